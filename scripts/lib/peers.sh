@@ -1,0 +1,73 @@
+# Starts and stops the local cloud peers on free loopback ports. Sourced by scripts/test and
+# scripts/run; the peers' endpoints are exported for the tests and the app.
+
+peers_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+peer_pids=()
+
+find_moto_server() {
+  local candidate
+  for candidate in "$(command -v moto_server 2>/dev/null)" "$HOME"/.pyenv/shims/moto_server \
+                   "$HOME"/.pyenv/versions/*/bin/moto_server /usr/local/bin/moto_server; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+      echo "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+}
+
+wait_for_port() {   # port, name, pid
+  local i
+  for i in $(seq 1 300); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then return 0; fi
+    if ! kill -0 "$3" 2>/dev/null; then
+      echo "peers: $2 exited while starting; its log is $peers_log_dir/$2.log" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "peers: $2 did not listen on port $1 within 30 s" >&2
+  return 1
+}
+
+start_peers() {
+  peers_log_dir="$peers_root/build/peers"
+  mkdir -p "$peers_log_dir"
+  local dynamo_dir="$peers_root/.devstack/dynamodb-local" dynamo_port moto_port moto
+  dynamo_port=$(free_port)
+  # -sharedDb: one database whatever access key and region a request is signed with.
+  setsid java -Djava.library.path="$dynamo_dir/DynamoDBLocal_lib" -jar "$dynamo_dir/DynamoDBLocal.jar" \
+    -inMemory -sharedDb -port "$dynamo_port" >"$peers_log_dir/dynamodb-local.log" 2>&1 &
+  peer_pids+=($!)
+  local dynamo_pid=$!
+
+  moto=$(find_moto_server)
+  moto_port=$(free_port)
+  setsid "$moto" -H 127.0.0.1 -p "$moto_port" >"$peers_log_dir/moto_server.log" 2>&1 &
+  peer_pids+=($!)
+  local moto_pid=$!
+
+  wait_for_port "$dynamo_port" dynamodb-local "$dynamo_pid" || return 1
+  wait_for_port "$moto_port" moto_server "$moto_pid" || return 1
+  export BRELVO_DYNAMODB_ENDPOINT="http://127.0.0.1:$dynamo_port"
+  export BRELVO_MOTO_ENDPOINT="http://127.0.0.1:$moto_port"
+  echo "peers: DynamoDB Local at $BRELVO_DYNAMODB_ENDPOINT, moto_server at $BRELVO_MOTO_ENDPOINT"
+}
+
+stop_peers() {
+  local pid
+  for pid in "${peer_pids[@]}"; do
+    # Each peer leads its own process group; take the whole group, children included.
+    kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+  done
+  for pid in "${peer_pids[@]}"; do
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  peer_pids=()
+}

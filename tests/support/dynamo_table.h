@@ -1,0 +1,32 @@
+#pragma once
+
+// A fresh table on DynamoDB Local with the system's key schema, one per test, dropped at the end.
+
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+namespace brelvo::test {
+
+// One call of DynamoDB's JSON protocol, for the harness's own set-up. Throws on a transport
+// failure or an error answer, with the error's type and message.
+QJsonObject dynamoCall(const QString& operation, const QJsonObject& body,
+                       const QString& accessKey = QStringLiteral("BRELVOTEST"));
+
+class TestTable {
+public:
+    // The name is unique to this test and run: "brelvo_<suite>_<test>_<random>".
+    explicit TestTable(const QString& accessKey = QStringLiteral("BRELVOTEST"));
+    ~TestTable();
+    TestTable(const TestTable&) = delete;
+    TestTable& operator=(const TestTable&) = delete;
+
+    const QString& name() const { return m_name; }
+    QUrl endpoint() const;
+
+private:
+    QString m_name;
+    QString m_accessKey;
+};
+
+}  // namespace brelvo::test

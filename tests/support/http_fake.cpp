@@ -1,0 +1,70 @@
+#include "http_fake.h"
+
+#include <QJsonDocument>
+
+namespace brelvo::test {
+
+namespace {
+
+QString handlerKey(QHttpServerRequest::Method method, const QString& path)
+{
+    return QString::number(static_cast<int>(method)) + QLatin1Char(' ') + path;
+}
+
+}  // namespace
+
+QByteArray RecordedRequest::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+QJsonObject RecordedRequest::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+HttpFake::HttpFake()
+{
+    // One dispatcher for every path, so a fake answers whatever it was told to, in any order.
+    m_server.route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& request) {
+        RecordedRequest recorded{request.method(), request.url().path(), request.query(), request.headers(),
+                                 request.body()};
+        m_requests.push_back(recorded);
+        const auto handler = m_handlers.constFind(handlerKey(request.method(), recorded.path));
+        if (handler == m_handlers.constEnd())
+            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+        return (*handler)(request);
+    });
+    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+HttpFake::~HttpFake() = default;
+
+QUrl HttpFake::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+QList<RecordedRequest> HttpFake::requestsTo(const QString& path) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest& request : m_requests)
+        if (request.path == path)
+            matching.push_back(request);
+    return matching;
+}
+
+QHttpServerResponse HttpFake::jsonResponse(const QJsonObject& body, QHttpServerResponse::StatusCode status)
+{
+    return QHttpServerResponse(body, status);
+}
+
+void HttpFake::handle(QHttpServerRequest::Method method, const QString& path, Handler handler)
+{
+    m_handlers.insert(handlerKey(method, path), std::move(handler));
+}
+
+}  // namespace brelvo::test
