@@ -52,18 +52,18 @@ QCoro::Task<bool> PermissionGuard::guard(Capability capability, Action action, O
     co_return true;
 }
 
+// Not a coroutine itself: the lambdas are built here and handed to guard, whose frame keeps them.
 QCoro::Task<bool> PermissionGuard::guardNav(Capability capability, QString pathPrefix,
                                             std::function<void()> navigate)
 {
-    co_return co_await guard(
-        capability,
-        [navigate]() -> QCoro::Task<void> {
-            navigate();
-            co_return;
-        },
-        [this, pathPrefix](const StaffEntry& approver) {
-            m_elevation.set(ElevatedAccess{pathPrefix, approver.level()});
-        });
+    Action action = [navigate = std::move(navigate)]() -> QCoro::Task<void> {
+        navigate();
+        co_return;
+    };
+    OnOverride grant = [this, pathPrefix = std::move(pathPrefix)](const StaffEntry& approver) {
+        m_elevation.set(ElevatedAccess{pathPrefix, approver.level()});
+    };
+    return guard(capability, std::move(action), std::move(grant));
 }
 
 }  // namespace brelvo
