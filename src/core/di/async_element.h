@@ -65,4 +65,48 @@ private:
     std::optional<QCoro::Task<void>> m_driver;
 };
 
+// An element whose run is started by `drive(run, builder)`.
+template <typename T, typename B, QCoro::Task<void> (*drive)(std::shared_ptr<Ref>, B)>
+class DrivenElement final : public AsyncElement<T> {
+public:
+    using Builder = B;
+    DrivenElement(ProviderContainer& container, const ProviderBase& provider, Builder builder)
+        : AsyncElement<T>(container, provider), m_builder(std::move(builder))
+    {
+    }
+
+private:
+    std::optional<QCoro::Task<void>> startRun(const std::shared_ptr<Ref>& run) override { return drive(run, m_builder); }
+
+    Builder m_builder;
+};
+
+// What future and stream providers share; they differ in how a run gives its values.
+template <typename T, typename E>
+class AsyncProvider : public ProviderBase {
+public:
+    using Value = AsyncValue<T>;
+    using Element = E;
+    using Builder = typename E::Builder;
+
+    explicit AsyncProvider(Builder builder) : ProviderBase(false), m_builder(std::move(builder)) {}
+    AsyncProvider(AutoDisposeTag, Builder builder) : ProviderBase(true), m_builder(std::move(builder)) {}
+
+    Override overrideWith(Builder builder) const
+    {
+        return Override(this, [builder = std::move(builder)](ProviderContainer& container, const ProviderBase& target) {
+            return std::make_unique<Element>(container, target, builder);
+        });
+    }
+
+    std::unique_ptr<ElementBase> createElement(ProviderContainer& container) const override
+    {
+        return std::make_unique<Element>(container, *this, m_builder);
+    }
+    static const AsyncValue<T>& get(Element& element) { return element.value(); }
+
+private:
+    Builder m_builder;
+};
+
 }  // namespace brelvo::detail

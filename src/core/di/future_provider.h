@@ -27,22 +27,7 @@ QCoro::Task<void> driveFuture(std::shared_ptr<Ref> run, std::function<QCoro::Tas
 }
 
 template <typename T>
-class FutureElement final : public AsyncElement<T> {
-public:
-    using Builder = std::function<QCoro::Task<T>(Ref&)>;
-    FutureElement(ProviderContainer& container, const ProviderBase& provider, Builder builder)
-        : AsyncElement<T>(container, provider), m_builder(std::move(builder))
-    {
-    }
-
-private:
-    std::optional<QCoro::Task<void>> startRun(const std::shared_ptr<Ref>& run) override
-    {
-        return driveFuture<T>(run, m_builder);
-    }
-
-    Builder m_builder;
-};
+using FutureElement = DrivenElement<T, std::function<QCoro::Task<T>(Ref&)>, &driveFuture<T>>;
 
 }  // namespace detail
 
@@ -50,34 +35,16 @@ private:
 // A rebuild drops whatever its replaced run still delivers; the run can check
 // `ref.cancellationToken()` after each suspension to stop early.
 template <typename T>
-class FutureProvider : public ProviderBase {
-public:
-    using Value = AsyncValue<T>;
-    using Element = detail::FutureElement<T>;
-    using Builder = typename Element::Builder;
+class FutureProvider : public detail::AsyncProvider<T, detail::FutureElement<T>> {
+    using Base = detail::AsyncProvider<T, detail::FutureElement<T>>;
 
-    explicit FutureProvider(Builder builder) : ProviderBase(false), m_builder(std::move(builder)) {}
-    FutureProvider(AutoDisposeTag, Builder builder) : ProviderBase(true), m_builder(std::move(builder)) {}
+public:
+    using Base::Base;
 
     Override overrideWithValue(T value) const
     {
-        return overrideWith([value = std::move(value)](Ref&) { return detail::readyTask<T>(value); });
+        return this->overrideWith([value = std::move(value)](Ref&) { return detail::readyTask<T>(value); });
     }
-    Override overrideWith(Builder builder) const
-    {
-        return Override(this, [builder = std::move(builder)](ProviderContainer& container, const ProviderBase& target) {
-            return std::make_unique<Element>(container, target, builder);
-        });
-    }
-
-    std::unique_ptr<detail::ElementBase> createElement(ProviderContainer& container) const override
-    {
-        return std::make_unique<Element>(container, *this, m_builder);
-    }
-    static const AsyncValue<T>& get(Element& element) { return element.value(); }
-
-private:
-    Builder m_builder;
 };
 
 }  // namespace brelvo

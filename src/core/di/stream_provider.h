@@ -43,22 +43,7 @@ QCoro::Task<void> driveStream(std::shared_ptr<Ref> run, std::function<QCoro::Tas
 }
 
 template <typename T>
-class StreamElement final : public AsyncElement<T> {
-public:
-    using Builder = std::function<QCoro::Task<void>(Ref&, StreamSink<T>)>;
-    StreamElement(ProviderContainer& container, const ProviderBase& provider, Builder builder)
-        : AsyncElement<T>(container, provider), m_builder(std::move(builder))
-    {
-    }
-
-private:
-    std::optional<QCoro::Task<void>> startRun(const std::shared_ptr<Ref>& run) override
-    {
-        return driveStream<T>(run, m_builder);
-    }
-
-    Builder m_builder;
-};
+using StreamElement = DrivenElement<T, std::function<QCoro::Task<void>(Ref&, StreamSink<T>)>, &driveStream<T>>;
 
 }  // namespace detail
 
@@ -66,37 +51,19 @@ private:
 // coroutine that adds values (a loop, or a signal connection it makes and then returns);
 // every added value is told to listeners, equal or not.
 template <typename T>
-class StreamProvider : public ProviderBase {
-public:
-    using Value = AsyncValue<T>;
-    using Element = detail::StreamElement<T>;
-    using Builder = typename Element::Builder;
+class StreamProvider : public detail::AsyncProvider<T, detail::StreamElement<T>> {
+    using Base = detail::AsyncProvider<T, detail::StreamElement<T>>;
 
-    explicit StreamProvider(Builder builder) : ProviderBase(false), m_builder(std::move(builder)) {}
-    StreamProvider(AutoDisposeTag, Builder builder) : ProviderBase(true), m_builder(std::move(builder)) {}
+public:
+    using Base::Base;
 
     Override overrideWithValue(T value) const
     {
-        return overrideWith([value = std::move(value)](Ref&, StreamSink<T> sink) {
+        return this->overrideWith([value = std::move(value)](Ref&, StreamSink<T> sink) {
             sink.add(value);
             return detail::noMoreValues<T>();
         });
     }
-    Override overrideWith(Builder builder) const
-    {
-        return Override(this, [builder = std::move(builder)](ProviderContainer& container, const ProviderBase& target) {
-            return std::make_unique<Element>(container, target, builder);
-        });
-    }
-
-    std::unique_ptr<detail::ElementBase> createElement(ProviderContainer& container) const override
-    {
-        return std::make_unique<Element>(container, *this, m_builder);
-    }
-    static const AsyncValue<T>& get(Element& element) { return element.value(); }
-
-private:
-    Builder m_builder;
 };
 
 }  // namespace brelvo
