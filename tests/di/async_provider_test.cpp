@@ -1,8 +1,8 @@
-#include "src/core/di/future_provider.h"
-#include "src/core/di/provider_family.h"
-#include "src/core/di/stream_provider.h"
+#include "core/di/future_provider.h"
+#include "core/di/provider_family.h"
+#include "core/di/stream_provider.h"
 
-#include "support/run_task.h"
+#include "run_task.h"
 
 #include <QCoro/QCoroTimer>
 

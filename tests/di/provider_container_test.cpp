@@ -1,5 +1,5 @@
-#include "src/core/di/notifier_provider.h"
-#include "src/core/di/provider_family.h"
+#include "core/di/notifier_provider.h"
+#include "core/di/provider_family.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "provider_container.h"
-#include "src/exceptions/provider_not_overridden_exception.h"
+#include "exceptions/provider_not_overridden_exception.h"
 
 #include <QString>
 

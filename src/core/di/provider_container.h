@@ -5,7 +5,7 @@
 // future_provider.h, stream_provider.h, notifier_provider.h, provider_family.h); this header holds
 // what they share. Everything runs on the UI thread; nothing here locks.
 
-#include "src/core/async/cancellation_token.h"
+#include "core/async/cancellation_token.h"
 
 #include <QObject>
 
