@@ -1,0 +1,80 @@
+#include "http_client.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace brelvo {
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+HttpClient::HttpClient(QByteArray userAgent) : m_userAgent(std::move(userAgent))
+{
+    m_network.setAutoDeleteReplies(false);
+}
+
+HttpClient::~HttpClient() = default;
+
+QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                           std::chrono::milliseconds timeout)
+{
+    if (!request.hasRawHeader("User-Agent"))
+        request.setRawHeader("User-Agent", m_userAgent);
+    const QString url = request.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    // The manager owns its replies; a guarded pointer survives the manager going first.
+    const QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, verb, body);
+    const auto cleanup = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+
+    // A deadline of our own: the transfer time-out of the network layer only counts silence.
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&timedOut, r = reply.data()] {
+        timedOut = true;
+        r->abort();
+    });
+    deadline.start(timeout);
+    if (!reply->isFinished())
+        co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
+    deadline.stop();
+    if (!reply)
+        throw HttpTransportException(QStringLiteral("ClientException: connection closed (%1)").arg(url).toStdString());
+
+    if (timedOut)
+        throw TimeoutException(QStringLiteral("TimeoutException after %1 ms: %2")
+                                   .arg(timeout.count())
+                                   .arg(url)
+                                   .toStdString());
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw HttpTransportException(
+            QStringLiteral("ClientException: %1 (%2)").arg(reply->errorString(), url).toStdString());
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    for (const auto& pair : reply->rawHeaderPairs())
+        response.headers.push_back(pair);
+    co_return response;
+}
+
+void HttpClient::dispose()
+{
+    for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>())
+        reply->abort();
+    m_network.clearConnectionCache();
+}
+
+}  // namespace brelvo

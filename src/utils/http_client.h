@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPair>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace brelvo {
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    QByteArray header(const QByteArray& name) const;   // case-insensitive; empty when absent
+    bool isSuccess() const { return status >= 200 && status < 300; }
+};
+
+// The request did not complete in time. Always an outage to the connectivity rules.
+class TimeoutException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The peer could not be reached or the connection broke: no answer to read. The text starts
+// with "ClientException: " and carries the network layer's own words ("Connection refused").
+class HttpTransportException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one way the application sends HTTP. Any answer, whatever its status, is returned; only a
+// missing answer throws.
+class HttpClient {
+public:
+    explicit HttpClient(QByteArray userAgent = QByteArrayLiteral("Brelvo Agent"));
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                   std::chrono::milliseconds timeout);
+
+    QNetworkAccessManager* getClient() { return &m_network; }
+    // Aborts what is in flight; later sends still work on fresh connections.
+    void dispose();
+
+private:
+    QNetworkAccessManager m_network;
+    QByteArray m_userAgent;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,75 @@
+#include "http_fake.h"
+#include "run_task.h"
+#include "tcp_listener.h"
+
+#include "utils/http_client.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+class AnsweringFake : public test::HttpFake {
+public:
+    AnsweringFake()
+    {
+        handle(QHttpServerRequest::Method::Post, QStringLiteral("/refused"), [](const QHttpServerRequest&) {
+            return jsonResponse({{"code", "SESSION_INVALID"}}, QHttpServerResponse::StatusCode::Unauthorized);
+        });
+    }
+};
+
+QUrl at(const QUrl& base, const QString& path)
+{
+    QUrl url = base;
+    url.setPath(path);
+    return url;
+}
+}  // namespace
+
+TEST(HttpClient, ReturnsEveryAnswerWhateverItsStatusWithTheUserAgent)
+{
+    AnsweringFake fake;
+    HttpClient client;
+    const HttpResponse response =
+        test::runTask(client.send(QNetworkRequest(at(fake.baseUrl(), "/refused")), "POST", "{}", 5s));
+    EXPECT_EQ(response.status, 401);
+    EXPECT_FALSE(response.isSuccess());
+    EXPECT_TRUE(response.body.contains("SESSION_INVALID"));
+    EXPECT_TRUE(response.header("content-type").contains("json"));
+    ASSERT_EQ(fake.requests().size(), 1);
+    EXPECT_EQ(fake.requests().front().header("User-Agent"), QByteArray("Brelvo Agent"));
+}
+
+TEST(HttpClient, APeerThatIsNotThereIsATransportFailureNamingTheCause)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    HttpClient client;
+    try {
+        test::runTask(client.send(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort))), "GET",
+                                  {}, 5s));
+        FAIL() << "no exception";
+    } catch (const HttpTransportException& error) {
+        const QString text = QString::fromUtf8(error.what()).toLower();
+        EXPECT_TRUE(text.startsWith("clientexception: ")) << error.what();
+        EXPECT_TRUE(text.contains("connection refused")) << error.what();
+    }
+}
+
+TEST(HttpClient, APeerThatNeverAnswersEndsAtTheDeadline)
+{
+    test::RecordingTcpListener silent;   // accepts, reads, never answers
+    HttpClient client;
+    EXPECT_THROW(test::runTask(client.send(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.port()))),
+                                           "POST", "{}", 150ms)),
+                 TimeoutException);
+    EXPECT_TRUE(silent.received().startsWith("POST /slow"));
+}
