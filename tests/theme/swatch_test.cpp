@@ -83,3 +83,21 @@ INSTANTIATE_TEST_SUITE_P(Palette, EverySwatch,
 
 }  // namespace
 }  // namespace brelvo
+
+#include "core/theme/category_paint.h"
+#include "core/theme/pos_preset.h"
+
+namespace brelvo {
+namespace {
+
+TEST(CategoryPaint, NoCategoryIsSoftStoneAtTheThemesLevel)
+{
+    const PosTokens& slate = *presetFor("slate", true).tokens();
+    EXPECT_EQ(&CategoryPaint::paint(nullptr, std::nullopt, slate),
+              &paintSwatch(BrightnessLevel::dim, kStone(), SwatchTone::soft));
+    EXPECT_EQ(&CategoryPaint::paint(&swatchFor("teal"), SwatchTone::bold, slate),
+              &paintSwatch(BrightnessLevel::dim, swatchFor("teal"), SwatchTone::bold));
+}
+
+}  // namespace
+}  // namespace brelvo
