@@ -1,0 +1,54 @@
+#include "common_widgets/pos_chip.h"
+
+#include "common_widgets/pos_tokens_context.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace brelvo {
+
+namespace {
+constexpr int kPadding = 12;
+constexpr int kTick = 18;
+}  // namespace
+
+PosChip::PosChip(const QString& label, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(label);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize PosChip::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(text()) + 2 * kPadding + kTick + 4, 32};
+}
+
+void PosChip::paintEvent(QPaintEvent*)
+{
+    const PosTokens& t = PosTokensContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(t.rule, 1));
+    painter.setBrush(isChecked() ? t.accentWash : t.well);
+    painter.drawRoundedRect(box, 8, 8);
+    QRectF label = box.adjusted(kPadding, 0, -kPadding, 0);
+    if (isChecked()) {
+        const QRectF tick(label.left(), box.center().y() - kTick / 2.0, kTick, kTick);
+        QPainterPath mark;
+        mark.moveTo(tick.left() + 3, tick.center().y());
+        mark.lineTo(tick.left() + 7, tick.bottom() - 4);
+        mark.lineTo(tick.right() - 3, tick.top() + 4);
+        painter.setPen(QPen(t.ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(mark);
+        label.setLeft(tick.right() + 4);
+    }
+    painter.setPen(t.ink);
+    painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+}  // namespace brelvo

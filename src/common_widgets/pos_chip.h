@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace brelvo {
+
+// A selectable chip: a well fill with a rule outline, the accent wash and a tick when selected.
+class PosChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PosChip(const QString& label, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,89 @@
+#include "common_widgets/snack_bar.h"
+
+#include "common_widgets/pos_tokens_context.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace brelvo {
+
+namespace {
+constexpr int kMargin = 16;
+constexpr int kHeight = 48;
+constexpr int kMaxWidth = 560;
+}  // namespace
+
+SnackBar::SnackBar(QWidget* parent) : QWidget(parent)
+{
+    hide();
+    parent->installEventFilter(this);
+}
+
+void SnackBar::showMessage(const QString& text, const QString& actionText)
+{
+    m_text = text;
+    m_action = actionText;
+    place();
+    raise();
+    show();
+    update();
+}
+
+void SnackBar::dismiss()
+{
+    hide();
+}
+
+QRect SnackBar::actionRect() const
+{
+    if (m_action.isEmpty())
+        return {};
+    const int w = fontMetrics().horizontalAdvance(m_action) + 2 * kMargin;
+    return {width() - w, 0, w, height()};
+}
+
+void SnackBar::place()
+{
+    const QWidget* host = parentWidget();
+    const int w = std::min(kMaxWidth, host->width() - 2 * kMargin);
+    setGeometry((host->width() - w) / 2, host->height() - kHeight - kMargin, w, kHeight);
+}
+
+void SnackBar::paintEvent(QPaintEvent*)
+{
+    const PosTokens& t = PosTokensContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(t.ink);
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    const QRect action = actionRect();
+    painter.setPen(t.canvas);
+    painter.drawText(QRect(kMargin, 0, width() - 2 * kMargin - action.width(), height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+    if (!action.isEmpty()) {
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        painter.setFont(bold);
+        painter.setPen(t.accent);
+        painter.drawText(action, Qt::AlignCenter, m_action);
+    }
+}
+
+void SnackBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (actionRect().contains(event->position().toPoint())) {
+        hide();
+        emit actionTriggered();
+    }
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,113 @@
+#include "core/theme/pos_theme.h"
+
+#include <QHash>
+
+namespace brelvo {
+
+namespace {
+
+QString css(const QColor& colour)
+{
+    if (colour.alpha() == 255)
+        return colour.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+}
+
+QPalette paletteFor(const PosTokens& t)
+{
+    QPalette p;
+    // At dim and dark, pages paint nothing, so the canvas vignette behind every route shows.
+    const QColor page = t.level == BrightnessLevel::light ? t.canvas : QColor(Qt::transparent);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        p.setColor(group, QPalette::Window, page);
+        p.setColor(group, QPalette::WindowText, disabled ? t.inkMuted : t.ink);
+        p.setColor(group, QPalette::Base, t.well);
+        p.setColor(group, QPalette::AlternateBase, t.surface);
+        p.setColor(group, QPalette::Text, disabled ? t.inkMuted : t.ink);
+        p.setColor(group, QPalette::PlaceholderText, t.inkMuted);
+        p.setColor(group, QPalette::Button, t.surface);
+        p.setColor(group, QPalette::ButtonText, disabled ? t.inkMuted : t.ink);
+        p.setColor(group, QPalette::BrightText, t.onAccent);
+        p.setColor(group, QPalette::Highlight, t.accentWash);
+        p.setColor(group, QPalette::HighlightedText, t.ink);
+        p.setColor(group, QPalette::Link, t.accent);
+        p.setColor(group, QPalette::LinkVisited, t.accent);
+        p.setColor(group, QPalette::ToolTipBase, t.ink);
+        p.setColor(group, QPalette::ToolTipText, t.canvas);
+        p.setColor(group, QPalette::Light, t.surface);
+        p.setColor(group, QPalette::Midlight, t.well);
+        p.setColor(group, QPalette::Mid, t.rule);
+        p.setColor(group, QPalette::Dark, t.rule);
+        p.setColor(group, QPalette::Shadow, t.rule);
+    }
+    return p;
+}
+
+QString styleSheetFor(const PosTokens& t)
+{
+    QHash<QString, QString> v{
+        {"canvas", css(t.canvas)}, {"surface", css(t.surface)}, {"well", css(t.well)}, {"ink", css(t.ink)},
+        {"inkMuted", css(t.inkMuted)}, {"rule", css(t.rule)}, {"accent", css(t.accent)},
+        {"onAccent", css(t.onAccent)}, {"accentWash", css(t.accentWash)}, {"bar", css(t.bar)},
+        {"barInk", css(t.barInk)}, {"danger", css(t.danger)}};
+    // Line edits, check boxes and radio buttons are left to the proxy style (fractional outline
+    // widths and the tick's colour are beyond a sheet).
+    QString sheet = QStringLiteral(R"(
+QToolBar[appBar="true"] { background: @bar; color: @barInk; border: none; spacing: 8px; padding: 4px 8px; }
+QToolBar[appBar="true"] QLabel, QToolBar[appBar="true"] QToolButton { color: @barInk; background: transparent; }
+QPushButton { background: @accent; color: @onAccent; border: none; border-radius: 8px; padding: 8px 16px; }
+QPushButton:disabled { background: @well; color: @inkMuted; }
+QPushButton[variant="outlined"] { background: transparent; color: @ink; border: 1px solid @rule; }
+QPushButton[variant="text"] { background: transparent; color: @accent; border: none; }
+QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled { color: @inkMuted; }
+QToolButton { color: @inkMuted; background: transparent; border: none; border-radius: 8px; padding: 4px; }
+QFrame[card="true"] { background: @surface; border: 1px solid @rule; border-radius: 12px; }
+QDialog, QMessageBox { background: @surface; }
+QDialog QLabel, QMessageBox QLabel { color: @ink; font-size: 15px; }
+QLabel[role="dialogTitle"] { color: @ink; font-size: 20px; font-weight: 600; }
+QMenu { background: @surface; color: @ink; border: 1px solid @rule; font-size: 15px; padding: 4px 0; }
+QMenu::item { padding: 6px 16px; }
+QMenu::item:selected { background: @accentWash; }
+QMenu::separator { height: 1px; background: @rule; margin: 4px 0; }
+QComboBox { background: @well; color: @ink; border: 1px solid @rule; border-radius: 8px; padding: 6px 8px; }
+QComboBox:focus { border-color: @accent; }
+QComboBox QAbstractItemView { background: @surface; color: @ink; selection-background-color: @accentWash; selection-color: @accent; }
+QTabBar::tab { color: @inkMuted; background: transparent; padding: 8px 16px; border: none; border-bottom: 2px solid transparent; }
+QTabBar::tab:selected { color: @accent; border-bottom: 2px solid @accent; }
+QTabWidget::pane { border: none; border-top: 1px solid @rule; }
+QListView, QTreeView, QTableView { background: transparent; color: @ink; border: none; }
+QListView::item:selected, QTreeView::item:selected, QTableView::item:selected { background: @accentWash; color: @accent; }
+QProgressBar { background: @well; border: none; border-radius: 2px; max-height: 4px; text-align: center; }
+QProgressBar::chunk { background: @accent; border-radius: 2px; }
+QToolTip { background: @ink; color: @canvas; border: none; border-radius: 6px; font-size: 13px; padding: 4px 8px; }
+QFrame[frameShape="4"], QFrame[frameShape="5"] { background: @rule; border: none; max-height: 1px; }
+)");
+    // Longest names first, so "@accentWash" is not taken for "@accent" + "Wash".
+    QStringList names = v.keys();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& name : names)
+        sheet.replace(u'@' + name, v.value(name));
+    return sheet.trimmed();
+}
+
+}  // namespace
+
+PosTheme buildPosTheme(const PosTokensPtr& tokens)
+{
+    PosTheme theme;
+    theme.tokens = tokens;
+    theme.dark = isDark(tokens->level);
+    theme.palette = paletteFor(*tokens);
+    theme.styleSheet = styleSheetFor(*tokens);
+    return theme;
+}
+
+BrightnessLevel levelOf(const PosTheme& theme)
+{
+    if (theme.tokens)
+        return theme.tokens->level;
+    return theme.dark ? BrightnessLevel::dark : BrightnessLevel::light;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/theme/pos_tokens.h"
+
+#include <QPalette>
+
+namespace brelvo {
+
+// Everything Qt Widgets needs to wear one token set: a palette, a generated style sheet, and the
+// tokens themselves for the proxy style and the components painted by hand.
+struct PosTheme {
+    PosTokensPtr tokens;
+    bool dark = false;
+    QPalette palette;
+    QString styleSheet;
+
+    friend bool operator==(const PosTheme& a, const PosTheme& b)
+    {
+        return a.tokens == b.tokens && a.dark == b.dark && a.palette == b.palette && a.styleSheet == b.styleSheet;
+    }
+};
+
+// Pure: equal tokens give equal themes.
+PosTheme buildPosTheme(const PosTokensPtr& tokens);
+
+BrightnessLevel levelOf(const PosTheme& theme);
+
+}  // namespace brelvo
