@@ -9,6 +9,7 @@
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/logging_providers.h"
 
 #include <QLayout>
 #include <QVBoxLayout>
@@ -27,16 +28,25 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
         // 6: the nine repositories over named stores, created without waiting.
         {7, [this]() -> QCoro::Task<void> {
              // Before the container, so that the steps up to it can log; the container takes this one.
-             m_debugLogger = std::make_unique<DebugLoggerService>(m_clock);
-             m_errorLogger = std::make_unique<ErrorLogger>(*m_debugLogger);
+             m_debugLogger = std::make_shared<DebugLoggerService>(m_clock);
              co_return;
          }},
         // 8: session persistence; 9: sign-in client, secure session storage, credential provider.
         {10, [this]() -> QCoro::Task<void> { StartupSplash::step(0.8, 0.95); co_return; }},
-        // 11: stored-user check; 12: site scope; 13: the provider container with its overrides
-        // and observer; 14 to 28: bookkeeping, kept-alive providers, sync registrations,
-        // leftovers, connectivity, lifecycle, wake timer and refreshers.
-        {29, [this]() -> QCoro::Task<void> { registerErrorHandlers(*m_errorLogger); co_return; }},
+        // 11: stored-user check; 12: site scope.
+        {13, [this]() -> QCoro::Task<void> {
+             // Failed providers stay failed until invalidated; the overrides of the values built
+             // above join this list as their subsystems arrive.
+             m_container = std::make_unique<ProviderContainer>(
+                 std::vector<Override>{debugLoggerProvider.overrideWithValue(m_debugLogger)}, &m_asyncErrorLogger);
+             co_return;
+         }},
+        // 14 to 28: bookkeeping, kept-alive providers, sync registrations, leftovers,
+        // connectivity, lifecycle, wake timer and refreshers.
+        {29, [this]() -> QCoro::Task<void> {
+             registerErrorHandlers(m_container->read(errorLoggerProvider));
+             co_return;
+         }},
         {30, [this]() -> QCoro::Task<void> { showRoot(); co_return; }},
     };
 }

@@ -4,6 +4,8 @@
 #include "app/startup_failure_page.h"
 #include "app/startup_splash.h"
 #include "core/clock.h"
+#include "core/di/provider_container.h"
+#include "utils/async_error_logger.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -17,7 +19,6 @@ class QWidget;
 namespace brelvo {
 
 class DebugLoggerService;
-class ErrorLogger;
 class LocalDatabase;
 
 // The application's start, once per process: the splash first, then storage, services and the
@@ -36,6 +37,7 @@ public:
     void setStepTrace(std::function<void(int)> trace) { m_trace = std::move(trace); }
 
     DebugLoggerService* debugLogger() const { return m_debugLogger.get(); }
+    ProviderContainer* container() const { return m_container.get(); }
     MyApp* root() const { return m_root; }
     bool finished() const { return m_next == m_steps.size(); }
 
@@ -56,8 +58,9 @@ private:
     QPointer<StartupSplash> m_splash;
     QPointer<StartupFailurePage> m_failure;
     LocalDatabase* m_database = nullptr;
-    std::unique_ptr<DebugLoggerService> m_debugLogger;
-    std::unique_ptr<ErrorLogger> m_errorLogger;
+    std::shared_ptr<DebugLoggerService> m_debugLogger;
+    AsyncErrorLogger m_asyncErrorLogger;
+    std::unique_ptr<ProviderContainer> m_container;   // start-up's, not the interface's
     QPointer<MyApp> m_root;
 };
 

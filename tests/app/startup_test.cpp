@@ -4,6 +4,7 @@
 #include "core/async/start_detached.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
+#include "utils/logging_providers.h"
 
 #include "fake_clock.h"
 #include "run_task.h"
@@ -100,12 +101,14 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
     EXPECT_FALSE(firstPaint.databaseWasOpen);
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 4, 7, 10, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 4, 7, 10, 13, 29, 30}));
     EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
     EXPECT_TRUE(m_startup->root()->isVisible());
     EXPECT_TRUE(m_startup->debugLogger()->logs().isEmpty());   // the order is traced, not logged
+    // The container logs into the logger made before it.
+    EXPECT_EQ(&m_startup->container()->read(debugLoggerProvider), m_startup->debugLogger());
 }
 
 TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
@@ -129,7 +132,7 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 4, 7, 10, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 4, 7, 10, 13, 29, 30}));
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(m_startup->root()->isVisible());
 }

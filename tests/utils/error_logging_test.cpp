@@ -1,14 +1,19 @@
 #include "common_widgets/error_page.h"
+#include "core/di/future_provider.h"
 #include "exceptions/app_exception.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
+#include "utils/async_error_logger.h"
 #include "utils/error_logger.h"
+#include "utils/logging_providers.h"
 
 #include "fake_clock.h"
 #include "run_task.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+
+#include <QCoro/QCoroTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -122,4 +127,34 @@ TEST_F(Logging, PageThatFailsToBuildIsReplacedByTheErrorPage)
 
     QLabel* built = nullptr;
     EXPECT_EQ(buildOrErrorPage([&] { return built = new QLabel(QStringLiteral("Till")); }, &host), built);
+}
+
+namespace {
+
+const FutureProvider<QString> weakPasswordProvider{[](Ref&) -> QCoro::Task<QString> {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    throw AppException(QStringLiteral("Password is too weak"));
+}};
+const FutureProvider<QString> brokenReplyProvider{[](Ref&) -> QCoro::Task<QString> {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    throw std::runtime_error("unreadable reply");
+}};
+
+}  // namespace
+
+TEST_F(Logging, FailedProvidersReachTheContainersErrorLogger)
+{
+    std::shared_ptr<DebugLoggerService> shared(&logger, [](DebugLoggerService*) {});
+    AsyncErrorLogger observer;
+    ProviderContainer container({debugLoggerProvider.overrideWithValue(shared)}, &observer);
+    auto first = container.listen(weakPasswordProvider, [](const AsyncValue<QString>&) {});
+    auto second = container.listen(brokenReplyProvider, [](const AsyncValue<QString>&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return logger.logs().size() == 2; }));
+
+    const QList<DebugLogEntry> logs = logger.logs();
+    EXPECT_EQ(logs[1].tag, QStringLiteral("AppError"));
+    EXPECT_EQ(logs[1].message, QStringLiteral("Password is too weak"));
+    EXPECT_FALSE(logs[1].data.has_value());
+    EXPECT_EQ(logs[0].message, QStringLiteral("unreadable reply"));
+    EXPECT_EQ(logs[0].data, (QJsonObject{{"hasStackTrace", false}}));
 }
