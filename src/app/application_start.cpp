@@ -1,13 +1,13 @@
 #include "application_start.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include "app/startup.h"
+#include "core/async/start_detached.h"
 
 namespace brelvo {
 
 namespace {
 std::unique_ptr<HostEnvironment> g_host;
+std::unique_ptr<Startup> g_startup;
 }
 
 bool startApplication(std::unique_ptr<HostEnvironment> host)
@@ -15,13 +15,10 @@ bool startApplication(std::unique_ptr<HostEnvironment> host)
     if (!host || !host->view())
         return false;
     g_host = std::move(host);
-    QWidget* view = g_host->view();
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* first = new QLabel(QStringLiteral("Brelvo"), view);
-    first->setObjectName(QStringLiteral("firstContent"));
-    first->setAlignment(Qt::AlignCenter);
-    layout->addWidget(first);
+    g_startup = std::make_unique<Startup>(g_host->view());
+    // The splash is in the view before this returns, so the host's first paint shows it; the
+    // rest of start-up goes on from the event loop.
+    startDetached(g_startup->run());
     return true;
 }
 

@@ -187,10 +187,14 @@ TEST_F(HostProgram, RunsTheRealApplicationLibrary)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Its local database goes into a documents folder of the test's own.
+    environment.insert(QStringLiteral("HOME"), m_install.path() + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_install.path() + QStringLiteral("/home/.config"));
     process.setProcessEnvironment(environment);
     process.start(programDir + QStringLiteral("/brelvo_app"), {});
     ASSERT_TRUE(process.waitForStarted());
     EXPECT_FALSE(process.waitForFinished(1500)) << process.readAllStandardError().toStdString();
     process.terminate();
     process.waitForFinished(5000);
+    EXPECT_TRUE(QFile::exists(m_install.path() + QStringLiteral("/home/Documents/brelvo-local.db")));
 }

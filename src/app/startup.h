@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/my_app.h"
+#include "app/startup_failure_page.h"
+#include "app/startup_splash.h"
+#include "core/clock.h"
+#include "core/di/provider_container.h"
+#include "utils/async_error_logger.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace brelvo {
+
+class DebugLoggerService;
+class LocalDatabase;
+
+// The application's start, once per process: the splash first, then storage, services and the
+// background cycles, and finally the application root in the splash's place. What it creates
+// lives until the process ends.
+class Startup {
+public:
+    explicit Startup(QWidget* view, Clock& clock = Clock::system());
+    ~Startup();
+
+    // Runs every step not yet finished, in order. When a step it waits for fails, the view shows
+    // what failed with "Try again" (which resumes at that step) and "Quit".
+    QCoro::Task<void> run();
+
+    // Tests only: hears the number of each step as it begins.
+    void setStepTrace(std::function<void(int)> trace) { m_trace = std::move(trace); }
+
+    DebugLoggerService* debugLogger() const { return m_debugLogger.get(); }
+    ProviderContainer* container() const { return m_container.get(); }
+    MyApp* root() const { return m_root; }
+    bool finished() const { return m_next == m_steps.size(); }
+
+private:
+    struct Step {
+        int number;
+        std::function<QCoro::Task<void>()> run;   // "waits": the next step begins once it completes
+    };
+    void showFailure(const QString& details);
+    void showRoot();
+
+    QWidget* m_view;
+    Clock& m_clock;
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    std::function<void(int)> m_trace;
+
+    QPointer<StartupSplash> m_splash;
+    QPointer<StartupFailurePage> m_failure;
+    LocalDatabase* m_database = nullptr;
+    std::shared_ptr<DebugLoggerService> m_debugLogger;
+    AsyncErrorLogger m_asyncErrorLogger;
+    std::unique_ptr<ProviderContainer> m_container;   // start-up's, not the interface's
+    QPointer<MyApp> m_root;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,36 @@
+#include "version_stamp.h"
+
+#include "app/app_version.h"
+
+namespace brelvo {
+
+QString VersionStamp::label(const QString& versionText)
+{
+    if (versionText.isEmpty())
+        return {};
+    const qsizetype plus = versionText.indexOf(QLatin1Char('+'));
+    if (plus < 0 || plus == versionText.size() - 1)
+        return QStringLiteral("Version ") + versionText.left(plus < 0 ? versionText.size() : plus);
+    return QStringLiteral("Version %1 (%2)").arg(versionText.left(plus), versionText.mid(plus + 1));
+}
+
+QString VersionStamp::label()
+{
+    return label(applicationVersionText);
+}
+
+VersionStamp::VersionStamp(const QColor& colour, QWidget* parent) : QLabel(label(), parent)
+{
+    setObjectName(QStringLiteral("versionStamp"));
+    setAlignment(Qt::AlignCenter);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    setFont(font);
+    setFixedHeight(qRound(12 * 1.4));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    setPalette(palette);
+}
+
+}  // namespace brelvo

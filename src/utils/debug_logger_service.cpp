@@ -1,0 +1,30 @@
+#include "debug_logger_service.h"
+
+#include "utils/console.h"
+
+namespace brelvo {
+
+DebugLoggerService::DebugLoggerService(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
+
+void DebugLoggerService::log(const QString& tag, const QString& message, std::optional<QJsonObject> data)
+{
+    DebugLogEntry entry{m_clock.now(), tag, message, std::move(data)};
+    printToConsole(entry.toString());
+    m_entries.push_back(std::move(entry));
+    while (m_entries.size() > std::size_t(maxEntries))
+        m_entries.pop_front();
+    emit stream(logs());
+}
+
+QList<DebugLogEntry> DebugLoggerService::logs() const
+{
+    return QList<DebugLogEntry>(m_entries.rbegin(), m_entries.rend());
+}
+
+void DebugLoggerService::clear()
+{
+    m_entries.clear();
+    emit stream({});
+}
+
+}  // namespace brelvo

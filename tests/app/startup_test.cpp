@@ -1,0 +1,208 @@
+#include "app/startup.h"
+#include "common_widgets/version_stamp.h"
+#include "core/local_database.h"
+#include "core/async/start_detached.h"
+#include "utils/debug_logger_service.h"
+#include "utils/error_handlers.h"
+#include "utils/logging_providers.h"
+
+#include "fake_clock.h"
+#include "run_task.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+// Remembers which widget the window painted first, and whether storage was open by then.
+class FirstPaint : public QObject {
+public:
+    QString widget;
+    bool databaseWasOpen = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window and the host's view only clear the background behind the content.
+        const QString name = watched->objectName();
+        if (event->type() == QEvent::Paint && widget.isEmpty() && watched->isWidgetType() && !name.isEmpty() &&
+            name != QStringLiteral("engineView")) {
+            widget = name;
+            databaseWasOpen = LocalDatabase::dbOrNull() != nullptr;
+        }
+        return false;
+    }
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LocalDatabase::resetForTests();
+        LocalDatabase::setDocumentsDirectoryOverride(m_documents.path());
+        StartupSplash::step(0.04, 0.55);
+        m_window.resize(1280, 720);
+        m_view = new QWidget(&m_window);
+        m_view->setObjectName(QStringLiteral("engineView"));
+        (new QVBoxLayout(&m_window))->addWidget(m_view);
+        m_startup = std::make_unique<Startup>(m_view, m_clock);
+        m_startup->setStepTrace([this](int step) { m_trace << step; });
+    }
+    void TearDown() override
+    {
+        unregisterErrorHandlers();
+        for (int i = 0; i < 3; ++i)   // the opening's background clean-up ends inside this test
+            QCoreApplication::processEvents();
+        m_startup.reset();
+        LocalDatabase::resetForTests();
+        LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
+    }
+    // As the host does: the entry has put its first content in, then the window is shown.
+    void startAndShow()
+    {
+        startDetached(m_startup->run());
+        m_window.show();
+    }
+    QString file(const char* name) const { return QDir(m_documents.path()).filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir m_documents;
+    test::FakeClock m_clock;
+    QWidget m_window;
+    QWidget* m_view = nullptr;
+    std::unique_ptr<Startup> m_startup;
+    QList<int> m_trace;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
+{
+    FirstPaint firstPaint;
+    qApp->installEventFilter(&firstPaint);
+    m_startup->setStepTrace([this](int step) {
+        m_trace << step;
+        if (step == 2)   // the first frame is drawn, the database not yet opened
+            m_window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/startup_first_paint.png"));
+    });
+    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    qApp->removeEventFilter(&firstPaint);
+
+    EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
+    EXPECT_FALSE(firstPaint.databaseWasOpen);
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 4, 7, 10, 13, 29, 30}));
+    EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
+    EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
+    ASSERT_NE(m_startup->root(), nullptr);
+    EXPECT_TRUE(m_startup->root()->isVisible());
+    EXPECT_TRUE(m_startup->debugLogger()->logs().isEmpty());   // the order is traced, not logged
+    // The container logs into the logger made before it.
+    EXPECT_EQ(&m_startup->container()->read(debugLoggerProvider), m_startup->debugLogger());
+}
+
+TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
+{
+    QFile damaged(file("brelvo-local.db"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, '\x5a'));
+    damaged.close();
+    testing::internal::CaptureStdout();
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_view->findChild<StartupFailurePage*>() != nullptr; }));
+    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
+
+    auto* page = m_view->findChild<StartupFailurePage*>();
+    const QString details = page->findChild<QLabel*>(QStringLiteral("startupFailureDetails"))->text();
+    EXPECT_TRUE(details.contains(QStringLiteral("damaged"))) << details.toStdString();
+    EXPECT_TRUE(console.contains(QStringLiteral("Start-up stopped at step 2"))) << console.toStdString();
+    EXPECT_EQ(m_trace, (QList<int>{1, 2}));
+    EXPECT_FALSE(m_startup->finished());
+
+    ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 4, 7, 10, 13, 29, 30}));
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(m_startup->root()->isVisible());
+}
+
+TEST_F(StartupTest, QuitClosesTheWindow)
+{
+    LocalDatabase::setDocumentsDirectoryOverride(file("brelvo-local.db") + QStringLiteral("/inside"));
+    QFile(file("brelvo-local.db")).open(QIODevice::WriteOnly);   // a file where a folder must go
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_view->findChild<StartupFailurePage*>() != nullptr; }));
+    QTest::mouseClick(m_view->findChild<QPushButton*>(QStringLiteral("startupQuit")), Qt::LeftButton);
+    EXPECT_FALSE(m_window.isVisible());
+}
+
+namespace {
+
+struct SplashTest : ::testing::Test {
+    void SetUp() override { StartupSplash::step(0.04, 0.55); }
+    void TearDown() override { QApplication::setEffectEnabled(Qt::UI_General, false); }
+    test::FakeClock clock;
+    StartupSplash splash{QImage(192, 192, QImage::Format_ARGB32_Premultiplied), clock};
+};
+
+}  // namespace
+
+TEST_F(SplashTest, JumpsToTheFloorAndCreepsATenthOfTheWayEvery300Milliseconds)
+{
+    EXPECT_DOUBLE_EQ(splash.progress(), 0.04);
+    clock.advance(std::chrono::milliseconds(299));
+    EXPECT_DOUBLE_EQ(splash.progress(), 0.04);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_DOUBLE_EQ(splash.progress(), 0.04 + 0.51 * 0.1);
+
+    StartupSplash::step(0.55, 0.75);
+    EXPECT_DOUBLE_EQ(splash.progress(), 0.55);
+    clock.advance(std::chrono::seconds(60));
+    EXPECT_GT(splash.progress(), 0.749);
+    EXPECT_LT(splash.progress(), 0.75);   // never reaches the ceiling
+
+    StartupSplash::step(0.2, 0.95);       // a lower floor never moves the bar back
+    EXPECT_GT(splash.progress(), 0.749);
+}
+
+TEST_F(SplashTest, AnimatesEachMoveUnlessThePlatformAsksForReducedMotion)
+{
+    QApplication::setEffectEnabled(Qt::UI_General, false);
+    StartupSplash::step(0.55, 0.75);
+    EXPECT_DOUBLE_EQ(splash.animatedProgress(), 0.55);
+
+    QApplication::setEffectEnabled(Qt::UI_General, true);
+    StartupSplash::step(0.8, 0.95);
+    EXPECT_LT(splash.animatedProgress(), 0.8);
+    EXPECT_TRUE(test::waitUntil([&] { return splash.animatedProgress() == 0.8; }, std::chrono::seconds(2)));
+}
+
+struct StampCase {
+    const char* version;
+    const char* label;
+};
+class VersionLabel : public ::testing::TestWithParam<StampCase> {};
+TEST_P(VersionLabel, PutsTheBuildNumberInBrackets)
+{
+    EXPECT_EQ(VersionStamp::label(QString::fromLatin1(GetParam().version)), QString::fromLatin1(GetParam().label));
+}
+INSTANTIATE_TEST_SUITE_P(Versions, VersionLabel, ::testing::Values(
+    StampCase{"1.5.0+91", "Version 1.5.0 (91)"},
+    StampCase{"1.5.0", "Version 1.5.0"},
+    StampCase{"", ""}));
+
+TEST(VersionStampWidget, ShowsThisBuildsVersion)
+{
+    EXPECT_EQ(VersionStamp(Qt::gray).text(), QStringLiteral("Version 1.5.0 (91)"));
+}
