@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/di/provider.h"
+
 #include <QString>
 
 namespace brelvo {
@@ -9,5 +11,8 @@ class CurrencyFormatter {
 public:
     QString format(double amount) const;
 };
+
+// Made when a screen first reads it and dropped when none watches it any more.
+inline const Provider<CurrencyFormatter> currencyFormatterProvider{AutoDispose, [](Ref&) { return CurrencyFormatter(); }};
 
 }  // namespace brelvo
