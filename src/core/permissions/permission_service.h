@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/permissions/capability.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace brelvo {
+
+// What the permission rules need to know of one member of the site's staff list.
+struct StaffEntry {
+    QString id;
+    QString displayName;
+    bool hasPin = false;
+    bool enabled = true;
+    QList<Permissions> levels;
+
+    Permissions level() const { return effectiveLevel(levels); }
+};
+
+// The entry for the capability, else staff.
+Permissions requiredFor(Capability capability, const CapabilityRequirements& requirements);
+// The entry for pay rates, else admin.
+Permissions requiredForPayRates(const CapabilityRequirements& requirements);
+bool evaluate(bool isAdmin, bool enforced, Permissions required, std::optional<Permissions> held);
+
+// The decision for the current user and staff member; a value, rebuilt when its inputs change.
+struct PermissionService {
+    std::optional<Permissions> level;  // none when no staff member is signed in
+    bool enforced = false;             // the site makes staff sign in with a PIN
+    bool isAdmin = false;              // the signed-in user is an operator
+    CapabilityRequirements requirements;
+
+    Permissions requiredLevelFor(Capability capability) const;
+    bool can(Capability capability) const;
+    bool canViewPayRates() const { return can(Capability::viewPayRates); }
+};
+
+// The same decision with the held level taken from the staff list as last loaded, so a level
+// changed a moment ago counts before the current staff record catches up.
+bool canNow(const PermissionService& service, Capability capability,
+            const std::optional<QString>& currentStaffId, const QList<StaffEntry>& staffList);
+
+// The capabilities that no enabled staff member with a PIN could approve, in the map's order.
+QList<Capability> unsatisfiableBars(const CapabilityRequirements& requirements,
+                                    const QList<StaffEntry>& staffList);
+
+}  // namespace brelvo

@@ -1,0 +1,70 @@
+#include "features/settings/model/permissions.h"
+
+#include <algorithm>
+#include <array>
+
+namespace brelvo {
+
+namespace {
+
+struct LevelRow {
+    Permissions level;
+    int rank;
+    const char* code;
+    const char* name;
+};
+
+constexpr std::array<LevelRow, 4> kLevels{{
+    {Permissions::superadmin, 3, "sa", "superadmin"},
+    {Permissions::admin, 2, "adm", "admin"},
+    {Permissions::manager, 1, "mgr", "manager"},
+    {Permissions::staff, 0, "stf", "staff"},
+}};
+
+const LevelRow& rowOf(Permissions level)
+{
+    return *std::find_if(kLevels.begin(), kLevels.end(), [level](const LevelRow& row) { return row.level == level; });
+}
+
+}  // namespace
+
+int rank(Permissions level)
+{
+    return rowOf(level).rank;
+}
+
+bool atLeast(Permissions level, Permissions other)
+{
+    return rank(level) >= rank(other);
+}
+
+Permissions effectiveLevel(const QList<Permissions>& levels)
+{
+    Permissions best = Permissions::staff;
+    for (Permissions level : levels) {
+        if (rank(level) > rank(best))
+            best = level;
+    }
+    return best;
+}
+
+QString dbCode(Permissions level)
+{
+    return QString::fromLatin1(rowOf(level).code);
+}
+
+std::optional<Permissions> permissionsFromDbCode(const QString& code)
+{
+    for (const LevelRow& row : kLevels) {
+        if (code.compare(QLatin1String(row.code), Qt::CaseInsensitive) == 0)
+            return row.level;
+    }
+    return std::nullopt;
+}
+
+QString memberName(Permissions level)
+{
+    return QString::fromLatin1(rowOf(level).name);
+}
+
+}  // namespace brelvo

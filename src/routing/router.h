@@ -1,0 +1,91 @@
+#pragma once
+
+#include "routing/route_matcher.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace brelvo {
+
+// What the redirect says of a location: show it, go elsewhere, or hold it. A held location
+// leaves the stack as it is until resumeHeld() asks again.
+struct Redirect {
+    enum class Kind { stay, go, hold };
+    Kind kind = Kind::stay;
+    QString location;
+
+    static Redirect stay() { return {}; }
+    static Redirect to(QString location) { return {Kind::go, std::move(location)}; }
+    static Redirect hold() { return {Kind::hold, {}}; }
+};
+
+using RedirectFunction = std::function<Redirect(const RouteLocation&)>;
+
+// One page of the stack. A shell's page carries the shell's own stack.
+struct Page {
+    QString key;                              // unique in the stack, kept while the page stays
+    const RouteDefinition* route = nullptr;   // none for the not-found page
+    PageKind kind = PageKind::plain;
+    RouteState state;
+    ScreenSpec screen;
+    std::vector<Page> nested;
+
+    bool isShell() const { return route != nullptr && route->kind == RouteDefinition::Kind::shell; }
+};
+
+// The navigation state: a location in, a stack of pages out. Every go and push passes through
+// the redirect; a chain of more than five redirects shows the not-found page.
+class Router : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int redirectLimit = 5;
+
+    Router(std::vector<RouteDefinition> routes, RedirectFunction redirect, ScreenBuilder notFound,
+           QString initialLocation = QStringLiteral("/"), QObject* parent = nullptr);
+
+    void go(const QString& location, std::any attached = {});
+    void goNamed(const QString& name, const PathParameters& pathParameters = {},
+                 const QueryParameters& query = {}, std::any attached = {});
+    void push(const QString& location, std::any attached = {});
+    void pushNamed(const QString& name, const PathParameters& pathParameters = {},
+                   const QueryParameters& query = {}, std::any attached = {});
+    bool canPop() const;
+    void pop();
+
+    // Runs the redirect again for a held location, if there is one.
+    void resumeHeld();
+    std::optional<QString> heldLocation() const;
+
+    const std::vector<Page>& pages() const { return m_pages; }
+    const Page* topPage() const;  // the page on top, inside a shell when the top is one
+    QString location() const;
+    const RouteMatcher& matcher() const { return m_matcher; }
+
+signals:
+    void pagesChanged();
+
+private:
+    enum class Mode { go, push };
+    struct Held {
+        QString location;
+        std::any attached;
+        Mode mode;
+    };
+
+    void navigate(const QString& location, std::any attached, Mode mode);
+    std::vector<Page> buildPages(const RouteMatchList& matches, const std::any& attached);
+    Page notFoundPage(const QString& location);
+    void pushPages(std::vector<Page> built);
+
+    RouteMatcher m_matcher;
+    RedirectFunction m_redirect;
+    ScreenBuilder m_notFound;
+    std::vector<Page> m_pages;
+    std::optional<Held> m_held;
+    quint64 m_nextKey = 0;
+};
+
+}  // namespace brelvo
