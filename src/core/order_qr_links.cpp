@@ -1,0 +1,67 @@
+#include "order_qr_links.h"
+
+#include "exceptions/app_exception.h"
+#include "utils/qr_code.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace brelvo {
+
+QString orderHost()
+{
+    return QStringLiteral("order.brelvo.app");
+}
+
+QString tableOrderUrl(const QString& siteId, const QString& tableId)
+{
+    return QStringLiteral("https://") + orderHost() + QStringLiteral("/?site=") + siteId + QStringLiteral("&t=") + tableId;
+}
+
+QString fileSafe(const QString& name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9 &\\-]"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    QString cleaned = name;
+    cleaned.remove(unsafe);
+    cleaned.replace(spaces, QStringLiteral(" "));
+    return cleaned.trimmed();
+}
+
+QByteArray qrPng(const QString& data)
+{
+    const QrCode code = QrCode::encode(data.toUtf8());
+    QImage image(1200, 1200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        code.paint(painter, QRectF(100, 100, 1000, 1000), Qt::black);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw AppException(QStringLiteral("The QR image could not be written"));
+    return png;
+}
+
+QCoro::Task<void> saveQrPng(QString data, QString fileName, ShareSheet& shareSheet,
+                            std::function<void(const QString&)> showSnackBar)
+{
+    QString failure;
+    try {
+        co_await shareSheet.shareFile(qrPng(data), fileName, QStringLiteral("image/png"), data);
+    } catch (const AppException& error) {
+        failure = error.userMessage();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!failure.isEmpty() && showSnackBar)
+        showSnackBar(QStringLiteral("Could not save the QR code: ") + failure);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "utils/share_sheet.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace brelvo {
+
+// The host of the web ordering site; receipts point to the same host.
+QString orderHost();
+
+// The address a table's QR code opens. The ids are record ids (letters and digits) and go in as
+// they are.
+QString tableOrderUrl(const QString& siteId, const QString& tableId);
+
+// A name fit for a file: only letters, digits, spaces, "&" and "-", single spaces, trimmed.
+QString fileSafe(const QString& name);
+
+// The QR code of `data` as a 1200 × 1200 PNG with a 100-pixel white quiet zone, for print.
+QByteArray qrPng(const QString& data);
+
+// Renders the QR code and offers it as one PNG file with `data` as its text. Never throws: a
+// failure becomes "Could not save the QR code: " and the error, through `showSnackBar`.
+QCoro::Task<void> saveQrPng(QString data, QString fileName, ShareSheet& shareSheet,
+                            std::function<void(const QString&)> showSnackBar);
+
+}  // namespace brelvo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+namespace brelvo {
+
+// The ISO-8601 text of the value with its own offset from UTC: 2025-03-05T14:30:00.000+13:00.
+QString toIso8601WithTz(const QDateTime& value);
+
+// Date patterns in the usual letters (y, M, d, E, H, h, m, s, S, a; text in single quotes),
+// with English month and day names: "dd MMM y" gives 05 Mar 2025.
+QString formatDate(const QDateTime& value, const QString& pattern = QStringLiteral("dd MMM y"));
+QString formatDateTime(const QDateTime& value);
+
+// 00:00:00 and 23:59:59 of the value's calendar date, in the value's own zone.
+QDateTime startOfDay(const QDateTime& value);
+QDateTime endOfDay(const QDateTime& value);
+
+// Each value by its own calendar fields, whatever their zones.
+bool isSameDate(const QDateTime& a, const QDateTime& b);
+
+// Reading stored timestamps. `zone` is the shop's local zone (the clock's).
+struct DateTimeTz {
+    // The wall-clock time written in the text, whatever offset it carries, as a local time.
+    // A text ending in "Z" is read as UTC. Throws FormatException when it is no date.
+    static QDateTime parseToSame(const QString& text, const QTimeZone& zone);
+    static std::optional<QDateTime> tryParseToSame(const std::optional<QString>& text, const QTimeZone& zone);
+    // The instant written in the text (a text without offset is local), in local time.
+    static QDateTime parseToLocal(const QString& text, const QTimeZone& zone);
+};
+
+}  // namespace brelvo

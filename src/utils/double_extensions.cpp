@@ -1,0 +1,42 @@
+#include "double_extensions.h"
+
+#include <cmath>
+
+namespace brelvo {
+
+namespace {
+
+// What writing the value with two decimals and reading it back gives: the nearest hundredth of
+// the exact binary value, halves away from zero. fma gives the product's rounding error, so a
+// value just below a half is not pushed over it by the multiplication.
+double toTwoDecimals(double value)
+{
+    const double magnitude = std::abs(value);
+    const double product = magnitude * 100;
+    const double error = std::fma(magnitude, 100, -product);
+    double whole = std::floor(product);
+    if ((product - whole) + error >= 0.5)
+        whole += 1;
+    const double result = whole / 100;
+    return value < 0 ? -result : result;
+}
+
+}  // namespace
+
+double roundToPrecision(double value, double step, bool midpointDown)
+{
+    const double nudged = value + (midpointDown ? -0.000000001 : 0.000000001);
+    return toTwoDecimals(std::round(nudged / step) * step);
+}
+
+double roundToPrecision01(double value, bool midpointDown)
+{
+    return roundToPrecision(value, 0.01, midpointDown);
+}
+
+double roundToPrecision10(double value)
+{
+    return roundToPrecision(value, 0.1, true);
+}
+
+}  // namespace brelvo

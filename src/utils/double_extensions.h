@@ -1,0 +1,11 @@
+#pragma once
+
+namespace brelvo {
+
+// The value brought to a multiple of `step`, then to two decimals. A nudge of 1e-9 decides
+// halves: down by default (2.345 gives 2.34, -2.345 gives -2.35), up when asked.
+double roundToPrecision(double value, double step, bool midpointDown = true);
+double roundToPrecision01(double value, bool midpointDown = true);   // cents
+double roundToPrecision10(double value);                             // tenths, midpoint down
+
+}  // namespace brelvo

@@ -1,0 +1,178 @@
+#include "exceptions/format_exception.h"
+#include "run_task.h"
+#include "utils/image_helpers.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+QByteArray photo(int width, int height, const char* format = "JPEG")
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return encoded(image, format);
+}
+
+struct Decoded {
+    QByteArray format;
+    QSize size;
+    bool operator==(const Decoded&) const = default;
+};
+
+Decoded read(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return {reader.format(), reader.size()};
+}
+
+// A JPEG whose EXIF block says "turn me 90 degrees clockwise" (orientation 6): a camera held
+// upright stores the picture lying on its side.
+QByteArray withOrientation6(const QByteArray& jpeg)
+{
+    QByteArray tiff("MM\0*\0\0\0\x08", 8);   // big-endian, first directory at 8
+    tiff += QByteArray("\0\x01", 2);          // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12);   // Orientation, SHORT, 1, 6
+    tiff += QByteArray(4, '\0');              // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    const quint16 length = qToBigEndian<quint16>(quint16(payload.size() + 2));
+    segment += QByteArray(reinterpret_cast<const char*>(&length), 2) + payload;
+    return jpeg.left(2) + segment + jpeg.mid(2);   // right after the start-of-image marker
+}
+
+struct PrepareCase {
+    QSize in;
+    QSize out;
+};
+class PrepareForCrop : public ::testing::TestWithParam<PrepareCase> {};
+
+TEST_P(PrepareForCrop, CapsTheLongerSideAt2000)
+{
+    const PreparedImage prepared = prepareForCrop(photo(GetParam().in.width(), GetParam().in.height(), "PNG"));
+    const Decoded decoded = read(prepared.jpeg);
+    EXPECT_EQ(decoded.format, "jpeg");
+    EXPECT_EQ(decoded.size, GetParam().out);
+    EXPECT_EQ(prepared.size, QSizeF(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PrepareForCrop, ::testing::Values(
+    PrepareCase{{4000, 3000}, {2000, 1500}}, PrepareCase{{3000, 4000}, {1500, 2000}}, PrepareCase{{2000, 1000}, {2000, 1000}}));
+
+TEST(ImageDecoding, ExifOrientationSixComesOutUpright)
+{
+    QImage sideways(40, 20, QImage::Format_RGB32);   // red on the left, blue on the right
+    sideways.fill(Qt::blue);
+    QPainter(&sideways).fillRect(0, 0, 20, 20, Qt::red);
+    const QByteArray bytes = withOrientation6(encoded(sideways, "JPEG"));
+
+    const PreparedImage prepared = prepareForCrop(bytes);
+    ASSERT_EQ(prepared.size, QSizeF(20, 40));
+    QImage upright;
+    ASSERT_TRUE(upright.loadFromData(prepared.jpeg));
+    EXPECT_GT(qRed(upright.pixel(10, 5)), 200);     // turned clockwise: the left side is on top
+    EXPECT_GT(qBlue(upright.pixel(10, 35)), 200);
+    EXPECT_EQ(read(compressJpegForWeb(bytes, 1600, 80)).size, QSize(20, 40));
+}
+
+TEST(ImageDecoding, NoImageAtAllIsAFormatError)
+{
+    const QByteArray text("just some words, not a picture");
+    try {
+        prepareForCrop(text);
+        FAIL() << "no error";
+    } catch (const FormatException& error) {
+        EXPECT_EQ(error.userMessage(), "Unsupported or corrupt image");
+    }
+    EXPECT_THROW(cropJpeg(text, 640, QRectF(0, 0, 10, 10)), FormatException);
+    EXPECT_THROW(compressJpegForWeb(text, 1600, 80), FormatException);
+}
+
+TEST(ImageDecoding, ABrokenPictureCarriesTheDecodersWords)
+{
+    const QByteArray broken = photo(64, 64, "PNG").left(60);
+    try {
+        prepareForCrop(broken);
+        FAIL() << "no error";
+    } catch (const FormatException& error) {
+        EXPECT_TRUE(error.userMessage().startsWith("Unsupported or corrupt image (")) << error.userMessage().toStdString();
+    }
+    // The web compression passes the decoder's own failure on.
+    try {
+        compressJpegForWeb(broken, 1600, 80);
+        FAIL() << "no error";
+    } catch (const FormatException&) {
+        FAIL() << "reported as unrecognised";
+    } catch (const std::runtime_error&) {
+    }
+}
+
+TEST(CropGeometry, CoverScaleClampAndRect)
+{
+    const QSizeF image(1000, 500);
+    const QSizeF viewport(400, 400);
+    EXPECT_DOUBLE_EQ(minCoverScale(image, viewport), 0.8);
+    EXPECT_EQ(minCoverScale(QSizeF(0, 500), viewport), 1);
+
+    EXPECT_EQ(clampCropOffset(image, QPointF(-900, -30), viewport, 0.8), QPointF(-400, 0));
+    EXPECT_EQ(clampCropOffset(image, QPointF(25, 5), viewport, 0.8), QPointF(0, 0));
+    EXPECT_EQ(clampCropOffset(image, QPointF(-250, -30), viewport, 0.8), QPointF(-250, 0));
+    // An image smaller than the viewport may not move at all.
+    EXPECT_EQ(clampCropOffset(image, QPointF(-10, -10), viewport, 0.2), QPointF(0, 0));
+
+    const QRectF rect = cropRectFor(image, QPointF(-100, 0), viewport, 0.8);
+    EXPECT_DOUBLE_EQ(rect.left(), 125);
+    EXPECT_DOUBLE_EQ(rect.top(), 0);
+    EXPECT_DOUBLE_EQ(rect.width(), 500);
+    EXPECT_DOUBLE_EQ(rect.height(), 500);
+    EXPECT_EQ(cropRectFor(image, QPointF(-100, 0), viewport, 0), QRectF(0, 0, 1000, 500));
+    // Past the right edge the width shrinks to what is left, but never below one pixel.
+    EXPECT_DOUBLE_EQ(cropRectFor(image, QPointF(-799.6, 0), viewport, 0.8).width(), 1);
+}
+
+TEST(CropJpeg, CutsTheRectangleAndCapsItsWidth)
+{
+    const QByteArray prepared = prepareForCrop(photo(2000, 1500)).jpeg;
+    EXPECT_EQ(read(cropJpeg(prepared, 640, QRectF(200, 100, 1600, 800))).size, QSize(640, 320));
+    EXPECT_EQ(read(cropJpeg(prepared, 640, QRectF(200, 100, 500, 500))).size, QSize(500, 500));
+    // A rectangle reaching past the picture is cut at its edges.
+    EXPECT_EQ(read(cropJpeg(prepared, 4000, QRectF(1800, 1400, 500, 500))).size, QSize(200, 100));
+}
+
+TEST(CompressJpegForWeb, LimitsTheShorterSideOnly)
+{
+    const Decoded big = read(compressJpegForWeb(photo(4000, 3000), 1600, 80));
+    EXPECT_EQ(big.format, "jpeg");
+    EXPECT_EQ(big.size.height(), 1600);
+    EXPECT_NEAR(big.size.width(), 2133, 1);
+    EXPECT_EQ(read(compressJpegForWeb(photo(3000, 4000), 800, 75)).size.width(), 800);
+    EXPECT_EQ(read(compressJpegForWeb(photo(1200, 900, "PNG"), 1600, 80)), (Decoded{"jpeg", QSize(1200, 900)}));
+}
+
+TEST(ShrinkForAi, CompressesOnAWorkerAndReportsItsFailure)
+{
+    const QByteArray shrunk = test::runTask(shrinkForAi(photo(3000, 4000)));
+    EXPECT_EQ(read(shrunk).size.width(), 1600);
+    EXPECT_THROW(test::runTask(shrinkForAi(QByteArray("not an image"))), FormatException);
+}
+
+}  // namespace

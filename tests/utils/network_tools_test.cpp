@@ -1,0 +1,178 @@
+#include "fake_clock.h"
+#include "run_task.h"
+#include "utils/network_tools.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+// Every scan here stays on loopback addresses (127.0.0.0/8): nothing else is ever probed.
+
+namespace {
+
+class FakeNetworkPlatform : public NetworkPlatform {
+public:
+    QList<Interface> interfaces() override { return machine; }
+    QCoro::Task<std::optional<QString>> reverseLookup(QString address, std::chrono::milliseconds) override
+    {
+        if (names.contains(address))
+            co_return names.value(address);
+        co_return std::nullopt;
+    }
+
+    QList<Interface> machine;
+    QHash<QString, QString> names;
+};
+
+struct RangesCase {
+    const char* name;
+    QStringList addresses;
+    QStringList saved;
+    QString typed;
+    QStringList ranges;
+};
+class RangesToSearch : public ::testing::TestWithParam<RangesCase> {};
+
+TEST_P(RangesToSearch, GivesDistinctPrefixesInOrderOfFirstAppearance)
+{
+    EXPECT_EQ(NetworkTools::rangesToSearch(GetParam().addresses, GetParam().saved, GetParam().typed), GetParam().ranges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RangesToSearch, ::testing::Values(
+    RangesCase{"MachineSavedAndTyped", {"10.0.0.5", "127.0.0.1"}, {"10.0.0.40:9100"}, "192.168.70.3",
+               {"10.0.0", "192.168.68", "192.168.69", "192.168.70", "192.168.71"}},
+    RangesCase{"TwoPartsOrALetterAddNothing", {"10.1"}, {"10.0.x.4"}, "192.168", {}},
+    RangesCase{"LinkLocalAndBlankSkipped", {"169.254.3.4", "172.16.5.9"}, {" 172.16.5.200 : 515"}, "   ", {"172.16.5"}},
+    RangesCase{"ThirdPartOutsideTheWideRange", {"192.168.67.2", "192.168.72.9"}, {}, "", {"192.168.67", "192.168.72"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NetworkTools, HostsOfEachPrefixRunFrom1To254)
+{
+    const QStringList hosts = NetworkTools::hostsIn({"10.0.0", "10.0.1"});
+    ASSERT_EQ(hosts.size(), 508);
+    EXPECT_EQ(hosts.first(), "10.0.0.1");
+    EXPECT_EQ(hosts[253], "10.0.0.254");
+    EXPECT_EQ(hosts[254], "10.0.1.1");
+}
+
+TEST(NetworkTools, InterfacesAreNamedByTheirFirstIPv4Address)
+{
+    FakeNetworkPlatform platform;
+    platform.machine = {{"eth0", {QHostAddress("fe80::1"), QHostAddress("10.0.0.5"), QHostAddress("10.0.0.6")}},
+                        {"v6only", {QHostAddress("fe80::2")}}};
+    test::FakeClock clock;
+    const QList<NetInterface> interfaces = NetworkTools(platform, clock).getIPv4Interfaces();
+    ASSERT_EQ(interfaces.size(), 1);
+    EXPECT_EQ(interfaces[0].name, "eth0");
+    EXPECT_EQ(interfaces[0].address, "10.0.0.5");
+    EXPECT_EQ(interfaces[0].type, "IPv4");
+}
+
+struct TitleCase {
+    const char* name;
+    QString html;
+    std::optional<QString> title;
+};
+class TitleOf : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleOf, ReadsTheFirstTitleTidied)
+{
+    EXPECT_EQ(NetworkTools::titleOf(GetParam().html), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TitleOf, ::testing::Values(
+    TitleCase{"Plain", "<html><title>Kitchen</title><title>Second</title>", QString("Kitchen")},
+    TitleCase{"AnyCaseWithAttributes", "<TITLE lang=\"en\">\n  Receipt \t Printer\n</Title>", QString("Receipt Printer")},
+    TitleCase{"Empty", "<title>   </title>", std::nullopt},
+    TitleCase{"Missing", "<h1>Hello</h1>", std::nullopt},
+    TitleCase{"LongIsCut", "<title>" + QString(80, 'x') + "</title>", QString(60, 'x') + "..."},
+    TitleCase{"SixtyIsKept", "<title>" + QString(60, 'y') + "</title>", QString(60, 'y')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A printer's web page on a spare loopback address.
+class WebPage : public QObject {
+public:
+    WebPage(const QHostAddress& address, quint16 port, QByteArray html) : m_html(std::move(html))
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                                  + QByteArray::number(m_html.size()) + "\r\n\r\n" + m_html);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_listening = m_server.listen(address, port);
+    }
+    bool listening() const { return m_listening; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_html;
+    QByteArray m_request;
+    bool m_listening = false;
+};
+
+TEST(ScanHosts, FindsListenersAndRefusingHostsAndNamesThem)
+{
+    const QHostAddress printerAddress("127.0.0.23");
+    QTcpServer rawPrinter;
+    ASSERT_TRUE(rawPrinter.listen(printerAddress, 9100)) << rawPrinter.errorString().toStdString();
+    WebPage page(printerAddress, 80, "<html><head><title>Receipt Printer TM-30</title></head></html>");
+    ASSERT_TRUE(page.listening()) << "port 80 on 127.0.0.23 is taken or not allowed";
+
+    FakeNetworkPlatform platform;
+    platform.names = {{"127.0.0.23", "printer-23.local"}};
+    test::FakeClock clock;
+    NetworkTools tools(platform, clock);
+
+    QList<FoundDevice> reports;
+    QList<std::pair<int, int>> progress;
+    ScanSettings settings;
+    settings.ports = {9100, 515, 80};
+    settings.concurrent = 2;
+    settings.onFound = [&](const FoundDevice& device) { reports << device; };
+    settings.onProgress = [&](int done, int total) { progress << std::pair(done, total); };
+    // Text order would put .100 first.
+    const QList<FoundDevice> found =
+        test::runTask(tools.scanHosts({"127.0.0.100", "127.0.0.24", "127.0.0.23"}, settings));
+
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found[0].address, "127.0.0.23");
+    EXPECT_EQ(found[1].address, "127.0.0.24");
+    EXPECT_EQ(found[2].address, "127.0.0.100");
+
+    EXPECT_EQ(found[0].openPorts, (QList<quint16>{9100, 80}));
+    EXPECT_TRUE(found[0].printer());
+    EXPECT_EQ(found[0].title, "Receipt Printer TM-30");
+    EXPECT_EQ(found[0].hostName, "printer-23.local");
+    EXPECT_EQ(found[0].name(), "Receipt Printer TM-30");
+
+    // Refusing every port still proves a host is there.
+    EXPECT_TRUE(found[1].openPorts.isEmpty());
+    EXPECT_FALSE(found[1].printer());
+    EXPECT_EQ(found[1].name(), std::nullopt);
+
+    // The printer is reported at once, then again with its name; the nameless hosts once.
+    QList<FoundDevice> printerReports;
+    for (const FoundDevice& device : reports)
+        if (device.address == "127.0.0.23")
+            printerReports << device;
+    ASSERT_EQ(printerReports.size(), 2);
+    EXPECT_EQ(printerReports[0].title, std::nullopt);
+    EXPECT_EQ(printerReports[1].title, "Receipt Printer TM-30");
+    EXPECT_EQ(reports.size(), 4);
+
+    ASSERT_EQ(progress.size(), 3);
+    EXPECT_EQ(progress.last(), std::pair(3, 3));
+}
+
+}  // namespace
