@@ -22,16 +22,16 @@ struct DocumentGetResult {
 };
 
 struct DocumentQuery {
-    QJsonObject expressionAttributeValues;   // plain values
-    QString keyConditionExpression;
-    QString tableName;
-    QJsonObject exclusiveStartKey;
-    QJsonObject expressionAttributeNames;
-    QString filterExpression;
-    QString indexName;
-    std::optional<int> limit;
-    QString projectionExpression;
-    std::optional<bool> scanIndexForward;
+    QJsonObject expressionAttributeValues{};   // plain values
+    QString keyConditionExpression{};
+    QString tableName{};
+    QJsonObject exclusiveStartKey{};
+    QJsonObject expressionAttributeNames{};
+    QString filterExpression{};
+    QString indexName{};
+    std::optional<int> limit{};
+    QString projectionExpression{};
+    std::optional<bool> scanIndexForward{};
 };
 
 struct DocumentQueryPage {

@@ -26,38 +26,38 @@ namespace brelvo {
 
 // One conditional put inside a transaction.
 struct TransactPut {
-    QJsonObject item;
-    std::optional<QString> conditionExpression;
-    std::optional<QJsonObject> expressionAttributeNames;
+    QJsonObject item{};
+    std::optional<QString> conditionExpression{};
+    std::optional<QJsonObject> expressionAttributeNames{};
 };
 
 // One update inside a transaction; it carries no condition.
 struct TransactUpdate {
-    QJsonObject key;   // "pk" and "sk" as attribute values
-    QString updateExpression;
-    QJsonObject expressionAttributeNames;
-    QJsonObject expressionAttributeValues;
+    QJsonObject key{};   // "pk" and "sk" as attribute values
+    QString updateExpression{};
+    QJsonObject expressionAttributeNames{};
+    QJsonObject expressionAttributeValues{};
 };
 
 struct FetchListOptions {
-    std::optional<QPair<QString, QString>> between;   // low, high sort keys; the prefix is then unused
+    std::optional<QPair<QString, QString>> between{};   // low, high sort keys; the prefix is then unused
     bool desc = false;
-    QString fields;                                   // comma-separated attribute names
-    std::function<void(int gathered)> onPage;
+    QString fields{};                                   // comma-separated attribute names
+    std::function<void(int gathered)> onPage{};
 };
 
 struct UpdateItemOptions {
-    QList<QPair<QString, QString>> setExpressions;    // path, value expression; in this order
-    QStringList removeAttributes;
-    QJsonObject values;
-    std::optional<QString> condition;
+    QList<QPair<QString, QString>> setExpressions{};    // path, value expression; in this order
+    QStringList removeAttributes{};
+    QJsonObject values{};
+    std::optional<QString> condition{};
 };
 
 struct TransactItems {
-    QList<TransactPut> puts;
-    QList<QJsonObject> putItems;
-    QList<TransactUpdate> updateItems;
-    QList<QJsonObject> deleteItems;   // key maps
+    QList<TransactPut> puts{};
+    QList<QJsonObject> putItems{};
+    QList<TransactUpdate> updateItems{};
+    QList<QJsonObject> deleteItems{};   // key maps
 };
 
 class DynamoService {
