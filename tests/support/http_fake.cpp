@@ -29,14 +29,18 @@ QJsonObject RecordedRequest::json() const
 HttpFake::HttpFake()
 {
     // One dispatcher for every path, so a fake answers whatever it was told to, in any order.
-    m_server.route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& request) {
+    m_server.route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& request,
+                                                    QHttpServerResponder&& responder) {
         RecordedRequest recorded{request.method(), request.url().path(), request.query(), request.headers(),
                                  request.body()};
         m_requests.push_back(recorded);
         const auto handler = m_handlers.constFind(handlerKey(request.method(), recorded.path));
-        if (handler == m_handlers.constEnd())
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        return (*handler)(request);
+        if (handler == m_handlers.constEnd()) {
+            QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound).write(std::move(responder));
+            return;
+        }
+        const LaterHandler answer = *handler;   // the handler may replace itself
+        answer(request, std::move(responder));
     });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
 }
@@ -63,6 +67,14 @@ QHttpServerResponse HttpFake::jsonResponse(const QJsonObject& body, QHttpServerR
 }
 
 void HttpFake::handle(QHttpServerRequest::Method method, const QString& path, Handler handler)
+{
+    handleLater(method, path, [handler = std::move(handler)](const QHttpServerRequest& request,
+                                                             QHttpServerResponder&& responder) {
+        handler(request).write(std::move(responder));
+    });
+}
+
+void HttpFake::handleLater(QHttpServerRequest::Method method, const QString& path, LaterHandler handler)
 {
     m_handlers.insert(handlerKey(method, path), std::move(handler));
 }

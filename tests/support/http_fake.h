@@ -28,6 +28,8 @@ struct RecordedRequest {
 class HttpFake {
 public:
     using Handler = std::function<QHttpServerResponse(const QHttpServerRequest&)>;
+    // Answers when it likes: the responder may be kept and written to later, or never.
+    using LaterHandler = std::function<void(const QHttpServerRequest&, QHttpServerResponder&&)>;
 
     HttpFake();
     virtual ~HttpFake();
@@ -45,11 +47,12 @@ public:
 protected:
     // Answers `method` on the exact `path`; a later handler for the same path and method wins.
     void handle(QHttpServerRequest::Method method, const QString& path, Handler handler);
+    void handleLater(QHttpServerRequest::Method method, const QString& path, LaterHandler handler);
 
 private:
     QHttpServer m_server;
     quint16 m_port = 0;
-    QHash<QString, Handler> m_handlers;
+    QHash<QString, LaterHandler> m_handlers;
     QList<RecordedRequest> m_requests;
 };
 

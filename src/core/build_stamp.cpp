@@ -1,0 +1,17 @@
+#include "build_stamp.h"
+
+#include "build_stamp_values.h"
+
+namespace brelvo {
+
+QString BuildStamp::appVersion()
+{
+    return QStringLiteral(BRELVO_APP_VERSION);
+}
+
+QString BuildStamp::appRevision()
+{
+    return QStringLiteral(BRELVO_APP_REVISION);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,340 @@
+#include "signed_in_session.h"
+
+#include "core/async/start_detached.h"
+
+#include <QJsonDocument>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+using Behaviour = test::FakeSignInService::Behaviour;
+
+namespace {
+
+class CredentialProvider : public ::testing::Test {
+protected:
+    test::SignedInSession s{300ms};
+    test::FakeSignInService& service = s.service;
+    AwsCredentialProvider& provider = s.provider;
+
+    int refreshes() const { return service.callsTo("/auth/refresh"); }
+    std::optional<AuthApiSession> stored() const
+    {
+        if (!s.storage.stored())
+            return std::nullopt;
+        return AuthApiSession::fromJson(QJsonDocument::fromJson(s.storage.stored()->toUtf8()).object());
+    }
+};
+
+}  // namespace
+
+TEST_F(CredentialProvider, CredentialsWithinTheMarginAreRenewedOnRetrieve)
+{
+    service.setCredentialLifetime(900s);   // exactly the margin: no headroom
+    const AuthApiSession first = s.signIn();
+    service.setCredentialLifetime(901s);
+    const AwsCredentials renewed = test::runTask(provider.retrieve());
+    EXPECT_EQ(refreshes(), 1);
+    EXPECT_NE(renewed.accessKeyId, first.credentials.accessKeyId);
+    EXPECT_EQ(stored(), provider.session());   // the renewal is what the store holds
+    ASSERT_TRUE(provider.lastRefreshTime());
+
+    test::runTask(provider.retrieve());   // 901 s left: answered from memory
+    EXPECT_EQ(refreshes(), 1);
+}
+
+TEST_F(CredentialProvider, AnUnreachableServiceServesTheCachedCredentialsUntilTheyExpire)
+{
+    service.setCredentialLifetime(100s);
+    const AuthApiSession held = s.signIn();
+    service.setBehaviour(Behaviour::TimeOut, "/auth/refresh");
+
+    EXPECT_EQ(test::runTask(provider.retrieve()).accessKeyId, held.credentials.accessKeyId);
+    ASSERT_TRUE(provider.lastFailedRefreshTime());
+    s.clock.advance(10s);
+    test::runTask(provider.retrieve());   // within the pause: the service is not asked
+    EXPECT_EQ(refreshes(), 1);
+
+    s.clock.advance(91s);   // expired
+    EXPECT_THROW(test::runTask(provider.retrieve()), SignInServiceUnreachableException);
+    EXPECT_EQ(refreshes(), 2);
+    EXPECT_TRUE(provider.session());   // still signed in: the device is offline, not signed out
+}
+
+TEST_F(CredentialProvider, ConcurrentCallersShareOneRenewal)
+{
+    service.setCredentialLifetime(60s);
+    s.signIn();
+    service.setCredentialLifetime(3600s);
+    service.holdReplies("/auth/refresh");
+
+    int done = 0;
+    std::vector<QString> keys;
+    for (int i = 0; i < 10; ++i)
+        startDetached([&]() -> QCoro::Task<void> {
+            keys.push_back((co_await provider.retrieve()).accessKeyId);
+            ++done;
+        });
+    startDetached([&]() -> QCoro::Task<void> {
+        co_await provider.forceRefresh();   // joins the running one
+        ++done;
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return service.heldReplies() == 1; }));
+    service.releaseHeld();
+    ASSERT_TRUE(test::waitUntil([&] { return done == 11; }));
+    EXPECT_EQ(refreshes(), 1);
+    EXPECT_EQ(std::set<QString>(keys.begin(), keys.end()).size(), 1u);
+    EXPECT_EQ(keys.front(), provider.session()->credentials.accessKeyId);
+}
+
+TEST_F(CredentialProvider, SessionInvalidAdoptsADifferentStoredSession)
+{
+    service.setCredentialLifetime(60s);
+    s.signIn();
+    // Another copy of the app signed in meanwhile and wrote its session to the store.
+    service.setCredentialLifetime(3600s);
+    const auto other = test::runTask(s.api.login(s.identifier, s.password, true)).value().session;
+    test::runTask(s.storage.write(QString::fromUtf8(other.toJson())));
+    service.setBehaviour(Behaviour::SessionInvalid, "/auth/refresh");
+    int announced = 0;
+    QObject::connect(&provider, &AwsCredentialProvider::onSessionInvalid, [&] { ++announced; });
+
+    EXPECT_EQ(test::runTask(provider.retrieve()).accessKeyId, other.credentials.accessKeyId);
+    EXPECT_EQ(provider.session(), other);
+    EXPECT_EQ(announced, 0);
+}
+
+TEST_F(CredentialProvider, SessionInvalidWithTheSameStoredSessionSignsOutOnce)
+{
+    service.setCredentialLifetime(60s);
+    s.signIn();
+    service.setBehaviour(Behaviour::SessionInvalid, "/auth/refresh");
+    std::vector<std::optional<QString>> reasons;
+    QObject::connect(&provider, &AwsCredentialProvider::onSessionInvalid,
+                     [&](const std::optional<QString>& reason) { reasons.push_back(reason); });
+
+    EXPECT_THROW(test::runTask(provider.retrieve()), SessionInvalidException);
+    EXPECT_FALSE(provider.session());
+    EXPECT_FALSE(s.storage.stored());
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_EQ(reasons[0], QString("revoked"));
+    EXPECT_THROW(test::runTask(provider.retrieve()), InvalidCredentialsException);   // signed out
+
+    test::runTask(provider.refreshIfStale());   // nothing held: nothing to do, no error
+}
+
+TEST_F(CredentialProvider, RescopingAsksOnlyWhenTheSiteDiffers)
+{
+    s.signIn();
+    test::runTask(provider.rescopeToSite("site-1"));
+    ASSERT_EQ(refreshes(), 1);
+    EXPECT_EQ(service.callsOf("/auth/refresh")[0].json().value("siteId"), "site-1");
+    EXPECT_EQ(provider.session()->credentials.scopedToSiteId, QString("site-1"));
+
+    test::runTask(provider.rescopeToSite("site-1"));
+    EXPECT_EQ(refreshes(), 1);
+
+    service.setBehaviour(Behaviour::SessionInvalid, "/auth/refresh");
+    EXPECT_NO_THROW(test::runTask(provider.rescopeToSite("site-2")));   // swallowed; announced instead
+    EXPECT_FALSE(provider.session());
+}
+
+TEST_F(CredentialProvider, RestoreDropsUnreadableTextAndAsksForMissingSettingsAtMostEvery15Seconds)
+{
+    test::runTask(s.storage.write("{}"));
+    test::runTask(provider.restore());
+    EXPECT_FALSE(provider.session());
+    EXPECT_FALSE(s.storage.stored());
+
+    service.setSettings(std::nullopt);
+    s.signIn();
+    const auto saved = *s.storage.stored();
+    AwsCredentialProvider restarted(s.api, s.storage, s.clock);
+    test::runTask(restarted.restore());
+    ASSERT_TRUE(restarted.session());
+    ASSERT_TRUE(test::waitUntil([&] { return refreshes() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.lastRefreshTime().has_value(); }));
+    restarted.fillMissingSettings();
+    s.clock.advance(14s);
+    restarted.fillMissingSettings();
+    EXPECT_EQ(refreshes(), 1);
+    s.clock.advance(1s);
+    restarted.fillMissingSettings();
+    EXPECT_TRUE(test::waitUntil([&] { return refreshes() == 2; }));
+}
+
+TEST_F(CredentialProvider, ExpiredCredentialErrorsAreRepeatedOnceAfterAForcedRenewal)
+{
+    s.signIn();
+    int calls = 0;
+    const int value = test::runTask(provider.callWithCredentialRetry([&]() -> QCoro::Task<int> {
+        if (++calls == 1)
+            throw std::runtime_error("ExpiredTokenException: The security token included in the request is expired");
+        co_return 7;
+    }));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(refreshes(), 1);
+
+    calls = 0;
+    EXPECT_THROW(test::runTask(provider.callWithCredentialRetry([&]() -> QCoro::Task<void> {
+                     ++calls;
+                     throw std::runtime_error("AccessDeniedException: not allowed");
+                     co_return;
+                 })),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(refreshes(), 1);
+}
+
+TEST_F(CredentialProvider, WithoutARegisteredProviderCloudClientsFailAndCallsRunOnce)
+{
+    registerCredentialProvider(nullptr);
+    EXPECT_THROW(test::runTask(awsClientCredentialsProvider()), NoCredentialProviderError);
+    int calls = 0;
+    EXPECT_THROW(test::runTask(withAwsCredentialRetry([&]() -> QCoro::Task<void> {
+                     ++calls;
+                     throw std::runtime_error("ExpiredToken");
+                     co_return;
+                 })),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 1);
+
+    s.signIn();
+    registerCredentialProvider(&provider);
+    EXPECT_EQ(test::runTask(awsClientCredentialsProvider()).accessKeyId, provider.session()->credentials.accessKeyId);
+    registerCredentialProvider(nullptr);
+}
+
+TEST_F(CredentialProvider, SigningOutDuringARenewalLeavesNothingBehind)
+{
+    service.setCredentialLifetime(60s);
+    const AuthApiSession held = s.signIn();
+    service.holdReplies("/auth/refresh");
+    std::optional<QString> outcome;
+    startDetached([&]() -> QCoro::Task<void> {
+        try {
+            co_await provider.retrieve();
+            outcome = "credentials";
+        } catch (const InvalidCredentialsException&) {
+            outcome = "signed out";
+        }
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return service.heldReplies() == 1; }));
+    service.setBehaviour(Behaviour::TimeOut, "/auth/logout");   // the service never answers the sign-out
+    test::runTask(provider.logout());
+    EXPECT_FALSE(provider.session());
+    service.releaseHeld();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome, QString("signed out"));
+    EXPECT_FALSE(provider.session());
+    EXPECT_FALSE(s.storage.stored());
+    EXPECT_TRUE(test::waitUntil([&] { return service.callsTo("/auth/logout") == 1; }));
+    EXPECT_EQ(service.callsOf("/auth/logout")[0].json().value("refreshToken"), held.refreshToken);
+}
+
+TEST_F(CredentialProvider, ARenewalOfTheOldSessionDoesNotOverwriteASeededOne)
+{
+    service.setCredentialLifetime(60s);
+    s.signIn();
+    service.setCredentialLifetime(3600s);
+    service.holdReplies("/auth/refresh");
+    bool done = false;
+    startDetached([&]() -> QCoro::Task<void> {
+        co_await provider.refreshIfStale();
+        done = true;
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return service.heldReplies() == 1; }));
+    const auto next = test::runTask(s.api.login(s.identifier, s.password, false)).value().session;
+    test::runTask(provider.seed(next));
+    service.releaseHeld();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(provider.session(), next);
+    EXPECT_EQ(stored(), next);
+}
+
+TEST_F(CredentialProvider, TheOperatorFlagFollowsEveryReply)
+{
+    s.signIn();
+    EXPECT_FALSE(provider.session()->admin);
+    service.setAdmin(s.identifier, true);
+    test::runTask(provider.forceRefresh());
+    EXPECT_TRUE(provider.session()->admin);
+    EXPECT_TRUE(stored()->admin);
+    service.setAdmin(s.identifier, false);
+    test::runTask(provider.forceRefresh());
+    EXPECT_FALSE(stored()->admin);
+}
+
+namespace {
+
+// Everything written to the console (both streams) and to Qt's message handler while it lives.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+    {
+        m_file.open();
+        fflush(stdout);
+        fflush(stderr);
+        m_out = dup(1);
+        m_err = dup(2);
+        dup2(m_file.handle(), 1);
+        dup2(m_file.handle(), 2);
+        s_messages = &m_messages;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            s_messages->append(message);
+            fprintf(stderr, "%s\n", qPrintable(message));
+        });
+    }
+    ~ConsoleCapture() { stop(); }
+    QString stop()
+    {
+        if (m_out >= 0) {
+            qInstallMessageHandler(m_previous);
+            fflush(stdout);
+            fflush(stderr);
+            dup2(m_out, 1);
+            dup2(m_err, 2);
+            close(m_out);
+            close(m_err);
+            m_out = m_err = -1;
+        }
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll()) + m_messages.join('\n');
+    }
+
+private:
+    static inline QStringList* s_messages = nullptr;
+    QTemporaryFile m_file;
+    QStringList m_messages;
+    QtMessageHandler m_previous = nullptr;
+    int m_out = -1;
+    int m_err = -1;
+};
+
+}  // namespace
+
+TEST_F(CredentialProvider, NoSecretReachesTheConsoleOrTheLog)
+{
+    ConsoleCapture capture;
+    service.setCredentialLifetime(60s);
+    s.signIn();
+    test::runTask(provider.retrieve());                    // a renewal
+    service.setBehaviour(Behaviour::Garble, "/auth/refresh");
+    test::runTask(provider.forceRefresh());                 // a failed renewal, printed
+    service.setBehaviour(Behaviour::TimeOut, "/auth/refresh");
+    test::runTask(provider.forceRefresh());
+    test::runTask(provider.logout());
+    ASSERT_TRUE(test::waitUntil([&] { return service.callsTo("/auth/logout") == 1; }));
+    const QString output = capture.stop();
+
+    EXPECT_TRUE(output.contains("AwsCredentialProvider: refreshed, credential expires")) << output.toStdString();
+    EXPECT_TRUE(output.contains("AwsCredentialProvider: refresh failed, keeping the cached credential")) << output.toStdString();
+    ASSERT_GE(service.secrets().size(), 7);
+    for (const QString& secret : service.secrets())
+        EXPECT_FALSE(output.contains(secret)) << "printed a secret";
+}
