@@ -1,5 +1,7 @@
 #include "dynamo_client.h"
 
+#include "core/aws_credential_provider.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -36,10 +38,12 @@ DynamoException DynamoException::fromResponse(const HttpResponse& response)
 DynamoClient::DynamoClient(QString region, CredentialsSource credentials, QUrl endpoint,
                            std::shared_ptr<HttpClient> http, const Clock& clock, std::chrono::milliseconds timeout)
     : m_region(std::move(region)),
-      m_credentials(std::move(credentials)),
+      m_credentials(credentials ? std::move(credentials) : [] { return awsClientCredentialsProvider(); }),
       m_signer(m_region, QStringLiteral("dynamodb")),
       m_clock(clock),
-      m_endpoint(endpoint.isEmpty() ? awsEndpoint(m_region) : std::move(endpoint)),
+      m_endpoint(!endpoint.isEmpty()            ? std::move(endpoint)
+                 : !endpointOverride().isEmpty() ? endpointOverride()
+                                                 : awsEndpoint(m_region)),
       m_http(http ? std::move(http) : std::make_shared<HttpClient>()),
       m_timeout(timeout)
 {
@@ -48,6 +52,11 @@ DynamoClient::DynamoClient(QString region, CredentialsSource credentials, QUrl e
 QUrl DynamoClient::awsEndpoint(const QString& region)
 {
     return QUrl(QStringLiteral("https://dynamodb.%1.amazonaws.com/").arg(region));
+}
+
+QUrl DynamoClient::endpointOverride()
+{
+    return QUrl(qEnvironmentVariable("BRELVO_DYNAMODB_ENDPOINT"));
 }
 
 QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body)

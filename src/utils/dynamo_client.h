@@ -56,9 +56,10 @@ public:
     // example when no one is signed in; the request is then not sent.
     using CredentialsSource = std::function<QCoro::Task<AwsCredentials>()>;
 
-    // `endpoint` empty: AWS's endpoint for the region. Set, it is the one difference of the
-    // tests and the local stack from talking to AWS.
-    DynamoClient(QString region, CredentialsSource credentials, QUrl endpoint = {},
+    // `credentials` empty: the registered credential provider's. `endpoint` empty: the local
+    // stack's override when one is set, else AWS's endpoint for the region. The override is the
+    // one difference of the tests and the local stack from talking to AWS.
+    explicit DynamoClient(QString region, CredentialsSource credentials = {}, QUrl endpoint = {},
                  std::shared_ptr<HttpClient> http = nullptr, const Clock& clock = Clock::system(),
                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
@@ -70,6 +71,8 @@ public:
     const QUrl& endpoint() const { return m_endpoint; }
 
     static QUrl awsEndpoint(const QString& region);
+    // BRELVO_DYNAMODB_ENDPOINT, which scripts/run sets for the local stack; empty when unset.
+    static QUrl endpointOverride();
 
 private:
     QString m_region;

@@ -1,5 +1,8 @@
 #include "dynamo_service.h"
 
+#include "core/app_config.h"
+#include "core/aws_credential_provider.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUuid>
@@ -10,18 +13,21 @@ namespace brelvo {
 
 using namespace std::chrono_literals;
 
-DynamoService::DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName, Clock& clock,
-                             CallRetry retry)
-    : m_client(std::move(client)), m_tableName(std::move(tableName)), m_clock(clock), m_retry(std::move(retry))
+DynamoService::DynamoService()
+    : DynamoService(std::make_shared<DynamoClient>(AppConfig::region()), [] { return AppConfig::dataTable(); })
+{
+}
+
+DynamoService::DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName, Clock& clock)
+    : m_client(std::move(client)), m_tableName(std::move(tableName)), m_clock(clock)
 {
 }
 
 QCoro::Task<QJsonObject> DynamoService::send(QString operation, QJsonObject body)
 {
+    // Named, not a temporary of the co_await: g++ 12 mishandles lambda temporaries there.
     auto call = [client = m_client, operation, body]() { return client->call(operation, body); };
-    if (m_retry)
-        co_return co_await m_retry(call);
-    co_return co_await call();
+    co_return co_await withAwsCredentialRetry(std::move(call));
 }
 
 QJsonObject DynamoService::keyOf(const QString& pk, const QString& sk)

@@ -62,15 +62,13 @@ struct TransactItems {
 
 class DynamoService {
 public:
-    // Runs one table call and may repeat it; the application passes the credential retry.
-    using CallRetry =
-        std::function<QCoro::Task<QJsonObject>(std::function<QCoro::Task<QJsonObject>()> call)>;
-
     static constexpr int kMaxTransactItems = 25;
 
+    // The application's: the region and table of the settings map, the signed-in credentials.
+    DynamoService();
     // `tableName` is asked each time a request is built, so a changed setting is used at once.
     DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName,
-                  Clock& clock = Clock::system(), CallRetry retry = {});
+                  Clock& clock = Clock::system());
 
     QCoro::Task<std::optional<QJsonObject>> fetchItem(QString pk, QString sk, bool consistentRead = false);
     QCoro::Task<QList<QJsonObject>> fetchList(QString pk, QString prefix, FetchListOptions options = {});
@@ -99,7 +97,6 @@ private:
     std::shared_ptr<DynamoClient> m_client;
     std::function<QString()> m_tableName;
     Clock& m_clock;
-    CallRetry m_retry;
 };
 
 }  // namespace brelvo

@@ -1,0 +1,50 @@
+#include "core/offline_error.h"
+#include "exceptions/app_exception.h"
+#include "utils/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace brelvo;
+
+struct ClassifierCase {
+    const char* name;
+    std::function<std::exception_ptr()> make;
+    bool offline;
+};
+
+class OfflineClassifier : public ::testing::TestWithParam<ClassifierCase> {};
+
+TEST_P(OfflineClassifier, SeparatesOutagesFromRefusals)
+{
+    EXPECT_EQ(isOfflineError(GetParam().make()), GetParam().offline);
+}
+
+namespace {
+template <typename E>
+std::function<std::exception_ptr()> failure(const char* text)
+{
+    return [text] { return std::make_exception_ptr(E(text)); };
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Errors, OfflineClassifier, ::testing::Values(
+    ClassifierCase{"TimeoutAlways", failure<TimeoutException>("deadline passed"), true},
+    ClassifierCase{"RefusedAnyCase", failure<std::runtime_error>("Socket error: CONNECTION REFUSED"), true},
+    ClassifierCase{"TransportFailure", failure<HttpTransportException>("ClientException: Host unreachable"), true},
+    ClassifierCase{"HostLookup", failure<std::runtime_error>("Failed host lookup: 'dynamodb.ap-southeast-2'"), true},
+    ClassifierCase{"MissingSetting", failure<AppException>(
+        "AppConfigMissingException: network is unreachable, the sign-in service has not sent \"dataTable\" yet"), true},
+    ClassifierCase{"AccessDenied", failure<std::runtime_error>("AccessDeniedException: not authorized"), false},
+    ClassifierCase{"ServerFailure", failure<std::runtime_error>("InternalServerError: status 500"), false},
+    ClassifierCase{"NotAnException", [] { return std::make_exception_ptr(42); }, false},
+    ClassifierCase{"Nothing", [] { return std::exception_ptr(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConnectionError, IsTheNarrowerTest)
+{
+    EXPECT_TRUE(isConnectionError(std::runtime_error("Connection reset by peer")));
+    EXPECT_FALSE(isConnectionError(std::runtime_error("connection refused")));
+    EXPECT_TRUE(isOfflineError(std::runtime_error("connection refused")));
+}
