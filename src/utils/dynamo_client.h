@@ -1,0 +1,87 @@
+#pragma once
+
+// Our own client of DynamoDB's JSON 1.0 protocol: one POST per operation, named by the
+// X-Amz-Target header, signed before it goes.
+
+#include "core/clock.h"
+#include "utils/aws_credentials.h"
+#include "utils/http_client.h"
+#include "utils/sig_v4_signer.h"
+
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace brelvo {
+
+// An error answer of the table. The text is the short type name and the message, as in
+// "ConditionalCheckFailedException: The conditional request failed", which is what the
+// credential retry and the offline rules read.
+class DynamoException : public std::runtime_error {
+public:
+    DynamoException(QString type, QString message, int status, QStringList cancellationReasons = {});
+
+    const QString& type() const { return m_type; }
+    const QString& message() const { return m_message; }
+    int status() const { return m_status; }
+    // One code per transaction item, in item order ("None" for the items that were fine).
+    const QStringList& cancellationReasons() const { return m_cancellationReasons; }
+
+    bool isConditionalCheckFailed() const { return m_type == QLatin1String("ConditionalCheckFailedException"); }
+    bool isTransactionCanceled() const { return m_type == QLatin1String("TransactionCanceledException"); }
+    bool isInternalServerError() const { return m_type == QLatin1String("InternalServerError"); }
+
+    // Decodes an answer that is not a success.
+    static DynamoException fromResponse(const HttpResponse& response);
+
+private:
+    QString m_type;
+    QString m_message;
+    int m_status;
+    QStringList m_cancellationReasons;
+};
+
+class DynamoClient {
+public:
+    // Asked before every request, so renewed credentials are used at once. May fail, for
+    // example when no one is signed in; the request is then not sent.
+    using CredentialsSource = std::function<QCoro::Task<AwsCredentials>()>;
+
+    // `credentials` empty: the registered credential provider's. `endpoint` empty: the local
+    // stack's override when one is set, else AWS's endpoint for the region. The override is the
+    // one difference of the tests and the local stack from talking to AWS.
+    explicit DynamoClient(QString region, CredentialsSource credentials = {}, QUrl endpoint = {},
+                 std::shared_ptr<HttpClient> http = nullptr, const Clock& clock = Clock::system(),
+                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // One operation ("GetItem", "Query", ...): the answer's JSON, or DynamoException for an
+    // error answer; transport failures and time-outs come from HttpClient as they are.
+    QCoro::Task<QJsonObject> call(QString operation, QJsonObject body);
+
+    const QString& region() const { return m_region; }
+    const QUrl& endpoint() const { return m_endpoint; }
+
+    static QUrl awsEndpoint(const QString& region);
+    // BRELVO_DYNAMODB_ENDPOINT, which scripts/run sets for the local stack; empty when unset.
+    static QUrl endpointOverride();
+
+private:
+    QString m_region;
+    CredentialsSource m_credentials;
+    SigV4Signer m_signer;
+    const Clock& m_clock;
+    QUrl m_endpoint;
+    std::shared_ptr<HttpClient> m_http;
+    std::chrono::milliseconds m_timeout;
+};
+
+}  // namespace brelvo

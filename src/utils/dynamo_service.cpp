@@ -1,0 +1,267 @@
+#include "dynamo_service.h"
+
+#include "core/app_config.h"
+#include "core/aws_credential_provider.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace brelvo {
+
+using namespace std::chrono_literals;
+
+DynamoService::DynamoService()
+    : DynamoService(std::make_shared<DynamoClient>(AppConfig::region()), [] { return AppConfig::dataTable(); })
+{
+}
+
+DynamoService::DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName, Clock& clock)
+    : m_client(std::move(client)), m_tableName(std::move(tableName)), m_clock(clock)
+{
+}
+
+QCoro::Task<QJsonObject> DynamoService::send(QString operation, QJsonObject body)
+{
+    // Named, not a temporary of the co_await: g++ 12 mishandles lambda temporaries there.
+    auto call = [client = m_client, operation, body]() { return client->call(operation, body); };
+    co_return co_await withAwsCredentialRetry(std::move(call));
+}
+
+QJsonObject DynamoService::keyOf(const QString& pk, const QString& sk)
+{
+    return {{"pk", QJsonObject{{"S", pk}}}, {"sk", QJsonObject{{"S", sk}}}};
+}
+
+QCoro::Task<std::optional<QJsonObject>> DynamoService::fetchItem(QString pk, QString sk, bool consistentRead)
+{
+    const QJsonObject request{{"TableName", m_tableName()}, {"Key", keyOf(pk, sk)}, {"ConsistentRead", consistentRead}};
+    const QJsonObject answer = co_await send(QStringLiteral("GetItem"), request);
+    if (!answer.contains("Item"))
+        co_return std::nullopt;
+    co_return answer.value("Item").toObject();
+}
+
+QCoro::Task<QList<QJsonObject>> DynamoService::fetchList(QString pk, QString prefix, FetchListOptions options)
+{
+    QJsonObject names{{"#pk", "pk"}, {"#sk", "sk"}};
+    QJsonObject values{{":pk", QJsonObject{{"S", pk}}}};
+    QString condition;
+    if (options.between) {
+        condition = QStringLiteral("#pk = :pk AND #sk between :a and :b");
+        values.insert(":a", QJsonObject{{"S", options.between->first}});
+        values.insert(":b", QJsonObject{{"S", options.between->second}});
+    } else {
+        condition = QStringLiteral("#pk = :pk AND begins_with(#sk, :sk)");
+        values.insert(":sk", QJsonObject{{"S", prefix}});
+    }
+    QJsonObject request{{"TableName", m_tableName()},
+                        {"KeyConditionExpression", condition},
+                        {"ExpressionAttributeValues", values},
+                        {"ConsistentRead", true},
+                        {"ScanIndexForward", !options.desc}};
+    if (!options.fields.isEmpty()) {
+        // Names come from callers' data: each gets a placeholder of its own, so no name can
+        // change the expression or clash with a reserved word.
+        QStringList projection;
+        for (const QString& field : options.fields.split(QLatin1Char(','))) {
+            const QString placeholder = QStringLiteral("#f%1").arg(projection.size());
+            names.insert(placeholder, field.trimmed());
+            projection.append(placeholder);
+        }
+        request.insert("ProjectionExpression", projection.join(QLatin1Char(',')));
+    }
+    request.insert("ExpressionAttributeNames", names);
+
+    QList<QJsonObject> items;
+    QJsonObject startKey;
+    do {
+        if (!startKey.isEmpty())
+            request.insert("ExclusiveStartKey", startKey);
+        const QJsonObject page = co_await send(QStringLiteral("Query"), request);
+        for (const QJsonValue& item : page.value("Items").toArray())
+            items.append(item.toObject());
+        startKey = page.value("LastEvaluatedKey").toObject();
+        if (options.onPage)
+            options.onPage(static_cast<int>(items.size()));
+    } while (!startKey.isEmpty());
+    co_return items;
+}
+
+QCoro::Task<void> DynamoService::upsertItem(QJsonObject item)
+{
+    const QJsonObject request{{"TableName", m_tableName()}, {"Item", item}};
+    co_await send(QStringLiteral("PutItem"), request);
+}
+
+QCoro::Task<void> DynamoService::putItemIf(QJsonObject item, QString condition, QJsonObject values)
+{
+    QJsonObject request{{"TableName", m_tableName()}, {"Item", item}, {"ConditionExpression", condition}};
+    if (!values.isEmpty())
+        request.insert("ExpressionAttributeValues", values);
+    co_await send(QStringLiteral("PutItem"), request);
+}
+
+QCoro::Task<void> DynamoService::updateItem(QString pk, QString sk, std::optional<QJsonObject> names,
+                                            UpdateItemOptions options)
+{
+    if (options.setExpressions.isEmpty() && options.removeAttributes.isEmpty())
+        throw std::invalid_argument("updateItem with nothing to set or remove");
+    QStringList clauses;
+    if (!options.setExpressions.isEmpty()) {
+        QStringList assignments;
+        for (const auto& [path, value] : options.setExpressions)
+            assignments.append(path + QStringLiteral(" = ") + value);
+        clauses.append(QStringLiteral("SET ") + assignments.join(QStringLiteral(", ")));
+    }
+    if (!options.removeAttributes.isEmpty())
+        clauses.append(QStringLiteral("REMOVE ") + options.removeAttributes.join(QStringLiteral(", ")));
+
+    QJsonObject request{{"TableName", m_tableName()},
+                        {"Key", keyOf(pk, sk)},
+                        {"UpdateExpression", clauses.join(QLatin1Char(' '))}};
+    if (names && !names->isEmpty())
+        request.insert("ExpressionAttributeNames", *names);
+    if (!options.values.isEmpty())
+        request.insert("ExpressionAttributeValues", options.values);
+    if (options.condition)
+        request.insert("ConditionExpression", *options.condition);
+    co_await send(QStringLiteral("UpdateItem"), request);
+}
+
+QCoro::Task<void> DynamoService::deleteItem(QString pk, QString sk)
+{
+    const QJsonObject request{{"TableName", m_tableName()}, {"Key", keyOf(pk, sk)}};
+    co_await send(QStringLiteral("DeleteItem"), request);
+}
+
+QCoro::Task<void> DynamoService::softDeleteItem(QString pk, QString sk, QJsonObject archived)
+{
+    TransactItems items;
+    items.putItems = {archived};
+    items.deleteItems = {keyOf(pk, sk)};
+    co_await transactItems(std::move(items));
+}
+
+QCoro::Task<void> DynamoService::transactItems(TransactItems items)
+{
+    const qsizetype count =
+        items.puts.size() + items.putItems.size() + items.updateItems.size() + items.deleteItems.size();
+    if (count > kMaxTransactItems)
+        throw std::invalid_argument("Too many transact items, soft limit is 25");
+
+    const QString table = m_tableName();
+    QJsonArray transaction;
+    for (const TransactPut& put : items.puts) {
+        QJsonObject request{{"TableName", table}, {"Item", put.item}};
+        if (put.conditionExpression)
+            request.insert("ConditionExpression", *put.conditionExpression);
+        if (put.expressionAttributeNames && !put.expressionAttributeNames->isEmpty())
+            request.insert("ExpressionAttributeNames", *put.expressionAttributeNames);
+        transaction.append(QJsonObject{{"Put", request}});
+    }
+    for (const QJsonObject& item : items.putItems)
+        transaction.append(QJsonObject{{"Put", QJsonObject{{"TableName", table}, {"Item", item}}}});
+    for (const TransactUpdate& update : items.updateItems) {
+        QJsonObject request{{"TableName", table}, {"Key", update.key}, {"UpdateExpression", update.updateExpression}};
+        if (!update.expressionAttributeNames.isEmpty())
+            request.insert("ExpressionAttributeNames", update.expressionAttributeNames);
+        if (!update.expressionAttributeValues.isEmpty())
+            request.insert("ExpressionAttributeValues", update.expressionAttributeValues);
+        transaction.append(QJsonObject{{"Update", request}});
+    }
+    for (const QJsonObject& key : items.deleteItems)
+        transaction.append(QJsonObject{{"Delete", QJsonObject{{"TableName", table}, {"Key", key}}}});
+
+    // An internal error may arrive after the write committed. One token for every repeat of
+    // this call lets the table recognise a repeat and answer it without writing again, so a
+    // create-once put is not cancelled by its own earlier success.
+    const QJsonObject request{{"TransactItems", transaction},
+                              {"ClientRequestToken", QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+    for (int earlier = 0;; ++earlier) {
+        bool internalError = false;
+        try {
+            co_await send(QStringLiteral("TransactWriteItems"), request);
+            co_return;
+        } catch (const DynamoException& failure) {
+            if (!failure.isInternalServerError() || earlier == 3)
+                throw;
+            internalError = true;
+        }
+        if (internalError)
+            co_await m_clock.sleep(100ms * (1 << earlier));
+    }
+}
+
+QString DynamoService::convertId(const QString& prefix, const QString& id)
+{
+    return id.startsWith(prefix) ? id.mid(prefix.size()) : prefix + id;
+}
+
+QString DynamoService::makeMultipart(const QList<std::optional<QString>>& parts)
+{
+    QStringList joined;
+    for (const std::optional<QString>& part : parts) {
+        if (!part) {
+            joined.append(QStringLiteral("null"));
+            continue;
+        }
+        joined.append(part->endsWith(QLatin1Char('#')) ? part->chopped(1) : *part);
+    }
+    return joined.join(QLatin1Char('#'));
+}
+
+QString DynamoService::getFromMultipart(int index, const std::optional<QString>& value)
+{
+    const QStringList parts = value.value_or(QString()).split(QLatin1Char('#'));
+    return index >= 0 && index < parts.size() ? parts.at(index) : QString();
+}
+
+QStringList DynamoService::cancellationReasons(const std::exception& failure)
+{
+    const auto* table = dynamic_cast<const DynamoException*>(&failure);
+    if (table && !table->cancellationReasons().isEmpty())
+        return table->cancellationReasons();
+    const QString message = table ? table->message() : QString::fromUtf8(failure.what());
+    static const QRegularExpression trailingList(QStringLiteral("\\[([^\\[\\]]*)\\]\\s*$"));
+    const QRegularExpressionMatch match = trailingList.match(message);
+    if (!match.hasMatch())
+        return {};
+    QStringList codes;
+    for (const QString& entry : match.captured(1).split(QLatin1Char(','))) {
+        const QString code = entry.trimmed();
+        if (!code.isEmpty())
+            codes.append(code);
+    }
+    return codes;
+}
+
+QString DynamoService::getDateAsIdString(qint64 utcMicros, int length)
+{
+    // The digits of the ISO-8601 UTC text: milliseconds always, microseconds when not zero.
+    const qint64 millis = utcMicros >= 0 ? utcMicros / 1000 : (utcMicros - 999) / 1000;
+    const int micros = static_cast<int>(utcMicros - millis * 1000);
+    QString digits = QDateTime::fromMSecsSinceEpoch(millis, QTimeZone::utc()).toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    if (micros != 0)
+        digits += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+    return digits.left(std::max(length, 0));
+}
+
+QString DynamoService::getDateAsIdString(const QDateTime& time, int length)
+{
+    return getDateAsIdString(time.toMSecsSinceEpoch() * 1000, length);
+}
+
+QPair<QString, QString> DynamoService::getRangeAsIdStrings(const QDateTime& from, const QDateTime& to, int length)
+{
+    return {getDateAsIdString(from, length), getDateAsIdString(to, length) + QLatin1Char('~')};
+}
+
+QPair<QString, QString> DynamoService::getDayAsRangeIdStrings(QDate day, const QTimeZone& zone)
+{
+    return getRangeAsIdStrings(QDateTime(day, QTime(0, 0), zone), QDateTime(day, QTime(23, 0), zone), 10);
+}
+
+}  // namespace brelvo

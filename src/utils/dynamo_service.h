@@ -1,0 +1,102 @@
+#pragma once
+
+// The one cloud table in its own attribute form: reads by key, prefix and range, conditional
+// and plain writes, update expressions, soft deletes and write transactions, and the helpers
+// that build and split composite keys and time-based sort-key bounds.
+
+#include "core/clock.h"
+#include "utils/dynamo_client.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brelvo {
+
+// One conditional put inside a transaction.
+struct TransactPut {
+    QJsonObject item{};
+    std::optional<QString> conditionExpression{};
+    std::optional<QJsonObject> expressionAttributeNames{};
+};
+
+// One update inside a transaction; it carries no condition.
+struct TransactUpdate {
+    QJsonObject key{};   // "pk" and "sk" as attribute values
+    QString updateExpression{};
+    QJsonObject expressionAttributeNames{};
+    QJsonObject expressionAttributeValues{};
+};
+
+struct FetchListOptions {
+    std::optional<QPair<QString, QString>> between{};   // low, high sort keys; the prefix is then unused
+    bool desc = false;
+    QString fields{};                                   // comma-separated attribute names
+    std::function<void(int gathered)> onPage{};
+};
+
+struct UpdateItemOptions {
+    QList<QPair<QString, QString>> setExpressions{};    // path, value expression; in this order
+    QStringList removeAttributes{};
+    QJsonObject values{};
+    std::optional<QString> condition{};
+};
+
+struct TransactItems {
+    QList<TransactPut> puts{};
+    QList<QJsonObject> putItems{};
+    QList<TransactUpdate> updateItems{};
+    QList<QJsonObject> deleteItems{};   // key maps
+};
+
+class DynamoService {
+public:
+    static constexpr int kMaxTransactItems = 25;
+
+    // The application's: the region and table of the settings map, the signed-in credentials.
+    DynamoService();
+    // `tableName` is asked each time a request is built, so a changed setting is used at once.
+    DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName,
+                  Clock& clock = Clock::system());
+
+    QCoro::Task<std::optional<QJsonObject>> fetchItem(QString pk, QString sk, bool consistentRead = false);
+    QCoro::Task<QList<QJsonObject>> fetchList(QString pk, QString prefix, FetchListOptions options = {});
+    QCoro::Task<void> upsertItem(QJsonObject item);
+    QCoro::Task<void> putItemIf(QJsonObject item, QString condition, QJsonObject values);
+    QCoro::Task<void> updateItem(QString pk, QString sk, std::optional<QJsonObject> names,
+                                 UpdateItemOptions options = {});
+    QCoro::Task<void> deleteItem(QString pk, QString sk);
+    QCoro::Task<void> softDeleteItem(QString pk, QString sk, QJsonObject archived);
+    QCoro::Task<void> transactItems(TransactItems items);
+
+    static QString convertId(const QString& prefix, const QString& id);
+    static QString makeMultipart(const QList<std::optional<QString>>& parts);
+    static QString getFromMultipart(int index, const std::optional<QString>& value);
+    // The reason codes of a cancelled transaction, one per item in item order.
+    static QStringList cancellationReasons(const std::exception& failure);
+    static QString getDateAsIdString(qint64 utcMicros, int length = 14);
+    static QString getDateAsIdString(const QDateTime& time, int length = 14);
+    static QPair<QString, QString> getRangeAsIdStrings(const QDateTime& from, const QDateTime& to, int length = 10);
+    static QPair<QString, QString> getDayAsRangeIdStrings(QDate day, const QTimeZone& zone);
+
+private:
+    QCoro::Task<QJsonObject> send(QString operation, QJsonObject body);
+    static QJsonObject keyOf(const QString& pk, const QString& sk);
+
+    std::shared_ptr<DynamoClient> m_client;
+    std::function<QString()> m_tableName;
+    Clock& m_clock;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,216 @@
+#include "dynamo_table.h"
+#include "http_relay.h"
+#include "run_task.h"
+
+#include "utils/decimal_document_client.h"
+#include "utils/dynamo_attributes.h"
+#include "utils/dynamo_service.h"
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+std::shared_ptr<DynamoClient> clientFor(const QUrl& endpoint, const QString& accessKey = QStringLiteral("BRELVOTEST"))
+{
+    return std::make_shared<DynamoClient>(
+        QStringLiteral("ap-southeast-2"),
+        [accessKey]() -> QCoro::Task<AwsCredentials> {
+            co_return AwsCredentials{accessKey, QStringLiteral("localsecret"), QStringLiteral("localtoken"), {}};
+        },
+        endpoint);
+}
+
+QJsonObject record(const QString& pk, const QString& sk, QJsonObject fields = {})
+{
+    fields.insert("pk", pk);
+    fields.insert("sk", sk);
+    return jsonToDdb(fields);
+}
+
+class DynamoServiceTest : public ::testing::Test {
+protected:
+    test::TestTable table;
+    DynamoService service{clientFor(table.endpoint()), [this] { return table.name(); }};
+
+    QJsonObject read(const QString& pk, const QString& sk)
+    {
+        const auto item = test::runTask(service.fetchItem(pk, sk, true));
+        return item ? ddbToJson(*item) : QJsonObject{};
+    }
+};
+
+}  // namespace
+
+TEST_F(DynamoServiceTest, WritesAndReadsRecordsByKeyAndAMissingKeyReadsAsNone)
+{
+    EXPECT_FALSE(test::runTask(service.fetchItem("SITE#s1", "STAFF#nobody")).has_value());
+
+    const QJsonObject fields{{"name", "Mia"}, {"rate", 23.5}, {"hours", 2}, {"tags", QJsonArray{"a", QJsonValue()}},
+                             {"pay", QJsonObject{{"kiwisaver", true}}}};
+    test::runTask(service.upsertItem(record("SITE#s1", "STAFF#mia", fields)));
+    QJsonObject expected = fields;
+    expected.insert("pk", "SITE#s1");
+    expected.insert("sk", "STAFF#mia");
+    EXPECT_EQ(read("SITE#s1", "STAFF#mia"), expected);
+
+    test::runTask(service.deleteItem("SITE#s1", "STAFF#mia"));
+    EXPECT_TRUE(read("SITE#s1", "STAFF#mia").isEmpty());
+}
+
+TEST_F(DynamoServiceTest, APartitionOfThreeMegabytesComesBackWholeOverSeveralPages)
+{
+    const QString filler(300 * 1024, QLatin1Char('x'));
+    for (int i = 0; i < 10; ++i)
+        test::runTask(service.upsertItem(record("SITE#big", QStringLiteral("ORDER#%1").arg(i), {{"blob", filler}})));
+    test::runTask(service.upsertItem(record("SITE#big", "STAFF#1")));
+
+    QList<int> totals;
+    const QList<QJsonObject> items = test::runTask(
+        service.fetchList("SITE#big", "ORDER#", {.onPage = [&totals](int gathered) { totals.append(gathered); }}));
+    ASSERT_EQ(items.size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ddbToJson(items[i]).value("sk").toString(), QStringLiteral("ORDER#%1").arg(i));
+    EXPECT_GE(totals.size(), 3) << "3 MB cannot come in fewer than three pages of 1 MB";
+    EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
+    EXPECT_EQ(totals.last(), 10);
+}
+
+TEST_F(DynamoServiceTest, ListsByRangeDescendingAndOnlyTheNamedFields)
+{
+    for (const char* sk : {"ORDER#20250101", "ORDER#20250102", "ORDER#20250103", "ORDER#20250104"})
+        test::runTask(service.upsertItem(record("SITE#r", sk, {{"total", 5}, {"note", "n"}, {"name", "x"}})));
+
+    const auto between = test::runTask(service.fetchList(
+        "SITE#r", "IGNORED#", {.between = QPair<QString, QString>("ORDER#20250102", "ORDER#20250103"), .desc = true}));
+    ASSERT_EQ(between.size(), 2);
+    EXPECT_EQ(ddbToJson(between[0]).value("sk"), "ORDER#20250103");
+    EXPECT_EQ(ddbToJson(between[1]).value("sk"), "ORDER#20250102");
+
+    // "name" is a reserved word of the table; it still works as a field.
+    const auto projected = test::runTask(service.fetchList("SITE#r", "ORDER#", {.fields = " sk, name ,total"}));
+    ASSERT_EQ(projected.size(), 4);
+    EXPECT_EQ(ddbToJson(projected[0]), (QJsonObject{{"sk", "ORDER#20250101"}, {"name", "x"}, {"total", 5}}));
+}
+
+TEST_F(DynamoServiceTest, UpdatesSetAndRemoveAndGuardedUpdatesHonourTheirCondition)
+{
+    test::runTask(service.upsertItem(record("SITE#u", "PRODUCT#p", {{"price", 4.5}, {"stale", "gone"}, {"ver", 1}})));
+    test::runTask(service.updateItem("SITE#u", "PRODUCT#p", std::nullopt,
+                                     {.setExpressions = {{"price", ":p"}, {"ver", ":next"}},
+                                      .removeAttributes = {"stale"},
+                                      .values = jsonToDdb({{":p", 5.25}, {":next", 2}, {":read", 1}}),
+                                      .condition = "ver = :read"}));
+    EXPECT_EQ(read("SITE#u", "PRODUCT#p"),
+              (QJsonObject{{"pk", "SITE#u"}, {"sk", "PRODUCT#p"}, {"price", 5.25}, {"ver", 2}}));
+
+    try {
+        test::runTask(service.updateItem("SITE#u", "PRODUCT#p", std::nullopt,
+                                         {.setExpressions = {{"price", ":p"}},
+                                          .values = jsonToDdb({{":p", 9}, {":read", 1}}),
+                                          .condition = "ver = :read"}));
+        FAIL() << "a stale version was accepted";
+    } catch (const DynamoException& error) {
+        EXPECT_TRUE(error.isConditionalCheckFailed()) << error.what();
+    }
+    EXPECT_THROW(test::runTask(service.updateItem("SITE#u", "PRODUCT#p", std::nullopt, {})), std::invalid_argument);
+}
+
+TEST_F(DynamoServiceTest, AConditionalCreateFailsTheSecondTimeWithTheConditionFailure)
+{
+    const QJsonObject item = record("SITE#c", "LEDGER#1", {{"amount", 10}});
+    test::runTask(service.putItemIf(item, "attribute_not_exists(sk)", {}));
+    try {
+        test::runTask(service.putItemIf(record("SITE#c", "LEDGER#1", {{"amount", 99}}), "attribute_not_exists(sk)", {}));
+        FAIL() << "the second create was accepted";
+    } catch (const DynamoException& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("ConditionalCheckFailedException: ")) << error.what();
+    }
+    EXPECT_EQ(read("SITE#c", "LEDGER#1").value("amount"), 10);
+}
+
+TEST_F(DynamoServiceTest, ACancelledTransactionReportsItsReasonsInItemOrderAndWritesNothing)
+{
+    test::runTask(service.upsertItem(record("SITE#t", "LEDGER#1")));
+    TransactItems items;
+    items.puts = {{record("SITE#t", "LEDGER#1"), "attribute_not_exists(#sk)", QJsonObject{{"#sk", "sk"}}}};
+    items.putItems = {record("SITE#t", "BALANCE#c1", {{"balance", 5}})};
+    try {
+        test::runTask(service.transactItems(items));
+        FAIL() << "the transaction went through";
+    } catch (const DynamoException& error) {
+        EXPECT_TRUE(error.isTransactionCanceled()) << error.what();
+        EXPECT_EQ(DynamoService::cancellationReasons(error), (QStringList{"ConditionalCheckFailed", "None"}));
+    }
+    EXPECT_TRUE(read("SITE#t", "BALANCE#c1").isEmpty());
+}
+
+TEST_F(DynamoServiceTest, TwentyFiveItemsAreOneTransactionAndTwentySixAreRefusedUnsent)
+{
+    test::HttpRelay relay(table.endpoint());
+    DynamoService relayed(clientFor(relay.url()), [this] { return table.name(); });
+    TransactItems items;
+    for (int i = 0; i < 25; ++i)
+        items.putItems.append(record("SITE#n", QStringLiteral("LINE#%1").arg(i)));
+    test::runTask(relayed.transactItems(items));
+    EXPECT_EQ(test::runTask(service.fetchList("SITE#n", "LINE#")).size(), 25);
+
+    items.deleteItems.append(jsonToDdb({{"pk", "SITE#n"}, {"sk", "LINE#0"}}));
+    relay.answerWith({});
+    const qsizetype sent = relay.requests().size();
+    try {
+        test::runTask(relayed.transactItems(items));
+        FAIL() << "26 items were accepted";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Too many transact items, soft limit is 25");
+    }
+    EXPECT_EQ(relay.requests().size(), sent);
+}
+
+TEST_F(DynamoServiceTest, ASoftDeleteMovesTheRecordAside)
+{
+    test::runTask(service.upsertItem(record("SITE#d", "TABLE#7", {{"seats", 4}})));
+    test::runTask(service.softDeleteItem("SITE#d", "TABLE#7", record("SITE#d", "DEL#TABLE#7", {{"seats", 4}})));
+    EXPECT_TRUE(read("SITE#d", "TABLE#7").isEmpty());
+    EXPECT_EQ(read("SITE#d", "DEL#TABLE#7").value("seats"), 4);
+}
+
+TEST_F(DynamoServiceTest, TheTableErrorTextHoldsTheShortTypeNameAndTheMessage)
+{
+    // DynamoDB Local refuses access keys with anything but letters and digits, as AWS refuses an
+    // unknown one.
+    DynamoService refused(clientFor(table.endpoint(), "not-a-key"), [this] { return table.name(); });
+    try {
+        test::runTask(refused.fetchItem("SITE#x", "STAFF#y"));
+        FAIL() << "a bad key was accepted";
+    } catch (const DynamoException& error) {
+        EXPECT_EQ(error.type(), "UnrecognizedClientException");
+        EXPECT_EQ(QString::fromUtf8(error.what()), error.type() + ": " + error.message());
+        EXPECT_FALSE(error.message().isEmpty());
+    }
+}
+
+TEST_F(DynamoServiceTest, TheDocumentClientFindsAnItemThroughTheIndexAndReadsNumbersAsFloating)
+{
+    DecimalDocumentClient documents(clientFor(table.endpoint()));
+    test::runTask(documents.put({{"TableName", table.name()},
+                                 {"Item", QJsonObject{{"pk", "ACCOUNT#a"}, {"sk", "CUSTOMER#c"}, {"gsi1_pk", "PHONE#021"},
+                                                      {"gsi1_sk", "CUSTOMER#c"}, {"visits", 2}, {"note", QJsonValue()},
+                                                      {"spend", QJsonArray{1, 2.5}}}}}));
+
+    const DocumentQueryPage page = test::runTask(documents.query({.expressionAttributeValues = {{":p", "PHONE#021"}},
+                                                                  .keyConditionExpression = "gsi1_pk = :p",
+                                                                  .tableName = table.name(),
+                                                                  .indexName = "GSI1"}));
+    ASSERT_EQ(page.items.size(), 1);
+    EXPECT_EQ(page.count, 1);
+    EXPECT_EQ(page.items[0].value("sk"), "CUSTOMER#c");
+    EXPECT_DOUBLE_EQ(page.items[0].value("visits").toDouble(), 2.0);
+    EXPECT_TRUE(page.items[0].contains("note")) << "the document form keeps nulls";
+    EXPECT_TRUE(page.lastEvaluatedKey.isEmpty());
+
+    const auto found = test::runTask(documents.get({{"pk", "ACCOUNT#a"}, {"sk", "CUSTOMER#c"}}, table.name()));
+    EXPECT_EQ(found.item.value("spend"), (QJsonArray{1.0, 2.5}));
+    EXPECT_TRUE(test::runTask(documents.get({{"pk", "ACCOUNT#a"}, {"sk", "CUSTOMER#none"}}, table.name())).item.isEmpty());
+}

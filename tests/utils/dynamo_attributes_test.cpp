@@ -1,0 +1,110 @@
+#include "http_fake.h"
+
+#include "utils/dynamo_attributes.h"
+#include "utils/dynamo_service.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace brelvo;
+
+namespace {
+
+QJsonObject json(const char* text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+}  // namespace
+
+TEST(DynamoAttributes, RecordsConvertWithoutTheirNullsBothWays)
+{
+    const QJsonObject record{{"gone", QJsonValue()},
+                             {"list", QJsonArray{1, QJsonValue()}},
+                             {"nested", QJsonObject{{"only", QJsonValue()}}},
+                             {"name", ""},
+                             {"ok", false}};
+    EXPECT_EQ(jsonToDdb(record), json(R"({"list":{"L":[{"N":"1"},{"NULL":true}]},"nested":{"M":{}},
+                                          "name":{"S":""},"ok":{"BOOL":false}})"));
+    try {
+        jsonValueToDdb(QJsonValue(QJsonValue::Undefined));
+        FAIL() << "an undefined value was converted";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Unsupported value type: Undefined");
+    }
+
+    const QJsonObject read = ddbToJson(json(R"({"a":{"N":"2.0"},"b":{"NULL":true},"c":{"N":"1e2"},"d":{"N":"3.5"},
+        "e":{"SS":["x","y"]},"f":{"NS":["1","2.5"]},"g":{"L":[{"NULL":true},{"S":"s"}]},"h":{"B":"AAE="},"i":{"S":""}})"));
+    EXPECT_EQ(read, (QJsonObject{{"a", 2}, {"c", 100}, {"d", 3.5}, {"e", QJsonArray{"x", "y"}}, {"f", QJsonArray{1, 2.5}},
+                                 {"g", QJsonArray{QJsonValue(), "s"}}, {"i", ""}}));
+    EXPECT_EQ(read.value("a").toVariant().typeId(), QMetaType::LongLong);
+
+    // The document form keeps nulls.
+    EXPECT_EQ(documentToDdb({{"n", QJsonValue()}}), json(R"({"n":{"NULL":true}})"));
+    EXPECT_EQ(ddbToDocument(json(R"({"n":{"NULL":true}})")), (QJsonObject{{"n", QJsonValue()}}));
+}
+
+TEST(DynamoAttributes, NumbersAreWrittenInTheShortestTextThatReadsBack)
+{
+    const struct {
+        QJsonValue value;
+        const char* text;
+    } cases[] = {{2, "2"},          {2.0, "2"},       {-7, "-7"},        {0.1, "0.1"},
+                 {1.0 / 3, "0.3333333333333333"},   {1e21, "1e+21"},   {12.34, "12.34"},
+                 {QJsonValue(qint64(9007199254740993)), "9007199254740993"},
+                 {std::numeric_limits<double>::min(), "2.2250738585072014e-308"}};
+    for (const auto& [value, text] : cases) {
+        const QJsonValue written = jsonValueToDdb(value).toObject().value("N");
+        EXPECT_EQ(written.toString(), QString::fromLatin1(text));
+        EXPECT_EQ(parseDynamoNumber(written.toString()), value) << text;
+    }
+    const QJsonObject floating = decimalMap({{"a", 2}, {"m", QJsonObject{{"l", QJsonArray{3, "x"}}}}});
+    EXPECT_EQ(floating.value("m")["l"][0].toDouble(), 3.0);
+    EXPECT_EQ(floating.value("m")["l"][1], "x");
+}
+
+TEST(DynamoAttributes, TableErrorsKeepTheShortTypeTheMessageAndTheReasonsInItemOrder)
+{
+    const DynamoException refused = DynamoException::fromResponse(
+        {400,
+         R"({"__type":"com.amazon.coral.service#UnrecognizedClientException","message":"The security token included in the request is invalid"})",
+         {}});
+    EXPECT_STREQ(refused.what(), "UnrecognizedClientException: The security token included in the request is invalid");
+
+    const DynamoException cancelled = DynamoException::fromResponse(
+        {400,
+         R"({"__type":"com.amazonaws.dynamodb.v20120810#TransactionCanceledException","Message":"Transaction cancelled [ConditionalCheckFailed, None]",
+             "CancellationReasons":[{"Code":"ConditionalCheckFailed"},{"Code":"None"}]})",
+         {}});
+    EXPECT_TRUE(cancelled.isTransactionCanceled());
+    EXPECT_EQ(cancelled.cancellationReasons(), (QStringList{"ConditionalCheckFailed", "None"}));
+
+    EXPECT_TRUE(DynamoException::fromResponse({500, "<html>oops</html>", {}}).isInternalServerError());
+
+    // From the message alone, as a failure that carries no structured reasons gives them.
+    EXPECT_EQ(DynamoService::cancellationReasons(std::runtime_error("cancelled [ConditionalCheckFailed, , None]  ")),
+              (QStringList{"ConditionalCheckFailed", "None"}));
+    EXPECT_TRUE(DynamoService::cancellationReasons(std::runtime_error("no list here")).isEmpty());
+}
+
+TEST(DynamoAttributes, KeysAndTimeBoundsAreBuiltAndSplit)
+{
+    EXPECT_EQ(DynamoService::makeMultipart({"PAYMENT#", "x", "2024"}), "PAYMENT#x#2024");
+    EXPECT_EQ(DynamoService::makeMultipart({"SITE#", std::nullopt}), "SITE#null");
+    EXPECT_EQ(DynamoService::getFromMultipart(2, "a#b"), "");
+    EXPECT_EQ(DynamoService::getFromMultipart(1, "a#b"), "b");
+    EXPECT_EQ(DynamoService::getFromMultipart(0, std::nullopt), "");
+    EXPECT_EQ(DynamoService::convertId("SITE#", "SITE#abc"), "abc");
+    EXPECT_EQ(DynamoService::convertId("SITE#", "abc"), "SITE#abc");
+
+    const QDateTime at = QDateTime::fromString("2025-01-02T16:04:05.678+13:00", Qt::ISODateWithMs);
+    EXPECT_EQ(DynamoService::getDateAsIdString(at), "20250102030405");
+    EXPECT_EQ(DynamoService::getDateAsIdString(at, 40), "20250102030405678");
+    EXPECT_EQ(DynamoService::getRangeAsIdStrings(at, at.addSecs(3600)),
+              (QPair<QString, QString>("2025010203", "2025010204~")));
+    EXPECT_EQ(DynamoService::getDayAsRangeIdStrings(QDate(2025, 1, 2), QTimeZone("Pacific/Auckland")),
+              (QPair<QString, QString>("2025010111", "2025010210~")));
+}
