@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "common_widgets/reduced_motion.h"
+
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -151,7 +153,7 @@ namespace {
 
 struct SplashTest : ::testing::Test {
     void SetUp() override { StartupSplash::step(0.04, 0.55); }
-    void TearDown() override { QApplication::setEffectEnabled(Qt::UI_General, false); }
+    void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
     test::FakeClock clock;
     StartupSplash splash{QImage(192, 192, QImage::Format_ARGB32_Premultiplied), clock};
 };
@@ -178,11 +180,11 @@ TEST_F(SplashTest, JumpsToTheFloorAndCreepsATenthOfTheWayEvery300Milliseconds)
 
 TEST_F(SplashTest, AnimatesEachMoveUnlessThePlatformAsksForReducedMotion)
 {
-    QApplication::setEffectEnabled(Qt::UI_General, false);
+    ReducedMotion::setOverride(true);
     StartupSplash::step(0.55, 0.75);
     EXPECT_DOUBLE_EQ(splash.animatedProgress(), 0.55);
 
-    QApplication::setEffectEnabled(Qt::UI_General, true);
+    ReducedMotion::setOverride(false);
     StartupSplash::step(0.8, 0.95);
     EXPECT_LT(splash.animatedProgress(), 0.8);
     EXPECT_TRUE(test::waitUntil([&] { return splash.animatedProgress() == 0.8; }, std::chrono::seconds(2)));
