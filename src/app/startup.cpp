@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "app/startup_failure_page.h"
 #include "app/startup_splash.h"
+#include "common_widgets/snack_bar.h"
 #include "core/async/start_detached.h"
 #include "core/auth_providers.h"
 #include "core/secure_session_storage_impl.h"
@@ -36,7 +37,15 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
         // 8: session persistence.
         {9, [this]() -> QCoro::Task<void> {
              m_authApi = std::make_unique<AuthApiClient>();
-             m_sessionStorage = std::make_unique<SecureSessionStorageImpl>();
+             auto storage = std::make_unique<SecureSessionStorageImpl>();
+             // Staff must know that this device will forget the sign-in when it restarts.
+             QObject::connect(storage.get(), &SecureSessionStorageImpl::credentialStoreUnavailable, m_view,
+                              [view = m_view](const QString& message) {
+                                  auto* notice = new SnackBar(view);
+                                  QObject::connect(notice, &SnackBar::actionTriggered, notice, &QObject::deleteLater);
+                                  notice->showMessage(message, QObject::tr("OK"));
+                              });
+             m_sessionStorage = std::move(storage);
              m_credentials = std::make_unique<AwsCredentialProvider>(*m_authApi, *m_sessionStorage, m_clock,
                                                                      AwsCredentialProvider::defaultHeadroom);
              co_await m_credentials->restore();   // handles its own failures
