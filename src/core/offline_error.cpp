@@ -1,5 +1,6 @@
 #include "offline_error.h"
 
+#include "utils/dynamo_client.h"
 #include "utils/http_client.h"
 
 #include <QString>
@@ -40,6 +41,10 @@ bool isConnectionError(const std::exception& error)
 
 bool isOfflineError(const std::exception& error)
 {
+    // A failure that carries the service's own answer proves the network works, whatever its
+    // name says ("UnrecognizedClientException" holds "clientexception").
+    if (dynamic_cast<const DynamoException*>(&error))
+        return false;
     if (dynamic_cast<const TimeoutException*>(&error))
         return true;
     if (isConnectionError(error))

@@ -1,5 +1,6 @@
 #include "core/offline_error.h"
 #include "exceptions/app_exception.h"
+#include "utils/dynamo_client.h"
 #include "utils/http_client.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Errors, OfflineClassifier, ::testing::Values(
         "AppConfigMissingException: network is unreachable, the sign-in service has not sent \"dataTable\" yet"), true},
     ClassifierCase{"AccessDenied", failure<std::runtime_error>("AccessDeniedException: not authorized"), false},
     ClassifierCase{"ServerFailure", failure<std::runtime_error>("InternalServerError: status 500"), false},
+    ClassifierCase{"ServiceRefusalNamedClientException", [] {
+        return std::make_exception_ptr(DynamoException(QStringLiteral("UnrecognizedClientException"),
+                                                       QStringLiteral("The security token included in the request is invalid"), 400));
+    }, false},
     ClassifierCase{"NotAnException", [] { return std::make_exception_ptr(42); }, false},
     ClassifierCase{"Nothing", [] { return std::exception_ptr(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,67 @@
+#include "core/connectivity_notifier.h"
+
+#include "core/clock_provider.h"
+#include "core/connectivity_probe.h"
+#include "core/current_session.h"
+
+namespace brelvo {
+
+ConnectivityState ConnectivityNotifier::build(Ref&) { return {}; }
+
+QDateTime ConnectivityNotifier::now() const { return ref().read(clockProvider).now(); }
+
+void ConnectivityNotifier::reportSuccess()
+{
+    if (!isMounted())
+        return;
+    setState({.online = true, .lastSuccessAt = now(), .offlineSince = std::nullopt});
+}
+
+void ConnectivityNotifier::reportFailure()
+{
+    if (!isMounted())
+        return;
+    const ConnectivityState& current = state();
+    const bool keepSpell = !current.online && current.offlineSince;
+    setState({.online = false,
+              .lastSuccessAt = current.lastSuccessAt,
+              .offlineSince = keepSpell ? current.offlineSince : now()});
+}
+
+QCoro::Task<bool> ConnectivityNotifier::recheck()
+{
+    if (!isMounted() || m_checking)
+        co_return state().online;
+    m_checking = true;
+    const CancellationToken alive = ref().cancellationToken();
+    bool online = false;
+    try {
+        const ConnectivityProbe& probe = ref().read(connectivityProbeProvider);
+        online = co_await probe.probe(ref().read(currentSiteIdProvider));
+    } catch (...) {
+        if (!alive.isCancelled())
+            m_checking = false;
+        throw;
+    }
+    // The notifier is gone once its run was cancelled; nothing of it may be touched.
+    if (alive.isCancelled())
+        co_return online;
+    m_checking = false;
+    if (online)
+        reportSuccess();
+    else
+        reportFailure();
+    co_return online;
+}
+
+QCoro::Task<bool> ConnectivityNotifier::backInUse()
+{
+    if (isMounted() && !state().online) {
+        ConnectivityState next = state();
+        next.offlineSince = now();
+        setState(std::move(next));
+    }
+    co_return co_await recheck();
+}
+
+}  // namespace brelvo

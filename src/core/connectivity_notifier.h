@@ -1,0 +1,39 @@
+#pragma once
+
+// The one shared answer to whether the cloud can be reached, fed by the probe and by the
+// outcome of every real remote call.
+
+#include "core/connectivity_state.h"
+#include "core/di/notifier_provider.h"
+#include "core/di/provider.h"
+
+#include <QCoro/QCoroTask>
+
+namespace brelvo {
+
+class ConnectivityNotifier : public Notifier<ConnectivityState> {
+public:
+    // A remote call reached the cloud.
+    void reportSuccess();
+    // A remote call failed in a way the caller judged offline (isOfflineError).
+    void reportFailure();
+    // One probe now, reported; a probe already running answers the current flag instead.
+    QCoro::Task<bool> recheck();
+    // The device is in use again: an offline spell restarts its clock, so fast probing resumes.
+    QCoro::Task<bool> backInUse();
+
+    bool checking() const { return m_checking; }
+
+protected:
+    ConnectivityState build(Ref& ref) override;
+
+private:
+    QDateTime now() const;
+
+    bool m_checking = false;
+};
+
+inline const NotifierProvider<ConnectivityNotifier> connectivityServiceProvider;
+inline const Provider<bool> isOnlineProvider{[](Ref& ref) { return ref.watch(connectivityServiceProvider).online; }};
+
+}  // namespace brelvo

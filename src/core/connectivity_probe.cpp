@@ -1,0 +1,52 @@
+#include "core/connectivity_probe.h"
+
+#include "core/app_config.h"
+#include "core/aws_credential_provider.h"
+#include "core/offline_error.h"
+
+#include <QJsonObject>
+
+namespace brelvo {
+
+ConnectivityProbe::ConnectivityProbe(ClientFactory clients, std::function<QString()> tableName,
+                                     std::function<bool()> signedIn)
+    : m_clients(std::move(clients)), m_tableName(std::move(tableName)), m_signedIn(std::move(signedIn))
+{
+    if (!m_clients)
+        m_clients = [](QString region, std::chrono::milliseconds limit) {
+            return std::make_shared<DynamoClient>(std::move(region), DynamoClient::CredentialsSource{}, QUrl{},
+                                                  nullptr, Clock::system(), limit);
+        };
+    if (!m_tableName)
+        m_tableName = [] { return AppConfig::dataTable(); };
+    if (!m_signedIn)
+        m_signedIn = [] {
+            const AwsCredentialProvider* provider = registeredCredentialProvider();
+            return provider && provider->session().has_value();
+        };
+}
+
+QCoro::Task<bool> ConnectivityProbe::probe(std::optional<QString> siteId) const
+{
+    if (!siteId || siteId->isEmpty() || !m_signedIn())
+        co_return true;
+    std::exception_ptr failure;
+    try {
+        const auto client = m_clients(AppConfig::region(), timeout);
+        const QJsonObject body{
+            {"TableName", m_tableName()},
+            {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :sk)"},
+            {"ExpressionAttributeValues",
+             QJsonObject{{":pk", QJsonObject{{"S", QStringLiteral("SITE#") + *siteId}}},
+                         {":sk", QJsonObject{{"S", "STAFF#"}}}}},
+            {"Limit", 1},
+        };
+        co_await client->call(QStringLiteral("Query"), body);
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return !isOfflineError(failure);
+}
+
+}  // namespace brelvo
