@@ -3,7 +3,10 @@
 #include "app/my_app.h"
 #include "app/startup_failure_page.h"
 #include "app/startup_splash.h"
+#include "common_widgets/snack_bar.h"
 #include "core/async/start_detached.h"
+#include "core/auth_providers.h"
+#include "core/secure_session_storage_impl.h"
 #include "core/local_database.h"
 #include "utils/console.h"
 #include "utils/debug_logger_service.h"
@@ -31,14 +34,40 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              m_debugLogger = std::make_shared<DebugLoggerService>(m_clock);
              co_return;
          }},
-        // 8: session persistence; 9: sign-in client, secure session storage, credential provider.
-        {10, [this]() -> QCoro::Task<void> { StartupSplash::step(0.8, 0.95); co_return; }},
+        // 8: session persistence.
+        {9, [this]() -> QCoro::Task<void> {
+             m_authApi = std::make_unique<AuthApiClient>();
+             auto storage = std::make_unique<SecureSessionStorageImpl>();
+             // Staff must know that this device will forget the sign-in when it restarts.
+             QObject::connect(storage.get(), &SecureSessionStorageImpl::credentialStoreUnavailable, m_view,
+                              [view = m_view](const QString& message) {
+                                  auto* notice = new SnackBar(view);
+                                  QObject::connect(notice, &SnackBar::actionTriggered, notice, &QObject::deleteLater);
+                                  notice->showMessage(message, QObject::tr("OK"));
+                              });
+             m_sessionStorage = std::move(storage);
+             m_credentials = std::make_unique<AwsCredentialProvider>(*m_authApi, *m_sessionStorage, m_clock,
+                                                                     AwsCredentialProvider::defaultHeadroom);
+             co_await m_credentials->restore();   // handles its own failures
+         }},
+        {10, [this]() -> QCoro::Task<void> {
+             StartupSplash::step(0.8, 0.95);
+             registerCredentialProvider(m_credentials.get());
+             co_return;
+         }},
         // 11: stored-user check; 12: site scope.
         {13, [this]() -> QCoro::Task<void> {
              // Failed providers stay failed until invalidated; the overrides of the values built
              // above join this list as their subsystems arrive.
+             // Start-up owns these; the container only lends them out.
+             const auto lent = [](auto* object) {
+                 return std::shared_ptr<std::remove_pointer_t<decltype(object)>>(object, [](auto*) {});
+             };
              m_container = std::make_unique<ProviderContainer>(
-                 std::vector<Override>{debugLoggerProvider.overrideWithValue(m_debugLogger)}, &m_asyncErrorLogger);
+                 std::vector<Override>{debugLoggerProvider.overrideWithValue(m_debugLogger),
+                                       authApiClientProvider.overrideWithValue(lent(m_authApi.get())),
+                                       awsCredentialProviderProvider.overrideWithValue(lent(m_credentials.get()))},
+                 &m_asyncErrorLogger);
              co_return;
          }},
         // 14 to 28: bookkeeping, kept-alive providers, sync registrations, leftovers,
@@ -51,7 +80,13 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
     };
 }
 
-Startup::~Startup() = default;
+Startup::~Startup()
+{
+    // In the app start-up lives as long as the process; a test's start-up must not leave its
+    // provider registered behind it.
+    if (registeredCredentialProvider() == m_credentials.get())
+        registerCredentialProvider(nullptr);
+}
 
 QCoro::Task<void> Startup::run()
 {

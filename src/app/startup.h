@@ -18,7 +18,10 @@ class QWidget;
 
 namespace brelvo {
 
+class AuthApiClient;
+class AwsCredentialProvider;
 class DebugLoggerService;
+class SecureSessionStorage;
 class LocalDatabase;
 
 // The application's start, once per process: the splash first, then storage, services and the
@@ -59,6 +62,9 @@ private:
     QPointer<StartupFailurePage> m_failure;
     LocalDatabase* m_database = nullptr;
     std::shared_ptr<DebugLoggerService> m_debugLogger;
+    std::unique_ptr<AuthApiClient> m_authApi;
+    std::unique_ptr<SecureSessionStorage> m_sessionStorage;
+    std::unique_ptr<AwsCredentialProvider> m_credentials;
     AsyncErrorLogger m_asyncErrorLogger;
     std::unique_ptr<ProviderContainer> m_container;   // start-up's, not the interface's
     QPointer<MyApp> m_root;

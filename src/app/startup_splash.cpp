@@ -1,5 +1,8 @@
 #include "startup_splash.h"
 
+#include "common_widgets/reduced_motion.h"
+#include "core/theme/pos_preset.h"
+
 #include "common_widgets/version_stamp.h"
 
 #include <QApplication>
@@ -35,15 +38,14 @@ bool platformIsDark()
 
 bool reducedMotion()
 {
-    // Platforms that turn interface animations off (or never offer them) get plain steps.
-    return !QApplication::isEffectEnabled(Qt::UI_General);
+    return ReducedMotion::requested();
 }
 
+// The default preset for the platform's brightness: "paper" when light, "dusk" when dark.
 StartupSplash::Colours splashColours(bool dark)
 {
-    const QPalette palette = QApplication::palette();
-    return {palette.color(QPalette::Window), palette.color(QPalette::WindowText),
-            palette.color(QPalette::PlaceholderText), dark};
+    const PosTokensPtr tokens = presetFor(dark ? QStringLiteral("dusk") : QStringLiteral("paper"), dark).tokens();
+    return {tokens->canvas, tokens->ink, tokens->inkMuted, dark};
 }
 
 }  // namespace

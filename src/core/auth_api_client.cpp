@@ -54,7 +54,12 @@ OrderedJsonObject AuthApiClient::clientFacts()
 
 QCoro::Task<AuthApiOutcome<QJsonObject>> AuthApiClient::postRaw(QString path, QByteArray body)
 {
-    QNetworkRequest request(QUrl(m_baseUrl + path));
+    // The base ends in "/" and every path begins with one: join them on a single slash, so
+    // "/auth/login" is asked for and not "//auth/login".
+    const QString joined = m_baseUrl.endsWith(QLatin1Char('/')) && path.startsWith(QLatin1Char('/'))
+                               ? m_baseUrl + path.mid(1)
+                               : m_baseUrl + path;
+    QNetworkRequest request{QUrl(joined)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const HttpResponse response = co_await m_http->send(request, "POST", body, m_timeout);
 

@@ -65,6 +65,8 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body)
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amz-json-1.0"));
     request.setRawHeader("X-Amz-Target", "DynamoDB_20120810." + operation.toLatin1());
+    // Small JSON answers: compressing them costs the peer more time than it saves on the wire.
+    request.setRawHeader("Accept-Encoding", "identity");
     const AwsCredentials credentials = co_await m_credentials();
     m_signer.sign(request, "POST", payload, credentials, m_clock.nowUtc());
     const HttpResponse response = co_await m_http->send(request, "POST", payload, m_timeout);

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "common_widgets/reduced_motion.h"
+
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -101,7 +103,7 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
     EXPECT_FALSE(firstPaint.databaseWasOpen);
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 4, 7, 10, 13, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 4, 7, 9, 10, 13, 29, 30}));
     EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
@@ -132,7 +134,7 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 4, 7, 10, 13, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 4, 7, 9, 10, 13, 29, 30}));
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(m_startup->root()->isVisible());
 }
@@ -151,7 +153,7 @@ namespace {
 
 struct SplashTest : ::testing::Test {
     void SetUp() override { StartupSplash::step(0.04, 0.55); }
-    void TearDown() override { QApplication::setEffectEnabled(Qt::UI_General, false); }
+    void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
     test::FakeClock clock;
     StartupSplash splash{QImage(192, 192, QImage::Format_ARGB32_Premultiplied), clock};
 };
@@ -178,11 +180,11 @@ TEST_F(SplashTest, JumpsToTheFloorAndCreepsATenthOfTheWayEvery300Milliseconds)
 
 TEST_F(SplashTest, AnimatesEachMoveUnlessThePlatformAsksForReducedMotion)
 {
-    QApplication::setEffectEnabled(Qt::UI_General, false);
+    ReducedMotion::setOverride(true);
     StartupSplash::step(0.55, 0.75);
     EXPECT_DOUBLE_EQ(splash.animatedProgress(), 0.55);
 
-    QApplication::setEffectEnabled(Qt::UI_General, true);
+    ReducedMotion::setOverride(false);
     StartupSplash::step(0.8, 0.95);
     EXPECT_LT(splash.animatedProgress(), 0.8);
     EXPECT_TRUE(test::waitUntil([&] { return splash.animatedProgress() == 0.8; }, std::chrono::seconds(2)));

@@ -1,6 +1,9 @@
 #include "signed_in_session.h"
 
 #include "core/async/start_detached.h"
+#include "core/auth_providers.h"
+#include "core/di/provider_container.h"
+#include "exceptions/provider_not_overridden_exception.h"
 
 #include <QJsonDocument>
 #include <QTemporaryFile>
@@ -337,4 +340,25 @@ TEST_F(CredentialProvider, NoSecretReachesTheConsoleOrTheLog)
     ASSERT_GE(service.secrets().size(), 7);
     for (const QString& secret : service.secrets())
         EXPECT_FALSE(output.contains(secret)) << "printed a secret";
+}
+
+TEST(AuthProviders, MustBeBoundAtStartUpAndGiveTheBoundInstance)
+{
+    {
+        ProviderContainer unbound;
+        try {
+            unbound.read(authApiClientProvider);
+            FAIL() << "read without an override";
+        } catch (const ProviderNotOverriddenException& error) {
+            EXPECT_EQ(error.userMessage(), QStringLiteral("AuthApiClient must be initialized in main"));
+        }
+        EXPECT_THROW(unbound.read(awsCredentialProviderProvider), ProviderNotOverriddenException);
+    }
+    test::SignedInSession session;
+    // Start-up owns both; the container only lends them out.
+    const auto lent = [](auto* object) { return std::shared_ptr<std::remove_pointer_t<decltype(object)>>(object, [](auto*) {}); };
+    ProviderContainer container{{authApiClientProvider.overrideWithValue(lent(&session.api)),
+                                 awsCredentialProviderProvider.overrideWithValue(lent(&session.provider))}};
+    EXPECT_EQ(&container.read(authApiClientProvider), &session.api);
+    EXPECT_EQ(&container.read(awsCredentialProviderProvider), &session.provider);
 }

@@ -193,8 +193,12 @@ TEST_F(HostProgram, RunsTheRealApplicationLibrary)
     process.setProcessEnvironment(environment);
     process.start(programDir + QStringLiteral("/brelvo_app"), {});
     ASSERT_TRUE(process.waitForStarted());
-    EXPECT_FALSE(process.waitForFinished(1500)) << process.readAllStandardError().toStdString();
+    // It keeps running and opens its database there; a loaded machine may take a while.
+    const QString database = m_install.path() + QStringLiteral("/home/Documents/brelvo-local.db");
+    for (int i = 0; i < 300 && !QFile::exists(database) && process.state() == QProcess::Running; ++i)
+        process.waitForFinished(100);
+    EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(database));
     process.terminate();
     process.waitForFinished(5000);
-    EXPECT_TRUE(QFile::exists(m_install.path() + QStringLiteral("/home/Documents/brelvo-local.db")));
 }

@@ -16,13 +16,6 @@ const QStringList kPaths = {
     QStringLiteral("/auth/payment-config"),
 };
 
-// The client appends each path to a base ending in "/", so requests arrive as "//auth/...".
-QString operationOf(QString path)
-{
-    while (path.startsWith(QStringLiteral("//")))
-        path.remove(0, 1);
-    return path;
-}
 
 QHttpServerResponse ok(QJsonObject body = {})
 {
@@ -44,12 +37,12 @@ struct FakeSignInService::Held {
 
 FakeSignInService::FakeSignInService(Clock& clock) : m_clock(clock)
 {
+    // Exact paths only: a client that doubled a slash ("//auth/login") gets no answer.
     for (const QString& path : kPaths)
-        for (const QString& arrival : {path, QLatin1Char('/') + path})
-            handleLater(QHttpServerRequest::Method::Post, arrival,
-                        [this, path](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                            serve(path, request, std::move(responder));
-                        });
+        handleLater(QHttpServerRequest::Method::Post, path,
+                    [this, path](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                        serve(path, request, std::move(responder));
+                    });
 }
 
 FakeSignInService::~FakeSignInService() = default;
@@ -133,7 +126,7 @@ QList<RecordedRequest> FakeSignInService::callsOf(const QString& path) const
 {
     QList<RecordedRequest> matching;
     for (const RecordedRequest& request : requests())
-        if (operationOf(request.path) == path)
+        if (request.path == path)
             matching.push_back(request);
     return matching;
 }

@@ -2,7 +2,9 @@
 #include "run_task.h"
 #include "tcp_listener.h"
 
+#include "core/di/provider_container.h"
 #include "utils/http_client.h"
+#include "utils/http_client_provider.h"
 
 #include <QTcpServer>
 
@@ -72,4 +74,18 @@ TEST(HttpClient, APeerThatNeverAnswersEndsAtTheDeadline)
                                            "POST", "{}", 150ms)),
                  TimeoutException);
     EXPECT_TRUE(silent.received().startsWith("POST /slow"));
+}
+
+TEST(HttpClientProvider, OneClientPerServiceClosedWithTheContainer)
+{
+    AnsweringFake fake;
+    const QString base = fake.baseUrl().toString() + QLatin1Char('/');
+    auto container = std::make_unique<ProviderContainer>();
+    HttpClient& first = container->read(httpClientProvider(base));
+    EXPECT_EQ(&first, &container->read(httpClientProvider(base)));
+    EXPECT_NE(&first, &container->read(httpClientProvider(QStringLiteral("https://terminal.example/"))));
+    const HttpResponse answered =
+        test::runTask(first.send(QNetworkRequest(at(fake.baseUrl(), "/refused")), "POST", "{}", 5s));
+    EXPECT_EQ(answered.status, 401);
+    container.reset();   // disposes every member without touching freed clients
 }
