@@ -21,7 +21,7 @@ PosChip::PosChip(const QString& label, QWidget* parent) : QAbstractButton(parent
 
 QSize PosChip::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(text()) + 2 * kPadding + kTick + 4, 32};
+    return {fontMetrics().horizontalAdvance(text()) + 2 * kPadding + (m_showsTick ? kTick + 4 : 0), 32};
 }
 
 void PosChip::paintEvent(QPaintEvent*)
@@ -36,7 +36,7 @@ void PosChip::paintEvent(QPaintEvent*)
     painter.setBrush(isChecked() ? t.accentWash : t.well);
     painter.drawRoundedRect(box, 8, 8);
     QRectF label = box.adjusted(kPadding, 0, -kPadding, 0);
-    if (isChecked()) {
+    if (isChecked() && m_showsTick) {
         const QRectF tick(label.left(), box.center().y() - kTick / 2.0, kTick, kTick);
         QPainterPath mark;
         mark.moveTo(tick.left() + 3, tick.center().y());

@@ -10,9 +10,14 @@ class PosChip : public QAbstractButton {
 public:
     explicit PosChip(const QString& label, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    // Compact choice chips show their selection by the wash alone.
+    void setShowsTick(bool shows) { m_showsTick = shows; updateGeometry(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    bool m_showsTick = true;
 };
 
 }  // namespace brelvo

@@ -1,0 +1,76 @@
+#include "common_widgets/alert_dialog.h"
+
+#include "common_widgets/await_dialog.h"
+#include "utils/error_logger.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace brelvo {
+
+AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& content,
+                         const std::optional<QString>& cancelActionText,
+                         const std::optional<QString>& defaultActionText, QWidget* parent)
+    : QDialog(parent), m_default(new QPushButton(defaultActionText.value_or(QStringLiteral("OK"))))
+{
+    setModal(true);
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+    auto* heading = new QLabel(title);
+    heading->setProperty("role", "dialogTitle");
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    if (content) {
+        auto* body = new QLabel(*content);
+        body->setWordWrap(true);
+        body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(body);
+    }
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    if (cancelActionText) {
+        m_cancel = new QPushButton(*cancelActionText);
+        m_cancel->setProperty("variant", "text");
+        m_cancel->setAutoDefault(false);
+        actions->addWidget(m_cancel);
+        connect(m_cancel, &QPushButton::clicked, this, [this] { done(no); });
+    }
+    m_default->setObjectName(QStringLiteral("dialog-default-key"));
+    m_default->setDefault(true);
+    actions->addWidget(m_default);
+    connect(m_default, &QPushButton::clicked, this, [this] { done(yes); });
+    column->addLayout(actions);
+    setMinimumWidth(280);
+}
+
+void AlertDialog::reject()
+{
+    if (m_cancel)
+        done(dismissed);
+}
+
+QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString& title,
+                                                 const std::optional<QString>& content,
+                                                 const std::optional<QString>& cancelActionText,
+                                                 const std::optional<QString>& defaultActionText)
+{
+    QPointer<AlertDialog> dialog = new AlertDialog(title, content, cancelActionText, defaultActionText, context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int outcome = co_await awaitDialog(dialog);
+    if (outcome == AlertDialog::yes)
+        co_return true;
+    if (outcome == AlertDialog::no)
+        co_return false;
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> showExceptionAlertDialog(QWidget* context, const QString& title, const std::exception_ptr& error)
+{
+    co_await showAlertDialog(context, title, ErrorLogger::errorText(error), std::nullopt, QStringLiteral("OK"));
+}
+
+}  // namespace brelvo

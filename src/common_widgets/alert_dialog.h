@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+
+class QPushButton;
+
+namespace brelvo {
+
+// The standard question or notice. Without a cancel button it can only be closed by its
+// default button; with one, Escape dismisses it and the answer is none.
+class AlertDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum Outcome { dismissed = 0, yes = 1, no = 2 };
+
+    AlertDialog(const QString& title, const std::optional<QString>& content,
+                const std::optional<QString>& cancelActionText, const std::optional<QString>& defaultActionText,
+                QWidget* parent);
+    QPushButton* defaultButton() const { return m_default; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    void reject() override;
+
+private:
+    QPushButton* m_default;
+    QPushButton* m_cancel = nullptr;
+};
+
+// Yes, no, or nothing when dismissed. Callers take anything but yes as a refusal.
+QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString& title,
+                                                 const std::optional<QString>& content = std::nullopt,
+                                                 const std::optional<QString>& cancelActionText = std::nullopt,
+                                                 const std::optional<QString>& defaultActionText = std::nullopt);
+
+// Reports a failure with its text and a single "OK"; the failure goes no further.
+QCoro::Task<void> showExceptionAlertDialog(QWidget* context, const QString& title, const std::exception_ptr& error);
+
+}  // namespace brelvo

@@ -1,0 +1,28 @@
+#include "common_widgets/empty_placeholder_widget.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace brelvo {
+
+EmptyPlaceholderWidget::EmptyPlaceholderWidget(const QString& message, std::function<void()> goHome, QWidget* parent)
+    : QWidget(parent), m_home(new QPushButton(QStringLiteral("Go Home")))
+{
+    auto* label = new QLabel(message);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("font-size: 28px;"));
+    auto* column = new QVBoxLayout(this);
+    column->addStretch();
+    column->addWidget(label);
+    column->addSpacing(16);
+    column->addWidget(m_home, 0, Qt::AlignHCenter);
+    column->addStretch();
+    connect(m_home, &QPushButton::clicked, this, [goHome = std::move(goHome)] {
+        if (goHome)
+            goHome();
+    });
+}
+
+}  // namespace brelvo
