@@ -56,27 +56,27 @@ QColor solveLightness(const QColor& against, bool lighter, double chroma, double
 
 PaintedSwatch paint(BrightnessLevel level, const Swatch& swatch, SwatchTone tone)
 {
-    const LevelSpec& spec = specFor(level);
+    const LevelSpec& levelSpec = specFor(level);
     const QColor canvas = canvasFor(level);
     const double hue = swatch.hue;
     const bool neutral = swatch.neutral;
     PaintedSwatch painted;
-    painted.edge = solveLightness(canvas, spec.edgeStepsLighter, swatchChroma(neutral, 0.15, spec.edgeStart, hue), hue,
-                                  spec.edgeStart, 3.2, neutral);
+    painted.edge = solveLightness(canvas, levelSpec.edgeStepsLighter, swatchChroma(neutral, 0.15, levelSpec.edgeStart, hue), hue,
+                                  levelSpec.edgeStart, 3.2, neutral);
     if (tone == SwatchTone::soft) {
-        painted.fill = Oklch(spec.softFillLightness,
-                             swatchChroma(neutral, spec.softFillChroma, spec.softFillLightness, hue), hue)
+        painted.fill = Oklch(levelSpec.softFillLightness,
+                             swatchChroma(neutral, levelSpec.softFillChroma, levelSpec.softFillLightness, hue), hue)
                            .toColor();
         painted.ink = solveLightness(painted.fill, level != BrightnessLevel::light, neutral ? 0.015 : 0.045, hue,
-                                     spec.softInkStart, 4.6, neutral);
+                                     levelSpec.softInkStart, 4.6, neutral);
     } else if (!neutral && cuspLightness(hue) >= 0.75) {
         // Light hues (orange through sky) carry dark ink on a light bold fill.
         painted.ink = Oklch(0.22, 0.04, hue).toColor();
-        const double start = std::min(spec.lightHueBoldStartCap, cuspLightness(hue));
-        painted.fill = solveLightness(painted.ink, true, spec.boldChroma, hue, start, 4.6, false, true);
+        const double start = std::min(levelSpec.lightHueBoldStartCap, cuspLightness(hue));
+        painted.fill = solveLightness(painted.ink, true, levelSpec.boldChroma, hue, start, 4.6, false, true);
     } else {
         painted.ink = Oklch(0.97, neutral ? 0.008 : 0.02, hue).toColor();
-        painted.fill = solveLightness(painted.ink, false, spec.boldChroma, hue, spec.boldFillStart, 4.6, neutral, true);
+        painted.fill = solveLightness(painted.ink, false, levelSpec.boldChroma, hue, levelSpec.boldFillStart, 4.6, neutral, true);
     }
     return painted;
 }
