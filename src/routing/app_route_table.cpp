@@ -16,10 +16,10 @@ RouteDefinition route(AppRoute name, QString path, PageKind page, ScreenBuilder 
 ScreenBuilder withPath(QString screen, QList<std::pair<QString, QString>> parameters, QVariantMap fixed = {})
 {
     return [=](const RouteState& state) {
-        ScreenSpec spec{screen, fixed};
+        ScreenSpec described{screen, fixed};
         for (const auto& [argument, parameter] : parameters)
-            spec.arguments.insert(argument, state.pathParameter(parameter));
-        return spec;
+            described.arguments.insert(argument, state.pathParameter(parameter));
+        return described;
     };
 }
 
@@ -27,12 +27,12 @@ ScreenBuilder withPath(QString screen, QList<std::pair<QString, QString>> parame
 ScreenBuilder withQueries(QString screen, QStringList queries, QVariantMap fixed = {})
 {
     return [=](const RouteState& state) {
-        ScreenSpec spec{screen, fixed};
+        ScreenSpec described{screen, fixed};
         for (const QString& query : queries) {
             if (state.hasQuery(query))
-                spec.arguments.insert(query, state.query(query));
+                described.arguments.insert(query, state.query(query));
         }
-        return spec;
+        return described;
     };
 }
 
@@ -40,9 +40,9 @@ ScreenBuilder withQueries(QString screen, QStringList queries, QVariantMap fixed
 ScreenBuilder withQueryText(QString screen, QString argument, QString query, QVariantMap fixed = {})
 {
     return [=](const RouteState& state) {
-        ScreenSpec spec{screen, fixed};
-        spec.arguments.insert(argument, state.query(query));
-        return spec;
+        ScreenSpec described{screen, fixed};
+        described.arguments.insert(argument, state.query(query));
+        return described;
     };
 }
 
@@ -78,15 +78,15 @@ ScreenSpec formEntryScreen(const RouteState& state)
     // always opens the form itself, never the quick checks.
     if (formId == kManualTemperaturesForm)
         return {QStringLiteral("QuickChecksScreen"), args({{QStringLiteral("voice"), voice}})};
-    ScreenSpec spec{QStringLiteral("FormEntryScreen"),
+    ScreenSpec described{QStringLiteral("FormEntryScreen"),
                     args({{QStringLiteral("formId"), formId}, {QStringLiteral("voice"), voice}})};
     for (const QString& query : {QStringLiteral("copyFrom"), QStringLiteral("linkEntry")}) {
         if (state.hasQuery(query))
-            spec.arguments.insert(query, state.query(query));
+            described.arguments.insert(query, state.query(query));
     }
     if (const auto* prefill = state.attachedAs<QVariantMap>())
-        spec.arguments.insert(QStringLiteral("prefill"), *prefill);
-    return spec;
+        described.arguments.insert(QStringLiteral("prefill"), *prefill);
+    return described;
 }
 
 std::vector<RouteDefinition> signInRoutes()
@@ -123,10 +123,10 @@ std::vector<RouteDefinition> underRoot()
         route(AppRoute::cashupNew, "cashups/add", menu, showScreen("CloseRegister")),
         route(AppRoute::accounting, "accounting", menu,
               [](const RouteState& state) {
-                  ScreenSpec spec{"AccountingPage", {}};
+                  ScreenSpec described{"AccountingPage", {}};
                   if (const auto date = lenientDate(state.query("date")))
-                      spec.arguments.insert("date", *date);
-                  return spec;
+                      described.arguments.insert("date", *date);
+                  return described;
               },
               {route(AppRoute::accountingSettings, "settings", plain, showScreen("AccountingSettingsPage"))}),
         route(AppRoute::payroll, "payroll", menu, showScreen("PayrollScreen")),
@@ -280,10 +280,10 @@ std::vector<RouteDefinition> inventoryRoutes()
               showScreen("StockListScreen", args({{"facet", "ingredients"}}))),
         route(AppRoute::inventoryMargins, "margins", menu,
               [](const RouteState& state) {
-                  ScreenSpec spec{"MenuMarginScreen", {}};
+                  ScreenSpec described{"MenuMarginScreen", {}};
                   if (const auto* productId = state.attachedAs<QString>())
-                      spec.arguments.insert("productId", *productId);
-                  return spec;
+                      described.arguments.insert("productId", *productId);
+                  return described;
               })
             .accepting<QString>(),
         route(AppRoute::inventoryFreight, "freight", plain, showScreen("FreightScreen")),
@@ -310,10 +310,10 @@ std::vector<RouteDefinition> operatorRoutes()
               withQueries("AdminCreateSiteScreen", {"accountId", "accountLabel", "copyFrom"})),
         route(AppRoute::adminSiteConfigure, "/admin/sites/:siteId/configure", plain,
               [](const RouteState& state) {
-                  ScreenSpec spec{"AdminSiteConfigureScreen", args({{"siteId", state.pathParameter("siteId")}})};
+                  ScreenSpec described{"AdminSiteConfigureScreen", args({{"siteId", state.pathParameter("siteId")}})};
                   if (state.hasQuery("accountId"))
-                      spec.arguments.insert("accountId", state.query("accountId"));
-                  return spec;
+                      described.arguments.insert("accountId", state.query("accountId"));
+                  return described;
               }),
         route(AppRoute::adminUsers, "/admin/users", plain, showScreen("AdminUsersScreen")),
     };
@@ -327,11 +327,11 @@ std::vector<RouteDefinition> appRouteTable()
     std::vector<RouteDefinition> table;
     table.push_back(route(AppRoute::home, "/", menu,
                           [](const RouteState& state) {
-                              ScreenSpec spec{"PosScreen", args({{"newCart", false}})};
+                              ScreenSpec described{"PosScreen", args({{"newCart", false}})};
                               if (const auto* map = state.attachedAs<QVariantMap>();
                                   map && map->contains("openCartItem"))
-                                  spec.arguments.insert("openCartItem", map->value("openCartItem"));
-                              return spec;
+                                  described.arguments.insert("openCartItem", map->value("openCartItem"));
+                              return described;
                           },
                           underRoot())
                         .accepting<QVariantMap>());
