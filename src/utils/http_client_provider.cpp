@@ -1,11 +1,15 @@
 #include "http_client_provider.h"
 
+#include "core/current_session.h"
+
 #include <QDebug>
 
 namespace brelvo {
 
 std::unique_ptr<HttpClient> buildServiceHttpClient(Ref& ref, const QString& baseAddress)
 {
+    // A client belongs to one site: choosing another closes it, and the next read builds anew.
+    ref.watch(currentSiteIdProvider);
     auto client = std::make_unique<HttpClient>();
     qDebug().noquote() << "HTTP CLIENT created";
     qDebug().noquote() << "HTTP Provider added for " + baseAddress;

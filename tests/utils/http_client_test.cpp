@@ -2,10 +2,12 @@
 #include "run_task.h"
 #include "tcp_listener.h"
 
+#include "core/current_session.h"
 #include "core/di/provider_container.h"
 #include "utils/http_client.h"
 #include "utils/http_client_provider.h"
 
+#include <QPointer>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -88,4 +90,15 @@ TEST(HttpClientProvider, OneClientPerServiceClosedWithTheContainer)
         test::runTask(first.send(QNetworkRequest(at(fake.baseUrl(), "/refused")), "POST", "{}", 5s));
     EXPECT_EQ(answered.status, 401);
     container.reset();   // disposes every member without touching freed clients
+}
+
+TEST(HttpClientProvider, ChoosingAnotherSiteClosesTheClients)
+{
+    ProviderContainer container;
+    const QString base = QStringLiteral("https://terminal.example/");
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("site-a"));
+    const QPointer<QNetworkAccessManager> first = container.read(httpClientProvider(base)).getClient();
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("site-b"));
+    container.read(httpClientProvider(base));
+    EXPECT_TRUE(first.isNull());   // the first site's client is gone
 }
