@@ -1,6 +1,6 @@
 #include "network_tools.h"
 
-#include "core/async/completion.h"
+#include "core/async/shared_result.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -36,15 +36,15 @@ public:
 
     QCoro::Task<std::optional<QString>> reverseLookup(QString address, std::chrono::milliseconds timeout) override
     {
-        Completion<std::optional<QString>> answer;
+        SharedResult<std::optional<QString>> answer;
         QObject context;
         const int lookup = QHostInfo::lookupHost(address, &context, [&answer, address](const QHostInfo& info) {
             if (info.error() != QHostInfo::NoError || info.hostName().isEmpty() || info.hostName() == address)
-                answer.complete(std::nullopt);
+                answer.setValue(std::nullopt);
             else
-                answer.complete(info.hostName());
+                answer.setValue(info.hostName());
         });
-        const TimerHandle deadline = Clock::system().singleShot(timeout, [&answer] { answer.complete(std::nullopt); });
+        const TimerHandle deadline = Clock::system().singleShot(timeout, [&answer] { answer.setValue(std::nullopt); });
         auto name = co_await answer;
         QHostInfo::abortHostLookup(lookup);
         co_return name;
@@ -207,12 +207,12 @@ QCoro::Task<PortAnswer> NetworkTools::probe(QString host, quint16 port, std::chr
 {
     auto* socket = new QTcpSocket;
     socket->setProxy(QNetworkProxy::NoProxy);
-    Completion<PortAnswer> answer;
-    QObject::connect(socket, &QTcpSocket::connected, [&answer] { answer.complete(PortAnswer::open); });
+    SharedResult<PortAnswer> answer;
+    QObject::connect(socket, &QTcpSocket::connected, [&answer] { answer.setValue(PortAnswer::open); });
     QObject::connect(socket, &QTcpSocket::errorOccurred, [&answer](QAbstractSocket::SocketError error) {
-        answer.complete(error == QAbstractSocket::ConnectionRefusedError ? PortAnswer::refused : PortAnswer::none);
+        answer.setValue(error == QAbstractSocket::ConnectionRefusedError ? PortAnswer::refused : PortAnswer::none);
     });
-    const TimerHandle deadline = m_clock.singleShot(timeout, [&answer] { answer.complete(PortAnswer::none); });
+    const TimerHandle deadline = m_clock.singleShot(timeout, [&answer] { answer.setValue(PortAnswer::none); });
     socket->connectToHost(QHostAddress(host), port);
     const PortAnswer result = co_await answer;
     socket->disconnect();
@@ -252,25 +252,25 @@ QCoro::Task<std::optional<QString>> NetworkTools::titleAt(QString address)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_network.get(request);
 
-    Completion<bool> read;   // true: the body read is complete enough to look for a title
+    SharedResult<bool> read;   // true: the body read is complete enough to look for a title
     QByteArray body;
     int chunks = 0;
-    TimerHandle deadline = m_clock.singleShot(2s, [&read] { read.complete(false); });   // to connect
+    TimerHandle deadline = m_clock.singleShot(2s, [&read] { read.setValue(false); });   // to connect
     QObject::connect(reply, &QNetworkReply::requestSent, [&] {
-        deadline = m_clock.singleShot(3s, [&read] { read.complete(false); });           // to answer
+        deadline = m_clock.singleShot(3s, [&read] { read.setValue(false); });           // to answer
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
         if (chunks == 0)
-            deadline = m_clock.singleShot(3s, [&read] { read.complete(false); });       // to read
+            deadline = m_clock.singleShot(3s, [&read] { read.setValue(false); });       // to read
     });
     QObject::connect(reply, &QNetworkReply::readyRead, [&] {
         body += reply->readAll();
         if (++chunks >= 20)
-            read.complete(true);
+            read.setValue(true);
     });
     QObject::connect(reply, &QNetworkReply::finished, [&] {
         body += reply->readAll();
-        read.complete(true);
+        read.setValue(true);
     });
     const bool complete = co_await read;
     reply->disconnect();

@@ -1,7 +1,10 @@
 #pragma once
 
-// One result that any number of coroutines await: the renewal that every caller joins while
-// it runs. Each waiter gets the same value, or the same exception rethrown.
+// One result that any number of coroutines await: the renewal that every caller joins while it
+// runs, or the answer a signal or timer delivers. Each waiter gets the same value, or the same
+// exception rethrown. The first result wins and later ones are ignored, so a time-out and an
+// answer may race. Waiters resume inside the call that delivered the result, so an object whose
+// signal delivered it is released with deleteLater, never deleted there.
 
 #include <coroutine>
 #include <exception>
@@ -17,11 +20,15 @@ public:
 
     void setValue(T value)
     {
+        if (isDone())
+            return;
         m_value.emplace(std::move(value));
         resumeWaiters();
     }
     void setError(std::exception_ptr error)
     {
+        if (isDone())
+            return;
         m_error = std::move(error);
         resumeWaiters();
     }
