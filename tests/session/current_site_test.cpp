@@ -77,6 +77,9 @@ protected:
             if (next.hasValue())
                 given.push_back(next.value());
         });
+        // A value given before the first suspension is the stream's first value, told to nobody.
+        if (const SiteValue* first = container->read(currentSiteStreamProvider).valueOrNull())
+            given.push_back(*first);
     }
 
     bool online() const { return container->read(isOnlineProvider); }
