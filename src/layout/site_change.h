@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+namespace brelvo {
+
+class CurrentCartLocalRepository;
+class CurrentSiteIdNotifier;
+
+// Leaves the current site for the site choice. The device's one current cart is recorded under
+// the current site, so it goes first: left in place it would be sent under the next site. The
+// site is cleared only once the cart is gone; changes already queued keep the site they were
+// recorded with and are sent when that site is open again.
+QCoro::Task<void> leaveCurrentSite(CurrentCartLocalRepository& carts, CurrentSiteIdNotifier& siteId);
+
+}  // namespace brelvo
