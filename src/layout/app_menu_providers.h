@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/current_session.h"
+#include "core/current_site.h"
+#include "core/current_user.h"
 #include "core/di/notifier_provider.h"
 #include "core/di/provider.h"
 #include "features/food_safety/services/forms_due_today_provider.h"
@@ -39,6 +41,13 @@ inline const Provider<MenuScrollStore> menuScrollProvider{[](Ref& ref) {
 // What the menu's contents depend on, gathered from the areas that know.
 inline const Provider<MenuInputs> menuInputsProvider{[](Ref& ref) {
     MenuInputs inputs;
+    // No site loaded: the till's home and no features; no user: a single site.
+    if (const std::optional<Site>* site = ref.watch(currentSiteProvider).valueOrNull(); site && *site) {
+        inputs.homeSubtree = (*site)->opensOnFoodSafety() ? Subtree::foodSafety : Subtree::sales;
+        inputs.selfOrder = (*site)->selfOrdering();
+    }
+    if (const std::optional<AppUser>* user = ref.watch(currentUserProvider).valueOrNull(); user && *user)
+        inputs.multipleSites = (*user)->sites.size() > 1;
     inputs.shopHasTables = ref.watch(shopHasTablesProvider);
     inputs.pendingOnlineOrders = static_cast<int>(ref.watch(pendingOnlineOrdersProvider).size());
     if (const QList<FormDueToday>* forms = ref.watch(formsDueTodayProvider).valueOrNull())

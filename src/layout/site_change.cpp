@@ -11,4 +11,13 @@ QCoro::Task<void> leaveCurrentSite(CurrentCartLocalRepository& carts, CurrentSit
     siteId.set(std::nullopt);
 }
 
+QCoro::Task<void> leaveCurrentSite(ProviderContainer& container)
+{
+    // Read before the first suspension: both live in the container for its whole life.
+    CurrentCartLocalRepository& carts = container.read(currentCartLocalRepositoryProvider);
+    CurrentSiteIdNotifier& siteId = container.read(currentSiteIdProvider.notifier());
+    QCoro::Task<void> leaving = leaveCurrentSite(carts, siteId);
+    co_await leaving;
+}
+
 }  // namespace brelvo

@@ -4,6 +4,8 @@
 #include "layout/app_menu_activation.h"
 #include "layout/app_menu_providers.h"
 
+#include "run_task.h"
+
 #include <QAbstractButton>
 #include <QDir>
 
@@ -100,6 +102,43 @@ TEST_F(Menu, HelpOpensTheHelpPageOnTopOfThisOne)
     nav.show();
     row(nav, "menu-help")->click();
     EXPECT_EQ(navigator.calls, QStringList{"push:help"});
+}
+
+}  // namespace
+}  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+TEST(MenuInputsFromTheSession, FollowTheSitesHomeItsSelfOrderingAndTheUsersSites)
+{
+    ProviderContainer container{
+        {currentSiteProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<Site>> {
+             Site site;
+             site.primaryFeature = SiteFeature::foodSafety;
+             site.enabledFeatures = {SiteFeature::foodSafety, SiteFeature::selfOrder};
+             co_return site;
+         }),
+         currentUserProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<AppUser>> {
+             AppUser user;
+             user.sites = {{"a", "Anchor Cafe", "acc"}, {"b", "Bay Kitchen", "acc"}};
+             co_return user;
+         })}};
+    ASSERT_TRUE(test::waitUntil([&] {
+        return container.read(currentSiteProvider).hasValue() && container.read(currentUserProvider).hasValue();
+    }));
+    const MenuInputs inputs = container.read(menuInputsProvider);
+    EXPECT_EQ(inputs.homeSubtree, Subtree::foodSafety);
+    EXPECT_TRUE(inputs.selfOrder);
+    EXPECT_TRUE(inputs.multipleSites);
+}
+
+TEST(MenuInputsFromTheSession, NoSiteAndNoUserGiveTheTillsMenuWithoutSwitching)
+{
+    ProviderContainer container{
+        {currentSiteProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::nullopt; }),
+         currentUserProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<AppUser>> { co_return std::nullopt; })}};
+    EXPECT_EQ(container.read(menuInputsProvider), MenuInputs{});
 }
 
 }  // namespace
