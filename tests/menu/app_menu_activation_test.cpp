@@ -1,6 +1,7 @@
 #include "layout/app_menu_activation.h"
 
 #include "core/permissions/permission_guard.h"
+#include "recording_navigator.h"
 #include "run_task.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"foodSafety", Subtree::foodSafety, Subtree::foodSafety, "customers",
                  {Kind::goHome, "foodSafety", "foodSafety"}}));
 
-class RecordingNavigator : public MenuNavigator {
-public:
-    QString shown = "home";
-    QStringList calls;
-
-    QString shownRouteName() const override { return shown; }
-    void closeMenu() override { calls << "close"; }
-    void setHomeMenuOpen(bool open) override { calls << (open ? "homeMenu:open" : "homeMenu:closed"); }
-    void goNamed(const QString& name) override { calls << "go:" + name; }
-    void pushNamed(const QString& name) override { calls << "push:" + name; }
-    QCoro::Task<void> runAction(MenuAction action) override
-    {
-        calls << (action == MenuAction::signOut ? "action:signOut" : "action:switchSite");
-        co_return;
-    }
-};
+using test::RecordingNavigator;
 
 struct StaffContext : PermissionContext {
     PermissionService service{Permissions::staff, true, false,

@@ -4,6 +4,7 @@
 #include "layout/app_menu_activation.h"
 #include "layout/app_menu_providers.h"
 
+#include "recording_navigator.h"
 #include "run_task.h"
 
 #include <QAbstractButton>
@@ -14,18 +15,7 @@
 namespace brelvo {
 namespace {
 
-class RecordingNavigator : public MenuNavigator {
-public:
-    QString shown = "home";
-    QStringList calls;
-
-    QString shownRouteName() const override { return shown; }
-    void closeMenu() override { calls << "close"; }
-    void setHomeMenuOpen(bool open) override { calls << (open ? "homeMenu:open" : "homeMenu:closed"); }
-    void goNamed(const QString& name) override { calls << "go:" + name; }
-    void pushNamed(const QString& name) override { calls << "push:" + name; }
-    QCoro::Task<void> runAction(MenuAction) override { co_return; }
-};
+using test::RecordingNavigator;
 
 struct Everyone : PermissionContext {
     PermissionService permissionService() const override { return {Permissions::admin, false, false, {}}; }
