@@ -1,0 +1,147 @@
+#include "common_widgets/connectivity_detail_dialog.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "core/async/start_detached.h"
+#include "core/auth_providers.h"
+#include "core/clock_provider.h"
+#include "core/connectivity_details.h"
+#include "core/connectivity_notifier.h"
+#include "core/pending_sync_provider.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+namespace {
+
+// The credential provider is bound by start-up; where it cannot be read there is no line.
+std::optional<CredentialFacts> credentialFacts(ProviderContainer& container)
+{
+    try {
+        const AwsCredentialProvider& provider = container.read(awsCredentialProviderProvider);
+        CredentialFacts facts{.lastRefresh = provider.lastRefreshTime(),
+                              .lastFailedRefresh = provider.lastFailedRefreshTime()};
+        if (provider.session() && provider.session()->credentials.expiresAt.isValid())
+            facts.expiresAt = provider.session()->credentials.expiresAt;
+        return facts;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QLabel* textLine(const QString& text, const QString& key, bool small, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(key);
+    label->setWordWrap(true);
+    if (small) {
+        QFont font = label->font();
+        font.setPointSize(12);
+        label->setFont(font);
+    }
+    return label;
+}
+
+}  // namespace
+
+ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container, SyncNowSteps syncNow, QWidget* parent)
+    : QDialog(parent),
+      m_container(container),
+      m_consumer(container),
+      m_clock(container.read(clockProvider)),
+      m_syncNow(std::move(syncNow)),
+      m_texts(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("connectivity-details"));
+    setWindowTitle(QStringLiteral("Connection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(m_texts);
+    auto* buttons = new QDialogButtonBox(this);
+    m_syncButton = buttons->addButton(QStringLiteral("Sync now"), QDialogButtonBox::ActionRole);
+    m_syncButton->setObjectName(QStringLiteral("connectivity-sync-now"));
+    QPushButton* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("connectivity-close"));
+    close->setProperty("variant", QStringLiteral("text"));
+    connect(m_syncButton, &QPushButton::clicked, this, &ConnectivityDetailDialog::syncNow);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    m_consumer.watch(connectivityServiceProvider, [this](const ConnectivityState& state) {
+        m_state = state;
+        refresh();
+    });
+    m_consumer.watch(pendingSyncProvider, [this](const AsyncValue<PendingSync>& pending) {
+        if (const PendingSync* value = pending.valueOrNull())
+            m_pending = *value;
+        refresh();
+    });
+}
+
+void ConnectivityDetailDialog::refresh()
+{
+    while (QLayoutItem* item = m_texts->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QDateTime now = m_clock.now();
+    auto* title = textLine(ConnectivityDetails::title(m_state), QStringLiteral("connectivity-title"), false, this);
+    title->setProperty("role", QStringLiteral("dialogTitle"));
+    m_texts->addWidget(title);
+    m_texts->addWidget(textLine(ConnectivityDetails::lastReachable(m_state, now),
+                                QStringLiteral("connectivity-last-reachable"), false, this));
+    if (const auto facts = credentialFacts(m_container)) {
+        m_texts->addWidget(textLine(ConnectivityDetails::credentialLine(*facts, now),
+                                    QStringLiteral("connectivity-credential"), true, this));
+    }
+    const QStringList pending = ConnectivityDetails::pendingLines(m_pending, m_state.online);
+    for (int i = 0; i < pending.size(); ++i)
+        m_texts->addWidget(textLine(pending[i], QStringLiteral("connectivity-pending"), i > 0, this));
+    if (m_pending.total() > 0 && m_oldest)
+        m_texts->addWidget(textLine(QStringLiteral("Oldest: ") + *m_oldest, QStringLiteral("connectivity-oldest"), true, this));
+    if (!m_state.online)
+        m_texts->addWidget(
+            textLine(ConnectivityDetails::offlineNote, QStringLiteral("connectivity-offline-note"), true, this));
+    m_syncButton->setEnabled(!m_syncing);
+    m_syncButton->setText(m_syncing ? QStringLiteral("Syncing…") : QStringLiteral("Sync now"));
+}
+
+QStringList ConnectivityDetailDialog::lines() const
+{
+    QStringList out;
+    for (int i = 0; i < m_texts->count(); ++i) {
+        if (const auto* label = qobject_cast<QLabel*>(m_texts->itemAt(i)->widget()))
+            out << label->text();
+    }
+    return out;
+}
+
+void ConnectivityDetailDialog::syncNow()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    refresh();
+    startDetached([this, open = QPointer<ConnectivityDetailDialog>(this)]() -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<void> run = runSyncNow(m_syncNow);
+            co_await run;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!open)
+            co_return;
+        m_syncing = false;
+        refresh();
+        if (failure) {
+            QCoro::Task<void> report = showExceptionAlertDialog(this, QStringLiteral("Error"), failure);
+            co_await report;
+        }
+    });
+}
+
+}  // namespace brelvo

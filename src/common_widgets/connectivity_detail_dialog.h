@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/connectivity_state.h"
+#include "core/di/provider_consumer.h"
+#include "core/pending_sync.h"
+#include "core/sync_now.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace brelvo {
+
+class Clock;
+
+// The details behind the connectivity mark: the state, the credentials' health, what waits to be
+// sent, and "Sync now".
+class ConnectivityDetailDialog : public QDialog {
+    Q_OBJECT
+public:
+    ConnectivityDetailDialog(ProviderContainer& container, SyncNowSteps syncNow, QWidget* parent = nullptr);
+
+    bool syncing() const { return m_syncing; }
+    QStringList lines() const;   // every text shown, top to bottom
+
+private:
+    void refresh();
+    void syncNow();
+
+    ProviderContainer& m_container;
+    ProviderConsumer m_consumer;
+    Clock& m_clock;
+    SyncNowSteps m_syncNow;
+    ConnectivityState m_state;
+    PendingSync m_pending;
+    std::optional<QString> m_oldest;
+    bool m_syncing = false;
+    QVBoxLayout* m_texts;
+    QPushButton* m_syncButton;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,112 @@
+#include "common_widgets/connectivity_dot.h"
+
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/status_icon.h"
+#include "core/async/start_detached.h"
+#include "core/clock_provider.h"
+#include "core/connectivity_notifier.h"
+#include "core/pending_sync_provider.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace brelvo {
+
+namespace {
+constexpr qreal kDot = 14;
+constexpr qreal kRing = 2.5;
+constexpr qreal kBadgeOffset = 8;
+constexpr int kPillHeight = 24;
+}  // namespace
+
+ConnectivityDot::ConnectivityDot(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_consumer(container), m_clock(container.read(clockProvider))
+{
+    setObjectName(QStringLiteral("connectivity-dot"));
+    setCursor(Qt::PointingHandCursor);
+    m_consumer.watch(connectivityServiceProvider, [this](const ConnectivityState& state) {
+        m_state = state;
+        refresh();
+    });
+    m_consumer.watch(pendingSyncProvider, [this](const AsyncValue<PendingSync>& pending) {
+        if (const PendingSync* value = pending.valueOrNull())
+            m_pending = *value;
+        refresh();
+    });
+}
+
+void ConnectivityDot::refresh()
+{
+    m_shown = ConnectivityIndicator::of(m_state, m_pending, m_clock.now());
+    m_lookTimer.cancel();
+    // The checking look ends by time alone, so the mark asks to be drawn again when it does.
+    if (m_shown.changesIn)
+        m_lookTimer = m_clock.singleShot(*m_shown.changesIn, [this] { refresh(); });
+    setToolTip(m_shown.tooltip);
+    updateGeometry();
+    update();
+}
+
+QSize ConnectivityDot::sizeHint() const
+{
+    if (m_shown.look == ConnectivityIndicator::Look::offline) {
+        QFont bold = font();
+        bold.setPointSize(12);
+        bold.setBold(true);
+        return {QFontMetrics(bold).horizontalAdvance(QStringLiteral("Offline")) + 44, kPillHeight};
+    }
+    return {32, 32};
+}
+
+void ConnectivityDot::paintEvent(QPaintEvent*)
+{
+    const PosTokens& t = PosTokensContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_shown.look == ConnectivityIndicator::Look::offline) {
+        const QRectF pill(0, (height() - kPillHeight) / 2.0, width(), kPillHeight);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(t.dangerOnBar());
+        painter.drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
+        const QColor onDanger = t.bar;
+        paintStatusIcon(painter, StatusIcon::cloudOff, QRectF(pill.left() + 8, pill.top() + 4, 16, 16), onDanger,
+                        t.dangerOnBar());
+        QFont bold = font();
+        bold.setPointSize(12);
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(onDanger);
+        painter.drawText(pill.adjusted(30, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Offline"));
+        return;
+    }
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const QColor warn = t.warnOnBar();
+    painter.setPen(m_shown.waiting > 0 ? QPen(warn, kRing) : Qt::NoPen);
+    painter.setBrush(m_shown.look == ConnectivityIndicator::Look::online ? t.successOnBar() : warn);
+    painter.drawEllipse(centre, kDot / 2, kDot / 2);
+    if (!m_shown.badge)
+        return;
+    QFont bold = font();
+    bold.setPointSize(10);
+    bold.setBold(true);
+    painter.setFont(bold);
+    const QFontMetricsF metrics(bold);
+    const qreal h = metrics.height();
+    const qreal w = std::max(h, metrics.horizontalAdvance(*m_shown.badge) + 6);
+    const QRectF badge(centre.x() + kBadgeOffset - w / 2, centre.y() - kBadgeOffset - h / 2, w, h);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(warn);
+    painter.drawRoundedRect(badge, h / 2, h / 2);
+    painter.setPen(t.bar);
+    painter.drawText(badge, Qt::AlignCenter, *m_shown.badge);
+}
+
+void ConnectivityDot::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    startDetached(m_consumer.container().read(connectivityServiceProvider.notifier()).recheck());
+    emit detailsRequested();
+}
+
+}  // namespace brelvo

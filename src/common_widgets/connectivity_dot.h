@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/connectivity_indicator.h"
+#include "core/di/provider_consumer.h"
+
+#include <QWidget>
+
+namespace brelvo {
+
+// The app bar's mark of the online state and of the changes waiting to be sent. A tap checks the
+// connection again and opens the details.
+class ConnectivityDot : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConnectivityDot(ProviderContainer& container, QWidget* parent = nullptr);
+
+    const ConnectivityIndicator& shown() const { return m_shown; }
+    QSize sizeHint() const override;
+
+signals:
+    void detailsRequested();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+
+    ProviderConsumer m_consumer;
+    Clock& m_clock;
+    ConnectivityState m_state;
+    PendingSync m_pending;
+    ConnectivityIndicator m_shown;
+    TimerHandle m_lookTimer;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+
+namespace brelvo {
+
+// A count of the changes waiting in the change log, of every shop on this device.
+struct PendingSync {
+    // A change this old or older counts as waiting; younger ones are normal traffic.
+    static constexpr std::chrono::seconds staleAge{20};
+
+    int otherCount = 0;        // entity type other than "cart"
+    int orderCount = 0;        // "cart": sales and orders
+    int staleOtherCount = 0;
+    int staleOrderCount = 0;
+
+    // Counts one change recorded at `timestamp` into a snapshot taken at `now`.
+    void count(const QString& entityType, const QDateTime& timestamp, const QDateTime& now);
+
+    int total() const { return otherCount + orderCount; }
+    int waiting() const { return staleOtherCount + staleOrderCount; }
+
+    bool operator==(const PendingSync&) const = default;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,17 @@
+#include "layout/about_texts.h"
+
+#include "app/app_version.h"
+#include "core/build_stamp.h"
+
+namespace brelvo {
+
+AboutTexts AboutTexts::of(const QString& versionText, const QString& revisionStamp)
+{
+    return {QStringLiteral("Brelvo App"), versionText,
+            {QStringLiteral("Version: ") + versionText, QStringLiteral("Revision: ") + revisionStamp,
+             QStringLiteral("Environment: prod")}};
+}
+
+AboutTexts AboutTexts::forThisBuild() { return of(applicationVersionText, BuildStamp::appRevision()); }
+
+}  // namespace brelvo

@@ -1,0 +1,20 @@
+#include "layout/confirm_sign_out.h"
+
+#include "common_widgets/alert_dialog.h"
+
+namespace brelvo {
+
+QCoro::Task<void> confirmSignOut(QWidget* context, std::function<QCoro::Task<void>()> signOut)
+{
+    const QString title = QStringLiteral("Are you sure?");
+    const std::optional<QString> cancel = QStringLiteral("Cancel");
+    const std::optional<QString> confirm = QStringLiteral("Sign out");
+    QCoro::Task<std::optional<bool>> asking = showAlertDialog(context, title, std::nullopt, cancel, confirm);
+    const std::optional<bool> answer = co_await asking;
+    if (answer != true)
+        co_return;
+    QCoro::Task<void> signingOut = signOut();
+    co_await signingOut;
+}
+
+}  // namespace brelvo

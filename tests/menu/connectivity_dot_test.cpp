@@ -1,0 +1,91 @@
+#include "common_widgets/connectivity_dot.h"
+
+#include "core/clock_provider.h"
+#include "core/connectivity_notifier.h"
+#include "core/pending_sync_provider.h"
+#include "fake_clock.h"
+
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using namespace std::chrono_literals;
+using Look = ConnectivityIndicator::Look;
+
+PendingSync stale(int count)
+{
+    return {.otherCount = count, .staleOtherCount = count};
+}
+
+class Dot : public testing::Test {
+protected:
+    std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>();
+    std::unique_ptr<ProviderContainer> container;
+
+    void build(std::optional<PendingSync> pending = {})
+    {
+        std::vector<Override> overrides{clockProvider.overrideWithValue(clock)};
+        if (pending)
+            overrides.push_back(pendingSyncProvider.overrideWithValue(*pending));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+    }
+    ConnectivityNotifier& connectivity() { return container->read(connectivityServiceProvider.notifier()); }
+};
+
+TEST_F(Dot, ThreeSecondsOfflineChecksAndSevenSecondsLaterShowsTheOfflinePillWithNoNewEvent)
+{
+    build();
+    connectivity().reportFailure();
+    clock->advance(3s);
+    ConnectivityDot dot(*container);
+    EXPECT_EQ(dot.shown().look, Look::checking);
+    EXPECT_EQ(dot.toolTip(), "Checking connection…");
+
+    clock->advance(6999ms);
+    EXPECT_EQ(dot.shown().look, Look::checking);
+    clock->advance(1ms);
+    EXPECT_EQ(dot.shown().look, Look::offline);
+    EXPECT_EQ(dot.toolTip(), "Offline");
+}
+
+TEST_F(Dot, BackOnlineBeforeTheTenSecondsKeepsTheDot)
+{
+    build();
+    connectivity().reportFailure();
+    ConnectivityDot dot(*container);
+    clock->advance(4s);
+    connectivity().reportSuccess();
+    clock->advance(10s);
+    EXPECT_EQ(dot.shown().look, Look::online);
+    EXPECT_EQ(dot.toolTip(), "Online");
+}
+
+TEST_F(Dot, OneHundredAndFiftyStaleChangesReadNinetyNinePlus)
+{
+    build(stale(150));
+    connectivity().reportFailure();
+    clock->advance(12s);
+    ConnectivityDot dot(*container);
+    EXPECT_EQ(dot.shown().badge, "99+");
+    EXPECT_EQ(dot.toolTip(), "Offline • 150 waiting to sync");
+    dot.resize(dot.sizeHint());
+    EXPECT_FALSE(dot.grab().isNull());
+}
+
+TEST_F(Dot, ATapAsksForTheDetails)
+{
+    build();
+    ConnectivityDot dot(*container);
+    int asked = 0;
+    QObject::connect(&dot, &ConnectivityDot::detailsRequested, [&] { ++asked; });
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&dot, &release);
+    EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
+}  // namespace brelvo

@@ -1,0 +1,135 @@
+#include "layout/main_nav.h"
+
+#include "core/permissions/permission_guard.h"
+#include "layout/app_menu_activation.h"
+#include "layout/app_menu_providers.h"
+
+#include "recording_navigator.h"
+#include "run_task.h"
+
+#include <QAbstractButton>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using test::RecordingNavigator;
+
+struct Everyone : PermissionContext {
+    PermissionService permissionService() const override { return {Permissions::admin, false, false, {}}; }
+    std::optional<QString> currentStaffId() const override { return std::nullopt; }
+    QList<StaffEntry> staffList() const override { return {}; }
+};
+struct NoPin : OverridePinPrompt {
+    QCoro::Task<bool> requestApproval(Permissions, std::function<void(const StaffEntry&)>) override { co_return false; }
+};
+struct NoAudit : OverrideAuditLog {
+    QCoro::Task<void> logPermissionOverride(QJsonObject) override { co_return; }
+};
+
+class Menu : public testing::Test {
+protected:
+    Everyone context;
+    NoPin pin;
+    NoAudit audit;
+    ElevatedAccessHolder elevation;
+    PermissionGuard guard{context, pin, audit, elevation};
+    RecordingNavigator navigator;
+
+    static QAbstractButton* row(QWidget& nav, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        for (QAbstractButton* button : nav.findChildren<QAbstractButton*>(name)) {
+            if (button->isVisibleTo(&nav))
+                return button;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(Menu, OnTheTillTheSalesGroupIsOpenWithSellSelectedAndAnEntryNavigates)
+{
+    ProviderContainer container;
+    MainNav nav(container, navigator, guard, "home", "/");
+    nav.resize(320, 900);
+    nav.show();
+    ASSERT_TRUE(row(nav, "menu-sales-Sell"));
+    EXPECT_TRUE(row(nav, "menu-sales-Sell")->property("selected").toBool());
+    EXPECT_FALSE(row(nav, "menu-inventory-Stock"));
+    ASSERT_TRUE(row(nav, "menu-online-Online"));   // the group's single row
+    row(nav, "menu-sales-Customers")->click();
+    EXPECT_EQ(navigator.calls, (QStringList{"homeMenu:open", "go:customers"}));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    nav.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/main_nav_till.png"));
+}
+
+TEST_F(Menu, AClosedGroupStaysClosedOnTheNextPageAndShowsItsCombinedBadge)
+{
+    ProviderContainer container{{formsDueTodayProvider.overrideWith([](Ref&) -> QCoro::Task<QList<FormDueToday>> {
+        co_return QList<FormDueToday>{{.formId = "a", .overdue = true}, {.formId = "b"}, {.formId = "c"}};
+    })}};
+    {
+        MainNav nav(container, navigator, guard, "home", "/");
+        nav.show();
+        row(nav, "menu-group-sales")->click();
+        EXPECT_FALSE(row(nav, "menu-sales-Sell"));
+        EXPECT_EQ(row(nav, "menu-group-foodSafety")->property("badge"), 3);
+    }
+    MainNav next(container, navigator, guard, "customer", "/customers/customers/c1");
+    next.show();
+    EXPECT_FALSE(row(next, "menu-sales-Customers"));
+    row(next, "menu-group-inventory")->click();
+    ASSERT_TRUE(row(next, "menu-inventory-Stock"));
+    EXPECT_FALSE(row(next, "menu-group-inventory")->property("badge").isValid());
+}
+
+TEST_F(Menu, HelpOpensTheHelpPageOnTopOfThisOne)
+{
+    ProviderContainer container;
+    MainNav nav(container, navigator, guard, "customers", "/customers");
+    nav.show();
+    row(nav, "menu-help")->click();
+    EXPECT_EQ(navigator.calls, QStringList{"push:help"});
+}
+
+}  // namespace
+}  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+TEST(MenuInputsFromTheSession, FollowTheSitesHomeItsSelfOrderingAndTheUsersSites)
+{
+    ProviderContainer container{
+        {currentSiteProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<Site>> {
+             Site site;
+             site.primaryFeature = SiteFeature::foodSafety;
+             site.enabledFeatures = {SiteFeature::foodSafety, SiteFeature::selfOrder};
+             co_return site;
+         }),
+         currentUserProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<AppUser>> {
+             AppUser user;
+             user.sites = {{"a", "Anchor Cafe", "acc"}, {"b", "Bay Kitchen", "acc"}};
+             co_return user;
+         })}};
+    ASSERT_TRUE(test::waitUntil([&] {
+        return container.read(currentSiteProvider).hasValue() && container.read(currentUserProvider).hasValue();
+    }));
+    const MenuInputs inputs = container.read(menuInputsProvider);
+    EXPECT_EQ(inputs.homeSubtree, Subtree::foodSafety);
+    EXPECT_TRUE(inputs.selfOrder);
+    EXPECT_TRUE(inputs.multipleSites);
+}
+
+TEST(MenuInputsFromTheSession, NoSiteAndNoUserGiveTheTillsMenuWithoutSwitching)
+{
+    ProviderContainer container{
+        {currentSiteProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::nullopt; }),
+         currentUserProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<AppUser>> { co_return std::nullopt; })}};
+    EXPECT_EQ(container.read(menuInputsProvider), MenuInputs{});
+}
+
+}  // namespace
+}  // namespace brelvo
