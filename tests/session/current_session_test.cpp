@@ -2,8 +2,11 @@
 #include "signed_in_session.h"
 
 #include "core/auth_providers.h"
+#include "core/connectivity_notifier.h"
 #include "core/current_session.h"
+#include "core/current_user.h"
 #include "core/di/provider_container.h"
+#include "features/auth/data/users_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,51 @@ TEST_F(CurrentSessionTest, TheOperatorFlagComesFromTheSignedInSessionNeverFromTh
         auto container = open();
         EXPECT_FALSE(container->read(currentUserIsAdminProvider));
     }
+    registerCredentialProvider(nullptr);
+}
+
+// A users table that fails until told otherwise, counting its reads.
+class CountingUsers : public UsersRepository {
+public:
+    QCoro::Task<std::optional<AppUser>> getUserById(QString userId) const override
+    {
+        ++reads;
+        if (failing)
+            throw std::runtime_error("Connection refused");
+        AppUser user;
+        user.id = userId;
+        co_return user;
+    }
+    mutable int reads = 0;
+    bool failing = true;
+};
+
+TEST_F(CurrentSessionTest, TheUserComesFromTheSessionOrFromATableReadTriedAgainWhenBackOnline)
+{
+    test::SignedInSession session;
+    session.signIn();
+    registerCredentialProvider(&session.provider);
+    const QString sessionUserId = session.provider.session()->user->value("id").toString();
+    auto users = std::make_shared<CountingUsers>();
+    ProviderContainer container({sessionPersistenceServiceProvider.overrideWithValue(test::lent(&device.persistence)),
+                                 usersRepositoryProvider.overrideWithValue(users)});
+    auto kept = container.listen(currentUserProvider, [](const auto&) {});
+
+    container.read(currentUserIdProvider.notifier()).set(sessionUserId);
+    ASSERT_TRUE(test::waitUntil([&] { return container.read(currentUserProvider).hasValue(); }));
+    EXPECT_EQ(container.read(currentUserProvider).value()->id, sessionUserId);
+    EXPECT_EQ(users->reads, 0);   // no network call for the signed-in user
+
+    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("someone-else"));
+    ASSERT_TRUE(test::waitUntil([&] { return container.read(currentUserProvider).hasValue(); }));
+    EXPECT_EQ(container.read(currentUserProvider).value(), std::nullopt);
+    EXPECT_EQ(users->reads, 1);
+
+    users->failing = false;
+    container.read(connectivityServiceProvider.notifier()).reportFailure();
+    container.read(connectivityServiceProvider.notifier()).reportSuccess();
+    ASSERT_TRUE(test::waitUntil([&] { return users->reads == 2 && container.read(currentUserProvider).hasValue(); }));
+    EXPECT_EQ(container.read(currentUserProvider).value()->id, QStringLiteral("someone-else"));
     registerCredentialProvider(nullptr);
 }
 
