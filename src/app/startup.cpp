@@ -8,6 +8,9 @@
 #include "core/auth_providers.h"
 #include "core/secure_session_storage_impl.h"
 #include "core/local_database.h"
+#include "core/local_event_log.h"
+#include "core/sync_coordinator.h"
+#include "core/sync_wake.h"
 #include "utils/console.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -25,7 +28,11 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
     m_steps = {
         {1, [this]() -> QCoro::Task<void> { m_splash = co_await StartupSplash::show(m_view, m_clock); }},
         {2, [this]() -> QCoro::Task<void> { m_database = co_await LocalDatabase::getInstance(); }},
-        // 3: the eight local repositories over m_database, opened together.
+        {3, [this]() -> QCoro::Task<void> {
+             // The other local repositories of this step join it as their subsystems arrive.
+             m_eventLog = std::make_shared<LocalEventLog>(m_database->database(), m_clock);
+             co_return;
+         }},
         {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
         // 5: device preferences and the panel preferences read from them.
         // 6: the nine repositories over named stores, created without waiting.
@@ -66,12 +73,32 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              m_container = std::make_unique<ProviderContainer>(
                  std::vector<Override>{debugLoggerProvider.overrideWithValue(m_debugLogger),
                                        authApiClientProvider.overrideWithValue(lent(m_authApi.get())),
-                                       awsCredentialProviderProvider.overrideWithValue(lent(m_credentials.get()))},
+                                       awsCredentialProviderProvider.overrideWithValue(lent(m_credentials.get())),
+                                       localEventLogProvider.overrideWithValue(m_eventLog)},
                  &m_asyncErrorLogger);
              co_return;
          }},
-        // 14 to 28: bookkeeping, kept-alive providers, sync registrations, leftovers,
-        // connectivity, lifecycle, wake timer and refreshers.
+        // 14 to 16: bookkeeping, kept-alive providers, the session-invalid listener.
+        {17, [this]() -> QCoro::Task<void> {
+             // Each entity type's subsystem registers its repository here as it arrives.
+             m_container->read(syncCoordinatorProvider);
+             co_return;
+         }},
+        // 18 to 21: leftovers of older queues and the later registrations.
+        {22, [this]() -> QCoro::Task<void> {
+             startDetached(m_container->read(syncCoordinatorProvider).reconcile());
+             co_return;
+         }},
+        // 23 to 25: connectivity probing and the lifecycle listeners.
+        {26, [this]() -> QCoro::Task<void> {
+             m_wakeWhenOnline = wakeSyncWhenOnline(*m_container);
+             co_return;
+         }},
+        {27, [this]() -> QCoro::Task<void> {
+             m_wakeTicks = startSyncWakeTicks(*m_container, m_clock);
+             co_return;
+         }},
+        // 28: the refreshers and the update check.
         {29, [this]() -> QCoro::Task<void> {
              registerErrorHandlers(m_container->read(errorLoggerProvider));
              co_return;

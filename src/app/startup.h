@@ -23,6 +23,7 @@ class AwsCredentialProvider;
 class DebugLoggerService;
 class SecureSessionStorage;
 class LocalDatabase;
+class LocalEventLog;
 
 // The application's start, once per process: the splash first, then storage, services and the
 // background cycles, and finally the application root in the splash's place. What it creates
@@ -61,12 +62,16 @@ private:
     QPointer<StartupSplash> m_splash;
     QPointer<StartupFailurePage> m_failure;
     LocalDatabase* m_database = nullptr;
+    std::shared_ptr<LocalEventLog> m_eventLog;
     std::shared_ptr<DebugLoggerService> m_debugLogger;
     std::unique_ptr<AuthApiClient> m_authApi;
     std::unique_ptr<SecureSessionStorage> m_sessionStorage;
     std::unique_ptr<AwsCredentialProvider> m_credentials;
     AsyncErrorLogger m_asyncErrorLogger;
     std::unique_ptr<ProviderContainer> m_container;   // start-up's, not the interface's
+    // Go before the container they reach into.
+    ProviderSubscription m_wakeWhenOnline;
+    TimerHandle m_wakeTicks;
     QPointer<MyApp> m_root;
 };
 

@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/cancellation_token.h"
+
 #include <chrono>
 #include <stdexcept>
 
@@ -35,6 +37,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The caller gave up on the request and it was aborted; nothing of an answer is read.
+class RequestCancelledException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failure that carries the peer's own answer (an HTTP status), which proves the network
+// works whatever the answer says.
+class ServiceReplyException : public std::runtime_error {
+public:
+    ServiceReplyException(const std::string& what, int status) : std::runtime_error(what), m_status(status) {}
+    int status() const { return m_status; }
+
+private:
+    int m_status;
+};
+
 // The one way the application sends HTTP. Any answer, whatever its status, is returned; only a
 // missing answer throws.
 class HttpClient {
@@ -44,8 +63,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // A cancelled `cancel` aborts the request and throws RequestCancelledException.
     QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                   std::chrono::milliseconds timeout);
+                                   std::chrono::milliseconds timeout, CancellationToken cancel = {});
 
     QNetworkAccessManager* getClient() { return &m_network; }
     // Aborts what is in flight; later sends still work on fresh connections.
