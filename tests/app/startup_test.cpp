@@ -108,7 +108,11 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
     EXPECT_TRUE(m_startup->root()->isVisible());
-    EXPECT_TRUE(m_startup->debugLogger()->logs().isEmpty());   // the order is traced, not logged
+    // The order is traced, not logged: the log holds only the change queue's start-up clean-up.
+    QStringList logged;
+    for (const DebugLogEntry& entry : m_startup->debugLogger()->logs())
+        logged << entry.tag + QLatin1Char(' ') + entry.message;
+    EXPECT_EQ(logged, (QStringList{"SyncReconcile Completed", "SyncReconcile Starting reconciliation"}));
     // The container logs into the logger made before it.
     EXPECT_EQ(&m_startup->container()->read(debugLoggerProvider), m_startup->debugLogger());
 }
