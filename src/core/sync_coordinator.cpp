@@ -51,11 +51,7 @@ std::optional<QString> SyncCoordinator::currentSiteId() const
 
 std::optional<QString> SyncCoordinator::currentAccountId() const
 {
-    try {
-        return m_container.read(syncSessionProvider).accountId;
-    } catch (...) {
-        return std::nullopt;
-    }
+    return readSyncSession(m_container).accountId;
 }
 
 void SyncCoordinator::reportConnectivity(bool reached)
@@ -114,11 +110,7 @@ QCoro::Task<void> SyncCoordinator::recordChange(QJsonObject data, QString entity
     const std::optional<QString> siteId = currentSiteId();
     if (!siteId)
         throw SyncException(QStringLiteral("Cannot record change: No active site"));
-    SyncSession session;
-    try {
-        session = m_container.read(syncSessionProvider);
-    } catch (...) {
-    }
+    const SyncSession session = readSyncSession(m_container);
     if (!session.userId)
         throw SyncException(QStringLiteral("Cannot record change: No authenticated user"));
 
@@ -437,10 +429,7 @@ void SyncCoordinator::adoptQueued(QJsonObject data, QString operation, std::opti
     event.operation = std::move(operation);
     event.data = std::move(data);
     event.timestamp = std::move(timestamp);
-    try {
-        event.userId = m_container.read(syncSessionProvider).userId.value_or(QString());
-    } catch (...) {
-    }
+    event.userId = readSyncSession(m_container).userId.value_or(QString());
     m_log->add(event);
 }
 

@@ -1,5 +1,6 @@
 #include "sync_wake.h"
 
+#include "core/app_inactive_service.h"
 #include "core/connectivity_notifier.h"
 #include "core/sync_coordinator.h"
 
@@ -18,7 +19,7 @@ TimerHandle startSyncWakeTicks(ProviderContainer& container, Clock& clock)
 {
     return clock.repeating(SyncWake::tick, [&container] {
         // An idle till is not woken: the tick is skipped, not saved up.
-        if (!container.read(syncAppInactiveProvider))
+        if (!container.read(appIsInactiveProvider))
             container.read(syncWakeProvider).now();
     });
 }

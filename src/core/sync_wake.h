@@ -1,21 +1,9 @@
 #pragma once
 
 #include "core/clock.h"
-#include "core/di/notifier_provider.h"
 #include "core/di/provider.h"
 
 namespace brelvo {
-
-// Whether the application lies idle, as the sync wake needs to know it.
-class SyncAppInactiveNotifier : public Notifier<bool> {
-public:
-    void set(bool inactive) { setState(inactive); }
-
-protected:
-    bool build(Ref&) override { return false; }
-};
-
-inline const NotifierProvider<SyncAppInactiveNotifier> syncAppInactiveProvider;
 
 // The one action that timers and lifecycle events call to send what is waiting.
 class SyncWake {

@@ -1,5 +1,6 @@
 #include "sync_fixture.h"
 
+#include "core/app_inactive_service.h"
 #include "core/record_sync.h"
 #include "core/refresh_requests.h"
 #include "core/sync_wake.h"
@@ -130,10 +131,10 @@ TEST_F(SyncCoordinatorTest, TheMinuteTickSkipsAnIdleTillAndSendsOnTheFirstTickAf
 {
     leftInLog(QStringLiteral("r1"), 0, std::nullopt);   // waiting for a wake
     const TimerHandle ticks = startSyncWakeTicks(*container, clock);
-    container->read(syncAppInactiveProvider.notifier()).set(true);
+    container->read(appIsInactiveProvider.notifier()).set(true);
     clock.advance(3min);
     EXPECT_TRUE(repository->sent.empty());
-    container->read(syncAppInactiveProvider.notifier()).set(false);
+    container->read(appIsInactiveProvider.notifier()).set(false);
     clock.advance(59s);
     EXPECT_TRUE(repository->sent.empty());
     clock.advance(1s);

@@ -20,7 +20,7 @@ TEST_P(RecordChangeRefusal, FailsWithItsSentenceAndLeavesTheLogAlone)
 {
     const RefusalCase& c = GetParam();
     container->read(currentSiteIdProvider.notifier()).set(c.site);
-    container->read(syncSessionProvider.notifier()).set({c.user, std::nullopt, std::nullopt});
+    signIn(c.user, std::nullopt);
     try {
         test::runTask(coordinator().recordChange(QJsonObject{{"id", "r1"}}, c.type, c.operation));
         FAIL() << "recorded";
@@ -217,11 +217,11 @@ TEST_F(SyncCoordinatorTest, TheWakeDuringAQuietPeriodComesAtItsEndNotAtAnEarlier
 
 TEST_F(SyncCoordinatorTest, AChangeRecordedWithoutAccountIsSentWithTheAccountKnownNow)
 {
-    container->read(syncSessionProvider.notifier()).set({QStringLiteral("u1"), std::nullopt, std::nullopt});
+    signIn(QStringLiteral("u1"), std::nullopt);
     repository->scripts["r1"] = {Reply::refused};
     record(QStringLiteral("r1"));
     EXPECT_FALSE(repository->sent.back().accountId);
-    container->read(syncSessionProvider.notifier()).set({QStringLiteral("u1"), QStringLiteral("acc2"), std::nullopt});
+    signIn(QStringLiteral("u1"), QStringLiteral("acc2"));
     clock.advance(5s);
     EXPECT_EQ(repository->sent.back().accountId, QStringLiteral("acc2"));
 }

@@ -9,6 +9,7 @@
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
 #include "core/sync_coordinator.h"
+#include "core/current_site.h"
 #include "core/sync_session.h"
 #include "utils/dynamo_client.h"
 #include "utils/http_client.h"
@@ -105,13 +106,27 @@ protected:
     std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<Override>{
         clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
         localEventLogProvider.overrideWithValue(log),
-        debugLoggerProvider.overrideWithValue(logger)});
+        debugLoggerProvider.overrideWithValue(logger),
+        currentSiteProvider.overrideWithValue(std::optional<Site>(cafe()))});
+
+    static Site cafe()
+    {
+        Site site;
+        site.id = QStringLiteral("A");
+        site.name = QStringLiteral("Cafe");
+        return site;
+    }
+    void signIn(std::optional<QString> user, std::optional<QString> account)
+    {
+        container->read(currentUserIdProvider.notifier()).set(std::move(user));
+        container->read(currentSiteAccountIdProvider.notifier()).set(std::move(account));
+    }
 
     void SetUp() override
     {
         repository->clock = &clock;
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
-        container->read(syncSessionProvider.notifier()).set({QStringLiteral("u1"), QStringLiteral("acc"), QStringLiteral("Cafe")});
+        signIn(QStringLiteral("u1"), QStringLiteral("acc"));
         coordinator().registerRepository(QStringLiteral("stockItem"), repository);
         coordinator().registerRepository(QStringLiteral("cart"), repository, true);
     }

@@ -7,8 +7,8 @@
 
 #include "core/clock_provider.h"
 #include "core/current_session.h"
+#include "core/current_site.h"
 #include "core/sync_coordinator.h"
-#include "core/sync_session.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
 #include "utils/logging_providers.h"
@@ -71,9 +71,11 @@ inline std::shared_ptr<DynamoClient> ledgerClient(const QUrl& endpoint, const QS
 inline std::unique_ptr<ProviderContainer> ledgerContainer(std::shared_ptr<LocalEventLog> log)
 {
     auto container = std::make_unique<ProviderContainer>(
-        std::vector<Override>{localEventLogProvider.overrideWithValue(std::move(log))});
+        std::vector<Override>{localEventLogProvider.overrideWithValue(std::move(log)),
+                              currentSiteProvider.overrideWithValue(std::optional<Site>())});
     container->read(currentSiteIdProvider.notifier()).set(kLedgerSite);
-    container->read(syncSessionProvider.notifier()).set({QStringLiteral("u1"), QStringLiteral("acc"), QStringLiteral("Cafe")});
+    container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
     return container;
 }
 
