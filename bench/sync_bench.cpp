@@ -3,11 +3,11 @@
 // DynamoDB Local, each as the balance-style transaction of the reliability test. Run by hand:
 //   source scripts/lib/peers.sh; start_peers; build/bench/bench_sync; stop_peers
 
+#include "bench_table.h"
 #include "tests/sync_dynamo/ledger_sync.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -58,16 +58,9 @@ QCoro::Task<void> createTableCall(DynamoClient& client, QJsonObject request)
 
 QString createTable(DynamoClient& client)
 {
-    const QString name = QStringLiteral("bench_sync_%1").arg(QDateTime::currentMSecsSinceEpoch());
-    const QJsonObject request{
-        {"TableName", name},
-        {"BillingMode", "PAY_PER_REQUEST"},
-        {"AttributeDefinitions", QJsonArray{QJsonObject{{"AttributeName", "pk"}, {"AttributeType", "S"}},
-                                            QJsonObject{{"AttributeName", "sk"}, {"AttributeType", "S"}}}},
-        {"KeySchema", QJsonArray{QJsonObject{{"AttributeName", "pk"}, {"KeyType", "HASH"}},
-                                 QJsonObject{{"AttributeName", "sk"}, {"KeyType", "RANGE"}}}}};
+    const QJsonObject request = bench::freshTableRequest(QStringLiteral("bench_sync_"));
     await(createTableCall(client, request));
-    return name;
+    return request.value("TableName").toString();
 }
 
 }  // namespace
