@@ -18,10 +18,14 @@ class QWidget;
 
 namespace brelvo {
 
+class AppLifecycle;
 class AuthApiClient;
 class AwsCredentialProvider;
 class DebugLoggerService;
+class DevicePreferences;
+class ProbeLoop;
 class SecureSessionStorage;
+class SessionPersistenceService;
 class LocalDatabase;
 class LocalEventLog;
 
@@ -63,7 +67,10 @@ private:
     QPointer<StartupFailurePage> m_failure;
     LocalDatabase* m_database = nullptr;
     std::shared_ptr<LocalEventLog> m_eventLog;
+    std::unique_ptr<DevicePreferences> m_preferences;
     std::shared_ptr<DebugLoggerService> m_debugLogger;
+    std::unique_ptr<AppLifecycle> m_lifecycle;
+    std::unique_ptr<SessionPersistenceService> m_sessionPersistence;
     std::unique_ptr<AuthApiClient> m_authApi;
     std::unique_ptr<SecureSessionStorage> m_sessionStorage;
     std::unique_ptr<AwsCredentialProvider> m_credentials;
@@ -72,6 +79,8 @@ private:
     // Go before the container they reach into.
     ProviderSubscription m_wakeWhenOnline;
     TimerHandle m_wakeTicks;
+    std::vector<ProviderSubscription> m_keptAlive;
+    std::unique_ptr<ProbeLoop> m_probeLoop;
     QPointer<MyApp> m_root;
 };
 

@@ -54,7 +54,7 @@ public:
             // The table's own answer: never an outage, whatever its name holds.
             throw DynamoException(QStringLiteral("UnrecognizedClientException"), QStringLiteral("bad token"), 400);
         case Reply::offline:
-            throw HttpTransportException("ClientException: Connection refused");
+            throw HttpTransportException("ClientException: Connection refused", QNetworkReply::ConnectionRefusedError);
         case Reply::silent: {
             auto aborted = std::make_shared<SharedResult<bool>>();
             const CancellationRegistration onCancel = cancel.onCancel([aborted] { aborted->setValue(true); });
