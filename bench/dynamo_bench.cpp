@@ -2,6 +2,7 @@
 // by AWS's own JavaScript client (bench/dynamo_js_client.js). Run by hand:
 //   source scripts/lib/peers.sh; start_peers; build/bench/bench_dynamo; stop_peers
 
+#include "bench_table.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
 
@@ -65,19 +66,11 @@ std::shared_ptr<DynamoClient> benchClient()
         endpoint());
 }
 
-// A fresh table per run, so repeated runs do the same work.
 QString createTable(DynamoClient& client)
 {
-    const QString name = QStringLiteral("bench_%1").arg(QDateTime::currentMSecsSinceEpoch());
-    const QJsonObject request{
-        {"TableName", name},
-        {"BillingMode", "PAY_PER_REQUEST"},
-        {"AttributeDefinitions", QJsonArray{QJsonObject{{"AttributeName", "pk"}, {"AttributeType", "S"}},
-                                            QJsonObject{{"AttributeName", "sk"}, {"AttributeType", "S"}}}},
-        {"KeySchema", QJsonArray{QJsonObject{{"AttributeName", "pk"}, {"KeyType", "HASH"}},
-                                 QJsonObject{{"AttributeName", "sk"}, {"KeyType", "RANGE"}}}}};
+    const QJsonObject request = bench::freshTableRequest(QStringLiteral("bench_"));
     await(client.call(QStringLiteral("CreateTable"), request));
-    return name;
+    return request.value("TableName").toString();
 }
 
 QCoro::Task<bool> putOne(DynamoService& service, QJsonObject item)

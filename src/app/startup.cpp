@@ -18,6 +18,9 @@
 #include "core/session_persistence_service.h"
 #include "core/secure_session_storage_impl.h"
 #include "core/local_database.h"
+#include "core/local_event_log.h"
+#include "core/sync_coordinator.h"
+#include "core/sync_wake.h"
 #include "utils/console.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -35,7 +38,11 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
     m_steps = {
         {1, [this]() -> QCoro::Task<void> { m_splash = co_await StartupSplash::show(m_view, m_clock); }},
         {2, [this]() -> QCoro::Task<void> { m_database = co_await LocalDatabase::getInstance(); }},
-        // 3: the eight local repositories over m_database, opened together.
+        {3, [this]() -> QCoro::Task<void> {
+             // The other local repositories of this step join it as their subsystems arrive.
+             m_eventLog = std::make_shared<LocalEventLog>(m_database->database(), m_clock);
+             co_return;
+         }},
         {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
         {5, [this]() -> QCoro::Task<void> {
              // The panel preferences read from them join when the master-detail page arrives.
@@ -111,7 +118,8 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
                                        authApiClientProvider.overrideWithValue(lent(m_authApi.get())),
                                        devicePreferencesProvider.overrideWithValue(lent(m_preferences.get())),
                                        clockProvider.overrideWithValue(lent(&m_clock)),
-                                       appLifecycleProvider.overrideWithValue(lent(m_lifecycle.get()))},
+                                       appLifecycleProvider.overrideWithValue(lent(m_lifecycle.get())),
+                                       localEventLogProvider.overrideWithValue(m_eventLog)},
                  &m_asyncErrorLogger);
              co_return;
          }},
@@ -127,7 +135,17 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              m_keptAlive.push_back(m_container->listen(appInactiveServiceProvider, [](const auto&) {}));
              co_return;
          }},
-        // 16 to 22: session-invalid sign-out, sync registrations, leftovers, flush and reconcile.
+        // 16: the session-invalid sign-out.
+        {17, [this]() -> QCoro::Task<void> {
+             // Each entity type's subsystem registers its repository here as it arrives.
+             m_container->read(syncCoordinatorProvider);
+             co_return;
+         }},
+        // 18 to 21: leftovers of older queues and the later registrations.
+        {22, [this]() -> QCoro::Task<void> {
+             startDetached(m_container->read(syncCoordinatorProvider).reconcile());
+             co_return;
+         }},
         {23, [this]() -> QCoro::Task<void> {
              // Every cloud call from here on tells the shared online state how it went.
              registerConnectivityReporter(&m_container->read(connectivityServiceProvider.notifier()));
@@ -136,7 +154,16 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              m_probeLoop->start();
              co_return;
          }},
-        // 27, 28: the 60-second sync wake and the refreshers.
+        {26, [this]() -> QCoro::Task<void> {
+             // Coming back online also sends what waited.
+             m_wakeWhenOnline = wakeSyncWhenOnline(*m_container);
+             co_return;
+         }},
+        {27, [this]() -> QCoro::Task<void> {
+             m_wakeTicks = startSyncWakeTicks(*m_container, m_clock);
+             co_return;
+         }},
+        // 28: the refreshers and the update check.
         {29, [this]() -> QCoro::Task<void> {
              registerErrorHandlers(m_container->read(errorLoggerProvider));
              co_return;

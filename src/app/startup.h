@@ -27,6 +27,7 @@ class ProbeLoop;
 class SecureSessionStorage;
 class SessionPersistenceService;
 class LocalDatabase;
+class LocalEventLog;
 
 // The application's start, once per process: the splash first, then storage, services and the
 // background cycles, and finally the application root in the splash's place. What it creates
@@ -65,6 +66,7 @@ private:
     QPointer<StartupSplash> m_splash;
     QPointer<StartupFailurePage> m_failure;
     LocalDatabase* m_database = nullptr;
+    std::shared_ptr<LocalEventLog> m_eventLog;
     std::unique_ptr<DevicePreferences> m_preferences;
     std::shared_ptr<DebugLoggerService> m_debugLogger;
     std::unique_ptr<AppLifecycle> m_lifecycle;
@@ -74,6 +76,9 @@ private:
     std::unique_ptr<AwsCredentialProvider> m_credentials;
     AsyncErrorLogger m_asyncErrorLogger;
     std::unique_ptr<ProviderContainer> m_container;   // start-up's, not the interface's
+    // Go before the container they reach into.
+    ProviderSubscription m_wakeWhenOnline;
+    TimerHandle m_wakeTicks;
     std::vector<ProviderSubscription> m_keptAlive;
     std::unique_ptr<ProbeLoop> m_probeLoop;
     QPointer<MyApp> m_root;

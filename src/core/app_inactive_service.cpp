@@ -6,8 +6,8 @@
 #include "core/current_session.h"
 #include "core/current_site.h"
 #include "core/session_persistence_service.h"
-#include "core/sync/refresh_requests.h"
-#include "core/sync/sync_wake.h"
+#include "core/refresh_requests.h"
+#include "core/sync_wake.h"
 #include "features/audit/services/audit_service.h"
 #include "features/auth/services/current_staff_id.h"
 #include "utils/debug_logger_service.h"
@@ -65,7 +65,7 @@ void AppInactiveService::markActive(const QString& reason)
     const bool wasInactive = m_container.read(appIsInactiveProvider);
     m_container.read(appIsInactiveProvider.notifier()).set(false);
     if (wasInactive || reason == kBackgroundResume) {
-        m_container.read(refreshRequestProvider.notifier()).request();
+        m_container.read(refreshRequestsProvider).request();
         m_container.read(syncWakeProvider).now();
     }
     m_container.read(debugLoggerProvider).log(kTag, QStringLiteral("App became ACTIVE"), QJsonObject{{"reason", reason}});

@@ -44,7 +44,7 @@ ConnectivityNotifier* registeredConnectivityReporter();
 // One call of the cloud or of our own services through `http`, reported: any answer is online,
 // a missing one counts against the online state only when it looks like an outage.
 QCoro::Task<HttpResponse> sendReported(HttpClient& http, QNetworkRequest request, QByteArray verb, QByteArray body,
-                                       std::chrono::milliseconds timeout);
+                                       std::chrono::milliseconds timeout, CancellationToken cancel = {});
 inline const Provider<bool> isOnlineProvider{[](Ref& ref) { return ref.watch(connectivityServiceProvider).online; }};
 
 }  // namespace brelvo

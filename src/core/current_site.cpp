@@ -5,7 +5,7 @@
 #include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/device_preferences.h"
-#include "core/sync/refresh_requests.h"
+#include "core/refresh_requests.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/data/site_remote_repository.h"
 #include "utils/debug_logger_service.h"

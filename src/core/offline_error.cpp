@@ -1,6 +1,5 @@
 #include "offline_error.h"
 
-#include "utils/dynamo_client.h"
 #include "utils/http_client.h"
 
 #include <QString>
@@ -43,7 +42,7 @@ bool isOfflineError(const std::exception& error)
 {
     // A failure that carries the service's own answer proves the network works, whatever its
     // name says ("UnrecognizedClientException" holds "clientexception").
-    if (dynamic_cast<const DynamoException*>(&error))
+    if (dynamic_cast<const ServiceReplyException*>(&error))
         return false;
     if (dynamic_cast<const TimeoutException*>(&error))
         return true;

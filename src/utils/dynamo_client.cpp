@@ -9,10 +9,9 @@
 namespace brelvo {
 
 DynamoException::DynamoException(QString type, QString message, int status, QStringList cancellationReasons)
-    : std::runtime_error((type + QStringLiteral(": ") + message).toStdString()),
+    : ServiceReplyException((type + QStringLiteral(": ") + message).toStdString(), status),
       m_type(std::move(type)),
       m_message(std::move(message)),
-      m_status(status),
       m_cancellationReasons(std::move(cancellationReasons))
 {
 }
@@ -60,7 +59,7 @@ QUrl DynamoClient::endpointOverride()
     return QUrl(qEnvironmentVariable("BRELVO_DYNAMODB_ENDPOINT"));
 }
 
-QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body)
+QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body, CancellationToken cancel)
 {
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkRequest request(m_endpoint);
@@ -71,7 +70,7 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body)
     const AwsCredentials credentials = co_await m_credentials();
     m_signer.sign(request, "POST", payload, credentials, m_clock.nowUtc());
     // An error answer too proves the network works.
-    const HttpResponse response = co_await sendReported(*m_http, request, "POST", payload, m_timeout);
+    const HttpResponse response = co_await sendReported(*m_http, request, "POST", payload, m_timeout, cancel);
     if (!response.isSuccess())
         throw DynamoException::fromResponse(response);
     co_return QJsonDocument::fromJson(response.body).object();

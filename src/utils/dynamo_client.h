@@ -26,13 +26,12 @@ namespace brelvo {
 // An error answer of the table. The text is the short type name and the message, as in
 // "ConditionalCheckFailedException: The conditional request failed", which is what the
 // credential retry and the offline rules read.
-class DynamoException : public std::runtime_error {
+class DynamoException : public ServiceReplyException {
 public:
     DynamoException(QString type, QString message, int status, QStringList cancellationReasons = {});
 
     const QString& type() const { return m_type; }
     const QString& message() const { return m_message; }
-    int status() const { return m_status; }
     // One code per transaction item, in item order ("None" for the items that were fine).
     const QStringList& cancellationReasons() const { return m_cancellationReasons; }
 
@@ -46,7 +45,6 @@ public:
 private:
     QString m_type;
     QString m_message;
-    int m_status;
     QStringList m_cancellationReasons;
 };
 
@@ -65,7 +63,8 @@ public:
 
     // One operation ("GetItem", "Query", ...): the answer's JSON, or DynamoException for an
     // error answer; transport failures and time-outs come from HttpClient as they are.
-    QCoro::Task<QJsonObject> call(QString operation, QJsonObject body);
+    // A cancelled `cancel` aborts the request (RequestCancelledException).
+    QCoro::Task<QJsonObject> call(QString operation, QJsonObject body, CancellationToken cancel = {});
 
     const QString& region() const { return m_region; }
     const QUrl& endpoint() const { return m_endpoint; }

@@ -23,10 +23,17 @@ DynamoService::DynamoService(std::shared_ptr<DynamoClient> client, std::function
 {
 }
 
+DynamoService DynamoService::cancellable(CancellationToken cancel) const
+{
+    DynamoService copy(*this);
+    copy.m_cancel = std::move(cancel);
+    return copy;
+}
+
 QCoro::Task<QJsonObject> DynamoService::send(QString operation, QJsonObject body)
 {
     // Named, not a temporary of the co_await: g++ 12 mishandles lambda temporaries there.
-    auto call = [client = m_client, operation, body]() { return client->call(operation, body); };
+    auto call = [client = m_client, operation, body, cancel = m_cancel]() { return client->call(operation, body, cancel); };
     co_return co_await withAwsCredentialRetry(std::move(call));
 }
 

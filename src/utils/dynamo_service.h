@@ -70,6 +70,10 @@ public:
     DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName,
                   Clock& clock = Clock::system());
 
+    // The same table whose requests are aborted once `cancel` is cancelled: a caller that gave
+    // up on its work takes no further step in the table.
+    DynamoService cancellable(CancellationToken cancel) const;
+
     QCoro::Task<std::optional<QJsonObject>> fetchItem(QString pk, QString sk, bool consistentRead = false);
     QCoro::Task<QList<QJsonObject>> fetchList(QString pk, QString prefix, FetchListOptions options = {});
     QCoro::Task<void> upsertItem(QJsonObject item);
@@ -97,6 +101,7 @@ private:
     std::shared_ptr<DynamoClient> m_client;
     std::function<QString()> m_tableName;
     Clock& m_clock;
+    CancellationToken m_cancel;
 };
 
 }  // namespace brelvo

@@ -25,8 +25,10 @@ HttpClient::HttpClient(QByteArray userAgent) : m_userAgent(std::move(userAgent))
 HttpClient::~HttpClient() = default;
 
 QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                           std::chrono::milliseconds timeout)
+                                           std::chrono::milliseconds timeout, CancellationToken cancel)
 {
+    if (cancel.isCancelled())
+        throw RequestCancelledException("Request cancelled before it was sent");
     if (!request.hasRawHeader("User-Agent"))
         request.setRawHeader("User-Agent", m_userAgent);
     const QString url = request.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
@@ -46,9 +48,17 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         r->abort();
     });
     deadline.start(timeout);
+    bool cancelled = false;
+    const CancellationRegistration onCancel = cancel.onCancel([&cancelled, reply] {
+        cancelled = true;
+        if (reply)
+            reply->abort();
+    });
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
     deadline.stop();
+    if (cancelled)
+        throw RequestCancelledException(QStringLiteral("Request cancelled: %1").arg(url).toStdString());
     if (!reply)
         throw HttpTransportException(QStringLiteral("ClientException: connection closed (%1)").arg(url).toStdString(),
                                      QNetworkReply::RemoteHostClosedError);

@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/cancellation_token.h"
+
 #include <chrono>
 #include <stdexcept>
 
@@ -45,6 +47,23 @@ private:
     QNetworkReply::NetworkError m_code;
 };
 
+// The caller gave up on the request and it was aborted; nothing of an answer is read.
+class RequestCancelledException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failure that carries the peer's own answer (an HTTP status), which proves the network
+// works whatever the answer says.
+class ServiceReplyException : public std::runtime_error {
+public:
+    ServiceReplyException(const std::string& what, int status) : std::runtime_error(what), m_status(status) {}
+    int status() const { return m_status; }
+
+private:
+    int m_status;
+};
+
 // Whether a network-layer failure means the device cannot reach the peer at all (host not
 // found, refused, reset or closed, TLS failure, time-out, proxy unreachable).
 bool isOutageCode(QNetworkReply::NetworkError code);
@@ -58,8 +77,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // A cancelled `cancel` aborts the request and throws RequestCancelledException.
     QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                   std::chrono::milliseconds timeout);
+                                   std::chrono::milliseconds timeout, CancellationToken cancel = {});
 
     QNetworkAccessManager* getClient() { return &m_network; }
     // Aborts what is in flight; later sends still work on fresh connections.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/sync_event.h"
+
+#include <QJsonObject>
+#include <QObject>
+
+namespace brelvo {
+
+// What the change queue tells the rest of the application about changes that keep failing.
+class SyncNotices : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // The counted failure that brought a change to ten tries: `message` is the sentence staff
+    // read ("A change could not be saved after 10 tries: ..."), `metadata` names the change.
+    void changeGaveUp(const brelvo::SyncEvent& event, const QString& message, const QJsonObject& metadata);
+};
+
+}  // namespace brelvo

@@ -1,0 +1,265 @@
+#include "sync_fixture.h"
+
+using namespace brelvo;
+using namespace brelvo::test;
+using namespace std::chrono_literals;
+
+
+struct RefusalCase {
+    const char* name;
+    std::optional<QString> site;
+    std::optional<QString> user;
+    QString type;
+    QString operation;
+    QString message;
+};
+
+class RecordChangeRefusal : public SyncCoordinatorTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RecordChangeRefusal, FailsWithItsSentenceAndLeavesTheLogAlone)
+{
+    const RefusalCase& c = GetParam();
+    container->read(currentSiteIdProvider.notifier()).set(c.site);
+    signIn(c.user, std::nullopt);
+    try {
+        test::runTask(coordinator().recordChange(QJsonObject{{"id", "r1"}}, c.type, c.operation));
+        FAIL() << "recorded";
+    } catch (const SyncException& refused) {
+        EXPECT_EQ(refused.userMessage(), c.message);
+    }
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_TRUE(repository->applied.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RecordChangeRefusal, ::testing::Values(
+    RefusalCase{"NoSite", std::nullopt, QStringLiteral("u1"), "stockItem", "update", "Cannot record change: No active site"},
+    RefusalCase{"NoUser", QStringLiteral("A"), std::nullopt, "stockItem", "update", "Cannot record change: No authenticated user"},
+    RefusalCase{"UnknownType", QStringLiteral("A"), QStringLiteral("u1"), "widget", "update", "No repository registered for entity type: widget"},
+    RefusalCase{"UnknownOperation", QStringLiteral("A"), QStringLiteral("u1"), "stockItem", "upsert", "Unknown operation: upsert"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SyncCoordinatorTest, ARecordedChangeIsAppliedQueuedAndSentWithTheSessionsIds)
+{
+    record(QStringLiteral("r1"));
+    EXPECT_EQ(repository->applied, QStringList{"update:r1"});
+    EXPECT_EQ(repository->afterCommits, 1);
+    ASSERT_EQ(repository->sent.size(), 1u);
+    const SyncEvent& sent = repository->sent.front();
+    EXPECT_EQ(sent.siteId, QStringLiteral("A"));
+    EXPECT_EQ(sent.userId, QStringLiteral("u1"));
+    EXPECT_EQ(sent.accountId, QStringLiteral("acc"));
+    EXPECT_EQ(sent.siteName, QStringLiteral("Cafe"));
+    EXPECT_EQ(sent.recordKey(), QStringLiteral("stockItem/r1"));
+    EXPECT_EQ(log->getPendingCount(), 0);
+}
+
+TEST_F(SyncCoordinatorTest, AChangeWhoseLocalApplicationFailsIsNeitherWrittenNorQueuedNorSent)
+{
+    repository->applyFails = true;
+    EXPECT_THROW(record(QStringLiteral("r1")), std::runtime_error);
+    EXPECT_FALSE(database->get(mainStore, QStringLiteral("copy_r1")));   // rolled back with the append
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_TRUE(repository->sent.empty());
+    EXPECT_EQ(repository->afterCommits, 0);
+}
+
+TEST(SyncCoordinatorGap, DoublesFromFiveSecondsUpToAMinute)
+{
+    const std::vector<std::pair<int, qint64>> expected{{-1, 0}, {0, 0}, {1, 5}, {2, 10}, {3, 20}, {4, 40}, {5, 60}, {6, 60}, {40, 60}};
+    for (const auto& [tries, seconds] : expected)
+        EXPECT_EQ(SyncCoordinator::gapAfter(tries).count(), seconds) << tries;
+}
+
+TEST_F(SyncCoordinatorTest, RefusedSendsBackOffAndGiveUpAtTheTenthCountedTryWithOneNotice)
+{
+    repository->fallback = Reply::refused;
+    QStringList notices;
+    QObject::connect(&coordinator().notices(), &SyncNotices::changeGaveUp,
+                     [&notices](const SyncEvent&, const QString& message, const QJsonObject& metadata) {
+                         notices << message + QLatin1Char('|') + metadata.value("entityType").toString();
+                     });
+    record(QStringLiteral("r1"));
+    clock.advance(30min);
+    EXPECT_EQ(repository->sent.size(), 10u);
+    EXPECT_EQ(gapsBetweenSends(), (std::vector<qint64>{5, 10, 20, 40, 60, 60, 60, 60, 60}));
+    EXPECT_EQ(notices, QStringList{"A change could not be saved after 10 tries: stockItem update|stockItem"});
+    const QList<SyncEvent> pending = log->getPending();
+    ASSERT_EQ(pending.size(), 1);   // given up, never dropped
+    EXPECT_EQ(pending.first().retryCount, 10);
+    EXPECT_EQ(coordinator().givenUp().size(), 1);
+    EXPECT_EQ(logged("SyncEvent", "Send failed"), 10);
+    EXPECT_TRUE(container->read(isOnlineProvider));   // the table answered each time
+
+    coordinator().wake();
+    clock.advance(10min);
+    EXPECT_EQ(repository->sent.size(), 10u);
+}
+
+TEST_F(SyncCoordinatorTest, ATypeThatNeverGivesUpIsStillSentAfterTenTries)
+{
+    repository->fallback = Reply::refused;
+    record(QStringLiteral("A"), QStringLiteral("cart"));
+    clock.advance(30min);
+    EXPECT_GT(repository->sent.size(), 30u);
+    EXPECT_TRUE(coordinator().givenUp().isEmpty());
+}
+
+TEST_F(SyncCoordinatorTest, OfflineFailuresCountNothingAndQuietSendingForLongerEachTime)
+{
+    repository->scripts["r1"] = {Reply::offline, Reply::offline, Reply::offline};
+    record(QStringLiteral("r1"));
+    SyncEvent first = log->getPending().first();
+    EXPECT_EQ(first.retryCount, 0);
+    EXPECT_EQ(first.lastError, QStringLiteral("ClientException: Connection refused"));
+    EXPECT_EQ(first.lastTriedAt, clock.now());
+    EXPECT_FALSE(container->read(isOnlineProvider));
+
+    record(QStringLiteral("r2"));   // recorded in the quiet period: queued, not sent
+    EXPECT_EQ(repository->sentIds(), QStringList{"r1"});
+    clock.advance(1h);
+    // Quiet for 5, then 10, then 20 seconds; the success ends it and the queue empties.
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r1", "r1", "r1", "r2"}));
+    EXPECT_EQ(gapsBetweenSends(), (std::vector<qint64>{5, 10, 20, 0}));
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_TRUE(container->read(isOnlineProvider));
+}
+
+TEST_F(SyncCoordinatorTest, AFailedRecordHoldsBackItsLaterChangesButNotOtherRecords)
+{
+    repository->scripts["r1"] = {Reply::refused};
+    leftInLog(QStringLiteral("r1"), 0, std::nullopt);
+    leftInLog(QStringLiteral("r1"), 0, std::nullopt);
+    leftInLog(QStringLiteral("r2"), 0, std::nullopt);
+    test::runTask(coordinator().drain());
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r2"}));
+    EXPECT_EQ(log->getPendingCount(), 2);
+
+    clock.advance(5s);   // the retry is due: the first is sent, and its follower in the same pass
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r2", "r1", "r1"}));
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_EQ(logged("SyncRetry", "Event synced after retry"), 1);
+}
+
+TEST_F(SyncCoordinatorTest, OtherSitesChangesWaitUntilTheirSiteIsCurrent)
+{
+    leftInLog(QStringLiteral("r1"), 0, std::nullopt, QStringLiteral("B"));
+    leftInLog(QStringLiteral("r2"), 0, std::nullopt);
+    test::runTask(coordinator().drain());
+    EXPECT_EQ(repository->sentIds(), QStringList{"r2"});
+    ASSERT_EQ(log->getPendingCount(), 1);
+    EXPECT_EQ(log->getPending().first().siteId, QStringLiteral("B"));
+    container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("B"));   // the change kicks a drain
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r2", "r1"}));
+    EXPECT_EQ(log->getPendingCount(), 0);
+}
+
+TEST_F(SyncCoordinatorTest, AForcedRetrySendsAGivenUpChangeOnceAndReturnsWhatRemains)
+{
+    repository->fallback = Reply::refused;
+    leftInLog(QStringLiteral("r1"), 10, clock.now().addSecs(-3600));
+    leftInLog(QStringLiteral("r2"), 10, clock.now().addSecs(-3600));
+    test::runTask(coordinator().drain());
+    EXPECT_TRUE(repository->sent.empty());
+    EXPECT_EQ(test::runTask(coordinator().forceRetryPending()), 2);
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r2"}));
+    EXPECT_EQ(log->getPending().first().retryCount, 11);
+
+    repository->fallback = Reply::ok;
+    clock.advance(1s);
+    EXPECT_EQ(test::runTask(coordinator().forceRetryPending()), 0);
+}
+
+TEST_F(SyncCoordinatorTest, ASendUnansweredForFifteenSecondsIsAbortedAndEndsThePassAsOffline)
+{
+    repository->scripts["r1"] = {Reply::silent};
+    leftInLog(QStringLiteral("r1"), 0, std::nullopt);
+    leftInLog(QStringLiteral("r2"), 0, std::nullopt);
+    coordinator().kick();
+    clock.advance(14s);
+    EXPECT_EQ(repository->sentIds(), QStringList{"r1"});
+    EXPECT_EQ(repository->cancelled, 0);
+    clock.advance(1s);
+    EXPECT_EQ(repository->cancelled, 1);
+    EXPECT_EQ(repository->sentIds(), QStringList{"r1"});
+    const SyncEvent first = log->getPending().first();
+    EXPECT_EQ(first.retryCount, 0);
+    EXPECT_TRUE(first.lastError->startsWith(QStringLiteral("TimeoutException")));
+    EXPECT_FALSE(container->read(isOnlineProvider));
+    clock.advance(5s);   // the quiet period ends and both go
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r1", "r2"}));
+}
+
+TEST_F(SyncCoordinatorTest, AnUnreadableRecordBetweenTwoGoodOnesLeavesBothSentAndStaysPending)
+{
+    leftInLog(QStringLiteral("r1"), 0, std::nullopt);
+    QJsonObject broken = log->getPending().first().toStored();
+    broken.remove("entityType");
+    database->add(LocalEventLog::store, broken);
+    leftInLog(QStringLiteral("r3"), 0, std::nullopt);
+    test::runTask(coordinator().drain());
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r3"}));
+    EXPECT_EQ(log->getPendingCount(), 1);
+    EXPECT_EQ(logged("SyncEvent", "Send pass failed"), 0);
+}
+
+TEST_F(SyncCoordinatorTest, TheWakeDuringAQuietPeriodComesAtItsEndNotAtAnEarlierRetry)
+{
+    leftInLog(QStringLiteral("r1"), 1, clock.now().addSecs(-4));   // due in one second
+    repository->scripts["r2"] = {Reply::offline};
+    leftInLog(QStringLiteral("r2"), 0, std::nullopt);
+    test::runTask(coordinator().drain());
+    EXPECT_EQ(repository->sentIds(), QStringList{"r2"});
+    clock.advance(4900ms);
+    EXPECT_EQ(repository->sentIds(), QStringList{"r2"});
+    clock.advance(100ms);
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r2", "r1", "r2"}));
+}
+
+TEST_F(SyncCoordinatorTest, AChangeRecordedWithoutAccountIsSentWithTheAccountKnownNow)
+{
+    signIn(QStringLiteral("u1"), std::nullopt);
+    repository->scripts["r1"] = {Reply::refused};
+    record(QStringLiteral("r1"));
+    EXPECT_FALSE(repository->sent.back().accountId);
+    signIn(QStringLiteral("u1"), QStringLiteral("acc2"));
+    clock.advance(5s);
+    EXPECT_EQ(repository->sent.back().accountId, QStringLiteral("acc2"));
+}
+
+TEST_F(SyncCoordinatorTest, AdoptedQueueEntriesReappliedAndDroppedChanges)
+{
+    coordinator().adoptQueued(QJsonObject{{"id", "c1"}}, QStringLiteral("update"), QStringLiteral("A"),
+                              QStringLiteral("A"), QStringLiteral("Cafe"), clock.now().addSecs(-60));
+    EXPECT_TRUE(repository->applied.isEmpty());
+    EXPECT_TRUE(repository->sent.empty());
+    const SyncEvent adopted = coordinator().getPending().first();
+    EXPECT_EQ(adopted.entityType, QStringLiteral("cart"));
+    EXPECT_EQ(adopted.userId, QStringLiteral("u1"));
+    EXPECT_FALSE(adopted.accountId);
+
+    leftInLog(QStringLiteral("r1"), 0, std::nullopt);
+    leftInLog(QStringLiteral("r2"), 0, std::nullopt);
+    test::runTask(coordinator().reapplyPending(QStringLiteral("stockItem"), QStringLiteral("A")));
+    EXPECT_EQ(repository->applied, (QStringList{"update:r1", "update:r2"}));
+    coordinator().dropPending(QStringLiteral("stockItem"), QStringLiteral("r1"));
+    EXPECT_EQ(log->getPendingCount(), 2);
+
+    test::runTask(coordinator().reconcile());
+    EXPECT_EQ(log->getPendingCount(), 0);
+    const QList<DebugLogEntry> entries = logger->logs();
+    EXPECT_EQ(entries.first().message, QStringLiteral("Completed"));
+    EXPECT_EQ(entries.first().data->value("remaining").toInt(), 0);
+}
+
+TEST_F(SyncCoordinatorTest, TheWatchedCountFollowsRecordingAndSending)
+{
+    repository->fallback = Reply::offline;
+    std::vector<int> counts;
+    auto watching = coordinator().watchPendingCount([&counts](int count) { counts.push_back(count); });
+    record(QStringLiteral("r1"));
+    repository->fallback = Reply::ok;
+    clock.advance(5s);
+    EXPECT_EQ(counts.front(), 0);
+    EXPECT_EQ(counts.back(), 0);
+    EXPECT_NE(std::find(counts.begin(), counts.end(), 1), counts.end());
+}
