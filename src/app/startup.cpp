@@ -3,9 +3,11 @@
 #include "app/my_app.h"
 #include "app/startup_failure_page.h"
 #include "app/startup_splash.h"
+#include "common_widgets/panel_prefs.h"
 #include "common_widgets/snack_bar.h"
 #include "core/async/start_detached.h"
 #include "core/auth_providers.h"
+#include "core/device_preferences.h"
 #include "core/secure_session_storage_impl.h"
 #include "core/local_database.h"
 #include "utils/console.h"
@@ -27,7 +29,11 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
         {2, [this]() -> QCoro::Task<void> { m_database = co_await LocalDatabase::getInstance(); }},
         // 3: the eight local repositories over m_database, opened together.
         {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
-        // 5: device preferences and the panel preferences read from them.
+        {5, [this]() -> QCoro::Task<void> {
+             m_preferences = DevicePreferences::open();
+             PanelPrefs::setShared(PanelPrefs::fromShared(m_preferences));
+             co_return;
+         }},
         // 6: the nine repositories over named stores, created without waiting.
         {7, [this]() -> QCoro::Task<void> {
              // Before the container, so that the steps up to it can log; the container takes this one.

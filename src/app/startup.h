@@ -21,6 +21,7 @@ namespace brelvo {
 class AuthApiClient;
 class AwsCredentialProvider;
 class DebugLoggerService;
+class DevicePreferences;
 class SecureSessionStorage;
 class LocalDatabase;
 
@@ -61,6 +62,7 @@ private:
     QPointer<StartupSplash> m_splash;
     QPointer<StartupFailurePage> m_failure;
     LocalDatabase* m_database = nullptr;
+    std::shared_ptr<DevicePreferences> m_preferences;
     std::shared_ptr<DebugLoggerService> m_debugLogger;
     std::unique_ptr<AuthApiClient> m_authApi;
     std::unique_ptr<SecureSessionStorage> m_sessionStorage;

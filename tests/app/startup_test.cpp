@@ -1,5 +1,7 @@
 #include "app/startup.h"
+#include "common_widgets/panel_prefs.h"
 #include "common_widgets/version_stamp.h"
+#include "core/device_preferences.h"
 #include "core/local_database.h"
 #include "core/async/start_detached.h"
 #include "utils/debug_logger_service.h"
@@ -52,6 +54,7 @@ protected:
     {
         LocalDatabase::resetForTests();
         LocalDatabase::setDocumentsDirectoryOverride(m_documents.path());
+        DevicePreferences::setFileOverride(file("device_preferences.ini"));
         StartupSplash::step(0.04, 0.55);
         m_window.resize(1280, 720);
         m_view = new QWidget(&m_window);
@@ -68,6 +71,8 @@ protected:
         m_startup.reset();
         LocalDatabase::resetForTests();
         LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
+        DevicePreferences::setFileOverride(std::nullopt);
+        PanelPrefs::setShared(nullptr);
     }
     // As the host does: the entry has put its first content in, then the window is shown.
     void startAndShow()
@@ -103,7 +108,7 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
     EXPECT_FALSE(firstPaint.databaseWasOpen);
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 4, 7, 9, 10, 13, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 4, 5, 7, 9, 10, 13, 29, 30}));
     EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
@@ -134,7 +139,7 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 4, 7, 9, 10, 13, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 4, 5, 7, 9, 10, 13, 29, 30}));
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(m_startup->root()->isVisible());
 }
