@@ -30,7 +30,7 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
         // 3: the eight local repositories over m_database, opened together.
         {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
         {5, [this]() -> QCoro::Task<void> {
-             m_preferences = DevicePreferences::open();
+             m_preferences = std::shared_ptr<DevicePreferences>(DevicePreferences::open());
              PanelPrefs::setShared(PanelPrefs::fromShared(m_preferences));
              co_return;
          }},
@@ -71,6 +71,7 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              };
              m_container = std::make_unique<ProviderContainer>(
                  std::vector<Override>{debugLoggerProvider.overrideWithValue(m_debugLogger),
+                                       devicePreferencesProvider.overrideWithValue(m_preferences),
                                        authApiClientProvider.overrideWithValue(lent(m_authApi.get())),
                                        awsCredentialProviderProvider.overrideWithValue(lent(m_credentials.get()))},
                  &m_asyncErrorLogger);

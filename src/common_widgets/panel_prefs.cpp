@@ -21,8 +21,20 @@ std::shared_ptr<PanelPrefs>& sharedSlot()
 // Each write takes the value held when it begins, so overlapping saves end with the newest.
 QCoro::Task<void> writePanelPrefs(std::shared_ptr<DevicePreferences> preferences, const PanelPrefs& prefs)
 {
-    co_await preferences->setDouble(widthKey, prefs.width());
-    co_await preferences->setBool(collapsedKey, prefs.collapsed());
+    preferences->setDouble(widthKey, prefs.width());
+    preferences->setBool(collapsedKey, prefs.collapsed());
+    co_return;
+}
+
+// A value the panel cannot read must not stop the application: it reads as absent.
+template <typename T>
+std::optional<T> readOrNone(const std::function<std::optional<T>()>& read)
+{
+    try {
+        return read();
+    } catch (const PreferenceTypeException&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -51,8 +63,9 @@ void PanelPrefs::startSave(const std::shared_ptr<PanelPrefs>& prefs)
 std::shared_ptr<PanelPrefs> PanelPrefs::fromShared(std::shared_ptr<DevicePreferences> preferences)
 {
     auto saver = [preferences](const PanelPrefs& prefs) { return writePanelPrefs(preferences, prefs); };
-    return std::make_shared<PanelPrefs>(preferences->getDouble(widthKey).value_or(defaultWidth),
-                                        preferences->getBool(collapsedKey).value_or(false), saver);
+    const auto width = readOrNone<double>([&] { return preferences->getDouble(widthKey); });
+    const auto collapsed = readOrNone<bool>([&] { return preferences->getBool(collapsedKey); });
+    return std::make_shared<PanelPrefs>(width.value_or(defaultWidth), collapsed.value_or(false), saver);
 }
 
 std::shared_ptr<PanelPrefs> PanelPrefs::shared()

@@ -1,91 +1,119 @@
 #include "core/device_preferences.h"
 
-#include "exceptions/app_exception.h"
+#include "core/local_database.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <QFile>
+#include <QLocale>
 
 namespace brelvo {
 
-namespace {
-std::optional<QString> g_fileOverride;
+DevicePreferences::DevicePreferences(const QString& path) : m_settings(path, QSettings::IniFormat)
+{
+    // The file may hold the signed-in user's ids: only this user reads it.
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-DevicePreferences::DevicePreferences(const QString& filePath) : m_settings(filePath, QSettings::IniFormat) {}
-
-std::shared_ptr<DevicePreferences> DevicePreferences::open()
+std::unique_ptr<DevicePreferences> DevicePreferences::open()
 {
-    const QString file = g_fileOverride
-                             ? *g_fileOverride
-                             : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                   + QStringLiteral("/brelvo/device_preferences.ini");
-    return std::make_shared<DevicePreferences>(file);
+    return std::make_unique<DevicePreferences>(QDir(LocalDatabase::documentsDirectory()).filePath(fileName));
 }
 
-void DevicePreferences::setFileOverride(std::optional<QString> filePath)
-{
-    g_fileOverride = std::move(filePath);
-}
+bool DevicePreferences::contains(const QString& key) const { return m_settings.contains(key); }
 
-std::optional<double> DevicePreferences::getDouble(const QString& key) const
+std::optional<QString> DevicePreferences::getString(const QString& key) const
 {
-    bool ok = false;
-    const double value = m_settings.value(key).toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    if (!m_settings.contains(key))
+        return std::nullopt;
+    return m_settings.value(key).toString();
 }
 
 std::optional<bool> DevicePreferences::getBool(const QString& key) const
 {
-    // The INI file keeps text; only the two words a bool is written as count.
-    const QString text = m_settings.value(key).toString();
+    if (!m_settings.contains(key))
+        return std::nullopt;
+    const QVariant value = m_settings.value(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString();
     if (text == QLatin1String("true"))
         return true;
     if (text == QLatin1String("false"))
         return false;
-    return std::nullopt;
+    throw PreferenceTypeException(QStringLiteral("The preference %1 is not a true-or-false value").arg(key).toStdString());
 }
 
-std::optional<QString> DevicePreferences::getString(const QString& key) const
+std::optional<qint64> DevicePreferences::getInt(const QString& key) const
 {
-    const QVariant value = m_settings.value(key);
-    return value.isValid() ? std::optional(value.toString()) : std::nullopt;
+    if (!m_settings.contains(key))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = m_settings.value(key).toString().toLongLong(&ok);
+    if (!ok)
+        throw PreferenceTypeException(QStringLiteral("The preference %1 is not a whole number").arg(key).toStdString());
+    return number;
 }
 
-QCoro::Task<void> DevicePreferences::setDouble(const QString& key, double value)
+std::optional<double> DevicePreferences::getDouble(const QString& key) const
+{
+    if (!m_settings.contains(key))
+        return std::nullopt;
+    bool ok = false;
+    const double number = m_settings.value(key).toString().toDouble(&ok);
+    if (!ok)
+        throw PreferenceTypeException(QStringLiteral("The preference %1 is not a number").arg(key).toStdString());
+    return number;
+}
+
+void DevicePreferences::setString(const QString& key, const QString& value)
 {
     m_settings.setValue(key, value);
     flush();
-    co_return;
 }
 
-QCoro::Task<void> DevicePreferences::setBool(const QString& key, bool value)
+void DevicePreferences::setBool(const QString& key, bool value)
 {
     m_settings.setValue(key, value);
     flush();
-    co_return;
 }
 
-QCoro::Task<void> DevicePreferences::setString(const QString& key, const QString& value)
+void DevicePreferences::setInt(const QString& key, qint64 value)
 {
-    m_settings.setValue(key, value);
+    m_settings.setValue(key, QString::number(value));
     flush();
-    co_return;
 }
 
-QCoro::Task<void> DevicePreferences::remove(const QString& key)
+void DevicePreferences::setDouble(const QString& key, double value)
+{
+    // The shortest text that reads back as the same number.
+    m_settings.setValue(key, QString::number(value, 'g', QLocale::FloatingPointShortest));
+    flush();
+}
+
+void DevicePreferences::remove(const QString& key)
 {
     m_settings.remove(key);
     flush();
-    co_return;
+}
+
+void DevicePreferences::removeAll(const QStringList& keys)
+{
+    for (const QString& key : keys)
+        m_settings.remove(key);
+    flush();
 }
 
 void DevicePreferences::flush()
 {
-    QDir().mkpath(QFileInfo(m_settings.fileName()).absolutePath());
     m_settings.sync();
     if (m_settings.status() != QSettings::NoError)
-        throw AppException(QStringLiteral("The device preferences could not be saved."));
+        throw std::runtime_error(
+            QStringLiteral("The device preferences could not be saved to %1").arg(m_settings.fileName()).toStdString());
 }
 
 }  // namespace brelvo

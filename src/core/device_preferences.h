@@ -1,38 +1,54 @@
 #pragma once
 
-#include <QSettings>
+// The device's own small key-value preferences: an INI file beside the local database, held in
+// memory, so a write is visible to every read at once.
 
-#include <QCoro/QCoroTask>
+#include "core/di/provider.h"
+
+#include <QSettings>
+#include <QString>
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace brelvo {
 
-// The device's key-value preferences: a per-user INI file, held in memory. Reads are
-// synchronous; a write is seen by reads at once and completes once it reached the file.
-// A stored value of another type reads as absent.
+// A preference holds a value of another kind than the reader asked for.
+class PreferenceTypeException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class DevicePreferences {
 public:
-    explicit DevicePreferences(const QString& filePath);
+    static inline const QString fileName = QStringLiteral("brelvo-preferences.ini");
 
-    // The per-user file, or the test's.
-    static std::shared_ptr<DevicePreferences> open();
-    static void setFileOverride(std::optional<QString> filePath);
+    explicit DevicePreferences(const QString& path);
+    // The application's file, in the documents directory of the local database.
+    static std::unique_ptr<DevicePreferences> open();
 
-    std::optional<double> getDouble(const QString& key) const;
-    std::optional<bool> getBool(const QString& key) const;
+    bool contains(const QString& key) const;
     std::optional<QString> getString(const QString& key) const;
+    std::optional<bool> getBool(const QString& key) const;
+    std::optional<qint64> getInt(const QString& key) const;
+    std::optional<double> getDouble(const QString& key) const;
 
-    // Throw AppException when the file cannot be written.
-    QCoro::Task<void> setDouble(const QString& key, double value);
-    QCoro::Task<void> setBool(const QString& key, bool value);
-    QCoro::Task<void> setString(const QString& key, const QString& value);
-    QCoro::Task<void> remove(const QString& key);
+    // Each write reaches the file before it returns; a failed one throws.
+    void setString(const QString& key, const QString& value);
+    void setBool(const QString& key, bool value);
+    void setInt(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void remove(const QString& key);
+    void removeAll(const QStringList& keys);
 
 private:
     void flush();
-    QSettings m_settings;
+
+    mutable QSettings m_settings;
 };
+
+inline const Provider<DevicePreferences> devicePreferencesProvider{
+    MustOverride{"DevicePreferences must be initialized in main"}};
 
 }  // namespace brelvo

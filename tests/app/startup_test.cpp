@@ -1,7 +1,6 @@
 #include "app/startup.h"
 #include "common_widgets/panel_prefs.h"
 #include "common_widgets/version_stamp.h"
-#include "core/device_preferences.h"
 #include "core/local_database.h"
 #include "core/async/start_detached.h"
 #include "utils/debug_logger_service.h"
@@ -54,7 +53,6 @@ protected:
     {
         LocalDatabase::resetForTests();
         LocalDatabase::setDocumentsDirectoryOverride(m_documents.path());
-        DevicePreferences::setFileOverride(file("device_preferences.ini"));
         StartupSplash::step(0.04, 0.55);
         m_window.resize(1280, 720);
         m_view = new QWidget(&m_window);
@@ -71,7 +69,6 @@ protected:
         m_startup.reset();
         LocalDatabase::resetForTests();
         LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
-        DevicePreferences::setFileOverride(std::nullopt);
         PanelPrefs::setShared(nullptr);
     }
     // As the host does: the entry has put its first content in, then the window is shown.
