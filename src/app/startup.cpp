@@ -4,6 +4,7 @@
 #include "app/probe_loop.h"
 #include "app/startup_failure_page.h"
 #include "app/startup_splash.h"
+#include "common_widgets/panel_prefs.h"
 #include "common_widgets/snack_bar.h"
 #include "core/async/start_detached.h"
 #include "core/app_inactive_service.h"
@@ -45,8 +46,8 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
          }},
         {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
         {5, [this]() -> QCoro::Task<void> {
-             // The panel preferences read from them join when the master-detail page arrives.
-             m_preferences = DevicePreferences::open();
+             m_preferences = std::shared_ptr<DevicePreferences>(DevicePreferences::open());
+             PanelPrefs::setShared(PanelPrefs::fromShared(m_preferences));
              co_return;
          }},
         // 6: the nine repositories over named stores, created without waiting.
@@ -116,7 +117,7 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
                                        sessionPersistenceServiceProvider.overrideWithValue(lent(m_sessionPersistence.get())),
                                        awsCredentialProviderProvider.overrideWithValue(lent(m_credentials.get())),
                                        authApiClientProvider.overrideWithValue(lent(m_authApi.get())),
-                                       devicePreferencesProvider.overrideWithValue(lent(m_preferences.get())),
+                                       devicePreferencesProvider.overrideWithValue(m_preferences),
                                        clockProvider.overrideWithValue(lent(&m_clock)),
                                        appLifecycleProvider.overrideWithValue(lent(m_lifecycle.get())),
                                        localEventLogProvider.overrideWithValue(m_eventLog)},

@@ -67,7 +67,7 @@ private:
     QPointer<StartupFailurePage> m_failure;
     LocalDatabase* m_database = nullptr;
     std::shared_ptr<LocalEventLog> m_eventLog;
-    std::unique_ptr<DevicePreferences> m_preferences;
+    std::shared_ptr<DevicePreferences> m_preferences;
     std::shared_ptr<DebugLoggerService> m_debugLogger;
     std::unique_ptr<AppLifecycle> m_lifecycle;
     std::unique_ptr<SessionPersistenceService> m_sessionPersistence;

@@ -1,5 +1,7 @@
 #include "common_widgets/empty_placeholder_widget.h"
 
+#include "common_widgets/primary_button.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -7,7 +9,10 @@
 namespace brelvo {
 
 EmptyPlaceholderWidget::EmptyPlaceholderWidget(const QString& message, std::function<void()> goHome, QWidget* parent)
-    : QWidget(parent), m_home(new QPushButton(QStringLiteral("Go Home")))
+    : QWidget(parent), m_home(new PrimaryButton(QStringLiteral("Go Home"), [goHome = std::move(goHome)] {
+          if (goHome)
+              goHome();
+      }))
 {
     auto* label = new QLabel(message);
     label->setWordWrap(true);
@@ -19,10 +24,6 @@ EmptyPlaceholderWidget::EmptyPlaceholderWidget(const QString& message, std::func
     column->addSpacing(16);
     column->addWidget(m_home, 0, Qt::AlignHCenter);
     column->addStretch();
-    connect(m_home, &QPushButton::clicked, this, [goHome = std::move(goHome)] {
-        if (goHome)
-            goHome();
-    });
 }
 
 }  // namespace brelvo

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 namespace brelvo {
 
@@ -58,6 +59,17 @@ std::optional<qint64> DevicePreferences::getInt(const QString& key) const
     return number;
 }
 
+std::optional<double> DevicePreferences::getDouble(const QString& key) const
+{
+    if (!m_settings.contains(key))
+        return std::nullopt;
+    bool ok = false;
+    const double number = m_settings.value(key).toString().toDouble(&ok);
+    if (!ok)
+        throw PreferenceTypeException(QStringLiteral("The preference %1 is not a number").arg(key).toStdString());
+    return number;
+}
+
 void DevicePreferences::setString(const QString& key, const QString& value)
 {
     m_settings.setValue(key, value);
@@ -73,6 +85,13 @@ void DevicePreferences::setBool(const QString& key, bool value)
 void DevicePreferences::setInt(const QString& key, qint64 value)
 {
     m_settings.setValue(key, QString::number(value));
+    flush();
+}
+
+void DevicePreferences::setDouble(const QString& key, double value)
+{
+    // The shortest text that reads back as the same number.
+    m_settings.setValue(key, QString::number(value, 'g', QLocale::FloatingPointShortest));
     flush();
 }
 

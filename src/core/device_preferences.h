@@ -32,11 +32,13 @@ public:
     std::optional<QString> getString(const QString& key) const;
     std::optional<bool> getBool(const QString& key) const;
     std::optional<qint64> getInt(const QString& key) const;
+    std::optional<double> getDouble(const QString& key) const;
 
     // Each write reaches the file before it returns; a failed one throws.
     void setString(const QString& key, const QString& value);
     void setBool(const QString& key, bool value);
     void setInt(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
     void remove(const QString& key);
     void removeAll(const QStringList& keys);
 

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "common_widgets/panel_prefs.h"
 #include "common_widgets/version_stamp.h"
 #include "core/current_session.h"
 #include "core/device_preferences.h"
@@ -71,6 +72,7 @@ protected:
         m_startup.reset();
         LocalDatabase::resetForTests();
         LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
+        PanelPrefs::setShared(nullptr);
     }
     // As the host does: the entry has put its first content in, then the window is shown.
     void startAndShow()

@@ -1,4 +1,5 @@
 #include "core/di/future_provider.h"
+#include "core/di/notifier_provider.h"
 #include "core/di/provider_family.h"
 #include "core/di/stream_provider.h"
 
@@ -177,6 +178,64 @@ TEST(StreamProvider, GivesEveryValueOfItsRunAndNoneOfAReplacedOne)
 
     EXPECT_FALSE(sinks.front().isActive());
     EXPECT_EQ(seen, (std::vector<int>{4, 4, 0, 5}));
+}
+
+
+class ReportDay : public Notifier<int> {
+public:
+    void set(int day) { setState(day); }
+
+protected:
+    int build(Ref&) override { return 1; }
+};
+const NotifierProvider<ReportDay> reportDayProvider;
+std::vector<std::unique_ptr<Gate>> reportGates;
+bool reportFails = false;
+
+const FutureProvider<QString> reportProvider{[](Ref& ref) -> QCoro::Task<QString> {
+    const int day = ref.watch(reportDayProvider);
+    reportGates.push_back(std::make_unique<Gate>());
+    co_await reportGates.back()->wait();
+    if (reportFails)
+        throw std::runtime_error("report failed");
+    co_return QStringLiteral("day %1").arg(day);
+}};
+
+TEST(FutureProvider, NewRunKeepsTheLastValueAndSaysWhyItRuns)
+{
+    reportGates.clear();
+    reportFails = false;
+    ProviderContainer container;
+    auto subscription = container.listen(reportProvider, [](const AsyncValue<QString>&) {});
+    EXPECT_FALSE(container.read(reportProvider).isRefreshing());
+    reportGates.back()->open();
+
+    container.invalidate(reportProvider);
+    const AsyncValue<QString>& refreshing = container.read(reportProvider);
+    EXPECT_TRUE(refreshing.isLoading());
+    EXPECT_TRUE(refreshing.isRefreshing());
+    EXPECT_EQ(*refreshing.latestValue(), "day 1");
+    reportGates.back()->open();
+
+    container.read(reportDayProvider.notifier()).set(2);
+    const AsyncValue<QString>& reloading = container.read(reportProvider);
+    EXPECT_TRUE(reloading.isReloading());
+    EXPECT_FALSE(reloading.isRefreshing());
+    EXPECT_EQ(*reloading.latestValue(), "day 1");
+
+    reportFails = true;
+    reportGates.back()->open();
+    const AsyncValue<QString>& failed = container.read(reportProvider);
+    EXPECT_TRUE(failed.hasError());
+    EXPECT_EQ(*failed.latestValue(), "day 1");
+
+    container.invalidate(reportProvider);
+    EXPECT_TRUE(container.read(reportProvider).isRefreshing());
+    EXPECT_NE(container.read(reportProvider).latestError(), nullptr);
+    reportFails = false;
+    reportGates.back()->open();
+    EXPECT_EQ(container.read(reportProvider).value(), "day 2");
+    EXPECT_EQ(container.read(reportProvider).latestError(), nullptr);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ public:
 private:
     void update(AsyncValue<T> next)
     {
+        next = std::move(next).keepingOlder(m_value);
         if (isBuilding()) {
             m_value = std::move(next);
             return;
@@ -44,7 +45,9 @@ protected:
 private:
     bool performBuild(Ref&) override
     {
-        m_previous = std::exchange(m_value, AsyncValue<T>::loading());
+        using Rerun = typename AsyncValue<T>::Rerun;
+        m_previous = std::exchange(
+            m_value, AsyncValue<T>::loadingAgain(m_value, isInvalidated() ? Rerun::refresh : Rerun::reload));
         m_driver = startRun(currentRun());
         return true;
     }

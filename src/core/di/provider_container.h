@@ -96,6 +96,9 @@ protected:
     // For values that arrive outside a build (a future's result, a stream's next value,
     // a notifier's new state). During a build they only replace the value.
     bool isBuilding() const { return m_state == State::Building; }
+    // During a build: whether it runs because the provider was invalidated, rather than because
+    // something it watches changed.
+    bool isInvalidated() const { return m_invalidated; }
     void didChange(const void* previous, const void* next);
     void notifyListeners(const void* previous, const void* next);
     void reportFailure(const std::exception_ptr& error);

@@ -1,0 +1,73 @@
+#include "common_widgets/copyable_id.h"
+
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/snack_bar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace brelvo {
+
+namespace {
+constexpr int gap = 3;
+constexpr int fontSize = 12;
+}
+
+CopyableId::CopyableId(const QString& id, const QString& label, QWidget* parent, Clock& clock)
+    : QWidget(parent), m_id(id), m_label(label), m_clock(clock)
+{
+    setToolTip(QStringLiteral("Copy ") + label);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString CopyableId::text() const
+{
+    return QLatin1Char('#') + m_id;
+}
+
+QFont CopyableId::textFont() const
+{
+    QFont f = font();
+    f.setPixelSize(fontSize);
+    return f;
+}
+
+QSize CopyableId::sizeHint() const
+{
+    const QFontMetrics metrics(textFont());
+    return {4 + metrics.horizontalAdvance(text()) + gap + fontSize + 2 + 4, std::max(metrics.height(), fontSize + 2) + 4};
+}
+
+void CopyableId::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = PosTokensContext::of(this).inkMuted;
+    painter.setFont(textFont());
+    painter.setPen(colour);
+    const QFontMetrics metrics(textFont());
+    const int textWidth = metrics.horizontalAdvance(text());
+    painter.drawText(QRect(4, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    // The copy icon: two overlapping sheets, the icon's size being the text's plus 2.
+    const double size = fontSize + 2;
+    const QRectF icon(4 + textWidth + gap, (height() - size) / 2, size, size);
+    painter.setPen(QPen(colour, 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(icon.left() + size * 0.35, icon.top() + size * 0.1, size * 0.55, size * 0.6), 1.5, 1.5);
+    painter.drawRoundedRect(QRectF(icon.left() + size * 0.1, icon.top() + size * 0.3, size * 0.55, size * 0.6), 1.5, 1.5);
+}
+
+void CopyableId::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    QGuiApplication::clipboard()->setText(m_id);
+    if (!m_notice)
+        m_notice = new SnackBar(window());
+    m_notice->showMessage(m_label + QStringLiteral(" copied"));
+    m_noticeTimer = m_clock.singleShot(noticeDuration, [notice = m_notice] { notice->dismiss(); });
+}
+
+}  // namespace brelvo

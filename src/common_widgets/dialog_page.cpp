@@ -1,0 +1,32 @@
+#include "common_widgets/dialog_page.h"
+
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+namespace {
+
+class DialogRoute : public QDialog {
+public:
+    using QDialog::QDialog;
+    // Escape would dismiss it from outside its content, as a tap on a barrier would.
+    void reject() override {}
+};
+
+}  // namespace
+
+QDialog* DialogPage::createRoute(QWidget* over) const
+{
+    auto* dialog = new DialogRoute(over);
+    dialog->setObjectName(m_name);
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(16, 16, 16, 16);
+    if (m_builder)
+        layout->addWidget(m_builder());
+    return dialog;
+}
+
+}  // namespace brelvo

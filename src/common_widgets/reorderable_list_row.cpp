@@ -1,0 +1,104 @@
+#include "common_widgets/reorderable_list_row.h"
+
+#include "common_widgets/pos_tokens_context.h"
+
+#include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace brelvo {
+
+namespace {
+
+// Six dots in two columns, the drag-indicator mark.
+class DragIndicator : public QWidget {
+public:
+    DragIndicator()
+    {
+        setFixedSize(24, 24);
+        setCursor(Qt::ClosedHandCursor);
+        setAccessibleName(QStringLiteral("Drag to reorder"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(PosTokensContext::of(this).inkMuted);
+        for (int column = 0; column < 2; ++column)
+            for (int row = 0; row < 3; ++row)
+                painter.drawEllipse(QPointF(9 + column * 6, 6 + row * 6), 1.8, 1.8);
+    }
+};
+
+// One line, cut with an ellipsis where the row is too narrow.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
+}  // namespace
+
+ReorderableListRow::ReorderableListRow(int index, const QString& title, QWidget* trailing,
+                                       std::function<void()> onTap, bool dimmed, QWidget* parent)
+    : QFrame(parent), m_index(index), m_position(new QLabel(QString::number(index + 1))), m_handle(new DragIndicator),
+      m_onTap(std::move(onTap))
+{
+    setProperty("card", true);
+    const PosTokens& t = PosTokensContext::of(this);
+    m_handle->installEventFilter(this);
+    m_position->setFixedWidth(24);
+    m_position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont figures = m_position->font();
+    figures.setPixelSize(12);
+    m_position->setFont(figures);
+    m_position->setStyleSheet(QStringLiteral("color: %1;").arg(t.inkMuted.name()));
+    auto* titleLabel = new ElidedLabel(title);
+    titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(t.ink.name()));
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 16, 8);
+    row->setSpacing(12);
+    row->addWidget(m_handle);
+    row->addWidget(m_position);
+    row->addWidget(titleLabel, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    setContentsMargins(0, 4, 0, 4);
+    if (dimmed) {
+        auto* fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(0.6);
+        setGraphicsEffect(fade);
+    }
+}
+
+void ReorderableListRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+bool ReorderableListRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_handle && event->type() == QEvent::MouseButtonPress) {
+        emit dragRequested(m_index);
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,51 @@
+#include "common_widgets/responsive_center.h"
+
+#include <algorithm>
+
+namespace brelvo {
+
+ResponsiveCenter::ResponsiveCenter(QWidget* child, int maxContentWidth, QMargins insets, QWidget* parent)
+    : QWidget(parent), m_child(child), m_maxContentWidth(maxContentWidth), m_insets(insets)
+{
+    child->setParent(this);
+}
+
+QRect ResponsiveCenter::childRect(const QRect& space) const
+{
+    const int boxWidth = std::min(space.width(), m_maxContentWidth);
+    const QRect box(space.left() + (space.width() - boxWidth) / 2, space.top(), boxWidth, space.height());
+    return box.marginsRemoved(m_insets);
+}
+
+void ResponsiveCenter::resizeEvent(QResizeEvent*)
+{
+    m_child->setGeometry(childRect(rect()));
+}
+
+QSize ResponsiveCenter::sizeHint() const
+{
+    const QSize inner = m_child->sizeHint();
+    return {std::min(inner.width() + m_insets.left() + m_insets.right(), m_maxContentWidth),
+            inner.height() + m_insets.top() + m_insets.bottom()};
+}
+
+QSize ResponsiveCenter::minimumSizeHint() const
+{
+    const QSize inner = m_child->minimumSizeHint().expandedTo(m_child->minimumSize());
+    return {inner.width() + m_insets.left() + m_insets.right(), inner.height() + m_insets.top() + m_insets.bottom()};
+}
+
+int ResponsiveCenter::heightForWidth(int width) const
+{
+    const int inner = std::min(width, m_maxContentWidth) - m_insets.left() - m_insets.right();
+    const int childHeight = m_child->hasHeightForWidth() ? m_child->heightForWidth(inner) : m_child->sizeHint().height();
+    return childHeight + m_insets.top() + m_insets.bottom();
+}
+
+ResponsiveSliverCenter::ResponsiveSliverCenter(QWidget* child, QMargins insets, QWidget* parent)
+    : ResponsiveCenter(child, usualWidth, insets, parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPushButton>
+
+#include <functional>
+
+namespace brelvo {
+
+// A text button for an app bar's actions, in the bar's ink, 16 logical pixels clear on each side.
+// Disabled without an action.
+class ActionTextButton : public QPushButton {
+    Q_OBJECT
+public:
+    ActionTextButton(const QString& text, std::function<void()> onPressed, QWidget* parent = nullptr);
+};
+
+// A text button 48 logical pixels high, its text centred in the style given. Disabled without an
+// action.
+class CustomTextButton : public QPushButton {
+    Q_OBJECT
+public:
+    CustomTextButton(const QString& text, const QFont& style, std::function<void()> onPressed,
+                     QWidget* parent = nullptr);
+};
+
+}  // namespace brelvo

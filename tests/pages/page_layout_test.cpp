@@ -1,0 +1,131 @@
+#include "common_widgets/copyable_id.h"
+#include "common_widgets/primary_button.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/reorderable_list_row.h"
+#include "common_widgets/responsive_center.h"
+#include "common_widgets/scrolling_side_panel.h"
+#include "common_widgets/setup_tile.h"
+#include "common_widgets/snack_bar.h"
+#include "fake_clock.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+TEST(PrimaryButton, PressedTwiceWhileLoadingRunsItsActionOnce)
+{
+    QWidget window;
+    int submitted = 0;
+    PrimaryButton* button = nullptr;
+    button = new PrimaryButton(QStringLiteral("Save"), [&] {
+        ++submitted;
+        button->setLoading(true);   // the form is saving
+    }, false, &window);
+    window.show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(submitted, 1);
+    EXPECT_TRUE(button->isEnabled());   // it keeps its enabled look
+    EXPECT_TRUE(button->text().isEmpty());
+    EXPECT_TRUE(button->spinner()->isVisible());
+    EXPECT_EQ(button->height(), 48);
+
+    button->setLoading(false);
+    EXPECT_EQ(button->text(), "Save");
+    EXPECT_FALSE(button->spinner()->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(submitted, 2);
+
+    PrimaryButton idle(QStringLiteral("Save"), nullptr);
+    EXPECT_FALSE(idle.isEnabled());
+}
+
+TEST(ResponsiveCenter, CentresAtItsWidthAndFillsNarrowerSpace)
+{
+    auto* content = new QLabel(QStringLiteral("Settings"));
+    ResponsiveCenter center(content, ResponsiveCenter::usualWidth, QMargins(16, 8, 16, 8));
+    center.resize(700, 400);
+    center.show();
+    EXPECT_EQ(content->geometry(), QRect(16, 8, 700 - 32, 400 - 16));
+    center.resize(1600, 400);
+    EXPECT_EQ(content->geometry(), QRect((1600 - 900) / 2 + 16, 8, 900 - 32, 400 - 16));
+}
+
+TEST(ScrollingSidePanel, ShortContentFillsThePanelLongContentScrolls)
+{
+    auto* top = new QLabel(QStringLiteral("Cart"));
+    auto* bottom = new QLabel(QStringLiteral("Pay"));
+    ScrollingSidePanel panel({{top}, {nullptr, 1}, {bottom}});
+    panel.resize(300, 500);
+    panel.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bottom->geometry().bottom(), panel.viewport()->height() - 1);
+    bottom->setMinimumHeight(900);
+    for (int i = 0; i < 3; ++i)   // the column's new size, then the scroll area's answer to it
+        QCoreApplication::processEvents();
+    EXPECT_EQ(bottom->y(), top->geometry().bottom() + 1 + panel.widget()->layout()->spacing());
+    EXPECT_GT(panel.verticalScrollBar()->maximum(), 0);
+}
+
+TEST(CopyableId, CopiesTheIdAndSaysSoForTwoSeconds)
+{
+    test::FakeClock clock;
+    QWidget window;
+    window.resize(400, 300);
+    auto* id = new CopyableId(QStringLiteral("A1B2"), QStringLiteral("Order ID"), &window, clock);
+    window.show();
+    EXPECT_EQ(id->text(), "#A1B2");
+    EXPECT_EQ(id->toolTip(), "Copy Order ID");
+    QTest::mouseClick(id, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "A1B2");
+    ASSERT_NE(id->notice(), nullptr);
+    EXPECT_EQ(id->notice()->text(), "Order ID copied");
+    EXPECT_TRUE(id->notice()->isVisible());
+    clock.advance(CopyableId::noticeDuration);
+    EXPECT_FALSE(id->notice()->isVisible());
+}
+
+TEST(ReorderableListRow, NumbersFromOneOnTheRightAndHandsOverDrags)
+{
+    int tapped = 0;
+    ReorderableListRow first(0, QStringLiteral("Coffee"), nullptr, [&] { ++tapped; }, false);
+    ReorderableListRow tenth(9, QStringLiteral("A very long category name that cannot fit"), nullptr, {}, true);
+    EXPECT_EQ(first.positionLabel()->text(), "1");
+    EXPECT_EQ(tenth.positionLabel()->text(), "10");
+    EXPECT_EQ(tenth.positionLabel()->width(), 24);
+    EXPECT_TRUE(tenth.positionLabel()->alignment() & Qt::AlignRight);
+    EXPECT_EQ(tenth.dragHandle()->accessibleName(), "Drag to reorder");
+    EXPECT_NE(tenth.graphicsEffect(), nullptr);   // dimmed
+    first.resize(300, 48);
+    first.show();
+    int dragged = -1;
+    QObject::connect(&tenth, &ReorderableListRow::dragRequested, [&](int index) { dragged = index; });
+    tenth.show();
+    QTest::mousePress(tenth.dragHandle(), Qt::LeftButton);
+    EXPECT_EQ(dragged, 9);
+    QTest::mouseClick(&first, Qt::LeftButton, {}, QPoint(200, 24));
+    EXPECT_EQ(tapped, 1);
+}
+
+TEST(SetupTile, PushesItsRouteByName)
+{
+    QString pushed;
+    SetupTile tile(QIcon(), QStringLiteral("Printers"), QStringLiteral("Receipts and kitchen dockets"),
+                   AppRoute::home, [&](const QString& name) { pushed = name; });
+    tile.resize(400, 64);
+    tile.show();
+    QTest::mouseClick(&tile, Qt::LeftButton);
+    EXPECT_EQ(pushed, routeName(AppRoute::home));
+    EXPECT_EQ(tile.subtitleLabel()->text(), "Receipts and kitchen dockets");
+}
+
+}  // namespace
+}  // namespace brelvo
