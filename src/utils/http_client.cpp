@@ -3,7 +3,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -25,7 +24,7 @@ HttpClient::HttpClient(QByteArray userAgent) : m_userAgent(std::move(userAgent))
 HttpClient::~HttpClient() = default;
 
 QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                           std::chrono::milliseconds timeout)
+                                           std::chrono::milliseconds timeout, Clock& clock)
 {
     if (!request.hasRawHeader("User-Agent"))
         request.setRawHeader("User-Agent", m_userAgent);
@@ -39,16 +38,14 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
 
     // A deadline of our own: the transfer time-out of the network layer only counts silence.
     bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&timedOut, r = reply.data()] {
+    TimerHandle deadline = clock.singleShot(timeout, [&timedOut, reply] {
         timedOut = true;
-        r->abort();
+        if (reply)
+            reply->abort();
     });
-    deadline.start(timeout);
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
-    deadline.stop();
+    deadline.cancel();
     if (!reply)
         throw HttpTransportException(QStringLiteral("ClientException: connection closed (%1)").arg(url).toStdString());
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/clock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -44,8 +46,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // The deadline runs on `clock`, so callers on a fake clock time out when the test says.
     QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                   std::chrono::milliseconds timeout);
+                                   std::chrono::milliseconds timeout, Clock& clock = Clock::system());
 
     QNetworkAccessManager* getClient() { return &m_network; }
     // Aborts what is in flight; later sends still work on fresh connections.
