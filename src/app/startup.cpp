@@ -1,11 +1,21 @@
 #include "startup.h"
 
 #include "app/my_app.h"
+#include "app/probe_loop.h"
 #include "app/startup_failure_page.h"
 #include "app/startup_splash.h"
 #include "common_widgets/snack_bar.h"
 #include "core/async/start_detached.h"
+#include "core/app_inactive_service.h"
+#include "core/app_lifecycle.h"
 #include "core/auth_providers.h"
+#include "core/clock_provider.h"
+#include "core/connectivity_notifier.h"
+#include "core/current_session.h"
+#include "core/current_site.h"
+#include "core/current_user.h"
+#include "core/device_preferences.h"
+#include "core/session_persistence_service.h"
 #include "core/secure_session_storage_impl.h"
 #include "core/local_database.h"
 #include "utils/console.h"
@@ -27,14 +37,25 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
         {2, [this]() -> QCoro::Task<void> { m_database = co_await LocalDatabase::getInstance(); }},
         // 3: the eight local repositories over m_database, opened together.
         {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
-        // 5: device preferences and the panel preferences read from them.
+        {5, [this]() -> QCoro::Task<void> {
+             // The panel preferences read from them join when the master-detail page arrives.
+             m_preferences = DevicePreferences::open();
+             co_return;
+         }},
         // 6: the nine repositories over named stores, created without waiting.
         {7, [this]() -> QCoro::Task<void> {
              // Before the container, so that the steps up to it can log; the container takes this one.
              m_debugLogger = std::make_shared<DebugLoggerService>(m_clock);
              co_return;
          }},
-        // 8: session persistence.
+        {8, [this]() -> QCoro::Task<void> {
+             m_lifecycle = std::make_unique<AppLifecycle>();
+             m_lifecycle->watch(m_view->window());
+             m_sessionPersistence = std::make_unique<SessionPersistenceService>(*m_preferences, *m_debugLogger, m_clock);
+             m_sessionPersistence->checkAndClearIfTerminated();
+             m_sessionPersistence->startObserving(*m_lifecycle);
+             co_return;
+         }},
         {9, [this]() -> QCoro::Task<void> {
              m_authApi = std::make_unique<AuthApiClient>();
              auto storage = std::make_unique<SecureSessionStorageImpl>();
@@ -55,7 +76,27 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              registerCredentialProvider(m_credentials.get());
              co_return;
          }},
-        // 11: stored-user check; 12: site scope.
+        {11, [this]() -> QCoro::Task<void> {
+             const std::optional<QString> storedUser = m_sessionPersistence->getUserId();
+             if (!storedUser)
+                 co_return;
+             const std::optional<AuthApiSession>& session = m_credentials->session();
+             const QJsonValue sessionUser = session && session->user ? session->user->value("id") : QJsonValue();
+             if (session && (!sessionUser.isString() || sessionUser.toString() == *storedUser))
+                 co_return;   // a session without a user id keeps the stored keys
+             m_debugLogger->log(QStringLiteral("SessionPersist"),
+                                session ? QStringLiteral("Stored session is another user's, clearing")
+                                        : QStringLiteral("Persisted user has no broker session to resume, clearing"));
+             m_sessionPersistence->clearAll();
+         }},
+        {12, [this]() -> QCoro::Task<void> {
+             // The stored flag is only a mirror: the operator flag that grants comes from the session.
+             const std::optional<QString> site = m_sessionPersistence->getSiteId();
+             const bool admin = m_credentials->session() && m_credentials->session()->admin;
+             if (site && !admin)
+                 startDetached(m_credentials->rescopeToSite(*site));
+             co_return;
+         }},
         {13, [this]() -> QCoro::Task<void> {
              // Failed providers stay failed until invalidated; the overrides of the values built
              // above join this list as their subsystems arrive.
@@ -65,13 +106,37 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              };
              m_container = std::make_unique<ProviderContainer>(
                  std::vector<Override>{debugLoggerProvider.overrideWithValue(m_debugLogger),
+                                       sessionPersistenceServiceProvider.overrideWithValue(lent(m_sessionPersistence.get())),
+                                       awsCredentialProviderProvider.overrideWithValue(lent(m_credentials.get())),
                                        authApiClientProvider.overrideWithValue(lent(m_authApi.get())),
-                                       awsCredentialProviderProvider.overrideWithValue(lent(m_credentials.get()))},
+                                       devicePreferencesProvider.overrideWithValue(lent(m_preferences.get())),
+                                       clockProvider.overrideWithValue(lent(&m_clock)),
+                                       appLifecycleProvider.overrideWithValue(lent(m_lifecycle.get()))},
                  &m_asyncErrorLogger);
              co_return;
          }},
-        // 14 to 28: bookkeeping, kept-alive providers, sync registrations, leftovers,
-        // connectivity, lifecycle, wake timer and refreshers.
+        {14, [this]() -> QCoro::Task<void> {
+             m_container->read(sessionBookkeepingProvider);
+             co_return;
+         }},
+        {15, [this]() -> QCoro::Task<void> {
+             // Kept for the life of the process; the others of this list join with their subsystems.
+             m_keptAlive.push_back(m_container->listen(currentSiteStreamProvider, [](const auto&) {}));
+             m_keptAlive.push_back(m_container->listen(currentSiteProvider, [](const auto&) {}));
+             m_keptAlive.push_back(m_container->listen(currentUserProvider, [](const auto&) {}));
+             m_keptAlive.push_back(m_container->listen(appInactiveServiceProvider, [](const auto&) {}));
+             co_return;
+         }},
+        // 16 to 22: session-invalid sign-out, sync registrations, leftovers, flush and reconcile.
+        {23, [this]() -> QCoro::Task<void> {
+             // Every cloud call from here on tells the shared online state how it went.
+             registerConnectivityReporter(&m_container->read(connectivityServiceProvider.notifier()));
+             // Steps 24 to 26 (resume, end of idle, going offline) are the loop's own listeners.
+             m_probeLoop = std::make_unique<ProbeLoop>(*m_container, *m_lifecycle);
+             m_probeLoop->start();
+             co_return;
+         }},
+        // 27, 28: the 60-second sync wake and the refreshers.
         {29, [this]() -> QCoro::Task<void> {
              registerErrorHandlers(m_container->read(errorLoggerProvider));
              co_return;
@@ -86,6 +151,8 @@ Startup::~Startup()
     // provider registered behind it.
     if (registeredCredentialProvider() == m_credentials.get())
         registerCredentialProvider(nullptr);
+    if (m_probeLoop && registeredConnectivityReporter() == &m_container->read(connectivityServiceProvider.notifier()))
+        registerConnectivityReporter(nullptr);
 }
 
 QCoro::Task<void> Startup::run()

@@ -18,10 +18,14 @@ class QWidget;
 
 namespace brelvo {
 
+class AppLifecycle;
 class AuthApiClient;
 class AwsCredentialProvider;
 class DebugLoggerService;
+class DevicePreferences;
+class ProbeLoop;
 class SecureSessionStorage;
+class SessionPersistenceService;
 class LocalDatabase;
 
 // The application's start, once per process: the splash first, then storage, services and the
@@ -61,12 +65,17 @@ private:
     QPointer<StartupSplash> m_splash;
     QPointer<StartupFailurePage> m_failure;
     LocalDatabase* m_database = nullptr;
+    std::unique_ptr<DevicePreferences> m_preferences;
     std::shared_ptr<DebugLoggerService> m_debugLogger;
+    std::unique_ptr<AppLifecycle> m_lifecycle;
+    std::unique_ptr<SessionPersistenceService> m_sessionPersistence;
     std::unique_ptr<AuthApiClient> m_authApi;
     std::unique_ptr<SecureSessionStorage> m_sessionStorage;
     std::unique_ptr<AwsCredentialProvider> m_credentials;
     AsyncErrorLogger m_asyncErrorLogger;
     std::unique_ptr<ProviderContainer> m_container;   // start-up's, not the interface's
+    std::vector<ProviderSubscription> m_keptAlive;
+    std::unique_ptr<ProbeLoop> m_probeLoop;
     QPointer<MyApp> m_root;
 };
 

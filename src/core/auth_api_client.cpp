@@ -1,6 +1,7 @@
 #include "auth_api_client.h"
 
 #include "core/build_stamp.h"
+#include "core/connectivity_notifier.h"
 #include "utils/ordered_json.h"
 
 #include "build_stamp_values.h"
@@ -61,7 +62,7 @@ QCoro::Task<AuthApiOutcome<QJsonObject>> AuthApiClient::postRaw(QString path, QB
                                : m_baseUrl + path;
     QNetworkRequest request{QUrl(joined)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const HttpResponse response = co_await m_http->send(request, "POST", body, m_timeout);
+    const HttpResponse response = co_await sendReported(*m_http, request, "POST", body, m_timeout);
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);

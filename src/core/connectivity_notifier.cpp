@@ -3,8 +3,33 @@
 #include "core/clock_provider.h"
 #include "core/connectivity_probe.h"
 #include "core/current_session.h"
+#include "core/offline_error.h"
 
 namespace brelvo {
+
+namespace {
+ConnectivityNotifier* g_reporter = nullptr;
+}
+
+void registerConnectivityReporter(ConnectivityNotifier* notifier) { g_reporter = notifier; }
+ConnectivityNotifier* registeredConnectivityReporter() { return g_reporter; }
+
+QCoro::Task<HttpResponse> sendReported(HttpClient& http, QNetworkRequest request, QByteArray verb, QByteArray body,
+                                       std::chrono::milliseconds timeout)
+{
+    std::exception_ptr failure;
+    try {
+        HttpResponse response = co_await http.send(std::move(request), std::move(verb), std::move(body), timeout);
+        if (g_reporter)
+            g_reporter->reportSuccess();
+        co_return response;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (g_reporter && isOfflineError(failure))
+        g_reporter->reportFailure();
+    std::rethrow_exception(failure);
+}
 
 ConnectivityState ConnectivityNotifier::build(Ref&) { return {}; }
 

@@ -6,6 +6,7 @@
 #include "core/connectivity_state.h"
 #include "core/di/notifier_provider.h"
 #include "core/di/provider.h"
+#include "utils/http_client.h"
 
 #include <QCoro/QCoroTask>
 
@@ -34,6 +35,16 @@ private:
 };
 
 inline const NotifierProvider<ConnectivityNotifier> connectivityServiceProvider;
+
+// Clients of the cloud and of the system's own services tell the shared online state how each
+// call went, without reaching the container: start-up registers the container's notifier.
+// Local devices (printers, terminals) never report.
+void registerConnectivityReporter(ConnectivityNotifier* notifier);
+ConnectivityNotifier* registeredConnectivityReporter();
+// One call of the cloud or of our own services through `http`, reported: any answer is online,
+// a missing one counts against the online state only when it looks like an outage.
+QCoro::Task<HttpResponse> sendReported(HttpClient& http, QNetworkRequest request, QByteArray verb, QByteArray body,
+                                       std::chrono::milliseconds timeout);
 inline const Provider<bool> isOnlineProvider{[](Ref& ref) { return ref.watch(connectivityServiceProvider).online; }};
 
 }  // namespace brelvo

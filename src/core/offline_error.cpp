@@ -47,6 +47,9 @@ bool isOfflineError(const std::exception& error)
         return false;
     if (dynamic_cast<const TimeoutException*>(&error))
         return true;
+    // The network layer said what went wrong; its words are for people.
+    if (const auto* transport = dynamic_cast<const HttpTransportException*>(&error))
+        return isOutageCode(transport->code());
     if (isConnectionError(error))
         return true;
     return textContainsAny(error, kOfflinePhrases);

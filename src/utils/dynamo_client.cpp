@@ -1,6 +1,7 @@
 #include "dynamo_client.h"
 
 #include "core/aws_credential_provider.h"
+#include "core/connectivity_notifier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,7 +70,8 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body)
     request.setRawHeader("Accept-Encoding", "identity");
     const AwsCredentials credentials = co_await m_credentials();
     m_signer.sign(request, "POST", payload, credentials, m_clock.nowUtc());
-    const HttpResponse response = co_await m_http->send(request, "POST", payload, m_timeout);
+    // An error answer too proves the network works.
+    const HttpResponse response = co_await sendReported(*m_http, request, "POST", payload, m_timeout);
     if (!response.isSuccess())
         throw DynamoException::fromResponse(response);
     co_return QJsonDocument::fromJson(response.body).object();

@@ -47,7 +47,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
     deadline.cancel();
     if (!reply)
-        throw HttpTransportException(QStringLiteral("ClientException: connection closed (%1)").arg(url).toStdString());
+        throw HttpTransportException(QStringLiteral("ClientException: connection closed (%1)").arg(url).toStdString(),
+                                     QNetworkReply::RemoteHostClosedError);
 
     if (timedOut)
         throw TimeoutException(QStringLiteral("TimeoutException after %1 ms: %2")
@@ -57,7 +58,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw HttpTransportException(
-            QStringLiteral("ClientException: %1 (%2)").arg(reply->errorString(), url).toStdString());
+            QStringLiteral("ClientException: %1 (%2)").arg(reply->errorString(), url).toStdString(), reply->error());
 
     HttpResponse response;
     response.status = status.toInt();
@@ -65,6 +66,30 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.push_back(pair);
     co_return response;
+}
+
+bool isOutageCode(QNetworkReply::NetworkError code)
+{
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void HttpClient::dispose()

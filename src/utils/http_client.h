@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPair>
 
@@ -31,11 +32,24 @@ public:
 };
 
 // The peer could not be reached or the connection broke: no answer to read. The text starts
-// with "ClientException: " and carries the network layer's own words ("Connection refused").
+// with "ClientException: " and carries the network layer's own words ("Connection refused");
+// the network layer's code is what the offline rules read.
 class HttpTransportException : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit HttpTransportException(const std::string& text,
+                                    QNetworkReply::NetworkError code = QNetworkReply::UnknownNetworkError)
+        : std::runtime_error(text), m_code(code)
+    {
+    }
+    QNetworkReply::NetworkError code() const { return m_code; }
+
+private:
+    QNetworkReply::NetworkError m_code;
 };
+
+// Whether a network-layer failure means the device cannot reach the peer at all (host not
+// found, refused, reset or closed, TLS failure, time-out, proxy unreachable).
+bool isOutageCode(QNetworkReply::NetworkError code);
 
 // The one way the application sends HTTP. Any answer, whatever its status, is returned; only a
 // missing answer throws.

@@ -1,6 +1,9 @@
 #include "app/startup.h"
 #include "common_widgets/version_stamp.h"
+#include "core/current_session.h"
+#include "core/device_preferences.h"
 #include "core/local_database.h"
+#include "core/session_persistence_service.h"
 #include "core/async/start_detached.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -103,14 +106,34 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
     EXPECT_FALSE(firstPaint.databaseWasOpen);
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 4, 7, 9, 10, 13, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 23, 29, 30}));
     EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
     EXPECT_TRUE(m_startup->root()->isVisible());
-    EXPECT_TRUE(m_startup->debugLogger()->logs().isEmpty());   // the order is traced, not logged
     // The container logs into the logger made before it.
     EXPECT_EQ(&m_startup->container()->read(debugLoggerProvider), m_startup->debugLogger());
+}
+
+TEST_F(StartupTest, AStoredUserWithoutASessionToResumeIsForgottenBeforeTheContainerIsBuilt)
+{
+    {
+        DevicePreferences stored(file("brelvo-preferences.ini"));
+        stored.setString(SessionPersistenceService::userIdKey, QStringLiteral("u1"));
+        stored.setString(SessionPersistenceService::siteIdKey, QStringLiteral("s1"));
+        stored.setBool(SessionPersistenceService::isAdminKey, true);
+    }
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    bool logged = false;
+    for (const DebugLogEntry& entry : m_startup->debugLogger()->logs())
+        logged |= entry.message == QLatin1String("Persisted user has no broker session to resume, clearing");
+    EXPECT_TRUE(logged);
+    const SessionPersistenceService& persisted = m_startup->container()->read(sessionPersistenceServiceProvider);
+    EXPECT_FALSE(persisted.getUserId());
+    EXPECT_FALSE(persisted.getSiteId());
+    EXPECT_EQ(m_startup->container()->read(currentSiteIdProvider), std::nullopt);
+    EXPECT_FALSE(m_startup->container()->read(currentUserIsAdminProvider));
 }
 
 TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
@@ -134,7 +157,7 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 4, 7, 9, 10, 13, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 23, 29, 30}));
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(m_startup->root()->isVisible());
 }

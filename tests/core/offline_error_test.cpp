@@ -28,6 +28,12 @@ std::function<std::exception_ptr()> failure(const char* text)
 {
     return [text] { return std::make_exception_ptr(E(text)); };
 }
+
+// What the HTTP layer throws: the network layer's code decides, not its words.
+std::function<std::exception_ptr()> transport(QNetworkReply::NetworkError code)
+{
+    return [code] { return std::make_exception_ptr(HttpTransportException("ClientException: something failed", code)); };
+}
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Errors, OfflineClassifier, ::testing::Values(
@@ -43,6 +49,13 @@ INSTANTIATE_TEST_SUITE_P(Errors, OfflineClassifier, ::testing::Values(
         return std::make_exception_ptr(DynamoException(QStringLiteral("UnrecognizedClientException"),
                                                        QStringLiteral("The security token included in the request is invalid"), 400));
     }, false},
+    ClassifierCase{"HostNotFound", transport(QNetworkReply::HostNotFoundError), true},
+    ClassifierCase{"Refused", transport(QNetworkReply::ConnectionRefusedError), true},
+    ClassifierCase{"ResetOrClosed", transport(QNetworkReply::RemoteHostClosedError), true},
+    ClassifierCase{"TlsHandshake", transport(QNetworkReply::SslHandshakeFailedError), true},
+    ClassifierCase{"NetworkTimeout", transport(QNetworkReply::TimeoutError), true},
+    ClassifierCase{"ProxyUnreachable", transport(QNetworkReply::ProxyConnectionRefusedError), true},
+    ClassifierCase{"UnknownProtocolIsOurFault", transport(QNetworkReply::ProtocolUnknownError), false},
     ClassifierCase{"NotAnException", [] { return std::make_exception_ptr(42); }, false},
     ClassifierCase{"Nothing", [] { return std::exception_ptr(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });

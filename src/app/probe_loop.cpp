@@ -1,0 +1,71 @@
+#include "app/probe_loop.h"
+
+#include "core/app_inactive_service.h"
+#include "core/app_lifecycle.h"
+#include "core/async/start_detached.h"
+#include "core/clock_provider.h"
+#include "core/connectivity_notifier.h"
+#include "core/sync/sync_wake.h"
+
+namespace brelvo {
+
+ProbeLoop::ProbeLoop(ProviderContainer& container, AppLifecycle& lifecycle)
+    : m_container(container), m_lifecycle(lifecycle), m_clock(container.read(clockProvider))
+{
+}
+
+ProbeLoop::~ProbeLoop()
+{
+    *m_alive = false;
+    QObject::disconnect(m_resumed);
+}
+
+void ProbeLoop::start()
+{
+    startDetached(m_container.read(connectivityServiceProvider.notifier()).recheck());
+    schedule();
+    m_resumed = QObject::connect(&m_lifecycle, &AppLifecycle::resumed, &m_lifecycle, [this] { backInUse(); });
+    m_subscriptions.push_back(m_container.listen(appIsInactiveProvider, [this](bool was, bool now) {
+        if (was && !now)
+            backInUse();
+    }));
+    m_subscriptions.push_back(m_container.listen(isOnlineProvider, [this](bool was, bool now) {
+        if (was && !now)
+            schedule();   // the offline cadence applies at once
+        else if (!was && now)
+            m_container.read(syncWakeProvider).now();
+    }));
+}
+
+void ProbeLoop::backInUse()
+{
+    startDetached(m_container.read(connectivityServiceProvider.notifier()).backInUse());
+    schedule();
+}
+
+void ProbeLoop::schedule()
+{
+    m_timer.cancel();
+    const auto delay = nextProbeDelay(m_container.read(connectivityServiceProvider), m_clock.now());
+    m_timer = m_clock.singleShot(delay, [this] { startDetached(tick()); });
+}
+
+QCoro::Task<void> ProbeLoop::tick()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const LifecycleState state = m_lifecycle.state();
+    const bool away = state == LifecycleState::paused || state == LifecycleState::hidden;
+    if (!away && !m_container.read(appIsInactiveProvider)
+        && probeDue(m_container.read(connectivityServiceProvider), m_clock.now())) {
+        try {
+            co_await m_container.read(connectivityServiceProvider.notifier()).recheck();
+        } catch (...) {
+            // A failed probe still leads to the next schedule.
+        }
+        if (!*alive)
+            co_return;
+    }
+    schedule();
+}
+
+}  // namespace brelvo

@@ -1,0 +1,199 @@
+#include "session_fixture.h"
+
+#include "core/app_inactive_service.h"
+#include "core/app_lifecycle.h"
+#include "core/clock_provider.h"
+#include "core/current_session.h"
+#include "core/current_site.h"
+#include "core/di/provider_container.h"
+#include "core/sync/refresh_requests.h"
+#include "core/sync/sync_wake.h"
+#include "features/audit/services/audit_service.h"
+#include "features/auth/services/current_staff_id.h"
+#include "utils/logging_providers.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct RecordedEvent {
+    AuditAction action;
+    QJsonObject details;
+};
+
+class RecordingAudit : public AuditService {
+public:
+    void logEvent(AuditAction action, QJsonObject details, std::optional<QString>, std::optional<QString>) override
+    {
+        events.push_back({action, std::move(details)});
+    }
+    std::vector<RecordedEvent> events;
+};
+
+class CountingWake : public SyncWake {
+public:
+    void now() override { ++wakes; }
+    int wakes = 0;
+};
+
+Site siteWith(bool pickStaff, bool requireStaffAuth)
+{
+    Site site;
+    site.id = QStringLiteral("s1");
+    site.accountId = QStringLiteral("a1");
+    site.name = QStringLiteral("Harbour Cafe");
+    site.pickStaff = pickStaff;
+    site.requireStaffAuth = requireStaffAuth;
+    return site;
+}
+
+class AppInactiveTest : public ::testing::Test {
+protected:
+    test::SessionDevice device;
+    std::shared_ptr<RecordingAudit> audit = std::make_shared<RecordingAudit>();
+    std::shared_ptr<CountingWake> wake = std::make_shared<CountingWake>();
+    std::shared_ptr<AppLifecycle> lifecycle = std::make_shared<AppLifecycle>();
+    QWidget window;
+    QWidget* plain = nullptr;   // no mouse tracking
+    QLineEdit* field = nullptr;
+    std::unique_ptr<ProviderContainer> container;
+
+    void start(Site site)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        plain = new QWidget(&window);
+        plain->setMinimumSize(200, 60);
+        field = new QLineEdit(&window);
+        layout->addWidget(plain);
+        layout->addWidget(field);
+        window.resize(300, 160);
+        window.show();
+        window.activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        lifecycle->watch(&window);
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            clockProvider.overrideWithValue(test::lent(static_cast<Clock*>(&device.clock))),
+            debugLoggerProvider.overrideWithValue(test::lent(&device.logger)),
+            sessionPersistenceServiceProvider.overrideWithValue(test::lent(&device.persistence)),
+            auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
+            syncWakeProvider.overrideWithValue(std::static_pointer_cast<SyncWake>(wake)),
+            appLifecycleProvider.overrideWithValue(lifecycle),
+            currentSiteStreamProvider.overrideWithValue(std::optional<Site>(std::move(site))),
+        });
+        container->read(sessionBookkeepingProvider);
+        subscriptions.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
+        subscriptions.push_back(container->listen(refreshRequestProvider, [this](int) { ++refreshes; }));
+        container->read(appInactiveServiceProvider);
+        EXPECT_TRUE(device.logged(QStringLiteral("Inactive detector initialized")));
+    }
+
+    bool inactive() const { return container->read(appIsInactiveProvider); }
+
+    int refreshes = 0;
+    std::vector<ProviderSubscription> subscriptions;
+};
+
+TEST_F(AppInactiveTest, TwoQuietMinutesSignTheStaffMemberOutOnceWithATimeoutEvent)
+{
+    start(siteWith(true, false));
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("mia"));
+    device.clock.advance(119s);
+    EXPECT_FALSE(inactive());
+    device.clock.advance(1s);
+    EXPECT_TRUE(inactive());
+    EXPECT_EQ(container->read(currentStaffIdProvider), std::nullopt);
+    ASSERT_EQ(audit->events.size(), 1u);   // the timeout event, not a manual sign-out as well
+    EXPECT_EQ(audit->events[0].action, AuditAction::staffLogout);
+    EXPECT_EQ(audit->events[0].details, (QJsonObject{{"reason", "timeout"}, {"timeoutSeconds", 120}}));
+
+    // Back at the till: fresh data and a sync wake at once.
+    QTest::mouseMove(window.windowHandle(), QPoint(20, 20));
+    EXPECT_FALSE(inactive());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(wake->wakes, 1);
+}
+
+TEST_F(AppInactiveTest, ASiteThatDoesNotLockTheTillKeepsItsStaffMember)
+{
+    start(siteWith(false, false));
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("mia"));
+    device.clock.advance(120s);
+    EXPECT_TRUE(inactive());
+    EXPECT_EQ(container->read(currentStaffIdProvider), QStringLiteral("mia"));
+    EXPECT_TRUE(audit->events.empty());
+}
+
+TEST_F(AppInactiveTest, HoverTouchAndTypingEachCountAsInputAndTheFieldKeepsTheCharacter)
+{
+    start(siteWith(false, true));
+    ASSERT_FALSE(plain->hasMouseTracking());
+    const QPoint overPlain = plain->mapTo(&window, plain->rect().center());
+    QPointingDevice* touchscreen = QTest::createTouchDevice();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> inputs{
+        {"hover", [&] { QTest::mouseMove(window.windowHandle(), overPlain); }},
+        {"touch", [&] {
+             QTest::touchEvent(window.windowHandle(), touchscreen).press(0, overPlain);
+             QTest::touchEvent(window.windowHandle(), touchscreen).release(0, overPlain);
+         }},
+        {"key", [&] { QTest::keyClick(window.windowHandle(), Qt::Key_K); }},
+    };
+    for (const auto& [name, input] : inputs) {
+        device.clock.advance(120s);
+        ASSERT_TRUE(inactive()) << name;
+        input();
+        EXPECT_FALSE(inactive()) << name;
+        // The quiet spell starts again from the input.
+        device.clock.advance(119s);
+        EXPECT_FALSE(inactive()) << name;
+    }
+    EXPECT_EQ(field->text(), QStringLiteral("k"));
+    EXPECT_TRUE(audit->events.empty());   // nobody was signed in
+}
+
+TEST_F(AppInactiveTest, ReturningFromTheBackgroundRefreshesAndChecksTheSessionButRegainingFocusDoesNot)
+{
+    start(siteWith(true, false));
+    device.persistence.saveUserId(QStringLiteral("u1"));
+    container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    device.persistence.setRememberSession(false);
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("mia"));
+
+    // Focus lost and regained: a resume with no pause before it does nothing.
+    lifecycle->deactivate();
+    lifecycle->resume();
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(wake->wakes, 0);
+
+    // Minimised for half a minute: still signed in, but fresh data is asked for.
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(container->read(appInactiveServiceProvider).backgrounded());
+    device.clock.advance(30s);
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(container->read(appInactiveServiceProvider).backgrounded());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(wake->wakes, 1);
+    EXPECT_EQ(container->read(currentUserIdProvider), QStringLiteral("u1"));
+
+    // Minimised for a minute: the session that was not remembered is gone.
+    window.setWindowState(Qt::WindowMinimized);
+    device.clock.advance(60s);
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(container->read(currentUserIdProvider), std::nullopt);
+    EXPECT_EQ(container->read(currentStaffIdProvider), std::nullopt);
+    EXPECT_TRUE(audit->events.empty());
+    EXPECT_TRUE(device.logged(QStringLiteral("Session expired on resume - in-memory state cleared")));
+}
+
+}  // namespace
