@@ -210,4 +210,18 @@ QDateTime DateTimeTz::parseToLocal(const QString& text, const QTimeZone& zone)
     return toDateTime(parseOrThrow(text), zone).toTimeZone(zone);
 }
 
+QDateTime addCalendarDays(const QDateTime& value, int days)
+{
+    const QDate date = value.date().addDays(days);
+    const QTime time = value.time();
+    const QTimeZone zone = value.timeZone();
+    const QDateTime wanted(date, time, zone);
+    if (wanted.isValid() && wanted.date() == date && wanted.time() == time)
+        return wanted;
+    // In the gap: read the wall-clock time with the offset in force before the jump.
+    const QDateTime asUtc(date, time, QTimeZone::utc());
+    const int offsetBefore = zone.offsetFromUtc(asUtc.addDays(-1));
+    return asUtc.addSecs(-offsetBefore).toTimeZone(zone);
+}
+
 }  // namespace brelvo

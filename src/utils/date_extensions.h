@@ -20,6 +20,11 @@ QString formatDateTime(const QDateTime& value);
 QDateTime startOfDay(const QDateTime& value);
 QDateTime endOfDay(const QDateTime& value);
 
+// The value's wall-clock time on the calendar date `days` away, in the value's zone: days of a
+// daylight-saving change are not 24 hours long. A time that day does not have (inside the
+// clocks' jump forward) moves forward by the jump.
+QDateTime addCalendarDays(const QDateTime& value, int days);
+
 // Each value by its own calendar fields, whatever their zones.
 bool isSameDate(const QDateTime& a, const QDateTime& b);
 

@@ -3,7 +3,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -25,7 +24,7 @@ HttpClient::HttpClient(QByteArray userAgent) : m_userAgent(std::move(userAgent))
 HttpClient::~HttpClient() = default;
 
 QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                           std::chrono::milliseconds timeout, CancellationToken cancel)
+                                           std::chrono::milliseconds timeout, CancellationToken cancel, Clock& clock)
 {
     if (cancel.isCancelled())
         throw RequestCancelledException("Request cancelled before it was sent");
@@ -41,13 +40,11 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
 
     // A deadline of our own: the transfer time-out of the network layer only counts silence.
     bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&timedOut, r = reply.data()] {
+    TimerHandle deadline = clock.singleShot(timeout, [&timedOut, reply] {
         timedOut = true;
-        r->abort();
+        if (reply)
+            reply->abort();
     });
-    deadline.start(timeout);
     bool cancelled = false;
     const CancellationRegistration onCancel = cancel.onCancel([&cancelled, reply] {
         cancelled = true;
@@ -56,7 +53,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     });
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
-    deadline.stop();
+    deadline.cancel();
     if (cancelled)
         throw RequestCancelledException(QStringLiteral("Request cancelled: %1").arg(url).toStdString());
     if (!reply)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/clock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -77,9 +79,16 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // A cancelled `cancel` aborts the request and throws RequestCancelledException.
+    // A cancelled `cancel` aborts the request and throws RequestCancelledException. The deadline
+    // runs on `clock`, so callers on a fake clock time out when the test says.
     QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                   std::chrono::milliseconds timeout, CancellationToken cancel = {});
+                                   std::chrono::milliseconds timeout, CancellationToken cancel = {},
+                                   Clock& clock = Clock::system());
+    QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                   std::chrono::milliseconds timeout, Clock& clock)
+    {
+        return send(std::move(request), std::move(verb), std::move(body), timeout, CancellationToken{}, clock);
+    }
 
     QNetworkAccessManager* getClient() { return &m_network; }
     // Aborts what is in flight; later sends still work on fresh connections.

@@ -28,6 +28,27 @@ QByteArray uriEncode(const QString& text, bool keepSlash)
     return text.toUtf8().toPercentEncoding(keepSlash ? QByteArrayLiteral("/") : QByteArray());
 }
 
+// Services other than S3 sign the path with empty, "." and ".." segments resolved, as AWS works
+// it out on its side: "/api//stt" is signed as "/api/stt".
+QString normalizedPath(const QString& path)
+{
+    QStringList kept;
+    for (const QString& segment : path.split(QLatin1Char('/'))) {
+        if (segment.isEmpty() || segment == QLatin1String("."))
+            continue;
+        if (segment == QLatin1String("..")) {
+            if (!kept.isEmpty())
+                kept.removeLast();
+            continue;
+        }
+        kept.push_back(segment);
+    }
+    QString result = QLatin1Char('/') + kept.join(QLatin1Char('/'));
+    if (!kept.isEmpty() && path.endsWith(QLatin1Char('/')))
+        result += QLatin1Char('/');
+    return result;
+}
+
 // Header values are compared trimmed, with runs of blanks as one space.
 QByteArray canonicalValue(const QByteArray& value)
 {
@@ -47,7 +68,8 @@ QByteArray SigV4Signer::amzDate(const QDateTime& at)
 
 QByteArray SigV4Signer::canonicalRequest(const SigV4Request& request, QByteArray* signedHeaders) const
 {
-    const QByteArray path = request.path.isEmpty() ? QByteArrayLiteral("/") : uriEncode(request.path, true);
+    const QString signedPath = m_service == QLatin1String("s3") ? request.path : normalizedPath(request.path);
+    const QByteArray path = signedPath.isEmpty() ? QByteArrayLiteral("/") : uriEncode(signedPath, true);
 
     std::vector<std::pair<QByteArray, QByteArray>> query;
     for (const auto& [key, value] : request.query)

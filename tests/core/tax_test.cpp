@@ -1,6 +1,8 @@
 #include "core/country.h"
 #include "core/stock_money.h"
 #include "core/tax_rates.h"
+#include "core/tax_providers.h"
+#include "features/settings/data/site_remote_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -78,3 +80,48 @@ TEST(StockMoney, ItemAndRateVariantsKeepTheShopsSettings)
 }
 
 }  // namespace
+
+namespace {
+
+// The site item as the cloud table keeps it: categories in stored order, the settings map.
+const char* kSiteItem = R"({
+  "pk": {"S": "ACCOUNT#acc-1"}, "sk": {"S": "SITE#site-1"}, "name": {"S": "Harbour Cafe"},
+  "categories": {"L": [
+    {"M": {"id": {"S": "c-drinks"}, "name": {"S": "Drinks"}, "taxRate": {"N": "12.5"}}},
+    {"M": {"id": {"S": "c-food"}, "name": {"S": "Food"}, "taxRate": {"S": "lots"}}}]},
+  "settings": {"M": {"country": {"S": "AU"}, "stockPricesIncludeTax": {"BOOL": true},
+                     "taxLabel": {"S": "GST"}}}})";
+
+ProviderContainer withSite(std::optional<Site> site)
+{
+    return ProviderContainer({currentSiteProvider.overrideWithValue(std::move(site))});
+}
+
+}  // namespace
+
+TEST(TaxProviders, FollowTheCurrentSitesCountryCategoriesAndSettings)
+{
+    const Site site = SiteRemoteRepository::decodeSiteDoc(QString::fromLatin1(kSiteItem));
+    ASSERT_EQ(site.categories.size(), 2);
+    EXPECT_EQ(site.categories[1].name, "Food");
+    EXPECT_FALSE(site.categories[1].taxRate.has_value()) << "a rate that is no number is absent";
+
+    ProviderContainer container = withSite(site);
+    const TaxRates& rates = container.read(taxRatesProvider);
+    EXPECT_EQ(rates.defaultRate(), 10);
+    EXPECT_EQ(rates.forProduct("c-drinks"), 12.5);
+    EXPECT_EQ(rates.forProduct("c-food"), 10);
+    EXPECT_EQ(rates.forProduct("c-gone"), 10);
+    const StockMoney& money = container.read(stockMoneyProvider);
+    EXPECT_TRUE(money.inclusive());
+    EXPECT_DOUBLE_EQ(money.show(100), 110);
+    EXPECT_EQ(money.suffix(), "incl. GST");
+}
+
+TEST(TaxProviders, WithoutASiteAmountsPassUnchanged)
+{
+    ProviderContainer container = withSite(std::nullopt);
+    EXPECT_EQ(container.read(taxRatesProvider).defaultRate(), 0);
+    EXPECT_EQ(container.read(stockMoneyProvider).show(100), 100);
+    EXPECT_EQ(container.read(stockMoneyProvider).suffix(), "excl. GST");
+}

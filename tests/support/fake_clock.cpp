@@ -67,4 +67,12 @@ int FakeClock::pendingTimers() const
     return count;
 }
 
+std::optional<Clock::Duration> FakeClock::nextDueIn() const
+{
+    for (const auto& [key, scheduled] : m_queue)
+        if (auto state = scheduled.state.lock(); state && state->active)
+            return Duration(key.first - m_now);
+    return std::nullopt;
+}
+
 }  // namespace brelvo::test

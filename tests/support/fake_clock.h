@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace brelvo::test {
@@ -27,6 +28,8 @@ public:
     TimerHandle repeating(Duration interval, std::function<void()> callback) override;
 
     int pendingTimers() const;
+    // How long until the earliest live timer is due; none when no timer is waiting.
+    std::optional<Duration> nextDueIn() const;
 
 private:
     struct Scheduled {

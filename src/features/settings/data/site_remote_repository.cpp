@@ -43,6 +43,35 @@ std::optional<qint64> readWhole(const QJsonObject& attributes, const QString& na
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
+std::optional<double> readReal(const QJsonObject& attributes, const QString& name)
+{
+    const QJsonValue value = attributes.value(name).toObject().value("N");
+    bool ok = false;
+    const double number = value.isString() ? value.toString().toDouble(&ok) : 0;
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+QList<Category> readCategories(const QJsonObject& attributes)
+{
+    QList<Category> categories;
+    for (const QJsonValue& element : attributes.value("categories").toObject().value("L").toArray()) {
+        const QJsonObject map = element.toObject().value("M").toObject();
+        categories.append({readS(map, "id").value_or(QString()), readS(map, "name").value_or(QString()),
+                           readReal(map, "taxRate")});
+    }
+    return categories;
+}
+
+SiteSettings readSettings(const QJsonObject& attributes)
+{
+    const QJsonObject map = attributes.value("settings").toObject().value("M").toObject();
+    SiteSettings settings;
+    settings.country = &Country::fromCode(readS(map, "country").value_or(QString()));
+    settings.stockPricesIncludeTax = readBool(map, "stockPricesIncludeTax").value_or(false);
+    settings.taxLabel = readS(map, "taxLabel").value_or(QStringLiteral("GST"));
+    return settings;
+}
+
 void checkCashUnits(const QJsonObject& attributes)
 {
     const QJsonValue list = attributes.value("cashUnits").toObject().value("L");
@@ -172,6 +201,8 @@ Site SiteRemoteRepository::fromDdb(const QJsonObject& attributes)
     site.ver = readWhole(attributes, "ver").value_or(0);
     site.requireStaffAuth = readBool(attributes, "usePin").value_or(false);
     site.pickStaff = readBool(attributes, "pickStaff").value_or(false);
+    site.categories = readCategories(attributes);
+    site.settings = readSettings(attributes);
     site.siteType = siteTypeFromName(readS(attributes, "siteType").value_or(QString()));
     site.primaryFeature = siteFeatureFromName(readS(attributes, "primaryFeature").value_or(QString()))
                               .value_or(SiteFeature::pos);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/country.h"
+#include "features/settings/model/category.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -38,6 +41,15 @@ std::optional<SiteType> siteTypeFromName(const QString& name);
 // The modules of a site made on this device.
 QList<SiteFeature> defaultEnabledFeatures();
 
+// The shop-wide settings read so far (the site item's "settings" map).
+struct SiteSettings {
+    const Country* country = &Country::nz;
+    bool stockPricesIncludeTax = false;
+    QString taxLabel = QStringLiteral("GST");
+
+    bool operator==(const SiteSettings&) const = default;
+};
+
 // One shop's configuration record, as far as the application reads it so far. Everything else
 // of the stored item is carried in `storedItem`, so writing a site back loses nothing of it.
 struct Site {
@@ -53,6 +65,8 @@ struct Site {
     QList<SiteFeature> enabledFeatures = defaultEnabledFeatures();
     SiteFeature primaryFeature = SiteFeature::pos;
     QStringList unknownFeatures;     // stored module names this build does not know
+    QList<Category> categories;      // in stored order; written back only through `storedItem`
+    SiteSettings settings;           // likewise
     // The item's attributes in the table's typed form, as read; the fields above win on writing.
     QJsonObject storedItem;
 

@@ -1,0 +1,94 @@
+#include "category_multi_select.h"
+
+#include "common_widgets/site_categories.h"
+
+#include "common_widgets/flow_layout.h"
+#include "common_widgets/pos_chip.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+CategoryMultiSelect::CategoryMultiSelect(ProviderContainer& container, QStringList selectedIds,
+                                         std::function<void(const QStringList&)> onChanged, bool enabled,
+                                         QWidget* parent)
+    : QWidget(parent),
+      m_consumer(container),
+      m_selectedIds(std::move(selectedIds)),
+      m_onChanged(std::move(onChanged)),
+      m_enabled(enabled),
+      m_empty(new QLabel(QStringLiteral("No categories yet — add some in Settings."), this)),
+      m_chips(new QWidget(this)),
+      m_flow(new FlowLayout(6, 4, m_chips))
+{
+    m_empty->setProperty("role", QStringLiteral("bodySmall"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_empty);
+    column->addWidget(m_chips);
+    m_consumer.watch(currentSiteProvider,
+                     [this](const AsyncValue<std::optional<Site>>& site) { setCategories(siteCategories(site)); });
+}
+
+void CategoryMultiSelect::setSelectedIds(QStringList selectedIds)
+{
+    m_selectedIds = std::move(selectedIds);
+    redraw();
+}
+
+void CategoryMultiSelect::setCategories(const std::optional<QList<Category>>& categories)
+{
+    m_categories = categories;
+    redraw();
+}
+
+void CategoryMultiSelect::redraw()
+{
+    while (QLayoutItem* item = m_flow->takeAt(0)) {
+        // Deleted later: the chip whose click brought the new list is still
+        // delivering it.
+        if (QWidget* chip = item->widget()) {
+            chip->hide();
+            chip->deleteLater();
+        }
+        delete item;
+    }
+    const bool none = m_categories && m_categories->isEmpty();
+    m_empty->setVisible(none);
+    m_chips->setVisible(m_categories && !none);
+    if (!m_categories)
+        return;
+    for (const Category& category : *m_categories) {
+        auto* chip = new PosChip(category.name, m_chips);
+        chip->setObjectName(QStringLiteral("category-chip-") + category.id);
+        chip->setCheckable(true);
+        chip->setChecked(m_selectedIds.contains(category.id));
+        chip->setEnabled(m_enabled);
+        // The chip shows the screen's list, not the click: it changes when the list
+        // comes back.
+        connect(chip, &PosChip::clicked, this, [this, chip, id = category.id] {
+            const bool select = !m_selectedIds.contains(id);
+            chip->setChecked(!select);
+            toggle(id, select);
+        });
+        m_flow->addWidget(chip);
+    }
+}
+
+void CategoryMultiSelect::toggle(const QString& id, bool select)
+{
+    if (!m_enabled)
+        return;
+    QStringList next = m_selectedIds;
+    if (select) {
+        if (!next.contains(id))
+            next.push_back(id);
+    } else {
+        next.removeOne(id);
+    }
+    if (m_onChanged)
+        m_onChanged(next);
+}
+
+} // namespace brelvo

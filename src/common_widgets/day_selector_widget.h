@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/di/notifier_provider.h"
+#include "core/di/provider_consumer.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QToolButton;
+
+namespace brelvo {
+
+// Days from today, shared by every day selector on screen; back to 0 once none is shown.
+class DaySelectorOffsetNotifier : public Notifier<int> {
+public:
+    void set(int offset) { setState(offset); }
+
+protected:
+    int build(Ref&) override { return 0; }
+};
+
+inline const NotifierProvider<DaySelectorOffsetNotifier> daySelectorOffsetProvider{AutoDispose};
+
+// Previous day, the chosen day (a tap goes back to today), next day. The chosen moment is
+// today's calendar date moved by the offset, at the current time of day.
+class DaySelectorWidget : public QWidget {
+    Q_OBJECT
+public:
+    DaySelectorWidget(ProviderContainer& container, std::function<void(QDateTime)> onDateChanged,
+                      QWidget* parent = nullptr);
+
+    static QString labelPattern() { return QStringLiteral("EEE, dd MMM y"); }
+
+private:
+    QDateTime chosenMoment(int offset) const;
+    void handleDateChanged(int offset);
+
+    ProviderConsumer m_consumer;
+    std::function<void(QDateTime)> m_onDateChanged;
+    QToolButton* m_back;
+    QPushButton* m_date;
+    QToolButton* m_forward;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,59 @@
+#pragma once
+
+// The system's signed HTTPS functions (reporting SQL service, partner API, AI gateway) as the
+// application sees them. Every request's Signature V4 for "lambda" is checked by botocore, not by
+// our signer; a wrong one gets 403 as the real functions answer it. Otherwise the fake answers
+// with its rows, or with what the test scripted for the next request.
+
+#include "http_fake.h"
+
+#include "utils/aws_credentials.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace brelvo::test {
+
+class FakeLambdaService : public HttpFake {
+public:
+    explicit FakeLambdaService(QString region = QStringLiteral("ap-southeast-2"));
+    ~FakeLambdaService() override;
+
+    // The credentials requests must be signed with (those the fake sign-in service handed out).
+    void acceptCredentials(const AwsCredentials& credentials) { m_credentials = credentials; }
+    // Answers POSTs to `path`.
+    void serve(const QString& path);
+    void setRows(QJsonArray rows) { m_rows = std::move(rows); }
+    // The next well-signed request gets exactly this answer.
+    void answerNext(int status, QByteArray body, QByteArray contentType = QByteArrayLiteral("application/json"));
+    // The next well-signed request is never answered.
+    void stallNext();
+
+    // Why each badly signed request was refused, in order.
+    const QStringList& signatureProblems() const { return m_problems; }
+
+private:
+    struct Scripted {
+        bool stall = false;
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    std::optional<QString> signatureProblem(const QHttpServerRequest& request);
+    void answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+
+    QString m_region;
+    std::optional<AwsCredentials> m_credentials;
+    QJsonArray m_rows;
+    std::deque<Scripted> m_scripted;
+    QStringList m_problems;
+    std::unique_ptr<QProcess> m_checker;
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_stalled;
+};
+
+}  // namespace brelvo::test
