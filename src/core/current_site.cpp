@@ -1,0 +1,242 @@
+#include "core/current_site.h"
+
+#include "core/app_inactive_service.h"
+#include "core/async/shared_result.h"
+#include "core/clock_provider.h"
+#include "core/current_session.h"
+#include "core/device_preferences.h"
+#include "core/sync/refresh_requests.h"
+#include "exceptions/app_exception.h"
+#include "features/settings/data/site_remote_repository.h"
+#include "utils/debug_logger_service.h"
+#include "utils/error_logger.h"
+#include "utils/logging_providers.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+namespace brelvo {
+
+namespace {
+
+const QString kTag = QStringLiteral("SiteRefresh");
+
+bool isOlder(const Site& fetched, const Site& held) { return fetched.ver < held.ver; }
+
+QString failureText(const std::exception_ptr& failure) { return ErrorLogger::errorText(failure); }
+
+// A watched value that is still loading rebuilds the caller when it arrives; until then the
+// caller's run only waits for its end.
+QCoro::Task<void> untilReplaced(Ref& ref)
+{
+    auto replaced = std::make_shared<SharedResult<bool>>();
+    ref.onDispose([replaced] { replaced->setValue(true); });
+    co_await *replaced;
+}
+
+template <typename T>
+const T* settled(const AsyncValue<T>& value)
+{
+    if (value.hasError())
+        std::rethrow_exception(value.error());
+    return value.valueOrNull();
+}
+
+}  // namespace
+
+CurrentSiteCache::CurrentSiteCache(DevicePreferences& preferences, const SiteRemoteRepository& sites)
+    : m_preferences(preferences), m_sites(sites)
+{
+}
+
+std::optional<Site> CurrentSiteCache::read(const QString& siteId) const
+{
+    try {
+        const std::optional<QString> text = m_preferences.getString(key);
+        if (!text)
+            return std::nullopt;
+        Site site = m_sites.decodeSiteDoc(*text);
+        if (site.id != siteId)
+            return std::nullopt;
+        return site;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void CurrentSiteCache::write(const Site& site)
+{
+    try {
+        m_preferences.setString(key, m_sites.encodeSiteDoc(site));
+    } catch (...) {
+    }
+}
+
+void CurrentSiteCache::clear() { m_preferences.remove(key); }
+
+CurrentSiteCache makeCurrentSiteCache(Ref& ref)
+{
+    return CurrentSiteCache(ref.read(devicePreferencesProvider), ref.read(siteRemoteRepositoryProvider));
+}
+
+QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> sink)
+{
+    const bool inactive = ref.watch(appIsInactiveProvider);
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    DebugLoggerService& log = ref.read(debugLoggerProvider);
+    if (!siteId) {
+        log.log(kTag, QStringLiteral("No site selected"));
+        sink.add(std::nullopt);
+        co_return;
+    }
+    Ref* run = &ref;
+    ref.listen(refreshRequestProvider, [run](int) {
+        if (run->isCurrent())
+            run->invalidateSelf();
+    });
+    const std::optional<QString> accountId = ref.read(currentSiteAccountIdProvider);
+    CurrentSiteCache& cache = ref.read(currentSiteCacheProvider);
+    const SiteRemoteRepository& sites = ref.read(siteRemoteRepositoryProvider);
+    Clock& clock = ref.read(clockProvider);
+    ProviderContainer& container = ref.container();
+    const CancellationToken token = ref.cancellationToken();
+    // Only the current run may touch the site id; a replaced one leaves everything as it is.
+    const auto clearSiteId = [&container, &token] {
+        if (!token.isCancelled())
+            container.read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    };
+
+    if (inactive) {
+        if (!accountId) {
+            log.log(kTag, QStringLiteral("No accountId set while inactive - clearing site"));
+            sink.add(std::nullopt);
+            clearSiteId();
+            co_return;
+        }
+        const std::optional<Site> cached = cache.read(*siteId);
+        if (cached)
+            sink.add(*cached);
+        std::optional<Site> fetched;
+        std::exception_ptr failure;
+        try {
+            fetched = co_await sites.fetchSite(*accountId, *siteId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (token.isCancelled())
+            co_return;
+        if (failure) {
+            log.log(kTag, QStringLiteral("Inactive fetch failed"), QJsonObject{{"error", failureText(failure)}});
+        } else if (fetched && (!cached || !isOlder(*fetched, *cached))) {
+            cache.write(*fetched);
+            sink.add(*fetched);
+        } else if (!fetched && !cached) {
+            sink.add(std::nullopt);
+        }
+        co_return;
+    }
+
+    log.log(kTag, QStringLiteral("App active - starting periodic refresh"), QJsonObject{{"siteId", *siteId}});
+    if (!accountId) {
+        log.log(kTag, QStringLiteral("No accountId set - site selection must set currentSiteAccountIdProvider"));
+        sink.add(std::nullopt);
+        clearSiteId();
+        co_return;
+    }
+    std::optional<Site> held = cache.read(*siteId);
+    if (held) {
+        sink.add(*held);
+        log.log(kTag, QStringLiteral("Serving cached site"), QJsonObject{{"siteName", held->name}});
+    }
+    bool fetchedOnce = false;
+    while (!token.isCancelled()) {
+        std::optional<Site> fetched;
+        std::exception_ptr failure;
+        try {
+            fetched = co_await sites.fetchSite(*accountId, *siteId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (token.isCancelled())
+            co_return;
+        if (failure) {
+            log.log(kTag, fetchedOnce ? QStringLiteral("Periodic refresh failed") : QStringLiteral("Initial fetch failed"),
+                    QJsonObject{{"error", failureText(failure)}});
+        } else if (fetched) {
+            fetchedOnce = true;
+            if (!held || !isOlder(*fetched, *held)) {
+                cache.write(*fetched);
+                sink.add(*fetched);
+                log.log(kTag, QStringLiteral("Refreshed"), QJsonObject{{"siteName", fetched->name}});
+                held = std::move(fetched);
+            } else {
+                log.log(kTag, QStringLiteral("Ignored an older copy"),
+                        QJsonObject{{"fetched", fetched->ver}, {"held", held->ver}});
+            }
+        } else if (!fetchedOnce) {
+            log.log(kTag, QStringLiteral("Site not found"));
+            try {
+                cache.clear();
+            } catch (...) {
+                // The cached copy is for this site only and is never served for another.
+            }
+            sink.add(std::nullopt);
+            clearSiteId();
+            co_return;
+        } else {
+            // Once a fetch has succeeded, a site that cannot be found changes nothing.
+        }
+        co_await clock.sleep(held ? kSiteRefreshWhileHeld : kSiteRefreshWhileMissing);
+    }
+}
+
+QCoro::Task<std::optional<Site>> currentSite(Ref& ref)
+{
+    const std::optional<Site>* site = settled(ref.watch(currentSiteStreamProvider));
+    if (site)
+        co_return *site;
+    co_await untilReplaced(ref);
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<Site>> accountSites(Ref& ref)
+{
+    std::optional<QString> accountId = ref.watch(currentSiteAccountIdProvider);
+    if (!accountId) {
+        const AsyncValue<std::optional<Site>>& site = ref.watch(currentSiteProvider);
+        if (const std::optional<Site>* loaded = site.valueOrNull(); loaded && *loaded)
+            accountId = (*loaded)->accountId;
+    }
+    if (!accountId || accountId->isEmpty())
+        co_return QList<Site>{};
+    const SiteRemoteRepository& sites = ref.read(siteRemoteRepositoryProvider);
+    co_return co_await sites.fetchSitesForAccount(*accountId);
+}
+
+QCoro::Task<QList<Site>> siblingSites(Ref& ref)
+{
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    const QList<Site>* all = settled(ref.watch(accountSitesProvider));
+    if (!all) {
+        co_await untilReplaced(ref);
+        co_return QList<Site>{};
+    }
+    QList<Site> others;
+    for (const Site& site : *all)
+        if (!siteId || site.id != *siteId)
+            others.append(site);
+    co_return others;
+}
+
+QCoro::Task<bool> accountHasMultipleSites(Ref& ref)
+{
+    const QList<Site>* all = settled(ref.watch(accountSitesProvider));
+    if (!all) {
+        co_await untilReplaced(ref);
+        co_return false;
+    }
+    co_return all->size() > 1;
+}
+
+}  // namespace brelvo

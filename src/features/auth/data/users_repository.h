@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/di/provider.h"
+#include "features/auth/model/app_user.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brelvo {
+
+class DecimalDocumentClient;
+
+// Reads of the signed-in user's records in the data table.
+class UsersRepository {
+public:
+    // Empty: the application's table client and the table named by the settings.
+    explicit UsersRepository(std::shared_ptr<DecimalDocumentClient> documents = nullptr,
+                             std::function<QString()> tableName = {});
+    virtual ~UsersRepository();
+
+    // The user with their newest e-mail and phone identities, or none when the user item is
+    // missing or the table does not exist. Other failures reach the caller.
+    virtual QCoro::Task<std::optional<AppUser>> getUserById(QString userId) const;
+
+private:
+    DecimalDocumentClient& documents() const;
+
+    mutable std::shared_ptr<DecimalDocumentClient> m_documents;
+    std::function<QString()> m_tableName;
+};
+
+inline const Provider<UsersRepository> usersRepositoryProvider{AutoDispose,
+                                                               [](Ref&) { return std::make_unique<UsersRepository>(); }};
+
+}  // namespace brelvo

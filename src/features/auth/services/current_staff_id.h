@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/di/notifier_provider.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace brelvo {
+
+// The staff member signed in at this device, or none.
+class CurrentStaffId : public Notifier<std::optional<QString>> {
+public:
+    // Clearing a staff member writes their sign-out to the audit trail unless `skipAuditLog`:
+    // the idle sign-out writes its own event, and an expired session needs none.
+    void set(std::optional<QString> staffId, bool skipAuditLog = false);
+
+protected:
+    std::optional<QString> build(Ref&) override { return std::nullopt; }
+};
+
+inline const NotifierProvider<CurrentStaffId> currentStaffIdProvider;
+
+}  // namespace brelvo
