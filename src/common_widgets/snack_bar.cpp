@@ -20,6 +20,16 @@ SnackBar::SnackBar(QWidget* parent) : QWidget(parent)
     parent->installEventFilter(this);
 }
 
+SnackBar* SnackBar::showOn(QWidget* context, const QString& text)
+{
+    QWidget* window = context->window();
+    auto* bar = window->findChild<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (bar == nullptr)
+        bar = new SnackBar(window);
+    bar->showMessage(text);
+    return bar;
+}
+
 void SnackBar::showMessage(const QString& text, const QString& actionText)
 {
     m_text = text;

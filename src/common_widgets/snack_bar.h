@@ -10,6 +10,9 @@ class SnackBar : public QWidget {
 public:
     explicit SnackBar(QWidget* parent);
 
+    // Shows `text` along the bottom of `context`'s window, in the window's one snack bar.
+    static SnackBar* showOn(QWidget* context, const QString& text);
+
     void showMessage(const QString& text, const QString& actionText = {});
     void dismiss();
     QString text() const { return m_text; }

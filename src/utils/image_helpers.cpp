@@ -1,13 +1,11 @@
 #include "image_helpers.h"
 
+#include "core/async/on_worker.h"
 #include "exceptions/format_exception.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -121,35 +119,11 @@ QByteArray compressJpegForWeb(const QByteArray& bytes, int shortSideLimit, int q
     return encodeJpeg(image, quality);
 }
 
-namespace {
-
-struct ShrinkOutcome {
-    QByteArray jpeg;
-    std::exception_ptr error;
-};
-
-// Carried back by hand: a future only rethrows exceptions derived from QException.
-ShrinkOutcome shrinkNow(const QByteArray& bytes)
-{
-    ShrinkOutcome outcome;
-    try {
-        outcome.jpeg = compressJpegForWeb(bytes, 1600, 80);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    return outcome;
-}
-
-}  // namespace
-
 QCoro::Task<QByteArray> shrinkForAi(QByteArray bytes)
 {
-    // A named future: temporaries inside a co_await expression are not safe with every compiler.
-    QFuture<ShrinkOutcome> work = QtConcurrent::run(shrinkNow, bytes);
-    ShrinkOutcome outcome = co_await work;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.jpeg;
+    QCoro::Task<QByteArray> work = onWorker([bytes] { return compressJpegForWeb(bytes, 1600, 80); });
+    QByteArray jpeg = co_await std::move(work);
+    co_return jpeg;
 }
 
 }  // namespace brelvo
