@@ -1,5 +1,8 @@
 #include "app/startup.h"
 #include "common_widgets/version_stamp.h"
+#include "layout/placeholder_screen.h"
+#include "layout/route_page.h"
+#include "layout/router_view.h"
 #include "core/local_database.h"
 #include "core/async/start_detached.h"
 #include "utils/debug_logger_service.h"
@@ -108,9 +111,25 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
     EXPECT_TRUE(m_startup->root()->isVisible());
-    EXPECT_TRUE(m_startup->debugLogger()->logs().isEmpty());   // the order is traced, not logged
+    // The order is traced, not logged; only the root's site refresh (no site chosen) logs.
+    for (const DebugLogEntry& entry : m_startup->debugLogger()->logs())
+        EXPECT_EQ(entry.tag, QStringLiteral("SiteRefresh")) << entry.message.toStdString();
     // The container logs into the logger made before it.
     EXPECT_EQ(&m_startup->container()->read(debugLoggerProvider), m_startup->debugLogger());
+}
+
+TEST_F(StartupTest, SignedOutTheRootOpensOnTheWelcomeRoute)
+{
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    ASSERT_NE(m_startup->root(), nullptr);
+    const Router* router = m_startup->root()->routerView()->router();
+    ASSERT_NE(router, nullptr);
+    EXPECT_EQ(router->location(), QStringLiteral("/welcome"));
+    const auto* welcome = qobject_cast<PlaceholderScreen*>(m_startup->root()->routerView()->topPage()->content());
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->screenName(), QStringLiteral("WelcomeScreen"));
+    EXPECT_TRUE(welcome->isVisible());
 }
 
 TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
