@@ -1,16 +1,80 @@
 #include "my_app.h"
 
+#include "common_widgets/canvas_vignette.h"
+#include "common_widgets/platform_brightness.h"
+#include "core/theme/oklch.h"
+#include "features/food_safety/ui/fs_wide_scale.h"
+#include "features/settings/model/appearance.h"
+#include "features/settings/model/pub_profile.h"
+#include "features/settings/ui/app_messenger.h"
+#include "layout/router_view.h"
+#include "layout/screen_registry.h"
+#include "routing/app_router_provider.h"
+
 #include <QVBoxLayout>
 
 namespace brelvo {
 
-MyApp::MyApp(QWidget* parent) : QWidget(parent)
+namespace {
+
+std::optional<Oklch> shopAccent(const AsyncValue<std::optional<PubProfile>>& profile)
+{
+    const auto* loaded = profile.valueOrNull();
+    if (!loaded || !*loaded)
+        return std::nullopt;
+    const std::optional<QColor> colour = parseArgbHex((*loaded)->accent);
+    if (!colour)
+        return std::nullopt;
+    return Oklch::fromColor(*colour);
+}
+
+bool showsDark(ThemeMode mode)
+{
+    if (mode == ThemeMode::system)
+        return PlatformBrightness::isDark();
+    return mode == ThemeMode::dark;
+}
+
+}  // namespace
+
+MyApp::MyApp(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_consumer(container)
 {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Brelvo"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+
+    m_routerView = new RouterView(container, container.read(screenRegistryProvider));
+    m_wideScale = new FsWideScale(m_routerView);
+    layout->addWidget(new CanvasVignette(m_wideScale, this));
+    appMessengerKey.install(this);
+
+    m_consumer.watch(appearanceSettingsProvider, [this](const Appearance&) { retheme(); });
+    m_consumer.watch(pubProfileFutureProvider, [this](const AsyncValue<std::optional<PubProfile>>&) { retheme(); });
+    // A new router (another user, site or home feature) replaces the pages, not the window.
+    m_consumer.watch(appRouterProvider, [this, &container](const Router&) {
+        Router& router = container.read(appRouterProvider);
+        m_routerView->setRouter(&router);
+        m_wideScale->setRouter(&router);
+    });
+}
+
+void MyApp::retheme()
+{
+    ProviderContainer& container = m_consumer.container();
+    const Appearance& appearance = container.read(appearanceSettingsProvider);
+    const std::optional<Oklch> accent = shopAccent(container.read(pubProfileFutureProvider));
+    const bool dark = showsDark(appearance.mode);
+    const PosPreset preset = (dark ? appearance.dark() : appearance.light()).withAccent(accent);
+    const PosTheme theme = buildPosTheme(preset.tokens());
+    if (!m_themed) {
+        m_theme.install(theme);
+        m_themed = true;
+        return;
+    }
+    m_theme.change(theme);
 }
 
 }  // namespace brelvo

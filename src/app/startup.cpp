@@ -228,7 +228,7 @@ void Startup::showFailure(const QString& details)
 
 void Startup::showRoot()
 {
-    m_root = new MyApp(m_view);
+    m_root = new MyApp(*m_container, m_view);
     m_view->layout()->addWidget(m_root);
     m_root->show();
     delete m_splash;   // its timer and its hold on the progress pair go with it

@@ -1,5 +1,6 @@
 #include "startup_splash.h"
 
+#include "common_widgets/platform_brightness.h"
 #include "common_widgets/reduced_motion.h"
 #include "core/theme/pos_preset.h"
 
@@ -30,11 +31,6 @@ namespace {
 
 std::pair<double, double> g_step{0.04, 0.55};
 std::vector<StartupSplash*> g_splashes;
-
-bool platformIsDark()
-{
-    return QApplication::palette().color(QPalette::Window).lightness() < 128;
-}
 
 bool reducedMotion()
 {
@@ -80,7 +76,7 @@ std::pair<double, double> StartupSplash::currentStep()
 }
 
 StartupSplash::StartupSplash(QImage logo, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_logo(std::move(logo)), m_colours(splashColours(platformIsDark()))
+    : QWidget(parent), m_logo(std::move(logo)), m_colours(splashColours(PlatformBrightness::isDark()))
 {
     setObjectName(QStringLiteral("startupSplash"));
     setAutoFillBackground(false);

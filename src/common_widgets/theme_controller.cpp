@@ -1,5 +1,6 @@
 #include "common_widgets/theme_controller.h"
 
+#include "common_widgets/platform_brightness.h"
 #include "common_widgets/pos_style.h"
 #include "common_widgets/pos_tokens_context.h"
 
@@ -102,6 +103,7 @@ PosTokens ThemeController::blendedTokens() const
 void ThemeController::apply(const PosTheme& theme)
 {
     m_theme = theme;
+    PlatformBrightness::isDark();   // remembered before our palette replaces the platform's
     // One proxy style for the life of the application; it reads the tokens as it paints.
     static QPointer<PosStyle> style;
     if (!style) {

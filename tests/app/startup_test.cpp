@@ -3,6 +3,9 @@
 #include "common_widgets/version_stamp.h"
 #include "core/current_session.h"
 #include "core/device_preferences.h"
+#include "layout/placeholder_screen.h"
+#include "layout/route_page.h"
+#include "layout/router_view.h"
 #include "core/local_database.h"
 #include "core/session_persistence_service.h"
 #include "core/async/start_detached.h"
@@ -136,6 +139,20 @@ TEST_F(StartupTest, AStoredUserWithoutASessionToResumeIsForgottenBeforeTheContai
     EXPECT_FALSE(persisted.getSiteId());
     EXPECT_EQ(m_startup->container()->read(currentSiteIdProvider), std::nullopt);
     EXPECT_FALSE(m_startup->container()->read(currentUserIsAdminProvider));
+}
+
+TEST_F(StartupTest, SignedOutTheRootOpensOnTheWelcomeRoute)
+{
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    ASSERT_NE(m_startup->root(), nullptr);
+    const Router* router = m_startup->root()->routerView()->router();
+    ASSERT_NE(router, nullptr);
+    EXPECT_EQ(router->location(), QStringLiteral("/welcome"));
+    const auto* welcome = qobject_cast<PlaceholderScreen*>(m_startup->root()->routerView()->topPage()->content());
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->screenName(), QStringLiteral("WelcomeScreen"));
+    EXPECT_TRUE(welcome->isVisible());
 }
 
 TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)

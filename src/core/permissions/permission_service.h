@@ -36,6 +36,8 @@ struct PermissionService {
     Permissions requiredLevelFor(Capability capability) const;
     bool can(Capability capability) const;
     bool canViewPayRates() const { return can(Capability::viewPayRates); }
+
+    bool operator==(const PermissionService&) const = default;
 };
 
 // The same decision with the held level taken from the staff list as last loaded, so a level

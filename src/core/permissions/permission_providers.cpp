@@ -1,0 +1,80 @@
+#include "core/permissions/permission_providers.h"
+
+#include "core/current_session.h"
+#include "core/loaded_site.h"
+#include "features/auth/model/current_staff.h"
+#include "features/auth/services/current_staff_id.h"
+#include "features/settings/model/site_permissions.h"
+#include "features/settings/model/staff_list.h"
+#include "features/audit/services/audit_service.h"
+
+namespace brelvo {
+
+namespace {
+
+class AuditOverrideLog : public OverrideAuditLog {
+public:
+    explicit AuditOverrideLog(AuditService& audit) : m_audit(audit) {}
+    QCoro::Task<void> logPermissionOverride(QJsonObject details) override
+    {
+        m_audit.logEvent(AuditAction::permissionOverride, std::move(details));
+        co_return;
+    }
+
+private:
+    AuditService& m_audit;
+};
+
+const Provider<ProviderPermissionContext> permissionContextProvider{
+    [](Ref& ref) { return std::make_unique<ProviderPermissionContext>(ref.container()); }};
+
+}  // namespace
+
+const Provider<PermissionService> permissionServiceProvider{[](Ref& ref) {
+    PermissionService service;
+    if (const auto* staff = ref.watch(currentStaffStreamProvider).valueOrNull(); staff && *staff)
+        service.level = (*staff)->level();
+    service.isAdmin = ref.watch(currentUserIsAdminProvider);
+    if (const std::optional<Site> site = loadedSite(ref.watch(currentSiteProvider))) {
+        service.enforced = site->requireStaffAuth;
+        service.requirements = siteCapabilityRequirements(*site);
+    }
+    return service;
+}};
+
+const Provider<ElevatedAccessHolder> elevatedAccessProvider{[](Ref& ref) {
+    auto holder = std::make_shared<ElevatedAccessHolder>();
+    holder->followStaff(ref.read(currentStaffIdProvider));
+    ref.listen(currentStaffIdProvider,
+               [weak = std::weak_ptr<ElevatedAccessHolder>(holder)](const std::optional<QString>& staffId) {
+                   if (const auto held = weak.lock())
+                       held->followStaff(staffId);
+               });
+    return holder;
+}};
+
+const Provider<OverrideAuditLog> overrideAuditLogProvider{
+    [](Ref& ref) { return std::make_shared<AuditOverrideLog>(ref.watch(auditServiceProvider)); }};
+
+const Provider<PermissionGuard> permissionGuardProvider{[](Ref& ref) {
+    return std::make_unique<PermissionGuard>(ref.watch(permissionContextProvider), ref.watch(overridePinPromptProvider),
+                                             ref.watch(overrideAuditLogProvider), ref.watch(elevatedAccessProvider));
+}};
+
+PermissionService ProviderPermissionContext::permissionService() const
+{
+    return m_container.read(permissionServiceProvider);
+}
+
+std::optional<QString> ProviderPermissionContext::currentStaffId() const
+{
+    return m_container.read(currentStaffIdProvider);
+}
+
+QList<StaffEntry> ProviderPermissionContext::staffList() const
+{
+    const QList<StaffEntry>* staff = m_container.read(staffListFutureProvider).valueOrNull();
+    return staff ? *staff : QList<StaffEntry>{};
+}
+
+}  // namespace brelvo

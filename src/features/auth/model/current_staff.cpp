@@ -1,0 +1,29 @@
+#include "features/auth/model/current_staff.h"
+
+#include "features/auth/services/current_staff_id.h"
+#include "features/settings/model/staff_list.h"
+
+#include <algorithm>
+
+namespace brelvo {
+
+const Provider<AsyncValue<std::optional<StaffEntry>>> currentStaffStreamProvider{[](Ref& ref) {
+    using Result = AsyncValue<std::optional<StaffEntry>>;
+    const std::optional<QString> staffId = ref.watch(currentStaffIdProvider);
+    if (!staffId)
+        return Result::data(std::nullopt);
+    const AsyncValue<QList<StaffEntry>>& staff = ref.watch(staffListFutureProvider);
+    if (staff.hasError())
+        return Result::error(staff.error());
+    const QList<StaffEntry>* list = staff.valueOrNull();
+    if (!list)
+        return Result::loading();
+    const auto found = std::find_if(list->begin(), list->end(), [&](const StaffEntry& member) { return member.id == *staffId; });
+    return Result::data(found == list->end() ? std::nullopt : std::optional(*found));
+}};
+
+const Provider<bool> currentStaffRecordLoadingProvider{[](Ref& ref) {
+    return ref.watch(currentStaffIdProvider).has_value() && ref.watch(currentStaffStreamProvider).isLoading();
+}};
+
+}  // namespace brelvo

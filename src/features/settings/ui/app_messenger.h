@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace brelvo {
+
+// The application-wide messenger: code without a screen of its own shows snack bars through
+// it, over the root the application installed.
+class AppMessenger {
+public:
+    void install(QWidget* root) { m_root = root; }
+    QWidget* root() const { return m_root; }
+    // False when no root is installed, so the caller knows the message was not shown.
+    bool showSnackBar(const QString& text, const QString& actionText = {});
+
+private:
+    QPointer<QWidget> m_root;
+};
+
+inline AppMessenger appMessengerKey;
+
+}  // namespace brelvo

@@ -1,0 +1,119 @@
+#include "app/my_app.h"
+
+#include "core/loaded_site.h"
+#include "core/theme/oklch.h"
+#include "features/settings/model/appearance.h"
+#include "features/settings/model/pub_profile.h"
+#include "layout/placeholder_screen.h"
+#include "layout/route_page.h"
+#include "layout/router_view.h"
+
+#include "run_task.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+Override accentOf(std::optional<QString> accent)
+{
+    return pubProfileFutureProvider.overrideWith(
+        [accent](Ref&) -> QCoro::Task<std::optional<PubProfile>> { co_return PubProfile{accent}; });
+}
+
+class MyAppTest : public testing::Test {
+protected:
+    void start(std::vector<Override> overrides = {})
+    {
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        app = std::make_unique<MyApp>(*container);
+        app->resize(1280, 720);
+        app->show();
+        // Let the storefront profile arrive.
+        test::waitUntil([&] { return !container->read(pubProfileFutureProvider).isLoading(); });
+    }
+    void setMode(ThemeMode mode)
+    {
+        Appearance appearance = container->read(appearanceSettingsProvider);
+        appearance.mode = mode;
+        container->read(appearanceSettingsProvider.notifier()).set(appearance);
+    }
+
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<MyApp> app;
+};
+
+TEST_F(MyAppTest, SignedOutItOpensOnTheWelcomeRoute)
+{
+    start();
+    ASSERT_NE(app->routerView()->router(), nullptr);
+    EXPECT_EQ(app->routerView()->router()->location(), "/welcome");
+    auto* screen = qobject_cast<PlaceholderScreen*>(app->routerView()->topPage()->content());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->screenName(), "WelcomeScreen");
+    EXPECT_TRUE(screen->isVisible());
+}
+
+TEST_F(MyAppTest, ChangingTheThemeModeReThemesInPlaceOverTwoHundredMillisecondsLinear)
+{
+    start();
+    setMode(ThemeMode::light);
+    app->themeController().transition().setCurrentTime(ThemeController::kTransitionMs);
+    EXPECT_EQ(app->themeController().theme(), buildPosTheme(presetFor("paper", false).tokens()));
+    QPointer<RoutePage> page = app->routerView()->topPage();
+    QPointer<RouterView> view = app->routerView();
+
+    setMode(ThemeMode::dark);
+    const PosTheme dusk = buildPosTheme(presetFor("dusk", true).tokens());
+    EXPECT_EQ(app->themeController().theme(), dusk);
+    EXPECT_EQ(QApplication::palette(), dusk.palette);
+    EXPECT_TRUE(app->themeController().transitioning());
+    EXPECT_EQ(app->themeController().transition().duration(), 200);
+    EXPECT_EQ(app->themeController().transition().easingCurve().type(), QEasingCurve::Linear);
+    app->themeController().transition().setCurrentTime(200);
+    EXPECT_FALSE(app->themeController().transitioning());
+    // The same widgets, only re-themed.
+    EXPECT_EQ(app->routerView(), view.data());
+    EXPECT_EQ(app->routerView()->topPage(), page.data());
+}
+
+struct AccentCase {
+    const char* label;
+    std::optional<QString> accent;
+    std::optional<QColor> expected;   // none: the preset's own accent
+};
+
+void PrintTo(const AccentCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class Accent : public MyAppTest, public testing::WithParamInterface<AccentCase> {};
+
+TEST_P(Accent, ColoursBothPresetsOrLeavesThemTheirOwn)
+{
+    start({accentOf(GetParam().accent)});
+    const std::optional<Oklch> expected =
+        GetParam().expected ? std::optional(Oklch::fromColor(*GetParam().expected)) : std::nullopt;
+    for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        setMode(mode);
+        const PosPreset preset = mode == ThemeMode::dark ? presetFor("dusk", true) : presetFor("paper", false);
+        EXPECT_EQ(app->themeController().theme(), buildPosTheme(preset.withAccent(expected).tokens()));
+        if (expected) {
+            EXPECT_NE(app->themeController().theme(), buildPosTheme(preset.tokens()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MyApp, Accent, testing::Values(
+    AccentCase{"six digits after #, opaque", "#12AB34", QColor(0x12, 0xAB, 0x34)},
+    AccentCase{"six digits, opaque", "12ab34", QColor(0x12, 0xAB, 0x34)},
+    AccentCase{"eight digits", "FF12AB34", QColor(0x12, 0xAB, 0x34)},
+    AccentCase{"not a colour", "teal", std::nullopt},
+    AccentCase{"no accent", std::nullopt, std::nullopt}));
+
+}  // namespace
+}  // namespace brelvo
