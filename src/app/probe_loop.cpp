@@ -5,7 +5,7 @@
 #include "core/async/start_detached.h"
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
-#include "core/sync/sync_wake.h"
+#include "core/sync_wake.h"
 
 namespace brelvo {
 

@@ -155,11 +155,6 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              m_probeLoop->start();
              co_return;
          }},
-        {26, [this]() -> QCoro::Task<void> {
-             // Coming back online also sends what waited.
-             m_wakeWhenOnline = wakeSyncWhenOnline(*m_container);
-             co_return;
-         }},
         {27, [this]() -> QCoro::Task<void> {
              m_wakeTicks = startSyncWakeTicks(*m_container, m_clock);
              co_return;

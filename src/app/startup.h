@@ -77,7 +77,6 @@ private:
     AsyncErrorLogger m_asyncErrorLogger;
     std::unique_ptr<ProviderContainer> m_container;   // start-up's, not the interface's
     // Go before the container they reach into.
-    ProviderSubscription m_wakeWhenOnline;
     TimerHandle m_wakeTicks;
     std::vector<ProviderSubscription> m_keptAlive;
     std::unique_ptr<ProbeLoop> m_probeLoop;

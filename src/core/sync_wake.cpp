@@ -1,15 +1,16 @@
 #include "sync_wake.h"
 
 #include "core/app_inactive_service.h"
-#include "core/connectivity_notifier.h"
 #include "core/sync_coordinator.h"
 
 namespace brelvo {
 
 void SyncWake::now()
 {
+    if (!m_container)
+        return;
     try {
-        m_container.read(syncCoordinatorProvider).wake();
+        m_container->read(syncCoordinatorProvider).wake();
     } catch (...) {
         // A wake that cannot reach the queue is skipped; the next one tries again.
     }
@@ -20,14 +21,6 @@ TimerHandle startSyncWakeTicks(ProviderContainer& container, Clock& clock)
     return clock.repeating(SyncWake::tick, [&container] {
         // An idle till is not woken: the tick is skipped, not saved up.
         if (!container.read(appIsInactiveProvider))
-            container.read(syncWakeProvider).now();
-    });
-}
-
-ProviderSubscription wakeSyncWhenOnline(ProviderContainer& container)
-{
-    return container.listen(isOnlineProvider, [&container](bool before, bool now) {
-        if (!before && now)
             container.read(syncWakeProvider).now();
     });
 }

@@ -10,21 +10,21 @@ class SyncWake {
 public:
     static constexpr std::chrono::seconds tick{60};
 
-    explicit SyncWake(ProviderContainer& container) : m_container(container) {}
+    SyncWake() = default;   // wakes nothing: for tests that only count wakes
+    explicit SyncWake(ProviderContainer& container) : m_container(&container) {}
+    virtual ~SyncWake() = default;
 
     // Ends a quiet period and kicks the drain; never fails.
-    void now();
+    virtual void now();
 
 private:
-    ProviderContainer& m_container;
+    ProviderContainer* m_container = nullptr;
 };
 
-inline const Provider<SyncWake> syncWakeProvider{[](Ref& ref) { return SyncWake(ref.container()); }};
+inline const Provider<SyncWake> syncWakeProvider{[](Ref& ref) { return std::make_unique<SyncWake>(ref.container()); }};
 
 // Wakes the sync every minute, skipping the ticks that find the application idle; the timer
 // stops with the handle.
 [[nodiscard]] TimerHandle startSyncWakeTicks(ProviderContainer& container, Clock& clock);
-// Wakes the sync whenever the device comes back online.
-[[nodiscard]] ProviderSubscription wakeSyncWhenOnline(ProviderContainer& container);
 
 }  // namespace brelvo

@@ -6,7 +6,7 @@
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
 #include "core/connectivity_probe.h"
-#include "core/sync/sync_wake.h"
+#include "core/sync_wake.h"
 
 #include <gtest/gtest.h>
 

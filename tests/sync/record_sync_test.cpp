@@ -141,14 +141,13 @@ TEST_F(SyncCoordinatorTest, TheMinuteTickSkipsAnIdleTillAndSendsOnTheFirstTickAf
     EXPECT_EQ(repository->sentIds(), QStringList{"r1"});
 }
 
-TEST_F(SyncCoordinatorTest, ComingBackOnlineWakesTheSyncAndEndsItsQuietPeriod)
+TEST_F(SyncCoordinatorTest, AWakeEndsTheQuietPeriodAndSendsAtOnce)
 {
     repository->scripts["r1"] = {Reply::offline};
-    const ProviderSubscription waking = wakeSyncWhenOnline(*container);
     record(QStringLiteral("r1"));
     EXPECT_FALSE(container->read(isOnlineProvider));
     clock.advance(1s);
-    container->read(connectivityServiceProvider.notifier()).reportSuccess();
+    container->read(syncWakeProvider).now();
     EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r1"}));
     EXPECT_EQ(log->getPendingCount(), 0);
 }
