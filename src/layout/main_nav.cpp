@@ -93,15 +93,30 @@ private:
     std::optional<bool> m_expanded;
 };
 
+// Going to another page destroys this menu while the entry still runs.
+QCoro::Task<void> activateHolding(std::shared_ptr<MenuNavigator> navigator, MenuItem item, Subtree homeSubtree,
+                                  Subtree groupSubtree, PermissionGuard& guard)
+{
+    QCoro::Task<void> running = activateMenuItem(std::move(item), homeSubtree, groupSubtree, *navigator, guard);
+    co_await running;
+}
+
 QString rowKey(const QString& group, const QString& label) { return QStringLiteral("menu-%1-%2").arg(group, label); }
 
 }  // namespace
 
 MainNav::MainNav(ProviderContainer& container, MenuNavigator& navigator, PermissionGuard& guard,
                  QString currentRouteName, QString locationPath, QWidget* parent)
+    : MainNav(container, std::shared_ptr<MenuNavigator>(&navigator, [](MenuNavigator*) {}), guard,
+              std::move(currentRouteName), std::move(locationPath), parent)
+{
+}
+
+MainNav::MainNav(ProviderContainer& container, std::shared_ptr<MenuNavigator> navigator, PermissionGuard& guard,
+                 QString currentRouteName, QString locationPath, QWidget* parent)
     : QWidget(parent),
       m_consumer(container),
-      m_navigator(navigator),
+      m_navigator(std::move(navigator)),
       m_guard(guard),
       m_currentRouteName(std::move(currentRouteName)),
       m_locationPath(std::move(locationPath)),
@@ -148,7 +163,7 @@ void MainNav::rebuild()
 
     auto* help = new MenuRow(QStringLiteral("Help"), 16, m_content);
     help->setObjectName(QStringLiteral("menu-help"));
-    connect(help, &QAbstractButton::clicked, this, [this] { m_navigator.pushNamed(routeName(AppRoute::help)); });
+    connect(help, &QAbstractButton::clicked, this, [this] { m_navigator->pushNamed(routeName(AppRoute::help)); });
     m_rows->addWidget(help);
     auto* about = new MenuRow(QStringLiteral("About"), 16, m_content);
     about->setObjectName(QStringLiteral("menu-about"));
@@ -210,7 +225,7 @@ void MainNav::addGroup(const MenuGroup& group, bool expanded)
 
 void MainNav::activate(const MenuItem& item, Subtree groupSubtree)
 {
-    startDetached(activateMenuItem(item, m_inputs.homeSubtree, groupSubtree, m_navigator, m_guard));
+    startDetached(activateHolding(m_navigator, item, m_inputs.homeSubtree, groupSubtree, m_guard));
 }
 
 void MainNav::showAbout()

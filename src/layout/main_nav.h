@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QScrollArea;
 class QVBoxLayout;
 
@@ -21,6 +23,9 @@ class MainNav : public QWidget {
 public:
     MainNav(ProviderContainer& container, MenuNavigator& navigator, PermissionGuard& guard, QString currentRouteName,
             QString locationPath, QWidget* parent = nullptr);
+    // The menu of the application: the navigator lives on while an entry it started runs.
+    MainNav(ProviderContainer& container, std::shared_ptr<MenuNavigator> navigator, PermissionGuard& guard,
+            QString currentRouteName, QString locationPath, QWidget* parent = nullptr);
 
     static inline const QString scrollKey = QStringLiteral("app-menu");
 
@@ -31,7 +36,7 @@ private:
     void showAbout();
 
     ProviderConsumer m_consumer;
-    MenuNavigator& m_navigator;
+    std::shared_ptr<MenuNavigator> m_navigator;
     PermissionGuard& m_guard;
     QString m_currentRouteName;
     QString m_locationPath;

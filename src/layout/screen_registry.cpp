@@ -1,5 +1,6 @@
 #include "layout/screen_registry.h"
 
+#include "layout/app_menu_navigator.h"
 #include "layout/not_found_screen.h"
 #include "layout/placeholder_screen.h"
 
@@ -46,6 +47,13 @@ QWidget* ScreenRegistry::buildPart(const QString& name, const QVariantMap& argum
     if (const auto found = m_parts.constFind(name); found != m_parts.cend())
         return (*found)(arguments, parent);
     return new PlaceholderPart(name, parent);
+}
+
+std::unique_ptr<ScreenRegistry> makeAppScreenRegistry(ProviderContainer& container)
+{
+    auto registry = std::make_unique<ScreenRegistry>();
+    registerMainNav(*registry, container);
+    return registry;
 }
 
 }  // namespace brelvo

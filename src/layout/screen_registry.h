@@ -39,7 +39,9 @@ private:
     QHash<QString, PartFactory> m_parts;
 };
 
-// The one registry of the application; features add their screens to it at start-up.
-inline const Provider<ScreenRegistry> screenRegistryProvider{[](Ref&) { return std::make_unique<ScreenRegistry>(); }};
+// The one registry of the application, with the shell's own parts; features add their screens to
+// it at start-up.
+std::unique_ptr<ScreenRegistry> makeAppScreenRegistry(ProviderContainer& container);
+inline const Provider<ScreenRegistry> screenRegistryProvider{[](Ref& ref) { return makeAppScreenRegistry(ref.container()); }};
 
 }  // namespace brelvo
