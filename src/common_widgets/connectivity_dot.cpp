@@ -1,11 +1,13 @@
 #include "common_widgets/connectivity_dot.h"
 
+#include "common_widgets/connectivity_detail_dialog.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_icon.h"
 #include "core/async/start_detached.h"
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
 #include "core/pending_sync_provider.h"
+#include "core/sync_now.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -105,8 +107,12 @@ void ConnectivityDot::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    startDetached(m_consumer.container().read(connectivityServiceProvider.notifier()).recheck());
+    ProviderContainer& container = m_consumer.container();
+    startDetached(container.read(connectivityServiceProvider.notifier()).recheck());
     emit detailsRequested();
+    auto* details = new ConnectivityDetailDialog(container, syncNowStepsFor(container), window());
+    details->setAttribute(Qt::WA_DeleteOnClose);
+    details->open();
 }
 
 }  // namespace brelvo

@@ -6,11 +6,7 @@
 namespace brelvo {
 
 // Snapshots of the change log: one at once, then on every change of the pending count and every
-// 5 seconds. Nothing is counted until the change log is kept.
-inline const StreamProvider<PendingSync> pendingSyncProvider{
-    [](Ref&, StreamSink<PendingSync> sink) -> QCoro::Task<void> {
-        sink.add(PendingSync{});
-        co_return;
-    }};
+// 5 seconds, so a change turns stale on the mark without any new event.
+extern const StreamProvider<PendingSync> pendingSyncProvider;
 
 }  // namespace brelvo

@@ -19,4 +19,10 @@ struct SyncNowSteps {
 // where they are for the next run); any other failure ends the run and reaches the caller.
 QCoro::Task<void> runSyncNow(SyncNowSteps steps);
 
+class ProviderContainer;
+
+// The steps over the application's connectivity, change queue and refresh requests. Older cart
+// uploads have no store of their own yet, so there is nothing to move.
+SyncNowSteps syncNowStepsFor(ProviderContainer& container);
+
 }  // namespace brelvo

@@ -1,0 +1,38 @@
+#include "core/pending_sync_provider.h"
+
+#include "core/clock_provider.h"
+#include "core/sync_coordinator.h"
+
+namespace brelvo {
+
+namespace {
+
+constexpr std::chrono::seconds kSnapshotInterval{5};
+
+QCoro::Task<void> pendingSyncStream(Ref& ref, StreamSink<PendingSync> sink)
+{
+    SyncCoordinator& coordinator = ref.read(syncCoordinatorProvider);
+    Clock& clock = ref.read(clockProvider);
+    const auto snapshot = [&coordinator, &clock, sink] {
+        const QDateTime now = clock.nowUtc();
+        PendingSync pending;
+        for (const SyncEvent& event : coordinator.getPending())
+            pending.count(event.entityType, event.timestamp, now);
+        sink.add(pending);
+    };
+    snapshot();
+    auto counts = std::make_shared<std::vector<DocumentDatabase::Subscription>>(
+        coordinator.watchPendingCount([snapshot](int) { snapshot(); }));
+    auto ticks = std::make_shared<TimerHandle>(clock.repeating(kSnapshotInterval, snapshot));
+    ref.onDispose([counts, ticks] {
+        counts->clear();
+        *ticks = TimerHandle();
+    });
+    co_return;
+}
+
+}  // namespace
+
+const StreamProvider<PendingSync> pendingSyncProvider{&pendingSyncStream};
+
+}  // namespace brelvo
