@@ -40,7 +40,7 @@ StatusBanner::StatusBanner(StatusTone tone, const QString& message, StatusBanner
 
 StatusIcon StatusBanner::icon() const
 {
-    return m_icon.value_or(specOf(m_tone).icon);
+    return m_icon.value_or(recipeOf(m_tone).icon);
 }
 
 void StatusBanner::changeEvent(QEvent* event)

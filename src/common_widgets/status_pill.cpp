@@ -27,7 +27,7 @@ StatusPill::StatusPill(StatusTone tone, const QString& label, std::optional<Stat
 
 StatusIcon StatusPill::icon() const
 {
-    return m_icon.value_or(specOf(m_tone).icon);
+    return m_icon.value_or(recipeOf(m_tone).icon);
 }
 
 QFont StatusPill::labelFont() const

@@ -23,10 +23,10 @@ PageStack::Entry PageStack::build(const Page& page, bool goesBack)
         routePage->setContent(screens.buildFrame(page.screen, entry.nested, routePage));
         return entry;
     }
-    const ScreenSpec spec = page.screen;
+    const ScreenRequest request = page.screen;
     const RouteState state = page.state;
-    auto buildScreen = [&screens, spec, state](QWidget* parent) {
-        return buildOrErrorPage([&] { return screens.buildScreen(spec, state, parent); }, parent);
+    auto buildScreen = [&screens, request, state](QWidget* parent) {
+        return buildOrErrorPage([&] { return screens.buildScreen(request, state, parent); }, parent);
     };
     if (page.kind == PageKind::menu || page.kind == PageKind::menuDialog)
         routePage->setContent(new MenuHost(m_view->container(), screens, page.state.name, buildScreen, routePage));

@@ -8,8 +8,8 @@ namespace brelvo {
 
 ScreenRegistry::ScreenRegistry()
 {
-    registerScreen(QStringLiteral("NotFoundScreen"), [](const ScreenSpec& spec, const RouteState&, QWidget* parent) {
-        return new NotFoundScreen(spec.arguments.value(QStringLiteral("message")).toString(), parent);
+    registerScreen(QStringLiteral("NotFoundScreen"), [](const ScreenRequest& request, const RouteState&, QWidget* parent) {
+        return new NotFoundScreen(request.arguments.value(QStringLiteral("message")).toString(), parent);
     });
 }
 
@@ -28,18 +28,18 @@ void ScreenRegistry::registerPart(const QString& name, PartFactory factory)
     m_parts.insert(name, std::move(factory));
 }
 
-QWidget* ScreenRegistry::buildScreen(const ScreenSpec& spec, const RouteState& state, QWidget* parent) const
+QWidget* ScreenRegistry::buildScreen(const ScreenRequest& request, const RouteState& state, QWidget* parent) const
 {
-    if (const auto found = m_screens.constFind(spec.screen); found != m_screens.cend())
-        return (*found)(spec, state, parent);
-    return new PlaceholderScreen(spec.screen, parent);
+    if (const auto found = m_screens.constFind(request.screen); found != m_screens.cend())
+        return (*found)(request, state, parent);
+    return new PlaceholderScreen(request.screen, parent);
 }
 
-QWidget* ScreenRegistry::buildFrame(const ScreenSpec& spec, QWidget* nestedStack, QWidget* parent) const
+QWidget* ScreenRegistry::buildFrame(const ScreenRequest& request, QWidget* nestedStack, QWidget* parent) const
 {
-    if (const auto found = m_frames.constFind(spec.screen); found != m_frames.cend())
-        return (*found)(spec, nestedStack, parent);
-    return new PlaceholderFrame(spec.screen, nestedStack, parent);
+    if (const auto found = m_frames.constFind(request.screen); found != m_frames.cend())
+        return (*found)(request, nestedStack, parent);
+    return new PlaceholderFrame(request.screen, nestedStack, parent);
 }
 
 QWidget* ScreenRegistry::buildPart(const QString& name, const QVariantMap& arguments, QWidget* parent) const

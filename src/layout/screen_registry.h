@@ -16,9 +16,9 @@ namespace brelvo {
 // as they arrive; a name nobody registered shows a placeholder naming the screen.
 class ScreenRegistry {
 public:
-    using ScreenFactory = std::function<QWidget*(const ScreenSpec&, const RouteState&, QWidget* parent)>;
+    using ScreenFactory = std::function<QWidget*(const ScreenRequest&, const RouteState&, QWidget* parent)>;
     // A shell's frame around the stack of its own pages.
-    using FrameFactory = std::function<QWidget*(const ScreenSpec&, QWidget* nestedStack, QWidget* parent)>;
+    using FrameFactory = std::function<QWidget*(const ScreenRequest&, QWidget* nestedStack, QWidget* parent)>;
     // A part of a screen that is not a page of its own, such as the menu.
     using PartFactory = std::function<QWidget*(const QVariantMap& arguments, QWidget* parent)>;
 
@@ -29,8 +29,8 @@ public:
     void registerPart(const QString& name, PartFactory factory);
     bool hasScreen(const QString& name) const { return m_screens.contains(name); }
 
-    QWidget* buildScreen(const ScreenSpec& spec, const RouteState& state, QWidget* parent) const;
-    QWidget* buildFrame(const ScreenSpec& spec, QWidget* nestedStack, QWidget* parent) const;
+    QWidget* buildScreen(const ScreenRequest& request, const RouteState& state, QWidget* parent) const;
+    QWidget* buildFrame(const ScreenRequest& request, QWidget* nestedStack, QWidget* parent) const;
     QWidget* buildPart(const QString& name, const QVariantMap& arguments, QWidget* parent) const;
 
 private:

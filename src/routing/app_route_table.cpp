@@ -16,7 +16,7 @@ RouteDefinition route(AppRoute name, QString path, PageKind page, ScreenBuilder 
 ScreenBuilder withPath(QString screen, QList<std::pair<QString, QString>> parameters, QVariantMap fixed = {})
 {
     return [=](const RouteState& state) {
-        ScreenSpec described{screen, fixed};
+        ScreenRequest described{screen, fixed};
         for (const auto& [argument, parameter] : parameters)
             described.arguments.insert(argument, state.pathParameter(parameter));
         return described;
@@ -27,7 +27,7 @@ ScreenBuilder withPath(QString screen, QList<std::pair<QString, QString>> parame
 ScreenBuilder withQueries(QString screen, QStringList queries, QVariantMap fixed = {})
 {
     return [=](const RouteState& state) {
-        ScreenSpec described{screen, fixed};
+        ScreenRequest described{screen, fixed};
         for (const QString& query : queries) {
             if (state.hasQuery(query))
                 described.arguments.insert(query, state.query(query));
@@ -40,7 +40,7 @@ ScreenBuilder withQueries(QString screen, QStringList queries, QVariantMap fixed
 ScreenBuilder withQueryText(QString screen, QString argument, QString query, QVariantMap fixed = {})
 {
     return [=](const RouteState& state) {
-        ScreenSpec described{screen, fixed};
+        ScreenRequest described{screen, fixed};
         described.arguments.insert(argument, state.query(query));
         return described;
     };
@@ -70,7 +70,7 @@ std::optional<QDateTime> lenientDate(const QString& text)
 
 const QString kManualTemperaturesForm = QStringLiteral("fs_manual_temperatures_v1");
 
-ScreenSpec formEntryScreen(const RouteState& state)
+ScreenRequest formEntryScreen(const RouteState& state)
 {
     const QString formId = state.pathParameter(QStringLiteral("formId"));
     const bool voice = state.query(QStringLiteral("voice")) == QStringLiteral("1");
@@ -78,7 +78,7 @@ ScreenSpec formEntryScreen(const RouteState& state)
     // always opens the form itself, never the quick checks.
     if (formId == kManualTemperaturesForm)
         return {QStringLiteral("QuickChecksScreen"), args({{QStringLiteral("voice"), voice}})};
-    ScreenSpec described{QStringLiteral("FormEntryScreen"),
+    ScreenRequest described{QStringLiteral("FormEntryScreen"),
                     args({{QStringLiteral("formId"), formId}, {QStringLiteral("voice"), voice}})};
     for (const QString& query : {QStringLiteral("copyFrom"), QStringLiteral("linkEntry")}) {
         if (state.hasQuery(query))
@@ -123,7 +123,7 @@ std::vector<RouteDefinition> underRoot()
         route(AppRoute::cashupNew, "cashups/add", menu, showScreen("CloseRegister")),
         route(AppRoute::accounting, "accounting", menu,
               [](const RouteState& state) {
-                  ScreenSpec described{"AccountingPage", {}};
+                  ScreenRequest described{"AccountingPage", {}};
                   if (const auto date = lenientDate(state.query("date")))
                       described.arguments.insert("date", *date);
                   return described;
@@ -145,7 +145,7 @@ std::vector<RouteDefinition> underRoot()
                                   withPath("CustomerEditProfileScreen", {{"customerId", "id"}})),
                             route(AppRoute::customerEditAccount, "edit-account", plain,
                                   [](const RouteState& state) {
-                                      return ScreenSpec{"CustomerEditAccountScreen",
+                                      return ScreenRequest{"CustomerEditAccountScreen",
                                                         args({{"customerId", state.pathParameter("id")},
                                                               {"add", state.query("add") == "true"}})};
                                   }),
@@ -280,7 +280,7 @@ std::vector<RouteDefinition> inventoryRoutes()
               showScreen("StockListScreen", args({{"facet", "ingredients"}}))),
         route(AppRoute::inventoryMargins, "margins", menu,
               [](const RouteState& state) {
-                  ScreenSpec described{"MenuMarginScreen", {}};
+                  ScreenRequest described{"MenuMarginScreen", {}};
                   if (const auto* productId = state.attachedAs<QString>())
                       described.arguments.insert("productId", *productId);
                   return described;
@@ -310,7 +310,7 @@ std::vector<RouteDefinition> operatorRoutes()
               withQueries("AdminCreateSiteScreen", {"accountId", "accountLabel", "copyFrom"})),
         route(AppRoute::adminSiteConfigure, "/admin/sites/:siteId/configure", plain,
               [](const RouteState& state) {
-                  ScreenSpec described{"AdminSiteConfigureScreen", args({{"siteId", state.pathParameter("siteId")}})};
+                  ScreenRequest described{"AdminSiteConfigureScreen", args({{"siteId", state.pathParameter("siteId")}})};
                   if (state.hasQuery("accountId"))
                       described.arguments.insert("accountId", state.query("accountId"));
                   return described;
@@ -327,7 +327,7 @@ std::vector<RouteDefinition> appRouteTable()
     std::vector<RouteDefinition> table;
     table.push_back(route(AppRoute::home, "/", menu,
                           [](const RouteState& state) {
-                              ScreenSpec described{"PosScreen", args({{"newCart", false}})};
+                              ScreenRequest described{"PosScreen", args({{"newCart", false}})};
                               if (const auto* map = state.attachedAs<QVariantMap>();
                                   map && map->contains("openCartItem"))
                                   described.arguments.insert("openCartItem", map->value("openCartItem"));
@@ -345,7 +345,7 @@ std::vector<RouteDefinition> appRouteTable()
     return table;
 }
 
-ScreenSpec notFoundScreen(const RouteState&)
+ScreenRequest notFoundScreen(const RouteState&)
 {
     return {QStringLiteral("NotFoundScreen"), args({{QStringLiteral("message"), kNotFoundMessage}})};
 }

@@ -37,7 +37,7 @@ RouteDefinition shellRoute(PageKind page, ScreenBuilder frame, std::vector<Route
 ScreenBuilder showScreen(QString screen, QVariantMap arguments)
 {
     return [screen = std::move(screen), arguments = std::move(arguments)](const RouteState&) {
-        return ScreenSpec{screen, arguments};
+        return ScreenRequest{screen, arguments};
     };
 }
 

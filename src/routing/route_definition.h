@@ -41,12 +41,12 @@ struct RouteState {
 
 // The screen a page shows, by name, with the arguments it takes. Screens register a builder for
 // their name with the shell; a name nobody registered yet shows a placeholder naming it.
-struct ScreenSpec {
+struct ScreenRequest {
     QString screen;
     QVariantMap arguments;
 };
 
-using ScreenBuilder = std::function<ScreenSpec(const RouteState&)>;
+using ScreenBuilder = std::function<ScreenRequest(const RouteState&)>;
 
 struct RouteDefinition {
     enum class Kind { route, shell };

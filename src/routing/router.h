@@ -30,7 +30,7 @@ struct Page {
     const RouteDefinition* route = nullptr;   // none for the not-found page
     PageKind kind = PageKind::plain;
     RouteState state;
-    ScreenSpec screen;
+    ScreenRequest screen;
     std::vector<Page> nested;
 
     bool isShell() const { return route != nullptr && route->kind == RouteDefinition::Kind::shell; }

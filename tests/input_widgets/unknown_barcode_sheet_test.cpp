@@ -33,7 +33,7 @@ struct SheetScreen {
     QString topRoute() const { return router.topPage() && router.topPage()->route ? router.topPage()->route->name : QString(); }
 
     QWidget window;
-    Router router{appRouteTable(), {}, [](const RouteState&) { return ScreenSpec{"NotFound", {}}; }, QStringLiteral("/")};
+    Router router{appRouteTable(), {}, [](const RouteState&) { return ScreenRequest{"NotFound", {}}; }, QStringLiteral("/")};
 };
 
 TEST(UnknownBarcodeSheet, AddCopiesTheCodeSaysSoAndOpensTheNewProduct)

@@ -188,7 +188,7 @@ protected:
                                             : page.screen.screen);
         return result;
     }
-    const ScreenSpec& shown() const { return router.topPage()->screen; }
+    const ScreenRequest& shown() const { return router.topPage()->screen; }
 };
 
 TEST_F(TableRouter, StacksDetailPagesOnTheirListsButNotSiblingsOnEachOther)

@@ -28,7 +28,7 @@ std::vector<RouteDefinition> testTable()
                     goRoute("labels", "labels", plain,
                             [](const RouteState& state) {
                                 const Ticket* ticket = state.attachedAs<Ticket>();
-                                return ScreenSpec{"Labels", {{"ticket", ticket ? ticket->number : 0}}};
+                                return ScreenRequest{"Labels", {{"ticket", ticket ? ticket->number : 0}}};
                             })
                         .accepting<Ticket>(),
                     shellRoute(fullScreenDialog, showScreen("Frame"),
@@ -51,7 +51,7 @@ QStringList names(const std::vector<Page>& pages)
 
 Router plainRouter(RedirectFunction redirect = {})
 {
-    return Router(testTable(), std::move(redirect), [](const RouteState&) { return ScreenSpec{"NotFound", {}}; });
+    return Router(testTable(), std::move(redirect), [](const RouteState&) { return ScreenRequest{"NotFound", {}}; });
 }
 
 TEST(Router, GoStacksEachRouteOnTheWayAndPopGoesBackUpTheTree)

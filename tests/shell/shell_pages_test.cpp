@@ -101,7 +101,7 @@ TEST_F(ShellPages, APageInsideAShellGoesBackWithinTheShellFirst)
 
 TEST_F(ShellPages, ARegisteredScreenReplacesItsPlaceholder)
 {
-    registry.registerScreen("CustomersListScreen", [](const ScreenSpec&, const RouteState& state, QWidget* parent) {
+    registry.registerScreen("CustomersListScreen", [](const ScreenRequest&, const RouteState& state, QWidget* parent) {
         auto* label = new QLabel(state.name, parent);
         label->setObjectName("realCustomers");
         return label;

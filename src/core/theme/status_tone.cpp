@@ -22,10 +22,10 @@ QHash<CacheKey, std::shared_ptr<const StatusToneTokens>>& cache()
 
 StatusToneTokens solve(StatusTone tone, const PosTokens& tokens)
 {
-    const StatusToneSpec toneSpec = specOf(tone);
+    const StatusToneRecipe toneRecipe = recipeOf(tone);
     // Fills go darker than the surface on a light theme and lighter on dim and dark ones.
     const double step = tokens.level == BrightnessLevel::light ? -0.01 : 0.01;
-    const double fillChroma = 0.4 * toneSpec.chroma;
+    const double fillChroma = 0.4 * toneRecipe.chroma;
 
     double l = Oklch::fromColor(tokens.surface).l;
     for (int i = 0; i < 40; ++i) {
@@ -33,13 +33,13 @@ StatusToneTokens solve(StatusTone tone, const PosTokens& tokens)
         if (next < 0.05 || next > 0.99)
             break;
         l = next;
-        const QColor candidate = Oklch(l, fillChroma, toneSpec.hue).toColor();
+        const QColor candidate = Oklch(l, fillChroma, toneRecipe.hue).toColor();
         if (oklabDistance(candidate, tokens.surface) < kMinDistance)
             continue;
         if (oklabDistance(candidate, tokens.canvas) >= kMinDistance)
             break;
     }
-    const QColor fill = Oklch(l, fillChroma, toneSpec.hue).toColor();
+    const QColor fill = Oklch(l, fillChroma, toneRecipe.hue).toColor();
 
     auto ink = [&](double target, double chroma) {
         double current = l;
@@ -48,17 +48,17 @@ StatusToneTokens solve(StatusTone tone, const PosTokens& tokens)
             if (next <= 0.02 || next >= 0.99)
                 break;
             current = next;
-            if (contrastRatio(Oklch(current, chroma, toneSpec.hue).toColor(), fill) >= target)
+            if (contrastRatio(Oklch(current, chroma, toneRecipe.hue).toColor(), fill) >= target)
                 break;
         }
-        return Oklch(current, chroma, toneSpec.hue).toColor();
+        return Oklch(current, chroma, toneRecipe.hue).toColor();
     };
-    return {ink(3.0, toneSpec.chroma), ink(4.5, 0.9 * toneSpec.chroma), fill, toneSpec.icon};
+    return {ink(3.0, toneRecipe.chroma), ink(4.5, 0.9 * toneRecipe.chroma), fill, toneRecipe.icon};
 }
 
 }  // namespace
 
-StatusToneSpec specOf(StatusTone tone)
+StatusToneRecipe recipeOf(StatusTone tone)
 {
     switch (tone) {
     case StatusTone::pass: return {145, 0.12, StatusIcon::checkCircle};

@@ -14,13 +14,13 @@ enum class StatusIcon { checkCircle, warningTriangle, crossCircle, emptyCircle, 
 // How screens report the state of something: five tones, in this order.
 enum class StatusTone { pass, actionRequired, fail, neutral, info };
 
-struct StatusToneSpec {
+struct StatusToneRecipe {
     double hue;
     double chroma;
     StatusIcon icon;
 };
 
-StatusToneSpec specOf(StatusTone tone);
+StatusToneRecipe recipeOf(StatusTone tone);
 
 // A tone's colours solved against one theme: all opaque; `ink` reaches 3 : 1 and `text` 4.5 : 1
 // on `fill`, which stands apart from both `surface` and `canvas`.

@@ -10,17 +10,17 @@ namespace brelvo {
 
 namespace {
 
-struct LevelSpec {
+struct LevelRecipe {
     double softFillLightness, softFillChroma, softInkStart, boldFillStart, boldChroma, lightHueBoldStartCap,
         edgeStart, edgeChroma;
     bool edgeStepsLighter;
 };
 
-const LevelSpec& specFor(BrightnessLevel level)
+const LevelRecipe& recipeFor(BrightnessLevel level)
 {
-    static const LevelSpec light{0.83, 0.11, 0.30, 0.58, 0.19, 0.76, 0.62, 0.15, false};
-    static const LevelSpec dim{0.36, 0.08, 0.93, 0.55, 0.17, 0.76, 0.68, 0.15, true};
-    static const LevelSpec dark{0.27, 0.075, 0.93, 0.57, 0.18, 0.78, 0.72, 0.15, true};
+    static const LevelRecipe light{0.83, 0.11, 0.30, 0.58, 0.19, 0.76, 0.62, 0.15, false};
+    static const LevelRecipe dim{0.36, 0.08, 0.93, 0.55, 0.17, 0.76, 0.68, 0.15, true};
+    static const LevelRecipe dark{0.27, 0.075, 0.93, 0.57, 0.18, 0.78, 0.72, 0.15, true};
     switch (level) {
     case BrightnessLevel::light: return light;
     case BrightnessLevel::dim: return dim;
@@ -56,27 +56,27 @@ QColor solveLightness(const QColor& against, bool lighter, double chroma, double
 
 PaintedSwatch paint(BrightnessLevel level, const Swatch& swatch, SwatchTone tone)
 {
-    const LevelSpec& levelSpec = specFor(level);
+    const LevelRecipe& levelRecipe = recipeFor(level);
     const QColor canvas = canvasFor(level);
     const double hue = swatch.hue;
     const bool neutral = swatch.neutral;
     PaintedSwatch painted;
-    painted.edge = solveLightness(canvas, levelSpec.edgeStepsLighter, swatchChroma(neutral, 0.15, levelSpec.edgeStart, hue), hue,
-                                  levelSpec.edgeStart, 3.2, neutral);
+    painted.edge = solveLightness(canvas, levelRecipe.edgeStepsLighter, swatchChroma(neutral, 0.15, levelRecipe.edgeStart, hue), hue,
+                                  levelRecipe.edgeStart, 3.2, neutral);
     if (tone == SwatchTone::soft) {
-        painted.fill = Oklch(levelSpec.softFillLightness,
-                             swatchChroma(neutral, levelSpec.softFillChroma, levelSpec.softFillLightness, hue), hue)
+        painted.fill = Oklch(levelRecipe.softFillLightness,
+                             swatchChroma(neutral, levelRecipe.softFillChroma, levelRecipe.softFillLightness, hue), hue)
                            .toColor();
         painted.ink = solveLightness(painted.fill, level != BrightnessLevel::light, neutral ? 0.015 : 0.045, hue,
-                                     levelSpec.softInkStart, 4.6, neutral);
+                                     levelRecipe.softInkStart, 4.6, neutral);
     } else if (!neutral && cuspLightness(hue) >= 0.75) {
         // Light hues (orange through sky) carry dark ink on a light bold fill.
         painted.ink = Oklch(0.22, 0.04, hue).toColor();
-        const double start = std::min(levelSpec.lightHueBoldStartCap, cuspLightness(hue));
-        painted.fill = solveLightness(painted.ink, true, levelSpec.boldChroma, hue, start, 4.6, false, true);
+        const double start = std::min(levelRecipe.lightHueBoldStartCap, cuspLightness(hue));
+        painted.fill = solveLightness(painted.ink, true, levelRecipe.boldChroma, hue, start, 4.6, false, true);
     } else {
         painted.ink = Oklch(0.97, neutral ? 0.008 : 0.02, hue).toColor();
-        painted.fill = solveLightness(painted.ink, false, levelSpec.boldChroma, hue, levelSpec.boldFillStart, 4.6, neutral, true);
+        painted.fill = solveLightness(painted.ink, false, levelRecipe.boldChroma, hue, levelRecipe.boldFillStart, 4.6, neutral, true);
     }
     return painted;
 }
