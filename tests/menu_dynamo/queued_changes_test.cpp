@@ -1,0 +1,149 @@
+#include "sync_dynamo/ledger_sync.h"
+
+#include "dynamo_table.h"
+#include "fake_clock.h"
+#include "run_task.h"
+#include "tcp_relay.h"
+
+#include "common_widgets/connectivity_detail_dialog.h"
+#include "common_widgets/connectivity_dot.h"
+#include "core/connectivity_notifier.h"
+#include "core/document_database.h"
+#include "core/local_event_log.h"
+#include "core/sync_now.h"
+#include "features/pos/data/current_cart_local_repository.h"
+#include "layout/app_menu_navigator.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The change queue of site A on the fake clock, sending to DynamoDB Local through a relay the
+// test cuts to take the network away.
+class QueuedChanges : public testing::Test {
+protected:
+    test::TestTable table;
+    test::TcpRelay relay{table.endpoint().host(), static_cast<quint16>(table.endpoint().port())};
+    QTemporaryDir directory;
+    test::FakeClock clock;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
+    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+        localEventLogProvider.overrideWithValue(log),
+        currentSiteProvider.overrideWithValue(std::optional<Site>()),
+        currentCartLocalRepositoryProvider.overrideWith(
+            [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database); })});
+
+    void SetUp() override
+    {
+        container->read(currentSiteIdProvider.notifier()).set(test::kLedgerSite);
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        const QString name = table.name();
+        auto ledger = std::make_shared<test::LedgerSync>(
+            *database, DynamoService(test::ledgerClient(relay.urlFor(table.endpoint())), [name] { return name; }));
+        coordinator().registerRepository(QStringLiteral("ledger"), ledger);
+        // The cart's changes are written the same way, each under the site it was recorded at.
+        coordinator().registerRepository(QStringLiteral("cart"), ledger);
+    }
+
+    SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
+
+    // Recorded with the network cut, each send found offline.
+    void recordOffline(int count, const QString& entityType = QStringLiteral("ledger"))
+    {
+        relay.cut();
+        for (int i = 0; i < count; ++i) {
+            QCoro::Task<void> recording = coordinator().recordChange(
+                QJsonObject{{"id", entityType + QString::number(i)}}, entityType, QStringLiteral("create"));
+            test::runTask(std::move(recording));
+        }
+        // The first send meets the cut and marks the device offline.
+        ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+        ASSERT_EQ(log->getPendingCount(), count);
+    }
+
+    int ledgerItems(const QString& site = QStringLiteral("A")) const
+    {
+        const QJsonObject answer = test::dynamoCall(
+            QStringLiteral("Query"),
+            QJsonObject{{"TableName", table.name()}, {"Select", "COUNT"}, {"ConsistentRead", true},
+                        {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :sk)"},
+                        {"ExpressionAttributeValues", QJsonObject{{":pk", QJsonObject{{"S", "SITE#" + site}}},
+                                                                  {":sk", QJsonObject{{"S", "LEDGER#"}}}}}});
+        return answer.value("Count").toInt();
+    }
+};
+
+TEST_F(QueuedChanges, DISABLED_ChangesQueuedOfflineShowTheirCountOnTheMarkOnceTwentySecondsOld)
+{
+    ASSERT_NO_FATAL_FAILURE(recordOffline(3));
+    ConnectivityDot dot(*container);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dot.shown().badge, std::nullopt);   // normal traffic, not yet waiting
+    clock.advance(19s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dot.shown().badge, std::nullopt);
+    clock.advance(1s);   // the five-second snapshot at 20 s
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dot.shown().badge, std::optional<QString>("3"));
+    EXPECT_TRUE(dot.shown().tooltip.endsWith(QStringLiteral(" • 3 waiting to sync")))
+        << dot.shown().tooltip.toStdString();
+}
+
+TEST_F(QueuedChanges, DISABLED_SyncNowOnlineSendsTheQueueAndThePanelReadsEverythingIsSynced)
+{
+    ASSERT_NO_FATAL_FAILURE(recordOffline(3));
+    relay.restore();
+    ConnectivityDetailDialog details(*container, syncNowStepsFor(*container));
+    details.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(details.lines().contains(QStringLiteral("3 changes waiting to sync (will sync when back online).")))
+        << details.lines().join(" | ").toStdString();
+    auto* syncNow = details.findChild<QPushButton*>(QStringLiteral("connectivity-sync-now"));
+    ASSERT_NE(syncNow, nullptr);
+    syncNow->click();
+    EXPECT_TRUE(details.syncing());
+    ASSERT_TRUE(test::waitUntil([&] { return !details.syncing(); }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return details.lines().contains(QStringLiteral("Everything is synced.")); }, 5s))
+        << details.lines().join(" | ").toStdString();
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_EQ(ledgerItems(), 3);
+}
+
+TEST_F(QueuedChanges, SwitchingSiteEmptiesTheCartWhileTheOldSitesQueuedChangesKeepTheirSite)
+{
+    database->put(mainStore, CurrentCartLocalRepository::cartKey,
+                  QJsonObject{{"id", "cart-1"}, {"lines", QJsonArray{QJsonObject{{"product", "flat white"}, {"qty", 2}}}}});
+    ASSERT_NO_FATAL_FAILURE(recordOffline(2, QStringLiteral("cart")));
+    relay.restore();
+
+    AppMenuNavigator menu(*container, nullptr, nullptr);
+    test::runTask(menu.runAction(MenuAction::switchSite));
+    EXPECT_EQ(container->read(currentSiteIdProvider), std::nullopt);
+    container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("B"));
+
+    EXPECT_FALSE(database->get(mainStore, CurrentCartLocalRepository::cartKey).has_value());   // B's till starts empty
+    test::runTask(coordinator().forceRetryPending());
+    const QList<SyncEvent> queued = log->getPending();
+    ASSERT_EQ(queued.size(), 2);
+    for (const SyncEvent& event : queued)
+        EXPECT_EQ(event.siteId, "A");
+    EXPECT_EQ(ledgerItems(QStringLiteral("B")), 0);
+
+    // Back at A they are sent under A.
+    container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+    test::runTask(coordinator().forceRetryPending());
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_EQ(ledgerItems(QStringLiteral("A")), 2);
+}
+
+}  // namespace
+}  // namespace brelvo
