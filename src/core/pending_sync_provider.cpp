@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::chrono::seconds kSnapshotInterval{5};
 
+// Not a coroutine: g++ 12 loses by-value coroutine parameters captured in lambdas, and this run
+// only connects and returns.
 QCoro::Task<void> pendingSyncStream(Ref& ref, StreamSink<PendingSync> sink)
 {
     SyncCoordinator& coordinator = ref.read(syncCoordinatorProvider);
@@ -28,7 +30,7 @@ QCoro::Task<void> pendingSyncStream(Ref& ref, StreamSink<PendingSync> sink)
         counts->clear();
         *ticks = TimerHandle();
     });
-    co_return;
+    return detail::noMoreValues<PendingSync>();
 }
 
 }  // namespace

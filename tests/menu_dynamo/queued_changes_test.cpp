@@ -82,7 +82,7 @@ protected:
     }
 };
 
-TEST_F(QueuedChanges, DISABLED_ChangesQueuedOfflineShowTheirCountOnTheMarkOnceTwentySecondsOld)
+TEST_F(QueuedChanges, ChangesQueuedOfflineShowTheirCountOnTheMarkOnceTwentySecondsOld)
 {
     ASSERT_NO_FATAL_FAILURE(recordOffline(3));
     ConnectivityDot dot(*container);
@@ -98,7 +98,7 @@ TEST_F(QueuedChanges, DISABLED_ChangesQueuedOfflineShowTheirCountOnTheMarkOnceTw
         << dot.shown().tooltip.toStdString();
 }
 
-TEST_F(QueuedChanges, DISABLED_SyncNowOnlineSendsTheQueueAndThePanelReadsEverythingIsSynced)
+TEST_F(QueuedChanges, SyncNowOnlineSendsTheQueueAndThePanelReadsEverythingIsSynced)
 {
     ASSERT_NO_FATAL_FAILURE(recordOffline(3));
     relay.restore();

@@ -65,11 +65,12 @@ struct RecordingAudit : AuditService {
 
 class SessionWiring : public testing::Test {
 protected:
-    void start(std::vector<Override> overrides = {})
+    void start(std::vector<Override> overrides = {}, bool bindPin = true)
     {
         overrides.push_back(currentSiteProvider.overrideWith(
             [](Ref& ref) -> QCoro::Task<std::optional<Site>> { co_return ref.watch(siteSourceProvider); }));
-        overrides.push_back(overridePinPromptProvider.overrideWithValue(pin));
+        if (bindPin)
+            overrides.push_back(overridePinPromptProvider.overrideWithValue(pin));
         overrides.push_back(auditServiceProvider.overrideWithValue(audit));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
@@ -196,6 +197,29 @@ protected:
     PermissionGuard& guard() { return container->read(permissionGuardProvider); }
     ElevatedAccessHolder& elevation() { return container->read(elevatedAccessProvider); }
 };
+
+TEST_F(SessionWiring, WithoutThePinDialogAnActionBelowTheLevelIsRefusedAndAManagersOwnRuns)
+{
+    start({staffListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<StaffEntry>> { co_return kStaff; })},
+          false);
+    signIn();
+    chooseSite(pinSite());
+    setStaff(QStringLiteral("s1"));
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(currentStaffRecordLoadingProvider); }));
+    int ran = 0;
+    auto action = [&ran]() -> QCoro::Task<void> {
+        ++ran;
+        co_return;
+    };
+    PermissionGuard& guard = container->read(permissionGuardProvider);
+    EXPECT_FALSE(test::runTask(guard.guard(Capability::applyDiscount, action)));
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(audit->events.isEmpty());
+    setStaff(QStringLiteral("m1"));
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(currentStaffRecordLoadingProvider); }));
+    EXPECT_TRUE(test::runTask(container->read(permissionGuardProvider).guard(Capability::applyDiscount, action)));
+    EXPECT_EQ(ran, 1);
+}
 
 TEST_F(Overrides, AManagersPinRunsTheActionAndWritesOneOverrideEventACancelWritesNone)
 {

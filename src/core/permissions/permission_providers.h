@@ -24,9 +24,15 @@ private:
     ProviderContainer& m_container;
 };
 
-// The approving PIN; the staff PIN dialog binds it.
+// Until the staff PIN dialog binds the approving PIN, nobody can approve: an action below the
+// staff member's level is refused, never run unapproved, and guards still serve everything else.
+class NoApprovalPrompt final : public OverridePinPrompt {
+public:
+    QCoro::Task<bool> requestApproval(Permissions, std::function<void(const StaffEntry&)>) override { co_return false; }
+};
+
 inline const Provider<OverridePinPrompt> overridePinPromptProvider{
-    MustOverride{"The approving PIN comes with the staff PIN dialog; bind it in the container"}};
+    [](Ref&) -> std::shared_ptr<OverridePinPrompt> { return std::make_shared<NoApprovalPrompt>(); }};
 
 // Overrides go to the audit trail as "permissionOverride" events.
 extern const Provider<OverrideAuditLog> overrideAuditLogProvider;
