@@ -26,6 +26,23 @@ bool isOlder(const Site& fetched, const Site& held) { return fetched.ver < held.
 
 QString failureText(const std::exception_ptr& failure) { return ErrorLogger::errorText(failure); }
 
+// One fetch with its failure kept for the caller to log: a failed fetch never ends a run.
+struct SiteFetch {
+    std::optional<Site> site;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<SiteFetch> fetchSiteOnce(const SiteRemoteRepository& sites, QString accountId, QString siteId)
+{
+    SiteFetch result;
+    try {
+        result.site = co_await sites.fetchSite(accountId, siteId);
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    co_return result;
+}
+
 // A watched value that is still loading rebuilds the caller when it arrives; until then the
 // caller's run only waits for its end.
 QCoro::Task<void> untilReplaced(Ref& ref)
@@ -117,13 +134,8 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
         const std::optional<Site> cached = cache.read(*siteId);
         if (cached)
             sink.add(*cached);
-        std::optional<Site> fetched;
-        std::exception_ptr failure;
-        try {
-            fetched = co_await sites.fetchSite(*accountId, *siteId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        QCoro::Task<SiteFetch> fetching = fetchSiteOnce(sites, *accountId, *siteId);
+        auto [fetched, failure] = co_await std::move(fetching);
         if (token.isCancelled())
             co_return;
         if (failure) {
@@ -151,13 +163,8 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
     }
     bool fetchedOnce = false;
     while (!token.isCancelled()) {
-        std::optional<Site> fetched;
-        std::exception_ptr failure;
-        try {
-            fetched = co_await sites.fetchSite(*accountId, *siteId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        QCoro::Task<SiteFetch> fetching = fetchSiteOnce(sites, *accountId, *siteId);
+        auto [fetched, failure] = co_await std::move(fetching);
         if (token.isCancelled())
             co_return;
         if (failure) {
