@@ -41,9 +41,9 @@ QCoro::Task<bool> PermissionGuard::guard(Capability capability, Action action, O
         details.insert(QStringLiteral("capability"), memberName(capability));
         details.insert(QStringLiteral("requiredLevel"), memberName(required));
         details.insert(QStringLiteral("overrideStaffId"), approver->id);
-        details.insert(QStringLiteral("overrideStaffName"), approver->displayName);
+        details.insert(QStringLiteral("overrideStaffName"), approver->displayName());
         details.insert(QStringLiteral("staffId"), current.id);
-        details.insert(QStringLiteral("staffName"), current.displayName);
+        details.insert(QStringLiteral("staffName"), current.displayName());
         co_await m_audit.logPermissionOverride(std::move(details));
         if (onOverride)
             onOverride(*approver);

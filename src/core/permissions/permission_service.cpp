@@ -1,8 +1,32 @@
 #include "core/permissions/permission_service.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace brelvo {
+
+QString StaffEntry::displayName() const
+{
+    if (!name.isEmpty())
+        return name;
+    return initials.isEmpty() ? username : initials;
+}
+
+std::optional<QString> StaffEntry::initialsOrDefault() const
+{
+    if (!initials.isEmpty())
+        return initials;
+    // Runs of blanks and blanks at the ends make no empty words, so no word lacks a letter.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = name.split(blanks, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return std::nullopt;
+    QString letters = words[0].left(1).toUpper();
+    if (words.size() >= 2)
+        letters += words[1].left(1).toUpper();
+    return letters;
+}
 
 Permissions requiredFor(Capability capability, const CapabilityRequirements& requirements)
 {

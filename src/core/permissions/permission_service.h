@@ -9,15 +9,22 @@
 
 namespace brelvo {
 
-// What the permission rules need to know of one member of the site's staff list.
+// What the permission rules and the app bar need to know of one member of the site's staff list.
 struct StaffEntry {
     QString id;
-    QString displayName;
+    QString name;
     bool hasPin = false;
     bool enabled = true;
     QList<Permissions> levels;
+    QString initials{};   // as the member stored them, often empty
+    QString username{};
 
     Permissions level() const { return effectiveLevel(levels); }
+    // The name, else the stored initials, else the username.
+    QString displayName() const;
+    // The stored initials, else the first letters of the name's first two words; none when
+    // neither gives a letter.
+    std::optional<QString> initialsOrDefault() const;
 };
 
 // The entry for the capability, else staff.

@@ -1,6 +1,7 @@
 #include "features/auth/services/current_staff_id.h"
 
 #include "features/audit/services/audit_service.h"
+#include "features/auth/model/current_staff.h"
 
 #include <QJsonObject>
 
@@ -11,10 +12,18 @@ void CurrentStaffId::set(std::optional<QString> staffId, bool skipAuditLog)
     if (!isMounted())
         return;
     const std::optional<QString> previous = state();
+    const bool writesLogout = !staffId && previous && !skipAuditLog;
+    // The name is looked up while the member is still current; afterwards there is no entry.
+    QString staffName;
+    if (writesLogout) {
+        if (const auto* entry = ref().read(currentStaffStreamProvider).valueOrNull(); entry && *entry)
+            staffName = (*entry)->displayName();
+    }
     setState(std::move(staffId));
-    if (!state() && previous && !skipAuditLog)
+    if (writesLogout)
         ref().read(auditServiceProvider)
-            .logEvent(AuditAction::staffLogout, QJsonObject{{"staffId", *previous}, {"reason", "manual"}});
+            .logEvent(AuditAction::staffLogout,
+                      QJsonObject{{"staffId", *previous}, {"staffName", staffName}, {"reason", "manual"}});
 }
 
 }  // namespace brelvo
