@@ -15,6 +15,8 @@
 #include "features/settings/ui/staff_checkin_dialog.h"
 #include "routing/app_route_table.h"
 #include "routing/app_router_provider.h"
+
+#include "recording_audit.h"
 #include "run_task.h"
 
 #include <QDir>
@@ -29,20 +31,6 @@
 
 namespace brelvo {
 namespace {
-
-struct RecordedEvent {
-    AuditAction action;
-    QJsonObject details;
-};
-
-class RecordingAudit : public AuditService {
-public:
-    void logEvent(AuditAction action, QJsonObject details, std::optional<QString>, std::optional<QString>) override
-    {
-        events.push_back({action, std::move(details)});
-    }
-    std::vector<RecordedEvent> events;
-};
 
 // Notes who was current when the lock opened, and how it was asked to open.
 class ScriptedLock : public PinCodeDialogOpener {
@@ -109,7 +97,7 @@ protected:
     ProviderContainer* live = nullptr;
     std::shared_ptr<ScriptedLock> lock = std::make_shared<ScriptedLock>(live);
     std::shared_ptr<RecordingCheckin> checkin = std::make_shared<RecordingCheckin>();
-    std::shared_ptr<RecordingAudit> audit = std::make_shared<RecordingAudit>();
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
     std::unique_ptr<ProviderContainer> container;
     QWidget window;
     AccountButton* button = nullptr;

@@ -1,5 +1,6 @@
 #include "session_fixture.h"
 
+
 #include "core/app_inactive_service.h"
 #include "core/app_lifecycle.h"
 #include "core/clock_provider.h"
@@ -11,6 +12,8 @@
 #include "features/audit/services/audit_service.h"
 #include "features/auth/services/current_staff_id.h"
 #include "utils/logging_providers.h"
+
+#include "recording_audit.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -24,20 +27,6 @@ using namespace brelvo;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct RecordedEvent {
-    AuditAction action;
-    QJsonObject details;
-};
-
-class RecordingAudit : public AuditService {
-public:
-    void logEvent(AuditAction action, QJsonObject details, std::optional<QString>, std::optional<QString>) override
-    {
-        events.push_back({action, std::move(details)});
-    }
-    std::vector<RecordedEvent> events;
-};
 
 class CountingWake : public SyncWake {
 public:
@@ -59,7 +48,7 @@ Site siteWith(bool pickStaff, bool requireStaffAuth)
 class AppInactiveTest : public ::testing::Test {
 protected:
     test::SessionDevice device;
-    std::shared_ptr<RecordingAudit> audit = std::make_shared<RecordingAudit>();
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
     std::shared_ptr<CountingWake> wake = std::make_shared<CountingWake>();
     std::shared_ptr<AppLifecycle> lifecycle = std::make_shared<AppLifecycle>();
     QWidget window;
