@@ -6,6 +6,7 @@
 #include "core/clock_provider.h"
 #include "core/connectivity_details.h"
 #include "core/connectivity_notifier.h"
+#include "core/pending_diagnostic.h"
 #include "core/pending_sync_provider.h"
 
 #include <QDialogButtonBox>
@@ -77,6 +78,12 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
     m_consumer.watch(pendingSyncProvider, [this](const AsyncValue<PendingSync>& pending) {
         if (const PendingSync* value = pending.valueOrNull())
             m_pending = *value;
+        refresh();
+    });
+    // Nothing while the diagnostic loads or fails: the counts above already say what waits.
+    m_consumer.watch(oldestPendingDiagnosticProvider, [this](const AsyncValue<std::optional<QString>>& oldest) {
+        const std::optional<QString>* value = oldest.valueOrNull();
+        m_oldest = value ? *value : std::nullopt;
         refresh();
     });
 }
