@@ -1,6 +1,7 @@
 #include "common_widgets/connectivity_detail_dialog.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/primary_button.h"
 #include "core/async/start_detached.h"
 #include "core/auth_providers.h"
 #include "core/clock_provider.h"
@@ -62,12 +63,13 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_texts);
     auto* buttons = new QDialogButtonBox(this);
-    m_syncButton = buttons->addButton(QStringLiteral("Sync now"), QDialogButtonBox::ActionRole);
+    // Its spinner shows the run, and a press while it runs is ignored.
+    m_syncButton = new PrimaryButton(QStringLiteral("Sync now"), [this] { this->syncNow(); }, false, this, m_clock);
     m_syncButton->setObjectName(QStringLiteral("connectivity-sync-now"));
+    buttons->addButton(m_syncButton, QDialogButtonBox::ActionRole);
     QPushButton* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("connectivity-close"));
     close->setProperty("variant", QStringLiteral("text"));
-    connect(m_syncButton, &QPushButton::clicked, this, &ConnectivityDetailDialog::syncNow);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -112,8 +114,7 @@ void ConnectivityDetailDialog::refresh()
     if (!m_state.online)
         m_texts->addWidget(
             textLine(ConnectivityDetails::offlineNote, QStringLiteral("connectivity-offline-note"), true, this));
-    m_syncButton->setEnabled(!m_syncing);
-    m_syncButton->setText(m_syncing ? QStringLiteral("Syncing…") : QStringLiteral("Sync now"));
+    m_syncButton->setLoading(m_syncing);
 }
 
 QStringList ConnectivityDetailDialog::lines() const
