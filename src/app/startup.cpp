@@ -20,8 +20,10 @@
 #include "core/secure_session_storage_impl.h"
 #include "core/local_database.h"
 #include "core/local_event_log.h"
+#include "core/pending_sync_provider.h"
 #include "core/sync_coordinator.h"
 #include "core/sync_wake.h"
+#include "features/auth/model/current_staff.h"
 #include "utils/console.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -132,7 +134,10 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              // Kept for the life of the process; the others of this list join with their subsystems.
              m_keptAlive.push_back(m_container->listen(currentSiteStreamProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(currentSiteProvider, [](const auto&) {}));
+             m_keptAlive.push_back(m_container->listen(currentStaffStreamProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(currentUserProvider, [](const auto&) {}));
+             // The connectivity mark's snapshots keep counting while no screen shows the mark.
+             m_keptAlive.push_back(m_container->listen(pendingSyncProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(appInactiveServiceProvider, [](const auto&) {}));
              co_return;
          }},

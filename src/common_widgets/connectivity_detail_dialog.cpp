@@ -1,11 +1,13 @@
 #include "common_widgets/connectivity_detail_dialog.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/primary_button.h"
 #include "core/async/start_detached.h"
 #include "core/auth_providers.h"
 #include "core/clock_provider.h"
 #include "core/connectivity_details.h"
 #include "core/connectivity_notifier.h"
+#include "core/pending_diagnostic.h"
 #include "core/pending_sync_provider.h"
 
 #include <QDialogButtonBox>
@@ -61,12 +63,13 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_texts);
     auto* buttons = new QDialogButtonBox(this);
-    m_syncButton = buttons->addButton(QStringLiteral("Sync now"), QDialogButtonBox::ActionRole);
+    // Its spinner shows the run, and a press while it runs is ignored.
+    m_syncButton = new PrimaryButton(QStringLiteral("Sync now"), [this] { this->syncNow(); }, false, this, m_clock);
     m_syncButton->setObjectName(QStringLiteral("connectivity-sync-now"));
+    buttons->addButton(m_syncButton, QDialogButtonBox::ActionRole);
     QPushButton* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("connectivity-close"));
     close->setProperty("variant", QStringLiteral("text"));
-    connect(m_syncButton, &QPushButton::clicked, this, &ConnectivityDetailDialog::syncNow);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -77,6 +80,12 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
     m_consumer.watch(pendingSyncProvider, [this](const AsyncValue<PendingSync>& pending) {
         if (const PendingSync* value = pending.valueOrNull())
             m_pending = *value;
+        refresh();
+    });
+    // Nothing while the diagnostic loads or fails: the counts above already say what waits.
+    m_consumer.watch(oldestPendingDiagnosticProvider, [this](const AsyncValue<std::optional<QString>>& oldest) {
+        const std::optional<QString>* value = oldest.valueOrNull();
+        m_oldest = value ? *value : std::nullopt;
         refresh();
     });
 }
@@ -105,8 +114,7 @@ void ConnectivityDetailDialog::refresh()
     if (!m_state.online)
         m_texts->addWidget(
             textLine(ConnectivityDetails::offlineNote, QStringLiteral("connectivity-offline-note"), true, this));
-    m_syncButton->setEnabled(!m_syncing);
-    m_syncButton->setText(m_syncing ? QStringLiteral("Syncing…") : QStringLiteral("Sync now"));
+    m_syncButton->setLoading(m_syncing);
 }
 
 QStringList ConnectivityDetailDialog::lines() const

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace brelvo {
 
 class Clock;
+class PrimaryButton;
 
 // The details behind the connectivity mark: the state, the credentials' health, what waits to be
 // sent, and "Sync now".
@@ -38,7 +39,7 @@ private:
     std::optional<QString> m_oldest;
     bool m_syncing = false;
     QVBoxLayout* m_texts;
-    QPushButton* m_syncButton;
+    PrimaryButton* m_syncButton;
 };
 
 }  // namespace brelvo

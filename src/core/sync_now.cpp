@@ -1,8 +1,10 @@
 #include "core/sync_now.h"
 
 #include "core/connectivity_notifier.h"
+#include "core/pending_diagnostic.h"
 #include "core/refresh_requests.h"
 #include "core/sync_coordinator.h"
+#include "features/pos/data/cart_remote_sync_queue.h"
 
 namespace brelvo {
 
@@ -25,13 +27,16 @@ SyncNowSteps syncNowStepsFor(ProviderContainer& container)
         QCoro::Task<bool> checking = container.read(connectivityServiceProvider.notifier()).recheck();
         co_await checking;
     };
-    steps.moveLeftoverUploads = []() -> QCoro::Task<void> { co_return; };
+    steps.moveLeftoverUploads = [&container]() -> QCoro::Task<void> {
+        QCoro::Task<void> moving = container.read(cartRemoteSyncQueueProvider).moveLegacyQueue();
+        co_await moving;
+    };
     steps.forceRetryPending = [&container]() -> QCoro::Task<void> {
         QCoro::Task<int> retrying = container.read(syncCoordinatorProvider).forceRetryPending();
         co_await retrying;
     };
     steps.requestRefresh = [&container] { container.read(refreshRequestsProvider).request(true); };
-    steps.dropDiagnostic = [] {};
+    steps.dropDiagnostic = [&container] { container.invalidate(oldestPendingDiagnosticProvider); };
     return steps;
 }
 

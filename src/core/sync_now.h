@@ -21,8 +21,7 @@ QCoro::Task<void> runSyncNow(SyncNowSteps steps);
 
 class ProviderContainer;
 
-// The steps over the application's connectivity, change queue and refresh requests. Older cart
-// uploads have no store of their own yet, so there is nothing to move.
+// The steps over the application's connectivity, change queue, cart uploads and refresh requests.
 SyncNowSteps syncNowStepsFor(ProviderContainer& container);
 
 }  // namespace brelvo

@@ -1,5 +1,11 @@
 #include "common_widgets/connectivity_dot.h"
 
+#include "common_widgets/connectivity_detail_dialog.h"
+#include "common_widgets/primary_button.h"
+#include "core/async/shared_result.h"
+#include "core/pending_diagnostic.h"
+#include "run_task.h"
+
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
 #include "core/pending_sync_provider.h"
@@ -85,6 +91,36 @@ TEST_F(Dot, ATapAsksForTheDetails)
                         Qt::NoModifier);
     QCoreApplication::sendEvent(&dot, &release);
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(Dot, TheDetailsNameTheOldestChangeAndRunSyncNowOnceAtATime)
+{
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        clockProvider.overrideWithValue(clock), pendingSyncProvider.overrideWithValue(stale(2)),
+        oldestPendingDiagnosticProvider.overrideWithValue(QStringLiteral("stockItem / update • tried 2x"))});
+    auto gate = std::make_shared<SharedResult<bool>>();
+    int rechecks = 0;
+    SyncNowSteps steps{[&rechecks, gate]() -> QCoro::Task<void> {
+                           ++rechecks;
+                           co_await *gate;
+                       },
+                       []() -> QCoro::Task<void> { co_return; }, []() -> QCoro::Task<void> { co_return; }, [] {},
+                       [] {}};
+    ConnectivityDetailDialog details(*container, steps);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(details.lines().contains(QStringLiteral("Oldest: stockItem / update • tried 2x")))
+        << details.lines().join(" | ").toStdString();
+
+    auto* syncNow = details.findChild<PrimaryButton*>(QStringLiteral("connectivity-sync-now"));
+    ASSERT_NE(syncNow, nullptr);
+    syncNow->click();
+    syncNow->click();
+    EXPECT_TRUE(details.syncing());
+    EXPECT_TRUE(syncNow->isLoading());
+    EXPECT_EQ(rechecks, 1);
+    gate->setValue(true);
+    ASSERT_TRUE(test::waitUntil([&] { return !details.syncing(); }));
+    EXPECT_FALSE(syncNow->isLoading());
 }
 
 }  // namespace

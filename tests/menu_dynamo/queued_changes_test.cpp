@@ -15,6 +15,7 @@
 #include "layout/app_menu_navigator.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,10 @@ TEST_F(QueuedChanges, SyncNowOnlineSendsTheQueueAndThePanelReadsEverythingIsSync
     QCoreApplication::processEvents();
     ASSERT_TRUE(details.lines().contains(QStringLiteral("3 changes waiting to sync (will sync when back online).")))
         << details.lines().join(" | ").toStdString();
+    // The first change of this shop, with what its send last met.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return details.lines().filter(QRegularExpression(QStringLiteral("^Oldest: ledger / create: \\S"))).size() == 1;
+    }, 5s)) << details.lines().join(" | ").toStdString();
     auto* syncNow = details.findChild<QPushButton*>(QStringLiteral("connectivity-sync-now"));
     ASSERT_NE(syncNow, nullptr);
     syncNow->click();

@@ -1,0 +1,81 @@
+#include "sync_fixture.h"
+
+#include "features/pos/data/cart_remote_sync_queue.h"
+
+namespace brelvo::test {
+namespace {
+
+class CartLegacyQueue : public SyncCoordinatorTest {
+protected:
+    CartRemoteSyncQueue& queue() { return container->read(cartRemoteSyncQueueProvider); }
+    void leftOver(QJsonObject record) { database->add(CartRemoteSyncQueue::legacyStore, record); }
+    int leftInOldStore() { return database->count(CartRemoteSyncQueue::legacyStore.name); }
+};
+
+TEST_F(CartLegacyQueue, OlderWritesMoveInOrderWithTheirSiteTimeAndEntriesWithoutBeingApplied)
+{
+    leftOver({{"op", "upsert"}, {"cart", "{\"id\":\"c1\"}"}, {"tx", QJsonValue::Null}, {"siteId", "B"},
+              {"siteName", "Bakery"}, {"ts", "2026-03-01T09:15:00.000"}});
+    leftOver({{"op", "delete"}, {"cartId", "c1"}});   // no site of its own: the current one
+    leftOver({{"op", "upsert"}, {"cart", "{\"id\":\"c2\"}"}, {"siteId", "B"}, {"ts", "not a time"}});
+
+    runTask(queue().moveLegacyQueue());
+
+    const QList<SyncEvent> moved = coordinator().getPending();
+    ASSERT_EQ(moved.size(), 3);
+    EXPECT_EQ(leftInOldStore(), 0);
+    EXPECT_TRUE(repository->applied.isEmpty());
+
+    EXPECT_EQ(moved[0].entityType, "cart");
+    EXPECT_EQ(moved[0].operation, "update");
+    EXPECT_EQ(moved[0].siteId, "B");
+    EXPECT_EQ(moved[0].recordId, "B");
+    EXPECT_EQ(moved[0].siteName, "Bakery");
+    EXPECT_EQ(moved[0].data, (QJsonObject{{"op", "upsert"}, {"cart", "{\"id\":\"c1\"}"}}));
+    EXPECT_EQ(moved[0].timestamp, QDateTime(QDate(2026, 3, 1), QTime(9, 15), clock.timeZone()));
+
+    EXPECT_EQ(moved[1].operation, "delete");
+    EXPECT_EQ(moved[1].siteId, "A");
+    EXPECT_EQ(moved[1].recordId, "A");
+    EXPECT_EQ(moved[1].data, (QJsonObject{{"op", "delete"}, {"cartId", "c1"}}));
+
+    EXPECT_EQ(moved[2].timestamp, clock.now());   // an unreadable time is the moment of the move
+}
+
+TEST_F(CartLegacyQueue, AWriteWithNoSiteKnownStopsTheMoveAndWaitsWithTheRest)
+{
+    container->read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    leftOver({{"op", "upsert"}, {"cart", "{\"id\":\"c1\"}"}, {"siteId", "B"}});
+    leftOver({{"op", "upsert"}, {"cart", "{\"id\":\"c2\"}"}});
+    leftOver({{"op", "upsert"}, {"cart", "{\"id\":\"c3\"}"}, {"siteId", "B"}});
+
+    runTask(queue().moveLegacyQueue());
+    EXPECT_EQ(coordinator().getPending().size(), 1);
+    EXPECT_EQ(leftInOldStore(), 2);
+
+    container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+    runTask(queue().moveLegacyQueue());
+    const QList<SyncEvent> moved = coordinator().getPending();
+    ASSERT_EQ(moved.size(), 3);
+    EXPECT_EQ(moved[1].data.value("cart").toString(), "{\"id\":\"c2\"}");
+    EXPECT_EQ(moved[2].data.value("cart").toString(), "{\"id\":\"c3\"}");
+    EXPECT_EQ(leftInOldStore(), 0);
+}
+
+TEST_F(CartLegacyQueue, FlushingSendsTheMovedWritesOfTheCurrentSite)
+{
+    leftOver({{"op", "upsert"}, {"cart", "{\"id\":\"c1\"}"}, {"siteId", "A"}});
+    runTask(queue().flushPending());
+    ASSERT_EQ(repository->sent.size(), 1u);
+    EXPECT_EQ(repository->sent[0].data.value("cart").toString(), "{\"id\":\"c1\"}");
+    EXPECT_EQ(coordinator().getPending().size(), 0);
+}
+
+TEST_F(CartLegacyQueue, WithoutALocalDatabaseNothingMoves)
+{
+    ProviderContainer bare;
+    runTask(bare.read(cartRemoteSyncQueueProvider).moveLegacyQueue());
+}
+
+}  // namespace
+}  // namespace brelvo::test
