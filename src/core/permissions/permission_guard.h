@@ -24,6 +24,8 @@ public:
 // Asks for the PIN of somebody at `minimumLevel` or above, cancellable and dismissible. Calls
 // `onApprover` with the member whose PIN was accepted, then completes with true; a cancel, a
 // dismissal or a request it will not open completes with false. The approver is not signed in.
+// The staff PIN dialog's approval side; its sign-in side is `PinCodeDialogOpener`
+// (features/auth/ui/pin_code_dialog.h).
 class OverridePinPrompt {
 public:
     virtual ~OverridePinPrompt() = default;
