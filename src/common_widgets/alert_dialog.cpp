@@ -1,6 +1,7 @@
 #include "common_widgets/alert_dialog.h"
 
 #include "common_widgets/await_dialog.h"
+#include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
 #include <QBoxLayout>
@@ -71,6 +72,23 @@ QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString
 QCoro::Task<void> showExceptionAlertDialog(QWidget* context, const QString& title, const std::exception_ptr& error)
 {
     co_await showAlertDialog(context, title, ErrorLogger::errorText(error), std::nullopt, QStringLiteral("OK"));
+}
+
+QCoro::Task<void> reportingFailure(QCoro::Task<void> running, QPointer<QWidget> window, const char* where)
+{
+    std::exception_ptr failure;
+    try {
+        co_await running;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    reportInterfaceError(failure, where);
+    if (!window)
+        co_return;
+    QCoro::Task<void> telling = showExceptionAlertDialog(window.data(), QStringLiteral("Error"), failure);
+    co_await telling;
 }
 
 }  // namespace brelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
@@ -39,5 +40,9 @@ QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString
 
 // Reports a failure with its text and a single "OK"; the failure goes no further.
 QCoro::Task<void> showExceptionAlertDialog(QWidget* context, const QString& title, const std::exception_ptr& error);
+
+// Awaits an action staff started from a menu; what it throws goes to the error funnel under
+// `where` and is shown as "Error" over `window` while that is still open, never lost.
+QCoro::Task<void> reportingFailure(QCoro::Task<void> running, QPointer<QWidget> window, const char* where);
 
 }  // namespace brelvo

@@ -13,7 +13,6 @@
 #include "layout/site_change.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
-#include "utils/error_handlers.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -134,24 +133,6 @@ QCoro::Task<void> runAccountAction(ProviderContainer& container, QPointer<QWidge
     }
 }
 
-// A row's action runs on by itself: what it throws is logged and shown, not lost.
-QCoro::Task<void> reportingFailure(QCoro::Task<void> running, QPointer<QWidget> window)
-{
-    std::exception_ptr failure;
-    try {
-        co_await running;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return;
-    reportInterfaceError(failure, "AccountButton");
-    if (!window)
-        co_return;
-    QCoro::Task<void> telling = showExceptionAlertDialog(window.data(), QStringLiteral("Error"), failure);
-    co_await telling;
-}
-
 }  // namespace
 
 AccountButton::AccountButton(ProviderContainer& container, QWidget* parent)
@@ -198,7 +179,7 @@ QMenu* AccountButton::buildMenu(QWidget* parent)
         entry->setData(static_cast<int>(row.action));
         const AccountAction action = row.action;
         connect(entry, &QAction::triggered, this, [this, action] {
-            startDetached(reportingFailure(activate(action), QPointer<QWidget>(window())));
+            startDetached(reportingFailure(activate(action), QPointer<QWidget>(window()), "AccountButton"));
         });
     }
     return menu;

@@ -1,5 +1,6 @@
 #include "layout/main_nav.h"
 
+#include "common_widgets/alert_dialog.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_pill.h"
 #include "core/async/start_detached.h"
@@ -225,7 +226,8 @@ void MainNav::addGroup(const MenuGroup& group, bool expanded)
 
 void MainNav::activate(const MenuItem& item, Subtree groupSubtree)
 {
-    startDetached(activateHolding(m_navigator, item, m_inputs.homeSubtree, groupSubtree, m_guard));
+    startDetached(reportingFailure(activateHolding(m_navigator, item, m_inputs.homeSubtree, groupSubtree, m_guard),
+                                   QPointer<QWidget>(window()), "MainNav"));
 }
 
 void MainNav::showAbout()

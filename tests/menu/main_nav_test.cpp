@@ -1,5 +1,7 @@
 #include "layout/main_nav.h"
 
+#include "common_widgets/alert_dialog.h"
+
 #include "core/permissions/permission_guard.h"
 #include "layout/app_menu_activation.h"
 #include "layout/app_menu_providers.h"
@@ -8,6 +10,7 @@
 #include "run_task.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -92,6 +95,34 @@ TEST_F(Menu, HelpOpensTheHelpPageOnTopOfThisOne)
     nav.show();
     row(nav, "menu-help")->click();
     EXPECT_EQ(navigator.calls, QStringList{"push:help"});
+}
+
+struct FailingSignOut : RecordingNavigator {
+    QCoro::Task<void> runAction(MenuAction) override
+    {
+        throw std::runtime_error("The stored session could not be cleared");
+        co_return;
+    }
+};
+
+TEST_F(Menu, ASignOutThatFailsIsShownNotLost)
+{
+    ProviderContainer container;
+    FailingSignOut failing;
+    QWidget window;
+    auto* nav = new MainNav(container, failing, guard, "customers", "/customers", &window);
+    window.resize(320, 900);
+    window.show();
+    row(*nav, "menu-group-account")->click();
+    ASSERT_TRUE(row(*nav, "menu-account-Sign out"));
+    row(*nav, "menu-account-Sign out")->click();
+    QCoreApplication::processEvents();
+    AlertDialog* alert = nullptr;
+    for (AlertDialog* shown : window.findChildren<AlertDialog*>())
+        alert = shown->isVisible() ? shown : alert;
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), "Error");
+    alert->defaultButton()->click();
 }
 
 }  // namespace
