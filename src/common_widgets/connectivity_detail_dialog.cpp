@@ -8,7 +8,6 @@
 #include "core/connectivity_details.h"
 #include "core/connectivity_notifier.h"
 #include "core/pending_diagnostic.h"
-#include "core/pending_sync_provider.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -73,15 +72,7 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    m_consumer.watch(connectivityServiceProvider, [this](const ConnectivityState& state) {
-        m_state = state;
-        refresh();
-    });
-    m_consumer.watch(pendingSyncProvider, [this](const AsyncValue<PendingSync>& pending) {
-        if (const PendingSync* value = pending.valueOrNull())
-            m_pending = *value;
-        refresh();
-    });
+    watchConnectivity(m_consumer, m_view, [this] { refresh(); });
     // Nothing while the diagnostic loads or fails: the counts above already say what waits.
     m_consumer.watch(oldestPendingDiagnosticProvider, [this](const AsyncValue<std::optional<QString>>& oldest) {
         const std::optional<QString>* value = oldest.valueOrNull();
@@ -97,21 +88,21 @@ void ConnectivityDetailDialog::refresh()
         delete item;
     }
     const QDateTime now = m_clock.now();
-    auto* title = textLine(ConnectivityDetails::title(m_state), QStringLiteral("connectivity-title"), false, this);
+    auto* title = textLine(ConnectivityDetails::title(m_view.state), QStringLiteral("connectivity-title"), false, this);
     title->setProperty("role", QStringLiteral("dialogTitle"));
     m_texts->addWidget(title);
-    m_texts->addWidget(textLine(ConnectivityDetails::lastReachable(m_state, now),
+    m_texts->addWidget(textLine(ConnectivityDetails::lastReachable(m_view.state, now),
                                 QStringLiteral("connectivity-last-reachable"), false, this));
     if (const auto facts = credentialFacts(m_container)) {
         m_texts->addWidget(textLine(ConnectivityDetails::credentialLine(*facts, now),
                                     QStringLiteral("connectivity-credential"), true, this));
     }
-    const QStringList pending = ConnectivityDetails::pendingLines(m_pending, m_state.online);
+    const QStringList pending = ConnectivityDetails::pendingLines(m_view.pending, m_view.state.online);
     for (int i = 0; i < pending.size(); ++i)
         m_texts->addWidget(textLine(pending[i], QStringLiteral("connectivity-pending"), i > 0, this));
-    if (m_pending.total() > 0 && m_oldest)
+    if (m_view.pending.total() > 0 && m_oldest)
         m_texts->addWidget(textLine(QStringLiteral("Oldest: ") + *m_oldest, QStringLiteral("connectivity-oldest"), true, this));
-    if (!m_state.online)
+    if (!m_view.state.online)
         m_texts->addWidget(
             textLine(ConnectivityDetails::offlineNote, QStringLiteral("connectivity-offline-note"), true, this));
     m_syncButton->setLoading(m_syncing);

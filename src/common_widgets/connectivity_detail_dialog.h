@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/connectivity_state.h"
+#include "common_widgets/connectivity_watch.h"
 #include "core/di/provider_consumer.h"
-#include "core/pending_sync.h"
 #include "core/sync_now.h"
 
 #include <QDialog>
@@ -34,8 +33,7 @@ private:
     ProviderConsumer m_consumer;
     Clock& m_clock;
     SyncNowSteps m_syncNow;
-    ConnectivityState m_state;
-    PendingSync m_pending;
+    ConnectivityView m_view;
     std::optional<QString> m_oldest;
     bool m_syncing = false;
     QVBoxLayout* m_texts;

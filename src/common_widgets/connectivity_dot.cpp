@@ -6,7 +6,6 @@
 #include "core/async/start_detached.h"
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
-#include "core/pending_sync_provider.h"
 #include "core/sync_now.h"
 
 #include <QMouseEvent>
@@ -26,20 +25,12 @@ ConnectivityDot::ConnectivityDot(ProviderContainer& container, QWidget* parent)
 {
     setObjectName(QStringLiteral("connectivity-dot"));
     setCursor(Qt::PointingHandCursor);
-    m_consumer.watch(connectivityServiceProvider, [this](const ConnectivityState& state) {
-        m_state = state;
-        refresh();
-    });
-    m_consumer.watch(pendingSyncProvider, [this](const AsyncValue<PendingSync>& pending) {
-        if (const PendingSync* value = pending.valueOrNull())
-            m_pending = *value;
-        refresh();
-    });
+    watchConnectivity(m_consumer, m_view, [this] { refresh(); });
 }
 
 void ConnectivityDot::refresh()
 {
-    m_shown = ConnectivityIndicator::of(m_state, m_pending, m_clock.now());
+    m_shown = ConnectivityIndicator::of(m_view.state, m_view.pending, m_clock.now());
     m_lookTimer.cancel();
     // The checking look ends by time alone, so the mark asks to be drawn again when it does.
     if (m_shown.changesIn)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common_widgets/connectivity_watch.h"
 #include "core/clock.h"
 #include "core/connectivity_indicator.h"
 #include "core/di/provider_consumer.h"
@@ -30,8 +31,7 @@ private:
 
     ProviderConsumer m_consumer;
     Clock& m_clock;
-    ConnectivityState m_state;
-    PendingSync m_pending;
+    ConnectivityView m_view;
     ConnectivityIndicator m_shown;
     TimerHandle m_lookTimer;
 };
