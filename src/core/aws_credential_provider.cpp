@@ -169,9 +169,17 @@ QCoro::Task<void> AwsCredentialProvider::clear()
 QCoro::Task<void> AwsCredentialProvider::logout()
 {
     const std::optional<AuthApiSession> held = m_session;
-    co_await clear();
+    // The service is told even when the store could not be emptied: the session ends there too.
+    std::exception_ptr clearing;
+    try {
+        co_await clear();
+    } catch (...) {
+        clearing = std::current_exception();
+    }
     if (held)
         startDetached(m_client.logout(held->refreshToken));
+    if (clearing)
+        std::rethrow_exception(clearing);
 }
 
 QCoro::Task<void> AwsCredentialProvider::forceRefresh()
