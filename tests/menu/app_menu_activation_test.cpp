@@ -74,15 +74,11 @@ struct ManagerPin : OverridePinPrompt {
     }
 };
 
-struct NoAudit : OverrideAuditLog {
-    QCoro::Task<void> logPermissionOverride(QJsonObject) override { co_return; }
-};
-
 class Activation : public testing::Test {
 protected:
     StaffContext context;
     ManagerPin pin;
-    NoAudit audit;
+    test::NoAudit audit;
     ElevatedAccessHolder elevation;
     PermissionGuard guard{context, pin, audit, elevation};
     RecordingNavigator navigator;

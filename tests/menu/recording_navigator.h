@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/permissions/permission_guard.h"
 #include "layout/app_menu_activation.h"
 
 #include <QStringList>
@@ -22,6 +23,11 @@ public:
         calls << (action == MenuAction::signOut ? "action:signOut" : "action:switchSite");
         co_return;
     }
+};
+
+// An override audit trail that keeps nothing, for tests that read no audit entries.
+struct NoAudit : OverrideAuditLog {
+    QCoro::Task<void> logPermissionOverride(QJsonObject) override { co_return; }
 };
 
 }  // namespace brelvo::test
