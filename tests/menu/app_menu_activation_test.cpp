@@ -63,11 +63,14 @@ struct ManagerPin : OverridePinPrompt {
     bool approve = true;
     QList<Permissions> asked;
     StaffEntry manager{"m1", "Mia", true, true, {Permissions::manager}};
+    std::function<void()> whileAsking;
 
     QCoro::Task<bool> requestApproval(Permissions minimumLevel,
                                       std::function<void(const StaffEntry&)> onApprover) override
     {
         asked << minimumLevel;
+        if (whileAsking)
+            whileAsking();
         if (approve)
             onApprover(manager);
         co_return approve;
@@ -128,6 +131,14 @@ TEST_F(Activation, ARefusedOverrideNavigatesNowhereAndLeavesTheMenuOpen)
     activate("sales", "Bookkeeping");
     EXPECT_TRUE(navigator.calls.isEmpty());
     EXPECT_FALSE(elevation.current());
+}
+
+TEST_F(Activation, AnOverrideGrantedAfterTheRouterWasReplacedNavigatesNowhere)
+{
+    pin.whileAsking = [this] { navigator.routerShown = false; };
+    activate("sales", "Reports");
+    EXPECT_EQ(pin.asked, QList<Permissions>{Permissions::manager});
+    EXPECT_TRUE(navigator.calls.isEmpty());
 }
 
 TEST_F(Activation, AManagerOpensGuardedEntriesWithoutBeingAsked)

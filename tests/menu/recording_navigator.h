@@ -11,8 +11,10 @@ namespace brelvo::test {
 class RecordingNavigator : public MenuNavigator {
 public:
     QString shown = "home";
+    bool routerShown = true;
     QStringList calls;
 
+    bool routerStillShown() const override { return routerShown; }
     QString shownRouteName() const override { return shown; }
     void closeMenu() override { calls << "close"; }
     void setHomeMenuOpen(bool open) override { calls << (open ? "homeMenu:open" : "homeMenu:closed"); }
