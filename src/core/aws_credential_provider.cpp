@@ -17,7 +17,7 @@ bool hasDataTable(const AuthApiSession& session)
         && !session.settings->value(QStringLiteral("dataTable")).toString().isEmpty();
 }
 
-std::optional<AuthApiSession> decode(const QString& text)
+std::optional<AuthApiSession> decodeSession(const QString& text)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -117,7 +117,7 @@ QCoro::Task<std::optional<AuthApiSession>> AwsCredentialProvider::readSaved()
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
-    co_return text ? decode(*text) : std::nullopt;
+    co_return text ? decodeSession(*text) : std::nullopt;
 }
 
 QCoro::Task<void> AwsCredentialProvider::restore()
@@ -131,7 +131,7 @@ QCoro::Task<void> AwsCredentialProvider::restore()
     }
     if (!text)
         co_return;
-    std::optional<AuthApiSession> session = decode(*text);
+    std::optional<AuthApiSession> session = decodeSession(*text);
     if (!session) {
         co_await forget();
         co_return;
