@@ -2,7 +2,6 @@
 
 #include "core/di/async_value.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <exception>

@@ -101,7 +101,7 @@ QByteArray encodeJpeg(const QImage& image, int quality)
 PreparedImage prepareForCrop(const QByteArray& bytes)
 {
     const QImage image = decodeImage(bytes, true, DecodeFailure::asFormatError,
-                                 [](QSize size) { return imageLongerSideAtMost(size, 2000); });
+                                     [](QSize size) { return imageLongerSideAtMost(size, 2000); });
     return {encodeJpeg(image, 90), QSizeF(image.width(), image.height())};
 }
 
@@ -155,8 +155,9 @@ QByteArray cropJpeg(const QByteArray& jpeg, int maxWidth, const QRectF& rect)
 
 QByteArray compressJpegForWeb(const QByteArray& bytes, int shortSideLimit, int quality)
 {
-    const QImage image = decodeImage(bytes, true, DecodeFailure::passedOn,
-                                [shortSideLimit](QSize size) { return imageShorterSideAtMost(size, shortSideLimit); });
+    const QImage image = decodeImage(bytes, true, DecodeFailure::passedOn, [shortSideLimit](QSize size) {
+        return imageShorterSideAtMost(size, shortSideLimit);
+    });
     return encodeJpeg(image, quality);
 }
 

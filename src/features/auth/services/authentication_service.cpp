@@ -8,6 +8,8 @@
 #include "features/auth/services/current_staff_id.h"
 #include "utils/logging_providers.h"
 
+#include <functional>
+
 namespace brelvo {
 
 namespace {
