@@ -2,6 +2,7 @@
 // the shown view updates. The whole refresh has to fit one 16 ms frame.
 
 #include "src/common_widgets/keyed_list_model.h"
+#include "widget_bench_main.h"
 
 #include <QApplication>
 #include <QListView>
@@ -42,6 +43,32 @@ QList<Product> products(int n)
 
 constexpr int kRows = 5000;
 
+// A shown list, scrolled to its middle with a row there selected.
+struct ShownList {
+    ProductModel model;
+    QListView view;
+
+    explicit ShownList(const QList<Product>& list)
+    {
+        model.setRecords(list);
+        view.setUniformItemSizes(true);
+        view.setModel(&model);
+        view.resize(480, 720);
+        view.show();
+        view.setCurrentIndex(model.index(kRows / 2 + 3));
+        view.scrollTo(model.index(kRows / 2), QAbstractItemView::PositionAtCenter);
+        QApplication::processEvents();
+    }
+
+    // The new list, the view's reaction to it and the next frame.
+    void refresh(const QList<Product>& list)
+    {
+        model.setRecords(list);
+        QApplication::processEvents();
+        view.viewport()->repaint();
+    }
+};
+
 // The model alone: compare, and announce the one changed row.
 void BM_RefreshModel(benchmark::State& state)
 {
@@ -59,23 +86,12 @@ BENCHMARK(BM_RefreshModel)->Unit(benchmark::kMillisecond);
 // What the user waits for: the model, the view's reaction and the next painted frame.
 void BM_RefreshShownList(benchmark::State& state)
 {
-    ProductModel model;
     QList<Product> list = products(kRows);
-    model.setRecords(list);
-    QListView view;
-    view.setUniformItemSizes(true);
-    view.setModel(&model);
-    view.resize(480, 720);
-    view.show();
-    view.setCurrentIndex(model.index(kRows / 2 + 3));
-    view.scrollTo(model.index(kRows / 2), QAbstractItemView::PositionAtCenter);
-    QApplication::processEvents();
+    ShownList shown(list);
     int tick = 0;
     for (auto _ : state) {
         list[kRows / 2].stock = ++tick;
-        model.setRecords(list);
-        QApplication::processEvents();
-        view.viewport()->repaint();
+        shown.refresh(list);
     }
 }
 BENCHMARK(BM_RefreshShownList)->Unit(benchmark::kMillisecond);
@@ -84,24 +100,15 @@ BENCHMARK(BM_RefreshShownList)->Unit(benchmark::kMillisecond);
 // shift every row below them.
 void BM_RefreshWithInsertAndRemove(benchmark::State& state)
 {
-    ProductModel model;
     const QList<Product> base = products(kRows);
-    model.setRecords(base);
-    QListView view;
-    view.setUniformItemSizes(true);
-    view.setModel(&model);
-    view.resize(480, 720);
-    view.show();
-    QApplication::processEvents();
+    ShownList shown(base);
     QList<Product> changed = base;
     changed.insert(10, {QStringLiteral("NEW"), QStringLiteral("New product"), 500, 1});
     changed.removeAt(200);
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        model.setRecords(flip ? changed : base);
-        QApplication::processEvents();
-        view.viewport()->repaint();
+        shown.refresh(flip ? changed : base);
     }
 }
 BENCHMARK(BM_RefreshWithInsertAndRemove)->Unit(benchmark::kMillisecond);
@@ -110,11 +117,5 @@ BENCHMARK(BM_RefreshWithInsertAndRemove)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brelvo::bench::runWidgetBenchmarks(argc, argv);
 }

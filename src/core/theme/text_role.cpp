@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kTextRoleProperty = "textRole";
 constexpr const char* kTextToneProperty = "textTone";
+constexpr const char* kTextWeightProperty = "textWeight";
 
 struct TextRoleEntry {
     TextRole role;
@@ -50,10 +51,11 @@ const TextRoleEntry& textRoleEntry(TextRole role)
     Q_UNREACHABLE();
 }
 
-constexpr TextTone kTextTones[] = {TextTone::ink,        TextTone::muted,         TextTone::accent,
-                               TextTone::danger,     TextTone::barInk,        TextTone::statusPass,
-                               TextTone::statusActionRequired, TextTone::statusFail, TextTone::statusNeutral,
-                               TextTone::statusInfo};
+constexpr TextTone kTextTones[] = {
+    TextTone::ink,        TextTone::muted,      TextTone::accent,     TextTone::danger,
+    TextTone::barInk,     TextTone::statusPass, TextTone::statusActionRequired,
+    TextTone::statusFail, TextTone::statusNeutral, TextTone::statusInfo,
+};
 
 QString textToneCss(const QColor& colour)
 {
@@ -130,8 +132,6 @@ QFont textFont(TextRole role, const QFont& base, std::optional<QFont::Weight> we
 }
 
 namespace {
-
-constexpr const char* kTextWeightProperty = "textWeight";
 
 // A sheet reads dynamic properties only when it polishes the widget, and polishing again puts
 // back the font the widget had before; so the role's font is set last, each time.
