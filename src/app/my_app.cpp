@@ -53,6 +53,8 @@ MyApp::MyApp(ProviderContainer& container, QWidget* parent) : QWidget(parent), m
 
     m_consumer.watch(appearanceSettingsProvider, [this](const Appearance&) { retheme(); });
     m_consumer.watch(pubProfileFutureProvider, [this](const AsyncValue<std::optional<PubProfile>>&) { retheme(); });
+    // Only "follow the system" looks at it; for the other modes the theme comes out the same.
+    connect(&PlatformBrightness::instance(), &PlatformBrightness::changed, this, [this] { retheme(); });
     // A new router (another user, site or home feature) replaces the pages, not the window.
     m_consumer.watch(appRouterProvider, [this, &container](const Router&) {
         Router& router = container.read(appRouterProvider);

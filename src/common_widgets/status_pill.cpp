@@ -9,8 +9,8 @@
 namespace brelvo {
 
 namespace {
-constexpr int kIcon = 12;
-constexpr int kGap = 4;
+constexpr int kPillIcon = 12;
+constexpr int kPillGap = 4;
 constexpr int kPadX = 8;
 constexpr int kPadY = 4;
 }  // namespace
@@ -39,8 +39,8 @@ QFont StatusPill::labelFont() const
 QSize StatusPill::sizeHint() const
 {
     const QFontMetrics metrics(labelFont());
-    return {kPadX + kIcon + kGap + metrics.horizontalAdvance(m_label) + kPadX,
-            std::max(kIcon, metrics.height()) + 2 * kPadY};
+    return {kPadX + kPillIcon + kPillGap + metrics.horizontalAdvance(m_label) + kPadX,
+            std::max(kPillIcon, metrics.height()) + 2 * kPadY};
 }
 
 void StatusPill::paintEvent(QPaintEvent*)
@@ -51,11 +51,11 @@ void StatusPill::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(colours->fill);
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    const QRectF iconBox(kPadX, (height() - kIcon) / 2.0, kIcon, kIcon);
+    const QRectF iconBox(kPadX, (height() - kPillIcon) / 2.0, kPillIcon, kPillIcon);
     paintStatusIcon(painter, icon(), iconBox, colours->text, colours->fill);
     painter.setPen(colours->text);
     painter.setFont(labelFont());
-    painter.drawText(QRectF(iconBox.right() + kGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    painter.drawText(QRectF(iconBox.right() + kPillGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
 }
 
 }  // namespace brelvo

@@ -103,7 +103,7 @@ PosTokens ThemeController::blendedTokens() const
 void ThemeController::apply(const PosTheme& theme)
 {
     m_theme = theme;
-    PlatformBrightness::isDark();   // remembered before our palette replaces the platform's
+    PlatformBrightness::instance();   // first read while the platform's palette still shows
     // One proxy style for the life of the application; it reads the tokens as it paints.
     static QPointer<PosStyle> style;
     if (!style) {

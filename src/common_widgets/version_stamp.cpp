@@ -1,6 +1,6 @@
 #include "version_stamp.h"
 
-#include "app/app_version.h"
+#include "core/build_stamp.h"
 #include "core/theme/text_role.h"
 
 namespace brelvo {
@@ -17,7 +17,7 @@ QString VersionStamp::label(const QString& versionText)
 
 QString VersionStamp::label()
 {
-    return label(applicationVersionText);
+    return label(BuildStamp::appVersion());
 }
 
 VersionStamp::VersionStamp(const QColor& colour, QWidget* parent) : QLabel(label(), parent)

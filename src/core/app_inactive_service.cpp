@@ -19,7 +19,7 @@
 namespace brelvo {
 
 namespace {
-const QString kTag = QStringLiteral("AppLifecycle");
+const QString kInactiveTag = QStringLiteral("AppLifecycle");
 const QString kBackgroundResume = QStringLiteral("background resume");
 const QJsonObject kTimeoutData{{"timeoutSeconds", static_cast<qint64>(AppInactiveService::timeout.count())}};
 }  // namespace
@@ -33,7 +33,7 @@ AppInactiveService::AppInactiveService(ProviderContainer& container, AppLifecycl
         m_container.read(clockProvider), timeout, [this] { onIdle(); },
         [this] { markActive(QStringLiteral("user interaction")); });
     m_detector->start();
-    m_container.read(debugLoggerProvider).log(kTag, QStringLiteral("Inactive detector initialized"), kTimeoutData);
+    m_container.read(debugLoggerProvider).log(kInactiveTag, QStringLiteral("Inactive detector initialized"), kTimeoutData);
 }
 
 AppInactiveService::~AppInactiveService() = default;
@@ -41,7 +41,7 @@ AppInactiveService::~AppInactiveService() = default;
 void AppInactiveService::onIdle()
 {
     m_container.read(appIsInactiveProvider.notifier()).set(true);
-    m_container.read(debugLoggerProvider).log(kTag, QStringLiteral("App became INACTIVE (idle)"), kTimeoutData);
+    m_container.read(debugLoggerProvider).log(kInactiveTag, QStringLiteral("App became INACTIVE (idle)"), kTimeoutData);
     const auto& site = m_container.read(currentSiteProvider);
     const std::optional<Site>* loaded = site.valueOrNull();
     if (!loaded || !*loaded || !(*loaded)->staffMustIdentify())
@@ -68,7 +68,7 @@ void AppInactiveService::markActive(const QString& reason)
         m_container.read(refreshRequestsProvider).request();
         m_container.read(syncWakeProvider).now();
     }
-    m_container.read(debugLoggerProvider).log(kTag, QStringLiteral("App became ACTIVE"), QJsonObject{{"reason", reason}});
+    m_container.read(debugLoggerProvider).log(kInactiveTag, QStringLiteral("App became ACTIVE"), QJsonObject{{"reason", reason}});
 }
 
 void AppInactiveService::onPause()

@@ -17,7 +17,7 @@ bool hasDataTable(const AuthApiSession& session)
         && !session.settings->value(QStringLiteral("dataTable")).toString().isEmpty();
 }
 
-std::optional<AuthApiSession> decode(const QString& text)
+std::optional<AuthApiSession> decodeSession(const QString& text)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -117,7 +117,7 @@ QCoro::Task<std::optional<AuthApiSession>> AwsCredentialProvider::readSaved()
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
-    co_return text ? decode(*text) : std::nullopt;
+    co_return text ? decodeSession(*text) : std::nullopt;
 }
 
 QCoro::Task<void> AwsCredentialProvider::restore()
@@ -131,7 +131,7 @@ QCoro::Task<void> AwsCredentialProvider::restore()
     }
     if (!text)
         co_return;
-    std::optional<AuthApiSession> session = decode(*text);
+    std::optional<AuthApiSession> session = decodeSession(*text);
     if (!session) {
         co_await forget();
         co_return;
@@ -169,9 +169,17 @@ QCoro::Task<void> AwsCredentialProvider::clear()
 QCoro::Task<void> AwsCredentialProvider::logout()
 {
     const std::optional<AuthApiSession> held = m_session;
-    co_await clear();
+    // The service is told even when the store could not be emptied: the session ends there too.
+    std::exception_ptr clearing;
+    try {
+        co_await clear();
+    } catch (...) {
+        clearing = std::current_exception();
+    }
     if (held)
         startDetached(m_client.logout(held->refreshToken));
+    if (clearing)
+        std::rethrow_exception(clearing);
 }
 
 QCoro::Task<void> AwsCredentialProvider::forceRefresh()

@@ -15,11 +15,14 @@ void registerConnectivityReporter(ConnectivityNotifier* notifier) { g_reporter =
 ConnectivityNotifier* registeredConnectivityReporter() { return g_reporter; }
 
 QCoro::Task<HttpResponse> sendReported(HttpClient& http, QNetworkRequest request, QByteArray verb, QByteArray body,
-                                       std::chrono::milliseconds timeout, CancellationToken cancel)
+                                       std::chrono::milliseconds timeout, CancellationToken cancel,
+                                       std::function<void(const HttpResponse&)> isPeers)
 {
     std::exception_ptr failure;
     try {
         HttpResponse response = co_await http.send(std::move(request), std::move(verb), std::move(body), timeout, cancel);
+        if (isPeers)
+            isPeers(response);
         if (g_reporter)
             g_reporter->reportSuccess();
         co_return response;

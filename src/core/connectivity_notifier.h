@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 namespace brelvo {
 
 class ConnectivityNotifier : public Notifier<ConnectivityState> {
@@ -42,9 +44,12 @@ inline const NotifierProvider<ConnectivityNotifier> connectivityServiceProvider;
 void registerConnectivityReporter(ConnectivityNotifier* notifier);
 ConnectivityNotifier* registeredConnectivityReporter();
 // One call of the cloud or of our own services through `http`, reported: any answer is online,
-// a missing one counts against the online state only when it looks like an outage.
+// a missing one counts against the online state only when it looks like an outage. `isPeers`,
+// when given, throws for an answer that cannot have come from the peer (a page something on the
+// way answered in its place); that failure is reported and thrown as a missing answer would be.
 QCoro::Task<HttpResponse> sendReported(HttpClient& http, QNetworkRequest request, QByteArray verb, QByteArray body,
-                                       std::chrono::milliseconds timeout, CancellationToken cancel = {});
+                                       std::chrono::milliseconds timeout, CancellationToken cancel = {},
+                                       std::function<void(const HttpResponse&)> isPeers = {});
 inline const Provider<bool> isOnlineProvider{[](Ref& ref) { return ref.watch(connectivityServiceProvider).online; }};
 
 }  // namespace brelvo

@@ -20,7 +20,7 @@ namespace brelvo {
 
 namespace {
 
-const QString kTag = QStringLiteral("SiteRefresh");
+const QString kSiteRefreshTag = QStringLiteral("SiteRefresh");
 
 bool isOlder(const Site& fetched, const Site& held) { return fetched.ver < held.ver; }
 
@@ -103,7 +103,7 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
     const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
     DebugLoggerService& log = ref.read(debugLoggerProvider);
     if (!siteId) {
-        log.log(kTag, QStringLiteral("No site selected"));
+        log.log(kSiteRefreshTag, QStringLiteral("No site selected"));
         sink.add(std::nullopt);
         co_return;
     }
@@ -126,7 +126,7 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
 
     if (inactive) {
         if (!accountId) {
-            log.log(kTag, QStringLiteral("No accountId set while inactive - clearing site"));
+            log.log(kSiteRefreshTag, QStringLiteral("No accountId set while inactive - clearing site"));
             sink.add(std::nullopt);
             clearSiteId();
             co_return;
@@ -139,7 +139,7 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
         if (token.isCancelled())
             co_return;
         if (failure) {
-            log.log(kTag, QStringLiteral("Inactive fetch failed"), QJsonObject{{"error", failureText(failure)}});
+            log.log(kSiteRefreshTag, QStringLiteral("Inactive fetch failed"), QJsonObject{{"error", failureText(failure)}});
         } else if (fetched && (!cached || !isOlder(*fetched, *cached))) {
             cache.write(*fetched);
             sink.add(*fetched);
@@ -149,9 +149,9 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
         co_return;
     }
 
-    log.log(kTag, QStringLiteral("App active - starting periodic refresh"), QJsonObject{{"siteId", *siteId}});
+    log.log(kSiteRefreshTag, QStringLiteral("App active - starting periodic refresh"), QJsonObject{{"siteId", *siteId}});
     if (!accountId) {
-        log.log(kTag, QStringLiteral("No accountId set - site selection must set currentSiteAccountIdProvider"));
+        log.log(kSiteRefreshTag, QStringLiteral("No accountId set - site selection must set currentSiteAccountIdProvider"));
         sink.add(std::nullopt);
         clearSiteId();
         co_return;
@@ -159,7 +159,7 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
     std::optional<Site> held = cache.read(*siteId);
     if (held) {
         sink.add(*held);
-        log.log(kTag, QStringLiteral("Serving cached site"), QJsonObject{{"siteName", held->name}});
+        log.log(kSiteRefreshTag, QStringLiteral("Serving cached site"), QJsonObject{{"siteName", held->name}});
     }
     bool fetchedOnce = false;
     while (!token.isCancelled()) {
@@ -168,21 +168,21 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
         if (token.isCancelled())
             co_return;
         if (failure) {
-            log.log(kTag, fetchedOnce ? QStringLiteral("Periodic refresh failed") : QStringLiteral("Initial fetch failed"),
+            log.log(kSiteRefreshTag, fetchedOnce ? QStringLiteral("Periodic refresh failed") : QStringLiteral("Initial fetch failed"),
                     QJsonObject{{"error", failureText(failure)}});
         } else if (fetched) {
             fetchedOnce = true;
             if (!held || !isOlder(*fetched, *held)) {
                 cache.write(*fetched);
                 sink.add(*fetched);
-                log.log(kTag, QStringLiteral("Refreshed"), QJsonObject{{"siteName", fetched->name}});
+                log.log(kSiteRefreshTag, QStringLiteral("Refreshed"), QJsonObject{{"siteName", fetched->name}});
                 held = std::move(fetched);
             } else {
-                log.log(kTag, QStringLiteral("Ignored an older copy"),
+                log.log(kSiteRefreshTag, QStringLiteral("Ignored an older copy"),
                         QJsonObject{{"fetched", fetched->ver}, {"held", held->ver}});
             }
         } else if (!fetchedOnce) {
-            log.log(kTag, QStringLiteral("Site not found"));
+            log.log(kSiteRefreshTag, QStringLiteral("Site not found"));
             try {
                 cache.clear();
             } catch (...) {

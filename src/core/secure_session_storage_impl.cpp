@@ -4,15 +4,16 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <QDebug>
+
 #include <memory>
-#include <stdexcept>
 
 namespace brelvo {
 
 namespace {
 
 template <typename Job>
-std::unique_ptr<Job> makeJob(const QString& service)
+std::unique_ptr<Job> makeKeychainJob(const QString& service)
 {
     auto job = std::make_unique<Job>(service);
     job->setAutoDelete(false);
@@ -21,20 +22,18 @@ std::unique_ptr<Job> makeJob(const QString& service)
     return job;
 }
 
-QCoro::Task<void> run(QKeychain::Job& job)
+QCoro::Task<void> runKeychainJob(QKeychain::Job& job)
 {
     job.start();
     co_await qCoro(&job, &QKeychain::Job::finished);
 }
 
-bool noStore(QKeychain::Error error)
+// Only these two answers come from a store that was reached. Everything else (no Secret Service,
+// no session bus, a locked or refused keyring, which the library reports as OtherError or
+// AccessDenied rather than NoBackendAvailable) means the store cannot be used this run.
+bool storeAnswered(QKeychain::Error error)
 {
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented;
-}
-
-[[noreturn]] void fail(const QKeychain::Job& job)
-{
-    throw std::runtime_error(QStringLiteral("secure storage: %1").arg(job.errorString()).toStdString());
+    return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
 }
 
 }  // namespace
@@ -44,61 +43,54 @@ SecureSessionStorageImpl::SecureSessionStorageImpl(QString service, QObject* par
 {
 }
 
-void SecureSessionStorageImpl::fallBackToMemory()
+void SecureSessionStorageImpl::fallBackToMemory(const QKeychain::Job& failed)
 {
     if (m_memoryOnly)
         return;
     m_memoryOnly = true;
-    emit credentialStoreUnavailable(
-        tr("This computer has no credential store, so you will need to sign in again the next time Brelvo starts."));
+    // The library's words name the store's fault, never the secret.
+    qWarning().noquote() << "secure storage unavailable, keeping the session for this run:" << failed.errorString();
+    emit credentialStoreUnavailable(tr("This computer's credential store cannot be reached, so you will need to sign "
+                                       "in again the next time Brelvo starts."));
 }
 
 QCoro::Task<std::optional<QString>> SecureSessionStorageImpl::read()
 {
     if (m_memoryOnly)
         co_return co_await m_memory.read();
-    const auto job = makeJob<QKeychain::ReadPasswordJob>(m_service);
-    co_await run(*job);
+    const auto job = makeKeychainJob<QKeychain::ReadPasswordJob>(m_service);
+    co_await runKeychainJob(*job);
     if (job->error() == QKeychain::NoError)
         co_return job->textData();
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    if (noStore(job->error())) {
-        fallBackToMemory();
-        co_return co_await m_memory.read();
-    }
-    fail(*job);
+    fallBackToMemory(*job);
+    co_return co_await m_memory.read();
 }
 
 QCoro::Task<void> SecureSessionStorageImpl::write(QString text)
 {
     if (m_memoryOnly)
         co_return co_await m_memory.write(std::move(text));
-    const auto job = makeJob<QKeychain::WritePasswordJob>(m_service);
+    const auto job = makeKeychainJob<QKeychain::WritePasswordJob>(m_service);
     job->setTextData(text);
-    co_await run(*job);
-    if (job->error() == QKeychain::NoError)
+    co_await runKeychainJob(*job);
+    if (storeAnswered(job->error()))
         co_return;
-    if (noStore(job->error())) {
-        fallBackToMemory();
-        co_return co_await m_memory.write(std::move(text));
-    }
-    fail(*job);
+    fallBackToMemory(*job);
+    co_return co_await m_memory.write(std::move(text));
 }
 
 QCoro::Task<void> SecureSessionStorageImpl::remove()
 {
     if (m_memoryOnly)
         co_return co_await m_memory.remove();
-    const auto job = makeJob<QKeychain::DeletePasswordJob>(m_service);
-    co_await run(*job);
-    if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+    const auto job = makeKeychainJob<QKeychain::DeletePasswordJob>(m_service);
+    co_await runKeychainJob(*job);
+    if (storeAnswered(job->error()))
         co_return;
-    if (noStore(job->error())) {
-        fallBackToMemory();
-        co_return co_await m_memory.remove();
-    }
-    fail(*job);
+    fallBackToMemory(*job);
+    co_return co_await m_memory.remove();
 }
 
 }  // namespace brelvo

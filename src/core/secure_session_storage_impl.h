@@ -4,11 +4,16 @@
 
 #include <QObject>
 
+namespace QKeychain {
+class Job;
+}
+
 namespace brelvo {
 
 // The session in the operating system's credential store (Secret Service, through QtKeychain),
-// under "auth_api_session". Without a credential store the session is kept for this run only,
-// never written in the clear, and `credentialStoreUnavailable` tells the user once.
+// under "auth_api_session". When the store cannot be reached (none, no session bus, locked or
+// refused) the session is kept for this run only, never written in the clear, and
+// `credentialStoreUnavailable` tells the user once.
 class SecureSessionStorageImpl : public QObject, public SecureSessionStorage {
     Q_OBJECT
 public:
@@ -27,7 +32,7 @@ signals:
     void credentialStoreUnavailable(const QString& message);
 
 private:
-    void fallBackToMemory();
+    void fallBackToMemory(const QKeychain::Job& failed);
 
     QString m_service;
     bool m_memoryOnly = false;

@@ -9,7 +9,7 @@
 namespace brelvo {
 
 namespace {
-const QString kTag = QStringLiteral("SessionPersist");
+const QString kPersistenceTag = QStringLiteral("SessionPersist");
 }
 
 SessionPersistenceService::SessionPersistenceService(DevicePreferences& preferences, DebugLoggerService& logger,
@@ -55,7 +55,7 @@ void SessionPersistenceService::setRememberSession(bool remember) { m_preference
 
 void SessionPersistenceService::log(const QString& message, std::optional<QJsonObject> data) const
 {
-    m_logger.log(kTag, message, std::move(data));
+    m_logger.log(kPersistenceTag, message, std::move(data));
 }
 
 void SessionPersistenceService::storeNow()

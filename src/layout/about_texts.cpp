@@ -1,6 +1,5 @@
 #include "layout/about_texts.h"
 
-#include "app/app_version.h"
 #include "core/build_stamp.h"
 
 namespace brelvo {
@@ -12,6 +11,6 @@ AboutTexts AboutTexts::of(const QString& versionText, const QString& revisionSta
              QStringLiteral("Environment: prod")}};
 }
 
-AboutTexts AboutTexts::forThisBuild() { return of(applicationVersionText, BuildStamp::appRevision()); }
+AboutTexts AboutTexts::forThisBuild() { return of(BuildStamp::appVersion(), BuildStamp::appRevision()); }
 
 }  // namespace brelvo

@@ -26,6 +26,8 @@ QString guardPrefixFor(const MenuItem& item)
 void performNavigationStep(const MenuNavigationStep& step, MenuNavigator& navigator)
 {
     using Kind = MenuNavigationStep::Kind;
+    if (!navigator.routerStillShown())
+        return;
     switch (step.kind) {
     case Kind::closeMenu:
         navigator.closeMenu();

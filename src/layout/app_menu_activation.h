@@ -34,6 +34,9 @@ QString guardPrefixFor(const MenuItem& item);
 class MenuNavigator {
 public:
     virtual ~MenuNavigator() = default;
+    // Whether the router that showed the menu is still the application's. A sign-out or a site
+    // change builds a new one while an entry may still wait for its approving PIN.
+    virtual bool routerStillShown() const = 0;
     virtual QString shownRouteName() const = 0;
     virtual void closeMenu() = 0;
     virtual void setHomeMenuOpen(bool open) = 0;
@@ -42,6 +45,7 @@ public:
     virtual QCoro::Task<void> runAction(MenuAction action) = 0;
 };
 
+// Does nothing once the router that showed the menu is gone: the step was meant for it.
 void performNavigationStep(const MenuNavigationStep& step, MenuNavigator& navigator);
 
 // Runs an entry: its action, or its navigation, behind an approving PIN where the entry needs a

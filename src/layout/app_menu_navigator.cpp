@@ -20,6 +20,12 @@ AppMenuNavigator::AppMenuNavigator(ProviderContainer& container, Router* router,
 {
 }
 
+// The router's owner destroys it when it builds the next one.
+bool AppMenuNavigator::routerStillShown() const
+{
+    return !m_router.isNull();
+}
+
 QString AppMenuNavigator::shownRouteName() const
 {
     return m_scope ? m_scope->routeName() : QString();

@@ -14,10 +14,12 @@ class Router;
 
 // The menu's hold on the shell: the menu page's scope and the router showing it. Both are held
 // weakly and looked up when the menu is built, because going to another page destroys the menu
-// while its entry is still running (a push follows a go).
+// while its entry is still running (a push follows a go), and a new session destroys the router.
 class AppMenuNavigator : public MenuNavigator {
 public:
     AppMenuNavigator(ProviderContainer& container, Router* router, QWidget* menu);
+
+    bool routerStillShown() const override;
 
     QString shownRouteName() const override;
     void closeMenu() override;

@@ -21,7 +21,7 @@ namespace brelvo {
 
 namespace {
 
-constexpr int kRowHeight = 48;
+constexpr int kNavRowHeight = 48;
 constexpr int kEntryIndent = 72;
 constexpr int kHeaderHeight = 50;
 
@@ -32,7 +32,7 @@ public:
     {
         setText(std::move(label));
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kRowHeight);
+        setFixedHeight(kNavRowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -44,7 +44,7 @@ public:
     void setSelected(bool selected) { setProperty("selected", selected); }
     void setExpandMark(std::optional<bool> expanded) { m_expanded = expanded; }
 
-    QSize sizeHint() const override { return {280, kRowHeight}; }
+    QSize sizeHint() const override { return {280, kNavRowHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -32,34 +32,45 @@ void Router::pushNamed(const QString& name, const PathParameters& pathParameters
     push(m_matcher.locationFor(name, pathParameters, query), std::move(attached));
 }
 
-void Router::navigate(const QString& requested, std::any attached, Mode mode)
+Router::Decision Router::decide(const QString& requested)
 {
     QString location = RouteLocation::parse(requested).toString();
-    std::vector<Page> built;
     for (int redirects = 0;; ++redirects) {
         const Redirect decision = m_redirect ? m_redirect(RouteLocation::parse(location)) : Redirect::stay();
-        if (decision.kind == Redirect::Kind::hold) {
-            m_held = Held{location, std::move(attached), mode};
-            return;
-        }
+        if (decision.kind == Redirect::Kind::hold)
+            return {Decision::Kind::held, location};
         const QString next = decision.kind == Redirect::Kind::go
                                  ? RouteLocation::parse(decision.location).toString()
                                  : location;
-        if (next == location) {
-            const RouteMatchList matches = m_matcher.match(location);
-            if (matches.matched())
-                built = buildPages(matches, attached);
-            else
-                built.push_back(notFoundPage(location));
-            break;
-        }
-        if (redirects == redirectLimit) {
-            built.push_back(notFoundPage(requested));
-            break;
-        }
+        if (next == location)
+            return {Decision::Kind::show, location};
+        if (redirects == redirectLimit)
+            return {Decision::Kind::lost, requested};
         location = next;
     }
+}
+
+std::vector<Page> Router::pagesFor(const Decision& decision, const std::any& attached)
+{
+    if (decision.kind == Decision::Kind::show) {
+        const RouteMatchList matches = m_matcher.match(decision.location);
+        if (matches.matched())
+            return buildPages(matches, attached);
+    }
+    std::vector<Page> pages;
+    pages.push_back(notFoundPage(decision.location));
+    return pages;
+}
+
+void Router::navigate(const QString& requested, std::any attached, Mode mode)
+{
+    const Decision decision = decide(requested);
+    if (decision.kind == Decision::Kind::held) {
+        m_held = Held{decision.location, std::move(attached), mode};
+        return;
+    }
     m_held.reset();
+    std::vector<Page> built = pagesFor(decision, attached);
     if (mode == Mode::go || m_pages.empty())
         m_pages = std::move(built);
     else
@@ -145,15 +156,43 @@ bool Router::canPop() const
     return (top.isShell() && top.nested.size() > 1) || m_pages.size() > 1;
 }
 
+QString Router::locationBeneathTop() const
+{
+    const Page& top = m_pages.back();
+    const Page* page = top.isShell() && top.nested.size() > 1 ? &top.nested[top.nested.size() - 2]
+                                                               : &m_pages[m_pages.size() - 2];
+    while (!page->nested.empty())
+        page = &page->nested.back();
+    return RouteLocation::parse(page->state.location).toString();
+}
+
+// The pages beneath were built for a state that may no longer hold (signed out, no staff member
+// chosen), so Back asks the redirect like any other navigation.
 void Router::pop()
 {
     if (!canPop())
         return;
-    Page& top = m_pages.back();
-    if (top.isShell() && top.nested.size() > 1)
-        top.nested.pop_back();
-    else
-        m_pages.pop_back();
+    const QString beneath = locationBeneathTop();
+    const Decision decision = decide(beneath);
+    if (decision.kind == Decision::Kind::held) {
+        m_held = Held{decision.location, {}, Mode::pop};
+        return;
+    }
+    m_held.reset();
+    if (decision.kind == Decision::Kind::show && decision.location == beneath) {
+        Page& top = m_pages.back();
+        if (top.isShell() && top.nested.size() > 1)
+            top.nested.pop_back();
+        else
+            m_pages.pop_back();
+        emit pagesChanged();
+        return;
+    }
+    // A gate that answers Back with the route already on top keeps its page as it is.
+    if (decision.kind == Decision::Kind::show
+        && RouteLocation::parse(decision.location).path == RouteLocation::parse(location()).path)
+        return;
+    m_pages = pagesFor(decision, {});
     emit pagesChanged();
 }
 
@@ -163,7 +202,10 @@ void Router::resumeHeld()
         return;
     Held held = std::move(*m_held);
     m_held.reset();
-    navigate(held.location, std::move(held.attached), held.mode);
+    if (held.mode == Mode::pop)
+        pop();
+    else
+        navigate(held.location, std::move(held.attached), held.mode);
 }
 
 std::optional<QString> Router::heldLocation() const

@@ -36,8 +36,8 @@ struct Page {
     bool isShell() const { return route != nullptr && route->kind == RouteDefinition::Kind::shell; }
 };
 
-// The navigation state: a location in, a stack of pages out. Every go and push passes through
-// the redirect; a chain of more than five redirects shows the not-found page.
+// The navigation state: a location in, a stack of pages out. Every go, push and pop passes
+// through the redirect; a chain of more than five redirects shows the not-found page.
 class Router : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +53,8 @@ public:
     void pushNamed(const QString& name, const PathParameters& pathParameters = {},
                    const QueryParameters& query = {}, std::any attached = {});
     bool canPop() const;
+    // Back to the page beneath, if the redirect lets it be shown. Sent elsewhere, the stack becomes
+    // that location's; sent to the route on top, the top page stays.
     void pop();
 
     // Runs the redirect again for a held location, if there is one.
@@ -68,14 +70,23 @@ signals:
     void pagesChanged();
 
 private:
-    enum class Mode { go, push };
+    enum class Mode { go, push, pop };
     struct Held {
         QString location;
         std::any attached;
         Mode mode;
     };
+    // Where the redirect leads a location: shown there, held there, or lost in a chain too long.
+    struct Decision {
+        enum class Kind { show, held, lost };
+        Kind kind;
+        QString location;
+    };
 
+    Decision decide(const QString& requested);
+    std::vector<Page> pagesFor(const Decision& decision, const std::any& attached);
     void navigate(const QString& location, std::any attached, Mode mode);
+    QString locationBeneathTop() const;
     std::vector<Page> buildPages(const RouteMatchList& matches, const std::any& attached);
     Page notFoundPage(const QString& location);
     void pushPages(std::vector<Page> built);

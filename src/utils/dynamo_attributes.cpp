@@ -1,7 +1,9 @@
 #include "dynamo_attributes.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace brelvo {
@@ -10,8 +12,30 @@ namespace {
 
 // Below 2^53 every integer is exact in a double, so integer text says the same number.
 constexpr double kExactIntegerLimit = 9007199254740992.0;
+constexpr double kTwoTo63 = 9223372036854775808.0;
 
-enum class Nulls { Drop, Keep };
+// The record form drops nulls and knows no sets or binaries; the document form keeps all three.
+enum class AttributeForm { Record, Document };
+
+// The document form's marker members; see the header.
+const QString kStringSet = QStringLiteral("$SS");
+const QString kNumberSet = QStringLiteral("$NS");
+const QString kBinary = QStringLiteral("$B");
+const QString kBinarySet = QStringLiteral("$BS");
+const QString kExactNumber = QStringLiteral("$N");
+const QString kPlainMap = QStringLiteral("$M");
+
+bool isMarker(const QString& key)
+{
+    return key == kStringSet || key == kNumberSet || key == kBinary || key == kBinarySet || key == kExactNumber
+        || key == kPlainMap;
+}
+
+// The one marker of an object that stands for a value JSON has no kind for; empty for a map.
+QString markerOf(const QJsonObject& object)
+{
+    return object.size() == 1 && isMarker(object.begin().key()) ? object.begin().key() : QString();
+}
 
 const char* typeName(QJsonValue::Type type)
 {
@@ -27,51 +51,176 @@ const char* typeName(QJsonValue::Type type)
     return "unknown";
 }
 
-QJsonObject toAttributes(const QJsonObject& map, Nulls nulls);
+[[noreturn]] void throwUnsupportedValue(const QJsonValue& value)
+{
+    throw std::invalid_argument(std::string("Unsupported value type: ") + typeName(value.type()));
+}
 
-QJsonValue toAttribute(const QJsonValue& value, Nulls nulls)
+QString numberText(const QJsonValue& number)
+{
+    // An integer held as such may lie beyond a double's exact range; keep all its digits.
+    if (number.toVariant().typeId() == QMetaType::LongLong)
+        return QString::number(number.toInteger());
+    return dynamoNumberText(number.toDouble());
+}
+
+// A decimal text as sign, significant digits and power of ten, so that "1.50", "15e-1" and
+// "1.5" compare equal. None when the text is no number.
+struct DecimalParts {
+    bool negative = false;
+    QByteArray digits;
+    qint64 exponent = 0;
+    bool operator==(const DecimalParts&) const = default;
+};
+
+std::optional<DecimalParts> decimalParts(const QString& text)
+{
+    const QByteArray latin = text.toLatin1();
+    qsizetype i = 0;
+    DecimalParts parts;
+    if (i < latin.size() && (latin[i] == '-' || latin[i] == '+'))
+        parts.negative = latin[i++] == '-';
+    bool point = false;
+    bool anyDigit = false;
+    for (; i < latin.size() && (std::isdigit(static_cast<unsigned char>(latin[i])) || latin[i] == '.'); ++i) {
+        if (latin[i] == '.') {
+            if (point)
+                return std::nullopt;
+            point = true;
+            continue;
+        }
+        anyDigit = true;
+        parts.digits += latin[i];
+        if (point)
+            --parts.exponent;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    if (i < latin.size()) {
+        if (latin[i] != 'e' && latin[i] != 'E')
+            return std::nullopt;
+        bool ok = false;
+        parts.exponent += latin.mid(i + 1).toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    while (parts.digits.startsWith('0'))
+        parts.digits.remove(0, 1);
+    while (parts.digits.endsWith('0')) {
+        parts.digits.chop(1);
+        ++parts.exponent;
+    }
+    if (parts.digits.isEmpty())
+        return DecimalParts{};
+    return parts;
+}
+
+// An N text in the document form: the number when it is written back as the same number, else
+// the text itself, so that nothing is rounded on the way through.
+QJsonValue documentNumber(const QString& text)
+{
+    const QJsonValue number = parseDynamoNumber(text);
+    const std::optional<DecimalParts> given = decimalParts(text);
+    if (!number.isNull() && given && given == decimalParts(numberText(number)))
+        return number;
+    return QJsonObject{{kExactNumber, text}};
+}
+
+// The N text of a document number: a number, or a number kept as its text.
+QString documentNumberText(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return numberText(value);
+    if (value.isObject() && markerOf(value.toObject()) == kExactNumber) {
+        const QJsonValue text = value.toObject().value(kExactNumber);
+        if (text.isString())
+            return text.toString();
+    }
+    throwUnsupportedValue(value);
+}
+
+QJsonArray memberTexts(const QJsonValue& members, bool numbers)
+{
+    if (!members.isArray())
+        throwUnsupportedValue(members);
+    QJsonArray texts;
+    for (const QJsonValue& member : members.toArray()) {
+        if (numbers)
+            texts.append(documentNumberText(member));
+        else if (member.isString())
+            texts.append(member);
+        else
+            throwUnsupportedValue(member);
+    }
+    return texts;
+}
+
+QJsonObject toAttributes(const QJsonObject& map, AttributeForm form);
+
+QJsonValue markedToAttribute(const QString& marker, const QJsonValue& inner)
+{
+    if (marker == kPlainMap) {
+        if (!inner.isObject())
+            throwUnsupportedValue(inner);
+        return QJsonObject{{"M", toAttributes(inner.toObject(), AttributeForm::Document)}};
+    }
+    if (marker == kExactNumber || marker == kBinary) {
+        if (!inner.isString())
+            throwUnsupportedValue(inner);
+        return QJsonObject{{marker.mid(1), inner}};
+    }
+    return QJsonObject{{marker.mid(1), memberTexts(inner, marker == kNumberSet)}};
+}
+
+QJsonValue toAttribute(const QJsonValue& value, AttributeForm form)
 {
     switch (value.type()) {
     case QJsonValue::Null: return QJsonObject{{"NULL", true}};
     case QJsonValue::Bool: return QJsonObject{{"BOOL", value.toBool()}};
     case QJsonValue::String: return QJsonObject{{"S", value.toString()}};
-    case QJsonValue::Double:
-        // An integer held as such may lie beyond a double's exact range; keep all its digits.
-        if (value.toVariant().typeId() == QMetaType::LongLong)
-            return QJsonObject{{"N", QString::number(value.toInteger())}};
-        return QJsonObject{{"N", dynamoNumberText(value.toDouble())}};
+    case QJsonValue::Double: return QJsonObject{{"N", numberText(value)}};
     case QJsonValue::Array: {
         QJsonArray list;
         for (const QJsonValue& element : value.toArray())
-            list.append(toAttribute(element, nulls));
+            list.append(toAttribute(element, form));
         return QJsonObject{{"L", list}};
     }
-    case QJsonValue::Object: return QJsonObject{{"M", toAttributes(value.toObject(), nulls)}};
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (form == AttributeForm::Document) {
+            if (const QString marker = markerOf(object); !marker.isEmpty())
+                return markedToAttribute(marker, object.begin().value());
+        }
+        return QJsonObject{{"M", toAttributes(object, form)}};
+    }
     case QJsonValue::Undefined: break;
     }
-    throw std::invalid_argument(std::string("Unsupported value type: ") + typeName(value.type()));
+    throwUnsupportedValue(value);
 }
 
-QJsonObject toAttributes(const QJsonObject& map, Nulls nulls)
+QJsonObject toAttributes(const QJsonObject& map, AttributeForm form)
 {
     QJsonObject attributes;
     for (auto it = map.begin(); it != map.end(); ++it) {
-        if (it.value().isNull() && nulls == Nulls::Drop)
+        if (it.value().isNull() && form == AttributeForm::Record)
             continue;
-        attributes.insert(it.key(), toAttribute(it.value(), nulls));
+        attributes.insert(it.key(), toAttribute(it.value(), form));
     }
     return attributes;
 }
 
-QJsonObject fromAttributes(const QJsonObject& attributes, Nulls nulls);
+QJsonObject fromAttributes(const QJsonObject& attributes, AttributeForm form);
 
-QJsonValue fromAttribute(const QJsonValue& attribute, Nulls nulls)
+QJsonValue fromAttribute(const QJsonValue& attribute, AttributeForm form)
 {
     const QJsonObject tagged = attribute.toObject();
+    const bool document = form == AttributeForm::Document;
     if (tagged.contains("S"))
         return tagged.value("S").toString();
-    if (tagged.contains("N"))
-        return parseDynamoNumber(tagged.value("N").toString());
+    if (tagged.contains("N")) {
+        const QString text = tagged.value("N").toString();
+        return document ? documentNumber(text) : parseDynamoNumber(text);
+    }
     if (tagged.contains("BOOL"))
         return tagged.value("BOOL").toBool();
     if (tagged.contains("NULL"))
@@ -79,28 +228,36 @@ QJsonValue fromAttribute(const QJsonValue& attribute, Nulls nulls)
     if (tagged.contains("L")) {
         QJsonArray list;
         for (const QJsonValue& element : tagged.value("L").toArray())
-            list.append(fromAttribute(element, nulls));
+            list.append(fromAttribute(element, form));
         return list;
     }
-    if (tagged.contains("M"))
-        return fromAttributes(tagged.value("M").toObject(), nulls);
+    if (tagged.contains("M")) {
+        const QJsonObject map = fromAttributes(tagged.value("M").toObject(), form);
+        if (document && !markerOf(map).isEmpty())
+            return QJsonObject{{kPlainMap, map}};
+        return map;
+    }
     if (tagged.contains("SS"))
-        return tagged.value("SS").toArray();
+        return document ? QJsonValue(QJsonObject{{kStringSet, tagged.value("SS")}}) : tagged.value("SS");
     if (tagged.contains("NS")) {
         QJsonArray numbers;
         for (const QJsonValue& text : tagged.value("NS").toArray())
-            numbers.append(parseDynamoNumber(text.toString()));
-        return numbers;
+            numbers.append(document ? documentNumber(text.toString()) : parseDynamoNumber(text.toString()));
+        return document ? QJsonValue(QJsonObject{{kNumberSet, numbers}}) : QJsonValue(numbers);
     }
-    return QJsonValue::Null;   // B, BS: the application keeps no binaries in records
+    if (document && tagged.contains("B"))
+        return QJsonObject{{kBinary, tagged.value("B")}};
+    if (document && tagged.contains("BS"))
+        return QJsonObject{{kBinarySet, tagged.value("BS")}};
+    return QJsonValue::Null;   // binaries: no record of the application holds one
 }
 
-QJsonObject fromAttributes(const QJsonObject& attributes, Nulls nulls)
+QJsonObject fromAttributes(const QJsonObject& attributes, AttributeForm form)
 {
     QJsonObject map;
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
-        QJsonValue value = fromAttribute(it.value(), nulls);
-        if (value.isNull() && nulls == Nulls::Drop)
+        QJsonValue value = fromAttribute(it.value(), form);
+        if (value.isNull() && form == AttributeForm::Record)
             continue;
         map.insert(it.key(), value);
     }
@@ -109,8 +266,16 @@ QJsonObject fromAttributes(const QJsonObject& attributes, Nulls nulls)
 
 QJsonValue toFloating(const QJsonValue& value)
 {
-    if (value.isDouble())
+    if (value.isDouble()) {
+        // An integer no double equals (beyond 2^53, odd) stays as it is rather than be rounded.
+        if (value.toVariant().typeId() == QMetaType::LongLong) {
+            const qint64 integer = value.toInteger();
+            const double floating = static_cast<double>(integer);
+            if (floating >= kTwoTo63 || static_cast<qint64>(floating) != integer)
+                return value;
+        }
         return QJsonValue(value.toDouble());
+    }
     if (value.isObject())
         return decimalMap(value.toObject());
     if (value.isArray()) {
@@ -126,32 +291,60 @@ QJsonValue toFloating(const QJsonValue& value)
 
 QJsonObject jsonToDdb(const QJsonObject& record)
 {
-    return toAttributes(record, Nulls::Drop);
+    return toAttributes(record, AttributeForm::Record);
 }
 
 QJsonValue jsonValueToDdb(const QJsonValue& value)
 {
-    return toAttribute(value, Nulls::Drop);
+    return toAttribute(value, AttributeForm::Record);
 }
 
 QJsonObject ddbToJson(const QJsonObject& attributes)
 {
-    return fromAttributes(attributes, Nulls::Drop);
+    return fromAttributes(attributes, AttributeForm::Record);
 }
 
 QJsonValue ddbValueToJson(const QJsonValue& attribute)
 {
-    return fromAttribute(attribute, Nulls::Drop);
+    return fromAttribute(attribute, AttributeForm::Record);
 }
 
 QJsonObject documentToDdb(const QJsonObject& document)
 {
-    return toAttributes(document, Nulls::Keep);
+    return toAttributes(document, AttributeForm::Document);
 }
 
 QJsonObject ddbToDocument(const QJsonObject& attributes)
 {
-    return fromAttributes(attributes, Nulls::Keep);
+    return fromAttributes(attributes, AttributeForm::Document);
+}
+
+QJsonValue documentStringSet(const QStringList& members)
+{
+    return QJsonObject{{kStringSet, QJsonArray::fromStringList(members)}};
+}
+
+QJsonValue documentNumberSet(const QJsonArray& members)
+{
+    return QJsonObject{{kNumberSet, members}};
+}
+
+QJsonValue documentBinary(const QByteArray& bytes)
+{
+    return QJsonObject{{kBinary, QString::fromLatin1(bytes.toBase64())}};
+}
+
+QJsonValue documentBinarySet(const QList<QByteArray>& members)
+{
+    QJsonArray encoded;
+    for (const QByteArray& member : members)
+        encoded.append(QString::fromLatin1(member.toBase64()));
+    return QJsonObject{{kBinarySet, encoded}};
+}
+
+QJsonValue documentExactNumber(const QString& text)
+{
+    return QJsonObject{{kExactNumber, text}};
 }
 
 QJsonObject decimalMap(const QJsonObject& map)

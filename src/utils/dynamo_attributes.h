@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace brelvo {
 
@@ -22,11 +24,27 @@ QJsonValue jsonValueToDdb(const QJsonValue& value);
 QJsonObject ddbToJson(const QJsonObject& attributes);
 QJsonValue ddbValueToJson(const QJsonValue& attribute);
 
-// The document client's conversion: nulls are kept as NULL both ways.
+// The document client's conversion: nulls are kept as NULL both ways, and every value reads
+// back to what it was written from. What JSON has no kind for is an object of one marker member:
+//   {"$SS": ["a", "b"]}         string set
+//   {"$NS": [1, 2.5]}           number set (members as document numbers)
+//   {"$B": "AAE="}              binary, base64 as the table sends it
+//   {"$BS": ["AAE=", "Ag=="]}   binary set
+//   {"$N": "12345678901234567890"}  a number no integer or double here holds exactly, kept as
+//                                   its text (beyond 64 bits, more digits than a double keeps)
+// A map that would read as one of these is read as {"$M": map}, and written back as that map.
+// Throws std::invalid_argument "Unsupported value type: <type>" for a malformed marker.
 QJsonObject documentToDdb(const QJsonObject& document);
 QJsonObject ddbToDocument(const QJsonObject& attributes);
 
-// Every integer of the map as floating-point, through nested maps and lists.
+QJsonValue documentStringSet(const QStringList& members);
+QJsonValue documentNumberSet(const QJsonArray& members);
+QJsonValue documentBinary(const QByteArray& bytes);
+QJsonValue documentBinarySet(const QList<QByteArray>& members);
+QJsonValue documentExactNumber(const QString& text);
+
+// Every integer of the map as floating-point, through nested maps and lists; an integer that no
+// double equals is left as it is.
 QJsonObject decimalMap(const QJsonObject& map);
 
 // The N text of a number: integer text when integral, else the shortest round-trip form.

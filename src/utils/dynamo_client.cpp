@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 
 namespace brelvo {
 
@@ -69,11 +70,30 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body,
     request.setRawHeader("Accept-Encoding", "identity");
     const AwsCredentials credentials = co_await m_credentials();
     m_signer.sign(request, "POST", payload, credentials, m_clock.nowUtc());
-    // An error answer too proves the network works.
-    const HttpResponse response = co_await sendReported(*m_http, request, "POST", payload, m_timeout, cancel);
+    QJsonObject answer;
+    // An error answer too proves the network works; a success that is no JSON object does not: a
+    // hotspot's sign-in page or a proxy answered in the table's place, and the table was not
+    // reached. Read as empty it would say "no such item".
+    const auto isTables = [&answer, url = m_endpoint.toString()](const HttpResponse& response) {
+        if (!response.isSuccess())
+            return;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            const QByteArray type = response.header("Content-Type");
+            throw HttpTransportException(QStringLiteral("ClientException: the answer from %1 is not the table's (HTTP %2, %3)")
+                                             .arg(url)
+                                             .arg(response.status)
+                                             .arg(type.isEmpty() ? QStringLiteral("no content type") : QString::fromLatin1(type))
+                                             .toStdString(),
+                                         QNetworkReply::UnknownNetworkError);
+        }
+        answer = document.object();
+    };
+    const HttpResponse response = co_await sendReported(*m_http, request, "POST", payload, m_timeout, cancel, isTables);
     if (!response.isSuccess())
         throw DynamoException::fromResponse(response);
-    co_return QJsonDocument::fromJson(response.body).object();
+    co_return answer;
 }
 
 }  // namespace brelvo

@@ -62,7 +62,8 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     // One operation ("GetItem", "Query", ...): the answer's JSON, or DynamoException for an
-    // error answer; transport failures and time-outs come from HttpClient as they are.
+    // error answer; transport failures and time-outs come from HttpClient as they are. A success
+    // whose body is no JSON object did not come from the table: HttpTransportException, an outage.
     // A cancelled `cancel` aborts the request (RequestCancelledException).
     QCoro::Task<QJsonObject> call(QString operation, QJsonObject body, CancellationToken cancel = {});
 

@@ -10,17 +10,50 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace brelvo {
 
 namespace {
 
-const QString unsupported = QStringLiteral("Unsupported or corrupt image");
+const QString unsupportedImage = QStringLiteral("Unsupported or corrupt image");
 
 enum class DecodeFailure { asFormatError, passedOn };
 
-QImage decode(const QByteArray& bytes, bool upright, DecodeFailure failure)
+// The size a caller wants for an upright picture of the given size; the same size keeps it.
+using ImageFit = std::function<QSize(QSize upright)>;
+
+// One side set, the other in proportion (rounded), never below one pixel.
+QSize imageWithWidth(QSize size, int width)
+{
+    return {width, std::max(1, int(std::lround(double(size.height()) * width / size.width())))};
+}
+
+QSize imageWithHeight(QSize size, int height)
+{
+    return {std::max(1, int(std::lround(double(size.width()) * height / size.height()))), height};
+}
+
+// A portrait picture (narrower than high) is fitted by its height, any other by its width.
+QSize imageLongerSideAtMost(QSize size, int limit)
+{
+    if (std::max(size.width(), size.height()) <= limit)
+        return size;
+    return size.width() < size.height() ? imageWithHeight(size, limit) : imageWithWidth(size, limit);
+}
+
+QSize imageShorterSideAtMost(QSize size, int limit)
+{
+    if (std::min(size.width(), size.height()) <= limit)
+        return size;
+    return size.width() < size.height() ? imageWithWidth(size, limit) : imageWithHeight(size, limit);
+}
+
+// Reads the picture at the size `fit` asks for, so a large photo is never decoded whole (Qt
+// refuses images above its allocation limit, and a phone's 48-megapixel photo is one). The
+// reader's scaled size is in the stored orientation, before the EXIF turn.
+QImage decodeImage(const QByteArray& bytes, bool upright, DecodeFailure failure, const ImageFit& fit = {})
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -28,13 +61,28 @@ QImage decode(const QByteArray& bytes, bool upright, DecodeFailure failure)
     QImageReader reader(&buffer);   // the format comes from the bytes, not a name
     reader.setAutoTransform(upright);
     if (!reader.canRead())
-        throw FormatException(unsupported);
+        throw FormatException(unsupportedImage);
+    const QSize stored = reader.size();
+    const bool turned = upright && (reader.transformation() & QImageIOHandler::TransformationRotate90);
+    if (fit && stored.width() > 0 && stored.height() > 0) {
+        const QSize wanted = fit(turned ? stored.transposed() : stored);
+        if (wanted != (turned ? stored.transposed() : stored)) {
+            reader.setScaledSize(turned ? wanted.transposed() : wanted);
+            reader.setQuality(0);   // nearest-pixel sampling where the reader itself resizes
+        }
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         if (failure == DecodeFailure::passedOn)
             throw std::runtime_error(reader.errorString().toStdString());
-        throw FormatException(unsupported + QStringLiteral(" (") + reader.errorString() + QLatin1Char(')'));
+        throw FormatException(unsupportedImage + QStringLiteral(" (") + reader.errorString() + QLatin1Char(')'));
     }
+    if (!fit)
+        return image;
+    // A reader that could not tell the size beforehand gave the whole picture.
+    const QSize wanted = fit(image.size());
+    if (wanted != image.size())
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return image;
 }
 
@@ -52,12 +100,8 @@ QByteArray encodeJpeg(const QImage& image, int quality)
 
 PreparedImage prepareForCrop(const QByteArray& bytes)
 {
-    QImage image = decode(bytes, true, DecodeFailure::asFormatError);
-    constexpr int longestSide = 2000;
-    if (std::max(image.width(), image.height()) > longestSide) {
-        image = image.width() < image.height() ? image.scaledToHeight(longestSide, Qt::FastTransformation)
-                                               : image.scaledToWidth(longestSide, Qt::FastTransformation);
-    }
+    const QImage image = decodeImage(bytes, true, DecodeFailure::asFormatError,
+                                     [](QSize size) { return imageLongerSideAtMost(size, 2000); });
     return {encodeJpeg(image, 90), QSizeF(image.width(), image.height())};
 }
 
@@ -91,7 +135,7 @@ QRectF cropRectFor(const QSizeF& image, const QPointF& offset, const QSizeF& vie
 
 QByteArray cropJpeg(const QByteArray& jpeg, int maxWidth, const QRectF& rect)
 {
-    const QImage image = decode(jpeg, false, DecodeFailure::asFormatError);
+    const QImage image = decodeImage(jpeg, false, DecodeFailure::asFormatError);
     const double imageWidth = image.width();
     const double imageHeight = image.height();
     const int x = int(std::lround(std::clamp(rect.left(), 0.0, imageWidth)));
@@ -111,11 +155,9 @@ QByteArray cropJpeg(const QByteArray& jpeg, int maxWidth, const QRectF& rect)
 
 QByteArray compressJpegForWeb(const QByteArray& bytes, int shortSideLimit, int quality)
 {
-    QImage image = decode(bytes, true, DecodeFailure::passedOn);
-    if (std::min(image.width(), image.height()) > shortSideLimit) {
-        image = image.width() < image.height() ? image.scaledToWidth(shortSideLimit, Qt::FastTransformation)
-                                               : image.scaledToHeight(shortSideLimit, Qt::FastTransformation);
-    }
+    const QImage image = decodeImage(bytes, true, DecodeFailure::passedOn, [shortSideLimit](QSize size) {
+        return imageShorterSideAtMost(size, shortSideLimit);
+    });
     return encodeJpeg(image, quality);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/di/provider.h"
+#include "core/di/stream_provider.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_logger.h"
+
+#include <QList>
 
 namespace brelvo {
 
@@ -13,5 +16,10 @@ inline const Provider<DebugLoggerService> debugLoggerProvider{
 
 inline const Provider<ErrorLogger> errorLoggerProvider{
     [](Ref& ref) { return std::make_unique<ErrorLogger>(ref.watch(debugLoggerProvider)); }};
+
+// The log for the debug log screen, newest first: what it holds now, then every list the
+// logger publishes. Dropped when no screen watches it.
+QCoro::Task<void> debugLogsStream(Ref& ref, StreamSink<QList<DebugLogEntry>> sink);
+inline const StreamProvider<QList<DebugLogEntry>> debugLogsStreamProvider{AutoDispose, &debugLogsStream};
 
 }  // namespace brelvo

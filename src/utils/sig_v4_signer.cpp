@@ -23,30 +23,61 @@ QByteArray sha256Hex(const QByteArray& data)
 }
 
 // RFC 3986 encoding as the signature wants it: only the unreserved characters stay as they are.
-QByteArray uriEncode(const QString& text, bool keepSlash)
+QByteArray uriEncode(const QByteArray& text, bool keepSlash)
 {
-    return text.toUtf8().toPercentEncoding(keepSlash ? QByteArrayLiteral("/") : QByteArray());
+    return text.toPercentEncoding(keepSlash ? QByteArrayLiteral("/") : QByteArray());
 }
 
-// Services other than S3 sign the path with empty, "." and ".." segments resolved, as AWS works
-// it out on its side: "/api//stt" is signed as "/api/stt".
-QString normalizedPath(const QString& path)
+QByteArray uriEncode(const QString& text, bool keepSlash)
 {
-    QStringList kept;
-    for (const QString& segment : path.split(QLatin1Char('/'))) {
-        if (segment.isEmpty() || segment == QLatin1String("."))
+    return uriEncode(text.toUtf8(), keepSlash);
+}
+
+// The path as the network layer sends it: dot segments resolved, percent-encoded, a caller's
+// own escapes ("%2F", "%3A") kept.
+QByteArray wirePath(const QUrl& url)
+{
+    const QByteArray path = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded).toUtf8();
+    return path.isEmpty() ? QByteArrayLiteral("/") : path;
+}
+
+// Services other than S3 resolve empty, "." and ".." segments of the path received and encode
+// it once more: "/api//a%20b" is signed as "/api/a%2520b".
+QByteArray doubleEncodedPath(const QByteArray& path)
+{
+    QByteArrayList kept;
+    for (const QByteArray& segment : path.split('/')) {
+        if (segment.isEmpty() || segment == ".")
             continue;
-        if (segment == QLatin1String("..")) {
+        if (segment == "..") {
             if (!kept.isEmpty())
                 kept.removeLast();
             continue;
         }
         kept.push_back(segment);
     }
-    QString result = QLatin1Char('/') + kept.join(QLatin1Char('/'));
-    if (!kept.isEmpty() && path.endsWith(QLatin1Char('/')))
-        result += QLatin1Char('/');
-    return result;
+    QByteArray result = '/' + kept.join('/');
+    if (!kept.isEmpty() && path.endsWith('/'))
+        result += '/';
+    return uriEncode(result, true);
+}
+
+// S3 signs each segment of the path encoded exactly once, and nothing resolved: a "%2F" stays
+// inside its segment.
+QByteArray singleEncodedPath(const QByteArray& path)
+{
+    QByteArrayList segments = path.split('/');
+    for (QByteArray& segment : segments)
+        segment = uriEncode(QByteArray::fromPercentEncoding(segment), false);
+    return segments.join('/');
+}
+
+// Rewritten by the network layer or by proxies on the way, so never signed.
+bool isHopByHop(const QByteArray& lowerName)
+{
+    static const QByteArrayList names{"connection", "expect", "te", "upgrade", "transfer-encoding",
+                                      "proxy-authorization"};
+    return names.contains(lowerName);
 }
 
 // Header values are compared trimmed, with runs of blanks as one space.
@@ -68,8 +99,8 @@ QByteArray SigV4Signer::amzDate(const QDateTime& at)
 
 QByteArray SigV4Signer::canonicalRequest(const SigV4Request& request, QByteArray* signedHeaders) const
 {
-    const QString signedPath = m_service == QLatin1String("s3") ? request.path : normalizedPath(request.path);
-    const QByteArray path = signedPath.isEmpty() ? QByteArrayLiteral("/") : uriEncode(signedPath, true);
+    const QByteArray sent = request.path.isEmpty() ? QByteArrayLiteral("/") : request.path.toUtf8();
+    const QByteArray path = isS3() ? singleEncodedPath(sent) : doubleEncodedPath(sent);
 
     std::vector<std::pair<QByteArray, QByteArray>> query;
     for (const auto& [key, value] : request.query)
@@ -99,8 +130,12 @@ QByteArray SigV4Signer::canonicalRequest(const SigV4Request& request, QByteArray
         *signedHeaders += name;
     }
 
+    // S3 lets the sender name the payload's hash, or "UNSIGNED-PAYLOAD", and signs that.
+    const auto givenHash = headers.find(QByteArrayLiteral("x-amz-content-sha256"));
+    const QByteArray payloadHash = givenHash != headers.end() ? givenHash->second : sha256Hex(request.body);
+
     return request.method.toUpper() + '\n' + path + '\n' + canonicalQuery + '\n' + canonicalHeaders + '\n'
-        + *signedHeaders + '\n' + sha256Hex(request.body);
+        + *signedHeaders + '\n' + payloadHash;
 }
 
 QByteArray SigV4Signer::authorization(const SigV4Request& request, const AwsCredentials& credentials,
@@ -127,8 +162,20 @@ QByteArray SigV4Signer::authorization(const SigV4Request& request, const AwsCred
 void SigV4Signer::sign(QNetworkRequest& request, const QByteArray& method, const QByteArray& body,
                        const AwsCredentials& credentials, const QDateTime& at) const
 {
-    const QUrl url = request.url();
+    QUrl url = request.url();
+    QByteArray path = wirePath(url);
+    if (isS3()) {
+        // Sent exactly as signed, so S3's own encoding of the key cannot differ from ours.
+        path = singleEncodedPath(path);
+        url.setPath(QString::fromLatin1(path), QUrl::TolerantMode);
+        request.setUrl(url);
+        if (!request.hasRawHeader("x-amz-content-sha256"))
+            request.setRawHeader("x-amz-content-sha256", sha256Hex(body));
+    }
+
     QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
     const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
     if (url.port() != -1 && url.port() != defaultPort)
         host += ':' + QByteArray::number(url.port());
@@ -140,12 +187,12 @@ void SigV4Signer::sign(QNetworkRequest& request, const QByteArray& method, const
 
     SigV4Request signable;
     signable.method = method;
-    signable.path = url.path(QUrl::FullyDecoded);
+    signable.path = QString::fromLatin1(path);
     signable.query = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     signable.body = body;
     for (const QByteArray& name : request.rawHeaderList()) {
         const QByteArray lower = name.toLower();
-        if (lower == "authorization" || lower == "user-agent")
+        if (lower == "authorization" || lower == "user-agent" || isHopByHop(lower))
             continue;
         signable.headers.push_back({lower, request.rawHeader(name)});
     }

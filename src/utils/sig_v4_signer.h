@@ -11,7 +11,8 @@
 
 namespace brelvo {
 
-// A request as the signature sees it: path and query not yet percent-encoded.
+// A request as the signature sees it: the path as it goes on the wire (percent-encoded as sent;
+// the signer encodes it once more, or for S3 re-encodes each segment once), the query decoded.
 struct SigV4Request {
     QByteArray method;
     QString path = QStringLiteral("/");
@@ -33,15 +34,19 @@ public:
     QByteArray authorization(const SigV4Request& request, const AwsCredentials& credentials,
                              const QDateTime& at) const;
 
-    // Signs a request about to be sent: sets "X-Amz-Date", "X-Amz-Security-Token" when the
-    // credentials carry one, and "Authorization". Every header already set on the request is
-    // signed, so headers added later (the user agent) may change in transit.
+    // Signs a request about to be sent: sets "Host", "X-Amz-Date", "X-Amz-Security-Token" when
+    // the credentials carry one, and "Authorization"; for S3 also "x-amz-content-sha256" (the
+    // body's hash) unless the caller set it (to "UNSIGNED-PAYLOAD", say), and the URL's path in
+    // the one encoding that is signed. Every header already set on the request is signed but the
+    // user agent and the hop-by-hop ones, which may change in transit. The path is signed as the
+    // network layer sends it.
     void sign(QNetworkRequest& request, const QByteArray& method, const QByteArray& body,
               const AwsCredentials& credentials, const QDateTime& at) const;
 
     static QByteArray amzDate(const QDateTime& at);   // "20150830T123600Z"
 
 private:
+    bool isS3() const { return m_service == QLatin1String("s3"); }
     QByteArray canonicalRequest(const SigV4Request& request, QByteArray* signedHeaders) const;
 
     QString m_region;

@@ -17,7 +17,8 @@ namespace {
 
 QByteArray client()
 {
-    return "{\"platform\":\"linux\",\"appVersion\":\"" + BuildStamp::appVersion().toUtf8() + "\",\"appRev\":\""
+    // The revision carries the build's time, so only it is read from the stamp.
+    return "{\"platform\":\"linux\",\"appVersion\":\"1.5.0+91\",\"appRev\":\""
         + BuildStamp::appRevision().toUtf8() + "\"}";
 }
 

@@ -17,7 +17,7 @@ namespace {
 const QByteArray kInternalError =
     R"({"__type":"com.amazonaws.dynamodb.v20120810#InternalServerError","message":"Internal server error"})";
 
-std::shared_ptr<DynamoClient> clientFor(const QUrl& endpoint)
+std::shared_ptr<DynamoClient> clientAt(const QUrl& endpoint)
 {
     return std::make_shared<DynamoClient>(
         QStringLiteral("ap-southeast-2"),
@@ -68,7 +68,7 @@ TEST(DynamoServiceRetry, InternalErrorsAreRetriedAfter100And200And400MsOnTheInje
         SCOPED_TRACE(failures);
         FlakyTable fake(failures);
         test::FakeClock clock;
-        DynamoService service(clientFor(fake.url()), [] { return QStringLiteral("t"); }, clock);
+        DynamoService service(clientAt(fake.url()), [] { return QStringLiteral("t"); }, clock);
         bool done = false;
         std::exception_ptr error;
         auto task = runRecording(service.transactItems(onePut()), &done, &error);
@@ -109,7 +109,7 @@ TEST(DynamoServiceRetry, AnAnswerLostAfterTheTransactionCommittedIsRepeatedWithT
         return test::HttpRelay::Answer{.status = 500, .body = kInternalError};
     });
     test::FakeClock clock;
-    DynamoService service(clientFor(relay.url()), [&table] { return table.name(); }, clock);
+    DynamoService service(clientAt(relay.url()), [&table] { return table.name(); }, clock);
     test::runTask(service.upsertItem(jsonToDdb({{"pk", "SITE#s"}, {"sk", "CUSTOMER#c"}, {"balance", 10}})));
 
     // The create-once ledger entry and the balance move, as a customer-account payment writes them.

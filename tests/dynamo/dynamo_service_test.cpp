@@ -2,9 +2,12 @@
 #include "http_relay.h"
 #include "run_task.h"
 
+#include "core/offline_error.h"
 #include "utils/decimal_document_client.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
+
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +216,70 @@ TEST_F(DynamoServiceTest, TheDocumentClientFindsAnItemThroughTheIndexAndReadsNum
     const auto found = test::runTask(documents.get({{"pk", "ACCOUNT#a"}, {"sk", "CUSTOMER#c"}}, table.name()));
     EXPECT_EQ(found.item.value("spend"), (QJsonArray{1.0, 2.5}));
     EXPECT_TRUE(test::runTask(documents.get({{"pk", "ACCOUNT#a"}, {"sk", "CUSTOMER#none"}}, table.name())).item.isEmpty());
+}
+
+TEST_F(DynamoServiceTest, AnItemReadAndWrittenBackThroughTheDocumentClientIsByteForByteTheSame)
+{
+    const auto client = clientFor(table.endpoint());
+    const QJsonObject key{{"pk", QJsonObject{{"S", "SITE#s1"}}}, {"sk", QJsonObject{{"S", "PRODUCT#p1"}}}};
+    const auto readRaw = [&] {
+        const QJsonObject answer = test::runTask(
+            client->call("GetItem", {{"TableName", table.name()}, {"Key", key}, {"ConsistentRead", true}}));
+        return QJsonDocument(answer.value("Item").toObject()).toJson(QJsonDocument::Compact);
+    };
+    QJsonObject item = QJsonDocument::fromJson(R"({
+        "tags": {"SS": ["vegan", "gluten free", "crème"]},
+        "sizes": {"NS": ["250", "0.5", "12345678901234567890123"]},
+        "thumb": {"B": "/9j/4AAQSkZJRgABAQ=="},
+        "frames": {"BS": ["AAE=", "//79"]},
+        "barcode": {"N": "12345678901234567890"},
+        "ratio": {"N": "3.14159265358979323846"},
+        "big": {"N": "9007199254740993"},
+        "note": {"NULL": true},
+        "lookalike": {"M": {"$SS": {"S": "a plain map"}}},
+        "nested": {"M": {"photos": {"L": [{"B": "AAE="}, {"N": "7"}]}, "label": {"S": "x"}}}
+    })").object();
+    item.insert("pk", key.value("pk"));
+    item.insert("sk", key.value("sk"));
+    test::runTask(client->call("PutItem", {{"TableName", table.name()}, {"Item", item}}));
+    const QByteArray before = readRaw();
+
+    DecimalDocumentClient documents(client);
+    const QJsonObject read = test::runTask(documents.get({{"pk", "SITE#s1"}, {"sk", "PRODUCT#p1"}}, table.name())).item;
+    EXPECT_EQ(read.value("barcode"), documentExactNumber("12345678901234567890"));
+    EXPECT_EQ(read.value("thumb"), documentBinary(QByteArray::fromBase64("/9j/4AAQSkZJRgABAQ==")));
+    test::runTask(documents.put({{"TableName", table.name()}, {"Item", read}}));
+
+    EXPECT_EQ(readRaw().toStdString(), before.toStdString());
+}
+
+// A hotspot's sign-in page or a proxy's notice answering in the table's place.
+TEST_F(DynamoServiceTest, ASuccessThatIsNoJsonObjectIsAnOutageNotAMissingItem)
+{
+    test::runTask(service.upsertItem(record("SITE#s1", "STAFF#mia", {{"name", "Mia"}})));
+    test::HttpRelay relay(table.endpoint());
+    DynamoService intercepted(clientFor(relay.url()), [this] { return table.name(); });
+    const struct {
+        QByteArray contentType;
+        QByteArray body;
+    } answers[] = {
+        {"text/html; charset=utf-8", "<!DOCTYPE html><html><body><h1>Sign in to Harbour WiFi</h1></body></html>"},
+        {"application/x-amz-json-1.0", ""},
+        {"application/x-amz-json-1.0", "[]"},
+        {"application/x-amz-json-1.0", R"({"Item":{"pk")"},
+    };
+    for (const auto& [type, body] : answers) {
+        SCOPED_TRACE(body.toStdString());
+        relay.answerWith([&](const test::RecordedRequest&) -> std::optional<test::HttpRelay::Answer> {
+            return test::HttpRelay::Answer{.status = 200, .body = body, .contentType = type, .forwardFirst = false};
+        });
+        try {
+            const auto item = test::runTask(intercepted.fetchItem("SITE#s1", "STAFF#mia"));
+            ADD_FAILURE() << "read as " << (item ? "an item" : "no item");
+        } catch (const HttpTransportException& failure) {
+            EXPECT_TRUE(isOfflineError(failure)) << failure.what();
+        }
+    }
+    relay.answerWith({});
+    EXPECT_TRUE(test::runTask(intercepted.fetchItem("SITE#s1", "STAFF#mia")).has_value());
 }

@@ -4,8 +4,11 @@
 #include "core/auth_api_client.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -20,11 +23,13 @@ struct ProbeRun {
 };
 
 // The probe is a separate process, so a restore really starts from nothing but the store.
-ProbeRun probe(const QStringList& args)
+ProbeRun probe(const QStringList& args, const QString& program = QStringLiteral(BRELVO_KEYCHAIN_PROBE),
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(BRELVO_KEYCHAIN_PROBE), args);
+    process.setProcessEnvironment(environment);
+    process.start(program, args);
     // The fake answers from this process's event loop, so wait without blocking it.
     test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(60));
     return {process.exitCode(), QString::fromUtf8(process.readAll())};
@@ -61,3 +66,78 @@ TEST(SecureSessionStorage, ASessionSurvivesARestartAndIsRenewedWithinTheMargin)
     ASSERT_EQ(probe(common + QStringList{"clear"}).exitCode, 0);
     EXPECT_TRUE(probe(common + QStringList{"restore"}).output.contains("no session"));
 }
+
+namespace {
+
+// A session bus of its own on which no service can be started, so no Secret Service answers.
+constexpr const char* bareBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+struct UnreachableStoreCase {
+    const char* name;
+    bool privateBus;   // else no session bus at all
+};
+
+void PrintTo(const UnreachableStoreCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnreachableStore : public ::testing::TestWithParam<UnreachableStoreCase> {};
+
+}  // namespace
+
+TEST_P(UnreachableStore, SignInRenewalAndSignOutCompleteWithTheSessionKeptForThisRun)
+{
+    test::FakeSignInService service;
+    const QString userId = service.addUser("sam@harbourcafe.nz", "Kereru-Flat-White-81");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Nothing of the surrounding desktop or test bus may leak in.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    const QString runtime = folder.filePath("run");
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+
+    QStringList args{QStringLiteral("brelvo-test-%1").arg(QCoreApplication::applicationPid()), service.baseAddress(),
+                     "cycle", "sam@harbourcafe.nz", "Kereru-Flat-White-81", folder.path()};
+    QString program = QStringLiteral(BRELVO_KEYCHAIN_PROBE);
+    if (GetParam().privateBus) {
+        QFile config(folder.filePath("bus.conf"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(bareBusConfig);
+        config.close();
+        args = QStringList{"--config-file=" + config.fileName(), "--", program} + args;
+        program = "dbus-run-session";
+    }
+    const ProbeRun run = probe(args, program, environment);
+    const std::string output = run.output.toStdString();
+
+    ASSERT_EQ(run.exitCode, 0) << output;
+    EXPECT_TRUE(run.output.contains("told: This computer's credential store cannot be reached")) << output;
+    EXPECT_TRUE(run.output.contains("signed in " + userId)) << output;
+    EXPECT_TRUE(run.output.contains("renewed 1")) << output;
+    EXPECT_TRUE(run.output.contains("signed out: session none, stored user none, current user none, store empty"))
+        << output;
+    EXPECT_FALSE(run.output.contains("logged ")) << output;   // no step of the sign-out failed
+    EXPECT_TRUE(run.output.contains("memory only 1")) << output;
+    EXPECT_EQ(service.callsTo("/auth/refresh"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keychain, UnreachableStore, ::testing::Values(
+    UnreachableStoreCase{"private bus without a Secret Service", true},
+    UnreachableStoreCase{"no session bus", false}));

@@ -63,26 +63,25 @@ struct ManagerPin : OverridePinPrompt {
     bool approve = true;
     QList<Permissions> asked;
     StaffEntry manager{"m1", "Mia", true, true, {Permissions::manager}};
+    std::function<void()> whileAsking;
 
     QCoro::Task<bool> requestApproval(Permissions minimumLevel,
                                       std::function<void(const StaffEntry&)> onApprover) override
     {
         asked << minimumLevel;
+        if (whileAsking)
+            whileAsking();
         if (approve)
             onApprover(manager);
         co_return approve;
     }
 };
 
-struct NoAudit : OverrideAuditLog {
-    QCoro::Task<void> logPermissionOverride(QJsonObject) override { co_return; }
-};
-
 class Activation : public testing::Test {
 protected:
     StaffContext context;
     ManagerPin pin;
-    NoAudit audit;
+    test::NoAudit audit;
     ElevatedAccessHolder elevation;
     PermissionGuard guard{context, pin, audit, elevation};
     RecordingNavigator navigator;
@@ -132,6 +131,14 @@ TEST_F(Activation, ARefusedOverrideNavigatesNowhereAndLeavesTheMenuOpen)
     activate("sales", "Bookkeeping");
     EXPECT_TRUE(navigator.calls.isEmpty());
     EXPECT_FALSE(elevation.current());
+}
+
+TEST_F(Activation, AnOverrideGrantedAfterTheRouterWasReplacedNavigatesNowhere)
+{
+    pin.whileAsking = [this] { navigator.routerShown = false; };
+    activate("sales", "Reports");
+    EXPECT_EQ(pin.asked, QList<Permissions>{Permissions::manager});
+    EXPECT_TRUE(navigator.calls.isEmpty());
 }
 
 TEST_F(Activation, AManagerOpensGuardedEntriesWithoutBeingAsked)

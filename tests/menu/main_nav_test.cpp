@@ -28,15 +28,11 @@ struct Everyone : PermissionContext {
 struct NoPin : OverridePinPrompt {
     QCoro::Task<bool> requestApproval(Permissions, std::function<void(const StaffEntry&)>) override { co_return false; }
 };
-struct NoAudit : OverrideAuditLog {
-    QCoro::Task<void> logPermissionOverride(QJsonObject) override { co_return; }
-};
-
 class Menu : public testing::Test {
 protected:
     Everyone context;
     NoPin pin;
-    NoAudit audit;
+    test::NoAudit audit;
     ElevatedAccessHolder elevation;
     PermissionGuard guard{context, pin, audit, elevation};
     RecordingNavigator navigator;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/permissions/permission_guard.h"
 #include "layout/app_menu_activation.h"
 
 #include <QStringList>
@@ -10,8 +11,10 @@ namespace brelvo::test {
 class RecordingNavigator : public MenuNavigator {
 public:
     QString shown = "home";
+    bool routerShown = true;
     QStringList calls;
 
+    bool routerStillShown() const override { return routerShown; }
     QString shownRouteName() const override { return shown; }
     void closeMenu() override { calls << "close"; }
     void setHomeMenuOpen(bool open) override { calls << (open ? "homeMenu:open" : "homeMenu:closed"); }
@@ -22,6 +25,11 @@ public:
         calls << (action == MenuAction::signOut ? "action:signOut" : "action:switchSite");
         co_return;
     }
+};
+
+// An override audit trail that keeps nothing, for tests that read no audit entries.
+struct NoAudit : OverrideAuditLog {
+    QCoro::Task<void> logPermissionOverride(QJsonObject) override { co_return; }
 };
 
 }  // namespace brelvo::test

@@ -142,6 +142,102 @@ TEST(AppRedirect, AnElevationOpensItsPrefixUntilANavigationLeavesIt)
     EXPECT_EQ(router->location(), "/");
 }
 
+struct BackCase {
+    const char* label;
+    World world;
+    const char* location;
+    const char* shownBeforeBack;
+    const char* afterBack;
+};
+
+void PrintTo(const BackCase& c, std::ostream* out)
+{
+    *out << c.label << ": " << c.location;
+}
+
+class BackCases : public testing::TestWithParam<BackCase> {};
+
+// The till lies beneath every page of the root group, the gates' pages included.
+TEST_P(BackCases, AreDecidedByTheRedirectAndAGateKeepsItsOwnPage)
+{
+    const BackCase& c = GetParam();
+    TestGate gate;
+    gate.fresh = c.world.fresh;
+    auto router = buildAppRouter(c.world.captured, gate);
+    router->go(c.location);
+    ASSERT_EQ(router->location(), c.shownBeforeBack);
+    ASSERT_TRUE(router->canPop());
+    const QString keyBefore = router->topPage()->key;
+    router->pop();
+    EXPECT_EQ(router->location(), c.afterBack);
+    if (QString(c.afterBack) == c.shownBeforeBack) {
+        EXPECT_EQ(router->topPage()->key, keyBefore) << "the gate's page is built anew";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AppRedirect, BackCases, testing::Values(
+    BackCase{"signed out", World().signedOut(), "/welcome", "/welcome", "/welcome"},
+    BackCase{"signed out", World().signedOut(), "/reset-password-otp?identifier=a",
+             "/reset-password-otp?identifier=a", "/welcome"},
+    BackCase{"no site", World().noSite(), "/selectSite", "/selectSite", "/selectSite"},
+    BackCase{"pick staff", World().pickStaff(), "/customers", "/selectStaff?from=%2Fcustomers",
+             "/selectStaff?from=%2Fcustomers"},
+    BackCase{"food-safety site", World().foodSafetySite(), "/customers", "/customers", "/food-safety"},
+    BackCase{"till site", World(), "/customers/customers/c1", "/customers/customers/c1", "/customers"}));
+
+TEST(AppRedirect, BackMeetsTheRulesOfTheMomentItIsPressed)
+{
+    TestGate gate;
+    World world = World().staffAt(Permissions::admin);
+    gate.fresh = world.fresh;
+    auto router = buildAppRouter(world.captured, gate);
+
+    // The staff member signed out (the till fell idle) while the page was open.
+    router->go("/accounting/settings");
+    gate.fresh.staffId.reset();
+    router->pop();
+    EXPECT_EQ(router->location(), "/selectStaff?from=%2Faccounting");
+
+    // An override's access lasts while Back stays under its prefix.
+    gate.fresh = world.fresh;
+    gate.fresh.permissions.level = Permissions::staff;
+    gate.fresh.elevation = ElevatedAccess{"/accounting", Permissions::manager};
+    router->go("/accounting/settings");
+    router->pop();
+    EXPECT_EQ(router->location(), "/accounting");
+    EXPECT_TRUE(gate.fresh.elevation);
+    router->pop();
+    EXPECT_EQ(router->location(), "/");
+    EXPECT_FALSE(gate.fresh.elevation);
+}
+
+class BackHeldWhileLoading : public testing::TestWithParam<std::pair<Permissions, const char*>> {};
+
+TEST_P(BackHeldWhileLoading, WaitsForTheStaffRecordThenTheGateDecides)
+{
+    TestGate gate;
+    World world = World().staffAt(Permissions::admin);
+    gate.fresh = world.fresh;
+    auto router = buildAppRouter(world.captured, gate);
+    router->go("/accounting/settings");
+    gate.fresh.permissions.level.reset();
+    gate.fresh.staffRecordLoading = true;
+
+    router->pop();
+    EXPECT_EQ(router->location(), "/accounting/settings");
+    EXPECT_EQ(router->heldLocation(), "/accounting");
+
+    gate.fresh.staffRecordLoading = false;
+    gate.fresh.permissions.level = GetParam().first;
+    router->resumeHeld();
+    EXPECT_EQ(router->location(), GetParam().second);
+    EXPECT_FALSE(router->heldLocation());
+}
+
+INSTANTIATE_TEST_SUITE_P(AppRedirect, BackHeldWhileLoading,
+                         testing::Values(std::pair{Permissions::staff, "/"},
+                                         std::pair{Permissions::admin, "/accounting"}));
+
 class GatedPrefix : public testing::TestWithParam<const char*> {};
 
 TEST_P(GatedPrefix, ADirectGoBelowTheLevelGoesHome)

@@ -28,12 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class CountingWake : public SyncWake {
-public:
-    void now() override { ++wakes; }
-    int wakes = 0;
-};
-
 Site siteWith(bool pickStaff, bool requireStaffAuth)
 {
     Site site;
@@ -49,7 +43,7 @@ class AppInactiveTest : public ::testing::Test {
 protected:
     test::SessionDevice device;
     std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
-    std::shared_ptr<CountingWake> wake = std::make_shared<CountingWake>();
+    std::shared_ptr<test::CountingWake> wake = std::make_shared<test::CountingWake>();
     std::shared_ptr<AppLifecycle> lifecycle = std::make_shared<AppLifecycle>();
     QWidget window;
     QWidget* plain = nullptr;   // no mouse tracking

@@ -2,6 +2,7 @@
 #include "run_task.h"
 #include "session_fixture.h"
 #include "signed_in_session.h"
+#include "http_relay.h"
 #include "tcp_relay.h"
 
 #include "core/app_inactive_service.h"
@@ -50,14 +51,16 @@ protected:
     void seed(const QJsonObject& item) { test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", item}}, key()); }
     QString key() const { return session.provider.session()->credentials.accessKeyId; }
 
-    std::shared_ptr<SiteRemoteRepository> cloudSites(const QString& accessKey)
+    std::shared_ptr<SiteRemoteRepository> cloudSites(const QString& accessKey, QUrl endpoint = {})
     {
+        if (endpoint.isEmpty())
+            endpoint = relay.urlFor(table.endpoint());
         auto client = std::make_shared<DynamoClient>(
             QStringLiteral("ap-southeast-2"),
             [accessKey]() -> QCoro::Task<AwsCredentials> {
                 co_return AwsCredentials{accessKey, QStringLiteral("localsecret"), QStringLiteral("localtoken"), {}};
             },
-            relay.urlFor(table.endpoint()));
+            endpoint);
         return std::make_shared<SiteRemoteRepository>(
             std::make_shared<DynamoService>(client, [this] { return table.name(); }, session.clock));
     }
@@ -188,6 +191,32 @@ TEST_F(CurrentSiteTest, CuttingTheNetworkGoesOfflineAndARefusalOfTheServiceIsSti
     } catch (const std::exception&) {
     }
     EXPECT_TRUE(refused);
+    EXPECT_TRUE(online());
+}
+
+TEST_F(CurrentSiteTest, APageAnsweringInTheTablesPlaceIsAnOutageAndKeepsTheSite)
+{
+    seed(siteItem(1, QStringLiteral("Harbour Cafe")));
+    device.persistence.saveAccountId(QStringLiteral("a1"));
+    device.persistence.saveSiteId(QStringLiteral("s1"));
+    test::HttpRelay hotspot(table.endpoint());
+    hotspot.answerWith([](const test::RecordedRequest&) -> std::optional<test::HttpRelay::Answer> {
+        return test::HttpRelay::Answer{.status = 200,
+                                       .body = "<html><body>Sign in to Harbour WiFi</body></html>",
+                                       .contentType = "text/html",
+                                       .forwardFirst = false};
+    });
+    open(cloudSites(key(), hotspot.url()));
+    ASSERT_TRUE(test::waitUntil([&] { return device.logged(QStringLiteral("Initial fetch failed")).has_value(); }));
+    EXPECT_FALSE(online());
+    EXPECT_EQ(container->read(currentSiteIdProvider), QStringLiteral("s1"));
+    EXPECT_EQ(device.persistence.getSiteId(), QStringLiteral("s1"));
+    EXPECT_FALSE(device.logged(QStringLiteral("Site not found")));
+    EXPECT_TRUE(given.empty());
+
+    hotspot.answerWith({});   // signed in to the hotspot: the table answers again
+    session.clock.advance(10s);
+    ASSERT_TRUE(test::waitUntil([&] { return givenVersion() == 1; }));
     EXPECT_TRUE(online());
 }
 

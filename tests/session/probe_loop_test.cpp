@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "session_fixture.h"
 
 #include "app/probe_loop.h"
 #include "core/app_inactive_service.h"
@@ -26,12 +27,6 @@ public:
     bool answer = true;
 };
 
-class CountingWake : public SyncWake {
-public:
-    void now() override { ++wakes; }
-    int wakes = 0;
-};
-
 class ProbeLoopTest : public ::testing::Test {
 protected:
     ProbeLoopTest()
@@ -47,7 +42,7 @@ protected:
 
     test::FakeClock clock;
     std::shared_ptr<ScriptedProbe> probe = std::make_shared<ScriptedProbe>();
-    std::shared_ptr<CountingWake> wake = std::make_shared<CountingWake>();
+    std::shared_ptr<test::CountingWake> wake = std::make_shared<test::CountingWake>();
     ProviderContainer container;
     AppLifecycle lifecycle;
     ProbeLoop loop{container, lifecycle};

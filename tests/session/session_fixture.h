@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 
 #include "core/device_preferences.h"
+#include "core/sync_wake.h"
 #include "core/session_persistence_service.h"
 #include "utils/debug_logger_service.h"
 
@@ -23,6 +24,13 @@ std::shared_ptr<T> lent(T* object)
 {
     return std::shared_ptr<T>(object, [](T*) {});
 }
+
+// A sync wake that only counts how often it was woken.
+class CountingWake : public SyncWake {
+public:
+    void now() override { ++wakes; }
+    int wakes = 0;
+};
 
 struct SessionDevice {
     explicit SessionDevice(FakeClock* shared = nullptr) : clock(shared ? *shared : ownClock) {}

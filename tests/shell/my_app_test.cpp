@@ -1,5 +1,7 @@
 #include "app/my_app.h"
 
+#include "common_widgets/platform_brightness.h"
+
 #include "core/loaded_site.h"
 #include "core/theme/oklch.h"
 #include "features/settings/model/appearance.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,33 @@ TEST_F(MyAppTest, ChangingTheThemeModeReThemesInPlaceOverTwoHundredMillisecondsL
     // The same widgets, only re-themed.
     EXPECT_EQ(app->routerView(), view.data());
     EXPECT_EQ(app->routerView()->topPage(), page.data());
+}
+
+TEST_F(MyAppTest, FollowingTheSystemFollowsThePlatformWhileTheAppRuns)
+{
+    PlatformBrightness::setDarkForTests(false);
+    start();
+    setMode(ThemeMode::system);
+    const PosTheme paper = buildPosTheme(presetFor("paper", false).tokens());
+    const PosTheme dusk = buildPosTheme(presetFor("dusk", true).tokens());
+    EXPECT_EQ(app->themeController().theme(), paper);
+
+    PlatformBrightness::setDarkForTests(true);
+    EXPECT_EQ(app->themeController().theme(), dusk);
+
+    // The platform says its theme changed. It is read from the platform's own palette (the
+    // offscreen platform's is light), not from the dusk palette the app has put over it.
+    QEvent themeChange(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(app->windowHandle(), &themeChange);
+    EXPECT_TRUE(test::waitUntil([&] { return app->themeController().theme() == paper; }));
+    EXPECT_FALSE(PlatformBrightness::isDark());
+    EXPECT_EQ(QApplication::palette(), paper.palette);
+
+    // A mode of its own ignores the platform.
+    setMode(ThemeMode::dark);
+    PlatformBrightness::setDarkForTests(true);
+    PlatformBrightness::setDarkForTests(false);
+    EXPECT_EQ(app->themeController().theme(), dusk);
 }
 
 struct AccentCase {

@@ -1,3 +1,4 @@
+#include "app/my_app.h"
 #include "core/current_session.h"
 #include "core/loaded_site.h"
 #include "core/permissions/permission_providers.h"
@@ -6,14 +7,24 @@
 #include "features/auth/model/skip_pin_once.h"
 #include "features/auth/services/current_staff_id.h"
 #include "features/settings/model/staff_list.h"
+#include "layout/menu_host.h"
 #include "layout/menu_state.h"
+#include "layout/placeholder_screen.h"
+#include "layout/route_page.h"
+#include "layout/router_view.h"
 #include "utils/dynamo_attributes.h"
 #include "routing/app_router_provider.h"
 
 #include "fake_clock.h"
 #include "run_task.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+#include <coroutine>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +282,148 @@ TEST_F(Overrides, ADirectGoToEachGatedPrefixBelowItsLevelGoesHome)
         router().go(location);
         EXPECT_EQ(router().location(), "/") << location;
     }
+}
+
+// An approving PIN that waits until the test answers it.
+class WaitingPin : public OverridePinPrompt {
+public:
+    QCoro::Task<bool> requestApproval(Permissions, std::function<void(const StaffEntry&)> onApprover) override
+    {
+        co_await Wait{this};
+        if (m_answer)
+            onApprover(*m_answer);
+        co_return m_answer.has_value();
+    }
+    bool waiting() const { return bool(m_waiter); }
+    void answer(std::optional<StaffEntry> approver)
+    {
+        m_answer = std::move(approver);
+        std::exchange(m_waiter, nullptr).resume();
+    }
+
+private:
+    struct Wait {
+        WaitingPin* pin;
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { pin->m_waiter = waiter; }
+        void await_resume() const {}
+    };
+    std::coroutine_handle<> m_waiter;
+    std::optional<StaffEntry> m_answer;
+};
+
+// The application on screen, signed in at a PIN site whose staff list holds Sam (staff level).
+class OnScreen : public SessionWiring {
+protected:
+    void SetUp() override
+    {
+        start({staffListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<StaffEntry>> { co_return kStaff; }),
+               overridePinPromptProvider.overrideWithValue(waitingPin)},
+              false);
+        app = std::make_unique<MyApp>(*container);
+        app->resize(1280, 720);
+        app->show();
+        signIn();
+        chooseSite(pinSite());
+        settle();
+    }
+    void settle()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+    }
+    RoutePage* topPage() const { return app->routerView()->topPage(); }
+    QWidget* topScreen() const
+    {
+        QWidget* content = topPage() ? topPage()->content() : nullptr;
+        if (auto* host = qobject_cast<MenuHost*>(content))
+            return host->child();
+        return content;
+    }
+    QString topScreenName() const
+    {
+        auto* screen = qobject_cast<PlaceholderScreen*>(topScreen());
+        return screen ? screen->screenName() : QString();
+    }
+    void pressBackKey()
+    {
+        QTest::keyClick(app->routerView(), Qt::Key_Left, Qt::AltModifier);
+        settle();
+    }
+    // The page's own back or close button; false when it has none.
+    bool pressBackButton()
+    {
+        QWidget* screen = topScreen();
+        QToolButton* button = screen ? screen->findChild<QToolButton*>(QStringLiteral("appBarClose")) : nullptr;
+        if (!button && screen)
+            button = screen->findChild<QToolButton*>(QStringLiteral("appBarBack"));
+        if (!button)
+            return false;
+        button->click();
+        settle();
+        return true;
+    }
+
+    std::shared_ptr<WaitingPin> waitingPin = std::make_shared<WaitingPin>();
+    std::unique_ptr<MyApp> app;
+};
+
+TEST_F(OnScreen, BackFromStaffSelectionOrTheWelcomePageNeverShowsTheTill)
+{
+    router().go("/customers");
+    settle();
+    ASSERT_EQ(router().location(), "/selectStaff?from=%2Fcustomers");
+    ASSERT_TRUE(router().canPop());   // the till lies beneath
+    QPointer<RoutePage> gate = topPage();
+    pressBackKey();
+    EXPECT_EQ(topPage(), gate.data());
+    pressBackButton();   // where the dialog's page has one
+    EXPECT_EQ(topPage(), gate.data());
+    EXPECT_EQ(router().location(), "/selectStaff?from=%2Fcustomers");
+
+    container->read(currentUserIdProvider.notifier()).set(std::nullopt);
+    settle();
+    ASSERT_EQ(router().location(), "/welcome");
+    ASSERT_TRUE(router().canPop());
+    QPointer<RoutePage> welcome = topPage();
+    pressBackKey();
+    EXPECT_EQ(topPage(), welcome.data());
+    ASSERT_TRUE(pressBackButton());
+    EXPECT_EQ(topPage(), welcome.data());
+    EXPECT_EQ(topScreenName(), "WelcomeScreen");
+}
+
+TEST_F(OnScreen, ASignOutWhileAMenuEntryWaitsForItsPinEndsTheEntry)
+{
+    setStaff(QStringLiteral("s1"));
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(currentStaffRecordLoadingProvider); }));
+    router().go("/");
+    settle();
+    ASSERT_EQ(topScreenName(), "PosScreen");
+    auto* menuButton = topScreen()->findChild<QToolButton*>(QStringLiteral("appBarMenu"));
+    ASSERT_NE(menuButton, nullptr);
+    menuButton->click();
+    settle();
+    QAbstractButton* reports = nullptr;
+    for (QAbstractButton* row : topPage()->findChildren<QAbstractButton*>(QStringLiteral("menu-sales-Reports"))) {
+        if (row->isVisible())
+            reports = row;
+    }
+    ASSERT_NE(reports, nullptr);
+    reports->click();
+    settle();
+    ASSERT_TRUE(waitingPin->waiting());
+
+    QPointer<Router> shown = &router();
+    container->read(currentUserIdProvider.notifier()).set(std::nullopt);
+    settle();
+    ASSERT_TRUE(shown.isNull()) << "the router that showed the menu outlived the sign-out";
+    ASSERT_EQ(router().location(), "/welcome");
+
+    waitingPin->answer(kStaff[1]);
+    settle();
+    EXPECT_EQ(router().location(), "/welcome");
+    EXPECT_FALSE(container->read(homeMenuOpenProvider));
 }
 
 }  // namespace

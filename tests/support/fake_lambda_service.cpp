@@ -1,25 +1,8 @@
 #include "fake_lambda_service.h"
 
-#include <QJsonDocument>
-
-#include <stdexcept>
-
 namespace brelvo::test {
 
-FakeLambdaService::FakeLambdaService(QString region)
-    : m_region(std::move(region)), m_checker(std::make_unique<QProcess>())
-{
-    m_checker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_checker->start(QStringLiteral("python3"), {QStringLiteral(BRELVO_SIGV4_CHECK)});
-    if (!m_checker->waitForStarted())
-        throw std::runtime_error("python3 with botocore is needed to check request signatures");
-}
-
-FakeLambdaService::~FakeLambdaService()
-{
-    m_checker->closeWriteChannel();
-    m_checker->waitForFinished();
-}
+FakeLambdaService::FakeLambdaService(QString region) : m_region(std::move(region)) {}
 
 void FakeLambdaService::serve(const QString& path)
 {
@@ -43,26 +26,8 @@ std::optional<QString> FakeLambdaService::signatureProblem(const QHttpServerRequ
 {
     if (!m_credentials)
         return QStringLiteral("the test accepted no credentials");
-    QJsonArray headers;
-    for (const auto& [name, value] : request.headers())
-        headers.append(QJsonArray{QString::fromLatin1(name), QString::fromLatin1(value)});
-    const QJsonObject check{{"method", "POST"},
-                            {"url", request.url().toString(QUrl::FullyEncoded)},
-                            {"headers", headers},
-                            {"body", QString::fromLatin1(request.body().toBase64())},
-                            {"accessKeyId", m_credentials->accessKeyId},
-                            {"secret", m_credentials->secretAccessKey},
-                            {"token", m_credentials->sessionToken},
-                            {"region", m_region},
-                            {"service", "lambda"}};
-    m_checker->write(QJsonDocument(check).toJson(QJsonDocument::Compact) + '\n');
-    while (!m_checker->canReadLine())
-        if (!m_checker->waitForReadyRead(30000))
-            return QStringLiteral("the signature checker did not answer");
-    const QJsonValue problem = QJsonDocument::fromJson(m_checker->readLine()).object().value("problem");
-    if (problem.isString())
-        return problem.toString();
-    return std::nullopt;
+    return m_checker.problem({"POST", request.url().toString(QUrl::FullyEncoded), request.headers(), request.body()},
+                             *m_credentials, m_region, QStringLiteral("lambda"));
 }
 
 void FakeLambdaService::answer(const QHttpServerRequest& request, QHttpServerResponder&& responder)

@@ -6,11 +6,11 @@
 // with its rows, or with what the test scripted for the next request.
 
 #include "http_fake.h"
+#include "sigv4_checker.h"
 
 #include "utils/aws_credentials.h"
 
 #include <QJsonArray>
-#include <QProcess>
 #include <QStringList>
 
 #include <deque>
@@ -22,7 +22,6 @@ namespace brelvo::test {
 class FakeLambdaService : public HttpFake {
 public:
     explicit FakeLambdaService(QString region = QStringLiteral("ap-southeast-2"));
-    ~FakeLambdaService() override;
 
     // The credentials requests must be signed with (those the fake sign-in service handed out).
     void acceptCredentials(const AwsCredentials& credentials) { m_credentials = credentials; }
@@ -52,7 +51,7 @@ private:
     QJsonArray m_rows;
     std::deque<Scripted> m_scripted;
     QStringList m_problems;
-    std::unique_ptr<QProcess> m_checker;
+    SigV4Checker m_checker;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_stalled;
 };
 

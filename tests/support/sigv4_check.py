@@ -2,13 +2,16 @@
 
 One JSON request per line on stdin; one JSON line back: {"problem": null} when the signature
 is right, else the reason. Only the headers the request names as signed take part, as a
-service would see it.
+service would see it. The query is decoded and encoded once, as AWS does on its side; the path
+is taken as received ("url" holds the request target as it arrived).
 """
 import base64
+import hashlib
 import json
 import sys
+from urllib.parse import unquote, urlsplit, urlunsplit
 
-from botocore.auth import SigV4Auth
+from botocore.auth import S3SigV4Auth, SigV4Auth
 from botocore.awsrequest import AWSRequest
 from botocore.credentials import Credentials
 
@@ -40,10 +43,20 @@ def check(req):
     missing = [name for name in signed if name not in headers]
     if missing:
         return "signed headers not received: " + ",".join(missing)
-    request = AWSRequest(method=req["method"], url=req["url"], data=base64.b64decode(req["body"]),
-                         headers={name: headers[name] for name in signed})
+    body = base64.b64decode(req["body"])
+    if service == "s3":
+        declared = headers.get("x-amz-content-sha256")
+        if declared is None or "x-amz-content-sha256" not in signed:
+            return "x-amz-content-sha256 missing or unsigned"
+        if declared != "UNSIGNED-PAYLOAD" and declared != hashlib.sha256(body).hexdigest():
+            return "x-amz-content-sha256 is not the body's hash"
+    parts = urlsplit(req["url"])
+    params = [tuple(unquote(part) for part in pair.partition("=")[::2]) for pair in parts.query.split("&") if pair]
+    request = AWSRequest(method=req["method"], url=urlunsplit(parts._replace(query="")), data=body,
+                         headers={name: headers[name] for name in signed}, params=params)
     request.context["timestamp"] = amz_date
-    signer = SigV4Auth(Credentials(key_id, req["secret"], token), service, region)
+    kind = S3SigV4Auth if service == "s3" else SigV4Auth
+    signer = kind(Credentials(key_id, req["secret"], token), service, region)
     canonical = signer.canonical_request(request)
     expected = signer.signature(signer.string_to_sign(request, canonical), request)
     if expected != fields["Signature"]:

@@ -47,6 +47,46 @@ TEST(DynamoAttributes, RecordsConvertWithoutTheirNullsBothWays)
     EXPECT_EQ(ddbToDocument(json(R"({"n":{"NULL":true}})")), (QJsonObject{{"n", QJsonValue()}}));
 }
 
+TEST(DynamoAttributes, TheDocumentFormReadsEveryKindAsAValueThatIsWrittenBackUnchanged)
+{
+    const struct {
+        const char* attribute;
+        QJsonValue document;
+    } cases[] = {
+        {R"({"SS":["b","a"]})", documentStringSet({"b", "a"})},
+        {R"({"NS":["1","2.5","123456789012345678901"]})",
+         documentNumberSet({1, 2.5, documentExactNumber("123456789012345678901")})},
+        {R"({"B":"AAH/"})", documentBinary(QByteArray("\x00\x01\xff", 3))},
+        {R"({"BS":["AAE=","Ag=="]})", documentBinarySet({QByteArray("\x00\x01", 2), QByteArray("\x02")})},
+        // Beyond 64 bits, and more digits than a double keeps: the text itself.
+        {R"({"N":"12345678901234567890"})", documentExactNumber("12345678901234567890")},
+        {R"({"N":"-3.14159265358979323846"})", documentExactNumber("-3.14159265358979323846")},
+        {R"({"N":"9007199254740993"})", QJsonValue(qint64(9007199254740993))},
+        {R"({"N":"0.30000000000000004"})", 0.30000000000000004},
+        {R"({"L":[{"B":"AAE="},{"NULL":true},{"N":"7"}]})",
+         QJsonArray{documentBinary(QByteArray("\x00\x01", 2)), QJsonValue(), 7}},
+        // A map that looks like a marker is kept apart from one.
+        {R"({"M":{"$B":{"S":"not bytes"}}})", QJsonObject{{"$M", QJsonObject{{"$B", "not bytes"}}}}},
+        {R"({"M":{"$B":{"S":"x"},"y":{"BOOL":true}}})", QJsonObject{{"$B", "x"}, {"y", true}}},
+    };
+    for (const auto& [attribute, document] : cases) {
+        SCOPED_TRACE(attribute);
+        const QJsonObject raw{{"v", json(attribute)}};
+        const QJsonObject read = ddbToDocument(raw);
+        EXPECT_EQ(read.value("v"), document);
+        EXPECT_EQ(documentToDdb(read), raw);
+        // Reads that make numbers floating-point round nothing either.
+        EXPECT_EQ(documentToDdb(decimalMap(read)), raw);
+    }
+
+    for (const QJsonValue& malformed : {documentNumberSet({"1"}), QJsonValue(QJsonObject{{"$SS", QJsonArray{1}}}),
+                                        QJsonValue(QJsonObject{{"$B", 1}})}) {
+        EXPECT_THROW(documentToDdb({{"v", malformed}}), std::invalid_argument);
+    }
+    // The record form of the table's other users stays as it was: sets as lists, no binaries.
+    EXPECT_EQ(ddbToJson(json(R"({"s":{"SS":["a"]},"b":{"B":"AAE="}})")), (QJsonObject{{"s", QJsonArray{"a"}}}));
+}
+
 TEST(DynamoAttributes, NumbersAreWrittenInTheShortestTextThatReadsBack)
 {
     const struct {

@@ -1,5 +1,8 @@
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/async_data_alerts.h"
 #include "common_widgets/error_page.h"
 #include "core/di/future_provider.h"
+#include "exceptions/account_exceptions.h"
 #include "exceptions/app_exception.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -12,6 +15,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -133,7 +137,7 @@ namespace {
 
 const FutureProvider<QString> weakPasswordProvider{[](Ref&) -> QCoro::Task<QString> {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    throw AppException(QStringLiteral("Password is too weak"));
+    throw WeakPasswordException();
 }};
 const FutureProvider<QString> brokenReplyProvider{[](Ref&) -> QCoro::Task<QString> {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -157,4 +161,67 @@ TEST_F(Logging, FailedProvidersReachTheContainersErrorLogger)
     EXPECT_FALSE(logs[1].data.has_value());
     EXPECT_EQ(logs[0].message, QStringLiteral("unreadable reply"));
     EXPECT_EQ(logs[0].data, (QJsonObject{{"hasStackTrace", false}}));
+}
+
+TEST_F(Logging, TheLogStreamGivesTheCurrentListThenEveryPublishedOne)
+{
+    std::shared_ptr<DebugLoggerService> shared(&logger, [](DebugLoggerService*) {});
+    ProviderContainer container({debugLoggerProvider.overrideWithValue(shared)});
+    logger.log(QStringLiteral("Roster"), QStringLiteral("before the screen opened"));
+    QList<QStringList> seen;
+    const auto messages = [](const QList<DebugLogEntry>& entries) {
+        QStringList list;
+        for (const DebugLogEntry& entry : entries)
+            list << entry.message;
+        return list;
+    };
+    {
+        auto screen = container.listen(debugLogsStreamProvider, [&](const AsyncValue<QList<DebugLogEntry>>& value) {
+            if (const auto* entries = value.valueOrNull())
+                seen << messages(*entries);
+        });
+        const auto* first = container.read(debugLogsStreamProvider).valueOrNull();
+        ASSERT_NE(first, nullptr);
+        seen << messages(*first);
+        logger.log(QStringLiteral("Roster"), QStringLiteral("while open"));
+        logger.clear();
+        logger.log(QStringLiteral("Roster"), QStringLiteral("after clear"));
+        EXPECT_EQ(seen, (QList<QStringList>{{"before the screen opened"},
+                                            {"while open", "before the screen opened"},
+                                            {},
+                                            {"after clear"}}));
+    }
+    // Dropped with the last screen; the next screen starts again from the list as it is then.
+    logger.log(QStringLiteral("Roster"), QStringLiteral("nobody looking"));
+    auto later = container.listen(debugLogsStreamProvider, [](const AsyncValue<QList<DebugLogEntry>>&) {});
+    const auto* first = container.read(debugLogsStreamProvider).valueOrNull();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(messages(*first), (QStringList{"nobody looking", "after clear"}));
+}
+
+TEST(AsyncDataAlerts, AFailedValueIsShownAsAnErrorAlertAndNothingElseIs)
+{
+    QWidget screen;
+    screen.show();
+    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::loading(), &screen);
+    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::data(3), &screen);
+    const auto failed = AsyncValue<int>::error(std::make_exception_ptr(WeakPasswordException()));
+    // Loading again while the old failure is kept is still loading.
+    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::loadingAgain(failed, AsyncValue<int>::Rerun::refresh),
+                                            &screen);
+    EXPECT_EQ(screen.findChild<AlertDialog*>(), nullptr);
+
+    AsyncDataAlerts::showAlertDialogOnError(failed, &screen);
+    auto* alert = screen.findChild<AlertDialog*>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
+    QStringList texts;
+    for (const QLabel* label : alert->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_EQ(texts, (QStringList{"Error", "Password is too weak"}));
+    EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(alert->cancelButton(), nullptr);
+    QPointer<AlertDialog> closing = alert;
+    alert->defaultButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return closing.isNull(); }));
 }

@@ -26,7 +26,7 @@ public:
     }
 };
 
-QUrl at(const QUrl& base, const QString& path)
+QUrl urlAt(const QUrl& base, const QString& path)
 {
     QUrl url = base;
     url.setPath(path);
@@ -39,7 +39,7 @@ TEST(HttpClient, ReturnsEveryAnswerWhateverItsStatusWithTheUserAgent)
     AnsweringFake fake;
     HttpClient client;
     const HttpResponse response =
-        test::runTask(client.send(QNetworkRequest(at(fake.baseUrl(), "/refused")), "POST", "{}", 5s));
+        test::runTask(client.send(QNetworkRequest(urlAt(fake.baseUrl(), "/refused")), "POST", "{}", 5s));
     EXPECT_EQ(response.status, 401);
     EXPECT_FALSE(response.isSuccess());
     EXPECT_TRUE(response.body.contains("SESSION_INVALID"));
@@ -87,7 +87,7 @@ TEST(HttpClientProvider, OneClientPerServiceClosedWithTheContainer)
     EXPECT_EQ(&first, &container->read(httpClientProvider(base)));
     EXPECT_NE(&first, &container->read(httpClientProvider(QStringLiteral("https://terminal.example/"))));
     const HttpResponse answered =
-        test::runTask(first.send(QNetworkRequest(at(fake.baseUrl(), "/refused")), "POST", "{}", 5s));
+        test::runTask(first.send(QNetworkRequest(urlAt(fake.baseUrl(), "/refused")), "POST", "{}", 5s));
     EXPECT_EQ(answered.status, 401);
     container.reset();   // disposes every member without touching freed clients
 }

@@ -1,11 +1,20 @@
+#include "run_task.h"
+#include "sigv4_checker.h"
+
+#include "utils/http_client.h"
 #include "utils/sig_v4_signer.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace brelvo;
 
@@ -65,6 +74,86 @@ protected:
 };
 QJsonObject* SigV4Suite::suite = nullptr;
 
+// A service that reads each request exactly as it arrived on the socket and accepts it only when
+// botocore, given what arrived, works out the same signature. The Qt HTTP server is not used, so
+// nothing of the request is parsed or normalised on its way to the check.
+class RecheckingService : public QObject {
+public:
+    struct Arrival {
+        QByteArray target;
+        QByteArray host;
+        std::optional<QString> problem;
+    };
+
+    RecheckingService(const QHostAddress& address, AwsCredentials credentials)
+        : m_credentials(std::move(credentials))
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    serveWhenComplete(socket, *buffer);
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(address, 0);
+    }
+
+    bool isListening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+    void expect(QString region, QString service)
+    {
+        m_region = std::move(region);
+        m_service = std::move(service);
+    }
+    const QList<Arrival>& arrivals() const { return m_arrivals; }
+
+private:
+    void serveWhenComplete(QTcpSocket* socket, const QByteArray& buffer)
+    {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        QByteArrayList lines = buffer.left(headEnd).split('\n');
+        const QByteArrayList requestLine = lines.takeFirst().trimmed().split(' ');
+        test::ReceivedRequest request;
+        request.method = requestLine.value(0);
+        qsizetype length = 0;
+        QByteArray host;
+        for (const QByteArray& line : lines) {
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            request.headers.push_back({name, value});
+            if (name.compare("content-length", Qt::CaseInsensitive) == 0)
+                length = value.toLongLong();
+            if (name.compare("host", Qt::CaseInsensitive) == 0)
+                host = value;
+        }
+        if (buffer.size() < headEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headEnd + 4, length);
+        const QByteArray target = requestLine.value(1);
+        request.url = QStringLiteral("http://") + QString::fromLatin1(host + target);
+        const std::optional<QString> problem = m_checker.problem(request, m_credentials, m_region, m_service);
+        m_arrivals.push_back({target, host, problem});
+
+        const QByteArray body = problem ? problem->toUtf8() : QByteArrayLiteral("{}");
+        socket->write(QByteArray(problem ? "HTTP/1.1 403 Forbidden\r\n" : "HTTP/1.1 200 OK\r\n")
+                      + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    test::SigV4Checker m_checker;
+    AwsCredentials m_credentials;
+    QString m_region;
+    QString m_service;
+    QList<Arrival> m_arrivals;
+};
+
 }  // namespace
 
 TEST_F(SigV4Suite, EveryVectorGivesTheExactAuthorization)
@@ -103,4 +192,81 @@ TEST_F(SigV4Suite, SigningWithoutATokenSendsNone)
 
     EXPECT_EQ(request.rawHeader("Authorization").toStdString(), expected["authorization"].toString().toStdString());
     EXPECT_FALSE(request.hasRawHeader("X-Amz-Security-Token"));
+}
+
+// Each request goes out through the application's HTTP client as any cloud call does; the service
+// sees only the bytes that arrived.
+TEST(SigV4OnTheWire, ServicesRecomputingTheSignatureFromTheRequestAsReceivedAcceptIt)
+{
+    const AwsCredentials credentials{QStringLiteral("ASIAWIREKEY"), QStringLiteral("wire/secret+key"),
+                                     QStringLiteral("wire-session-token"), {}};
+    RecheckingService ipv4(QHostAddress::LocalHost, credentials);
+    RecheckingService ipv6(QHostAddress::LocalHostIPv6, credentials);
+    ASSERT_TRUE(ipv4.isListening());
+    ASSERT_TRUE(ipv6.isListening()) << "no IPv6 loopback on this machine";
+
+    const QByteArray photo = QByteArrayLiteral("\xff\xd8 a photo \xff\xd9");
+    const struct {
+        const char* service;
+        const char* method;
+        QString pathAndQuery;
+        bool overIpv6;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray expectedTarget;
+    } cases[] = {
+        {"lambda", "POST", "/verifone/pair", false, {}, R"({"siteId":"s1"})", "/verifone/pair"},
+        {"lambda", "POST", "/stt?language=en-NZ&note=a b:c", false, {}, "RIFF", "/stt?language=en-NZ&note=a%20b:c"},
+        {"lambda", "POST", "/reports/daily sales/", false, {}, "{}", "/reports/daily%20sales/"},
+        {"lambda", "POST", QStringLiteral("/menu/crème brûlée"), false, {}, "{}", "/menu/cr%C3%A8me%20br%C3%BBl%C3%A9e"},
+        {"lambda", "POST", "/site/SITE%3Aa1/items", false, {}, "{}", "/site/SITE%3Aa1/items"},
+        {"lambda", "POST", "/files/a%2Fb", false, {}, "{}", "/files/a%2Fb"},
+        {"lambda", "POST", "/~staff/te%7Est", false, {}, "{}", "/~staff/te~st"},
+        {"lambda", "POST", "/reports/daily/./../sales", false, {}, "{}", "/reports/sales"},
+        {"lambda", "POST", "/api//stt", false, {}, "{}", "/api//stt"},
+        {"lambda", "POST", "/a b:c", true, {}, "{}", "/a%20b:c"},
+        {"dynamodb", "POST", "/", true, {{"X-Amz-Target", "DynamoDB_20120810.GetItem"}}, R"({"TableName":"t"})", "/"},
+        {"s3", "PUT", "/photos/site 1/a(1)!.jpg", false, {}, photo, "/photos/site%201/a%281%29%21.jpg"},
+        {"s3", "PUT", "/photos/SITE%3Aa1/b%2Fc~.jpg", true, {{"x-amz-content-sha256", "UNSIGNED-PAYLOAD"}}, photo,
+         "/photos/SITE%3Aa1/b%2Fc~.jpg"},
+    };
+    HttpClient http;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.pathAndQuery.toStdString() + (row.overIpv6 ? " over IPv6" : ""));
+        RecheckingService& service = row.overIpv6 ? ipv6 : ipv4;
+        service.expect(QStringLiteral("ap-southeast-2"), QString::fromLatin1(row.service));
+        const QString authority = row.overIpv6 ? QStringLiteral("[::1]:%1").arg(service.port())
+                                               : QStringLiteral("127.0.0.1:%1").arg(service.port());
+        QNetworkRequest request(QUrl(QStringLiteral("http://") + authority + row.pathAndQuery));
+        request.setRawHeader("content-type", row.service == QByteArrayLiteral("s3") ? "image/jpeg" : "application/json");
+        for (const auto& [name, value] : row.headers)
+            request.setRawHeader(name, value);
+        SigV4Signer(QStringLiteral("ap-southeast-2"), QString::fromLatin1(row.service))
+            .sign(request, row.method, row.body, credentials, QDateTime::currentDateTimeUtc());
+
+        const HttpResponse response = test::runTask(http.send(request, row.method, row.body, std::chrono::seconds(10)));
+        EXPECT_EQ(response.status, 200) << response.body.toStdString();
+        ASSERT_FALSE(service.arrivals().isEmpty());
+        EXPECT_EQ(service.arrivals().back().target, row.expectedTarget);
+        EXPECT_EQ(service.arrivals().back().host, authority.toLatin1());
+        if (row.service == QByteArrayLiteral("s3") && row.headers.isEmpty()) {
+            EXPECT_EQ(request.rawHeader("x-amz-content-sha256"),
+                      QCryptographicHash::hash(row.body, QCryptographicHash::Sha256).toHex());
+        }
+    }
+}
+
+TEST(SigV4OnTheWire, HopByHopHeadersAndTheUserAgentAreSentButNotSigned)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("https://lambda.example.com/stt")));
+    request.setRawHeader("Content-Type", "audio/wav");
+    for (const char* name : {"Connection", "Expect", "TE", "Upgrade", "Transfer-Encoding", "Proxy-Authorization",
+                             "User-Agent"})
+        request.setRawHeader(name, "x");
+    SigV4Signer(QStringLiteral("ap-southeast-2"), QStringLiteral("lambda"))
+        .sign(request, "POST", "RIFF", {QStringLiteral("AKID"), QStringLiteral("secret"), {}, {}},
+              QDateTime::currentDateTimeUtc());
+    EXPECT_TRUE(request.rawHeader("Authorization").contains("SignedHeaders=content-type;host;x-amz-date,"))
+        << request.rawHeader("Authorization").toStdString();
+    EXPECT_EQ(request.rawHeader("Host"), "lambda.example.com");
 }

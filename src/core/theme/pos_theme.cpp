@@ -3,7 +3,6 @@
 #include "core/theme/text_role.h"
 
 #include <QApplication>
-
 #include <QHash>
 
 namespace brelvo {

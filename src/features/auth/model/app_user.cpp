@@ -29,7 +29,7 @@ QJsonObject siteEntry(const QJsonValue& value)
     return value.toObject();
 }
 
-QString withoutPrefix(const QString& text, QLatin1String prefix)
+QString afterPrefixOrEmpty(const QString& text, QLatin1String prefix)
 {
     return text.startsWith(prefix) ? text.mid(prefix.size()) : QString();
 }
@@ -57,9 +57,9 @@ AppUser AppUser::fromRecords(const std::optional<QJsonObject>& emailItem, const 
                              const QJsonObject& userItem)
 {
     AppUser result;
-    result.id = withoutPrefix(textOr(userItem, "pk"), QLatin1String("USER#"));
-    result.email = emailItem ? withoutPrefix(textOr(*emailItem, "pk"), QLatin1String("EMAIL#")) : QString();
-    result.phone = phoneItem ? withoutPrefix(textOr(*phoneItem, "pk"), QLatin1String("PHONE#")) : QString();
+    result.id = afterPrefixOrEmpty(textOr(userItem, "pk"), QLatin1String("USER#"));
+    result.email = emailItem ? afterPrefixOrEmpty(textOr(*emailItem, "pk"), QLatin1String("EMAIL#")) : QString();
+    result.phone = phoneItem ? afterPrefixOrEmpty(textOr(*phoneItem, "pk"), QLatin1String("PHONE#")) : QString();
     result.firstName = textOr(userItem, "fName");
     result.name = result.firstName;
     result.lastName = textOr(userItem, "lName");

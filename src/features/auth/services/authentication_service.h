@@ -15,8 +15,8 @@ public:
 
     // Forgets the cloud session, the cached site and the stored session keys, then clears the
     // staff member (no audit entry: the session ends, not a shift), the user and the operator
-    // flag. A failing step stops there and reaches the caller, so nothing claims a sign-out
-    // that did not happen.
+    // flag. Every step runs: one that fails goes to the error log and the rest go on, so a
+    // failure never leaves the user signed in.
     QCoro::Task<void> signOut();
 
 private:

@@ -21,7 +21,7 @@ constexpr std::array<LevelRow, 4> kLevels{{
     {Permissions::staff, 0, "stf", "staff"},
 }};
 
-const LevelRow& rowOf(Permissions level)
+const LevelRow& levelRowOf(Permissions level)
 {
     return *std::find_if(kLevels.begin(), kLevels.end(), [level](const LevelRow& row) { return row.level == level; });
 }
@@ -30,7 +30,7 @@ const LevelRow& rowOf(Permissions level)
 
 int rank(Permissions level)
 {
-    return rowOf(level).rank;
+    return levelRowOf(level).rank;
 }
 
 bool atLeast(Permissions level, Permissions other)
@@ -50,7 +50,7 @@ Permissions effectiveLevel(const QList<Permissions>& levels)
 
 QString dbCode(Permissions level)
 {
-    return QString::fromLatin1(rowOf(level).code);
+    return QString::fromLatin1(levelRowOf(level).code);
 }
 
 std::optional<Permissions> permissionsFromDbCode(const QString& code)
@@ -64,7 +64,7 @@ std::optional<Permissions> permissionsFromDbCode(const QString& code)
 
 QString memberName(Permissions level)
 {
-    return QString::fromLatin1(rowOf(level).name);
+    return QString::fromLatin1(levelRowOf(level).name);
 }
 
 }  // namespace brelvo
