@@ -4,6 +4,7 @@
 #include "src/common_widgets/pos_chip.h"
 #include "src/common_widgets/theme_controller.h"
 #include "src/core/theme/pos_preset.h"
+#include "widget_bench_main.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -97,11 +98,5 @@ BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brelvo::bench::runWidgetBenchmarks(argc, argv);
 }

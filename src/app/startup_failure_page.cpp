@@ -1,4 +1,5 @@
 #include "startup_failure_page.h"
+#include "core/theme/text_role.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,10 +15,7 @@ StartupFailurePage::StartupFailurePage(const QString& details, QWidget* parent) 
     layout->addStretch(1);
     auto* title = new QLabel(QStringLiteral("Brelvo could not start"), this);
     title->setObjectName(QStringLiteral("startupFailureTitle"));
-    QFont font = title->font();
-    font.setPixelSize(22);
-    font.setBold(true);
-    title->setFont(font);
+    setTextRole(title, TextRole::titleLarge, TextTone::inherit, QFont::Bold);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto* text = new QLabel(details, this);

@@ -1,6 +1,7 @@
 #include "common_widgets/alert_dialog.h"
 
 #include "common_widgets/await_dialog.h"
+#include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
@@ -22,7 +23,7 @@ AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& con
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
     auto* heading = new QLabel(title);
-    heading->setProperty("role", "dialogTitle");
+    setTextRole(heading, TextRole::dialogTitle, TextTone::ink);
     heading->setWordWrap(true);
     column->addWidget(heading);
     if (content) {

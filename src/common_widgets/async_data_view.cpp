@@ -48,7 +48,10 @@ void AsyncDataViewBase::showLoading()
 void AsyncDataViewBase::showError(const std::exception_ptr& error,
                                   const std::function<QWidget*(std::exception_ptr)>& errorBuilder)
 {
+    if (m_shows == Shows::error && m_shownError == error)
+        return;
     if (errorBuilder) {
+        m_shownError = error;
         replaceContent(errorBuilder(error), Shows::error);
         return;
     }
@@ -60,6 +63,7 @@ void AsyncDataViewBase::showError(const std::exception_ptr& error,
         message->setAlignment(Qt::AlignCenter);
         view = message;
     }
+    m_shownError = error;
     replaceContent(view, Shows::error);
     m_layout->setAlignment(view, Qt::AlignCenter);
 }

@@ -6,8 +6,10 @@
 #include <QMetaType>
 #include <QWidget>
 
+#include <concepts>
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 class QVBoxLayout;
 
@@ -19,6 +21,13 @@ struct AsyncDataViewOptions {
     bool skipLoadingOnReload = false;   // inputs changed: keep showing what was there
     bool skipLoadingOnRefresh = true;   // the same inputs asked again
     bool skipError = false;             // a failure that still holds older data shows the data
+};
+
+// What an AsyncDataView shows its data in: a widget that takes each new value in place, so what
+// the user scrolled, selected, focused or half typed survives a refresh.
+template <typename C, typename T>
+concept DataContent = std::derived_from<C, QWidget> && requires(C& content, const T& value) {
+    content.setData(value);
 };
 
 // What the typed view shares: the content slot, the spinner and the standard error views.
@@ -45,21 +54,34 @@ private:
     DebugLoggerService* m_logger;
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
+    std::exception_ptr m_shownError;
     Shows m_shows = Shows::nothing;
 };
 
 // Shows an asynchronously loaded value: its data, a centred spinner while it loads, or its
 // failure (the offline notice when the failure means offline). Every failure it is given is
 // logged, also one kept through a new load.
+//
+// The content is built once each time the view turns to data (from nothing, loading or an
+// error); every later value goes to the same content's `setData`:
+//   AsyncDataView<QList<Order>> orders([this] { return new OrderList(m_container); }, logger);
+//   orders.watch(m_consumer, ordersProvider);   // OrderList::setData(const QList<Order>&)
 template <typename T>
 class AsyncDataView : public AsyncDataViewBase {
 public:
-    using DataBuilder = std::function<QWidget*(const T&)>;
     using ErrorBuilder = std::function<QWidget*(std::exception_ptr)>;
 
-    AsyncDataView(DataBuilder data, DebugLoggerService* logger, AsyncDataViewOptions options = {},
-                  ErrorBuilder error = {}, QWidget* parent = nullptr)
-        : AsyncDataViewBase(logger, options, parent), m_data(std::move(data)), m_error(std::move(error))
+    template <typename Build>
+        requires DataContent<std::remove_pointer_t<std::invoke_result_t<Build&>>, T>
+    AsyncDataView(Build build, DebugLoggerService* logger, AsyncDataViewOptions options = {}, ErrorBuilder error = {},
+                  QWidget* parent = nullptr)
+        : AsyncDataViewBase(logger, options, parent), m_build([build = std::move(build)]() mutable -> QWidget* {
+              return build();
+          }),
+          m_update([](QWidget& content, const T& value) {
+              static_cast<std::remove_pointer_t<std::invoke_result_t<Build&>>&>(content).setData(value);
+          }),
+          m_error(std::move(error))
     {
     }
 
@@ -84,16 +106,22 @@ public:
                 return;
             }
         }
-        if (error && !(data && m_options.skipError))
+        if (error && !(data && m_options.skipError)) {
             showError(error, m_error);
-        else if (data)
-            showData(m_data(*data));
-        else
+        } else if (data) {
+            if (shows() == Shows::data && value.isLoading())
+                return;   // the older value the content already holds
+            if (shows() != Shows::data)
+                showData(m_build());
+            m_update(*content(), *data);
+        } else {
             showLoading();
+        }
     }
 
 private:
-    DataBuilder m_data;
+    std::function<QWidget*()> m_build;
+    std::function<void(QWidget&, const T&)> m_update;
     ErrorBuilder m_error;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/qt_camera_frame_source.h"
+#include "core/theme/text_role.h"
 #include "utils/barcode_decoder.h"
 
 #include <QLabel>
@@ -84,9 +85,7 @@ protected:
         painter.fillPath(outside.subtracted(clear), QColor(0, 0, 0, int(0.55 * 255)));
         painter.setPen(QPen(Qt::white, 2));
         painter.drawPath(clear);
-        QFont hint = font();
-        hint.setPixelSize(16);
-        painter.setFont(hint);
+        painter.setFont(textFont(TextRole::bodyLarge, font()));
         painter.drawText(QRectF(window.left() + 24, window.bottom() + 24, window.width() - 48, 48),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                          QStringLiteral("Hold the barcode inside the box."));
@@ -108,9 +107,7 @@ private:
             painter.drawLine(QPointF(icon.center().x(), icon.top() + 14), QPointF(icon.center().x(), icon.center().y() + 4));
             painter.drawPoint(QPointF(icon.center().x(), icon.bottom() - 13));
         }
-        QFont text = font();
-        text.setPixelSize(16);
-        painter.setFont(text);
+        painter.setFont(textFont(TextRole::bodyLarge, font()));
         painter.drawText(QRectF(24, icon.bottom() + 16, width() - 48, height() / 2.0),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                          denied ? QStringLiteral("This app cannot use the camera. Allow camera access in your device "
@@ -145,12 +142,10 @@ BarcodeCameraScannerPage::BarcodeCameraScannerPage(std::unique_ptr<BarcodeFrameS
     : QDialog(parent), m_source(std::move(source)), m_clock(clock), m_body(new ScanBody(this)), m_torch(new QToolButton(this))
 {
     setWindowTitle(QStringLiteral("Scan barcode"));
-    setStyleSheet(QStringLiteral("QDialog { background: black; }"
-                                 " QToolBar { background: black; border: none; padding: 4px 8px; }"
-                                 " QToolBar QLabel { color: white; font-size: 20px; font-weight: 600; background: transparent; }"
-                                 " QToolBar QToolButton { background: transparent; border: none; }"));
+    setProperty("camera", true);   // black, whatever the theme
     auto* bar = new QToolBar(this);
     auto* title = new QLabel(QStringLiteral("Scan barcode"), bar);
+    setTextRole(title, TextRole::appBarTitle, TextTone::inherit, QFont::DemiBold);
     bar->addWidget(title);
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -8,6 +8,7 @@
 #include "core/connectivity_details.h"
 #include "core/connectivity_notifier.h"
 #include "core/pending_diagnostic.h"
+#include "core/theme/text_role.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -34,16 +35,11 @@ std::optional<CredentialFacts> credentialFacts(ProviderContainer& container)
     }
 }
 
-QLabel* textLine(const QString& text, const QString& key, bool small, QWidget* parent)
+QLabel* textLine(const QString& text, const QString& key, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(key);
     label->setWordWrap(true);
-    if (small) {
-        QFont font = label->font();
-        font.setPointSize(12);
-        label->setFont(font);
-    }
     return label;
 }
 
@@ -88,23 +84,23 @@ void ConnectivityDetailDialog::refresh()
         delete item;
     }
     const QDateTime now = m_clock.now();
-    auto* title = textLine(ConnectivityDetails::title(m_view.state), QStringLiteral("connectivity-title"), false, this);
-    title->setProperty("role", QStringLiteral("dialogTitle"));
+    auto* title = textLine(ConnectivityDetails::title(m_view.state), QStringLiteral("connectivity-title"), this);
+    setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     m_texts->addWidget(title);
     m_texts->addWidget(textLine(ConnectivityDetails::lastReachable(m_view.state, now),
-                                QStringLiteral("connectivity-last-reachable"), false, this));
+                                QStringLiteral("connectivity-last-reachable"), this));
     if (const auto facts = credentialFacts(m_container)) {
         m_texts->addWidget(textLine(ConnectivityDetails::credentialLine(*facts, now),
-                                    QStringLiteral("connectivity-credential"), true, this));
+                                    QStringLiteral("connectivity-credential"), this));
     }
     const QStringList pending = ConnectivityDetails::pendingLines(m_view.pending, m_view.state.online);
     for (int i = 0; i < pending.size(); ++i)
-        m_texts->addWidget(textLine(pending[i], QStringLiteral("connectivity-pending"), i > 0, this));
+        m_texts->addWidget(textLine(pending[i], QStringLiteral("connectivity-pending"), this));
     if (m_view.pending.total() > 0 && m_oldest)
-        m_texts->addWidget(textLine(QStringLiteral("Oldest: ") + *m_oldest, QStringLiteral("connectivity-oldest"), true, this));
+        m_texts->addWidget(textLine(QStringLiteral("Oldest: ") + *m_oldest, QStringLiteral("connectivity-oldest"), this));
     if (!m_view.state.online)
         m_texts->addWidget(
-            textLine(ConnectivityDetails::offlineNote, QStringLiteral("connectivity-offline-note"), true, this));
+            textLine(ConnectivityDetails::offlineNote, QStringLiteral("connectivity-offline-note"), this));
     m_syncButton->setLoading(m_syncing);
 }
 

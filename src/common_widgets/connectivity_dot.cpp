@@ -7,6 +7,7 @@
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
 #include "core/sync_now.h"
+#include "core/theme/text_role.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,9 +44,7 @@ void ConnectivityDot::refresh()
 QSize ConnectivityDot::sizeHint() const
 {
     if (m_shown.look == ConnectivityIndicator::Look::offline) {
-        QFont bold = font();
-        bold.setPointSize(12);
-        bold.setBold(true);
+        const QFont bold = textFont(TextRole::indicatorLabel, font());
         return {QFontMetrics(bold).horizontalAdvance(QStringLiteral("Offline")) + 44, kPillHeight};
     }
     return {32, 32};
@@ -64,10 +63,7 @@ void ConnectivityDot::paintEvent(QPaintEvent*)
         const QColor onDanger = t.bar;
         paintStatusIcon(painter, StatusIcon::cloudOff, QRectF(pill.left() + 8, pill.top() + 4, 16, 16), onDanger,
                         t.dangerOnBar());
-        QFont bold = font();
-        bold.setPointSize(12);
-        bold.setBold(true);
-        painter.setFont(bold);
+        painter.setFont(textFont(TextRole::indicatorLabel, font()));
         painter.setPen(onDanger);
         painter.drawText(pill.adjusted(30, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Offline"));
         return;
@@ -79,9 +75,7 @@ void ConnectivityDot::paintEvent(QPaintEvent*)
     painter.drawEllipse(centre, kDot / 2, kDot / 2);
     if (!m_shown.badge)
         return;
-    QFont bold = font();
-    bold.setPointSize(10);
-    bold.setBold(true);
+    const QFont bold = textFont(TextRole::indicatorBadge, font());
     painter.setFont(bold);
     const QFontMetricsF metrics(bold);
     const qreal h = metrics.height();

@@ -2,6 +2,7 @@
 
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
+#include "core/theme/text_role.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,7 +13,6 @@ namespace brelvo {
 
 namespace {
 constexpr int gap = 3;
-constexpr int fontSize = 12;
 }
 
 CopyableId::CopyableId(const QString& id, const QString& label, QWidget* parent, Clock& clock)
@@ -29,15 +29,15 @@ QString CopyableId::text() const
 
 QFont CopyableId::textFont() const
 {
-    QFont f = font();
-    f.setPixelSize(fontSize);
-    return f;
+    return brelvo::textFont(TextRole::bodySmall, font());
 }
 
 QSize CopyableId::sizeHint() const
 {
-    const QFontMetrics metrics(textFont());
-    return {4 + metrics.horizontalAdvance(text()) + gap + fontSize + 2 + 4, std::max(metrics.height(), fontSize + 2) + 4};
+    const QFont font = textFont();
+    const QFontMetrics metrics(font);
+    const int icon = font.pixelSize() + 2;
+    return {4 + metrics.horizontalAdvance(text()) + gap + icon + 4, std::max(metrics.height(), icon) + 4};
 }
 
 void CopyableId::paintEvent(QPaintEvent*)
@@ -51,7 +51,7 @@ void CopyableId::paintEvent(QPaintEvent*)
     const int textWidth = metrics.horizontalAdvance(text());
     painter.drawText(QRect(4, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     // The copy icon: two overlapping sheets, the icon's size being the text's plus 2.
-    const double size = fontSize + 2;
+    const double size = textFont().pixelSize() + 2;
     const QRectF icon(4 + textWidth + gap, (height() - size) / 2, size, size);
     painter.setPen(QPen(colour, 1.2));
     painter.setBrush(Qt::NoBrush);

@@ -1,6 +1,7 @@
 #include "common_widgets/empty_placeholder_widget.h"
 
 #include "common_widgets/primary_button.h"
+#include "core/theme/text_role.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ EmptyPlaceholderWidget::EmptyPlaceholderWidget(const QString& message, std::func
     auto* label = new QLabel(message);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("font-size: 28px;"));
+    setTextRole(label, TextRole::headlineMedium);
     auto* column = new QVBoxLayout(this);
     column->addStretch();
     column->addWidget(label);

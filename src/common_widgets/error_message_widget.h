@@ -9,12 +9,6 @@ class ErrorMessageWidget : public QLabel {
     Q_OBJECT
 public:
     explicit ErrorMessageWidget(const QString& message, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void applyColour();
 };
 
 }  // namespace brelvo

@@ -1,12 +1,35 @@
 #include "error_page.h"
 
+#include "core/theme/fixed_colours.h"
+#include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace brelvo {
+
+namespace {
+
+// Paints its own colours and font, so neither a missing theme nor any sheet can change it.
+class ErrorPageBar : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), errorBarColour());
+        painter.setPen(Qt::white);
+        painter.setFont(textFont(TextRole::appBarTitle, font()));
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
+}  // namespace
 
 ErrorPage::ErrorPage(const QString& details, QWidget* parent) : QWidget(parent)
 {
@@ -15,12 +38,10 @@ ErrorPage::ErrorPage(const QString& details, QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // Fixed colours: the theme may be what failed.
-    auto* bar = new QLabel(QStringLiteral("An error occurred"), this);
+    auto* bar = new ErrorPageBar(QStringLiteral("An error occurred"), this);
     bar->setObjectName(QStringLiteral("errorPageTitle"));
     bar->setMinimumHeight(56);
     bar->setContentsMargins(16, 0, 16, 0);
-    bar->setStyleSheet(QStringLiteral("background: #F44336; color: white; font-size: 20px;"));
     layout->addWidget(bar);
 
     auto* text = new QLabel(details, this);

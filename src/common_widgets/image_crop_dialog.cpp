@@ -4,6 +4,7 @@
 #include "common_widgets/snack_bar.h"
 #include "core/async/on_worker.h"
 #include "core/async/start_detached.h"
+#include "core/theme/text_role.h"
 #include "utils/error_logger.h"
 #include "utils/image_helpers.h"
 
@@ -150,7 +151,7 @@ ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     auto* title = new QLabel(m_request.title);
-    title->setProperty("role", QStringLiteral("dialogTitle"));
+    setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     outer->addWidget(title);
 
     auto* scroll = new QScrollArea;
@@ -164,7 +165,7 @@ ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
     column->setSpacing(12);
     auto* message = new QLabel(m_request.message);
     message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    setTextRole(message, TextRole::dialogNote);
     column->addWidget(message);
 
     m_frame = new CropFrame(this, content);
@@ -194,11 +195,14 @@ ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
         auto* legend = new QHBoxLayout;
         auto* line = new QFrame;
         line->setFixedSize(14, 2);
-        line->setStyleSheet(QStringLiteral("background: white; border: none;"));
+        line->setAutoFillBackground(true);   // white, as the band's lines on the photo
+        QPalette white = line->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        line->setPalette(white);
         auto* text = new QLabel(QStringLiteral(
             "Keep what matters between the lines — that band is what stays visible on a wide screen."));
         text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("font-size: 13px;"));
+        setTextRole(text, TextRole::dialogNote);
         legend->addWidget(line);
         legend->addWidget(text, 1);
         column->addLayout(legend);

@@ -1,6 +1,7 @@
 #include "common_widgets/navigation_rail.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "core/theme/text_role.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,9 +54,7 @@ void NavigationRail::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), t.surface);
-    QFont small = font();
-    small.setPixelSize(12);
-    painter.setFont(small);
+    painter.setFont(textFont(TextRole::bodySmall, font()));
     for (int i = 0; i < count(); ++i) {
         const QRect item = destinationRect(i);
         const bool selected = i == m_current;

@@ -2,6 +2,7 @@
 
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_icon.h"
+#include "core/theme/text_role.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -22,6 +23,7 @@ NeedsInternet::NeedsInternet(const std::optional<QString>& action, bool isInline
     : QWidget(parent), m_icon(new QLabel), m_text(new QLabel(needsInternetText(action))), m_iconSize(isInline ? 18 : 40)
 {
     m_text->setWordWrap(true);
+    setTextTone(m_text, TextTone::muted);
     m_icon->setFixedSize(m_iconSize, m_iconSize);
     if (isInline) {
         auto* row = new QHBoxLayout(this);
@@ -38,7 +40,7 @@ NeedsInternet::NeedsInternet(const std::optional<QString>& action, bool isInline
         column->addWidget(m_text);
         m_text->setAlignment(Qt::AlignCenter);
     }
-    applyColours();
+    paintIcon();
 }
 
 QString NeedsInternet::text() const
@@ -50,13 +52,12 @@ void NeedsInternet::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::StyleChange)
-        applyColours();
+        paintIcon();
 }
 
-void NeedsInternet::applyColours()
+void NeedsInternet::paintIcon()
 {
     const PosTokens& t = PosTokensContext::of(this);
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(t.inkMuted.name()));
     const qreal ratio = devicePixelRatioF();
     QPixmap pixmap(QSize(m_iconSize, m_iconSize) * ratio);
     pixmap.setDevicePixelRatio(ratio);

@@ -23,7 +23,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyColours();
+    void paintIcon();
     QLabel* m_icon;
     QLabel* m_text;
     int m_iconSize;

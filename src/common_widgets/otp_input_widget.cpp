@@ -2,6 +2,7 @@
 
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/top_page.h"
+#include "core/theme/text_role.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,8 +56,8 @@ OtpInputWidget::OtpInputWidget(OtpInputConfig config, QWidget* parent)
     m_field->setFrame(false);
     m_field->setContextMenuPolicy(Qt::NoContextMenu);
     m_field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: transparent;"
-                                          " selection-background-color: transparent; selection-color: transparent; }"));
+    m_field->setProperty("hiddenEntry", true);   // the boxes show what it holds
+    setTextRole(m_error, TextRole::dialogBody, TextTone::danger);
     m_field->setText(marker);
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, &OtpInputWidget::readField);
@@ -76,7 +77,6 @@ void OtpInputWidget::setConfig(OtpInputConfig config)
     m_config = std::move(config);
     m_error->setVisible(m_config.errorText.has_value());
     m_error->setText(m_config.errorText.value_or(QString()));
-    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(PosTokensContext::of(this).danger.name()));
     QWidget::update();
 }
 
@@ -298,10 +298,7 @@ void OtpInputWidget::paintEvent(QPaintEvent*)
     const int active = m_field->hasFocus() && m_cursor < length ? m_cursor : -1;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont digitFont = font();
-    digitFont.setPixelSize(24);
-    digitFont.setBold(true);
-    painter.setFont(digitFont);
+    painter.setFont(textFont(TextRole::headlineSmall, font(), QFont::Bold));
     for (int i = 0; i < length; ++i) {
         const bool isActive = i == active;
         const int border = isActive ? 3 : 2;

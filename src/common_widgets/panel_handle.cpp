@@ -1,6 +1,7 @@
 #include "common_widgets/panel_handle.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "core/theme/text_role.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -160,10 +161,8 @@ void PanelHandle::paintEvent(QPaintEvent*)
 
     const PosTokens& t = PosTokensContext::of(this);
     painter.setOpacity(m_shape.contentOpacity);
-    QFont labelFont = font();
-    labelFont.setPixelSize(11);
-    labelFont.setBold(true);
-    const double labelHeight = m_state.label ? 11 * 1.1 : 0;
+    const QFont labelFont = textFont(TextRole::labelSmall, font(), QFont::Bold);
+    const double labelHeight = m_state.label ? labelFont.pixelSize() * 1.1 : 0;
     const double contentHeight = 16 + 4 + 14 + (m_state.label ? 2 + labelHeight : 0);
     double y = box.center().y() - contentHeight / 2;
     const double cx = box.center().x();

@@ -2,6 +2,7 @@
 
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
+#include "core/theme/text_role.h"
 
 #include <QEvent>
 
@@ -13,7 +14,7 @@ PrimaryButton::PrimaryButton(const QString& text, std::function<void()> onPresse
       m_spinner(new ProgressSpinner(24, clock, this))
 {
     setFixedHeight(buttonHeight);
-    setStyleSheet(QStringLiteral("font-size: 22px;"));
+    setTextRole(this, TextRole::titleLarge);
     connect(this, &QPushButton::clicked, this, [this] {
         // A press while loading would submit a second time.
         if (!m_loading && m_onPressed)

@@ -2,8 +2,8 @@
 
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/flow_layout.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "core/async/start_detached.h"
+#include "core/theme/text_role.h"
 #include "features/pos/ui/edit_option_dialog.h"
 #include "features/pos/ui/mod_button.h"
 
@@ -188,7 +188,7 @@ void ProductOptionsDisplay::redraw()
     scroll->setObjectName(QStringLiteral("product-options"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setProperty("clear", true);
     m_content = new QWidget;
     auto* flow = new FlowLayout(0, 0, m_content);
     ModButtonFactory& buttons = m_container.read(modButtonFactoryProvider);
@@ -230,13 +230,10 @@ void ProductOptionsDisplay::redraw()
     }
 
     if (f.editable && !f.onlineMode) {
-        const PosTokens& tokens = PosTokensContext::of(this);
         auto* add = new QPushButton(QStringLiteral("+  Add Option"), m_content);
         add->setObjectName(QStringLiteral("add-option"));
-        add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %2;"
-                                          " border-radius: 20px; padding: 8px 16px; margin: 4px 5px;"
-                                          " font-weight: 500; font-size: 16px; }")
-                               .arg(tokens.accentWash.name(QColor::HexArgb), tokens.accent.name()));
+        add->setProperty("variant", "pill");
+        setTextRole(add, TextRole::titleMedium);
         connect(add, &QPushButton::clicked, this, [this] { startDetached(showEditDialog(std::nullopt)); });
         flow->addWidget(add);
     }

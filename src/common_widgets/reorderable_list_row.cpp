@@ -1,6 +1,7 @@
 #include "common_widgets/reorderable_list_row.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "core/theme/text_role.h"
 
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
@@ -58,16 +59,12 @@ ReorderableListRow::ReorderableListRow(int index, const QString& title, QWidget*
       m_onTap(std::move(onTap))
 {
     setProperty("card", true);
-    const PosTokens& t = PosTokensContext::of(this);
     m_handle->installEventFilter(this);
     m_position->setFixedWidth(24);
     m_position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont figures = m_position->font();
-    figures.setPixelSize(12);
-    m_position->setFont(figures);
-    m_position->setStyleSheet(QStringLiteral("color: %1;").arg(t.inkMuted.name()));
+    setTextRole(m_position, TextRole::bodySmall, TextTone::muted);
     auto* titleLabel = new ElidedLabel(title);
-    titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(t.ink.name()));
+    setTextRole(titleLabel, TextRole::bodyLarge, TextTone::ink);
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(this);

@@ -9,12 +9,6 @@ class SetupSectionHeader : public QLabel {
     Q_OBJECT
 public:
     explicit SetupSectionHeader(const QString& title, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void applyColour();
 };
 
 }  // namespace brelvo

@@ -1,6 +1,7 @@
 #include "common_widgets/setup_tile.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "core/theme/text_role.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -16,11 +17,10 @@ SetupTile::SetupTile(const QIcon& icon, const QString& title, const QString& sub
       m_push(std::move(push))
 {
     setCursor(Qt::PointingHandCursor);
-    const PosTokens& t = PosTokensContext::of(this);
     auto* iconLabel = new QLabel;
     iconLabel->setPixmap(icon.pixmap(24, 24));
-    m_title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(t.ink.name()));
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(t.inkMuted.name()));
+    setTextRole(m_title, TextRole::bodyLarge, TextTone::ink);
+    setTextRole(m_subtitle, TextRole::bodyMedium, TextTone::muted);
     m_subtitle->setWordWrap(true);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

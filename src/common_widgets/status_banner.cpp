@@ -2,9 +2,9 @@
 
 #include "common_widgets/status_icon.h"
 #include "common_widgets/status_pill.h"
+#include "core/theme/text_role.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -27,35 +27,21 @@ StatusBanner::StatusBanner(StatusTone tone, const QString& message, StatusBanner
     if (options.title) {
         m_title = new QLabel(*options.title);
         m_title->setWordWrap(true);
+        setTextRole(m_title, TextRole::statusTitle, textToneOf(tone));
         column->addWidget(m_title);
         column->addSpacing(4);
     }
     m_message->setWordWrap(true);
+    setTextRole(m_message, TextRole::statusMessage, textToneOf(tone));
     if (options.selectable)
         m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(m_message);
     row->addLayout(column, 1);
-    applyColours();
 }
 
 StatusIcon StatusBanner::icon() const
 {
     return m_icon.value_or(recipeOf(m_tone).icon);
-}
-
-void StatusBanner::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::StyleChange)
-        applyColours();
-}
-
-void StatusBanner::applyColours()
-{
-    const QString text = resolveStatusTone(m_tone, this)->text.name();
-    if (m_title)
-        m_title->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(text));
-    m_message->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(text));
 }
 
 void StatusBanner::paintEvent(QPaintEvent*)

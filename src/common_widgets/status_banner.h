@@ -28,10 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void applyColours();
     StatusTone m_tone;
     std::optional<StatusIcon> m_icon;
     QLabel* m_title = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_icon.h"
+#include "core/theme/text_role.h"
 
 #include <QPainter>
 
@@ -32,10 +33,7 @@ StatusIcon StatusPill::icon() const
 
 QFont StatusPill::labelFont() const
 {
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setWeight(QFont::DemiBold);
-    return f;
+    return textFont(TextRole::statusLabel, font());
 }
 
 QSize StatusPill::sizeHint() const

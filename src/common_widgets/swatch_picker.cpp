@@ -1,6 +1,7 @@
 #include "common_widgets/swatch_picker.h"
 
 #include "common_widgets/pos_chip.h"
+#include "core/theme/text_role.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -113,10 +114,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(canvasFor(level));
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        QFont f = font();
-        f.setPixelSize(12);
-        f.setWeight(QFont::Medium);
-        painter.setFont(f);
+        painter.setFont(textFont(TextRole::labelMedium, font()));
         painter.setPen(paintSwatch(level, kStone(), SwatchTone::soft).ink);
         const QString headings[] = {QStringLiteral("Soft"), QStringLiteral("Bold")};
         for (int t = 0; t < 2; ++t)

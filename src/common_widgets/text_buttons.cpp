@@ -1,6 +1,6 @@
 #include "common_widgets/text_buttons.h"
 
-#include "common_widgets/pos_tokens_context.h"
+#include "core/theme/text_role.h"
 
 namespace brelvo {
 
@@ -20,8 +20,8 @@ ActionTextButton::ActionTextButton(const QString& text, std::function<void()> on
     : QPushButton(text, parent)
 {
     attach(this, std::move(onPressed));
-    setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 22px; margin: 0 16px; padding: 0 8px; }")
-                      .arg(PosTokensContext::of(parent).barInk.name()));
+    setProperty("variant", "barText");
+    setTextRole(this, TextRole::titleLarge);
 }
 
 CustomTextButton::CustomTextButton(const QString& text, const QFont& style, std::function<void()> onPressed,

@@ -111,8 +111,7 @@ void ThemeController::apply(const PosTheme& theme)
         QApplication::setStyle(style);
     }
     PosTokensContext::attach(qApp, theme.tokens);
-    QApplication::setPalette(theme.palette);
-    qApp->setStyleSheet(theme.styleSheet);
+    applyToApplication(theme);
     emit themeChanged();
 }
 

@@ -1,8 +1,8 @@
 #include "common_widgets/unknown_barcode_sheet.h"
 
 #include "common_widgets/bottom_sheet.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
+#include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
 #include "routing/app_route.h"
 #include "routing/router.h"
@@ -29,10 +29,10 @@ QCoro::Task<void> showUnknownBarcodeSheet(QWidget* screen, QString code, Router*
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("Unknown barcode"));
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
+    setTextRole(title, TextRole::titleLarge, TextTone::inherit, QFont::DemiBold);
     auto* shown = new QLabel(code);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    shown->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(PosTokensContext::of(screen).inkMuted.name()));
+    setTextRole(shown, TextRole::bodyLarge, TextTone::muted);
     auto* question = new QLabel(QStringLiteral("Nothing you sell has this code. Set up a new product for it?"));
     question->setWordWrap(true);
     auto* add = new QPushButton(QStringLiteral("Set up a new product"));

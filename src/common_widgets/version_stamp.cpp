@@ -1,6 +1,7 @@
 #include "version_stamp.h"
 
 #include "core/build_stamp.h"
+#include "core/theme/text_role.h"
 
 namespace brelvo {
 
@@ -23,11 +24,8 @@ VersionStamp::VersionStamp(const QColor& colour, QWidget* parent) : QLabel(label
 {
     setObjectName(QStringLiteral("versionStamp"));
     setAlignment(Qt::AlignCenter);
-    QFont font = this->font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::Normal);
-    setFont(font);
-    setFixedHeight(qRound(12 * 1.4));
+    setTextRole(this, TextRole::bodySmall);
+    setFixedHeight(qRound(styleOf(TextRole::bodySmall).pixelSize * 1.4));
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, colour);
     setPalette(palette);

@@ -4,6 +4,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "core/async/start_detached.h"
 #include "core/loaded_site.h"
+#include "core/theme/text_role.h"
 #include "features/auth/model/current_staff.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/current_staff_id.h"
@@ -166,13 +167,7 @@ QMenu* AccountButton::buildMenu(QWidget* parent)
     const PosTokens& t = PosTokensContext::of(this);
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("accountMenu"));
-    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; padding: 4px 0; }"
-                                       "QMenu::item { height: %3px; padding: 0 24px 0 8px; }"
-                                       "QMenu::item:selected { background: %4; }"
-                                       "QMenu::icon { padding-left: 16px; }")
-                            .arg(t.surface.name(), t.ink.name())
-                            .arg(kRowHeight)
-                            .arg(t.accentWash.name(QColor::HexArgb)));
+    menu->setProperty("rows", "touch");
     const qreal ratio = devicePixelRatioF();
     for (const AccountMenuRow& row : rows()) {
         QAction* entry = menu->addAction(glyphIcon(glyphFor(row.action), t.ink, ratio), row.title);
@@ -215,10 +210,7 @@ void AccountButton::paintEvent(QPaintEvent*)
     painter.setBrush(face);
     painter.drawEllipse(circle);
     if (const std::optional<QString> letters = initials()) {
-        QFont bold = font();
-        bold.setPixelSize(kFace * 2 / 5);
-        bold.setBold(true);
-        painter.setFont(bold);
+        painter.setFont(textFont(TextRole::labelMedium, font(), QFont::Bold));
         painter.setPen(t.surface);
         painter.drawText(circle, Qt::AlignCenter, *letters);
         return;

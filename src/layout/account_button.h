@@ -2,6 +2,7 @@
 
 #include "core/di/provider_consumer.h"
 #include "core/permissions/permission_service.h"
+#include "core/theme/pos_theme.h"
 #include "layout/account_menu.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,7 @@ class AccountButton : public QAbstractButton {
 public:
     static constexpr int kSize = 48;
     static constexpr int kFace = 32;
-    static constexpr int kRowHeight = 48;
+    static constexpr int kRowHeight = kTouchRowHeight;   // of the pop-up
 
     explicit AccountButton(ProviderContainer& container, QWidget* parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_pill.h"
 #include "core/async/start_detached.h"
+#include "core/theme/text_role.h"
 #include "layout/about_texts.h"
 #include "layout/app_menu_activation.h"
 #include "layout/app_menu_providers.h"
@@ -66,9 +67,7 @@ protected:
             right -= 24;
         }
         if (m_badge) {
-            QFont small = font();
-            small.setPointSizeF(small.pointSizeF() * 0.8);
-            small.setBold(true);
+            const QFont small = textFont(TextRole::menuBadge, font());
             const QString count = QString::number(m_badge->count);
             const QFontMetrics metrics(small);
             const int h = metrics.height() + 2;
@@ -152,7 +151,7 @@ void MainNav::rebuild()
 
     auto* title = new QLabel(QStringLiteral("Brelvo Menu"), m_content);
     title->setObjectName(QStringLiteral("menu-title"));
-    title->setProperty("role", QStringLiteral("dialogTitle"));
+    setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     title->setFixedHeight(kHeaderHeight);
     title->setContentsMargins(16, 0, 16, 0);
     m_rows->addWidget(title);

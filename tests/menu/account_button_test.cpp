@@ -2,6 +2,7 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/theme_controller.h"
 #include "core/current_session.h"
 #include "core/document_database.h"
 #include "core/loaded_site.h"
@@ -245,6 +246,8 @@ class AccountRows : public AccountButtonTest, public testing::WithParamInterface
 
 TEST_P(AccountRows, LockNowLeadsOnlyWhereStaffIdentifyThemselves)
 {
+    ThemeController theme;   // the rows' height is the theme's
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     start(GetParam().site);
     std::unique_ptr<QMenu> menu(button->buildMenu(&window));
     const QList<QAction*> rows = menu->actions();

@@ -1,5 +1,8 @@
 #include "core/theme/pos_theme.h"
 
+#include "core/theme/text_role.h"
+
+#include <QApplication>
 #include <QHash>
 
 namespace brelvo {
@@ -50,7 +53,9 @@ QString styleSheetFor(const PosTokens& t)
         {"canvas", css(t.canvas)}, {"surface", css(t.surface)}, {"well", css(t.well)}, {"ink", css(t.ink)},
         {"inkMuted", css(t.inkMuted)}, {"rule", css(t.rule)}, {"accent", css(t.accent)},
         {"onAccent", css(t.onAccent)}, {"accentWash", css(t.accentWash)}, {"bar", css(t.bar)},
-        {"barInk", css(t.barInk)}, {"danger", css(t.danger)}};
+        {"barInk", css(t.barInk)}, {"danger", css(t.danger)},
+        {"dialogBodySize", QString::number(styleOf(TextRole::dialogBody).pixelSize) + QStringLiteral("px")},
+        {"touchRowHeight", QString::number(kTouchRowHeight) + QStringLiteral("px")}};
     // Line edits, check boxes and radio buttons are left to the proxy style (fractional outline
     // widths and the tick's colour are beyond a sheet).
     QString sheet = QStringLiteral(R"(
@@ -64,9 +69,8 @@ QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled {
 QToolButton { color: @inkMuted; background: transparent; border: none; border-radius: 8px; padding: 4px; }
 QFrame[card="true"] { background: @surface; border: 1px solid @rule; border-radius: 12px; }
 QDialog, QMessageBox { background: @surface; }
-QDialog QLabel, QMessageBox QLabel { color: @ink; font-size: 15px; }
-QLabel[role="dialogTitle"] { color: @ink; font-size: 20px; font-weight: 600; }
-QMenu { background: @surface; color: @ink; border: 1px solid @rule; font-size: 15px; padding: 4px 0; }
+QDialog QLabel, QMessageBox QLabel { color: @ink; font-size: @dialogBodySize; }
+QMenu { background: @surface; color: @ink; border: 1px solid @rule; font-size: @dialogBodySize; padding: 4px 0; }
 QMenu::item { padding: 6px 16px; }
 QMenu::item:selected { background: @accentWash; }
 QMenu::separator { height: 1px; background: @rule; margin: 4px 0; }
@@ -82,13 +86,23 @@ QProgressBar { background: @well; border: none; border-radius: 2px; max-height: 
 QProgressBar::chunk { background: @accent; border-radius: 2px; }
 QToolTip { background: @ink; color: @canvas; border: none; border-radius: 6px; font-size: 13px; padding: 4px 8px; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { background: @rule; border: none; max-height: 1px; }
+QMenu[rows="touch"]::item { height: @touchRowHeight; padding: 0 24px 0 8px; }
+QMenu[rows="touch"]::icon { padding-left: 16px; }
+QPushButton[variant="barText"] { background: transparent; color: @barInk; border: none; margin: 0 16px; padding: 0 8px; }
+QPushButton[variant="pill"] { background: @accentWash; color: @accent; border: 2px solid @accent; border-radius: 20px; padding: 8px 16px; margin: 4px 5px; }
+QScrollArea[clear="true"], QScrollArea[clear="true"] > QWidget > QWidget { background: transparent; }
+QLineEdit[hiddenEntry="true"] { background: transparent; border: none; color: transparent; selection-background-color: transparent; selection-color: transparent; }
+QDialog[camera="true"] { background: black; }
+QDialog[camera="true"] QToolBar { background: black; border: none; padding: 4px 8px; }
+QDialog[camera="true"] QToolBar QLabel { color: white; background: transparent; }
+QDialog[camera="true"] QToolBar QToolButton { background: transparent; border: none; }
 )");
     // Longest names first, so "@accentWash" is not taken for "@accent" + "Wash".
     QStringList names = v.keys();
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& name : names)
         sheet.replace(u'@' + name, v.value(name));
-    return sheet.trimmed();
+    return (sheet.trimmed() + u'\n' + textRoleRules(t)).trimmed();
 }
 
 }  // namespace
@@ -101,6 +115,12 @@ PosTheme buildPosTheme(const PosTokensPtr& tokens)
     theme.palette = paletteFor(*tokens);
     theme.styleSheet = styleSheetFor(*tokens);
     return theme;
+}
+
+void applyToApplication(const PosTheme& theme)
+{
+    QApplication::setPalette(theme.palette);
+    qApp->setStyleSheet(theme.styleSheet);
 }
 
 BrightnessLevel levelOf(const PosTheme& theme)

@@ -20,8 +20,15 @@ struct PosTheme {
     }
 };
 
+// The rows of a menu with `rows` "touch".
+inline constexpr int kTouchRowHeight = 48;
+
 // Pure: equal tokens give equal themes.
 PosTheme buildPosTheme(const PosTokensPtr& tokens);
+
+// Puts the palette and the sheet on the whole application; every widget is polished again, so
+// the text roles take the new colours.
+void applyToApplication(const PosTheme& theme);
 
 BrightnessLevel levelOf(const PosTheme& theme);
 
