@@ -1,18 +1,31 @@
 // The change queue: recordChange into the log with its durable write (the drain switched off, so
-// only the local apply and the append are timed), and draining 1,000 queued changes to
-// DynamoDB Local, each as the balance-style transaction of the reliability test. Run by hand:
+// only the local apply and the append are timed), beside a raw SQLite durable insert of the same
+// record; recordChange again with the connectivity mark and its panel alive over a queue of 0,
+// 1,000 and 10,000 changes; and draining 1,000 queued changes to DynamoDB Local, each as the
+// balance-style transaction of the reliability test, without and with the mark and panel.
+// Goals: with 10,000 queued at least 0.5x the rate with none queued and 0.5x the raw insert; the
+// drain with the mark at least 0.9x the drain without. Run by hand:
 //   source scripts/lib/peers.sh; start_peers; build/bench/bench_sync; stop_peers
 
 #include "bench_table.h"
 #include "tests/sync_dynamo/ledger_sync.h"
 
-#include <QCoreApplication>
+#include "common_widgets/connectivity_detail_dialog.h"
+#include "common_widgets/connectivity_dot.h"
+#include "core/pending_sync_provider.h"
+#include "core/sync_now.h"
+
+#include <QApplication>
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 
 using namespace brelvo;
 
@@ -49,6 +62,42 @@ struct Queue {
     std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database);
     std::unique_ptr<ProviderContainer> container = test::ledgerContainer(log);
     SyncCoordinator& coordinator = container->read(syncCoordinatorProvider);
+
+    // Appended in one transaction, as a day offline would have left them.
+    void fill(int count, const QString& prefix)
+    {
+        database->transaction([&] {
+            for (int i = 0; i < count; ++i) {
+                SyncEvent event;
+                event.id = QStringLiteral("2026030120%1").arg(i, 7, 10, QLatin1Char('0'));
+                event.siteId = test::kLedgerSite;
+                event.entityType = QStringLiteral("ledger");
+                event.operation = QStringLiteral("create");
+                event.recordId = prefix + QString::number(i);
+                event.data = QJsonObject{{"id", prefix + QString::number(i)}, {"amount", 4.5}};
+                event.timestamp = QDateTime::currentDateTime();
+                event.userId = QStringLiteral("u1");
+                log->add(event);
+            }
+        });
+    }
+};
+
+// The mark in an app bar and its details panel open, as staff see them, with start-up's
+// listener on the snapshots.
+struct MarkAlive {
+    explicit MarkAlive(ProviderContainer& container)
+        : keptAlive(container.listen(pendingSyncProvider, [](const auto&) {})),
+          dot(container),
+          details(container, syncNowStepsFor(container))
+    {
+        dot.show();
+        details.show();
+        QCoreApplication::processEvents();
+    }
+    ProviderSubscription keptAlive;
+    ConnectivityDot dot;
+    ConnectivityDetailDialog details;
 };
 
 QCoro::Task<void> createTableCall(DynamoClient& client, QJsonObject request)
@@ -63,7 +112,59 @@ QString createTable(DynamoClient& client)
     return request.value("TableName").toString();
 }
 
+void recordChanges(benchmark::State& state, Queue& queue)
+{
+    int i = 0;
+    for (auto _ : state)
+        await(queue.coordinator.recordChange(QJsonObject{{"id", QStringLiteral("c%1").arg(i++)}, {"amount", 4.5}},
+                                             QStringLiteral("ledger"), QStringLiteral("create")));
+    state.counters["changes_per_second"] = benchmark::Counter(double(i), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
+
+static void BM_RawSqliteDurableInsert(benchmark::State& state)
+{
+    // The same table, pragmas and record text as the log's append, one autocommit insert each.
+    QTemporaryDir directory;
+    sqlite3* db = nullptr;
+    sqlite3_open(directory.filePath("raw.db").toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                     "CREATE TABLE records (store TEXT NOT NULL, key NOT NULL, value TEXT NOT NULL,"
+                     " PRIMARY KEY (store, key)) WITHOUT ROWID;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO records (store, key, value) VALUES ('sync_events', ?, ?)", -1, &insert, nullptr);
+    SyncEvent event;
+    event.id = QStringLiteral("20260301200000000");
+    event.siteId = test::kLedgerSite;
+    event.entityType = QStringLiteral("ledger");
+    event.operation = QStringLiteral("create");
+    event.recordId = QStringLiteral("c0");
+    event.data = QJsonObject{{"id", "c0"}, {"amount", 4.5}};
+    event.timestamp = QDateTime::currentDateTime();
+    event.userId = QStringLiteral("u1");
+    const QByteArray json = QJsonDocument(event.toStored()).toJson(QJsonDocument::Compact);
+    sqlite3_int64 key = 0;
+    const auto insertOne = [&] {
+        sqlite3_bind_int64(insert, 1, ++key);
+        sqlite3_bind_text(insert, 2, json.constData(), int(json.size()), SQLITE_STATIC);
+        const bool done = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+        return done;
+    };
+    // A fresh file's first pages cost more than the log's steady state: they are not timed.
+    for (int i = 0; i < 200; ++i)
+        insertOne();
+    const sqlite3_int64 warm = key;
+    for (auto _ : state) {
+        if (!insertOne())
+            state.SkipWithError("the insert failed");
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    state.counters["changes_per_second"] = benchmark::Counter(double(key - warm), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RawSqliteDurableInsert)->Iterations(2000)->UseRealTime();
 
 static void BM_RecordChangeIntoTheLog(benchmark::State& state)
 {
@@ -71,13 +172,24 @@ static void BM_RecordChangeIntoTheLog(benchmark::State& state)
     auto ledger = std::make_shared<test::LedgerSync>(*queue.database, DynamoService(nullptr, [] { return QString(); }));
     queue.coordinator.registerRepository(QStringLiteral("ledger"), ledger);
     queue.coordinator.dispose();
-    int i = 0;
-    for (auto _ : state)
-        await(queue.coordinator.recordChange(QJsonObject{{"id", QStringLiteral("c%1").arg(i++)}, {"amount", 4.5}},
-                                             QStringLiteral("ledger"), QStringLiteral("create")));
-    state.counters["changes_per_second"] = benchmark::Counter(double(i), benchmark::Counter::kIsRate);
+    recordChanges(state, queue);
 }
 BENCHMARK(BM_RecordChangeIntoTheLog)->Iterations(2000)->UseRealTime();
+
+static void BM_RecordChangeWithTheMarkAlive(benchmark::State& state)
+{
+    Queue queue;
+    auto ledger = std::make_shared<test::LedgerSync>(*queue.database, DynamoService(nullptr, [] { return QString(); }));
+    queue.coordinator.registerRepository(QStringLiteral("ledger"), ledger);
+    queue.coordinator.dispose();
+    queue.fill(int(state.range(0)), QStringLiteral("q"));
+    MarkAlive mark(*queue.container);
+    recordChanges(state, queue);
+    if (queue.log->getPendingCount() != state.range(0) + int(state.iterations()))
+        state.SkipWithError("the log lost a change");
+}
+BENCHMARK(BM_RecordChangeWithTheMarkAlive)->ArgName("queued")->Arg(0)->Arg(1000)->Arg(10000)
+    ->Iterations(2000)->UseRealTime();
 
 static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
 {
@@ -93,17 +205,10 @@ static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
         const QString table = createTable(*client);
         auto ledger = std::make_shared<test::LedgerSync>(*queue.database, DynamoService(client, [table] { return table; }));
         queue.coordinator.registerRepository(QStringLiteral("ledger"), ledger);
-        for (int i = 0; i < kChanges; ++i) {
-            SyncEvent event;
-            event.id = QStringLiteral("2026030120%1").arg(i, 7, 10, QLatin1Char('0'));
-            event.siteId = test::kLedgerSite;
-            event.entityType = QStringLiteral("ledger");
-            event.operation = QStringLiteral("create");
-            event.data = QJsonObject{{"id", QStringLiteral("c%1").arg(i)}};
-            event.timestamp = QDateTime::currentDateTime();
-            event.userId = QStringLiteral("u1");
-            queue.log->add(event);
-        }
+        queue.fill(kChanges, QStringLiteral("c"));
+        std::optional<MarkAlive> mark;
+        if (state.range(0))
+            mark.emplace(*queue.container);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         await(queue.coordinator.drain());
@@ -113,13 +218,59 @@ static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
             state.SkipWithError("the drain left changes behind");
     }
 }
-BENCHMARK(BM_DrainThousandChangesToDynamoLocal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_DrainThousandChangesToDynamoLocal)->ArgName("mark")->Arg(0)->Arg(1)->Iterations(1)
+    ->Unit(benchmark::kSecond)->UseRealTime();
+
+namespace {
+
+// Prints as usual and keeps each run's rate, for the ratios of the goals.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const auto found = run.counters.find("changes_per_second");
+            if (found != run.counters.end() && !run.error_occurred)
+                rates[run.benchmark_name()] = found->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+// With --benchmark_repetitions the medians are compared.
+void printRatio(const RateReporter& reporter, const char* what, const std::string& of, const std::string& to)
+{
+    const auto find = [&reporter](const std::string& name) {
+        const auto median = reporter.rates.find(name + "_median");
+        return median != reporter.rates.end() ? median : reporter.rates.find(name);
+    };
+    const auto a = find(of), b = find(to);
+    if (a != reporter.rates.end() && b != reporter.rates.end() && b->second > 0)
+        std::printf("%-58s %.2fx\n", what, a->second / b->second);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string marked = "BM_RecordChangeWithTheMarkAlive/queued:";
+    const std::string suffix = "/iterations:2000/real_time";
+    std::printf("\n");
+    printRatio(reporter, "recordChange, mark alive, 10,000 vs 0 queued (goal 0.5x)", marked + "10000" + suffix,
+               marked + "0" + suffix);
+    printRatio(reporter, "recordChange, mark alive, 10,000 queued vs raw (goal 0.5x)", marked + "10000" + suffix,
+               "BM_RawSqliteDurableInsert" + suffix);
+    printRatio(reporter, "recordChange alone vs raw", "BM_RecordChangeIntoTheLog" + suffix,
+               "BM_RawSqliteDurableInsert" + suffix);
+    printRatio(reporter, "drain with the mark vs without (goal 0.9x)",
+               "BM_DrainThousandChangesToDynamoLocal/mark:1/iterations:1/real_time",
+               "BM_DrainThousandChangesToDynamoLocal/mark:0/iterations:1/real_time");
     benchmark::Shutdown();
     return 0;
 }

@@ -79,28 +79,49 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
 
 void ConnectivityDetailDialog::refresh()
 {
-    while (QLayoutItem* item = m_texts->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    struct Line {
+        QString text;
+        QString key;
+    };
+    QList<Line> shown;
     const QDateTime now = m_clock.now();
-    auto* title = textLine(ConnectivityDetails::title(m_view.state), QStringLiteral("connectivity-title"), this);
-    setTextRole(title, TextRole::dialogTitle, TextTone::ink);
-    m_texts->addWidget(title);
-    m_texts->addWidget(textLine(ConnectivityDetails::lastReachable(m_view.state, now),
-                                QStringLiteral("connectivity-last-reachable"), this));
-    if (const auto facts = credentialFacts(m_container)) {
-        m_texts->addWidget(textLine(ConnectivityDetails::credentialLine(*facts, now),
-                                    QStringLiteral("connectivity-credential"), this));
-    }
+    shown.push_back({ConnectivityDetails::title(m_view.state), QStringLiteral("connectivity-title")});
+    shown.push_back({ConnectivityDetails::lastReachable(m_view.state, now), QStringLiteral("connectivity-last-reachable")});
+    if (const auto facts = credentialFacts(m_container))
+        shown.push_back({ConnectivityDetails::credentialLine(*facts, now), QStringLiteral("connectivity-credential")});
     const QStringList pending = ConnectivityDetails::pendingLines(m_view.pending, m_view.state.online);
     for (int i = 0; i < pending.size(); ++i)
-        m_texts->addWidget(textLine(pending[i], QStringLiteral("connectivity-pending"), this));
+        shown.push_back({pending[i], QStringLiteral("connectivity-pending")});
     if (m_view.pending.total() > 0 && m_oldest)
-        m_texts->addWidget(textLine(QStringLiteral("Oldest: ") + *m_oldest, QStringLiteral("connectivity-oldest"), this));
+        shown.push_back({QStringLiteral("Oldest: ") + *m_oldest, QStringLiteral("connectivity-oldest")});
     if (!m_view.state.online)
-        m_texts->addWidget(
-            textLine(ConnectivityDetails::offlineNote, QStringLiteral("connectivity-offline-note"), this));
+        shown.push_back({ConnectivityDetails::offlineNote, QStringLiteral("connectivity-offline-note")});
+
+    // Every change of the queue lands here, so while the same lines stay only their texts
+    // change: no widget is made or laid out anew.
+    bool sameLines = m_texts->count() == shown.size();
+    for (int i = 0; sameLines && i < shown.size(); ++i) {
+        const QWidget* label = m_texts->itemAt(i)->widget();
+        sameLines = label && label->objectName() == shown[i].key;
+    }
+    if (sameLines) {
+        for (int i = 0; i < shown.size(); ++i) {
+            auto* label = static_cast<QLabel*>(m_texts->itemAt(i)->widget());
+            if (label->text() != shown[i].text)
+                label->setText(shown[i].text);
+        }
+    } else {
+        while (QLayoutItem* item = m_texts->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const Line& line : shown) {
+            QLabel* label = textLine(line.text, line.key, this);
+            if (line.key == QLatin1String("connectivity-title"))
+                setTextRole(label, TextRole::dialogTitle, TextTone::ink);
+            m_texts->addWidget(label);
+        }
+    }
     m_syncButton->setLoading(m_syncing);
 }
 

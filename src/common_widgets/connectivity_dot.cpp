@@ -31,11 +31,16 @@ ConnectivityDot::ConnectivityDot(ProviderContainer& container, QWidget* parent)
 
 void ConnectivityDot::refresh()
 {
-    m_shown = ConnectivityIndicator::of(m_view.state, m_view.pending, m_clock.now());
+    ConnectivityIndicator next = ConnectivityIndicator::of(m_view.state, m_view.pending, m_clock.now());
     m_lookTimer.cancel();
     // The checking look ends by time alone, so the mark asks to be drawn again when it does.
-    if (m_shown.changesIn)
-        m_lookTimer = m_clock.singleShot(*m_shown.changesIn, [this] { refresh(); });
+    if (next.changesIn)
+        m_lookTimer = m_clock.singleShot(*next.changesIn, [this] { refresh(); });
+    // Most changes of the queue leave the mark as it is: it is drawn again only when it changed.
+    const bool looksTheSame = next.looksLike(m_shown);
+    m_shown = std::move(next);
+    if (looksTheSame)
+        return;
     setToolTip(m_shown.tooltip);
     updateGeometry();
     update();

@@ -50,6 +50,10 @@ QStringList ConnectivityDetails::pendingLines(const PendingSync& pending, bool o
         lines << QStringLiteral("  • ") + plural(pending.orderCount, QStringLiteral("order change"));
     if (pending.otherCount > 0)
         lines << QStringLiteral("  • ") + plural(pending.otherCount, QStringLiteral("other change"));
+    if (pending.unreadableCount > 0)
+        lines << QStringLiteral("  • ") + plural(pending.unreadableCount, QStringLiteral("change")) +
+                     (pending.unreadableCount == 1 ? QStringLiteral(" could not be read and is kept on this device")
+                                                   : QStringLiteral(" could not be read and are kept on this device"));
     return lines;
 }
 

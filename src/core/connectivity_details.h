@@ -28,7 +28,8 @@ struct ConnectivityDetails {
     static QString title(const ConnectivityState& state);
     static QString lastReachable(const ConnectivityState& state, const QDateTime& now);
     static QString credentialLine(const CredentialFacts& facts, const QDateTime& now);
-    // The summary and its two bullets, or "Everything is synced.".
+    // The summary and its bullets (orders, other changes, records that could not be read), or
+    // "Everything is synced.".
     static QStringList pendingLines(const PendingSync& pending, bool online);
 
     // "just now", "42s ago", "5m ago", "3h ago", "2d ago"

@@ -25,6 +25,12 @@ struct ConnectivityIndicator {
     // While checking: when the look turns to offline with no new event.
     std::optional<std::chrono::milliseconds> changesIn;
 
+    // Drawn the same: the moment the look changes aside.
+    bool looksLike(const ConnectivityIndicator& other) const
+    {
+        return look == other.look && waiting == other.waiting && tooltip == other.tooltip && badge == other.badge;
+    }
+
     static ConnectivityIndicator of(const ConnectivityState& state, const PendingSync& pending, const QDateTime& now);
 };
 

@@ -519,8 +519,14 @@ void DocumentDatabase::recordChange(RecordChange change)
 DocumentDatabase::Subscription DocumentDatabase::onChanges(const QString& storeName,
                                                            std::function<void(const QList<RecordChange>&)> observer)
 {
+    return onChanges(QStringList{storeName}, std::move(observer));
+}
+
+DocumentDatabase::Subscription DocumentDatabase::onChanges(const QStringList& storeNames,
+                                                           std::function<void(const QList<RecordChange>&)> observer)
+{
     auto token = std::make_shared<int>(0);
-    m_observers.push_back({storeName, std::move(observer), token});
+    m_observers.push_back({storeNames, std::move(observer), token});
     return Subscription(token);
 }
 
@@ -534,7 +540,7 @@ void DocumentDatabase::publish(QList<RecordChange> changes)
     for (const Observer& observer : observers) {
         QList<RecordChange> mine;
         for (const RecordChange& change : changes)
-            if (change.store == observer.store)
+            if (observer.stores.contains(change.store))
                 mine.push_back(change);
         if (!mine.isEmpty() && !observer.alive.expired())
             observer.callback(mine);

@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -129,6 +130,9 @@ public:
         std::shared_ptr<void> m_token;
     };
     [[nodiscard]] Subscription onChanges(const QString& storeName, std::function<void(const QList<RecordChange>&)> observer);
+    // One call per commit for the changes of any of the stores, in the order they were made.
+    [[nodiscard]] Subscription onChanges(const QStringList& storeNames,
+                                         std::function<void(const QList<RecordChange>&)> observer);
 
     // What SQLite reports of the connection, for checks of durability settings.
     QString pragmaText(const char* pragma);
@@ -149,7 +153,7 @@ private:
     void publish(QList<RecordChange> changes);
 
     struct Observer {
-        QString store;
+        QStringList stores;
         std::function<void(const QList<RecordChange>&)> callback;
         std::weak_ptr<void> alive;
     };

@@ -6,7 +6,10 @@
 
 namespace brelvo {
 
-LocalEventLog::LocalEventLog(DocumentDatabase& database, const Clock& clock) : m_database(database), m_clock(clock) {}
+LocalEventLog::LocalEventLog(DocumentDatabase& database, const Clock& clock)
+    : m_database(database), m_clock(clock), m_tally(database, store, unreadableStore, clock)
+{
+}
 
 QCoro::Task<std::shared_ptr<LocalEventLog>> LocalEventLog::makeDefault()
 {
@@ -45,43 +48,82 @@ void LocalEventLog::setAside(const Record<qint64>& record, const QString& error)
 QList<SyncEvent> LocalEventLog::getPending(const std::optional<QString>& siteId,
                                            const std::optional<QString>& entityType)
 {
+    QList<SyncEvent> pending;
+    visitPending(siteId, entityType, [&pending](SyncEvent&& event) {
+        pending.push_back(std::move(event));
+        return true;
+    });
+    return pending;
+}
+
+void LocalEventLog::visitPending(const std::optional<QString>& siteId, const std::optional<QString>& entityType,
+                                 const std::function<bool(SyncEvent&&)>& visit)
+{
+    constexpr int kPage = 256;
     // Every record is read, not only those a query on "synced" would find, so that a record
     // too damaged to say whether it is sent is still found and set aside.
     Finder finder;
     finder.sortOrders = {SortOrder{Filter::keyField, true}};
-    QList<SyncEvent> pending;
-    for (const Record<qint64>& record : m_database.find(store, finder)) {
-        SyncEvent event;
-        try {
-            event = SyncEvent::fromStored(record.value, m_clock.timeZone());
-        } catch (const SyncEventFormatException& failure) {
-            setAside(record, failure.userMessage());
-            continue;
+    finder.limit = kPage;
+    for (;;) {
+        const QList<Record<qint64>> page = m_database.find(store, finder);
+        for (const Record<qint64>& record : page) {
+            SyncEvent event;
+            try {
+                event = SyncEvent::fromStored(record.value, m_clock.timeZone());
+            } catch (const SyncEventFormatException& failure) {
+                setAside(record, failure.userMessage());
+                continue;
+            }
+            event.storeKey = record.key;
+            if (event.synced || (siteId && event.siteId != *siteId) || (entityType && event.entityType != *entityType))
+                continue;
+            if (!visit(std::move(event)))
+                return;
         }
-        event.storeKey = record.key;
-        if (event.synced || (siteId && event.siteId != *siteId) || (entityType && event.entityType != *entityType))
-            continue;
-        pending.push_back(std::move(event));
+        if (page.size() < kPage)
+            return;
+        finder.filter = Filter::greaterThan(Filter::keyField, page.last().key);
     }
-    return pending;
 }
 
 int LocalEventLog::getPendingCount()
 {
-    return m_database.count(store.name) - m_database.count(store.name, Filter::equals("synced", true))
-           + m_database.count(unreadableStore.name);
+    return m_tally.pendingCount();
 }
 
-std::vector<DocumentDatabase::Subscription> LocalEventLog::watchPendingCount(std::function<void(int)> onCount)
+int LocalEventLog::unreadableCount()
 {
-    auto shared = std::make_shared<std::function<void(int)>>(std::move(onCount));
-    (*shared)(getPendingCount());
-    std::vector<DocumentDatabase::Subscription> subscriptions;
-    for (const IntStore* watched : {&store, &unreadableStore})
-        subscriptions.push_back(m_database.onChanges(watched->name, [this, shared](const QList<RecordChange>&) {
-            (*shared)(getPendingCount());
-        }));
-    return subscriptions;
+    return m_tally.unreadableCount();
+}
+
+DocumentDatabase::Subscription LocalEventLog::watchPendingCount(std::function<void(int)> onCount)
+{
+    onCount(getPendingCount());
+    return m_tally.onChange([this, onCount = std::move(onCount)] { onCount(getPendingCount()); });
+}
+
+PendingSync LocalEventLog::pendingSnapshot(const QDateTime& now)
+{
+    return m_tally.snapshot(now);
+}
+
+std::optional<SyncEvent> LocalEventLog::firstPendingOf(const QString& siteId)
+{
+    const std::optional<qint64> key = m_tally.firstKeyOf(siteId);
+    if (!key)
+        return std::nullopt;
+    const std::optional<QJsonValue> value = m_database.get(store, *key);
+    if (!value)
+        return std::nullopt;
+    SyncEvent event = SyncEvent::fromStored(*value, m_clock.timeZone());
+    event.storeKey = *key;
+    return event;
+}
+
+QList<ShopBacklog> LocalEventLog::otherShops(const std::optional<QString>& siteId) const
+{
+    return m_tally.shopsOtherThan(siteId);
 }
 
 QList<Record<qint64>> LocalEventLog::recordsOf(const SyncEvent& event)

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/di/provider.h"
 #include "core/document_database.h"
+#include "core/pending_tally.h"
 #include "core/sync_event.h"
 
 #include <QCoro/QCoroTask>
@@ -26,7 +27,8 @@ public:
     // and nothing a till recorded is ever thrown away.
     static inline const IntStore unreadableStore{QStringLiteral("sync_events_unreadable")};
 
-    // `clock` gives the zone of the local times the records hold.
+    // `clock` gives the zone of the local times the records hold. Reads the log once, for the
+    // counts that every later write keeps up to date.
     explicit LocalEventLog(DocumentDatabase& database, const Clock& clock = Clock::system());
 
     // The log over the application's one database file.
@@ -46,10 +48,21 @@ public:
     // be read back is set aside (see unreadableStore) and the others are still returned.
     QList<SyncEvent> getPending(const std::optional<QString>& siteId = std::nullopt,
                                 const std::optional<QString>& entityType = std::nullopt);
+    // The same events one at a time, read a page at a time, until `visit` answers false.
+    void visitPending(const std::optional<QString>& siteId, const std::optional<QString>& entityType,
+                      const std::function<bool(SyncEvent&&)>& visit);
     // Unsent events of all sites, the set-aside records included.
     int getPendingCount();
+    // Records that cannot be read back, set aside or not yet: they stay on the device unsent.
+    int unreadableCount();
     // Calls `onCount` now with the count, then after every committed change of the log.
-    [[nodiscard]] std::vector<DocumentDatabase::Subscription> watchPendingCount(std::function<void(int)> onCount);
+    [[nodiscard]] DocumentDatabase::Subscription watchPendingCount(std::function<void(int)> onCount);
+    // The counts of the connectivity mark at `now`.
+    PendingSync pendingSnapshot(const QDateTime& now);
+    // The site's first unsent event in log order.
+    std::optional<SyncEvent> firstPendingOf(const QString& siteId);
+    // The unsent events of the other sites, by site, in order of each site's first event.
+    QList<ShopBacklog> otherShops(const std::optional<QString>& siteId) const;
 
     // A failed send: the count rises by one when the attempt counts as a try; the time and the
     // error are written either way. An event no longer in the log is left alone.
@@ -68,6 +81,7 @@ private:
     DocumentDatabase& m_database;
     const Clock& m_clock;
     DebugLoggerService* m_logger = nullptr;
+    PendingTally m_tally;
 };
 
 inline const Provider<LocalEventLog> localEventLogProvider{MustOverride{"LocalEventLog must be opened at start-up"}};

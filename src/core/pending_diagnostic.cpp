@@ -6,63 +6,84 @@
 
 namespace brelvo {
 
-QStringList otherShopLines(const QList<SyncEvent>& events, const std::optional<QString>& currentSiteId)
+namespace {
+
+QList<ShopBacklog> backlogsOf(const QList<SyncEvent>& events, const std::optional<QString>& currentSiteId)
 {
-    struct Group {
-        QString siteId;
-        std::optional<QString> siteName;
-        int size = 0;
-    };
-    QList<Group> groups;
+    QList<ShopBacklog> shops;
     for (const SyncEvent& event : events) {
         if (currentSiteId && event.siteId == *currentSiteId)
             continue;
-        auto found = std::find_if(groups.begin(), groups.end(),
-                                  [&event](const Group& group) { return group.siteId == event.siteId; });
-        if (found == groups.end()) {
-            groups.push_back({event.siteId, event.siteName, 0});
-            found = groups.end() - 1;
+        auto found = std::find_if(shops.begin(), shops.end(),
+                                  [&event](const ShopBacklog& shop) { return shop.siteId == event.siteId; });
+        if (found == shops.end()) {
+            shops.push_back({event.siteId, event.siteName, 0});
+            found = shops.end() - 1;
         }
         ++found->size;
     }
+    return shops;
+}
+
+}  // namespace
+
+QStringList otherShopLines(const QList<ShopBacklog>& otherShops)
+{
     QStringList lines;
-    for (const Group& group : groups) {
-        const QString name = group.siteName && !group.siteName->isEmpty() ? *group.siteName
-                                                                          : QStringLiteral("another shop");
+    for (const ShopBacklog& shop : otherShops) {
+        const QString name = shop.siteName && !shop.siteName->isEmpty() ? *shop.siteName
+                                                                        : QStringLiteral("another shop");
         lines << QStringLiteral("%1 %2 for %3 will send when that shop is open on this device")
-                     .arg(group.size)
-                     .arg(group.size == 1 ? QStringLiteral("change") : QStringLiteral("changes"), name);
+                     .arg(shop.size)
+                     .arg(shop.size == 1 ? QStringLiteral("change") : QStringLiteral("changes"), name);
     }
     return lines;
 }
 
-std::optional<QString> oldestPendingDiagnostic(const QList<SyncEvent>& events,
-                                               const std::optional<QString>& currentSiteId)
+QStringList otherShopLines(const QList<SyncEvent>& events, const std::optional<QString>& currentSiteId)
+{
+    return otherShopLines(backlogsOf(events, currentSiteId));
+}
+
+std::optional<QString> oldestPendingDiagnostic(const std::optional<SyncEvent>& oldestOfShop,
+                                               const QList<ShopBacklog>& otherShops)
 {
     QStringList lines;
-    const auto oldest = std::find_if(events.begin(), events.end(), [&currentSiteId](const SyncEvent& event) {
-        return currentSiteId && event.siteId == *currentSiteId;
-    });
-    if (oldest != events.end()) {
-        QString line = oldest->entityType + QStringLiteral(" / ") + oldest->operation;
-        if (oldest->retryCount >= 1)
-            line += QStringLiteral(" • tried %1x").arg(oldest->retryCount);
-        if (oldest->lastError && !oldest->lastError->isEmpty())
-            line += QStringLiteral(": ") + ConnectivityDetails::shortError(*oldest->lastError);
+    if (oldestOfShop) {
+        QString line = oldestOfShop->entityType + QStringLiteral(" / ") + oldestOfShop->operation;
+        if (oldestOfShop->retryCount >= 1)
+            line += QStringLiteral(" • tried %1x").arg(oldestOfShop->retryCount);
+        if (oldestOfShop->lastError && !oldestOfShop->lastError->isEmpty())
+            line += QStringLiteral(": ") + ConnectivityDetails::shortError(*oldestOfShop->lastError);
         lines << line;
     }
-    lines += otherShopLines(events, currentSiteId);
+    lines += otherShopLines(otherShops);
     if (lines.isEmpty())
         return std::nullopt;
     return lines.join(QLatin1Char('\n'));
 }
 
+std::optional<QString> oldestPendingDiagnostic(const QList<SyncEvent>& events,
+                                               const std::optional<QString>& currentSiteId)
+{
+    std::optional<SyncEvent> oldest;
+    const auto found = std::find_if(events.begin(), events.end(), [&currentSiteId](const SyncEvent& event) {
+        return currentSiteId && event.siteId == *currentSiteId;
+    });
+    if (found != events.end())
+        oldest = *found;
+    return oldestPendingDiagnostic(oldest, backlogsOf(events, currentSiteId));
+}
+
 namespace {
 
+// The log keeps each shop's changes in order as it is written, so this reads one record.
 QCoro::Task<std::optional<QString>> workOutDiagnostic(Ref& ref)
 {
     const std::optional<QString> siteId = ref.read(currentSiteIdProvider);
-    co_return oldestPendingDiagnostic(ref.read(syncCoordinatorProvider).getPending(), siteId);
+    SyncCoordinator& coordinator = ref.read(syncCoordinatorProvider);
+    co_return oldestPendingDiagnostic(siteId ? coordinator.firstPendingOf(*siteId) : std::nullopt,
+                                      coordinator.otherShops(siteId));
 }
 
 }  // namespace

@@ -16,12 +16,15 @@ struct PendingSync {
     int orderCount = 0;        // "cart": sales and orders
     int staleOtherCount = 0;
     int staleOrderCount = 0;
+    // Records that could not be read back: kept on the device and never sent, so they wait for
+    // good and count as waiting.
+    int unreadableCount = 0;
 
     // Counts one change recorded at `timestamp` into a snapshot taken at `now`.
     void count(const QString& entityType, const QDateTime& timestamp, const QDateTime& now);
 
-    int total() const { return otherCount + orderCount; }
-    int waiting() const { return staleOtherCount + staleOrderCount; }
+    int total() const { return otherCount + orderCount + unreadableCount; }
+    int waiting() const { return staleOtherCount + staleOrderCount + unreadableCount; }
 
     bool operator==(const PendingSync&) const = default;
 };

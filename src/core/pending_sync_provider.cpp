@@ -15,19 +15,13 @@ QCoro::Task<void> pendingSyncStream(Ref& ref, StreamSink<PendingSync> sink)
 {
     SyncCoordinator& coordinator = ref.read(syncCoordinatorProvider);
     Clock& clock = ref.read(clockProvider);
-    const auto snapshot = [&coordinator, &clock, sink] {
-        const QDateTime now = clock.nowUtc();
-        PendingSync pending;
-        for (const SyncEvent& event : coordinator.getPending())
-            pending.count(event.entityType, event.timestamp, now);
-        sink.add(pending);
-    };
-    snapshot();
-    auto counts = std::make_shared<std::vector<DocumentDatabase::Subscription>>(
+    // The log keeps its counts as it is written, so a snapshot never reads the queue.
+    const auto snapshot = [&coordinator, &clock, sink] { sink.add(coordinator.pendingSnapshot(clock.nowUtc())); };
+    auto counts = std::make_shared<DocumentDatabase::Subscription>(
         coordinator.watchPendingCount([snapshot](int) { snapshot(); }));
     auto ticks = std::make_shared<TimerHandle>(clock.repeating(kSnapshotInterval, snapshot));
     ref.onDispose([counts, ticks] {
-        counts->clear();
+        counts->cancel();
         *ticks = TimerHandle();
     });
     return detail::noMoreValues<PendingSync>();

@@ -353,26 +353,30 @@ void SyncCoordinator::scheduleWake()
         return;
     const QDateTime now = clock().now();
     const bool quiet = m_quietUntil && *m_quietUntil > now;
-    std::optional<QDateTime> earliest;
-    bool any = false;
-    for (const SyncEvent& event : m_log->getPending(*siteId)) {
-        if (hasGivenUp(event))
-            continue;
-        any = true;
-        if (event.retryCount >= 1 && event.lastTriedAt) {
-            const QDateTime due = event.lastTriedAt->addSecs(gapAfter(event.retryCount).count());
-            if (!earliest || due < *earliest)
-                earliest = due;
-        }
+    if (quiet) {
+        // No try can be due before the quiet period ends, so the wake is its end, when anything
+        // of this site can still go. Offline, every change lands here: finding the first such
+        // change keeps its cost from growing with the queue.
+        bool any = false;
+        m_log->visitPending(*siteId, std::nullopt, [this, &any](SyncEvent&& event) {
+            any = !hasGivenUp(event);
+            return !any;
+        });
+        if (any)
+            m_wakeTimer = clock().singleShot(std::chrono::milliseconds(now.msecsTo(*m_quietUntil)), [this] { kick(); });
+        return;
     }
-    if (quiet && any && (!earliest || *m_quietUntil < *earliest))
-        earliest = m_quietUntil;
+    std::optional<QDateTime> earliest;
+    for (const SyncEvent& event : m_log->getPending(*siteId)) {
+        if (hasGivenUp(event) || event.retryCount < 1 || !event.lastTriedAt)
+            continue;
+        const QDateTime due = event.lastTriedAt->addSecs(gapAfter(event.retryCount).count());
+        if (!earliest || due < *earliest)
+            earliest = due;
+    }
     if (!earliest)
         return;
-    QDateTime at = std::max(*earliest, now);
-    if (quiet)
-        at = std::max(at, *m_quietUntil);
-    const auto delay = std::chrono::milliseconds(now.msecsTo(at));
+    const auto delay = std::chrono::milliseconds(now.msecsTo(std::max(*earliest, now)));
     m_wakeTimer = clock().singleShot(delay, [this] { kick(); });
 }
 
@@ -387,9 +391,24 @@ QList<SyncEvent> SyncCoordinator::getPending()
     return m_log->getPending();
 }
 
-std::vector<DocumentDatabase::Subscription> SyncCoordinator::watchPendingCount(std::function<void(int)> onCount)
+DocumentDatabase::Subscription SyncCoordinator::watchPendingCount(std::function<void(int)> onCount)
 {
     return m_log->watchPendingCount(std::move(onCount));
+}
+
+PendingSync SyncCoordinator::pendingSnapshot(const QDateTime& now)
+{
+    return m_log->pendingSnapshot(now);
+}
+
+std::optional<SyncEvent> SyncCoordinator::firstPendingOf(const QString& siteId)
+{
+    return m_log->firstPendingOf(siteId);
+}
+
+QList<ShopBacklog> SyncCoordinator::otherShops(const std::optional<QString>& siteId) const
+{
+    return m_log->otherShops(siteId);
 }
 
 QList<SyncEvent> SyncCoordinator::givenUp()

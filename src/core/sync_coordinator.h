@@ -58,7 +58,12 @@ public:
     QCoro::Task<int> forceRetryPending();
 
     QList<SyncEvent> getPending();
-    [[nodiscard]] std::vector<DocumentDatabase::Subscription> watchPendingCount(std::function<void(int)> onCount);
+    [[nodiscard]] DocumentDatabase::Subscription watchPendingCount(std::function<void(int)> onCount);
+    // The counts the connectivity mark shows at `now`, without reading the log.
+    PendingSync pendingSnapshot(const QDateTime& now);
+    // What the connectivity details name: the site's first unsent change and the other shops' queues.
+    std::optional<SyncEvent> firstPendingOf(const QString& siteId);
+    QList<ShopBacklog> otherShops(const std::optional<QString>& siteId) const;
     // Unsent changes that are no longer sent by themselves.
     QList<SyncEvent> givenUp();
 

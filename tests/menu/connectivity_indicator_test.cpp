@@ -93,6 +93,18 @@ TEST(ConnectivityPanel, PendingLinesNameBothKindsAndTheOfflineWait)
     EXPECT_EQ(ConnectivityDetails::pendingLines({}, true), QStringList{"Everything is synced."});
 }
 
+TEST(ConnectivityPanel, RecordsThatCouldNotBeReadCountAsPendingAndWaitingAndAreNamed)
+{
+    PendingSync pending{.unreadableCount = 1};
+    EXPECT_EQ(ConnectivityDetails::pendingLines(pending, true),
+              (QStringList{"1 change waiting to sync.", "  • 1 change could not be read and is kept on this device"}));
+    EXPECT_EQ(ConnectivityIndicator::of({}, pending, QDateTime::currentDateTimeUtc()).badge, "1");
+    pending = {.otherCount = 1, .unreadableCount = 2};
+    EXPECT_EQ(ConnectivityDetails::pendingLines(pending, true),
+              (QStringList{"3 changes waiting to sync.", "  • 1 other change",
+                           "  • 2 changes could not be read and are kept on this device"}));
+}
+
 TEST(ConnectivityPanel, RelativeTimesAndShortDurations)
 {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());

@@ -10,6 +10,7 @@
 #include "core/connectivity_notifier.h"
 #include "core/document_database.h"
 #include "core/local_event_log.h"
+#include "core/pending_sync_provider.h"
 #include "core/sync_now.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "layout/app_menu_navigator.h"
@@ -71,6 +72,21 @@ protected:
         ASSERT_EQ(log->getPendingCount(), count);
     }
 
+    // Put straight into the log, as an earlier run left it.
+    void leftInLog(const QString& id)
+    {
+        SyncEvent event;
+        event.id = QStringLiteral("2026030120000000") + id;
+        event.siteId = test::kLedgerSite;
+        event.entityType = QStringLiteral("ledger");
+        event.operation = QStringLiteral("create");
+        event.recordId = id;
+        event.data = QJsonObject{{"id", id}};
+        event.timestamp = clock.now();
+        event.userId = QStringLiteral("u1");
+        log->add(event);
+    }
+
     int ledgerItems(const QString& site = QStringLiteral("A")) const
     {
         const QJsonObject answer = test::dynamoCall(
@@ -121,6 +137,36 @@ TEST_F(QueuedChanges, SyncNowOnlineSendsTheQueueAndThePanelReadsEverythingIsSync
         << details.lines().join(" | ").toStdString();
     EXPECT_EQ(log->getPendingCount(), 0);
     EXPECT_EQ(ledgerItems(), 3);
+}
+
+TEST_F(QueuedChanges, AnUnreadableChangeBetweenTwoGoodOnesStaysPendingOnBothCountsAndThePanelSaysSo)
+{
+    leftInLog(QStringLiteral("r1"));
+    QJsonObject broken = log->getPending().first().toStored();
+    broken.remove("entityType");
+    database->add(LocalEventLog::store, broken);
+    leftInLog(QStringLiteral("r3"));
+    ConnectivityDot dot(*container);
+    ConnectivityDetailDialog details(*container, syncNowStepsFor(*container));
+
+    test::runTask(coordinator().drain());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ledgerItems(), 2);
+    EXPECT_EQ(log->getPendingCount(), 1);
+    const PendingSync* shown = container->read(pendingSyncProvider).valueOrNull();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->total(), 1);
+    const QStringList lines = details.lines();
+    const qsizetype summary = lines.indexOf(QStringLiteral("1 change waiting to sync."));
+    ASSERT_GE(summary, 0) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines.value(summary + 1), QStringLiteral("  • 1 change could not be read and is kept on this device"));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Everything is synced.")));
+    // It will never send by itself, so the mark keeps showing it.
+    EXPECT_EQ(dot.shown().badge, std::optional<QString>("1"));
+    // Kept unchanged on the device.
+    const auto aside = database->find(LocalEventLog::unreadableStore);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(aside.first().value.toObject(), broken);
 }
 
 TEST_F(QueuedChanges, SwitchingSiteEmptiesTheCartWhileTheOldSitesQueuedChangesKeepTheirSite)

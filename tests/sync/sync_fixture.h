@@ -151,9 +151,8 @@ protected:
             gaps.push_back(repository->sentAt[i - 1].secsTo(repository->sentAt[i]));
         return gaps;
     }
-    // Puts an event straight into the log, as an earlier run left it.
-    void leftInLog(const QString& recordId, int retryCount, std::optional<QDateTime> lastTriedAt,
-                   const QString& site = QStringLiteral("A"))
+    // A stock change of the site recorded now, as an earlier run would have left it.
+    SyncEvent leftEvent(const QString& recordId, const QString& site = QStringLiteral("A"))
     {
         SyncEvent event;
         event.id = QStringLiteral("2026030120000000%1").arg(recordId);
@@ -164,6 +163,13 @@ protected:
         event.data = QJsonObject{{"id", recordId}};
         event.timestamp = clock.now();
         event.userId = QStringLiteral("u1");
+        return event;
+    }
+    // Puts such an event straight into the log.
+    void leftInLog(const QString& recordId, int retryCount, std::optional<QDateTime> lastTriedAt,
+                   const QString& site = QStringLiteral("A"))
+    {
+        SyncEvent event = leftEvent(recordId, site);
         event.retryCount = retryCount;
         event.lastTriedAt = lastTriedAt;
         log->add(event);
