@@ -1,0 +1,7 @@
+#include "features/audit/audit_module.h"
+
+namespace brelvo {
+
+const FeatureModule auditModule{};
+
+}  // namespace brelvo
