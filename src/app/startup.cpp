@@ -15,6 +15,7 @@
 #include "core/connectivity_notifier.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
+#include "core/current_staff.h"
 #include "core/current_user.h"
 #include "core/device_preferences.h"
 #include "core/session_persistence_service.h"
