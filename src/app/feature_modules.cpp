@@ -1,6 +1,5 @@
 #include "app/feature_modules.h"
 
-#include "features/audit/audit_module.h"
 #include "features/auth/auth_module.h"
 #include "features/food_safety/food_safety_module.h"
 #include "features/pos/pos_module.h"
@@ -13,7 +12,7 @@ namespace brelvo {
 const FeatureModules& featureModules()
 {
     static const FeatureModules modules{
-        &settingsModule, &authModule, &productsModule, &posModule, &tablesModule, &foodSafetyModule, &auditModule,
+        &settingsModule, &authModule, &productsModule, &posModule, &tablesModule, &foodSafetyModule,
     };
     return modules;
 }

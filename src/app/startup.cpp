@@ -139,6 +139,7 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              // Kept for the life of the process; the features' own follow from their modules.
              m_keptAlive.push_back(m_container->listen(currentSiteStreamProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(currentSiteProvider, [](const auto&) {}));
+             m_keptAlive.push_back(m_container->listen(currentStaffStreamProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(currentUserProvider, [](const auto&) {}));
              // The connectivity mark's snapshots keep counting while no screen shows the mark.
              m_keptAlive.push_back(m_container->listen(pendingSyncProvider, [](const auto&) {}));

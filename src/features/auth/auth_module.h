@@ -4,7 +4,8 @@
 
 namespace brelvo {
 
-// Signing in and the staff on the till: keeps the current staff member's record built.
+// Signing in's part of the application start: nothing yet. Its screens are not built, and the
+// staff state it keeps is the session's, which start-up keeps built itself.
 extern const FeatureModule authModule;
 
 }  // namespace brelvo

@@ -4,8 +4,8 @@
 
 namespace brelvo {
 
-// The till's part of the application start: nothing yet. Its screens, and with them the option
-// button and dialog factories, are not built, and the cart is not yet a queued entity type.
+// The till's part of the application start: nothing yet. Its screens are not built, and the cart
+// becomes a queued entity type with the cart core.
 extern const FeatureModule posModule;
 
 }  // namespace brelvo

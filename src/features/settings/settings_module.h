@@ -4,8 +4,7 @@
 
 namespace brelvo {
 
-// The settings' part of the application start: nothing yet. Its screens are not built; the site
-// and its staff list are read through their providers.
+// The settings' part of the application start: nothing yet, its screens are not built.
 extern const FeatureModule settingsModule;
 
 }  // namespace brelvo
