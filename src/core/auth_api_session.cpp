@@ -38,6 +38,15 @@ AwsVendedCredentials credentialsFrom(const QJsonObject& json)
             fields.optional<QString>(QStringLiteral("scopedToSiteId"))};
 }
 
+// The members the stored form and the service's replies spell alike, read last in both.
+void readSharedMembers(const JsonFields& fields, AuthApiSession& session)
+{
+    session.credentials = credentialsFrom(fields.required<QJsonObject>(QStringLiteral("credentials")));
+    session.user = fields.optional<QJsonObject>(QStringLiteral("user"));
+    session.settings = fields.optional<QJsonObject>(QStringLiteral("settings"));
+    session.admin = fields.valueOr(QStringLiteral("admin"), false);
+}
+
 }  // namespace
 
 AwsCredentials AwsVendedCredentials::toAwsCredentials() const
@@ -76,10 +85,7 @@ AuthApiSession AuthApiSession::fromJson(const QJsonObject& json)
     session.sessionId = fields.required<QString>(QStringLiteral("sessionId"));
     session.sessionExpiresAt = fields.requiredInstant(QStringLiteral("sessionExpiresAt"));
     session.remembered = fields.required<bool>(QStringLiteral("remembered"));
-    session.credentials = credentialsFrom(fields.required<QJsonObject>(QStringLiteral("credentials")));
-    session.user = fields.optional<QJsonObject>(QStringLiteral("user"));
-    session.settings = fields.optional<QJsonObject>(QStringLiteral("settings"));
-    session.admin = fields.valueOr(QStringLiteral("admin"), false);
+    readSharedMembers(fields, session);
     return session;
 }
 
@@ -92,10 +98,7 @@ AuthApiSession AuthApiSession::fromAuthResponse(const QJsonObject& reply)
     session.sessionExpiresAt = about.requiredInstant(QStringLiteral("expiresAt"));
     session.remembered = about.valueOr(QStringLiteral("remembered"), false);
     session.refreshToken = fields.required<QString>(QStringLiteral("refreshToken"));
-    session.credentials = credentialsFrom(fields.required<QJsonObject>(QStringLiteral("credentials")));
-    session.user = fields.optional<QJsonObject>(QStringLiteral("user"));
-    session.settings = fields.optional<QJsonObject>(QStringLiteral("settings"));
-    session.admin = fields.valueOr(QStringLiteral("admin"), false);
+    readSharedMembers(fields, session);
     return session;
 }
 
