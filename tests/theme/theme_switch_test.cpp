@@ -4,6 +4,7 @@
 #include "common_widgets/copyable_id.h"
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/error_page.h"
+#include "common_widgets/mod_button.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/otp_input_widget.h"
 #include "common_widgets/pos_icon.h"
@@ -17,7 +18,6 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/status_tone.h"
-#include "features/pos/ui/mod_button.h"
 #include "layout/app_bar.h"
 
 #include <QBoxLayout>
