@@ -123,9 +123,9 @@ PosTheme buildPosTheme(const PosTokensPtr& tokens)
 
 void applyToApplication(const PosTheme& theme)
 {
-    applyTypeRamp();
     QApplication::setPalette(theme.palette);
     qApp->setStyleSheet(theme.styleSheet);
+    applyTypeRamp();   // after the sheet: a new application style drops the per-class fonts
 }
 
 BrightnessLevel levelOf(const PosTheme& theme)
