@@ -3,6 +3,7 @@
 // The one reader of site items in the cloud table, and the cache document form of a site.
 
 #include "core/di/provider.h"
+#include "exceptions/format_exception.h"
 #include "features/settings/model/site.h"
 
 #include <QJsonObject>
@@ -13,7 +14,6 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace brelvo {
 
@@ -21,9 +21,9 @@ class DynamoService;
 
 // A stored site that cannot be read (a cash denomination that is not a number, or a cache
 // document that is not DynamoDB JSON).
-class SiteFormatException : public std::runtime_error {
+class SiteFormatException : public FormatException {
 public:
-    using std::runtime_error::runtime_error;
+    using FormatException::FormatException;
 };
 
 class SiteRemoteRepository {
