@@ -1,16 +1,14 @@
 #include "common_widgets/alert_dialog.h"
 
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 
@@ -20,7 +18,6 @@ namespace {
 constexpr int kCardMinWidth = 280;
 constexpr int kCardMaxWidth = 560;
 constexpr int kWindowMargin = 40;
-constexpr float kScrimOpacity = 0.54f;
 }  // namespace
 
 AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& content,
@@ -31,13 +28,7 @@ AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& con
 {
     setModal(true);
     setWindowTitle(title);
-    if (QWidget* host = parentWidget()) {
-        // Inside the window, over a scrim that covers it and takes every press.
-        setWindowFlags(Qt::Widget);
-        setProperty("overlay", true);
-        host->installEventFilter(this);
-        setGeometry(host->rect());
-    }
+    layInWindow(this, m_card);
     m_card->setObjectName(QStringLiteral("dialogCard"));
     m_card->setProperty("dialogCard", true);
     auto* outer = new QVBoxLayout(this);
@@ -75,42 +66,11 @@ AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& con
     m_default->setFocus();
 }
 
-bool AlertDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
-    return QDialog::eventFilter(watched, event);
-}
-
 void AlertDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!isWindow()) {
-        setGeometry(parentWidget()->rect());
-        raise();
+    if (!isWindow())
         m_default->setFocus();
-    }
-}
-
-void AlertDialog::paintEvent(QPaintEvent* event)
-{
-    if (isWindow()) {
-        QDialog::paintEvent(event);
-        return;
-    }
-    QColor scrim(Qt::black);
-    scrim.setAlphaF(kScrimOpacity);
-    QPainter(this).fillRect(rect(), scrim);
-}
-
-void AlertDialog::mousePressEvent(QMouseEvent* event)
-{
-    // A tap outside the card is a dismissal, which only a dialog with a cancel button takes.
-    if (!m_card->geometry().contains(event->position().toPoint())) {
-        reject();
-        return;
-    }
-    QDialog::mousePressEvent(event);
 }
 
 void AlertDialog::reject()

@@ -1,5 +1,7 @@
 #include "common_widgets/dialog_page.h"
 
+#include "common_widgets/window_overlay.h"
+
 #include <QVBoxLayout>
 
 namespace brelvo {
@@ -24,8 +26,11 @@ QDialog* DialogPage::createRoute(QWidget* over) const
     dialog->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(16, 16, 16, 16);
-    if (m_builder)
-        layout->addWidget(m_builder());
+    QWidget* content = m_builder ? m_builder() : nullptr;
+    if (content)
+        layout->addWidget(content);
+    // Inside the window over a clear barrier; its reject() ignores taps on it.
+    layInWindow(dialog, content, OverlayScrim::clear);
     return dialog;
 }
 

@@ -1,5 +1,6 @@
 #include "layout/page_stack.h"
 
+#include "common_widgets/dialog_page.h"
 #include "common_widgets/error_page.h"
 #include "layout/menu_host.h"
 #include "layout/route_page.h"
@@ -30,6 +31,9 @@ PageStack::Entry PageStack::build(const Page& page, bool goesBack)
     };
     if (page.kind == PageKind::menu || page.kind == PageKind::menuDialog)
         routePage->setContent(new MenuHost(m_view->container(), screens, page.state.name, buildScreen, routePage));
+    else if (page.kind == PageKind::dialog)
+        routePage->setContent(
+            DialogPage(page.state.name, [buildScreen] { return buildScreen(nullptr); }).createRoute(routePage));
     else
         routePage->setContent(buildScreen(routePage));
     return entry;

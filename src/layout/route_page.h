@@ -2,6 +2,7 @@
 
 #include "routing/route_definition.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -50,7 +51,7 @@ private:
     RouterView* m_view;
     bool m_goesBack = false;
     std::function<bool()> m_mayPop;
-    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_content;   // a dialog page's dialog may close itself
 };
 
 }  // namespace brelvo

@@ -12,6 +12,8 @@
 #include "routing/app_route_table.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -53,11 +55,13 @@ protected:
         return top() ? qobject_cast<W*>(top()->content()) : nullptr;
     }
     MenuHost* topMenu() const { return topContent<MenuHost>(); }
-    // The screen of the top page, inside the menu shell when it has one.
+    // The screen of the top page, inside the menu shell or the dialog when it has one.
     QWidget* topScreen() const
     {
         if (MenuHost* host = topMenu())
             return host->child();
+        if (auto* dialog = topContent<QDialog>())
+            return dialog->layout()->itemAt(0)->widget();
         return top() ? top()->content() : nullptr;
     }
     QString topScreenName() const

@@ -65,6 +65,17 @@ TEST_F(ShellPages, ADialogPageShowsOverThePageBelow)
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0]->isVisible());
     EXPECT_TRUE(pages[1]->isVisible());
+    // Its dialog lies inside the window, and a tap beside its content leaves it open.
+    auto* dialog = topContent<QDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), "selectStaff");
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->window(), view->window());
+    EXPECT_EQ(topScreenName(), "PinCodeDialog");
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+    settle();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(router->topPage()->state.name, "selectStaff");
     router->go("/customers/customers/c1");
     settle();
     const QList<RoutePage*> stacked = view->findChild<PageStack*>()->pages();

@@ -1,0 +1,75 @@
+#include "common_widgets/window_overlay.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace brelvo {
+
+namespace {
+
+constexpr float kScrimOpacity = 0.54f;
+
+class OverlayFilter : public QObject {
+public:
+    OverlayFilter(QDialog* dialog, QWidget* card, OverlayScrim scrim)
+        : QObject(dialog), m_dialog(dialog), m_card(card), m_scrim(scrim)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QWidget* host = m_dialog->parentWidget();
+        if (watched == host) {
+            if (event->type() == QEvent::Resize)
+                m_dialog->setGeometry(host->rect());
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::Show:
+            m_dialog->setGeometry(host->rect());
+            m_dialog->raise();
+            return false;
+        case QEvent::Paint:
+            if (m_scrim == OverlayScrim::dim) {
+                QColor colour(Qt::black);
+                colour.setAlphaF(kScrimOpacity);
+                QPainter(m_dialog).fillRect(m_dialog->rect(), colour);
+            }
+            return true;
+        case QEvent::MouseButtonPress:
+            // A tap outside the card is a dismissal; the dialog's reject() decides if it counts.
+            if (!m_card || !m_card->geometry().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                m_dialog->reject();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QDialog* m_dialog;
+    QPointer<QWidget> m_card;
+    OverlayScrim m_scrim;
+};
+
+}  // namespace
+
+void layInWindow(QDialog* dialog, QWidget* card, OverlayScrim scrim)
+{
+    QWidget* host = dialog->parentWidget();
+    if (!host)
+        return;
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setProperty("overlay", true);
+    auto* filter = new OverlayFilter(dialog, card, scrim);
+    host->installEventFilter(filter);
+    dialog->installEventFilter(filter);
+    dialog->setGeometry(host->rect());
+}
+
+}  // namespace brelvo

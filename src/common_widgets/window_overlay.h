@@ -1,0 +1,15 @@
+#pragma once
+
+class QDialog;
+class QWidget;
+
+namespace brelvo {
+
+enum class OverlayScrim { dim, clear };
+
+// Lays `dialog` inside the widget it was made a child of, covering it on a scrim that takes every
+// press: a press outside `card` asks the dialog to reject, so a dialog that cannot be cancelled
+// ignores it by its own reject(). A dialog without a parent stays a window of its own.
+void layInWindow(QDialog* dialog, QWidget* card, OverlayScrim scrim = OverlayScrim::dim);
+
+}  // namespace brelvo
