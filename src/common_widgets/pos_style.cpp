@@ -1,12 +1,15 @@
 #include "common_widgets/pos_style.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "core/theme/pos_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace brelvo {
 
@@ -99,6 +102,16 @@ int PosStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
         break;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QSize PosStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                                 const QWidget* widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    // Fields and check boxes are touched like buttons, so they take a button's height.
+    if (type == CT_LineEdit || type == CT_CheckBox)
+        size.setHeight(std::max(size.height(), kTouchRowHeight));
+    return size;
 }
 
 }  // namespace brelvo

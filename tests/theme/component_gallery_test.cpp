@@ -20,8 +20,10 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -115,6 +117,28 @@ TEST_P(ComponentGallery, ButtonsAreTouchSizedWithTheirLabelStyles)
     const QRect fill = in(filled);
     EXPECT_TRUE(colourNear(image.pixelColor(fill.left() + 6, fill.center().y()), tokens->accent.rgba(), 2));
     EXPECT_GT(pixelsNear(image, in(primary), tokens->onAccent), 10);   // the label in on-accent
+}
+
+TEST_P(ComponentGallery, FieldsAndCheckBoxesAreTouchSizedAndKeepTheirDrawnOutlines)
+{
+    auto* field = new QLineEdit("Flat white");
+    auto* box = new QCheckBox("Print receipt");
+    box->setChecked(true);
+    column->addWidget(field);
+    column->addWidget(box, 0, Qt::AlignLeft);
+    column->addStretch();
+    const QImage image = shoot("fields");
+
+    EXPECT_GE(field->height(), 48);
+    EXPECT_GE(box->height(), 48);
+    // Still the style's own drawing: the field's rounded outline (the accent's while it has focus)
+    // on the well, the ticked box filled with the accent.
+    const QRect f = in(field);
+    const QRect edge(f.left(), f.top(), f.width(), 2);
+    EXPECT_GT(pixelsNear(image, edge, tokens->rule, 10) + pixelsNear(image, edge, tokens->accent, 10), 20);
+    EXPECT_TRUE(colourNear(image.pixelColor(f.left() + 8, f.center().y()), tokens->well.rgba(), 4));
+    const QRect b = in(box);
+    EXPECT_GT(pixelsNear(image, QRect(b.left(), b.top(), 24, b.height()), tokens->accent, 4), 40);
 }
 
 TEST_P(ComponentGallery, ListRowsAreTouchSizedInBodyText)
