@@ -17,23 +17,16 @@ namespace brelvo {
 namespace {
 constexpr int kCardMinWidth = 280;
 constexpr int kCardMaxWidth = 560;
-constexpr int kWindowMargin = 40;
 }  // namespace
 
 AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& content,
                          const std::optional<QString>& cancelActionText,
                          const std::optional<QString>& defaultActionText, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr), m_card(new QFrame(this)),
+    : QDialog(parent ? parent->window() : nullptr), m_card(inWindowCard(this)),
       m_default(new QPushButton(defaultActionText.value_or(QStringLiteral("OK"))))
 {
     setModal(true);
     setWindowTitle(title);
-    layInWindow(this, m_card);
-    m_card->setObjectName(QStringLiteral("dialogCard"));
-    m_card->setProperty("dialogCard", true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
-    outer->addWidget(m_card, 0, Qt::AlignCenter);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);

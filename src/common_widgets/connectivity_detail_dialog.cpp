@@ -2,6 +2,7 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/primary_button.h"
+#include "common_widgets/window_overlay.h"
 #include "core/async/start_detached.h"
 #include "core/auth_providers.h"
 #include "core/clock_provider.h"
@@ -46,7 +47,7 @@ QLabel* textLine(const QString& text, const QString& key, QWidget* parent)
 }  // namespace
 
 ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container, SyncNowSteps syncNow, QWidget* parent)
-    : QDialog(parent),
+    : QDialog(parent ? parent->window() : nullptr),
       m_container(container),
       m_consumer(container),
       m_clock(container.read(clockProvider)),
@@ -55,9 +56,11 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
 {
     setObjectName(QStringLiteral("connectivity-details"));
     setWindowTitle(QStringLiteral("Connection"));
-    auto* layout = new QVBoxLayout(this);
+    setModal(true);
+    auto* layout = new QVBoxLayout(inWindowCard(this));
+    layout->setContentsMargins(24, 24, 24, 16);
     layout->addLayout(m_texts);
-    auto* buttons = new QDialogButtonBox(this);
+    auto* buttons = new QDialogButtonBox;
     // Its spinner shows the run, and a press while it runs is ignored.
     m_syncButton = new PrimaryButton(QStringLiteral("Sync now"), [this] { this->syncNow(); }, false, this, m_clock);
     m_syncButton->setObjectName(QStringLiteral("connectivity-sync-now"));

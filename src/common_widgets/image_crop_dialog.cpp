@@ -3,6 +3,7 @@
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/window_overlay.h"
 #include "core/async/on_worker.h"
 #include "core/async/start_detached.h"
 #include "core/theme/text_role.h"
@@ -131,11 +132,13 @@ private:
 };
 
 ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
-    : QDialog(parent), m_request(std::move(request)), m_image(QImage::fromData(m_request.imageBytes))
+    : QDialog(parent ? parent->window() : nullptr), m_request(std::move(request)),
+      m_image(QImage::fromData(m_request.imageBytes))
 {
     setWindowTitle(m_request.title);
     setModal(true);
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(inWindowCard(this));
+    outer->setContentsMargins(24, 24, 24, 16);
     auto* title = new QLabel(m_request.title);
     setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     outer->addWidget(title);
@@ -227,7 +230,8 @@ void ImageCropDialog::sizeTo(const QSize& window)
     const double frameHeight = std::min({contentWidth / m_request.aspectRatio, window.height() * 0.42, 320.0});
     m_content->setFixedWidth(contentWidth);
     m_frame->setFrameHeight(int(std::floor(frameHeight)));
-    resize(contentWidth + 48, sizeHint().height());
+    if (isWindow())
+        resize(contentWidth + 48, sizeHint().height());
 }
 
 bool ImageCropDialog::eventFilter(QObject* watched, QEvent* event)

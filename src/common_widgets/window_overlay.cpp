@@ -1,6 +1,8 @@
 #include "common_widgets/window_overlay.h"
 
+#include <QBoxLayout>
 #include <QDialog>
+#include <QFrame>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +13,7 @@ namespace brelvo {
 namespace {
 
 constexpr float kScrimOpacity = 0.54f;
+constexpr int kWindowMargin = 40;
 
 class OverlayFilter : public QObject {
 public:
@@ -70,6 +73,18 @@ void layInWindow(QDialog* dialog, QWidget* card, OverlayScrim scrim)
     host->installEventFilter(filter);
     dialog->installEventFilter(filter);
     dialog->setGeometry(host->rect());
+}
+
+QFrame* inWindowCard(QDialog* dialog)
+{
+    auto* card = new QFrame(dialog);
+    card->setObjectName(QStringLiteral("dialogCard"));
+    card->setProperty("dialogCard", true);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
+    outer->addWidget(card, 0, Qt::AlignCenter);
+    layInWindow(dialog, card);
+    return card;
 }
 
 }  // namespace brelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 class QDialog;
+class QFrame;
 class QWidget;
 
 namespace brelvo {
@@ -11,5 +12,9 @@ enum class OverlayScrim { dim, clear };
 // press: a press outside `card` asks the dialog to reject, so a dialog that cannot be cancelled
 // ignores it by its own reject(). A dialog without a parent stays a window of its own.
 void layInWindow(QDialog* dialog, QWidget* card, OverlayScrim scrim = OverlayScrim::dim);
+
+// A surface card centred in `dialog`, laid over its parent (a window) as above; the dialog's
+// content goes in the card.
+QFrame* inWindowCard(QDialog* dialog);
 
 }  // namespace brelvo

@@ -4,6 +4,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_pill.h"
+#include "common_widgets/window_overlay.h"
 #include "core/async/start_detached.h"
 #include "core/theme/text_role.h"
 #include "layout/about_texts.h"
@@ -12,8 +13,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QMessageBox>
+#include <QDialog>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -256,12 +258,27 @@ void MainNav::activate(const MenuItem& item, Subtree groupSubtree)
 void MainNav::showAbout()
 {
     const AboutTexts about = AboutTexts::forThisBuild();
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About ") + about.applicationName,
-                                about.applicationName + u'\n' + about.version, QMessageBox::Close, this);
+    auto* box = new QDialog(window());
     box->setObjectName(QStringLiteral("menu-about-box"));
-    box->setIconPixmap(posIcon(PosIcon::shoppingCart, TextTone::accent).pixmap(QSize(48, 48), devicePixelRatioF()));
-    box->setInformativeText(about.lines.join(u'\n'));
+    box->setWindowTitle(QStringLiteral("About ") + about.applicationName);
+    box->setModal(true);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(inWindowCard(box));
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+    auto* icon = new QLabel;
+    icon->setPixmap(posIcon(PosIcon::shoppingCart, TextTone::accent).pixmap(QSize(48, 48), devicePixelRatioF()));
+    column->addWidget(icon);
+    auto* heading = new QLabel(about.applicationName + u'\n' + about.version);
+    setTextRole(heading, TextRole::dialogTitle, TextTone::ink);
+    column->addWidget(heading);
+    auto* lines = new QLabel(about.lines.join(u'\n'));
+    lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(lines);
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setProperty("variant", "text");
+    connect(close, &QPushButton::clicked, box, &QDialog::reject);
+    column->addWidget(close, 0, Qt::AlignRight);
     box->open();
 }
 

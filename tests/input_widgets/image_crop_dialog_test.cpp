@@ -125,13 +125,26 @@ TEST(ImageCropDialog, ZoomAndDragStopAtTheirLimitsAndAResizeFramesAgain)
     EXPECT_EQ(test::runTask(std::move(screen.shown)), std::nullopt);
 }
 
+TEST(ImageCropDialog, OpensInsideItsWindowAndATapOutsideCancelsIt)
+{
+    CropScreen screen(logoRequest(bandedPhoto()));
+    ImageCropDialog* dialog = screen.dialog;
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->geometry(), screen.window.rect());
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(test::runTask(std::move(screen.shown)), std::nullopt);
+}
+
 TEST(ImageCropDialog, AFailedCropSaysWhyAndKeepsTheDialogOpen)
 {
     CropScreen screen({QByteArray("not a picture"), QSizeF(2000, 1500), 1, QStringLiteral("Logo"), 640, {}, {}});
     QTest::mouseClick(screen.dialog->useButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !screen.dialog->busy(); }, std::chrono::seconds(10)));
-    auto* snack = screen.dialog->findChild<SnackBar*>();
+    // The dialog lies in the window, so the window's snack bar shows the failure above it.
+    auto* snack = screen.window.findChild<SnackBar*>();
     ASSERT_NE(snack, nullptr);
+    EXPECT_TRUE(snack->isVisible());
+    EXPECT_GT(screen.window.children().indexOf(snack), screen.window.children().indexOf(screen.dialog));
     EXPECT_TRUE(snack->text().startsWith("Couldn't use that image: Unsupported or corrupt image")) << snack->text().toStdString();
     EXPECT_TRUE(screen.dialog->isVisible());
     EXPECT_TRUE(screen.dialog->useButton()->isEnabled());

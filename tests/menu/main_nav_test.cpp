@@ -12,8 +12,11 @@
 #include "run_task.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QPushButton>
 #include <QDir>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,22 @@ TEST_F(Menu, HelpOpensTheHelpPageOnTopOfThisOne)
     nav.show();
     row(nav, "menu-help")->click();
     EXPECT_EQ(navigator.calls, QStringList{"push:help"});
+}
+
+TEST_F(Menu, AboutOpensInsideTheWindowAndATapOutsideClosesIt)
+{
+    ProviderContainer container;
+    QWidget window;
+    auto* nav = new MainNav(container, navigator, guard, "customers", "/customers", &window);
+    window.resize(320, 900);
+    window.show();
+    row(*nav, "menu-about")->click();
+    QPointer<QDialog> box = window.findChild<QDialog*>("menu-about-box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isWindow());
+    EXPECT_TRUE(box->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(box && box->isVisible());
 }
 
 struct FailingSignOut : RecordingNavigator {
