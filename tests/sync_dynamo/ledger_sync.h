@@ -5,6 +5,8 @@
 // already reached the table, so it counts as done. Shared by the reliability test's child and
 // the drain benchmark.
 
+#include "tests/support/local_cloud.h"
+
 #include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
@@ -59,12 +61,7 @@ private:
 
 inline std::shared_ptr<DynamoClient> ledgerClient(const QUrl& endpoint, const QString& accessKey = QStringLiteral("BRELVOTEST"))
 {
-    return std::make_shared<DynamoClient>(
-        QStringLiteral("ap-southeast-2"),
-        [accessKey]() -> QCoro::Task<AwsCredentials> {
-            co_return AwsCredentials{accessKey, QStringLiteral("localsecret"), QStringLiteral("localtoken"), {}};
-        },
-        endpoint);
+    return localDynamoClient(endpoint, accessKey);
 }
 
 // A container whose change queue runs over `log` for site A and user u1 on the system clock.
