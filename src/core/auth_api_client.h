@@ -2,7 +2,7 @@
 
 #include "core/auth_api_outcome.h"
 #include "core/auth_api_session.h"
-#include "core/connectivity_reporter.h"
+#include "utils/connectivity_reporter.h"
 #include "utils/http_client.h"
 
 #include <QJsonObject>

@@ -7,16 +7,16 @@
 
 namespace brelvo {
 
-void ConnectivityReporter::reportSuccess() const
+ConnectivityReporter ConnectivityNotifier::reporter()
 {
-    if (ConnectivityNotifier* notifier = target())
-        notifier->reportSuccess();
-}
-
-void ConnectivityReporter::reportFailure() const
-{
-    if (ConnectivityNotifier* notifier = target())
-        notifier->reportFailure();
+    return ConnectivityReporter(
+        [this](bool reached) {
+            if (reached)
+                reportSuccess();
+            else
+                reportFailure();
+        },
+        ref().cancellationToken());
 }
 
 QCoro::Task<HttpResponse> sendReported(HttpClient& http, ConnectivityReporter reporter, QNetworkRequest request,

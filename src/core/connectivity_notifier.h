@@ -3,10 +3,10 @@
 // The one shared answer to whether the cloud can be reached, fed by the probe and by the
 // outcome of every real remote call.
 
-#include "core/connectivity_reporter.h"
 #include "core/connectivity_state.h"
 #include "core/di/notifier_provider.h"
 #include "core/di/provider.h"
+#include "utils/connectivity_reporter.h"
 #include "utils/http_client.h"
 
 #include <QCoro/QCoroTask>
@@ -28,7 +28,7 @@ public:
 
     bool checking() const { return m_checking; }
     // What the clients of this container report to.
-    ConnectivityReporter reporter() { return ConnectivityReporter(*this, ref().cancellationToken()); }
+    ConnectivityReporter reporter();
 
 protected:
     ConnectivityState build(Ref& ref) override;

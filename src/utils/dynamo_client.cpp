@@ -1,7 +1,7 @@
 #include "dynamo_client.h"
 
-#include "core/aws_credential_provider.h"
 #include "core/connectivity_notifier.h"
+#include "exceptions/session_exceptions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,7 +40,7 @@ DynamoClient::DynamoClient(RegionSource region, CredentialsSource credentials, Q
                            std::shared_ptr<HttpClient> http, const Clock& clock, std::chrono::milliseconds timeout,
                            ConnectivityReporter reporter)
     : m_region(std::move(region)),
-      m_credentials(credentials ? std::move(credentials) : [] { return awsClientCredentialsProvider(nullptr); }),
+      m_credentials(std::move(credentials)),
       m_clock(clock),
       m_endpoint(!endpoint.isEmpty() ? std::move(endpoint) : endpointOverride()),
       m_http(http ? std::move(http) : std::make_shared<HttpClient>()),
@@ -77,6 +77,8 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body,
     request.setRawHeader("X-Amz-Target", "DynamoDB_20120810." + operation.toLatin1());
     // Small JSON answers: compressing them costs the peer more time than it saves on the wire.
     request.setRawHeader("Accept-Encoding", "identity");
+    if (!m_credentials)
+        throw NoCredentialProviderError();
     const AwsCredentials credentials = co_await m_credentials();
     SigV4Signer(region, QStringLiteral("dynamodb")).sign(request, "POST", payload, credentials, m_clock.nowUtc());
     QJsonObject answer;

@@ -4,8 +4,8 @@
 // X-Amz-Target header, signed before it goes.
 
 #include "core/clock.h"
-#include "core/connectivity_reporter.h"
 #include "utils/aws_credentials.h"
+#include "utils/connectivity_reporter.h"
 #include "utils/http_client.h"
 #include "utils/sig_v4_signer.h"
 

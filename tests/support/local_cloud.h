@@ -3,7 +3,7 @@
 // Our own client of the cloud table pointed at DynamoDB Local, or at a relay or fake in front of
 // it, for the tests that exercise the client or what is built on it.
 
-#include "core/connectivity_reporter.h"
+#include "utils/connectivity_reporter.h"
 #include "utils/dynamo_client.h"
 
 #include <QString>
