@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 using namespace brelvo;
 
@@ -198,8 +199,10 @@ static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
         state.SkipWithError("BRELVO_DYNAMODB_ENDPOINT is not set: start_peers first");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
+    // DynamoDB Local's JIT warms up over its first thousand writes; one untimed drain first keeps
+    // that cost off whichever case runs first.
+    static bool warmedUp = false;
+    const auto drainOnce = [&](bool withMark, bool timed) {
         Queue queue;
         auto client = test::ledgerClient(endpoint, QStringLiteral("BRELVOBENCH"));
         const QString table = createTable(*client);
@@ -207,15 +210,25 @@ static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
         queue.coordinator.registerRepository(QStringLiteral("ledger"), ledger);
         queue.fill(kChanges, QStringLiteral("c"));
         std::optional<MarkAlive> mark;
-        if (state.range(0))
+        if (withMark)
             mark.emplace(*queue.container);
-        state.ResumeTiming();
+        if (timed)
+            state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         await(queue.coordinator.drain());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.counters["changes_per_second"] = kChanges / seconds;
+        if (timed)
+            state.PauseTiming();
         if (queue.log->getPendingCount() != 0)
             state.SkipWithError("the drain left changes behind");
+        return seconds;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!std::exchange(warmedUp, true))
+            drainOnce(false, false);
+        state.counters["changes_per_second"] = kChanges / drainOnce(state.range(0) != 0, true);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_DrainThousandChangesToDynamoLocal)->ArgName("mark")->Arg(0)->Arg(1)->Iterations(1)

@@ -1,11 +1,11 @@
 #include "product_options_display.h"
 
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/edit_option_dialog.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/mod_button.h"
 #include "core/async/start_detached.h"
 #include "core/theme/text_role.h"
-#include "features/pos/ui/edit_option_dialog.h"
-#include "features/pos/ui/mod_button.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,11 +1,11 @@
 #include "routing/app_router_provider.h"
 
 #include "core/current_session.h"
+#include "core/current_staff.h"
+#include "core/current_staff_id.h"
 #include "core/loaded_site.h"
-#include "features/auth/model/current_staff.h"
 #include "core/permissions/permission_providers.h"
-#include "features/auth/model/skip_pin_once.h"
-#include "features/auth/services/current_staff_id.h"
+#include "features/auth/services/skip_pin_once.h"
 #include "routing/app_route_table.h"
 
 namespace brelvo {

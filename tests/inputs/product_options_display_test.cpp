@@ -1,6 +1,6 @@
+#include "common_widgets/edit_option_dialog.h"
+#include "common_widgets/mod_button.h"
 #include "common_widgets/product_options_display.h"
-#include "features/pos/ui/edit_option_dialog.h"
-#include "features/pos/ui/mod_button.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,14 +3,14 @@
 
 #include "core/app_inactive_service.h"
 #include "core/app_lifecycle.h"
+#include "core/audit_service.h"
 #include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
+#include "core/current_staff_id.h"
 #include "core/di/provider_container.h"
 #include "core/refresh_requests.h"
 #include "core/sync_wake.h"
-#include "features/audit/services/audit_service.h"
-#include "features/auth/services/current_staff_id.h"
 #include "utils/logging_providers.h"
 
 #include "recording_audit.h"

@@ -4,8 +4,8 @@
 
 #include "core/loaded_site.h"
 #include "core/theme/oklch.h"
-#include "features/settings/model/appearance.h"
-#include "features/settings/model/pub_profile.h"
+#include "features/settings/services/appearance_notifier.h"
+#include "features/settings/services/pub_profile_provider.h"
 #include "layout/placeholder_screen.h"
 #include "layout/route_page.h"
 #include "layout/router_view.h"

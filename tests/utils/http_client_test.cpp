@@ -4,8 +4,8 @@
 
 #include "core/current_session.h"
 #include "core/di/provider_container.h"
+#include "core/http_client_provider.h"
 #include "utils/http_client.h"
-#include "utils/http_client_provider.h"
 
 #include <QPointer>
 #include <QTcpServer>

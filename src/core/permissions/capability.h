@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/model/permissions.h"
+#include "core/permissions/permissions.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 #include "core/permissions/permission_providers.h"
 
+#include "core/audit_service.h"
 #include "core/current_session.h"
+#include "core/current_staff.h"
+#include "core/current_staff_id.h"
 #include "core/loaded_site.h"
-#include "features/auth/model/current_staff.h"
-#include "features/auth/services/current_staff_id.h"
+#include "core/staff_list.h"
 #include "features/settings/model/site_permissions.h"
-#include "features/settings/model/staff_list.h"
-#include "features/audit/services/audit_service.h"
 
 namespace brelvo {
 

@@ -4,8 +4,8 @@
 #include "core/aws_credential_provider.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
+#include "core/current_staff_id.h"
 #include "core/session_persistence_service.h"
-#include "features/auth/services/current_staff_id.h"
 #include "utils/logging_providers.h"
 
 #include <functional>

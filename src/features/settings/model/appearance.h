@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/di/notifier_provider.h"
 #include "core/theme/pos_preset.h"
+
+#include <QString>
 
 namespace brelvo {
 
@@ -19,15 +20,5 @@ struct Appearance {
 
     bool operator==(const Appearance&) const = default;
 };
-
-class AppearanceNotifier : public Notifier<Appearance> {
-public:
-    void set(Appearance appearance) { setState(std::move(appearance)); }
-
-protected:
-    Appearance build(Ref&) override { return {}; }
-};
-
-inline const NotifierProvider<AppearanceNotifier> appearanceSettingsProvider;
 
 }  // namespace brelvo

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/di/future_provider.h"
-
 #include <QString>
 
 #include <optional>
@@ -12,9 +10,5 @@ namespace brelvo {
 struct PubProfile {
     std::optional<QString> accent;   // the shop's accent colour text, or none
 };
-
-// None until the storefront profile is read from the site's records.
-inline const FutureProvider<std::optional<PubProfile>> pubProfileFutureProvider{
-    [](Ref&) -> QCoro::Task<std::optional<PubProfile>> { co_return std::nullopt; }};
 
 }  // namespace brelvo

@@ -1,7 +1,7 @@
-#include "features/auth/model/current_staff.h"
+#include "core/current_staff.h"
 
-#include "features/auth/services/current_staff_id.h"
-#include "features/settings/model/staff_list.h"
+#include "core/current_staff_id.h"
+#include "core/staff_list.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "features/settings/model/permissions.h"
+#include "core/permissions/permissions.h"
 
 #include <algorithm>
 #include <array>

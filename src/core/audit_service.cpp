@@ -1,4 +1,4 @@
-#include "features/audit/services/audit_service.h"
+#include "core/audit_service.h"
 
 namespace brelvo {
 

@@ -1,7 +1,7 @@
-#include "features/auth/services/current_staff_id.h"
+#include "core/current_staff_id.h"
 
-#include "features/audit/services/audit_service.h"
-#include "features/auth/model/current_staff.h"
+#include "core/audit_service.h"
+#include "core/current_staff.h"
 
 #include <QJsonObject>
 
