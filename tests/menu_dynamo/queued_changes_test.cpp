@@ -7,7 +7,6 @@
 
 #include "common_widgets/connectivity_detail_dialog.h"
 #include "common_widgets/connectivity_dot.h"
-#include "core/cloud_table.h"
 #include "core/connectivity_notifier.h"
 #include "core/document_database.h"
 #include "core/local_event_log.h"

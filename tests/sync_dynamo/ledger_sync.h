@@ -8,6 +8,7 @@
 #include "tests/support/local_cloud.h"
 
 #include "core/clock_provider.h"
+#include "core/cloud_table.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
 #include "core/sync_coordinator.h"
@@ -64,12 +65,14 @@ inline std::shared_ptr<DynamoClient> ledgerClient(const QUrl& endpoint, const QS
     return localDynamoClient(endpoint, accessKey);
 }
 
-// A container whose change queue runs over `log` for site A and user u1 on the system clock.
-inline std::unique_ptr<ProviderContainer> ledgerContainer(std::shared_ptr<LocalEventLog> log)
+// A container whose change queue runs over `log` for site A and user u1 on the system clock, with
+// `more` overrides (the cloud table the ledger writes to, say).
+inline std::unique_ptr<ProviderContainer> ledgerContainer(std::shared_ptr<LocalEventLog> log,
+                                                          std::vector<Override> more = {})
 {
-    auto container = std::make_unique<ProviderContainer>(
-        std::vector<Override>{localEventLogProvider.overrideWithValue(std::move(log)),
-                              currentSiteProvider.overrideWithValue(std::optional<Site>())});
+    more.push_back(localEventLogProvider.overrideWithValue(std::move(log)));
+    more.push_back(currentSiteProvider.overrideWithValue(std::optional<Site>()));
+    auto container = std::make_unique<ProviderContainer>(std::move(more));
     container->read(currentSiteIdProvider.notifier()).set(kLedgerSite);
     container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
     container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
