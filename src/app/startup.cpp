@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "app/feature_modules.h"
 #include "app/my_app.h"
 #include "app/probe_loop.h"
 #include "app/startup_failure_page.h"
@@ -35,7 +36,8 @@
 
 namespace brelvo {
 
-Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
+Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
+    : m_view(view), m_clock(clock), m_modules(std::move(modules))
 {
     // Steps that belong to later subsystems join this list at their own number, in this order.
     m_steps = {
@@ -113,16 +115,19 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              const auto lent = [](auto* object) {
                  return std::shared_ptr<std::remove_pointer_t<decltype(object)>>(object, [](auto*) {});
              };
-             m_container = std::make_unique<ProviderContainer>(
-                 std::vector<Override>{debugLoggerProvider.overrideWithValue(m_debugLogger),
-                                       sessionPersistenceServiceProvider.overrideWithValue(lent(m_sessionPersistence.get())),
-                                       awsCredentialProviderProvider.overrideWithValue(lent(m_credentials.get())),
-                                       authApiClientProvider.overrideWithValue(lent(m_authApi.get())),
-                                       devicePreferencesProvider.overrideWithValue(m_preferences),
-                                       clockProvider.overrideWithValue(lent(&m_clock)),
-                                       appLifecycleProvider.overrideWithValue(lent(m_lifecycle.get())),
-                                       localEventLogProvider.overrideWithValue(m_eventLog)},
-                 &m_asyncErrorLogger);
+             std::vector<Override> overrides{debugLoggerProvider.overrideWithValue(m_debugLogger),
+                                             sessionPersistenceServiceProvider.overrideWithValue(lent(m_sessionPersistence.get())),
+                                             awsCredentialProviderProvider.overrideWithValue(lent(m_credentials.get())),
+                                             authApiClientProvider.overrideWithValue(lent(m_authApi.get())),
+                                             devicePreferencesProvider.overrideWithValue(m_preferences),
+                                             clockProvider.overrideWithValue(lent(&m_clock)),
+                                             appLifecycleProvider.overrideWithValue(lent(m_lifecycle.get())),
+                                             localEventLogProvider.overrideWithValue(m_eventLog)};
+             // The modules' screens join the shell's own in the one registry.
+             overrides.push_back(screenRegistryProvider.overrideWith(
+                 [modules = m_modules](Ref& ref) { return makeModuleScreenRegistry(ref.container(), modules); }));
+             callModules<&FeatureModule::addOverrides>(m_modules, overrides);
+             m_container = std::make_unique<ProviderContainer>(std::move(overrides), &m_asyncErrorLogger);
              co_return;
          }},
         {14, [this]() -> QCoro::Task<void> {
@@ -130,7 +135,7 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              co_return;
          }},
         {15, [this]() -> QCoro::Task<void> {
-             // Kept for the life of the process; the others of this list join with their subsystems.
+             // Kept for the life of the process; the features' own follow from their modules.
              m_keptAlive.push_back(m_container->listen(currentSiteStreamProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(currentSiteProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(currentStaffStreamProvider, [](const auto&) {}));
@@ -138,12 +143,14 @@ Startup::Startup(QWidget* view, Clock& clock) : m_view(view), m_clock(clock)
              // The connectivity mark's snapshots keep counting while no screen shows the mark.
              m_keptAlive.push_back(m_container->listen(pendingSyncProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(appInactiveServiceProvider, [](const auto&) {}));
+             callModules<&FeatureModule::keepAlive>(m_modules, *m_container, m_keptAlive);
              co_return;
          }},
         // 16: the session-invalid sign-out.
         {17, [this]() -> QCoro::Task<void> {
-             // Each entity type's subsystem registers its repository here as it arrives.
-             m_container->read(syncCoordinatorProvider);
+             // The feature modules register their entity types' repositories.
+             SyncCoordinator& coordinator = m_container->read(syncCoordinatorProvider);
+             callModules<&FeatureModule::registerEntityTypes>(m_modules, *m_container, coordinator, m_keptAlive);
              co_return;
          }},
         // 18 to 21: leftovers of older queues and the later registrations.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/feature_modules.h"
 #include "app/my_app.h"
 #include "app/startup_failure_page.h"
 #include "app/startup_splash.h"
@@ -34,7 +35,8 @@ class LocalEventLog;
 // lives until the process ends.
 class Startup {
 public:
-    explicit Startup(QWidget* view, Clock& clock = Clock::system());
+    // The modules' hooks run from the steps that call for them.
+    explicit Startup(QWidget* view, Clock& clock = Clock::system(), FeatureModules modules = featureModules());
     ~Startup();
 
     // Runs every step not yet finished, in order. When a step it waits for fails, the view shows
@@ -59,6 +61,7 @@ private:
 
     QWidget* m_view;
     Clock& m_clock;
+    FeatureModules m_modules;
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
     std::function<void(int)> m_trace;

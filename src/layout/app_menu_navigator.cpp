@@ -10,6 +10,7 @@
 #include "layout/screen_registry.h"
 #include "layout/site_change.h"
 #include "routing/router.h"
+#include "routing/screen_names.h"
 
 #include <QUrl>
 
@@ -70,7 +71,7 @@ QCoro::Task<void> AppMenuNavigator::runAction(MenuAction action)
 
 void registerMainNav(ScreenRegistry& registry, ProviderContainer& container)
 {
-    registry.registerPart(QStringLiteral("MainNav"), [&container](const QVariantMap& arguments, QWidget* parent) -> QWidget* {
+    registry.registerPart(screens::mainNav, [&container](const QVariantMap& arguments, QWidget* parent) -> QWidget* {
         RouterView* view = RouterView::of(parent);
         Router* router = view ? view->router() : nullptr;
         const QString location = router ? QUrl(router->location()).path() : QString();

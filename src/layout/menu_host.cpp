@@ -5,6 +5,7 @@
 #include "layout/nearest_ancestor.h"
 #include "layout/route_page.h"
 #include "layout/screen_registry.h"
+#include "routing/screen_names.h"
 
 #include <QTimer>
 
@@ -66,7 +67,7 @@ void MenuHost::setAvailable(bool available)
         m_drawer = new PosDrawer(this);
         m_drawer->setObjectName(QStringLiteral("appMenuDrawer"));
         m_drawer->setContent(
-            m_screens.buildPart(QStringLiteral("MainNav"), {{QStringLiteral("currentRouteName"), m_routeName}}, m_drawer));
+            m_screens.buildPart(screens::mainNav, {{QStringLiteral("currentRouteName"), m_routeName}}, m_drawer));
         connect(m_drawer.data(), &PosDrawer::closed, this, [this] { drawerChanged(false); });
         if (m_open)
             m_drawer->open();

@@ -3,12 +3,13 @@
 #include "layout/app_menu_navigator.h"
 #include "layout/not_found_screen.h"
 #include "layout/placeholder_screen.h"
+#include "routing/screen_names.h"
 
 namespace brelvo {
 
 ScreenRegistry::ScreenRegistry()
 {
-    registerScreen(QStringLiteral("NotFoundScreen"), [](const ScreenRequest& request, const RouteState&, QWidget* parent) {
+    registerScreen(screens::notFoundScreen, [](const ScreenRequest& request, const RouteState&, QWidget* parent) {
         return new NotFoundScreen(request.arguments.value(QStringLiteral("message")).toString(), parent);
     });
 }

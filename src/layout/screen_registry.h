@@ -1,33 +1,26 @@
 #pragma once
 
 #include "core/di/provider.h"
-#include "routing/route_definition.h"
+#include "routing/screen_registrar.h"
 
 #include <QHash>
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 
 namespace brelvo {
 
-// Builds the widget of a screen named by the route table. Features register their screens here
-// as they arrive; a name nobody registered shows a placeholder naming the screen.
-class ScreenRegistry {
+// Builds the widget of a screen named by the route table. Feature modules register their screens
+// here at start-up; a name nobody registered shows a placeholder naming the screen.
+class ScreenRegistry final : public ScreenRegistrar {
 public:
-    using ScreenFactory = std::function<QWidget*(const ScreenRequest&, const RouteState&, QWidget* parent)>;
-    // A shell's frame around the stack of its own pages.
-    using FrameFactory = std::function<QWidget*(const ScreenRequest&, QWidget* nestedStack, QWidget* parent)>;
-    // A part of a screen that is not a page of its own, such as the menu.
-    using PartFactory = std::function<QWidget*(const QVariantMap& arguments, QWidget* parent)>;
-
     ScreenRegistry();
 
-    void registerScreen(const QString& name, ScreenFactory factory);
-    void registerFrame(const QString& name, FrameFactory factory);
-    void registerPart(const QString& name, PartFactory factory);
+    void registerScreen(const QString& name, ScreenFactory factory) override;
+    void registerFrame(const QString& name, FrameFactory factory) override;
+    void registerPart(const QString& name, PartFactory factory) override;
     bool hasScreen(const QString& name) const { return m_screens.contains(name); }
+    bool hasFrame(const QString& name) const { return m_frames.contains(name); }
 
     QWidget* buildScreen(const ScreenRequest& request, const RouteState& state, QWidget* parent) const;
     QWidget* buildFrame(const ScreenRequest& request, QWidget* nestedStack, QWidget* parent) const;
@@ -39,8 +32,8 @@ private:
     QHash<QString, PartFactory> m_parts;
 };
 
-// The one registry of the application, with the shell's own parts; features add their screens to
-// it at start-up.
+// The one registry of the application, with the shell's own parts. Start-up replaces the
+// provider's builder with one that adds the feature modules' screens to this.
 std::unique_ptr<ScreenRegistry> makeAppScreenRegistry(ProviderContainer& container);
 inline const Provider<ScreenRegistry> screenRegistryProvider{[](Ref& ref) { return makeAppScreenRegistry(ref.container()); }};
 

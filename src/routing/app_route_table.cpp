@@ -1,5 +1,7 @@
 #include "routing/app_route_table.h"
 
+#include "routing/screen_names.h"
+
 #include <QDateTime>
 
 namespace brelvo {
@@ -77,8 +79,8 @@ ScreenRequest formEntryScreen(const RouteState& state)
     // Accepts a FormEntry (the record to amend) once the records model brings the type; a record
     // always opens the form itself, never the quick checks.
     if (formId == kManualTemperaturesForm)
-        return {QStringLiteral("QuickChecksScreen"), args({{QStringLiteral("voice"), voice}})};
-    ScreenRequest described{QStringLiteral("FormEntryScreen"),
+        return {screens::quickChecksScreen, args({{QStringLiteral("voice"), voice}})};
+    ScreenRequest described{screens::formEntryScreen,
                     args({{QStringLiteral("formId"), formId}, {QStringLiteral("voice"), voice}})};
     for (const QString& query : {QStringLiteral("copyFrom"), QStringLiteral("linkEntry")}) {
         if (state.hasQuery(query))
@@ -93,18 +95,18 @@ std::vector<RouteDefinition> signInRoutes()
 {
     const PageKind page = PageKind::fullScreenDialog;
     return {
-        route(AppRoute::signIn, "signIn", page, showScreen("UsernamePasswordSignInScreen")),
-        route(AppRoute::otp, "otp", page, showScreen("OtpScreen")),
-        route(AppRoute::signInLink, "link", page, withQueryText("LinkSignInScreen", "token", "t")),
-        route(AppRoute::welcome, "welcome", page, showScreen("WelcomeScreen", args({{"passwordReset", false}}))),
-        route(AppRoute::signUp, "sign-up", page, showScreen("SignUpScreen")),
-        route(AppRoute::noAccount, "no-account", page, showScreen("NoAccountScreen")),
-        route(AppRoute::createAccount, "create-account", page, showScreen("CreateAccountScreen")),
+        route(AppRoute::signIn, "signIn", page, showScreen(screens::usernamePasswordSignInScreen)),
+        route(AppRoute::otp, "otp", page, showScreen(screens::otpScreen)),
+        route(AppRoute::signInLink, "link", page, withQueryText(screens::linkSignInScreen, "token", "t")),
+        route(AppRoute::welcome, "welcome", page, showScreen(screens::welcomeScreen, args({{"passwordReset", false}}))),
+        route(AppRoute::signUp, "sign-up", page, showScreen(screens::signUpScreen)),
+        route(AppRoute::noAccount, "no-account", page, showScreen(screens::noAccountScreen)),
+        route(AppRoute::createAccount, "create-account", page, showScreen(screens::createAccountScreen)),
         route(AppRoute::forgotPassword, "forgot-password", page,
-              showScreen("WelcomeScreen", args({{"passwordReset", true}}))),
+              showScreen(screens::welcomeScreen, args({{"passwordReset", true}}))),
         route(AppRoute::resetPasswordOtp, "reset-password-otp", page,
-              withQueryText("ResetPasswordOtpScreen", "identifier", "identifier")),
-        route(AppRoute::resetPassword, "reset-password", page, showScreen("ResetPasswordScreen")),
+              withQueryText(screens::resetPasswordOtpScreen, "identifier", "identifier")),
+        route(AppRoute::resetPassword, "reset-password", page, showScreen(screens::resetPasswordScreen)),
     };
 }
 
@@ -113,101 +115,110 @@ std::vector<RouteDefinition> underRoot()
     using enum PageKind;
     std::vector<RouteDefinition> routes{
         // Selling, payments and the back office of the till
-        route(AppRoute::carts, "cart", menu, withQueryText("CartsPage", "filter", "filter")),
-        route(AppRoute::newCart, "cart/new", plain, showScreen("PosScreen", args({{"newCart", true}}))),
-        route(AppRoute::pay, "pay", plain, showScreen("PaymentPage")),
-        route(AppRoute::tableView, "tables", menu, showScreen("TablesViewScreen")),
-        route(AppRoute::payments, "payments", menu, showScreen("PaymentsPage"),
-              {route(AppRoute::paymentDetail, ":id", plain, withPath("PaymentsPage", {{"paymentId", "id"}}))}),
-        route(AppRoute::cashup, "cashups", plain, showScreen("CashupsPage")),
-        route(AppRoute::cashupNew, "cashups/add", menu, showScreen("CloseRegister")),
+        route(AppRoute::carts, "cart", menu, withQueryText(screens::cartsPage, "filter", "filter")),
+        route(AppRoute::newCart, "cart/new", plain, showScreen(screens::posScreen, args({{"newCart", true}}))),
+        route(AppRoute::pay, "pay", plain, showScreen(screens::paymentPage)),
+        route(AppRoute::tableView, "tables", menu, showScreen(screens::tablesViewScreen)),
+        route(AppRoute::payments, "payments", menu, showScreen(screens::paymentsPage),
+              {route(AppRoute::paymentDetail, ":id", plain, withPath(screens::paymentsPage, {{"paymentId", "id"}}))}),
+        route(AppRoute::cashup, "cashups", plain, showScreen(screens::cashupsPage)),
+        route(AppRoute::cashupNew, "cashups/add", menu, showScreen(screens::closeRegister)),
         route(AppRoute::accounting, "accounting", menu,
               [](const RouteState& state) {
-                  ScreenRequest described{"AccountingPage", {}};
+                  ScreenRequest described{screens::accountingPage, {}};
                   if (const auto date = lenientDate(state.query("date")))
                       described.arguments.insert("date", *date);
                   return described;
               },
-              {route(AppRoute::accountingSettings, "settings", plain, showScreen("AccountingSettingsPage"))}),
-        route(AppRoute::payroll, "payroll", menu, showScreen("PayrollScreen")),
-        route(AppRoute::roster, "roster", menu, showScreen("RosterScreen")),
+              {route(AppRoute::accountingSettings, "settings", plain, showScreen(screens::accountingSettingsPage))}),
+        route(AppRoute::payroll, "payroll", menu, showScreen(screens::payrollScreen)),
+        route(AppRoute::roster, "roster", menu, showScreen(screens::rosterScreen)),
 
         // Customers, vouchers and laybys
-        route(AppRoute::customers, "customers", menu, showScreen("CustomersListScreen"),
+        route(AppRoute::customers, "customers", menu, showScreen(screens::customersListScreen),
               {
-                  route(AppRoute::customerAdd, "customers/add", plain, showScreen("CustomerEditProfileScreen")),
+                  route(AppRoute::customerAdd, "customers/add", plain, showScreen(screens::customerEditProfileScreen)),
                   route(AppRoute::customer, "customers/:id", plain,
-                        withPath("CustomerDetailScreen", {{"customerId", "id"}}),
+                        withPath(screens::customerDetailScreen, {{"customerId", "id"}}),
                         {
                             route(AppRoute::customerActivity, "activity", plain,
-                                  withPath("CustomerActivityScreen", {{"customerId", "id"}})),
+                                  withPath(screens::customerActivityScreen, {{"customerId", "id"}})),
                             route(AppRoute::customerEditProfile, "edit-profile", plain,
-                                  withPath("CustomerEditProfileScreen", {{"customerId", "id"}})),
+                                  withPath(screens::customerEditProfileScreen, {{"customerId", "id"}})),
                             route(AppRoute::customerEditAccount, "edit-account", plain,
                                   [](const RouteState& state) {
-                                      return ScreenRequest{"CustomerEditAccountScreen",
+                                      return ScreenRequest{screens::customerEditAccountScreen,
                                                         args({{"customerId", state.pathParameter("id")},
                                                               {"add", state.query("add") == "true"}})};
                                   }),
                             route(AppRoute::customerAdjustLoyalty, "adjust-loyalty", plain,
-                                  withPath("CustomerAdjustLoyaltyScreen", {{"customerId", "id"}})),
+                                  withPath(screens::customerAdjustLoyaltyScreen, {{"customerId", "id"}})),
                         }),
               }),
-        route(AppRoute::vouchers, "vouchers", menu, showScreen("VouchersListScreen"),
+        route(AppRoute::vouchers, "vouchers", menu, showScreen(screens::vouchersListScreen),
               {
                   route(AppRoute::voucherBatch, "batch/:batchId", plain,
-                        withPath("BulkVoucherBatchScreen", {{"batchId", "batchId"}})),
-                  route(AppRoute::voucherDetail, ":id", plain, withPath("VoucherDetailScreen", {{"voucherId", "id"}})),
+                        withPath(screens::bulkVoucherBatchScreen, {{"batchId", "batchId"}})),
+                  route(AppRoute::voucherDetail, ":id", plain,
+                        withPath(screens::voucherDetailScreen, {{"voucherId", "id"}})),
               }),
-        route(AppRoute::laybys, "laybys", menu, showScreen("LaybysListScreen"),
-              {route(AppRoute::laybyDetail, ":id", plain, withPath("LaybyDetailScreen", {{"laybyId", "id"}}))}),
-        route(AppRoute::loyaltyPrograms, "settings/loyalty-programs", plain, showScreen("LoyaltyProgramsScreen")),
+        route(AppRoute::laybys, "laybys", menu, showScreen(screens::laybysListScreen),
+              {route(AppRoute::laybyDetail, ":id", plain, withPath(screens::laybyDetailScreen, {{"laybyId", "id"}}))}),
+        route(AppRoute::loyaltyPrograms, "settings/loyalty-programs", plain,
+              showScreen(screens::loyaltyProgramsScreen)),
 
         // Products. The labels page accepts a list of shelf tickets once printing brings the type.
-        route(AppRoute::products, "products", menu, showScreen("ProductsScreen")),
-        route(AppRoute::productAdd, "products/add", plain, showScreen("ProductEditScreen")),
-        route(AppRoute::productEdit, "products/:id/edit", plain, withPath("ProductEditScreen", {{"productId", "id"}})),
-        route(AppRoute::productImport, "products/import", plain, showScreen("ProductImportScreen")),
-        route(AppRoute::menuImport, "products/menu-import", plain, showScreen("MenuImportScreen")),
-        route(AppRoute::labels, "products/labels", plain, showScreen("LabelsScreen")),
+        route(AppRoute::products, "products", menu, showScreen(screens::productsScreen)),
+        route(AppRoute::productAdd, "products/add", plain, showScreen(screens::productEditScreen)),
+        route(AppRoute::productEdit, "products/:id/edit", plain,
+              withPath(screens::productEditScreen, {{"productId", "id"}})),
+        route(AppRoute::productImport, "products/import", plain, showScreen(screens::productImportScreen)),
+        route(AppRoute::menuImport, "products/menu-import", plain, showScreen(screens::menuImportScreen)),
+        route(AppRoute::labels, "products/labels", plain, showScreen(screens::labelsScreen)),
 
         // Settings
-        route(AppRoute::settingsSales, "settings/sales", menu, showScreen("SalesSetupScreen")),
-        route(AppRoute::settingsGeneral, "settings/general", menu, showScreen("GeneralSettingsPage")),
-        route(AppRoute::inventorySetup, "settings/inventory", menu, showScreen("InventorySetupScreen")),
-        route(AppRoute::printers, "settings/printers", plain, showScreen("PrintersPage")),
-        route(AppRoute::registersPrinters, "settings/registers-printers", plain, showScreen("RegistersPrintersScreen")),
-        route(AppRoute::adjustments, "settings/adjustments", plain, showScreen("AdjustmentsPage")),
-        route(AppRoute::registers, "settings/registers", plain, showScreen("RegistersPage")),
-        route(AppRoute::register_, "settings/registers/:id", plain, withPath("RegisterScreen", {{"registerId", "id"}})),
-        route(AppRoute::categories, "settings/categories", plain, showScreen("CategoriesPage")),
-        route(AppRoute::appearance, "settings/appearance", plain, showScreen("AppearanceScreen")),
-        route(AppRoute::filters, "settings/filters", plain, showScreen("FiltersPage")),
-        route(AppRoute::settingsUsers, "settings/users", menu, showScreen("UsersPage")),
-        route(AppRoute::settingsPermissions, "settings/permissions", plain, showScreen("PermissionsSettingsPage")),
-        route(AppRoute::debug, "settings/debug", plain, showScreen("DebugPage")),
-        route(AppRoute::tables, "settings/tables", plain, showScreen("TablesScreen")),
+        route(AppRoute::settingsSales, "settings/sales", menu, showScreen(screens::salesSetupScreen)),
+        route(AppRoute::settingsGeneral, "settings/general", menu, showScreen(screens::generalSettingsPage)),
+        route(AppRoute::inventorySetup, "settings/inventory", menu, showScreen(screens::inventorySetupScreen)),
+        route(AppRoute::printers, "settings/printers", plain, showScreen(screens::printersPage)),
+        route(AppRoute::registersPrinters, "settings/registers-printers", plain,
+              showScreen(screens::registersPrintersScreen)),
+        route(AppRoute::adjustments, "settings/adjustments", plain, showScreen(screens::adjustmentsPage)),
+        route(AppRoute::registers, "settings/registers", plain, showScreen(screens::registersPage)),
+        route(AppRoute::register_, "settings/registers/:id", plain,
+              withPath(screens::registerScreen, {{"registerId", "id"}})),
+        route(AppRoute::categories, "settings/categories", plain, showScreen(screens::categoriesPage)),
+        route(AppRoute::appearance, "settings/appearance", plain, showScreen(screens::appearanceScreen)),
+        route(AppRoute::filters, "settings/filters", plain, showScreen(screens::filtersPage)),
+        route(AppRoute::settingsUsers, "settings/users", menu, showScreen(screens::usersPage)),
+        route(AppRoute::settingsPermissions, "settings/permissions", plain,
+              showScreen(screens::permissionsSettingsPage)),
+        route(AppRoute::debug, "settings/debug", plain, showScreen(screens::debugPage)),
+        route(AppRoute::tables, "settings/tables", plain, showScreen(screens::tablesScreen)),
 
         // Reports, notices and advice
-        route(AppRoute::reports, "reports", menu, showScreen("SalesReportsScreen", args({{"tab", "daily"}}))),
-        route(AppRoute::reportsDaily, "reports/daily", plain, showScreen("SalesReportsScreen", args({{"tab", "daily"}}))),
+        route(AppRoute::reports, "reports", menu, showScreen(screens::salesReportsScreen, args({{"tab", "daily"}}))),
+        route(AppRoute::reportsDaily, "reports/daily", plain,
+              showScreen(screens::salesReportsScreen, args({{"tab", "daily"}}))),
         route(AppRoute::reportsSummary, "reports/summary", plain,
-              showScreen("SalesReportsScreen", args({{"tab", "summary"}}))),
+              showScreen(screens::salesReportsScreen, args({{"tab", "summary"}}))),
         route(AppRoute::reportsMonthly, "reports/monthly", plain,
-              showScreen("SalesReportsScreen", args({{"tab", "revenue"}}))),
-        route(AppRoute::reportsAsk, "reports/ask", plain, showScreen("SalesReportsScreen", args({{"tab", "ask"}}))),
-        route(AppRoute::reportsStockChanges, "reports/stock-changes", plain, showScreen("StockChangesReportScreen")),
-        route(AppRoute::notifications, "notifications", menu, showScreen("NotificationCenterScreen")),
-        route(AppRoute::advisor, "advisor", plain, showScreen("BriefingScreen")),
+              showScreen(screens::salesReportsScreen, args({{"tab", "revenue"}}))),
+        route(AppRoute::reportsAsk, "reports/ask", plain,
+              showScreen(screens::salesReportsScreen, args({{"tab", "ask"}}))),
+        route(AppRoute::reportsStockChanges, "reports/stock-changes", plain,
+              showScreen(screens::stockChangesReportScreen)),
+        route(AppRoute::notifications, "notifications", menu, showScreen(screens::notificationCenterScreen)),
+        route(AppRoute::advisor, "advisor", plain, showScreen(screens::briefingScreen)),
 
         // Account, site and staff
-        route(AppRoute::account, "account", menuDialog, showScreen("MyAccountScreen")),
-        route(AppRoute::otherDevices, "other-devices", menu, showScreen("OtherDevicesScreen")),
-        route(AppRoute::selectSite, "selectSite", plain, showScreen("SiteSelectScreen")),
+        route(AppRoute::account, "account", menuDialog, showScreen(screens::myAccountScreen)),
+        route(AppRoute::otherDevices, "other-devices", menu, showScreen(screens::otherDevicesScreen)),
+        route(AppRoute::selectSite, "selectSite", plain, showScreen(screens::siteSelectScreen)),
         route(AppRoute::selectStaff, "selectStaff", dialog,
-              withQueryText("PinCodeDialog", "from", "from", args({{"lockedPin", true}}))),
+              withQueryText(screens::pinCodeDialog, "from", "from", args({{"lockedPin", true}}))),
     };
-    routes.push_back(shellRoute(fullScreenDialog, showScreen("AuthShell"), signInRoutes()));
+    routes.push_back(shellRoute(fullScreenDialog, showScreen(screens::authShell), signInRoutes()));
     return routes;
 }
 
@@ -218,32 +229,34 @@ std::vector<RouteDefinition> foodSafetyRoutes()
     // food-safety model brings those types.
     return {
         route(AppRoute::foodSafetyQuickChecks, "quick-checks", plain,
-              showScreen("QuickChecksScreen", args({{"voice", false}}))),
-        route(AppRoute::foodSafetyUnits, "units", plain, showScreen("UnitsManagementScreen")),
+              showScreen(screens::quickChecksScreen, args({{"voice", false}}))),
+        route(AppRoute::foodSafetyUnits, "units", plain, showScreen(screens::unitsManagementScreen)),
         route(AppRoute::foodSafetyTempMonitor, "temp-monitor", menu,
-              showScreen("TempMonitoringDashboardScreen", args({{"accountButton", false}})),
+              showScreen(screens::tempMonitoringDashboardScreen, args({{"accountButton", false}})),
               {route(AppRoute::foodSafetySensorDetail, "sensor/:sensorId", plain,
-                     withPath("SensorDetailScreen", {{"sensorId", "sensorId"}}))}),
-        route(AppRoute::foodSafetyForms, "forms", menu, showScreen("FormsListScreen"),
+                     withPath(screens::sensorDetailScreen, {{"sensorId", "sensorId"}}))}),
+        route(AppRoute::foodSafetyForms, "forms", menu, showScreen(screens::formsListScreen),
               {route(AppRoute::foodSafetyFormEntry, ":formId", plain, formEntryScreen).accepting<QVariantMap>()}),
-        route(AppRoute::foodSafetyCategories, "categories", plain, showScreen("CategoryEditorScreen")),
-        route(AppRoute::foodSafetyEntries, "entries", menu, showScreen("EntriesScreen")),
+        route(AppRoute::foodSafetyCategories, "categories", plain, showScreen(screens::categoryEditorScreen)),
+        route(AppRoute::foodSafetyEntries, "entries", menu, showScreen(screens::entriesScreen)),
         route(AppRoute::foodSafetySuppliers, "suppliers", menu,
-              showScreen("SuppliersScreen", args({{"foodSafety", true}})),
-              {route(AppRoute::foodSafetySupplier, ":id", plain, withPath("SupplierScreen", {{"supplierId", "id"}}))}),
-        route(AppRoute::foodSafetyReports, "reports", menu, showScreen("ReportsScreen")),
-        route(AppRoute::foodSafetyScheduling, "scheduling", menu, showScreen("SchedulingScreen")),
+              showScreen(screens::suppliersScreen, args({{"foodSafety", true}})),
+              {route(AppRoute::foodSafetySupplier, ":id", plain,
+                     withPath(screens::supplierScreen, {{"supplierId", "id"}}))}),
+        route(AppRoute::foodSafetyReports, "reports", menu, showScreen(screens::reportsScreen)),
+        route(AppRoute::foodSafetyScheduling, "scheduling", menu, showScreen(screens::schedulingScreen)),
         route(AppRoute::foodSafetyFormEntryDetail, "entry/:entryId", plain,
-              withPath("FormEntryDetailScreen", {{"entryId", "entryId"}})),
-        route(AppRoute::foodSafetyFormBuilderChat, "build-with-ai", plain, showScreen("FormBuilderChatScreen")),
-        route(AppRoute::foodSafetyVoiceEntry, "voice-entry", plain, showScreen("VoiceEntryScreen")),
-        route(AppRoute::foodSafetyFormBuilder, "form-builder", plain, withQueries("FormBuilderScreen", {"template"})),
+              withPath(screens::formEntryDetailScreen, {{"entryId", "entryId"}})),
+        route(AppRoute::foodSafetyFormBuilderChat, "build-with-ai", plain, showScreen(screens::formBuilderChatScreen)),
+        route(AppRoute::foodSafetyVoiceEntry, "voice-entry", plain, showScreen(screens::voiceEntryScreen)),
+        route(AppRoute::foodSafetyFormBuilder, "form-builder", plain,
+              withQueries(screens::formBuilderScreen, {"template"})),
         route(AppRoute::foodSafetyFormBuilderEdit, "form-builder/:formId", plain,
-              withPath("FormBuilderScreen", {{"formId", "formId"}})),
-        route(AppRoute::foodSafetySiteRules, "site-rules", plain, showScreen("SiteRulesScreen")),
-        route(AppRoute::foodSafetySetup, "setup", menu, showScreen("FoodSafetySetupScreen")),
+              withPath(screens::formBuilderScreen, {{"formId", "formId"}})),
+        route(AppRoute::foodSafetySiteRules, "site-rules", plain, showScreen(screens::siteRulesScreen)),
+        route(AppRoute::foodSafetySetup, "setup", menu, showScreen(screens::foodSafetySetupScreen)),
         route(AppRoute::foodSafetyAutoMonitoringIntro, "auto-monitoring-intro", plain,
-              showScreen("AutoMonitoringIntroScreen")),
+              showScreen(screens::autoMonitoringIntroScreen)),
     };
 }
 
@@ -252,20 +265,20 @@ std::vector<RouteDefinition> onlineRoutes()
     using enum PageKind;
     // The new-campaign page accepts a CampaignDraftSeed once online ordering brings the type.
     return {
-        route(AppRoute::onlineCampaigns, "campaigns", menu, showScreen("CampaignsScreen"),
+        route(AppRoute::onlineCampaigns, "campaigns", menu, showScreen(screens::campaignsScreen),
               {
-                  route(AppRoute::onlineCampaignNew, "new", plain, showScreen("CampaignCreateScreen")),
-                  route(AppRoute::onlineCampaign, ":tag", plain, withPath("CampaignScreen", {{"tag", "tag"}})),
+                  route(AppRoute::onlineCampaignNew, "new", plain, showScreen(screens::campaignCreateScreen)),
+                  route(AppRoute::onlineCampaign, ":tag", plain, withPath(screens::campaignScreen, {{"tag", "tag"}})),
               }),
-        route(AppRoute::onlineStorefront, "storefront", menu, showScreen("OnlineStorefrontScreen"),
+        route(AppRoute::onlineStorefront, "storefront", menu, showScreen(screens::onlineStorefrontScreen),
               {
-                  route(AppRoute::storefrontOrder, "order", plain, showScreen("StorefrontOrderScreen")),
+                  route(AppRoute::storefrontOrder, "order", plain, showScreen(screens::storefrontOrderScreen)),
                   route(AppRoute::storefrontCategoryOrder, "order/:categoryId", plain,
-                        withPath("CategoryProductOrderScreen", {{"categoryId", "categoryId"}})),
+                        withPath(screens::categoryProductOrderScreen, {{"categoryId", "categoryId"}})),
               }),
-        route(AppRoute::onlineOrdering, "ordering", menu, showScreen("OnlineOrderingScreen")),
-        route(AppRoute::onlinePayments, "payments", menu, showScreen("OnlinePaymentsScreen")),
-        route(AppRoute::onlineSetup, "setup", menu, showScreen("OnlineSetupScreen")),
+        route(AppRoute::onlineOrdering, "ordering", menu, showScreen(screens::onlineOrderingScreen)),
+        route(AppRoute::onlinePayments, "payments", menu, showScreen(screens::onlinePaymentsScreen)),
+        route(AppRoute::onlineSetup, "setup", menu, showScreen(screens::onlineSetupScreen)),
     };
 }
 
@@ -275,28 +288,30 @@ std::vector<RouteDefinition> inventoryRoutes()
     // The stock list accepts a StockListPreset and the counts page a CountScopeKind once the
     // stock screens bring those types.
     return {
-        route(AppRoute::inventoryStock, "stock", menu, showScreen("StockListScreen", args({{"facet", "all"}}))),
+        route(AppRoute::inventoryStock, "stock", menu, showScreen(screens::stockListScreen, args({{"facet", "all"}}))),
         route(AppRoute::inventoryIngredients, "ingredients", menu,
-              showScreen("StockListScreen", args({{"facet", "ingredients"}}))),
+              showScreen(screens::stockListScreen, args({{"facet", "ingredients"}}))),
         route(AppRoute::inventoryMargins, "margins", menu,
               [](const RouteState& state) {
-                  ScreenRequest described{"MenuMarginScreen", {}};
+                  ScreenRequest described{screens::menuMarginScreen, {}};
                   if (const auto* productId = state.attachedAs<QString>())
                       described.arguments.insert("productId", *productId);
                   return described;
               })
             .accepting<QString>(),
-        route(AppRoute::inventoryFreight, "freight", plain, showScreen("FreightScreen")),
-        route(AppRoute::inventoryExpiring, "expiring", plain, showScreen("ExpiringScreen")),
-        route(AppRoute::inventoryLocations, "locations", plain, showScreen("StockLocationsScreen")),
-        route(AppRoute::inventoryCounts, "counts", menu, showScreen("CountsScreen"),
-              {route(AppRoute::inventoryCount, ":id", plain, withPath("CountSessionScreen", {{"countId", "id"}}))}),
+        route(AppRoute::inventoryFreight, "freight", plain, showScreen(screens::freightScreen)),
+        route(AppRoute::inventoryExpiring, "expiring", plain, showScreen(screens::expiringScreen)),
+        route(AppRoute::inventoryLocations, "locations", plain, showScreen(screens::stockLocationsScreen)),
+        route(AppRoute::inventoryCounts, "counts", menu, showScreen(screens::countsScreen),
+              {route(AppRoute::inventoryCount, ":id", plain,
+                     withPath(screens::countSessionScreen, {{"countId", "id"}}))}),
         route(AppRoute::inventorySuppliers, "suppliers", menu,
-              showScreen("SuppliersScreen", args({{"foodSafety", false}})),
-              {route(AppRoute::inventorySupplier, ":id", plain, withPath("SupplierScreen", {{"supplierId", "id"}}))}),
-        route(AppRoute::inventoryReceive, "receive", menu, showScreen("ReceiveScreen"),
+              showScreen(screens::suppliersScreen, args({{"foodSafety", false}})),
+              {route(AppRoute::inventorySupplier, ":id", plain,
+                     withPath(screens::supplierScreen, {{"supplierId", "id"}}))}),
+        route(AppRoute::inventoryReceive, "receive", menu, showScreen(screens::receiveScreen),
               {route(AppRoute::inventoryReceiveSession, ":id", plain,
-                     withPath("ReceiveSessionScreen", {{"deliveryId", "id"}}))}),
+                     withPath(screens::receiveSessionScreen, {{"deliveryId", "id"}}))}),
     };
 }
 
@@ -304,18 +319,19 @@ std::vector<RouteDefinition> operatorRoutes()
 {
     using enum PageKind;
     return {
-        route(AppRoute::adminDashboard, "/admin", plain, showScreen("AdminDashboardScreen")),
-        route(AppRoute::adminSites, "/admin/sites", plain, showScreen("AdminAllSitesScreen")),
+        route(AppRoute::adminDashboard, "/admin", plain, showScreen(screens::adminDashboardScreen)),
+        route(AppRoute::adminSites, "/admin/sites", plain, showScreen(screens::adminAllSitesScreen)),
         route(AppRoute::adminCreateSite, "/admin/sites/create", plain,
-              withQueries("AdminCreateSiteScreen", {"accountId", "accountLabel", "copyFrom"})),
+              withQueries(screens::adminCreateSiteScreen, {"accountId", "accountLabel", "copyFrom"})),
         route(AppRoute::adminSiteConfigure, "/admin/sites/:siteId/configure", plain,
               [](const RouteState& state) {
-                  ScreenRequest described{"AdminSiteConfigureScreen", args({{"siteId", state.pathParameter("siteId")}})};
+                  ScreenRequest described{screens::adminSiteConfigureScreen,
+                                          args({{"siteId", state.pathParameter("siteId")}})};
                   if (state.hasQuery("accountId"))
                       described.arguments.insert("accountId", state.query("accountId"));
                   return described;
               }),
-        route(AppRoute::adminUsers, "/admin/users", plain, showScreen("AdminUsersScreen")),
+        route(AppRoute::adminUsers, "/admin/users", plain, showScreen(screens::adminUsersScreen)),
     };
 }
 
@@ -327,7 +343,7 @@ std::vector<RouteDefinition> appRouteTable()
     std::vector<RouteDefinition> table;
     table.push_back(route(AppRoute::home, "/", menu,
                           [](const RouteState& state) {
-                              ScreenRequest described{"PosScreen", args({{"newCart", false}})};
+                              ScreenRequest described{screens::posScreen, args({{"newCart", false}})};
                               if (const auto* map = state.attachedAs<QVariantMap>();
                                   map && map->contains("openCartItem"))
                                   described.arguments.insert("openCartItem", map->value("openCartItem"));
@@ -335,19 +351,21 @@ std::vector<RouteDefinition> appRouteTable()
                           },
                           underRoot())
                         .accepting<QVariantMap>());
-    table.push_back(route(AppRoute::sell, "/sell", menu, showScreen("PosScreen", args({{"newCart", false}}))));
-    table.push_back(route(AppRoute::help, "/help", plain, showScreen("HelpScreen")));
-    table.push_back(route(AppRoute::foodSafety, "/food-safety", menu, showScreen("FoodSafetyScreen"), foodSafetyRoutes()));
-    table.push_back(route(AppRoute::online, "/online", menu, showScreen("OnlineActivityScreen"), onlineRoutes()));
-    table.push_back(route(AppRoute::inventory, "/inventory", menu, showScreen("InventoryDashboardScreen"),
+    table.push_back(route(AppRoute::sell, "/sell", menu, showScreen(screens::posScreen, args({{"newCart", false}}))));
+    table.push_back(route(AppRoute::help, "/help", plain, showScreen(screens::helpScreen)));
+    table.push_back(route(AppRoute::foodSafety, "/food-safety", menu, showScreen(screens::foodSafetyScreen),
+                          foodSafetyRoutes()));
+    table.push_back(route(AppRoute::online, "/online", menu, showScreen(screens::onlineActivityScreen),
+                          onlineRoutes()));
+    table.push_back(route(AppRoute::inventory, "/inventory", menu, showScreen(screens::inventoryDashboardScreen),
                           inventoryRoutes()));
-    table.push_back(shellRoute(plain, showScreen("AdminShell"), operatorRoutes()));
+    table.push_back(shellRoute(plain, showScreen(screens::adminShell), operatorRoutes()));
     return table;
 }
 
 ScreenRequest notFoundScreen(const RouteState&)
 {
-    return {QStringLiteral("NotFoundScreen"), args({{QStringLiteral("message"), kNotFoundMessage}})};
+    return {screens::notFoundScreen, args({{QStringLiteral("message"), kNotFoundMessage}})};
 }
 
 std::unique_ptr<Router> buildAppRouter(RedirectCaptured captured, GateState& state, QObject* parent)

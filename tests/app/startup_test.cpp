@@ -6,7 +6,10 @@
 #include "layout/placeholder_screen.h"
 #include "layout/route_page.h"
 #include "layout/router_view.h"
+#include "routing/screen_registrar.h"
+#include "routing/screen_names.h"
 #include "core/local_database.h"
+#include "core/sync_coordinator.h"
 #include "core/session_persistence_service.h"
 #include "core/async/start_detached.h"
 #include "utils/debug_logger_service.h"
@@ -152,6 +155,74 @@ TEST_F(StartupTest, SignedOutTheRootOpensOnTheWelcomeRoute)
     const auto* welcome = qobject_cast<PlaceholderScreen*>(m_startup->root()->routerView()->topPage()->content());
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(welcome->screenName(), QStringLiteral("WelcomeScreen"));
+    EXPECT_TRUE(welcome->isVisible());
+}
+
+namespace {
+
+// What the recording module heard: the step each hook ran in, and what it was handed.
+struct HeardByModule {
+    const QList<int>* trace = nullptr;
+    int overridesStep = 0;
+    int keepAliveStep = 0;
+    int entityTypesStep = 0;
+    const SyncCoordinator* coordinator = nullptr;
+    int keptBuilds = 0;
+    int keptDisposals = 0;
+};
+HeardByModule heardByModule;
+
+const Provider<QString> moduleValueProvider{MustOverride{"the recording module overrides it"}};
+const Provider<int> moduleKeptProvider{AutoDispose, [](Ref& ref) {
+    ++heardByModule.keptBuilds;
+    ref.onDispose([] { ++heardByModule.keptDisposals; });
+    return 1;
+}};
+
+const FeatureModule recordingModule{
+    .addOverrides = [](std::vector<Override>& overrides) {
+        heardByModule.overridesStep = heardByModule.trace->last();
+        overrides.push_back(moduleValueProvider.overrideWithValue(QStringLiteral("from the module")));
+    },
+    .keepAlive = [](ProviderContainer& container, KeptAlive& kept) {
+        heardByModule.keepAliveStep = heardByModule.trace->last();
+        kept.push_back(container.listen(moduleKeptProvider, [](int) {}));
+    },
+    .registerEntityTypes = [](ProviderContainer&, SyncCoordinator& coordinator, KeptAlive&) {
+        heardByModule.entityTypesStep = heardByModule.trace->last();
+        heardByModule.coordinator = &coordinator;
+    },
+    .registerScreens = [](ScreenRegistrar& registrar, ProviderContainer&) {
+        registrar.registerScreen(screens::welcomeScreen, [](const ScreenRequest&, const RouteState&, QWidget* parent) {
+            auto* welcome = new QLabel(parent);
+            welcome->setObjectName(QStringLiteral("moduleWelcome"));
+            return welcome;
+        });
+    },
+};
+
+}  // namespace
+
+TEST_F(StartupTest, FeatureModulesAreCalledFromTheirStepsAndTheirScreensShow)
+{
+    heardByModule = {.trace = &m_trace};
+    m_startup = std::make_unique<Startup>(m_view, m_clock, FeatureModules{&recordingModule});
+    m_startup->setStepTrace([this](int step) { m_trace << step; });
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    QCoreApplication::processEvents();   // an unwatched provider goes when the loop turns
+
+    EXPECT_EQ(heardByModule.overridesStep, 13);
+    EXPECT_EQ(heardByModule.keepAliveStep, 15);
+    EXPECT_EQ(heardByModule.entityTypesStep, 17);
+    ProviderContainer& container = *m_startup->container();
+    EXPECT_EQ(container.read(moduleValueProvider), QStringLiteral("from the module"));
+    EXPECT_EQ(heardByModule.coordinator, &container.read(syncCoordinatorProvider));
+    EXPECT_EQ(heardByModule.keptBuilds, 1);
+    EXPECT_EQ(heardByModule.keptDisposals, 0);
+    const QWidget* welcome = m_startup->root()->routerView()->topPage()->content();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->objectName(), QStringLiteral("moduleWelcome"));
     EXPECT_TRUE(welcome->isVisible());
 }
 

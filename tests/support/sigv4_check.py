@@ -64,6 +64,9 @@ def check(req):
     return None
 
 
+# Importing botocore can take seconds on a loaded machine: say when requests can be checked, so
+# the fakes answer their clients well inside the clients' timeouts.
+print("ready", flush=True)
 for line in sys.stdin:
     try:
         problem = check(json.loads(line))

@@ -14,6 +14,10 @@ SigV4Checker::SigV4Checker() : m_checker(std::make_unique<QProcess>())
     m_checker->start(QStringLiteral("python3"), {QStringLiteral(BRELVO_SIGV4_CHECK)});
     if (!m_checker->waitForStarted())
         throw std::runtime_error("python3 with botocore is needed to check request signatures");
+    while (!m_checker->canReadLine())
+        if (!m_checker->waitForReadyRead(60000))
+            throw std::runtime_error("python3 with botocore is needed to check request signatures");
+    m_checker->readLine();
 }
 
 SigV4Checker::~SigV4Checker()

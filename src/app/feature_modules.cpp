@@ -1,0 +1,27 @@
+#include "app/feature_modules.h"
+
+#include "features/auth/auth_module.h"
+#include "features/food_safety/food_safety_module.h"
+#include "features/pos/pos_module.h"
+#include "features/products/products_module.h"
+#include "features/settings/settings_module.h"
+#include "features/tables/tables_module.h"
+
+namespace brelvo {
+
+const FeatureModules& featureModules()
+{
+    static const FeatureModules modules{
+        &settingsModule, &authModule, &productsModule, &posModule, &tablesModule, &foodSafetyModule,
+    };
+    return modules;
+}
+
+std::unique_ptr<ScreenRegistry> makeModuleScreenRegistry(ProviderContainer& container, const FeatureModules& modules)
+{
+    std::unique_ptr<ScreenRegistry> registry = makeAppScreenRegistry(container);
+    callModules<&FeatureModule::registerScreens>(modules, *registry, container);
+    return registry;
+}
+
+}  // namespace brelvo

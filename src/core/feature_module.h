@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/di/provider_container.h"
+
+#include <vector>
+
+namespace brelvo {
+
+class ScreenRegistrar;   // routing/screen_registrar.h: the shell's registry, lent to the modules
+class SyncCoordinator;
+
+// Subscriptions start-up keeps for the life of the process, dropped before the container.
+using KeptAlive = std::vector<ProviderSubscription>;
+
+// What one feature adds to the application, so that start-up and the screen registry name no
+// feature. Each hook is called from the start-up step that asks for it, the modules in the order
+// of `featureModules()` (src/app/feature_modules.h); a feature leaves out what it does not have.
+struct FeatureModule {
+    // Step 13: overrides the container is built with, after start-up's own values.
+    void (*addOverrides)(std::vector<Override>& overrides) = nullptr;
+    // Step 15: providers kept built while no screen watches them.
+    void (*keepAlive)(ProviderContainer& container, KeptAlive& kept) = nullptr;
+    // Step 17: the repositories of the feature's entity types, with the change queue.
+    void (*registerEntityTypes)(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept) = nullptr;
+    // The first time the screen registry is read: the feature's screens, frames and parts, under
+    // the names of routing/screen_names.h.
+    void (*registerScreens)(ScreenRegistrar& registrar, ProviderContainer& container) = nullptr;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/feature_module.h"
+
+namespace brelvo {
+
+// Signing in's part of the application start: nothing yet. Its screens are not built, and the
+// staff state it keeps is the session's, which start-up keeps built itself.
+extern const FeatureModule authModule;
+
+}  // namespace brelvo

@@ -1,0 +1,7 @@
+#include "features/food_safety/food_safety_module.h"
+
+namespace brelvo {
+
+const FeatureModule foodSafetyModule{};
+
+}  // namespace brelvo

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/feature_module.h"
+
+namespace brelvo {
+
+// Food safety's part of the application start: nothing yet. Its screens are not built; the menu
+// reads its forms due today through their provider.
+extern const FeatureModule foodSafetyModule;
+
+}  // namespace brelvo

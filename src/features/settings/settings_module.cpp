@@ -1,0 +1,7 @@
+#include "features/settings/settings_module.h"
+
+namespace brelvo {
+
+const FeatureModule settingsModule{};
+
+}  // namespace brelvo

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/feature_module.h"
+
+namespace brelvo {
+
+// The settings' part of the application start: nothing yet, its screens are not built.
+extern const FeatureModule settingsModule;
+
+}  // namespace brelvo

@@ -1,0 +1,7 @@
+#include "features/tables/tables_module.h"
+
+namespace brelvo {
+
+const FeatureModule tablesModule{};
+
+}  // namespace brelvo

@@ -1,0 +1,88 @@
+#include "app/feature_modules.h"
+#include "routing/app_route_table.h"
+#include "routing/screen_names.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+// The screens that routes name but no feature builds yet; they show a placeholder. A feature that
+// builds one registers it in its module and takes it off this list.
+const QSet<QString>& notBuiltYet()
+{
+    using namespace screens;
+    static const QSet<QString> names{
+        posScreen, cartsPage, paymentPage, tablesViewScreen, paymentsPage, cashupsPage, closeRegister,
+        accountingPage, accountingSettingsPage, payrollScreen, rosterScreen, helpScreen,
+        customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
+        customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
+        voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
+        productsScreen, productEditScreen, productImportScreen, menuImportScreen, labelsScreen,
+        salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
+        adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
+        permissionsSettingsPage, debugPage, tablesScreen,
+        salesReportsScreen, stockChangesReportScreen, notificationCenterScreen, briefingScreen,
+        myAccountScreen, otherDevicesScreen, siteSelectScreen, pinCodeDialog,
+        authShell, usernamePasswordSignInScreen, otpScreen, linkSignInScreen, welcomeScreen, signUpScreen,
+        noAccountScreen, createAccountScreen, resetPasswordOtpScreen, resetPasswordScreen,
+        foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
+        sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
+        schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
+        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, suppliersScreen, supplierScreen,
+        onlineActivityScreen, campaignsScreen, campaignCreateScreen, campaignScreen, onlineStorefrontScreen,
+        storefrontOrderScreen, categoryProductOrderScreen, onlineOrderingScreen, onlinePaymentsScreen,
+        onlineSetupScreen,
+        inventoryDashboardScreen, stockListScreen, menuMarginScreen, freightScreen, expiringScreen,
+        stockLocationsScreen, countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
+        adminShell, adminDashboardScreen, adminAllSitesScreen, adminCreateSiteScreen, adminSiteConfigureScreen,
+        adminUsersScreen,
+    };
+    return names;
+}
+
+struct RouteScreen {
+    QString route;   // the route's name, or the first child's for a shell
+    QString screen;
+    bool frame;
+};
+
+// The screen of every route of the table, asked with an empty state. Only the form entry picks
+// its screen by its location, and the other one it picks, the quick checks, has a route too.
+void collect(const std::vector<RouteDefinition>& routes, QList<RouteScreen>& into)
+{
+    for (const RouteDefinition& route : routes) {
+        const bool shell = route.kind == RouteDefinition::Kind::shell;
+        const QString name = shell && !route.children.empty() ? route.children.front().name : route.name;
+        into.push_back({name, route.screen(RouteState{}).screen, shell});
+        collect(route.children, into);
+    }
+}
+
+TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYet)
+{
+    ProviderContainer container;
+    const std::unique_ptr<ScreenRegistry> registry = makeModuleScreenRegistry(container, featureModules());
+    QList<RouteScreen> routes;
+    collect(appRouteTable(), routes);
+
+    QSet<QString> shown;
+    for (const RouteScreen& route : routes) {
+        shown.insert(route.screen);
+        const bool registered = route.frame ? registry->hasFrame(route.screen) : registry->hasScreen(route.screen);
+        EXPECT_TRUE(registered || notBuiltYet().contains(route.screen))
+            << "route " << route.route.toStdString() << " shows " << route.screen.toStdString()
+            << ", which no module registers and which is not listed as not built yet";
+    }
+    for (const QString& name : notBuiltYet()) {
+        EXPECT_TRUE(shown.contains(name)) << name.toStdString() << " is listed as not built yet but no route shows it";
+        EXPECT_FALSE(registry->hasScreen(name) || registry->hasFrame(name))
+            << name.toStdString() << " is registered: take it off the list of screens not built yet";
+    }
+    EXPECT_TRUE(registry->hasScreen(notFoundScreen(RouteState{}).screen));
+}
+
+}  // namespace
+}  // namespace brelvo
