@@ -68,18 +68,19 @@ QCoro::Task<AuthApiOutcome<QJsonObject>> AuthApiClient::postRaw(QString path, QB
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError)
         throw AuthApiFormatException(
-            QStringLiteral("FormatException: the reply to %1 is not JSON (%2)").arg(path, error.errorString()).toStdString());
+            QStringLiteral("FormatException: the reply to %1 is not JSON (%2)").arg(path, error.errorString()));
     if (!document.isObject())
         throw AuthApiFormatException(
-            QStringLiteral("FormatException: the reply to %1 is not a JSON object").arg(path).toStdString());
+            QStringLiteral("FormatException: the reply to %1 is not a JSON object").arg(path));
     const QJsonObject reply = document.object();
 
+    const JsonFields fields = authFields(reply);
     if (response.status == 401 && reply.value(QStringLiteral("code")) == QStringLiteral("SESSION_INVALID"))
-        co_return AuthApiSessionInvalid{optionalString(reply, QStringLiteral("reason"))};
+        co_return AuthApiSessionInvalid{fields.optional<QString>(QStringLiteral("reason"))};
     if (reply.value(QStringLiteral("ok")) == QJsonValue(true))
         co_return AuthApiOk<QJsonObject>{reply};
-    co_return AuthApiFailure{optionalString(reply, QStringLiteral("code")).value_or(QStringLiteral("UNKNOWN")),
-                             optionalString(reply, QStringLiteral("message")).value_or(QStringLiteral("Request failed"))};
+    co_return AuthApiFailure{fields.valueOr<QString>(QStringLiteral("code"), QStringLiteral("UNKNOWN")),
+                             fields.valueOr<QString>(QStringLiteral("message"), QStringLiteral("Request failed"))};
 }
 
 template <typename T>
@@ -136,10 +137,11 @@ QCoro::Task<AuthApiOutcome<AuthApiSignupResult>> AuthApiClient::signup(QString i
     body.insert(QStringLiteral("remembered"), remembered).insert(QStringLiteral("client"), clientFacts());
     co_return co_await post<AuthApiSignupResult>(QStringLiteral("/auth/signup"), body.toJson(),
                                                  [](const QJsonObject& reply) {
+                                                     const JsonFields fields = authFields(reply);
                                                      return AuthApiSignupResult{
                                                          AuthApiLoginResult::fromReply(reply),
-                                                         requiredString(reply, QStringLiteral("accountId")),
-                                                         requiredString(reply, QStringLiteral("siteId"))};
+                                                         fields.required<QString>(QStringLiteral("accountId")),
+                                                         fields.required<QString>(QStringLiteral("siteId"))};
                                                  });
 }
 
@@ -232,7 +234,7 @@ QCoro::Task<AuthApiOutcome<IdentityChangeResult>> AuthApiClient::identity(QStrin
         .insert(QStringLiteral("identifier"), identifier);
     co_return co_await post<IdentityChangeResult>(
         QStringLiteral("/auth/identity"), body.toJson(), [](const QJsonObject& reply) {
-            return IdentityChangeResult{optionalBool(reply, QStringLiteral("refreshRequired"), false)};
+            return IdentityChangeResult{authFields(reply).valueOr(QStringLiteral("refreshRequired"), false)};
         });
 }
 
@@ -243,7 +245,7 @@ QCoro::Task<AuthApiOutcome<std::pair<AuthApiLoginResult, QString>>> AuthApiClien
     co_return co_await post<std::pair<AuthApiLoginResult, QString>>(
         QStringLiteral("/auth/link"), body.toJson(), [](const QJsonObject& reply) {
             return std::pair{AuthApiLoginResult::fromReply(reply),
-                             optionalString(reply, QStringLiteral("siteId")).value_or(QString())};
+                             authFields(reply).valueOr<QString>(QStringLiteral("siteId"), QString())};
         });
 }
 
@@ -275,9 +277,10 @@ QCoro::Task<AuthApiOutcome<PaymentConfigResult>> AuthApiClient::paymentConfig(
         body.insert(QStringLiteral("config"), *config);
     co_return co_await post<PaymentConfigResult>(
         QStringLiteral("/auth/payment-config"), body.toJson(), [](const QJsonObject& reply) {
-            optionalBool(reply, QStringLiteral("saved"), false);   // checked for its kind only
-            return PaymentConfigResult{optionalString(reply, QStringLiteral("apiType")),
-                                       optionalObject(reply, QStringLiteral("config"))};
+            const JsonFields fields = authFields(reply);
+            fields.optional<bool>(QStringLiteral("saved"));   // checked for its kind only
+            return PaymentConfigResult{fields.optional<QString>(QStringLiteral("apiType")),
+                                       fields.optional<QJsonObject>(QStringLiteral("config"))};
         });
 }
 

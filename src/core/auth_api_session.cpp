@@ -7,72 +7,15 @@ namespace brelvo {
 namespace authjson {
 
 namespace {
-[[noreturn]] void fail(const QString& key, const char* wanted)
+[[noreturn]] void failAuthField(const QString& key, const QString& wanted)
 {
-    throw AuthApiFormatException(QStringLiteral("FormatException: \"%1\" must be %2").arg(key, wanted).toStdString());
+    throw AuthApiFormatException(QStringLiteral("FormatException: \"%1\" must be %2").arg(key, wanted));
 }
 }  // namespace
 
-QString requiredString(const QJsonObject& json, const QString& key)
+JsonFields authFields(const QJsonObject& json)
 {
-    const QJsonValue value = json.value(key);
-    if (!value.isString())
-        fail(key, "a text");
-    return value.toString();
-}
-
-std::optional<QString> optionalString(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString())
-        fail(key, "a text when present");
-    return value.toString();
-}
-
-bool optionalBool(const QJsonObject& json, const QString& key, bool absent)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return absent;
-    if (!value.isBool())
-        fail(key, "a boolean when present");
-    return value.toBool();
-}
-
-bool requiredBool(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (!value.isBool())
-        fail(key, "a boolean");
-    return value.toBool();
-}
-
-QJsonObject requiredObject(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (!value.isObject())
-        fail(key, "an object");
-    return value.toObject();
-}
-
-std::optional<QJsonObject> optionalObject(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isObject())
-        fail(key, "an object when present");
-    return value.toObject();
-}
-
-QDateTime requiredInstant(const QJsonObject& json, const QString& key)
-{
-    const QDateTime at = QDateTime::fromString(requiredString(json, key), Qt::ISODateWithMs);
-    if (!at.isValid())
-        fail(key, "an ISO-8601 date-time");
-    return at.toUTC();
+    return JsonFields(json, {.fail = failAuthField});
 }
 
 QString isoInstant(const QDateTime& at)
@@ -88,9 +31,20 @@ namespace {
 
 AwsVendedCredentials credentialsFrom(const QJsonObject& json)
 {
-    return {requiredString(json, QStringLiteral("accessKeyId")), requiredString(json, QStringLiteral("secretAccessKey")),
-            requiredString(json, QStringLiteral("sessionToken")), requiredInstant(json, QStringLiteral("expiresAt")),
-            optionalString(json, QStringLiteral("scopedToSiteId"))};
+    const JsonFields fields = authFields(json);
+    return {fields.required<QString>(QStringLiteral("accessKeyId")),
+            fields.required<QString>(QStringLiteral("secretAccessKey")),
+            fields.required<QString>(QStringLiteral("sessionToken")), fields.requiredInstant(QStringLiteral("expiresAt")),
+            fields.optional<QString>(QStringLiteral("scopedToSiteId"))};
+}
+
+// The members the stored form and the service's replies spell alike, read last in both.
+void readSharedMembers(const JsonFields& fields, AuthApiSession& session)
+{
+    session.credentials = credentialsFrom(fields.required<QJsonObject>(QStringLiteral("credentials")));
+    session.user = fields.optional<QJsonObject>(QStringLiteral("user"));
+    session.settings = fields.optional<QJsonObject>(QStringLiteral("settings"));
+    session.admin = fields.valueOr(QStringLiteral("admin"), false);
 }
 
 }  // namespace
@@ -125,30 +79,26 @@ QByteArray AuthApiSession::toJson() const
 
 AuthApiSession AuthApiSession::fromJson(const QJsonObject& json)
 {
+    const JsonFields fields = authFields(json);
     AuthApiSession session;
-    session.refreshToken = requiredString(json, QStringLiteral("refreshToken"));
-    session.sessionId = requiredString(json, QStringLiteral("sessionId"));
-    session.sessionExpiresAt = requiredInstant(json, QStringLiteral("sessionExpiresAt"));
-    session.remembered = requiredBool(json, QStringLiteral("remembered"));
-    session.credentials = credentialsFrom(requiredObject(json, QStringLiteral("credentials")));
-    session.user = optionalObject(json, QStringLiteral("user"));
-    session.settings = optionalObject(json, QStringLiteral("settings"));
-    session.admin = optionalBool(json, QStringLiteral("admin"), false);
+    session.refreshToken = fields.required<QString>(QStringLiteral("refreshToken"));
+    session.sessionId = fields.required<QString>(QStringLiteral("sessionId"));
+    session.sessionExpiresAt = fields.requiredInstant(QStringLiteral("sessionExpiresAt"));
+    session.remembered = fields.required<bool>(QStringLiteral("remembered"));
+    readSharedMembers(fields, session);
     return session;
 }
 
 AuthApiSession AuthApiSession::fromAuthResponse(const QJsonObject& reply)
 {
-    const QJsonObject about = requiredObject(reply, QStringLiteral("session"));
+    const JsonFields fields = authFields(reply);
+    const JsonFields about = authFields(fields.required<QJsonObject>(QStringLiteral("session")));
     AuthApiSession session;
-    session.sessionId = requiredString(about, QStringLiteral("sessionId"));
-    session.sessionExpiresAt = requiredInstant(about, QStringLiteral("expiresAt"));
-    session.remembered = optionalBool(about, QStringLiteral("remembered"), false);
-    session.refreshToken = requiredString(reply, QStringLiteral("refreshToken"));
-    session.credentials = credentialsFrom(requiredObject(reply, QStringLiteral("credentials")));
-    session.user = optionalObject(reply, QStringLiteral("user"));
-    session.settings = optionalObject(reply, QStringLiteral("settings"));
-    session.admin = optionalBool(reply, QStringLiteral("admin"), false);
+    session.sessionId = about.required<QString>(QStringLiteral("sessionId"));
+    session.sessionExpiresAt = about.requiredInstant(QStringLiteral("expiresAt"));
+    session.remembered = about.valueOr(QStringLiteral("remembered"), false);
+    session.refreshToken = fields.required<QString>(QStringLiteral("refreshToken"));
+    readSharedMembers(fields, session);
     return session;
 }
 

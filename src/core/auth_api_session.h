@@ -1,21 +1,22 @@
 #pragma once
 
+#include "exceptions/format_exception.h"
 #include "utils/aws_credentials.h"
+#include "utils/json_fields.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace brelvo {
 
 // A reply of the sign-in service that cannot be read: not JSON, not an object, or a required key
 // missing or of the wrong kind. Never shows what the reply held.
-class AuthApiFormatException : public std::runtime_error {
+class AuthApiFormatException : public FormatException {
 public:
-    using std::runtime_error::runtime_error;
+    using FormatException::FormatException;
 };
 
 // Temporary cloud credentials as the sign-in service hands them out.
@@ -85,15 +86,9 @@ struct PaymentConfigResult {
 };
 
 namespace authjson {
-// Readers for the service's replies and the stored form; each throws AuthApiFormatException
-// naming the key, never its value.
-QString requiredString(const QJsonObject& json, const QString& key);
-std::optional<QString> optionalString(const QJsonObject& json, const QString& key);
-bool optionalBool(const QJsonObject& json, const QString& key, bool absent);
-bool requiredBool(const QJsonObject& json, const QString& key);
-QJsonObject requiredObject(const QJsonObject& json, const QString& key);
-std::optional<QJsonObject> optionalObject(const QJsonObject& json, const QString& key);
-QDateTime requiredInstant(const QJsonObject& json, const QString& key);
+// The fields of the service's replies and of the stored form; a failure is an
+// AuthApiFormatException naming the key, never its value.
+JsonFields authFields(const QJsonObject& json);
 QString isoInstant(const QDateTime& at);
 }  // namespace authjson
 

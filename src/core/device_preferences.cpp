@@ -45,7 +45,7 @@ std::optional<bool> DevicePreferences::getBool(const QString& key) const
         return true;
     if (text == QLatin1String("false"))
         return false;
-    throw PreferenceTypeException(QStringLiteral("The preference %1 is not a true-or-false value").arg(key).toStdString());
+    throw PreferenceTypeException(QStringLiteral("The preference %1 is not a true-or-false value").arg(key));
 }
 
 std::optional<qint64> DevicePreferences::getInt(const QString& key) const
@@ -55,7 +55,7 @@ std::optional<qint64> DevicePreferences::getInt(const QString& key) const
     bool ok = false;
     const qint64 number = m_settings.value(key).toString().toLongLong(&ok);
     if (!ok)
-        throw PreferenceTypeException(QStringLiteral("The preference %1 is not a whole number").arg(key).toStdString());
+        throw PreferenceTypeException(QStringLiteral("The preference %1 is not a whole number").arg(key));
     return number;
 }
 
@@ -66,7 +66,7 @@ std::optional<double> DevicePreferences::getDouble(const QString& key) const
     bool ok = false;
     const double number = m_settings.value(key).toString().toDouble(&ok);
     if (!ok)
-        throw PreferenceTypeException(QStringLiteral("The preference %1 is not a number").arg(key).toStdString());
+        throw PreferenceTypeException(QStringLiteral("The preference %1 is not a number").arg(key));
     return number;
 }
 

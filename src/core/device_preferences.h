@@ -4,6 +4,7 @@
 // memory, so a write is visible to every read at once.
 
 #include "core/di/provider.h"
+#include "exceptions/format_exception.h"
 
 #include <QSettings>
 #include <QString>
@@ -15,9 +16,9 @@
 namespace brelvo {
 
 // A preference holds a value of another kind than the reader asked for.
-class PreferenceTypeException : public std::runtime_error {
+class PreferenceTypeException : public FormatException {
 public:
-    using std::runtime_error::runtime_error;
+    using FormatException::FormatException;
 };
 
 class DevicePreferences {

@@ -36,12 +36,13 @@ QUrl reportingAddress(const AppConfig& config)
 }  // namespace
 
 DsqlQueryException::DsqlQueryException(QString message, std::optional<QString> code, QString sql)
-    : DsqlException(message, queryText(message, code, sql)), m_code(std::move(code)), m_sql(std::move(sql))
+    : TransportException(queryText(message, code, sql).toStdString()), DsqlException(message), m_code(std::move(code)),
+      m_sql(std::move(sql))
 {
 }
 
 DsqlConfigException::DsqlConfigException(QString message)
-    : DsqlException(message, QStringLiteral("DsqlConfigException: ") + message)
+    : std::runtime_error((QStringLiteral("DsqlConfigException: ") + message).toStdString()), DsqlException(message)
 {
 }
 

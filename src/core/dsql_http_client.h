@@ -17,9 +17,9 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
-#include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace brelvo {
 
@@ -30,20 +30,23 @@ struct DsqlResult {
     const QJsonObject& operator[](qsizetype row) const { return rows[row]; }
 };
 
-class DsqlException : public std::exception {
+// What the reporting client's failures carry besides their text. Not an exception of its own:
+// each failure takes the base of its fault, and a catch of DsqlException still catches both.
+class DsqlException {
 public:
     const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_text.constData(); }
 
 protected:
-    DsqlException(QString message, const QString& text) : m_message(std::move(message)), m_text(text.toUtf8()) {}
+    explicit DsqlException(QString message) : m_message(std::move(message)) {}
+    ~DsqlException() = default;
 
 private:
     QString m_message;
-    QByteArray m_text;
 };
 
-class DsqlQueryException : public DsqlException {
+// The service's failed answer, or one that is not its JSON: a transport failure, as the
+// table's error answers are.
+class DsqlQueryException : public TransportException, public DsqlException {
 public:
     DsqlQueryException(QString message, std::optional<QString> code, QString sql);
 
@@ -56,7 +59,7 @@ private:
 };
 
 // The sign-in service sent no reporting address: reports cannot work on this stage.
-class DsqlConfigException : public DsqlException {
+class DsqlConfigException : public std::runtime_error, public DsqlException {
 public:
     explicit DsqlConfigException(QString message);
 };

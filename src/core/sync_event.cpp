@@ -1,53 +1,16 @@
 #include "sync_event.h"
 
-#include "utils/date_extensions.h"
+#include "utils/json_fields.h"
 
 #include <QJsonValue>
-
-#include <cmath>
 
 namespace brelvo {
 
 namespace {
 
-[[noreturn]] void wrongKind(const QString& key)
+[[noreturn]] void failStoredChangeField(const QString& key, const QString&)
 {
     throw SyncEventFormatException(QStringLiteral("Stored change has no readable \"%1\"").arg(key));
-}
-
-QString requiredString(const QJsonObject& map, const QString& key)
-{
-    const QJsonValue value = map.value(key);
-    if (!value.isString())
-        wrongKind(key);
-    return value.toString();
-}
-
-std::optional<QString> optionalString(const QJsonObject& map, const QString& key)
-{
-    const QJsonValue value = map.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString())
-        wrongKind(key);
-    return value.toString();
-}
-
-QDateTime parseTime(const QString& text, const QString& key, const QTimeZone& zone)
-{
-    try {
-        return DateTimeTz::parseToSame(text, zone);
-    } catch (const FormatException&) {
-        wrongKind(key);
-    }
-}
-
-std::optional<QDateTime> optionalTime(const QJsonObject& map, const QString& key, const QTimeZone& zone)
-{
-    const auto text = optionalString(map, key);
-    if (!text)
-        return std::nullopt;
-    return parseTime(*text, key, zone);
 }
 
 QJsonValue orNull(const std::optional<QString>& value)
@@ -102,38 +65,26 @@ SyncEvent SyncEvent::fromStored(const QJsonValue& stored, const QTimeZone& zone)
     if (!stored.isObject())
         throw SyncEventFormatException(QStringLiteral("Stored change is not a map"));
     const QJsonObject map = stored.toObject();
+    const JsonFields fields(map, {.fail = failStoredChangeField});
     SyncEvent event;
-    event.id = requiredString(map, "id");
-    event.siteId = requiredString(map, "siteId");
-    event.entityType = requiredString(map, "entityType");
-    event.operation = requiredString(map, "operation");
-    event.userId = requiredString(map, "userId");
-    event.timestamp = parseTime(requiredString(map, "timestamp"), "timestamp", zone);
-    if (!map.value("data").isObject())
-        wrongKind("data");
-    event.data = map.value("data").toObject();
-    event.accountId = optionalString(map, "accountId");
-    event.siteName = optionalString(map, "siteName");
-    event.recordId = optionalString(map, "recordId");
-    event.lastError = optionalString(map, "lastError");
-
-    const QJsonValue synced = map.value("synced");
-    if (!synced.isUndefined() && !synced.isNull() && !synced.isBool())
-        wrongKind("synced");
-    event.synced = synced.toBool(false);
+    event.id = fields.required<QString>("id");
+    event.siteId = fields.required<QString>("siteId");
+    event.entityType = fields.required<QString>("entityType");
+    event.operation = fields.required<QString>("operation");
+    event.userId = fields.required<QString>("userId");
+    event.timestamp = fields.requiredLocalTime("timestamp", zone);
+    event.data = fields.required<QJsonObject>("data");
+    event.accountId = fields.optional<QString>("accountId");
+    event.siteName = fields.optional<QString>("siteName");
+    event.recordId = fields.optional<QString>("recordId");
+    event.lastError = fields.optional<QString>("lastError");
+    event.synced = fields.valueOr("synced", false);
 
     // An older queue wrote a count without a last try; such a count never meant a try.
-    if (map.contains("lastTriedAt")) {
-        const QJsonValue count = map.value("retryCount");
-        if (!count.isUndefined() && !count.isNull()) {
-            const double number = count.toDouble(std::nan(""));
-            if (!count.isDouble() || std::floor(number) != number)
-                wrongKind("retryCount");
-            event.retryCount = static_cast<int>(number);
-        }
-    }
-    event.lastTriedAt = optionalTime(map, "lastTriedAt", zone);
-    event.syncedAt = optionalTime(map, "syncedAt", zone);
+    if (map.contains("lastTriedAt"))
+        event.retryCount = static_cast<int>(fields.valueOr<qint64>("retryCount", 0));
+    event.lastTriedAt = fields.optionalLocalTime("lastTriedAt", zone);
+    event.syncedAt = fields.optionalLocalTime("syncedAt", zone);
     return event;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "exceptions/transport_exception.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,19 +29,19 @@ struct HttpResponse {
 };
 
 // The request did not complete in time. Always an outage to the connectivity rules.
-class TimeoutException : public std::runtime_error {
+class TimeoutException : public TransportException {
 public:
-    using std::runtime_error::runtime_error;
+    using TransportException::TransportException;
 };
 
 // The peer could not be reached or the connection broke: no answer to read. The text starts
 // with "ClientException: " and carries the network layer's own words ("Connection refused");
 // the network layer's code is what the offline rules read.
-class HttpTransportException : public std::runtime_error {
+class HttpTransportException : public TransportException {
 public:
     explicit HttpTransportException(const std::string& text,
                                     QNetworkReply::NetworkError code = QNetworkReply::UnknownNetworkError)
-        : std::runtime_error(text), m_code(code)
+        : TransportException(text), m_code(code)
     {
     }
     QNetworkReply::NetworkError code() const { return m_code; }
@@ -50,16 +51,16 @@ private:
 };
 
 // The caller gave up on the request and it was aborted; nothing of an answer is read.
-class RequestCancelledException : public std::runtime_error {
+class RequestCancelledException : public TransportException {
 public:
-    using std::runtime_error::runtime_error;
+    using TransportException::TransportException;
 };
 
 // A failure that carries the peer's own answer (an HTTP status), which proves the network
 // works whatever the answer says.
-class ServiceReplyException : public std::runtime_error {
+class ServiceReplyException : public TransportException {
 public:
-    ServiceReplyException(const std::string& what, int status) : std::runtime_error(what), m_status(status) {}
+    ServiceReplyException(const std::string& what, int status) : TransportException(what), m_status(status) {}
     int status() const { return m_status; }
 
 private:

@@ -29,11 +29,11 @@ struct AppUser {
     QString createdOn;
     QList<UserSite> sites;
 
-    // The sign-in service's user object. Throws std::invalid_argument when "sites" holds
-    // something that is not an object.
+    // The sign-in service's user object. Throws FormatException when "sites" holds something
+    // that is not an object.
     static AppUser fromAuthApiJson(const QJsonObject& user);
     // From the table's plain items: the newest e-mail and phone identities (or none) and the
-    // user item. Throws std::invalid_argument for a site entry missing a text.
+    // user item. Throws FormatException for a site entry missing a text.
     static AppUser fromRecords(const std::optional<QJsonObject>& emailItem, const std::optional<QJsonObject>& phoneItem,
                                const QJsonObject& userItem);
 

@@ -23,7 +23,7 @@ std::unique_ptr<CurrentCartLocalRepository> currentCartLocalRepositoryOverOpenDa
 {
     DocumentDatabase* database = LocalDatabase::dbOrNull();
     if (!database)
-        throw std::runtime_error("Local database not open");
+        throw std::logic_error("Local database not open");
     return std::make_unique<CurrentCartLocalRepository>(*database);
 }
 

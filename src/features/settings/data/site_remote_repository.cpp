@@ -1,10 +1,10 @@
 #include "features/settings/data/site_remote_repository.h"
 
 #include "utils/dynamo_service.h"
+#include "utils/json_fields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -19,71 +19,42 @@ QJsonObject s(const QString& text) { return {{"S", text}}; }
 QJsonObject n(qint64 number) { return {{"N", QString::number(number)}}; }
 QJsonObject b(bool flag) { return {{"BOOL", flag}}; }
 
-std::optional<QString> readS(const QJsonObject& attributes, const QString& name)
+// Sites are read tolerantly: an attribute of another kind takes the field's default.
+JsonFields siteFields(const QJsonObject& attributes)
 {
-    const QJsonValue value = attributes.value(name).toObject().value("S");
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+    return JsonFields(attributes, {.form = FieldForm::attributes, .mistyped = Mistyped::readsAsAbsent});
 }
 
-std::optional<bool> readBool(const QJsonObject& attributes, const QString& name)
-{
-    const QJsonValue value = attributes.value(name).toObject().value("BOOL");
-    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
-}
-
-// Whole-number attributes read only whole-number texts: a version written as 3.0 is no version.
-std::optional<qint64> readWhole(const QJsonObject& attributes, const QString& name)
-{
-    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-    const QJsonValue value = attributes.value(name).toObject().value("N");
-    if (!value.isString() || !whole.match(value.toString()).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = value.toString().toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
-std::optional<double> readReal(const QJsonObject& attributes, const QString& name)
-{
-    const QJsonValue value = attributes.value(name).toObject().value("N");
-    bool ok = false;
-    const double number = value.isString() ? value.toString().toDouble(&ok) : 0;
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
-
-QList<Category> readCategories(const QJsonObject& attributes)
+QList<Category> readCategories(const JsonFields& site)
 {
     QList<Category> categories;
-    for (const QJsonValue& element : attributes.value("categories").toObject().value("L").toArray()) {
-        const QJsonObject map = element.toObject().value("M").toObject();
-        categories.append({readS(map, "id").value_or(QString()), readS(map, "name").value_or(QString()),
-                           readReal(map, "taxRate")});
+    for (const QJsonValue& element : site.valueOr<QJsonArray>("categories", {})) {
+        const JsonFields category = siteFields(element.toObject().value("M").toObject());
+        categories.append({category.valueOr<QString>("id", {}), category.valueOr<QString>("name", {}),
+                           category.optional<double>("taxRate")});
     }
     return categories;
 }
 
-SiteSettings readSettings(const QJsonObject& attributes)
+SiteSettings readSettings(const JsonFields& site)
 {
-    const QJsonObject map = attributes.value("settings").toObject().value("M").toObject();
+    const JsonFields map = siteFields(site.valueOr<QJsonObject>("settings", {}));
     SiteSettings settings;
-    settings.country = &Country::fromCode(readS(map, "country").value_or(QString()));
-    settings.stockPricesIncludeTax = readBool(map, "stockPricesIncludeTax").value_or(false);
-    settings.taxLabel = readS(map, "taxLabel").value_or(QStringLiteral("GST"));
+    settings.country = &Country::fromCode(map.valueOr<QString>("country", {}));
+    settings.stockPricesIncludeTax = map.valueOr("stockPricesIncludeTax", false);
+    settings.taxLabel = map.valueOr<QString>("taxLabel", QStringLiteral("GST"));
     return settings;
 }
 
-void checkCashUnits(const QJsonObject& attributes)
+void checkCashUnits(const JsonFields& site)
 {
-    const QJsonValue list = attributes.value("cashUnits").toObject().value("L");
-    if (!list.isArray())
-        return;
-    for (const QJsonValue& element : list.toArray()) {
+    for (const QJsonValue& element : site.valueOr<QJsonArray>("cashUnits", {})) {
         bool ok = false;
         const QJsonValue number = element.toObject().value("N");
         if (number.isString())
             number.toString().toDouble(&ok);
         if (!ok)
-            throw SiteFormatException("A cash denomination of the site is not a number");
+            throw SiteFormatException(QStringLiteral("A cash denomination of the site is not a number"));
     }
 }
 
@@ -180,30 +151,31 @@ QJsonObject SiteRemoteRepository::toDdb(const Site& site)
 
 Site SiteRemoteRepository::fromDdb(const QJsonObject& attributes)
 {
-    checkCashUnits(attributes);
+    const JsonFields fields = siteFields(attributes);
+    checkCashUnits(fields);
     Site site;
     site.storedItem = attributes;
-    site.id = withoutPrefix(readS(attributes, "sk").value_or(QString()), kSitePrefix);
-    site.accountId = withoutPrefix(readS(attributes, "pk").value_or(QString()), kAccountPrefix);
-    site.name = readS(attributes, "name").value_or(QString());
-    site.created = readS(attributes, "created").value_or(QString());
-    site.lastEdit = readS(attributes, "edit");
-    site.ver = readWhole(attributes, "ver").value_or(0);
-    site.requireStaffAuth = readBool(attributes, "usePin").value_or(false);
-    site.pickStaff = readBool(attributes, "pickStaff").value_or(false);
-    site.categories = readCategories(attributes);
-    site.settings = readSettings(attributes);
-    site.siteType = siteTypeFromName(readS(attributes, "siteType").value_or(QString()));
-    site.primaryFeature = siteFeatureFromName(readS(attributes, "primaryFeature").value_or(QString()))
-                              .value_or(SiteFeature::pos);
+    site.id = withoutPrefix(fields.valueOr<QString>("sk", {}), kSitePrefix);
+    site.accountId = withoutPrefix(fields.valueOr<QString>("pk", {}), kAccountPrefix);
+    site.name = fields.valueOr<QString>("name", {});
+    site.created = fields.valueOr<QString>("created", {});
+    site.lastEdit = fields.optional<QString>("edit");
+    // A version written as 3.0 is no version.
+    site.ver = fields.valueOr<qint64>("ver", 0);
+    site.requireStaffAuth = fields.valueOr("usePin", false);
+    site.pickStaff = fields.valueOr("pickStaff", false);
+    site.categories = readCategories(fields);
+    site.settings = readSettings(fields);
+    site.siteType = siteTypeFromName(fields.valueOr<QString>("siteType", {}));
+    site.primaryFeature = siteFeatureFromName(fields.valueOr<QString>("primaryFeature", {})).value_or(SiteFeature::pos);
 
-    const QJsonValue stored = attributes.value("enabledFeatures").toObject().value("L");
+    const std::optional<QJsonArray> stored = fields.optional<QJsonArray>("enabledFeatures");
     site.enabledFeatures.clear();
-    if (!stored.isArray()) {
+    if (!stored) {
         site.enabledFeatures = {SiteFeature::pos, SiteFeature::foodSafety, SiteFeature::customers,
                                 SiteFeature::reporting, SiteFeature::payroll};
     } else {
-        for (const QJsonValue& element : stored.toArray()) {
+        for (const QJsonValue& element : *stored) {
             const QJsonValue name = element.toObject().value("S");
             if (!name.isString())
                 continue;
@@ -228,11 +200,11 @@ Site SiteRemoteRepository::decodeSiteDoc(const QString& text)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw SiteFormatException("The cached site is not a JSON object");
+        throw SiteFormatException(QStringLiteral("The cached site is not a JSON object"));
     const QJsonObject attributes = document.object();
     for (auto it = attributes.begin(); it != attributes.end(); ++it)
         if (!isAttributeValue(it.value()))
-            throw SiteFormatException("The cached site holds a member that is not an attribute value");
+            throw SiteFormatException(QStringLiteral("The cached site holds a member that is not an attribute value"));
     return fromDdb(attributes);
 }
 

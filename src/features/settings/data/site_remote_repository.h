@@ -4,6 +4,7 @@
 
 #include "core/cloud_table.h"
 #include "core/di/provider.h"
+#include "exceptions/format_exception.h"
 #include "features/settings/model/site.h"
 
 #include <QJsonObject>
@@ -14,15 +15,14 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace brelvo {
 
 // A stored site that cannot be read (a cash denomination that is not a number, or a cache
 // document that is not DynamoDB JSON).
-class SiteFormatException : public std::runtime_error {
+class SiteFormatException : public FormatException {
 public:
-    using std::runtime_error::runtime_error;
+    using FormatException::FormatException;
 };
 
 class SiteRemoteRepository {
