@@ -2,27 +2,29 @@
 
 #include "core/app_inactive_service.h"
 #include "core/app_lifecycle.h"
-#include "core/async/start_detached.h"
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
 #include "core/sync_wake.h"
+#include "utils/error_handlers.h"
 
 namespace brelvo {
 
 ProbeLoop::ProbeLoop(ProviderContainer& container, AppLifecycle& lifecycle)
-    : m_container(container), m_lifecycle(lifecycle), m_clock(container.read(clockProvider))
+    : m_container(container),
+      m_lifecycle(lifecycle),
+      m_clock(container.read(clockProvider)),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "ProbeLoop"); })
 {
 }
 
 ProbeLoop::~ProbeLoop()
 {
-    *m_alive = false;
     QObject::disconnect(m_resumed);
 }
 
 void ProbeLoop::start()
 {
-    startDetached(m_container.read(connectivityServiceProvider.notifier()).recheck());
+    m_tasks.start(m_container.read(connectivityServiceProvider.notifier()).recheck());
     schedule();
     m_resumed = QObject::connect(&m_lifecycle, &AppLifecycle::resumed, &m_lifecycle, [this] { backInUse(); });
     m_subscriptions.push_back(m_container.listen(appIsInactiveProvider, [this](bool was, bool now) {
@@ -39,7 +41,7 @@ void ProbeLoop::start()
 
 void ProbeLoop::backInUse()
 {
-    startDetached(m_container.read(connectivityServiceProvider.notifier()).backInUse());
+    m_tasks.start(m_container.read(connectivityServiceProvider.notifier()).backInUse());
     schedule();
 }
 
@@ -47,12 +49,12 @@ void ProbeLoop::schedule()
 {
     m_timer.cancel();
     const auto delay = nextProbeDelay(m_container.read(connectivityServiceProvider), m_clock.now());
-    m_timer = m_clock.singleShot(delay, [this] { startDetached(tick()); });
+    m_timer = m_clock.singleShot(delay, [this] { m_tasks.start(tick()); });
 }
 
 QCoro::Task<void> ProbeLoop::tick()
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const CancellationToken alive = m_tasks.token();
     const LifecycleState state = m_lifecycle.state();
     const bool away = state == LifecycleState::paused || state == LifecycleState::hidden;
     if (!away && !m_container.read(appIsInactiveProvider)
@@ -62,7 +64,7 @@ QCoro::Task<void> ProbeLoop::tick()
         } catch (...) {
             // A failed probe still leads to the next schedule.
         }
-        if (!*alive)
+        if (alive.isCancelled())
             co_return;
     }
     schedule();

@@ -3,6 +3,7 @@
 // Start-up's timing of the connectivity probe: one timer at most, the delay from the shared
 // connectivity state, no probe while the application is paused, hidden or idle.
 
+#include "core/async/task_scope.h"
 #include "core/clock.h"
 #include "core/di/provider_container.h"
 
@@ -39,8 +40,8 @@ private:
     TimerHandle m_timer;
     std::vector<ProviderSubscription> m_subscriptions;
     QMetaObject::Connection m_resumed;
-    // Ticks still running a probe when the loop goes must not touch it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Last, so it goes first: a tick still probing when the loop goes must not touch it.
+    TaskScope m_tasks;
 };
 
 }  // namespace brelvo

@@ -6,20 +6,44 @@
 #include "utils/error_logger.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 
 namespace brelvo {
 
+namespace {
+constexpr int kCardMinWidth = 280;
+constexpr int kCardMaxWidth = 560;
+constexpr int kWindowMargin = 40;
+constexpr float kScrimOpacity = 0.54f;
+}  // namespace
+
 AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& content,
                          const std::optional<QString>& cancelActionText,
                          const std::optional<QString>& defaultActionText, QWidget* parent)
-    : QDialog(parent), m_default(new QPushButton(defaultActionText.value_or(QStringLiteral("OK"))))
+    : QDialog(parent ? parent->window() : nullptr), m_card(new QFrame(this)),
+      m_default(new QPushButton(defaultActionText.value_or(QStringLiteral("OK"))))
 {
     setModal(true);
     setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
+    if (QWidget* host = parentWidget()) {
+        // Inside the window, over a scrim that covers it and takes every press.
+        setWindowFlags(Qt::Widget);
+        setProperty("overlay", true);
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    }
+    m_card->setObjectName(QStringLiteral("dialogCard"));
+    m_card->setProperty("dialogCard", true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
+    outer->addWidget(m_card, 0, Qt::AlignCenter);
+    auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
     auto* heading = new QLabel(title);
@@ -46,7 +70,47 @@ AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& con
     actions->addWidget(m_default);
     connect(m_default, &QPushButton::clicked, this, [this] { done(yes); });
     column->addLayout(actions);
-    setMinimumWidth(280);
+    m_card->setMinimumWidth(kCardMinWidth);
+    m_card->setMaximumWidth(kCardMaxWidth);
+    m_default->setFocus();
+}
+
+bool AlertDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QDialog::eventFilter(watched, event);
+}
+
+void AlertDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!isWindow()) {
+        setGeometry(parentWidget()->rect());
+        raise();
+        m_default->setFocus();
+    }
+}
+
+void AlertDialog::paintEvent(QPaintEvent* event)
+{
+    if (isWindow()) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    QColor scrim(Qt::black);
+    scrim.setAlphaF(kScrimOpacity);
+    QPainter(this).fillRect(rect(), scrim);
+}
+
+void AlertDialog::mousePressEvent(QMouseEvent* event)
+{
+    // A tap outside the card is a dismissal, which only a dialog with a cancel button takes.
+    if (!m_card->geometry().contains(event->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
 }
 
 void AlertDialog::reject()
@@ -61,8 +125,11 @@ QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString
                                                  const std::optional<QString>& defaultActionText)
 {
     QPointer<AlertDialog> dialog = new AlertDialog(title, content, cancelActionText, defaultActionText, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted once answered, not on close: a child widget closing itself would go before the
+    // answer reaches this coroutine.
     const int outcome = co_await awaitDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
     if (outcome == AlertDialog::yes)
         co_return true;
     if (outcome == AlertDialog::no)

@@ -8,12 +8,14 @@
 #include <exception>
 #include <optional>
 
+class QFrame;
 class QPushButton;
 
 namespace brelvo {
 
-// The standard question or notice. Without a cancel button it can only be closed by its
-// default button; with one, Escape dismisses it and the answer is none.
+// The standard question or notice, laid over its window on a scrim. Without a cancel button it
+// can only be closed by its default button; with one, Escape or a tap outside dismisses it and
+// the answer is none.
 class AlertDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,10 +26,18 @@ public:
                 QWidget* parent);
     QPushButton* defaultButton() const { return m_default; }
     QPushButton* cancelButton() const { return m_cancel; }
+    QFrame* card() const { return m_card; }
 
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
+    QFrame* m_card;
     QPushButton* m_default;
     QPushButton* m_cancel = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "common_widgets/barcode_camera_scanner.h"
 
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/qt_camera_frame_source.h"
 #include "core/theme/text_role.h"
 #include "utils/barcode_decoder.h"
@@ -120,19 +121,10 @@ private:
     std::optional<BarcodeFrameSource::Failure> m_failure;
 };
 
+// The camera page is black whatever the theme, so its icons are white.
 QIcon torchIcon(bool on)
 {
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 2));
-    painter.setBrush(on ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
-    painter.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(18, 3), QPointF(15, 11), QPointF(9, 11)}));
-    painter.drawRect(QRectF(9, 11, 6, 10));
-    if (!on)
-        painter.drawLine(QPointF(4, 4), QPointF(20, 20));
-    return QIcon(pixmap);
+    return posIcon(on ? PosIcon::torchOn : PosIcon::torchOff, QColor(Qt::white));
 }
 
 }  // namespace

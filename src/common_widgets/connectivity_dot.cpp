@@ -66,8 +66,7 @@ void ConnectivityDot::paintEvent(QPaintEvent*)
         painter.setBrush(t.dangerOnBar());
         painter.drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
         const QColor onDanger = t.bar;
-        paintStatusIcon(painter, StatusIcon::cloudOff, QRectF(pill.left() + 8, pill.top() + 4, 16, 16), onDanger,
-                        t.dangerOnBar());
+        paintStatusIcon(painter, StatusIcon::cloudOff, QRectF(pill.left() + 8, pill.top() + 4, 16, 16), onDanger);
         painter.setFont(textFont(TextRole::indicatorLabel, font()));
         painter.setPen(onDanger);
         painter.drawText(pill.adjusted(30, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Offline"));

@@ -1,5 +1,6 @@
 #include "common_widgets/copyable_id.h"
 
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
 #include "core/theme/text_role.h"
@@ -13,6 +14,7 @@ namespace brelvo {
 
 namespace {
 constexpr int gap = 3;
+constexpr qreal kTapRadius = 4;
 }
 
 CopyableId::CopyableId(const QString& id, const QString& label, QWidget* parent, Clock& clock)
@@ -44,7 +46,16 @@ void CopyableId::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = PosTokensContext::of(this).inkMuted;
+    const PosTokens& t = PosTokensContext::of(this);
+    const QColor colour = t.inkMuted;
+    if (m_pressed || underMouse()) {
+        // The tap's shape: the whole id, rounded.
+        QColor wash = t.ink;
+        wash.setAlphaF(m_pressed ? 0.12f : 0.08f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(QRectF(rect()), kTapRadius, kTapRadius);
+    }
     painter.setFont(textFont());
     painter.setPen(colour);
     const QFontMetrics metrics(textFont());
@@ -53,14 +64,29 @@ void CopyableId::paintEvent(QPaintEvent*)
     // The copy icon: two overlapping sheets, the icon's size being the text's plus 2.
     const double size = textFont().pixelSize() + 2;
     const QRectF icon(4 + textWidth + gap, (height() - size) / 2, size, size);
-    painter.setPen(QPen(colour, 1.2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(icon.left() + size * 0.35, icon.top() + size * 0.1, size * 0.55, size * 0.6), 1.5, 1.5);
-    painter.drawRoundedRect(QRectF(icon.left() + size * 0.1, icon.top() + size * 0.3, size * 0.55, size * 0.6), 1.5, 1.5);
+    paintPosIcon(painter, PosIcon::copy, icon, colour);
+}
+
+void CopyableId::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    update();
+}
+
+void CopyableId::enterEvent(QEnterEvent*)
+{
+    update();
+}
+
+void CopyableId::leaveEvent(QEvent*)
+{
+    update();
 }
 
 void CopyableId::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_pressed = false;
+    update();
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
     QGuiApplication::clipboard()->setText(m_id);

@@ -22,11 +22,15 @@ public:
     SnackBar* notice() const { return m_notice; }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     QSize sizeHint() const override;
 
 private:
+    bool m_pressed = false;
     QFont textFont() const;
 
     QString m_id;

@@ -24,7 +24,8 @@ protected:
 
 inline const NotifierProvider<DaySelectorOffsetNotifier> daySelectorOffsetProvider{AutoDispose};
 
-// Previous day, the chosen day (a tap goes back to today), next day. The chosen moment is
+// Previous day, the chosen day (a tap goes back to today), next day, scaled down as a whole
+// where the row is narrower than its natural width. The chosen moment is
 // today's calendar date moved by the offset, at the current time of day.
 class DaySelectorWidget : public QWidget {
     Q_OBJECT
@@ -34,7 +35,18 @@ public:
 
     static QString labelPattern() { return QStringLiteral("EEE, dd MMM y"); }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    double scale() const { return m_scale; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    int naturalWidth() const;
+    void fitToWidth();
+    void applyScale(double factor);
+
     QDateTime chosenMoment(int offset) const;
     void handleDateChanged(int offset);
 
@@ -43,6 +55,7 @@ private:
     QToolButton* m_back;
     QPushButton* m_date;
     QToolButton* m_forward;
+    double m_scale = 0;
 };
 
 }  // namespace brelvo

@@ -1,6 +1,6 @@
 #include "error_page.h"
 
-#include "core/theme/fixed_colours.h"
+#include "common_widgets/pos_tokens_context.h"
 #include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
@@ -13,7 +13,8 @@ namespace brelvo {
 
 namespace {
 
-// Paints its own colours and font, so neither a missing theme nor any sheet can change it.
+// Paints its own font and the danger colours of the tokens it finds (paper's when no theme is
+// installed, since the theme may be what failed), so no sheet can change it.
 class ErrorPageBar : public QLabel {
 public:
     using QLabel::QLabel;
@@ -22,8 +23,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), errorBarColour());
-        painter.setPen(Qt::white);
+        const PosTokens& t = PosTokensContext::of(this);
+        painter.fillRect(rect(), t.danger);
+        painter.setPen(t.surface);
         painter.setFont(textFont(TextRole::appBarTitle, font()));
         painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
     }

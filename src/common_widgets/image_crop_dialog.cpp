@@ -1,6 +1,7 @@
 #include "common_widgets/image_crop_dialog.h"
 
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
 #include "core/async/on_worker.h"
 #include "core/async/start_detached.h"
@@ -32,21 +33,6 @@ namespace {
 
 constexpr int kSliderSteps = 1000;
 
-// Zoom icons: a lens with a minus or a plus.
-QIcon zoomIcon(bool in, const QColor& ink)
-{
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink, 2));
-    painter.drawEllipse(QRectF(3, 3, 13, 13));
-    painter.drawLine(QPointF(14, 14), QPointF(21, 21));
-    painter.drawLine(QPointF(6.5, 9.5), QPointF(12.5, 9.5));
-    if (in)
-        painter.drawLine(QPointF(9.5, 6.5), QPointF(9.5, 12.5));
-    return QIcon(pixmap);
-}
 
 }  // namespace
 
@@ -172,12 +158,11 @@ ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
     column->addWidget(m_frame, 0, Qt::AlignHCenter);
 
     auto* zoomRow = new QHBoxLayout;
-    const QColor ink = palette().color(QPalette::WindowText);
     auto* zoomOut = new QToolButton;
-    zoomOut->setIcon(zoomIcon(false, ink));
+    zoomOut->setIcon(posIcon(PosIcon::zoomOut, TextTone::ink));
     zoomOut->setEnabled(false);
     auto* zoomIn = new QToolButton;
-    zoomIn->setIcon(zoomIcon(true, ink));
+    zoomIn->setIcon(posIcon(PosIcon::zoomIn, TextTone::ink));
     zoomIn->setEnabled(false);
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setRange(0, kSliderSteps);

@@ -63,7 +63,7 @@ void NeedsInternet::paintIcon()
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintStatusIcon(painter, StatusIcon::cloudOff, QRectF(0, 0, m_iconSize, m_iconSize), t.inkMuted, t.surface);
+    paintStatusIcon(painter, StatusIcon::cloudOff, QRectF(0, 0, m_iconSize, m_iconSize), t.inkMuted);
     m_icon->setPixmap(pixmap);
 }
 

@@ -1,6 +1,7 @@
 #include "common_widgets/overlay_panel.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/reduced_motion.h"
 #include "core/theme/swatch.h"
 
 #include <QEvent>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace brelvo {
 
@@ -49,7 +52,37 @@ OverlayPanel::OverlayPanel(Edge edge, QWidget* parent)
 {
     m_layout->setContentsMargins(16, 16, 16, 16);
     parent->installEventFilter(this);
+    m_slide.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shown = value.toDouble();
+        place();
+        update();
+    });
+    connect(&m_slide, &QVariantAnimation::finished, this, [this] {
+        if (!m_open)
+            hide();
+    });
     hide();
+}
+
+void OverlayPanel::slideTo(double target)
+{
+    m_slide.stop();
+    setAttribute(Qt::WA_TransparentForMouseEvents, !m_open);   // the page is live while it leaves
+    const int ms = m_edge == Edge::start ? kDrawerSlideMs : target > 0 ? kSheetEnterMs : kSheetExitMs;
+    if (ReducedMotion::requested()) {
+        m_shown = target;
+        place();
+        update();
+        if (!m_open)
+            hide();
+        return;
+    }
+    const double from = m_shown;   // setting the values moves the stopped animation's value
+    m_slide.setDuration(int(ms * std::abs(target - from)));
+    m_slide.setStartValue(from);
+    m_slide.setEndValue(target);
+    m_slide.start();
 }
 
 void OverlayPanel::setContent(QWidget* content)
@@ -67,6 +100,7 @@ void OverlayPanel::open()
     place();
     raise();
     show();
+    slideTo(1);
 }
 
 void OverlayPanel::close()
@@ -74,7 +108,7 @@ void OverlayPanel::close()
     if (!m_open)
         return;
     m_open = false;
-    hide();
+    slideTo(0);
     emit closed();
 }
 
@@ -84,15 +118,16 @@ void OverlayPanel::place()
     setGeometry(host->rect());
     if (m_edge == Edge::bottom) {
         const int h = std::min(m_panel->sizeHint().height(), host->height() * 9 / 10);
-        m_panel->setGeometry(0, height() - h, width(), h);
+        m_panel->setGeometry(0, height() - int(std::lround(h * m_shown)), width(), h);
     } else {
-        m_panel->setGeometry(0, 0, std::min(kDrawerWidth, width()), height());
+        const int w = std::min(kDrawerWidth, width());
+        m_panel->setGeometry(int(std::lround(w * (m_shown - 1))), 0, w, height());
     }
 }
 
 bool OverlayPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && m_open)
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         place();
     return QWidget::eventFilter(watched, event);
 }
@@ -100,13 +135,13 @@ bool OverlayPanel::eventFilter(QObject* watched, QEvent* event)
 void OverlayPanel::paintEvent(QPaintEvent*)
 {
     QColor scrim = kOverlayShadow();
-    scrim.setAlphaF(0.32f);
+    scrim.setAlphaF(float(0.32 * m_shown));
     QPainter(this).fillRect(rect(), scrim);
 }
 
 void OverlayPanel::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_panel->geometry().contains(event->position().toPoint()))
+    if (m_open && !m_panel->geometry().contains(event->position().toPoint()))
         close();
 }
 

@@ -39,7 +39,7 @@ void PrimaryButton::showState()
 {
     setEnabled(bool(m_onPressed));
     setText(m_loading ? QString() : m_text);
-    m_spinner->setColour(PosTokensContext::of(this).onAccent);
+    m_spinner->setTone(TextTone::onAccent);
     m_spinner->setVisible(m_loading);
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
 }

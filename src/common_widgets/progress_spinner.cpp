@@ -13,9 +13,9 @@ ProgressSpinner::ProgressSpinner(int diameter, Clock& clock, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void ProgressSpinner::setColour(std::optional<QColor> colour)
+void ProgressSpinner::setTone(TextTone tone)
 {
-    m_colour = std::move(colour);
+    m_tone = tone;
     update();
 }
 
@@ -24,7 +24,7 @@ void ProgressSpinner::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = std::max(2.0, m_diameter / 9.0);
-    QPen pen(m_colour.value_or(PosTokensContext::of(this).accent), stroke, Qt::SolidLine, Qt::RoundCap);
+    QPen pen(colourOf(m_tone == TextTone::inherit ? TextTone::accent : m_tone, PosTokensContext::of(this)), stroke, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(pen);
     const QRectF box = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     // Qt counts sixteenths of a degree, counter-clockwise; the arc turns clockwise.

@@ -1,5 +1,6 @@
 #include "common_widgets/reorderable_list_row.h"
 
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/text_role.h"
 
@@ -27,12 +28,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(PosTokensContext::of(this).inkMuted);
-        for (int column = 0; column < 2; ++column)
-            for (int row = 0; row < 3; ++row)
-                painter.drawEllipse(QPointF(9 + column * 6, 6 + row * 6), 1.8, 1.8);
+        paintPosIcon(painter, PosIcon::dragIndicator, rect(), PosTokensContext::of(this).inkMuted);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "common_widgets/setup_tile.h"
 
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/text_role.h"
 
@@ -7,9 +8,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace brelvo {
+
+namespace {
+constexpr int kTwoLineRowHeight = 72;
+}
 
 SetupTile::SetupTile(const QIcon& icon, const QString& title, const QString& subtitle, AppRoute route, Push push,
                      QWidget* parent)
@@ -17,8 +21,8 @@ SetupTile::SetupTile(const QIcon& icon, const QString& title, const QString& sub
       m_push(std::move(push))
 {
     setCursor(Qt::PointingHandCursor);
-    auto* iconLabel = new QLabel;
-    iconLabel->setPixmap(icon.pixmap(24, 24));
+    setMinimumHeight(kTwoLineRowHeight);
+    auto* iconView = new IconView(icon, 24);
     setTextRole(m_title, TextRole::bodyLarge, TextTone::ink);
     setTextRole(m_subtitle, TextRole::bodyMedium, TextTone::muted);
     m_subtitle->setWordWrap(true);
@@ -29,7 +33,7 @@ SetupTile::SetupTile(const QIcon& icon, const QString& title, const QString& sub
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 40, 8);   // the chevron is painted in the right margin
     row->setSpacing(16);
-    row->addWidget(iconLabel);
+    row->addWidget(iconView);
     row->addLayout(texts, 1);
 }
 
@@ -42,14 +46,8 @@ void SetupTile::mouseReleaseEvent(QMouseEvent* event)
 void SetupTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(PosTokensContext::of(this).inkMuted, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF c(width() - 24, height() / 2.0);
-    QPainterPath chevron;
-    chevron.moveTo(c + QPointF(-3, -6));
-    chevron.lineTo(c + QPointF(3, 0));
-    chevron.lineTo(c + QPointF(-3, 6));
-    painter.drawPath(chevron);
+    paintPosIcon(painter, PosIcon::chevronRight, QRectF(width() - 36, (height() - 24) / 2.0, 24, 24),
+                 PosTokensContext::of(this).inkMuted);
 }
 
 }  // namespace brelvo

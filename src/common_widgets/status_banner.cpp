@@ -54,7 +54,7 @@ void StatusBanner::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     // Top-aligned with the first line of text.
     const int firstLine = (m_title ? m_title : m_message)->geometry().top();
-    paintStatusIcon(painter, icon(), QRectF(kPad, firstLine, kIcon, kIcon), colours->ink, colours->fill);
+    paintStatusIcon(painter, icon(), QRectF(kPad, firstLine, kIcon, kIcon), colours->ink);
 }
 
 }  // namespace brelvo

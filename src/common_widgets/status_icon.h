@@ -9,9 +9,8 @@ class QPainter;
 
 namespace brelvo {
 
-// Drawn rather than loaded, so the icons take the theme's solved colours exactly.
-// `background` is what the icon sits on; filled icons draw their mark in it.
-void paintStatusIcon(QPainter& painter, StatusIcon icon, const QRectF& box, const QColor& colour,
-                     const QColor& background);
+// The tone's icon from the app's icon set, in the solved colour; filled icons leave their mark
+// open, so it shows what the icon sits on.
+void paintStatusIcon(QPainter& painter, StatusIcon icon, const QRectF& box, const QColor& colour);
 
 }  // namespace brelvo

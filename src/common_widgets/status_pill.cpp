@@ -52,7 +52,7 @@ void StatusPill::paintEvent(QPaintEvent*)
     painter.setBrush(colours->fill);
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
     const QRectF iconBox(kPadX, (height() - kPillIcon) / 2.0, kPillIcon, kPillIcon);
-    paintStatusIcon(painter, icon(), iconBox, colours->text, colours->fill);
+    paintStatusIcon(painter, icon(), iconBox, colours->text);
     painter.setPen(colours->text);
     painter.setFont(labelFont());
     painter.drawText(QRectF(iconBox.right() + kPillGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);

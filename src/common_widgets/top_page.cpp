@@ -26,7 +26,9 @@ bool coveredAtItsLevel(const QWidget* level)
         if (!above || !sibling->isWidgetType())
             continue;
         const auto* widget = static_cast<const QWidget*>(sibling);
-        if (!widget->isWindow() && widget->isVisible() && widget->geometry().contains(centre))
+        // A sheet or drawer on its way out lets input through to the page under it.
+        if (!widget->isWindow() && widget->isVisible() && !widget->testAttribute(Qt::WA_TransparentForMouseEvents)
+            && widget->geometry().contains(centre))
             return true;
     }
     return false;

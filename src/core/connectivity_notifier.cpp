@@ -4,6 +4,7 @@
 #include "core/connectivity_probe.h"
 #include "core/current_session.h"
 #include "core/offline_error.h"
+#include "utils/error_handlers.h"
 
 namespace brelvo {
 
@@ -38,6 +39,11 @@ QCoro::Task<HttpResponse> sendReported(HttpClient& http, ConnectivityReporter re
     std::rethrow_exception(failure);
 }
 
+ConnectivityNotifier::ConnectivityNotifier()
+    : m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "ConnectivityNotifier"); })
+{
+}
+
 ConnectivityState ConnectivityNotifier::build(Ref&) { return {}; }
 
 QDateTime ConnectivityNotifier::now() const { return ref().read(clockProvider).now(); }
@@ -65,7 +71,7 @@ QCoro::Task<bool> ConnectivityNotifier::recheck()
     if (!isMounted() || m_checking)
         co_return state().online;
     m_checking = true;
-    const CancellationToken alive = ref().cancellationToken();
+    const CancellationToken alive = m_tasks.token();
     bool online = false;
     try {
         const ConnectivityProbe& probe = ref().read(connectivityProbeProvider);
@@ -75,7 +81,7 @@ QCoro::Task<bool> ConnectivityNotifier::recheck()
             m_checking = false;
         throw;
     }
-    // The notifier is gone once its run was cancelled; nothing of it may be touched.
+    // Nothing of a notifier that went may be touched.
     if (alive.isCancelled())
         co_return online;
     m_checking = false;

@@ -3,6 +3,7 @@
 // The one shared answer to whether the cloud can be reached, fed by the probe and by the
 // outcome of every real remote call.
 
+#include "core/async/task_scope.h"
 #include "core/connectivity_state.h"
 #include "core/di/notifier_provider.h"
 #include "core/di/provider.h"
@@ -17,6 +18,8 @@ namespace brelvo {
 
 class ConnectivityNotifier : public Notifier<ConnectivityState> {
 public:
+    ConnectivityNotifier();
+
     // A remote call reached the cloud.
     void reportSuccess();
     // A remote call failed in a way the caller judged offline (isOfflineError).
@@ -37,6 +40,8 @@ private:
     QDateTime now() const;
 
     bool m_checking = false;
+    // A probe that ends after the notifier went must not touch it.
+    TaskScope m_tasks;
 };
 
 inline const NotifierProvider<ConnectivityNotifier> connectivityServiceProvider;

@@ -1,7 +1,7 @@
 #include "local_database.h"
 
-#include "core/async/start_detached.h"
 #include "utils/console.h"
+#include "utils/error_handlers.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -24,6 +24,12 @@ const QStringList LocalDatabase::legacyFileNames = {
     QStringLiteral("brelvo-sync-events.db"),   QStringLiteral("brelvo-notifications.db"),
     QStringLiteral(".brelvo.db"),
 };
+
+LocalDatabase::LocalDatabase(std::unique_ptr<DocumentDatabase> database)
+    : m_database(std::move(database)),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "LocalDatabase"); })
+{
+}
 
 QString LocalDatabase::documentsDirectory()
 {
@@ -51,7 +57,7 @@ QCoro::Task<LocalDatabase*> LocalDatabase::getInstance()
     if (!g_instance) {
         const QString path = QDir(documentsDirectory()).filePath(fileName);
         g_instance.reset(new LocalDatabase(DocumentDatabase::open(path)));
-        startDetached(cleanUpLegacyFiles());
+        g_instance->m_tasks.start(cleanUpLegacyFiles(g_instance->m_tasks.token()));
     }
     co_return g_instance.get();
 }
@@ -61,10 +67,12 @@ DocumentDatabase* LocalDatabase::dbOrNull()
     return g_instance ? g_instance->m_database.get() : nullptr;
 }
 
-QCoro::Task<void> LocalDatabase::cleanUpLegacyFiles()
+QCoro::Task<void> LocalDatabase::cleanUpLegacyFiles(CancellationToken alive)
 {
     // After the caller has its instance: removing old files never delays start-up.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (alive.isCancelled())
+        co_return;
     QString directory;
     try {
         directory = documentsDirectory();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/task_scope.h"
 #include "core/document_database.h"
 
 #include <QCoro/QCoroTask>
@@ -32,12 +33,16 @@ public:
     // Forgets the registered instance (tests only: the application keeps it until it ends).
     static void resetForTests();
 
-    // Prints one line per removed or refused file and never fails.
-    static QCoro::Task<void> cleanUpLegacyFiles();
+    // Prints one line per removed or refused file and never fails. Does nothing once `alive` is
+    // cancelled by the time the caller has its instance.
+    static QCoro::Task<void> cleanUpLegacyFiles(CancellationToken alive = {});
 
 private:
-    explicit LocalDatabase(std::unique_ptr<DocumentDatabase> database) : m_database(std::move(database)) {}
+    explicit LocalDatabase(std::unique_ptr<DocumentDatabase> database);
     std::unique_ptr<DocumentDatabase> m_database;
+    // The clean-up belongs to this opening: once the instance is forgotten, it must not clean
+    // whatever documents directory is current by then.
+    TaskScope m_tasks;
 };
 
 }  // namespace brelvo

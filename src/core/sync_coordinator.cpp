@@ -1,11 +1,11 @@
 #include "sync_coordinator.h"
 
-#include "core/async/start_detached.h"
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
 #include "core/offline_error.h"
 #include "core/sync_session.h"
 #include "utils/console.h"
+#include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 #include "utils/http_client.h"
 #include "utils/logging_providers.h"
@@ -23,7 +23,10 @@ const QString kDelete = QStringLiteral("delete");
 }  // namespace
 
 SyncCoordinator::SyncCoordinator(ProviderContainer& container, std::shared_ptr<LocalEventLog> log)
-    : m_container(container), m_log(std::move(log)), m_ids(m_container.read(clockProvider))
+    : m_container(container),
+      m_log(std::move(log)),
+      m_ids(m_container.read(clockProvider)),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "SyncCoordinator"); })
 {
     m_log->setLogger(&m_container.read(debugLoggerProvider));
 }
@@ -142,7 +145,7 @@ QCoro::Task<void> SyncCoordinator::recordChange(QJsonObject data, QString entity
 void SyncCoordinator::kick()
 {
     if (!m_disposed)
-        startDetached(drain());
+        m_tasks.start(drain());
 }
 
 void SyncCoordinator::wake()
@@ -159,7 +162,7 @@ QCoro::Task<void> SyncCoordinator::drain(bool force)
     if (!done) {
         done = std::make_shared<SharedResult<bool>>();
         m_running = done;
-        startDetached(runLoop(done));
+        m_tasks.start(runLoop(done));
     } else {
         m_again = true;
     }
@@ -168,7 +171,7 @@ QCoro::Task<void> SyncCoordinator::drain(bool force)
 
 QCoro::Task<void> SyncCoordinator::runLoop(std::shared_ptr<SharedResult<bool>> done)
 {
-    const std::weak_ptr<int> life = m_life;
+    const CancellationToken alive = m_tasks.token();
     std::exception_ptr logFailure;
     for (;;) {
         m_again = false;
@@ -179,7 +182,7 @@ QCoro::Task<void> SyncCoordinator::runLoop(std::shared_ptr<SharedResult<bool>> d
         } catch (...) {
             passFailure = std::current_exception();
         }
-        if (life.expired()) {
+        if (alive.isCancelled()) {
             done->setValue(false);
             co_return;
         }
@@ -212,7 +215,7 @@ QCoro::Task<void> SyncCoordinator::runLoop(std::shared_ptr<SharedResult<bool>> d
 
 QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
 {
-    const std::weak_ptr<int> life = m_life;
+    const CancellationToken alive = m_tasks.token();
     const QDateTime now = clock().now();
     if (!forcedSince && m_quietUntil && *m_quietUntil > now)
         co_return;
@@ -224,7 +227,7 @@ QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
     QSet<QString> heldBack;
     const QList<SyncEvent> pending = m_log->getPending();
     for (const SyncEvent& event : pending) {
-        if (life.expired() || m_disposed)
+        if (alive.isCancelled() || m_disposed)
             co_return;
         const std::optional<QString> key = event.recordKey();
         if (key && heldBack.contains(*key))
@@ -243,7 +246,7 @@ QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
         if (!sending.accountId && accountId)
             sending.accountId = accountId;
         const Outcome outcome = co_await send(std::move(sending));
-        if (life.expired())
+        if (alive.isCancelled())
             co_return;
         if (outcome == Outcome::sent)
             continue;
@@ -270,7 +273,7 @@ QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
     const auto found = m_repositories.find(event.entityType);
     if (found == m_repositories.end())
         co_return Outcome::failed;
-    const std::weak_ptr<int> life = m_life;
+    const CancellationToken alive = m_tasks.token();
     const QDateTime startedAt = clock().now();
 
     // The send races its deadline; at the deadline the token aborts what the repository has in
@@ -285,7 +288,7 @@ QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
         answer->setError(std::make_exception_ptr(TimeoutException(
             "TimeoutException: the change was not answered within 15 seconds")));
     });
-    startDetached(runSend(found->second, event, cancel.token(), answer));
+    m_tasks.start(runSend(found->second, event, cancel.token(), answer));
     std::exception_ptr failure;
     try {
         co_await *answer;
@@ -294,7 +297,7 @@ QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
     }
     deadline.cancel();
     cancel.cancel();
-    if (life.expired())
+    if (alive.isCancelled())
         co_return Outcome::noConnection;
 
     if (!failure) {

@@ -6,6 +6,7 @@
 // until someone forces a retry.
 
 #include "core/async/shared_result.h"
+#include "core/async/task_scope.h"
 #include "core/clock.h"
 #include "core/current_session.h"
 #include "core/di/provider.h"
@@ -108,9 +109,10 @@ private:
     int m_offlineStreak = 0;
     std::optional<QDateTime> m_quietUntil;
     bool m_disposed = false;
-    // Coroutines that outlive the coordinator check this before touching it.
     SyncNotices m_notices;
-    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+    // Last, so it goes first: coroutines that outlive the coordinator check its token before
+    // touching it.
+    TaskScope m_tasks;
 };
 
 // Registers the provider's current repository now and again whenever it yields a new one.

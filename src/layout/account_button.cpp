@@ -1,6 +1,7 @@
 #include "layout/account_button.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/async/start_detached.h"
 #include "core/current_staff.h"
@@ -17,87 +18,22 @@
 
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 namespace brelvo {
 
 namespace {
 
-constexpr int kIconSize = 24;
-
-enum class Glyph { person, lock, timeClock, change, logOut };
-
-Glyph glyphFor(AccountAction action)
+PosIcon iconFor(AccountAction action)
 {
     switch (action) {
-    case AccountAction::lockNow: return Glyph::lock;
-    case AccountAction::checkInOut: return Glyph::timeClock;
-    case AccountAction::changeSite: return Glyph::change;
-    case AccountAction::myAccount: return Glyph::person;
-    case AccountAction::signOut: return Glyph::logOut;
+    case AccountAction::lockNow: return PosIcon::lock;
+    case AccountAction::checkInOut: return PosIcon::timeClock;
+    case AccountAction::changeSite: return PosIcon::swap;
+    case AccountAction::myAccount: return PosIcon::person;
+    case AccountAction::signOut: return PosIcon::logout;
     }
-    return Glyph::person;
-}
-
-// Line drawings on a unit square, so they take the theme's colours exactly at any size.
-void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colour)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double s = std::min(box.width(), box.height());
-    const QPointF origin(box.center().x() - s / 2, box.center().y() - s / 2);
-    auto at = [&](double x, double y) { return origin + QPointF(x * s, y * s); };
-    auto square = [&](double x, double y, double w, double h) { return QRectF(at(x, y), at(x + w, y + h)); };
-    painter.setPen(QPen(colour, std::max(1.2, s * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    switch (glyph) {
-    case Glyph::person: {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(square(0.33, 0.12, 0.34, 0.34));
-        QPainterPath body;
-        body.moveTo(at(0.16, 0.88));
-        body.cubicTo(at(0.16, 0.58), at(0.84, 0.58), at(0.84, 0.88));
-        body.closeSubpath();
-        painter.drawPath(body);
-        break;
-    }
-    case Glyph::lock:
-        painter.drawArc(square(0.32, 0.12, 0.36, 0.42), 0, 180 * 16);
-        painter.drawLine(at(0.32, 0.33), at(0.32, 0.46));
-        painter.drawLine(at(0.68, 0.33), at(0.68, 0.46));
-        painter.setBrush(colour);
-        painter.drawRoundedRect(square(0.2, 0.46, 0.6, 0.42), s * 0.06, s * 0.06);
-        break;
-    case Glyph::timeClock:
-        painter.drawEllipse(square(0.12, 0.12, 0.76, 0.76));
-        painter.drawPolyline(QPolygonF{at(0.5, 0.28), at(0.5, 0.5), at(0.66, 0.62)});
-        break;
-    case Glyph::change:
-        painter.drawLine(at(0.18, 0.34), at(0.8, 0.34));
-        painter.drawPolyline(QPolygonF{at(0.64, 0.18), at(0.8, 0.34), at(0.64, 0.5)});
-        painter.drawLine(at(0.82, 0.66), at(0.2, 0.66));
-        painter.drawPolyline(QPolygonF{at(0.36, 0.5), at(0.2, 0.66), at(0.36, 0.82)});
-        break;
-    case Glyph::logOut:
-        painter.drawPolyline(QPolygonF{at(0.46, 0.16), at(0.16, 0.16), at(0.16, 0.84), at(0.46, 0.84)});
-        painter.drawLine(at(0.38, 0.5), at(0.86, 0.5));
-        painter.drawPolyline(QPolygonF{at(0.7, 0.34), at(0.86, 0.5), at(0.7, 0.66)});
-        break;
-    }
-    painter.restore();
-}
-
-QIcon glyphIcon(Glyph glyph, const QColor& colour, qreal pixelRatio)
-{
-    QPixmap pixmap(QSize(kIconSize, kIconSize) * pixelRatio);
-    pixmap.setDevicePixelRatio(pixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintGlyph(painter, glyph, QRectF(0, 0, kIconSize, kIconSize), colour);
-    painter.end();
-    return QIcon(pixmap);
+    return PosIcon::person;
 }
 
 // Holds only what outlives the button: the container, and the window for dialogs.
@@ -164,13 +100,11 @@ QList<AccountMenuRow> AccountButton::rows() const
 
 QMenu* AccountButton::buildMenu(QWidget* parent)
 {
-    const PosTokens& t = PosTokensContext::of(this);
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("accountMenu"));
     menu->setProperty("rows", "touch");
-    const qreal ratio = devicePixelRatioF();
     for (const AccountMenuRow& row : rows()) {
-        QAction* entry = menu->addAction(glyphIcon(glyphFor(row.action), t.ink, ratio), row.title);
+        QAction* entry = menu->addAction(posIcon(iconFor(row.action), TextTone::ink), row.title);
         entry->setData(static_cast<int>(row.action));
         const AccountAction action = row.action;
         connect(entry, &QAction::triggered, this, [this, action] {
@@ -215,7 +149,7 @@ void AccountButton::paintEvent(QPaintEvent*)
         painter.drawText(circle, Qt::AlignCenter, *letters);
         return;
     }
-    paintGlyph(painter, Glyph::person, circle.adjusted(7, 7, -7, -7), t.surface);
+    paintPosIcon(painter, PosIcon::person, circle.adjusted(5, 5, -5, -5), t.surface);
 }
 
 }  // namespace brelvo

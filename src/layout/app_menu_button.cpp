@@ -1,11 +1,11 @@
 #include "layout/app_menu_button.h"
 
+#include "common_widgets/pos_icon.h"
 #include "layout/menu_host.h"
 #include "layout/route_page.h"
 #include "layout/router_view.h"
 
 #include <QHBoxLayout>
-#include <QStyle>
 #include <QToolButton>
 
 namespace brelvo {
@@ -63,7 +63,8 @@ void AppMenuButton::rebuild()
         m_back = new QToolButton(this);
         m_back->setObjectName(close ? QStringLiteral("appBarClose") : QStringLiteral("appBarBack"));
         m_back->setToolTip(close ? tr("Close") : tr("Back"));
-        m_back->setIcon(style()->standardIcon(close ? QStyle::SP_TitleBarCloseButton : QStyle::SP_ArrowBack));
+        m_back->setIcon(posIcon(close ? PosIcon::close : PosIcon::arrowBack, TextTone::barInk));
+        m_back->setIconSize(QSize(24, 24));
         m_back->setFixedSize(48, 48);
         connect(m_back, &QToolButton::clicked, this, [this] {
             RoutePage* from = RoutePage::of(this);
@@ -76,7 +77,8 @@ void AppMenuButton::rebuild()
         m_menu = new QToolButton(this);
         m_menu->setObjectName(QStringLiteral("appBarMenu"));
         m_menu->setToolTip(tr("Open navigation menu"));
-        m_menu->setText(QStringLiteral("\u2630"));
+        m_menu->setIcon(posIcon(PosIcon::menu, TextTone::barInk));
+        m_menu->setIconSize(QSize(24, 24));
         m_menu->setFixedSize(48, 48);
         connect(m_menu, &QToolButton::clicked, this, [this] {
             if (const AppMenuScope* current = AppMenuScope::maybeOf(this)) {

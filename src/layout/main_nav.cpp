@@ -1,6 +1,7 @@
 #include "layout/main_nav.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_pill.h"
 #include "core/async/start_detached.h"
@@ -24,13 +25,31 @@ namespace {
 constexpr int kNavRowHeight = 48;
 constexpr int kEntryIndent = 72;
 constexpr int kHeaderHeight = 50;
+constexpr int kRowIconStart = 16;
+constexpr int kRowIconSize = 24;
 
-// One row of the menu: a label, an optional badge at its end, an optional expand mark.
+PosIcon iconOf(MenuIcon icon)
+{
+    switch (icon) {
+    case MenuIcon::shoppingCart: return PosIcon::shoppingCart;
+    case MenuIcon::healthAndSafety: return PosIcon::healthAndSafety;
+    case MenuIcon::storefront: return PosIcon::storefront;
+    case MenuIcon::inventory: return PosIcon::inventory;
+    case MenuIcon::nameBadge: return PosIcon::badge;
+    case MenuIcon::accountCircle: return PosIcon::accountCircle;
+    }
+    return PosIcon::shoppingCart;
+}
+
+// One row of the menu: an optional icon, a label, an optional badge at its end, an optional
+// expand mark. Rows with an icon and entry rows put their label at the same indent.
 class MenuRow : public QAbstractButton {
 public:
-    MenuRow(QString label, int indent, QWidget* parent) : QAbstractButton(parent), m_indent(indent)
+    MenuRow(QString label, std::optional<PosIcon> icon, QWidget* parent)
+        : QAbstractButton(parent), m_indent(kEntryIndent), m_icon(icon)
     {
         setText(std::move(label));
+        setTextRole(this, TextRole::bodyLarge);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(kNavRowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -58,13 +77,17 @@ protected:
             painter.setBrush(t.accentWash);
             painter.drawRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 24, 24);
         }
+        const QColor content = selected ? t.accent : t.ink;
+        if (m_icon) {
+            paintPosIcon(painter, *m_icon, QRectF(kRowIconStart, (height() - kRowIconSize) / 2.0, kRowIconSize, kRowIconSize),
+                         selected ? t.accent : t.inkMuted);
+        }
         int right = width() - 16;
         if (m_expanded) {
-            painter.setPen(QPen(t.inkMuted, 2));
-            const QPointF c(right - 6, height() / 2.0);
-            const qreal d = *m_expanded ? -3 : 3;
-            painter.drawPolyline(QPolygonF{{c.x() - 5, c.y() - d}, {c.x(), c.y() + d}, {c.x() + 5, c.y() - d}});
-            right -= 24;
+            paintPosIcon(painter, *m_expanded ? PosIcon::expandLess : PosIcon::expandMore,
+                         QRectF(right - kRowIconSize, (height() - kRowIconSize) / 2.0, kRowIconSize, kRowIconSize),
+                         t.inkMuted);
+            right -= kRowIconSize + 8;
         }
         if (m_badge) {
             const QFont small = textFont(TextRole::menuBadge, font());
@@ -82,13 +105,14 @@ protected:
             right = badge.left() - 8;
         }
         painter.setFont(font());
-        painter.setPen(selected ? t.accent : t.ink);
+        painter.setPen(content);
         painter.drawText(QRect(m_indent, 0, right - m_indent, height()), Qt::AlignVCenter | Qt::AlignLeft,
                          fontMetrics().elidedText(text(), Qt::ElideRight, right - m_indent));
     }
 
 private:
     int m_indent;
+    std::optional<PosIcon> m_icon;
     std::optional<MenuBadge> m_badge;
     std::optional<bool> m_expanded;
 };
@@ -161,11 +185,11 @@ void MainNav::rebuild()
     for (const MenuGroup& group : groups)
         addGroup(group, open == group.id);
 
-    auto* help = new MenuRow(QStringLiteral("Help"), 16, m_content);
+    auto* help = new MenuRow(QStringLiteral("Help"), PosIcon::help, m_content);
     help->setObjectName(QStringLiteral("menu-help"));
     connect(help, &QAbstractButton::clicked, this, [this] { m_navigator->pushNamed(routeName(AppRoute::help)); });
     m_rows->addWidget(help);
-    auto* about = new MenuRow(QStringLiteral("About"), 16, m_content);
+    auto* about = new MenuRow(QStringLiteral("About"), PosIcon::info, m_content);
     about->setObjectName(QStringLiteral("menu-about"));
     connect(about, &QAbstractButton::clicked, this, &MainNav::showAbout);
     m_rows->addWidget(about);
@@ -186,7 +210,7 @@ void MainNav::addGroup(const MenuGroup& group, bool expanded)
         return;
     if (group.items.size() == 1) {
         const MenuItem& only = group.items.front();
-        auto* row = new MenuRow(group.label, 16, m_content);
+        auto* row = new MenuRow(group.label, iconOf(group.icon), m_content);
         row->setObjectName(rowKey(group.id, only.label));
         row->setBadge(only.badge);
         row->setSelected(only.routeName() == m_currentRouteName);
@@ -200,7 +224,7 @@ void MainNav::addGroup(const MenuGroup& group, bool expanded)
         divider->setObjectName(QStringLiteral("menu-divider-") + group.id);
         m_rows->addWidget(divider);
     }
-    auto* header = new MenuRow(group.label, 16, m_content);
+    auto* header = new MenuRow(group.label, iconOf(group.icon), m_content);
     header->setObjectName(QStringLiteral("menu-group-") + group.id);
     header->setExpandMark(expanded);
     if (!expanded)
@@ -213,7 +237,7 @@ void MainNav::addGroup(const MenuGroup& group, bool expanded)
     if (!expanded)
         return;
     for (const MenuItem& item : group.items) {
-        auto* row = new MenuRow(item.label, kEntryIndent, m_content);
+        auto* row = new MenuRow(item.label, std::nullopt, m_content);
         row->setObjectName(rowKey(group.id, item.label));
         row->setBadge(item.badge);
         row->setSelected(item.route && item.routeName() == m_currentRouteName);
@@ -235,6 +259,7 @@ void MainNav::showAbout()
     auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About ") + about.applicationName,
                                 about.applicationName + u'\n' + about.version, QMessageBox::Close, this);
     box->setObjectName(QStringLiteral("menu-about-box"));
+    box->setIconPixmap(posIcon(PosIcon::shoppingCart, TextTone::accent).pixmap(QSize(48, 48), devicePixelRatioF()));
     box->setInformativeText(about.lines.join(u'\n'));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

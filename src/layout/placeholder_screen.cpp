@@ -1,9 +1,9 @@
 #include "layout/placeholder_screen.h"
 
-#include "layout/app_menu_button.h"
+#include "core/theme/text_role.h"
+#include "layout/app_bar.h"
 
 #include <QLabel>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace brelvo {
@@ -14,6 +14,7 @@ QLabel* centredName(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(name, parent);
     label->setAlignment(Qt::AlignCenter);
+    setTextRole(label, TextRole::headlineSmall, TextTone::muted);
     return label;
 }
 
@@ -25,12 +26,8 @@ PlaceholderScreen::PlaceholderScreen(const QString& screenName, QWidget* parent)
     setObjectName(screenName);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QToolBar(this);
-    bar->setProperty("appBar", true);
-    if (QWidget* leading = AppMenuButton::leadingFor(this))
-        bar->addWidget(leading);
-    bar->addWidget(new QLabel(screenName, bar));
-    layout->addWidget(bar);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(this, screenName));
     layout->addWidget(centredName(screenName, this), 1);
 }
 
@@ -40,9 +37,6 @@ PlaceholderFrame::PlaceholderFrame(const QString& frameName, QWidget* nestedStac
     setObjectName(frameName);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(frameName, this);
-    label->setObjectName(QStringLiteral("frameName"));
-    layout->addWidget(label);
     nestedStack->setParent(this);
     layout->addWidget(nestedStack, 1);
 }

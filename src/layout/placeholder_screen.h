@@ -16,7 +16,7 @@ private:
     QString m_screenName;
 };
 
-// Stands in for a shell's frame: its name above the stack of the shell's own pages.
+// Stands in for a shell's frame: the stack of the shell's own pages, its name kept for lookup only.
 class PlaceholderFrame : public QWidget {
     Q_OBJECT
 public:

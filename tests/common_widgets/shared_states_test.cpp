@@ -3,6 +3,7 @@
 #include "common_widgets/needs_internet.h"
 #include "run_task.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -30,7 +31,7 @@ TEST(EmptyPlaceholderWidget, GoHomeTakesTheWayHome)
     EXPECT_EQ(wentHome, 1);
 }
 
-enum class Press { defaultButton, cancelButton, escape };
+enum class Press { defaultButton, cancelButton, escape, tapOutside };
 
 struct AlertCase {
     const char* name;
@@ -46,6 +47,7 @@ TEST_P(AlertDialogOutcome, CompletesWithTheAnswerOfWhatWasPressed)
 {
     const AlertCase& c = GetParam();
     QWidget window;
+    window.resize(640, 480);
     window.show();
     auto task = showAlertDialog(&window, QStringLiteral("Delete this sale?"), std::nullopt, c.cancelText);
     auto* dialog = window.findChild<AlertDialog*>();
@@ -58,6 +60,7 @@ TEST_P(AlertDialogOutcome, CompletesWithTheAnswerOfWhatWasPressed)
     case Press::defaultButton: QTest::mouseClick(dialog->defaultButton(), Qt::LeftButton); break;
     case Press::cancelButton: QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton); break;
     case Press::escape: QTest::keyClick(dialog, Qt::Key_Escape); break;
+    case Press::tapOutside: QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4)); break;
     }
     if (!c.closes) {
         EXPECT_TRUE(dialog->isVisible());
@@ -72,8 +75,32 @@ INSTANTIATE_TEST_SUITE_P(
                       AlertCase{"NoCancelIgnoresDismissal", std::nullopt, Press::escape, false, true},
                       AlertCase{"CancelIsNo", QStringLiteral("Keep"), Press::cancelButton, true, false},
                       AlertCase{"DismissalIsNothing", QStringLiteral("Keep"), Press::escape, true, std::nullopt},
-                      AlertCase{"OkWithCancelIsYes", QStringLiteral("Keep"), Press::defaultButton, true, true}),
+                      AlertCase{"OkWithCancelIsYes", QStringLiteral("Keep"), Press::defaultButton, true, true},
+                      AlertCase{"TapOutsideWithCancelIsNothing", QStringLiteral("Keep"), Press::tapOutside, true,
+                                std::nullopt},
+                      AlertCase{"NoCancelStaysOnATapOutside", std::nullopt, Press::tapOutside, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The alert sits inside its window: a scrim over the whole of it, the card centred on it.
+TEST(AlertDialogOverlay, CoversItsWindowWithAScrimAndCentresTheCard)
+{
+    QWidget window;
+    QWidget* inner = new QWidget(&window);
+    window.resize(800, 600);
+    window.show();
+    auto task = showAlertDialog(inner, QStringLiteral("Void this sale?"), QStringLiteral("It cannot be undone."),
+                                QStringLiteral("Keep"));
+    auto* dialog = window.findChild<AlertDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->geometry(), window.rect());
+    EXPECT_LE((dialog->card()->geometry().center() - window.rect().center()).manhattanLength(), 2);
+    window.resize(1000, 700);
+    EXPECT_EQ(dialog->geometry(), window.rect());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(test::runTask(std::move(task)), false);
+}
 
 TEST(ShowExceptionAlertDialog, ShowsTheFailureTextWithOneOk)
 {

@@ -86,7 +86,16 @@ TEST(StatusPill, ScreenshotsInALightAndADarkPreset)
         StatusPage page(presetFor(QString::fromLatin1(id), dark));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
         const QString file = QStringLiteral(BRELVO_ARTIFACTS_DIR "/status_pills_%1.png").arg(QString::fromLatin1(id));
-        EXPECT_TRUE(page.window.grab().save(file));
+        const QImage shot = page.window.grab().toImage();
+        EXPECT_TRUE(shot.save(file));
+        // What it shows: the pill and the banners in their solved fills, on the page's surface.
+        const QPoint pillEnd = page.pill->mapTo(&page.window, QPoint(page.pill->width() - 4, page.pill->height() / 2));
+        EXPECT_EQ(shot.pixelColor(pillEnd).rgb(), resolveStatusTone(StatusTone::pass, page.pill)->fill.rgb()) << id;
+        const QPoint bannerEnd =
+            page.titled->mapTo(&page.window, QPoint(page.titled->width() - 6, page.titled->height() / 2));
+        EXPECT_EQ(shot.pixelColor(bannerEnd).rgb(), resolveStatusTone(StatusTone::actionRequired, page.titled)->fill.rgb())
+            << id;
+        EXPECT_EQ(shot.pixelColor(2, 2).rgb(), page.tokens->surface.rgb()) << id;
     }
 }
 

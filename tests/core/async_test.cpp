@@ -4,8 +4,11 @@
 #include "common_widgets/await_dialog.h"
 #include "core/async/cancellation_token.h"
 #include "core/async/serial_queue.h"
+#include "core/async/shared_result.h"
 #include "core/async/start_detached.h"
+#include "core/async/task_scope.h"
 #include "exceptions/app_exception.h"
+#include "utils/error_logger.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -82,6 +85,153 @@ TEST(CancellationToken, TellsOverTakenWorkToStop)
     source.cancel();
     EXPECT_TRUE(token.isCancelled());
     EXPECT_FALSE(CancellationToken().isCancelled());
+}
+
+namespace {
+
+QCoro::Task<void> pauseOn(Clock& clock, Clock::Duration pause)
+{
+    co_await clock.sleep(pause);
+}
+
+// An owner in the shape features copy: its tasks touch it after suspending, its scope is its
+// last member. What it does goes to a trace outside it, so a test can read it after it went.
+class Uploader {
+public:
+    Uploader(Clock& clock, std::vector<QString>& trace)
+        : m_clock(clock), m_trace(trace), m_tasks([&trace](std::exception_ptr failure) {
+              trace.push_back(QStringLiteral("failed: ") + ErrorLogger::errorText(failure));
+          })
+    {
+    }
+    ~Uploader() { m_trace.push_back(QStringLiteral("gone")); }
+
+    // A member coroutine: it reads the scope's token before its first suspension.
+    void uploadTwice() { m_tasks.start(uploadSteps()); }
+    // A lambda taking the token, which refuses to go on once its owner went.
+    void uploadOrRefuse()
+    {
+        m_tasks.start([this](CancellationToken alive) -> QCoro::Task<void> {
+            co_await m_clock.sleep(2s);
+            if (!alive)
+                throw std::runtime_error("stopped");
+            m_trace.push_back(QStringLiteral("lambda uploaded"));
+        });
+    }
+    int running() const { return m_tasks.running(); }
+
+private:
+    QCoro::Task<void> uploadSteps()
+    {
+        const CancellationToken alive = m_tasks.token();
+        for (int i = 1; i <= 2; ++i) {
+            co_await m_clock.sleep(1s);
+            if (!alive)
+                co_return;
+            m_trace.push_back(QStringLiteral("upload %1").arg(i));
+        }
+    }
+
+    Clock& m_clock;
+    std::vector<QString>& m_trace;
+    TaskScope m_tasks;
+};
+
+}  // namespace
+
+TEST(TaskScope, ATaskThatOutlivesItsOwnerStopsAtItsNextSuspensionWithoutTouchingIt)
+{
+    test::FakeClock clock;
+    std::vector<QString> trace;
+    auto uploader = std::make_unique<Uploader>(clock, trace);
+    uploader->uploadTwice();
+    uploader->uploadOrRefuse();
+    clock.advance(1s);
+    EXPECT_EQ(uploader->running(), 2);
+
+    uploader.reset();
+    clock.advance(5s);
+    // The lambda's refusal is the abandoned work's own: it reaches no handler of a dead owner.
+    EXPECT_EQ(trace, (std::vector<QString>{"upload 1", "gone"}));
+}
+
+TEST(TaskScope, EveryFailureReachesTheHandlerAndTheOtherTasksGoOn)
+{
+    test::FakeClock clock;
+    std::vector<QString> failures;
+    TaskScope scope([&failures](std::exception_ptr failure) { failures.push_back(ErrorLogger::errorText(failure)); });
+    int reached = 0;
+    scope.start(failAfter(clock, reached));
+    scope.start([]() -> QCoro::Task<void> {
+        throw std::logic_error("before the first suspension");
+        co_return;
+    });
+    scope.start([&clock, &reached]() -> QCoro::Task<int> {
+        co_await clock.sleep(3s);
+        ++reached;
+        co_return 7;
+    });
+    EXPECT_EQ(failures, (std::vector<QString>{"before the first suspension"}));
+    clock.advance(5s);
+
+    EXPECT_EQ(failures, (std::vector<QString>{"before the first suspension", "lost sale upload"}));
+    EXPECT_EQ(reached, 2);
+    EXPECT_EQ(scope.running(), 0);
+    EXPECT_THROW(TaskScope(nullptr), std::logic_error) << "a scope never drops failures for want of a handler";
+}
+
+TEST(TaskScope, CancellingStopsEveryTaskAtItsNextSuspensionAndAbortsWhatWaitsOnTheToken)
+{
+    test::FakeClock clock;
+    std::vector<QString> failures;
+    TaskScope scope([&failures](std::exception_ptr failure) { failures.push_back(ErrorLogger::errorText(failure)); });
+    int sleptOn = 0;
+    int aborted = 0;
+    for (int i = 0; i < 500; ++i) {
+        scope.start([&clock, &sleptOn](CancellationToken alive) -> QCoro::Task<void> {
+            co_await clock.sleep(1min);
+            if (!alive)
+                throw std::runtime_error("abandoned");
+            ++sleptOn;
+        });
+        // A wait that the token itself ends, as an HTTP request is aborted.
+        scope.start([&aborted](CancellationToken alive) -> QCoro::Task<void> {
+            auto answer = std::make_shared<SharedResult<bool>>();
+            const auto registration = alive.onCancel([answer] { answer->setValue(false); });
+            if (!co_await *answer)
+                ++aborted;
+        });
+    }
+    EXPECT_EQ(scope.running(), 1000);
+
+    scope.cancel();
+    EXPECT_EQ(aborted, 500);
+    EXPECT_EQ(scope.running(), 500);
+    clock.advance(1min);
+    EXPECT_EQ(sleptOn, 0);
+    EXPECT_EQ(scope.running(), 0);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST(TaskScope, ATaskThatFinishedLeavesNothingBehind)
+{
+    test::FakeClock clock;
+    TaskScope scope([](std::exception_ptr) { ADD_FAILURE() << "no task failed"; });
+    auto receipt = std::make_shared<QString>(QStringLiteral("receipt 12"));
+    const std::weak_ptr<QString> held = receipt;
+    QString printed;
+    scope.start([receipt = std::move(receipt), &clock, &printed]() -> QCoro::Task<void> {
+        co_await clock.sleep(1s);
+        printed = *receipt;
+    });
+    scope.start(pauseOn(clock, 2s));
+    EXPECT_FALSE(held.expired()) << "the captures live as long as the work";
+    clock.advance(2s);
+
+    EXPECT_EQ(printed, QStringLiteral("receipt 12"));
+    EXPECT_TRUE(held.expired());
+    EXPECT_EQ(scope.running(), 0);
+    EXPECT_FALSE(scope.isCancelled());
 }
 
 TEST(Awaiting, ASignalAndADialogWithoutANestedLoop)

@@ -48,8 +48,17 @@ TEST(UnknownBarcodeSheet, AddCopiesTheCodeSaysSoAndOpensTheNewProduct)
     EXPECT_EQ(screen.button("unknown-barcode-add")->text(), "Set up a new product");
     EXPECT_EQ(screen.button("unknown-barcode-skip")->text(), "Not now");
 
+    QTRY_VERIFY(!screen.sheet()->sliding());
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    screen.window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/unknown_barcode_sheet.png"));
+    const QImage shot = screen.window.grab().toImage();
+    shot.save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/unknown_barcode_sheet.png"));
+    // What it shows: the sheet on the surface along the bottom edge, its buttons touch-sized.
+    const QWidget* panel = screen.sheet()->panel();
+    const QPoint corner = panel->mapTo(&screen.window, QPoint(panel->width() - 6, panel->height() - 6));
+    EXPECT_EQ(shot.pixelColor(corner).rgb(), presetFor("paper", false).tokens()->surface.rgb());
+    EXPECT_EQ(panel->mapTo(&screen.window, QPoint(0, panel->height())).y(), screen.window.height());
+    EXPECT_GE(screen.button("unknown-barcode-add")->height(), 48);
+    EXPECT_GE(screen.button("unknown-barcode-skip")->height(), 48);
 
     QTest::mouseClick(screen.button("unknown-barcode-add"), Qt::LeftButton);
     test::runTask(std::move(shown));

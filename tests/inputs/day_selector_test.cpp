@@ -65,6 +65,33 @@ INSTANTIATE_TEST_SUITE_P(Auckland, DaySelector, ::testing::Values(
     DayCase{"BackTwice", local(2026, 9, 26, 23, 30), -2, local(2026, 9, 24, 23, 30), "Thu, 24 Sep 2026"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DaySelectorFit, ScalesDownAsAWholeWhereItDoesNotFit)
+{
+    test::FakeClock clock(local(2026, 9, 26, 23, 30));
+    ProviderContainer container(
+        {clockProvider.overrideWith([&](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); })});
+    QWidget host;   // a child's resizes arrive at once
+    host.resize(800, 100);
+    DaySelectorWidget& selector = *new DaySelectorWidget(container, nullptr, &host);
+    const int natural = selector.sizeHint().width();
+    auto* date = selector.findChild<QPushButton*>("day-date");
+    auto* back = selector.findChild<QToolButton*>("day-back");
+    selector.resize(natural, 48);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(selector.scale(), 1.0);
+    const int fullText = QFontInfo(date->font()).pixelSize();
+    EXPECT_EQ(back->width(), 48);
+    selector.resize(natural / 2, 48);
+    EXPECT_DOUBLE_EQ(selector.scale(), double(natural / 2) / natural);
+    EXPECT_LT(QFontInfo(date->font()).pixelSize(), fullText);
+    EXPECT_EQ(back->width(), 24);
+    EXPECT_EQ(back->iconSize(), QSize(12, 12));
+    selector.resize(natural * 2, 48);
+    EXPECT_EQ(selector.scale(), 1.0);
+    EXPECT_EQ(QFontInfo(date->font()).pixelSize(), fullText);
+}
+
 TEST(DaySelectorOffset, SharedWhileShownAndTodayAgainOnceNoneIs)
 {
     test::FakeClock clock(local(2026, 9, 26, 23, 30));

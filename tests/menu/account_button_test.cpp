@@ -260,7 +260,19 @@ TEST_P(AccountRows, LockNowLeadsOnlyWhereStaffIdentifyThemselves)
         EXPECT_EQ(menu->actionGeometry(row).height(), AccountButton::kRowHeight) << row->text().toStdString();
     }
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    menu->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/account_menu_%1.png").arg(GetParam().label));
+    const QImage shot = menu->grab().toImage();
+    shot.save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/account_menu_%1.png").arg(GetParam().label));
+    // What it shows: each row's icon in the ink, in the row's leading 56 pixels.
+    const QColor ink = presetFor("paper", false).tokens()->ink;
+    for (QAction* row : rows) {
+        const QRect lead = menu->actionGeometry(row);
+        int inked = 0;
+        for (int y = lead.top(); y <= lead.bottom(); ++y) {
+            for (int x = lead.left(); x < lead.left() + 56; ++x)
+                inked += shot.pixelColor(x, y).rgb() == ink.rgb() ? 1 : 0;
+        }
+        EXPECT_GT(inked, 10) << row->text().toStdString() << " shows no icon";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,10 +2,12 @@
 
 #include "common_widgets/alert_dialog.h"
 
+#include "common_widgets/pos_tokens_context.h"
 #include "core/permissions/permission_guard.h"
 #include "layout/app_menu_activation.h"
 #include "layout/app_menu_providers.h"
 
+#include "theme/theme_test_helpers.h"
 #include "recording_navigator.h"
 #include "run_task.h"
 
@@ -62,6 +64,23 @@ TEST_F(Menu, OnTheTillTheSalesGroupIsOpenWithSellSelectedAndAnEntryNavigates)
     EXPECT_EQ(navigator.calls, (QStringList{"homeMenu:open", "go:customers"}));
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     nav.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/main_nav_till.png"));
+
+    // What the picture shows: every group header, the single-row group, Help and About draw an
+    // icon in the leading box, and each row is a touch target.
+    const QColor muted = PosTokensContext::of(&nav).inkMuted;
+    for (const char* name : {"menu-group-sales", "menu-group-foodSafety", "menu-online-Online", "menu-group-inventory",
+                             "menu-group-staff", "menu-group-account", "menu-help", "menu-about"}) {
+        QAbstractButton* shown = row(nav, name);
+        ASSERT_TRUE(shown) << name;
+        EXPECT_GE(shown->height(), 48) << name;
+        const QImage image = shown->grab().toImage();
+        int inked = 0;
+        for (int y = 12; y < 36; ++y) {
+            for (int x = 16; x < 40; ++x)
+                inked += colourNear(image.pixelColor(x, y), muted.rgba(), 8) ? 1 : 0;
+        }
+        EXPECT_GT(inked, 20) << name << " draws no icon";
+    }
 }
 
 TEST_F(Menu, AClosedGroupStaysClosedOnTheNextPageAndShowsItsCombinedBadge)

@@ -93,6 +93,25 @@ TEST(CopyableId, CopiesTheIdAndSaysSoForTwoSeconds)
     EXPECT_FALSE(id->notice()->isVisible());
 }
 
+// A press washes the whole id in a shape rounded at 4: the corners stay clear.
+TEST(CopyableId, APressShowsItsRoundedTapShape)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* id = new CopyableId(QStringLiteral("A1B2"), QStringLiteral("Order ID"), &window);
+    id->adjustSize();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage before = id->grab().toImage();
+    QTest::mousePress(id, Qt::LeftButton);
+    const QImage pressed = id->grab().toImage();
+    const QPoint edge(id->width() / 2, 1);
+    EXPECT_NE(pressed.pixelColor(edge), before.pixelColor(edge));
+    EXPECT_EQ(pressed.pixelColor(0, 0), before.pixelColor(0, 0));
+    QTest::mouseRelease(id, Qt::LeftButton);
+    EXPECT_EQ(id->grab().toImage().pixelColor(edge), before.pixelColor(edge));
+}
+
 TEST(ReorderableListRow, NumbersFromOneOnTheRightAndHandsOverDrags)
 {
     int tapped = 0;

@@ -2,6 +2,7 @@
 #include "common_widgets/backdrop_card.h"
 #include "common_widgets/bottom_sheet.h"
 #include "common_widgets/navigation_rail.h"
+#include "common_widgets/pos_drawer.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/snack_bar.h"
@@ -124,9 +125,44 @@ TEST_F(ThemedWidgets, BottomSheetClosesOnItsScrim)
     sheet.setContent(new QLabel("Options"));
     sheet.open();
     ASSERT_TRUE(sheet.isOpen());
+    QTRY_VERIFY(!sheet.sliding());
     EXPECT_EQ(sheet.panel()->geometry().bottom(), host.height() - 1);
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, {300, 10});
     EXPECT_FALSE(sheet.isOpen());
+}
+
+// The sheet and the drawer slide in from their edge over the motion's time and back out, and
+// stand in place at once when the person asked for reduced motion.
+TEST_F(ThemedWidgets, SheetAndDrawerSlideFromTheirEdgeUnlessMotionIsReduced)
+{
+    QWidget host;
+    host.resize(600, 400);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    BottomSheet sheet(&host);
+    sheet.setContent(new QLabel("Options"));
+    PosDrawer drawer(&host);
+    drawer.setContent(new QLabel("Menu"));
+    for (bool reduced : {false, true}) {
+        ReducedMotion::setOverride(reduced);
+        sheet.open();
+        drawer.open();
+        EXPECT_EQ(sheet.sliding(), !reduced);
+        EXPECT_EQ(drawer.sliding(), !reduced);
+        if (!reduced) {
+            EXPECT_GT(sheet.panel()->geometry().bottom(), host.height() - 1);   // still below its place
+            EXPECT_LT(drawer.panel()->x(), 0);
+            EXPECT_EQ(sheet.shown(), 0.0);
+        }
+        QTRY_VERIFY(!sheet.sliding() && !drawer.sliding());
+        EXPECT_EQ(sheet.panel()->geometry().bottom(), host.height() - 1);
+        EXPECT_EQ(drawer.panel()->x(), 0);
+        sheet.close();
+        drawer.close();
+        EXPECT_FALSE(sheet.isOpen());
+        EXPECT_EQ(sheet.isVisible(), !reduced);   // leaving
+        QTRY_VERIFY(!sheet.isVisible() && !drawer.isVisible());
+    }
 }
 
 class BackdropTest : public ThemedWidgets {

@@ -55,32 +55,36 @@ QString styleSheetFor(const PosTokens& t)
         {"onAccent", css(t.onAccent)}, {"accentWash", css(t.accentWash)}, {"bar", css(t.bar)},
         {"barInk", css(t.barInk)}, {"danger", css(t.danger)},
         {"dialogBodySize", QString::number(styleOf(TextRole::dialogBody).pixelSize) + QStringLiteral("px")},
-        {"touchRowHeight", QString::number(kTouchRowHeight) + QStringLiteral("px")}};
+        {"touchRowHeight", QString::number(kTouchRowHeight) + QStringLiteral("px")},
+        {"touchInner", QString::number(kTouchRowHeight - 16) + QStringLiteral("px")}};   // less the padding
     // Line edits, check boxes and radio buttons are left to the proxy style (fractional outline
     // widths and the tick's colour are beyond a sheet).
     QString sheet = QStringLiteral(R"(
-QToolBar[appBar="true"] { background: @bar; color: @barInk; border: none; spacing: 8px; padding: 4px 8px; }
+QToolBar[appBar="true"] { background: @bar; color: @barInk; border: none; spacing: 0; padding: 0; }
 QToolBar[appBar="true"] QLabel, QToolBar[appBar="true"] QToolButton { color: @barInk; background: transparent; }
-QPushButton { background: @accent; color: @onAccent; border: none; border-radius: 8px; padding: 8px 16px; }
+QPushButton { background: @accent; color: @onAccent; border: none; border-radius: 8px; padding: 8px 24px; min-height: @touchInner; }
 QPushButton:disabled { background: @well; color: @inkMuted; }
 QPushButton[variant="outlined"] { background: transparent; color: @ink; border: 1px solid @rule; }
 QPushButton[variant="text"] { background: transparent; color: @accent; border: none; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled { color: @inkMuted; }
-QToolButton { color: @inkMuted; background: transparent; border: none; border-radius: 8px; padding: 4px; }
+QToolButton { color: @inkMuted; background: transparent; border: none; border-radius: 8px; padding: 4px; min-width: 40px; min-height: 40px; }
 QFrame[card="true"] { background: @surface; border: 1px solid @rule; border-radius: 12px; }
 QDialog, QMessageBox { background: @surface; }
+QDialog[overlay="true"] { background: transparent; }
+QFrame[dialogCard="true"] { background: @surface; border: none; border-radius: 28px; }
 QDialog QLabel, QMessageBox QLabel { color: @ink; font-size: @dialogBodySize; }
 QMenu { background: @surface; color: @ink; border: 1px solid @rule; font-size: @dialogBodySize; padding: 4px 0; }
-QMenu::item { padding: 6px 16px; }
+QMenu::item { height: @touchRowHeight; padding: 0 24px 0 16px; }
 QMenu::item:selected { background: @accentWash; }
 QMenu::separator { height: 1px; background: @rule; margin: 4px 0; }
-QComboBox { background: @well; color: @ink; border: 1px solid @rule; border-radius: 8px; padding: 6px 8px; }
+QComboBox { background: @well; color: @ink; border: 1px solid @rule; border-radius: 8px; padding: 6px 12px; min-height: 34px; }
 QComboBox:focus { border-color: @accent; }
 QComboBox QAbstractItemView { background: @surface; color: @ink; selection-background-color: @accentWash; selection-color: @accent; }
-QTabBar::tab { color: @inkMuted; background: transparent; padding: 8px 16px; border: none; border-bottom: 2px solid transparent; }
+QTabBar::tab { color: @inkMuted; background: transparent; padding: 8px 16px; min-height: 30px; border: none; border-bottom: 2px solid transparent; }
 QTabBar::tab:selected { color: @accent; border-bottom: 2px solid @accent; }
 QTabWidget::pane { border: none; border-top: 1px solid @rule; }
 QListView, QTreeView, QTableView { background: transparent; color: @ink; border: none; }
+QListView::item { min-height: @touchRowHeight; padding: 0 16px; }
 QListView::item:selected, QTreeView::item:selected, QTableView::item:selected { background: @accentWash; color: @accent; }
 QProgressBar { background: @well; border: none; border-radius: 2px; max-height: 4px; text-align: center; }
 QProgressBar::chunk { background: @accent; border-radius: 2px; }
@@ -121,6 +125,7 @@ void applyToApplication(const PosTheme& theme)
 {
     QApplication::setPalette(theme.palette);
     qApp->setStyleSheet(theme.styleSheet);
+    applyTypeRamp();   // after the sheet: a new application style drops the per-class fonts
 }
 
 BrightnessLevel levelOf(const PosTheme& theme)

@@ -1,5 +1,6 @@
 #include "core/theme/text_role.h"
 
+#include <QApplication>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -30,7 +31,7 @@ constexpr TextRoleEntry kTextRoles[] = {
     {TextRole::labelLarge, "labelLarge", {14, QFont::Medium}},
     {TextRole::labelMedium, "labelMedium", {12, QFont::Medium}},
     {TextRole::labelSmall, "labelSmall", {11, QFont::Medium}},
-    {TextRole::appBarTitle, "appBarTitle", {20, QFont::Normal}},
+    {TextRole::appBarTitle, "appBarTitle", {22, QFont::Normal}},
     {TextRole::dialogTitle, "dialogTitle", {20, QFont::DemiBold}},
     {TextRole::dialogBody, "dialogBody", {15, QFont::Normal}},
     {TextRole::dialogNote, "dialogNote", {13, QFont::Normal}},
@@ -53,7 +54,7 @@ const TextRoleEntry& textRoleEntry(TextRole role)
 
 constexpr TextTone kTextTones[] = {
     TextTone::ink,        TextTone::muted,      TextTone::accent,     TextTone::danger,
-    TextTone::barInk,     TextTone::statusPass, TextTone::statusActionRequired,
+    TextTone::barInk,     TextTone::onAccent,   TextTone::statusPass, TextTone::statusActionRequired,
     TextTone::statusFail, TextTone::statusNeutral, TextTone::statusInfo,
 };
 
@@ -83,6 +84,7 @@ QString nameOf(TextTone tone)
     case TextTone::accent: return QStringLiteral("accent");
     case TextTone::danger: return QStringLiteral("danger");
     case TextTone::barInk: return QStringLiteral("barInk");
+    case TextTone::onAccent: return QStringLiteral("onAccent");
     case TextTone::statusPass: return QStringLiteral("statusPass");
     case TextTone::statusActionRequired: return QStringLiteral("statusActionRequired");
     case TextTone::statusFail: return QStringLiteral("statusFail");
@@ -113,6 +115,7 @@ QColor colourOf(TextTone tone, const PosTokens& tokens)
     case TextTone::accent: return tokens.accent;
     case TextTone::danger: return tokens.danger;
     case TextTone::barInk: return tokens.barInk;
+    case TextTone::onAccent: return tokens.onAccent;
     case TextTone::statusPass: return StatusToneX::solveFor(StatusTone::pass, tokens)->text;
     case TextTone::statusActionRequired: return StatusToneX::solveFor(StatusTone::actionRequired, tokens)->text;
     case TextTone::statusFail: return StatusToneX::solveFor(StatusTone::fail, tokens)->text;
@@ -166,6 +169,25 @@ void setTextTone(QWidget* widget, TextTone tone)
 {
     widget->setProperty(kTextToneProperty, tone == TextTone::inherit ? QVariant() : QVariant(nameOf(tone)));
     applyTextProperties(widget);
+}
+
+void applyTypeRamp()
+{
+    QFont base(QString::fromLatin1(kTextFamily));
+    base.setStyleHint(QFont::SansSerif);
+    const auto roleFont = [&base](TextRole role) { return textFont(role, base); };
+    if (QApplication::font() != roleFont(TextRole::bodyMedium))
+        QApplication::setFont(roleFont(TextRole::bodyMedium));
+    const std::pair<TextRole, const char*> classes[] = {
+        {TextRole::labelLarge, "QAbstractButton"}, {TextRole::labelLarge, "QTabBar"},
+        {TextRole::bodyLarge, "QListView"},        {TextRole::bodyLarge, "QLineEdit"},
+        {TextRole::bodyLarge, "QComboBox"},        {TextRole::bodyMedium, "QCheckBox"},
+        {TextRole::bodyMedium, "QRadioButton"},
+    };
+    for (const auto& [role, className] : classes) {
+        if (QApplication::font(className) != roleFont(role))
+            QApplication::setFont(roleFont(role), className);
+    }
 }
 
 QString textRoleRules(const PosTokens& tokens)

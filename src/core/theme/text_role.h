@@ -49,6 +49,7 @@ enum class TextTone {
     accent,
     danger,
     barInk,
+    onAccent,
     statusPass,
     statusActionRequired,
     statusFail,
@@ -80,6 +81,12 @@ void setTextRole(QWidget* widget, TextRole role, TextTone tone = TextTone::inher
 
 // The colour alone, for text whose size comes from its surroundings.
 void setTextTone(QWidget* widget, TextTone tone);
+
+// The typeface of the app and the ramp's size for the text of standard widgets that carry no
+// role: body text by default, labels on buttons, body-large in lists and fields. Fonts do not
+// change with the theme; this is idempotent.
+inline constexpr const char* kTextFamily = "Roboto";
+void applyTypeRamp();
 
 // The theme sheet's rules for the roles and tones; they come last in the sheet, so a role's
 // size and tone win over a component's defaults.

@@ -1,0 +1,167 @@
+#include "common_widgets/pos_icon.h"
+
+#include "common_widgets/pos_tokens_context.h"
+
+#include <QFontDatabase>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+
+namespace brelvo {
+
+namespace {
+
+// Code points of the font's glyphs.
+char16_t codePointOf(PosIcon icon)
+{
+    switch (icon) {
+    case PosIcon::menu: return 0xe5d2;
+    case PosIcon::arrowBack: return 0xe5c4;
+    case PosIcon::arrowForward: return 0xe5c8;
+    case PosIcon::close: return 0xe5cd;
+    case PosIcon::shoppingCart: return 0xe8cc;
+    case PosIcon::healthAndSafety: return 0xe1d5;
+    case PosIcon::storefront: return 0xea12;
+    case PosIcon::inventory: return 0xe1a1;
+    case PosIcon::badge: return 0xea67;
+    case PosIcon::accountCircle: return 0xe853;
+    case PosIcon::help: return 0xe887;
+    case PosIcon::info: return 0xe88e;
+    case PosIcon::expandMore: return 0xe5cf;
+    case PosIcon::expandLess: return 0xe5ce;
+    case PosIcon::copy: return 0xe14d;
+    case PosIcon::dragIndicator: return 0xe945;
+    case PosIcon::chevronRight: return 0xe5cc;
+    case PosIcon::cloudOff: return 0xe2c1;
+    case PosIcon::lock: return 0xe897;
+    case PosIcon::person: return 0xe7fd;
+    case PosIcon::logout: return 0xe9ba;
+    case PosIcon::timeClock: return 0xea5d;
+    case PosIcon::swap: return 0xe8d4;
+    case PosIcon::add: return 0xe145;
+    case PosIcon::zoomIn: return 0xe8ff;
+    case PosIcon::zoomOut: return 0xe900;
+    case PosIcon::torchOn: return 0xe3e7;
+    case PosIcon::torchOff: return 0xe3e6;
+    case PosIcon::checkCircle: return 0xe86c;
+    case PosIcon::warning: return 0xe002;
+    case PosIcon::cancel: return 0xe5c9;
+    case PosIcon::emptyCircle: return 0xe836;
+    case PosIcon::infoOutline: return 0xe88f;
+    }
+    return 0;
+}
+
+// Draws with a colour resolved when drawn: the theme's, by tone, or a fixed one.
+class GlyphIconEngine : public QIconEngine {
+public:
+    GlyphIconEngine(PosIcon icon, TextTone tone, QColor fixed) : m_icon(icon), m_tone(tone), m_fixed(fixed) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        paintPosIcon(*painter, m_icon, rect, colourFor(mode));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pixmap(size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new GlyphIconEngine(m_icon, m_tone, m_fixed); }
+    QString key() const override { return QStringLiteral("brelvo-glyph"); }
+
+private:
+    QColor colourFor(QIcon::Mode mode) const
+    {
+        const PosTokens& tokens = PosTokensContext::of(nullptr);
+        if (mode == QIcon::Disabled)
+            return tokens.inkMuted;
+        if (m_fixed.isValid())
+            return m_fixed;
+        const QColor themed = colourOf(m_tone, tokens);
+        return themed.isValid() ? themed : tokens.inkMuted;
+    }
+
+    PosIcon m_icon;
+    TextTone m_tone;
+    QColor m_fixed;
+};
+
+}  // namespace
+
+bool iconFontAvailable()
+{
+    static const bool available = QFontDatabase::families().contains(QLatin1String(kIconFontFamily));
+    return available;
+}
+
+QFont iconFont(int pixelSize)
+{
+    QFont font(QString::fromLatin1(kIconFontFamily));
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setStyleStrategy(QFont::NoFontMerging);   // a missing glyph draws nothing, not a letter
+    return font;
+}
+
+QChar glyphOf(PosIcon icon)
+{
+    return QChar(codePointOf(icon));
+}
+
+void paintPosIcon(QPainter& painter, PosIcon icon, const QRectF& box, const QColor& colour)
+{
+    if (!iconFontAvailable())
+        return;
+    const qreal side = std::min(box.width(), box.height());
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(iconFont(int(side)));
+    painter.setPen(colour);
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.drawText(square, Qt::AlignCenter, QString(glyphOf(icon)));
+    painter.restore();
+}
+
+QIcon posIcon(PosIcon icon, TextTone tone)
+{
+    return QIcon(new GlyphIconEngine(icon, tone, QColor()));
+}
+
+QIcon posIcon(PosIcon icon, const QColor& colour)
+{
+    return QIcon(new GlyphIconEngine(icon, TextTone::inherit, colour));
+}
+
+IconView::IconView(const QIcon& icon, int size, QWidget* parent) : QWidget(parent), m_icon(icon)
+{
+    setFixedSize(size, size);
+}
+
+void IconView::setIcon(const QIcon& icon)
+{
+    m_icon = icon;
+    update();
+}
+
+void IconView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    m_icon.paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+}
+
+}  // namespace brelvo
