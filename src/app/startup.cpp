@@ -85,7 +85,6 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
          }},
         {10, [this]() -> QCoro::Task<void> {
              StartupSplash::step(0.8, 0.95);
-             registerCredentialProvider(m_credentials.get());
              co_return;
          }},
         {11, [this]() -> QCoro::Task<void> {
@@ -160,8 +159,9 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              co_return;
          }},
         {23, [this]() -> QCoro::Task<void> {
-             // Every cloud call from here on tells the shared online state how it went.
-             registerConnectivityReporter(&m_container->read(connectivityServiceProvider.notifier()));
+             // Every cloud call from here on tells the shared online state how it went; the
+             // container's own clients report to it already.
+             m_authApi->reportTo(m_container->read(connectivityReporterProvider));
              // Steps 24 to 26 (resume, end of idle, going offline) are the loop's own listeners.
              m_probeLoop = std::make_unique<ProbeLoop>(*m_container, *m_lifecycle);
              m_probeLoop->start();
@@ -180,15 +180,7 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
     };
 }
 
-Startup::~Startup()
-{
-    // In the app start-up lives as long as the process; a test's start-up must not leave its
-    // provider registered behind it.
-    if (registeredCredentialProvider() == m_credentials.get())
-        registerCredentialProvider(nullptr);
-    if (m_probeLoop && registeredConnectivityReporter() == &m_container->read(connectivityServiceProvider.notifier()))
-        registerConnectivityReporter(nullptr);
-}
+Startup::~Startup() = default;
 
 QCoro::Task<void> Startup::run()
 {

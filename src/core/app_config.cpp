@@ -14,15 +14,14 @@ AppConfigMissingException::AppConfigMissingException(QString key)
 {
 }
 
-std::optional<QJsonObject> AppConfig::settings()
+std::optional<QJsonObject> AppConfig::settings() const
 {
-    const AwsCredentialProvider* provider = registeredCredentialProvider();
-    if (!provider || !provider->session())
+    if (!m_credentials || !m_credentials->session())
         return std::nullopt;
-    return provider->session()->settings;
+    return m_credentials->session()->settings;
 }
 
-std::optional<QString> AppConfig::string(const QString& key)
+std::optional<QString> AppConfig::string(const QString& key) const
 {
     const std::optional<QJsonObject> map = settings();
     if (!map)
@@ -33,13 +32,13 @@ std::optional<QString> AppConfig::string(const QString& key)
     return value.toString();
 }
 
-void AppConfig::askForFacts()
+void AppConfig::askForFacts() const
 {
-    if (AwsCredentialProvider* provider = registeredCredentialProvider())
-        provider->fillMissingSettings();
+    if (m_credentials)
+        m_credentials->fillMissingSettings();
 }
 
-QString AppConfig::fact(const QString& key)
+QString AppConfig::fact(const QString& key) const
 {
     if (std::optional<QString> value = string(key))
         return *value;
@@ -47,7 +46,7 @@ QString AppConfig::fact(const QString& key)
     throw AppConfigMissingException(key);
 }
 
-QString AppConfig::optional(const QString& key)
+QString AppConfig::optional(const QString& key) const
 {
     if (std::optional<QString> value = string(key))
         return *value;
@@ -57,56 +56,56 @@ QString AppConfig::optional(const QString& key)
     return {};
 }
 
-bool AppConfig::hasFacts()
+bool AppConfig::hasFacts() const
 {
     return string(QStringLiteral("dataTable")).has_value();
 }
 
-QString AppConfig::region()
+QString AppConfig::region() const
 {
     return string(QStringLiteral("region")).value_or(QStringLiteral("ap-southeast-2"));
 }
 
-QString AppConfig::dataTable() { return fact(QStringLiteral("dataTable")); }
-QString AppConfig::auditTable() { return fact(QStringLiteral("auditTable")); }
-QString AppConfig::productMediaBucket() { return fact(QStringLiteral("productMediaBucket")); }
-QString AppConfig::foodSafetyMediaBucket() { return fact(QStringLiteral("foodSafetyMediaBucket")); }
-QString AppConfig::siteBackupsBucket() { return fact(QStringLiteral("siteBackupsBucket")); }
-QString AppConfig::voiceSamplesBucket() { return fact(QStringLiteral("voiceSamplesBucket")); }
-QString AppConfig::mailFrom() { return fact(QStringLiteral("mailFrom")); }
-QString AppConfig::partnerApiUrl() { return fact(QStringLiteral("partnerApiUrl")); }
+QString AppConfig::dataTable() const { return fact(QStringLiteral("dataTable")); }
+QString AppConfig::auditTable() const { return fact(QStringLiteral("auditTable")); }
+QString AppConfig::productMediaBucket() const { return fact(QStringLiteral("productMediaBucket")); }
+QString AppConfig::foodSafetyMediaBucket() const { return fact(QStringLiteral("foodSafetyMediaBucket")); }
+QString AppConfig::siteBackupsBucket() const { return fact(QStringLiteral("siteBackupsBucket")); }
+QString AppConfig::voiceSamplesBucket() const { return fact(QStringLiteral("voiceSamplesBucket")); }
+QString AppConfig::mailFrom() const { return fact(QStringLiteral("mailFrom")); }
+QString AppConfig::partnerApiUrl() const { return fact(QStringLiteral("partnerApiUrl")); }
 
-QString AppConfig::advisorUrl() { return optional(QStringLiteral("advisorUrl")); }
-QString AppConfig::dsqlProxyUrl() { return optional(QStringLiteral("dsqlProxyUrl")); }
-QString AppConfig::payApiUrl() { return optional(QStringLiteral("payApiUrl")); }
-QString AppConfig::stripeClientId() { return optional(QStringLiteral("stripeClientId")); }
-QString AppConfig::aiApiUrl() { return optional(QStringLiteral("aiApiUrl")); }
-QString AppConfig::aiLogTable() { return optional(QStringLiteral("aiLogTable")); }
-QString AppConfig::aiLogBucket() { return optional(QStringLiteral("aiLogBucket")); }
+QString AppConfig::advisorUrl() const { return optional(QStringLiteral("advisorUrl")); }
+QString AppConfig::dsqlProxyUrl() const { return optional(QStringLiteral("dsqlProxyUrl")); }
+QString AppConfig::payApiUrl() const { return optional(QStringLiteral("payApiUrl")); }
+QString AppConfig::stripeClientId() const { return optional(QStringLiteral("stripeClientId")); }
+QString AppConfig::aiApiUrl() const { return optional(QStringLiteral("aiApiUrl")); }
+QString AppConfig::aiLogTable() const { return optional(QStringLiteral("aiLogTable")); }
+QString AppConfig::aiLogBucket() const { return optional(QStringLiteral("aiLogBucket")); }
 
-QString AppConfig::bedrockModelId()
+QString AppConfig::bedrockModelId() const
 {
     return string(QStringLiteral("bedrockModelId")).value_or(QStringLiteral("au.anthropic.claude-sonnet-4-6"));
 }
 
-bool AppConfig::aiViaGateway()
+bool AppConfig::aiViaGateway() const
 {
     return string(QStringLiteral("aiRoute")) == QStringLiteral("gateway") && !aiApiUrl().isEmpty();
 }
 
-QString AppConfig::sttProvider()
+QString AppConfig::sttProvider() const
 {
     return string(QStringLiteral("sttProvider")) == QStringLiteral("whisper") ? QStringLiteral("whisper")
                                                                              : QStringLiteral("transcribe");
 }
 
-QString AppConfig::liveSttProvider()
+QString AppConfig::liveSttProvider() const
 {
     return string(QStringLiteral("liveSttProvider")) == QStringLiteral("transcribe") ? QStringLiteral("transcribe")
                                                                                     : QStringLiteral("off");
 }
 
-QString AppConfig::aiModelFor(const QString& surface)
+QString AppConfig::aiModelFor(const QString& surface) const
 {
     QJsonArray candidates;
     const std::optional<QJsonObject> map = settings();

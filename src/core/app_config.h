@@ -20,42 +20,47 @@ private:
     QString m_key;
 };
 
-// The settings map that comes with the signed-in session, read at the moment of each call.
+class AwsCredentialProvider;
+
+// The settings map that comes with the session `credentials` holds, read at the moment of each
+// call. Without a provider every setting is missing.
 class AppConfig {
 public:
-    AppConfig() = delete;
+    explicit AppConfig(AwsCredentialProvider* credentials) : m_credentials(credentials) {}
 
-    static QString region();
-    static QString dataTable();
-    static QString auditTable();
-    static QString productMediaBucket();
-    static QString foodSafetyMediaBucket();
-    static QString siteBackupsBucket();
-    static QString voiceSamplesBucket();
-    static QString mailFrom();
-    static QString partnerApiUrl();
+    QString region() const;
+    QString dataTable() const;
+    QString auditTable() const;
+    QString productMediaBucket() const;
+    QString foodSafetyMediaBucket() const;
+    QString siteBackupsBucket() const;
+    QString voiceSamplesBucket() const;
+    QString mailFrom() const;
+    QString partnerApiUrl() const;
 
-    static QString advisorUrl();
-    static QString dsqlProxyUrl();
-    static QString payApiUrl();
-    static QString stripeClientId();
-    static QString aiApiUrl();
-    static QString aiLogTable();
-    static QString aiLogBucket();
+    QString advisorUrl() const;
+    QString dsqlProxyUrl() const;
+    QString payApiUrl() const;
+    QString stripeClientId() const;
+    QString aiApiUrl() const;
+    QString aiLogTable() const;
+    QString aiLogBucket() const;
 
-    static QString bedrockModelId();
-    static bool aiViaGateway();
-    static QString sttProvider();
-    static QString liveSttProvider();
-    static bool hasFacts();
-    static QString aiModelFor(const QString& surface);
+    QString bedrockModelId() const;
+    bool aiViaGateway() const;
+    QString sttProvider() const;
+    QString liveSttProvider() const;
+    bool hasFacts() const;
+    QString aiModelFor(const QString& surface) const;
 
 private:
-    static std::optional<QJsonObject> settings();
-    static std::optional<QString> string(const QString& key);
-    static QString fact(const QString& key);
-    static QString optional(const QString& key);
-    static void askForFacts();
+    std::optional<QJsonObject> settings() const;
+    std::optional<QString> string(const QString& key) const;
+    QString fact(const QString& key) const;
+    QString optional(const QString& key) const;
+    void askForFacts() const;
+
+    AwsCredentialProvider* m_credentials;
 };
 
 }  // namespace brelvo

@@ -2,7 +2,7 @@
 
 #include "core/async/start_detached.h"
 #include "core/audit_service.h"
-#include "core/aws_credential_provider.h"
+#include "core/auth_providers.h"
 #include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
@@ -98,7 +98,7 @@ void AppInactiveService::onResume()
         m_container.read(debugLoggerProvider)
             .log(QStringLiteral("SessionPersist"), QStringLiteral("Session expired on resume - in-memory state cleared"));
     }
-    if (AwsCredentialProvider* credentials = registeredCredentialProvider())
+    if (AwsCredentialProvider* credentials = boundCredentialProvider(m_container))
         startDetached(credentials->refreshIfStale());
     m_backgrounded = false;
 }

@@ -62,7 +62,7 @@ QCoro::Task<AuthApiOutcome<QJsonObject>> AuthApiClient::postRaw(QString path, QB
                                : m_baseUrl + path;
     QNetworkRequest request{QUrl(joined)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const HttpResponse response = co_await sendReported(*m_http, request, "POST", body, m_timeout);
+    const HttpResponse response = co_await sendReported(*m_http, m_reporter, request, "POST", body, m_timeout);
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);

@@ -2,6 +2,7 @@
 
 #include "core/auth_api_outcome.h"
 #include "core/auth_api_session.h"
+#include "utils/connectivity_reporter.h"
 #include "utils/http_client.h"
 
 #include <QJsonObject>
@@ -36,6 +37,9 @@ public:
     AuthApiClient& operator=(const AuthApiClient&) = delete;
 
     const QString& baseUrl() const { return m_baseUrl; }
+    // The client is made before the container that holds the online state; start-up hands it
+    // the container's reporter once cloud calls are to count.
+    void reportTo(ConnectivityReporter reporter) { m_reporter = std::move(reporter); }
 
     QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> login(QString identifier, QString password, bool remembered);
     QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> refresh(QString refreshToken,
@@ -73,6 +77,7 @@ private:
     HttpClient* m_http;
     QString m_baseUrl;
     std::chrono::milliseconds m_timeout;
+    ConnectivityReporter m_reporter;
 };
 
 }  // namespace brelvo

@@ -14,4 +14,10 @@ inline const Provider<AuthApiClient> authApiClientProvider{MustOverride{"AuthApi
 inline const Provider<AwsCredentialProvider> awsCredentialProviderProvider{
     MustOverride{"AwsCredentialProvider must be initialized in main"}};
 
+// The credential provider start-up bound, or none in a container without one (a test's that
+// needs no session): cloud requests then fail with NoCredentialProviderError and every setting
+// reads as missing.
+AwsCredentialProvider* boundCredentialProvider(Ref& ref);
+AwsCredentialProvider* boundCredentialProvider(ProviderContainer& container);
+
 }  // namespace brelvo

@@ -9,8 +9,6 @@ namespace brelvo {
 
 namespace {
 
-AwsCredentialProvider* g_registered = nullptr;
-
 bool hasDataTable(const AuthApiSession& session)
 {
     return session.settings && session.settings->value(QStringLiteral("dataTable")).isString()
@@ -32,19 +30,8 @@ std::optional<AuthApiSession> decodeSession(const QString& text)
 
 }  // namespace
 
-AwsCredentialProvider* registeredCredentialProvider()
+QCoro::Task<AwsCredentials> awsClientCredentialsProvider(AwsCredentialProvider* provider)
 {
-    return g_registered;
-}
-
-void registerCredentialProvider(AwsCredentialProvider* provider)
-{
-    g_registered = provider;
-}
-
-QCoro::Task<AwsCredentials> awsClientCredentialsProvider(HttpClient*)
-{
-    AwsCredentialProvider* provider = registeredCredentialProvider();
     if (!provider)
         throw NoCredentialProviderError();
     co_return co_await provider->retrieve();
@@ -56,11 +43,7 @@ AwsCredentialProvider::AwsCredentialProvider(AuthApiClient& client, SecureSessio
 {
 }
 
-AwsCredentialProvider::~AwsCredentialProvider()
-{
-    if (g_registered == this)
-        g_registered = nullptr;
-}
+AwsCredentialProvider::~AwsCredentialProvider() = default;
 
 bool AwsCredentialProvider::looksLikeExpiredCredential(const QString& errorText)
 {

@@ -20,8 +20,6 @@
 
 namespace brelvo {
 
-class HttpClient;
-
 // Holds the signed-in session, keeps it in secure storage, renews its cloud credentials before
 // they run out (one renewal at a time, shared by every caller), narrows them to a site, and
 // announces when the sign-in service declares the session invalid.
@@ -86,20 +84,15 @@ private:
     std::optional<QDateTime> m_lastSettingsRequest;
 };
 
-// The one provider of the process, set by start-up right after `restore`. Code that cannot reach
-// the provider container (cloud clients, the settings map) reads it.
-AwsCredentialProvider* registeredCredentialProvider();
-void registerCredentialProvider(AwsCredentialProvider* provider);
+// The credentials function of the cloud clients, asked before every request: `provider`'s, or
+// NoCredentialProviderError when there is none.
+QCoro::Task<AwsCredentials> awsClientCredentialsProvider(AwsCredentialProvider* provider);
 
-// The credentials function of the cloud clients: throws NoCredentialProviderError without a
-// registered provider. The requesting client is accepted and not used.
-QCoro::Task<AwsCredentials> awsClientCredentialsProvider(HttpClient* client = nullptr);
-
-// callWithCredentialRetry on the registered provider, or the call once when there is none.
+// callWithCredentialRetry on `provider`, or the call once when there is none.
 template <typename F>
-auto withAwsCredentialRetry(F call) -> std::invoke_result_t<F&>
+auto withAwsCredentialRetry(AwsCredentialProvider* provider, F call) -> std::invoke_result_t<F&>
 {
-    if (AwsCredentialProvider* provider = registeredCredentialProvider())
+    if (provider)
         co_return co_await provider->callWithCredentialRetry(std::move(call));
     co_return co_await call();
 }

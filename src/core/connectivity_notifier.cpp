@@ -8,30 +8,34 @@
 
 namespace brelvo {
 
-namespace {
-ConnectivityNotifier* g_reporter = nullptr;
+ConnectivityReporter ConnectivityNotifier::reporter()
+{
+    return ConnectivityReporter(
+        [this](bool reached) {
+            if (reached)
+                reportSuccess();
+            else
+                reportFailure();
+        },
+        ref().cancellationToken());
 }
 
-void registerConnectivityReporter(ConnectivityNotifier* notifier) { g_reporter = notifier; }
-ConnectivityNotifier* registeredConnectivityReporter() { return g_reporter; }
-
-QCoro::Task<HttpResponse> sendReported(HttpClient& http, QNetworkRequest request, QByteArray verb, QByteArray body,
-                                       std::chrono::milliseconds timeout, CancellationToken cancel,
-                                       std::function<void(const HttpResponse&)> isPeers)
+QCoro::Task<HttpResponse> sendReported(HttpClient& http, ConnectivityReporter reporter, QNetworkRequest request,
+                                       QByteArray verb, QByteArray body, std::chrono::milliseconds timeout,
+                                       CancellationToken cancel, std::function<void(const HttpResponse&)> isPeers)
 {
     std::exception_ptr failure;
     try {
         HttpResponse response = co_await http.send(std::move(request), std::move(verb), std::move(body), timeout, cancel);
         if (isPeers)
             isPeers(response);
-        if (g_reporter)
-            g_reporter->reportSuccess();
+        reporter.reportSuccess();
         co_return response;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (g_reporter && isOfflineError(failure))
-        g_reporter->reportFailure();
+    if (isOfflineError(failure))
+        reporter.reportFailure();
     std::rethrow_exception(failure);
 }
 

@@ -7,6 +7,7 @@
 #include "core/connectivity_state.h"
 #include "core/di/notifier_provider.h"
 #include "core/di/provider.h"
+#include "utils/connectivity_reporter.h"
 #include "utils/http_client.h"
 
 #include <QCoro/QCoroTask>
@@ -29,6 +30,8 @@ public:
     QCoro::Task<bool> backInUse();
 
     bool checking() const { return m_checking; }
+    // What the clients of this container report to.
+    ConnectivityReporter reporter();
 
 protected:
     ConnectivityState build(Ref& ref) override;
@@ -43,18 +46,19 @@ private:
 
 inline const NotifierProvider<ConnectivityNotifier> connectivityServiceProvider;
 
-// Clients of the cloud and of the system's own services tell the shared online state how each
-// call went, without reaching the container: start-up registers the container's notifier.
-// Local devices (printers, terminals) never report.
-void registerConnectivityReporter(ConnectivityNotifier* notifier);
-ConnectivityNotifier* registeredConnectivityReporter();
+// The container's reporter, for the clients its providers build. Local devices (printers,
+// terminals) never report.
+inline const Provider<ConnectivityReporter> connectivityReporterProvider{
+    [](Ref& ref) { return ref.read(connectivityServiceProvider.notifier()).reporter(); }};
+
 // One call of the cloud or of our own services through `http`, reported: any answer is online,
 // a missing one counts against the online state only when it looks like an outage. `isPeers`,
 // when given, throws for an answer that cannot have come from the peer (a page something on the
 // way answered in its place); that failure is reported and thrown as a missing answer would be.
-QCoro::Task<HttpResponse> sendReported(HttpClient& http, QNetworkRequest request, QByteArray verb, QByteArray body,
-                                       std::chrono::milliseconds timeout, CancellationToken cancel = {},
-                                       std::function<void(const HttpResponse&)> isPeers = {});
+QCoro::Task<HttpResponse> sendReported(HttpClient& http, ConnectivityReporter reporter, QNetworkRequest request,
+                                       QByteArray verb, QByteArray body, std::chrono::milliseconds timeout,
+                                       CancellationToken cancel = {}, std::function<void(const HttpResponse&)> isPeers = {});
+
 inline const Provider<bool> isOnlineProvider{[](Ref& ref) { return ref.watch(connectivityServiceProvider).online; }};
 
 }  // namespace brelvo

@@ -1,7 +1,7 @@
 #include "core/connectivity_probe.h"
 
-#include "core/app_config.h"
 #include "core/aws_credential_provider.h"
+#include "core/cloud_table.h"
 #include "core/offline_error.h"
 
 #include <QJsonObject>
@@ -12,18 +12,16 @@ ConnectivityProbe::ConnectivityProbe(ClientFactory clients, std::function<QStrin
                                      std::function<bool()> signedIn)
     : m_clients(std::move(clients)), m_tableName(std::move(tableName)), m_signedIn(std::move(signedIn))
 {
-    if (!m_clients)
-        m_clients = [](QString region, std::chrono::milliseconds limit) {
-            return std::make_shared<DynamoClient>(std::move(region), DynamoClient::CredentialsSource{}, QUrl{},
-                                                  nullptr, Clock::system(), limit);
-        };
-    if (!m_tableName)
-        m_tableName = [] { return AppConfig::dataTable(); };
-    if (!m_signedIn)
-        m_signedIn = [] {
-            const AwsCredentialProvider* provider = registeredCredentialProvider();
-            return provider && provider->session().has_value();
-        };
+}
+
+ConnectivityProbe appConnectivityProbe(Ref& ref)
+{
+    AwsCredentialProvider* credentials = boundCredentialProvider(ref);
+    return ConnectivityProbe(
+        [credentials, reporter = ref.read(connectivityReporterProvider)](std::chrono::milliseconds limit) {
+            return appDynamoClient(credentials, reporter, limit);
+        },
+        dataTableName(ref), [credentials] { return credentials && credentials->session().has_value(); });
 }
 
 QCoro::Task<bool> ConnectivityProbe::probe(std::optional<QString> siteId) const
@@ -32,7 +30,7 @@ QCoro::Task<bool> ConnectivityProbe::probe(std::optional<QString> siteId) const
         co_return true;
     std::exception_ptr failure;
     try {
-        const auto client = m_clients(AppConfig::region(), timeout);
+        const auto client = m_clients(timeout);
         const QJsonObject body{
             {"TableName", m_tableName()},
             {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :sk)"},

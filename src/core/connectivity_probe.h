@@ -18,14 +18,12 @@ namespace brelvo {
 
 class ConnectivityProbe {
 public:
-    using ClientFactory = std::function<std::shared_ptr<DynamoClient>(QString region, std::chrono::milliseconds timeout)>;
+    using ClientFactory = std::function<std::shared_ptr<DynamoClient>(std::chrono::milliseconds timeout)>;
 
     static constexpr std::chrono::seconds timeout{15};
 
-    // Empty arguments: the cloud table of the signed-in session, from the settings map and the
-    // registered credential provider.
-    explicit ConnectivityProbe(ClientFactory clients = {}, std::function<QString()> tableName = {},
-                               std::function<bool()> signedIn = {});
+    // `clients` makes the client of one probe; `signedIn` says whether a session is held.
+    ConnectivityProbe(ClientFactory clients, std::function<QString()> tableName, std::function<bool()> signedIn);
     virtual ~ConnectivityProbe() = default;
 
     // True for online. No site or no session answers true without any traffic; a failure
@@ -33,12 +31,20 @@ public:
     // the network works. Never throws.
     virtual QCoro::Task<bool> probe(std::optional<QString> siteId) const;
 
+protected:
+    // For probes that answer by themselves.
+    ConnectivityProbe() = default;
+
 private:
     ClientFactory m_clients;
     std::function<QString()> m_tableName;
     std::function<bool()> m_signedIn;
 };
 
-inline const Provider<ConnectivityProbe> connectivityProbeProvider{[](Ref&) { return ConnectivityProbe(); }};
+// The probe of the application: the cloud table of the bound credential provider's session,
+// reported to the container's online state.
+ConnectivityProbe appConnectivityProbe(Ref& ref);
+
+inline const Provider<ConnectivityProbe> connectivityProbeProvider{[](Ref& ref) { return appConnectivityProbe(ref); }};
 
 }  // namespace brelvo

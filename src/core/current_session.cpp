@@ -1,6 +1,6 @@
 #include "core/current_session.h"
 
-#include "core/aws_credential_provider.h"
+#include "core/auth_providers.h"
 #include "core/session_persistence_service.h"
 #include "exceptions/provider_not_overridden_exception.h"
 
@@ -35,9 +35,9 @@ std::optional<QString> CurrentUserIdNotifier::build(Ref& ref)
     return persisted(ref, &SessionPersistenceService::getUserId);
 }
 
-bool CurrentUserIsAdminNotifier::build(Ref&)
+bool CurrentUserIsAdminNotifier::build(Ref& ref)
 {
-    const AwsCredentialProvider* credentials = registeredCredentialProvider();
+    const AwsCredentialProvider* credentials = boundCredentialProvider(ref);
     return credentials && credentials->session() && credentials->session()->admin;
 }
 

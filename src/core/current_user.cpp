@@ -1,6 +1,6 @@
 #include "core/current_user.h"
 
-#include "core/aws_credential_provider.h"
+#include "core/auth_providers.h"
 #include "core/connectivity_notifier.h"
 #include "core/current_session.h"
 #include "features/auth/data/users_repository.h"
@@ -14,7 +14,7 @@ QCoro::Task<std::optional<AppUser>> currentUser(Ref& ref)
     const std::optional<QString> userId = ref.watch(currentUserIdProvider);
     if (!userId)
         co_return std::nullopt;
-    if (const AwsCredentialProvider* credentials = registeredCredentialProvider();
+    if (const AwsCredentialProvider* credentials = boundCredentialProvider(ref);
         credentials && credentials->session() && credentials->session()->user) {
         AppUser sessionUser = AppUser::fromAuthApiJson(*credentials->session()->user);
         if (sessionUser.id == *userId)

@@ -22,12 +22,12 @@ QString queryText(const QString& message, const std::optional<QString>& code, co
     return text + QStringLiteral("\n  SQL: ") + sql;
 }
 
-QUrl reportingAddress()
+QUrl reportingAddress(const AppConfig& config)
 {
-    const QString address = AppConfig::dsqlProxyUrl();
+    const QString address = config.dsqlProxyUrl();
     if (!address.isEmpty())
         return QUrl(address);
-    if (!AppConfig::hasFacts())
+    if (!config.hasFacts())
         throw AppConfigMissingException(QStringLiteral("dsqlProxyUrl"));
     throw DsqlConfigException(QStringLiteral("Reports are not set up on this stage: the sign-in service sent no "
                                              "reporting address (the DsqlProxyUrl stack output)."));
@@ -55,7 +55,7 @@ QCoro::Task<DsqlResult> DsqlHttpClient::reportingQuery(QString sql, QStringList 
 {
     if (!m_open)
         throw std::logic_error("Not connected. Call open() first.");
-    const QUrl address = reportingAddress();
+    const QUrl address = reportingAddress(AppConfig(&m_credentials));
     const QByteArray body = OrderedJsonObject()
                                 .insert(QStringLiteral("sql"), sql)
                                 .insert(QStringLiteral("authorizedSites"), QJsonArray::fromStringList(authorizedSites))

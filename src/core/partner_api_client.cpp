@@ -17,7 +17,7 @@ PartnerApiClient::PartnerApiClient(AwsCredentialProvider& credentials, BaseUrlOv
 
 QString PartnerApiClient::baseUrl() const
 {
-    return m_baseUrlOverride ? m_baseUrlOverride() : AppConfig::partnerApiUrl();
+    return m_baseUrlOverride ? m_baseUrlOverride() : AppConfig(&m_credentials).partnerApiUrl();
 }
 
 QUrl PartnerApiClient::address(const QString& base, const QString& path, const std::optional<QUrlQuery>& query)

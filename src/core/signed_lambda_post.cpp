@@ -15,7 +15,7 @@ QCoro::Task<HttpResponse> signedLambdaPost(HttpClient& http, AwsCredentialProvid
     QNetworkRequest request(address);
     request.setRawHeader("content-type", contentType);
     const AwsCredentials signing = co_await credentials.retrieve();
-    const SigV4Signer signer(AppConfig::region(), QStringLiteral("lambda"));
+    const SigV4Signer signer(AppConfig(&credentials).region(), QStringLiteral("lambda"));
     signer.sign(request, "POST", body, signing, clock.nowUtc());
     co_return co_await http.send(request, "POST", body, timeout, clock);
 }

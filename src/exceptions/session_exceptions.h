@@ -32,7 +32,7 @@ public:
     using AppException::AppException;
 };
 
-// A real cloud client was reached while no credential provider is registered: a wiring fault.
+// A real cloud client was reached without a credential provider: a wiring fault.
 class NoCredentialProviderError : public std::logic_error {
 public:
     NoCredentialProviderError();

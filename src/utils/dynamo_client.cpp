@@ -1,7 +1,7 @@
 #include "dynamo_client.h"
 
-#include "core/aws_credential_provider.h"
 #include "core/connectivity_notifier.h"
+#include "exceptions/session_exceptions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,17 +36,24 @@ DynamoException DynamoException::fromResponse(const HttpResponse& response)
     return DynamoException(type, message, response.status, reasons);
 }
 
-DynamoClient::DynamoClient(QString region, CredentialsSource credentials, QUrl endpoint,
-                           std::shared_ptr<HttpClient> http, const Clock& clock, std::chrono::milliseconds timeout)
+DynamoClient::DynamoClient(RegionSource region, CredentialsSource credentials, QUrl endpoint,
+                           std::shared_ptr<HttpClient> http, const Clock& clock, std::chrono::milliseconds timeout,
+                           ConnectivityReporter reporter)
     : m_region(std::move(region)),
-      m_credentials(credentials ? std::move(credentials) : [] { return awsClientCredentialsProvider(); }),
-      m_signer(m_region, QStringLiteral("dynamodb")),
+      m_credentials(std::move(credentials)),
       m_clock(clock),
-      m_endpoint(!endpoint.isEmpty()            ? std::move(endpoint)
-                 : !endpointOverride().isEmpty() ? endpointOverride()
-                                                 : awsEndpoint(m_region)),
+      m_endpoint(!endpoint.isEmpty() ? std::move(endpoint) : endpointOverride()),
       m_http(http ? std::move(http) : std::make_shared<HttpClient>()),
-      m_timeout(timeout)
+      m_timeout(timeout),
+      m_reporter(std::move(reporter))
+{
+}
+
+DynamoClient::DynamoClient(QString region, CredentialsSource credentials, QUrl endpoint,
+                           std::shared_ptr<HttpClient> http, const Clock& clock, std::chrono::milliseconds timeout,
+                           ConnectivityReporter reporter)
+    : DynamoClient([region = std::move(region)] { return region; }, std::move(credentials), std::move(endpoint),
+                   std::move(http), clock, timeout, std::move(reporter))
 {
 }
 
@@ -63,18 +70,22 @@ QUrl DynamoClient::endpointOverride()
 QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body, CancellationToken cancel)
 {
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    QNetworkRequest request(m_endpoint);
+    const QString region = m_region();
+    const QUrl endpoint = m_endpoint.isEmpty() ? awsEndpoint(region) : m_endpoint;
+    QNetworkRequest request(endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amz-json-1.0"));
     request.setRawHeader("X-Amz-Target", "DynamoDB_20120810." + operation.toLatin1());
     // Small JSON answers: compressing them costs the peer more time than it saves on the wire.
     request.setRawHeader("Accept-Encoding", "identity");
+    if (!m_credentials)
+        throw NoCredentialProviderError();
     const AwsCredentials credentials = co_await m_credentials();
-    m_signer.sign(request, "POST", payload, credentials, m_clock.nowUtc());
+    SigV4Signer(region, QStringLiteral("dynamodb")).sign(request, "POST", payload, credentials, m_clock.nowUtc());
     QJsonObject answer;
     // An error answer too proves the network works; a success that is no JSON object does not: a
     // hotspot's sign-in page or a proxy answered in the table's place, and the table was not
     // reached. Read as empty it would say "no such item".
-    const auto isTables = [&answer, url = m_endpoint.toString()](const HttpResponse& response) {
+    const auto isTables = [&answer, url = endpoint.toString()](const HttpResponse& response) {
         if (!response.isSuccess())
             return;
         QJsonParseError error;
@@ -90,7 +101,8 @@ QCoro::Task<QJsonObject> DynamoClient::call(QString operation, QJsonObject body,
         }
         answer = document.object();
     };
-    const HttpResponse response = co_await sendReported(*m_http, request, "POST", payload, m_timeout, cancel, isTables);
+    const HttpResponse response = co_await sendReported(*m_http, m_reporter, request, "POST", payload, m_timeout, cancel,
+                                                          isTables);
     if (!response.isSuccess())
         throw DynamoException::fromResponse(response);
     co_return answer;

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "utils/aws_credentials.h"
+#include "utils/connectivity_reporter.h"
 #include "utils/http_client.h"
 #include "utils/sig_v4_signer.h"
 
@@ -53,13 +54,21 @@ public:
     // Asked before every request, so renewed credentials are used at once. May fail, for
     // example when no one is signed in; the request is then not sent.
     using CredentialsSource = std::function<QCoro::Task<AwsCredentials>()>;
+    // Asked before every request, so a region that came with a later session is used at once.
+    using RegionSource = std::function<QString()>;
 
-    // `credentials` empty: the registered credential provider's. `endpoint` empty: the local
-    // stack's override when one is set, else AWS's endpoint for the region. The override is the
-    // one difference of the tests and the local stack from talking to AWS.
-    explicit DynamoClient(QString region, CredentialsSource credentials = {}, QUrl endpoint = {},
+    static constexpr std::chrono::seconds defaultTimeout{30};
+
+    // `credentials` empty: NoCredentialProviderError on every request. `endpoint` empty: the
+    // local stack's override when one is set, else AWS's endpoint for the region. The override
+    // is the one difference of the tests and the local stack from talking to AWS. Each call is
+    // told to `reporter`.
+    DynamoClient(RegionSource region, CredentialsSource credentials, QUrl endpoint = {},
                  std::shared_ptr<HttpClient> http = nullptr, const Clock& clock = Clock::system(),
-                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                 std::chrono::milliseconds timeout = defaultTimeout, ConnectivityReporter reporter = {});
+    explicit DynamoClient(QString region, CredentialsSource credentials = {}, QUrl endpoint = {},
+                          std::shared_ptr<HttpClient> http = nullptr, const Clock& clock = Clock::system(),
+                          std::chrono::milliseconds timeout = defaultTimeout, ConnectivityReporter reporter = {});
 
     // One operation ("GetItem", "Query", ...): the answer's JSON, or DynamoException for an
     // error answer; transport failures and time-outs come from HttpClient as they are. A success
@@ -67,21 +76,18 @@ public:
     // A cancelled `cancel` aborts the request (RequestCancelledException).
     QCoro::Task<QJsonObject> call(QString operation, QJsonObject body, CancellationToken cancel = {});
 
-    const QString& region() const { return m_region; }
-    const QUrl& endpoint() const { return m_endpoint; }
-
     static QUrl awsEndpoint(const QString& region);
     // BRELVO_DYNAMODB_ENDPOINT, which scripts/run sets for the local stack; empty when unset.
     static QUrl endpointOverride();
 
 private:
-    QString m_region;
+    RegionSource m_region;
     CredentialsSource m_credentials;
-    SigV4Signer m_signer;
     const Clock& m_clock;
-    QUrl m_endpoint;
+    QUrl m_endpoint;   // empty: AWS's for the region of each request
     std::shared_ptr<HttpClient> m_http;
     std::chrono::milliseconds m_timeout;
+    ConnectivityReporter m_reporter;
 };
 
 }  // namespace brelvo

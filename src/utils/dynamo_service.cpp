@@ -1,6 +1,5 @@
 #include "dynamo_service.h"
 
-#include "core/app_config.h"
 #include "core/aws_credential_provider.h"
 
 #include <QJsonArray>
@@ -13,13 +12,9 @@ namespace brelvo {
 
 using namespace std::chrono_literals;
 
-DynamoService::DynamoService()
-    : DynamoService(std::make_shared<DynamoClient>(AppConfig::region()), [] { return AppConfig::dataTable(); })
-{
-}
-
-DynamoService::DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName, Clock& clock)
-    : m_client(std::move(client)), m_tableName(std::move(tableName)), m_clock(clock)
+DynamoService::DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName, Clock& clock,
+                             AwsCredentialProvider* credentials)
+    : m_client(std::move(client)), m_tableName(std::move(tableName)), m_clock(clock), m_credentials(credentials)
 {
 }
 
@@ -34,7 +29,7 @@ QCoro::Task<QJsonObject> DynamoService::send(QString operation, QJsonObject body
 {
     // Named, not a temporary of the co_await: g++ 12 mishandles lambda temporaries there.
     auto call = [client = m_client, operation, body, cancel = m_cancel]() { return client->call(operation, body, cancel); };
-    co_return co_await withAwsCredentialRetry(std::move(call));
+    co_return co_await withAwsCredentialRetry(m_credentials, std::move(call));
 }
 
 QJsonObject DynamoService::keyOf(const QString& pk, const QString& sk)

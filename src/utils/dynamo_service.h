@@ -24,6 +24,8 @@
 
 namespace brelvo {
 
+class AwsCredentialProvider;
+
 // One conditional put inside a transaction.
 struct TransactPut {
     QJsonObject item{};
@@ -64,11 +66,11 @@ class DynamoService {
 public:
     static constexpr int kMaxTransactItems = 25;
 
-    // The application's: the region and table of the settings map, the signed-in credentials.
-    DynamoService();
     // `tableName` is asked each time a request is built, so a changed setting is used at once.
+    // A request refused for expired credentials is sent once more after `credentials` renewed
+    // them; without a provider it is sent once. The application's is `dynamoServiceProvider`.
     DynamoService(std::shared_ptr<DynamoClient> client, std::function<QString()> tableName,
-                  Clock& clock = Clock::system());
+                  Clock& clock = Clock::system(), AwsCredentialProvider* credentials = nullptr);
 
     // The same table whose requests are aborted once `cancel` is cancelled: a caller that gave
     // up on its work takes no further step in the table.
@@ -101,6 +103,7 @@ private:
     std::shared_ptr<DynamoClient> m_client;
     std::function<QString()> m_tableName;
     Clock& m_clock;
+    AwsCredentialProvider* m_credentials;
     CancellationToken m_cancel;
 };
 

@@ -29,11 +29,9 @@ public:
         for (const char* path : {"/query", "/api/stt", "/api//stt", "/verifone/pair"})
             fake.serve(QString::fromLatin1(path));
         signInWith({{"dsqlProxyUrl", base() + "/query"}, {"partnerApiUrl", base()}});
-        registerCredentialProvider(&s.provider);
     }
     void TearDown() override
     {
-        registerCredentialProvider(nullptr);
         if (!expectBadSignatures) {
             EXPECT_TRUE(fake.signatureProblems().isEmpty()) << fake.signatureProblems().join('\n').toStdString();
         }

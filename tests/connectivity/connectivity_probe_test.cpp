@@ -1,4 +1,5 @@
 #include "dynamo_table.h"
+#include "local_cloud.h"
 #include "run_task.h"
 
 #include "core/connectivity_probe.h"
@@ -19,15 +20,10 @@ protected:
     ConnectivityProbe probeAt(const QUrl& endpoint, const QString& accessKey = QStringLiteral("BRELVOTEST"))
     {
         return ConnectivityProbe(
-            [this, endpoint, accessKey](QString region, std::chrono::milliseconds timeout) {
+            [this, endpoint, accessKey](std::chrono::milliseconds timeout) {
                 ++clientsBuilt;
                 limit = timeout;
-                return std::make_shared<DynamoClient>(
-                    std::move(region),
-                    [accessKey]() -> QCoro::Task<AwsCredentials> {
-                        co_return AwsCredentials{accessKey, QStringLiteral("localsecret"), QStringLiteral("localtoken"), {}};
-                    },
-                    endpoint, nullptr, Clock::system(), timeout);
+                return test::localDynamoClient(endpoint, accessKey, {}, timeout);
             },
             [this] { return table.name(); }, [this] { return signedIn; });
     }

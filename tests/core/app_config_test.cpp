@@ -12,14 +12,12 @@ namespace {
 struct SettingCase {
     const char* name;
     QJsonObject settings;
-    std::function<QString()> read;
+    std::function<QString(const AppConfig&)> read;
     QString expected;
 };
 
 class Settings : public ::testing::TestWithParam<SettingCase> {
 protected:
-    void SetUp() override { registerCredentialProvider(&s.provider); }
-    void TearDown() override { registerCredentialProvider(nullptr); }
     void signInWith(const std::optional<QJsonObject>& settings)
     {
         s.service.setSettings(settings);
@@ -28,6 +26,7 @@ protected:
     int refreshes() const { return s.service.callsTo("/auth/refresh"); }
 
     test::SignedInSession s;
+    AppConfig config{&s.provider};
 };
 
 QString yes(bool value)
@@ -47,43 +46,43 @@ const QJsonObject kModels{
 TEST_P(Settings, ReadsTheSessionsMap)
 {
     signInWith(GetParam().settings);
-    EXPECT_EQ(GetParam().read(), GetParam().expected);
+    EXPECT_EQ(GetParam().read(config), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Settings,
     ::testing::Values(
-        SettingCase{"regionGiven", {{"region", "us-west-2"}}, [] { return AppConfig::region(); }, "us-west-2"},
-        SettingCase{"regionEmpty", {{"region", ""}}, [] { return AppConfig::region(); }, "ap-southeast-2"},
-        SettingCase{"regionNotText", {{"region", 3}}, [] { return AppConfig::region(); }, "ap-southeast-2"},
-        SettingCase{"requiredGiven", {{"dataTable", "brelvo-data"}}, [] { return AppConfig::dataTable(); }, "brelvo-data"},
-        SettingCase{"optionalAbsent", {{"dataTable", "t"}}, [] { return AppConfig::payApiUrl(); }, ""},
-        SettingCase{"bedrockDefault", {}, [] { return AppConfig::bedrockModelId(); }, "au.anthropic.claude-sonnet-4-6"},
-        SettingCase{"whisper", {{"sttProvider", "whisper"}}, [] { return AppConfig::sttProvider(); }, "whisper"},
-        SettingCase{"whisperOtherCase", {{"sttProvider", "Whisper"}}, [] { return AppConfig::sttProvider(); }, "transcribe"},
-        SettingCase{"liveTranscribe", {{"liveSttProvider", "transcribe"}}, [] { return AppConfig::liveSttProvider(); }, "transcribe"},
-        SettingCase{"liveOther", {{"liveSttProvider", "on"}}, [] { return AppConfig::liveSttProvider(); }, "off"},
-        SettingCase{"gateway", {{"aiRoute", "gateway"}, {"aiApiUrl", "https://ai"}}, [] { return yes(AppConfig::aiViaGateway()); }, "true"},
-        SettingCase{"gatewayWithoutUrl", {{"aiRoute", "gateway"}}, [] { return yes(AppConfig::aiViaGateway()); }, "false"},
-        SettingCase{"hasFacts", {{"dataTable", "t"}}, [] { return yes(AppConfig::hasFacts()); }, "true"},
-        SettingCase{"hasNoFacts", {{"dataTable", ""}}, [] { return yes(AppConfig::hasFacts()); }, "false"},
-        SettingCase{"modelSkipsAnthropic", kModels, [] { return AppConfig::aiModelFor("menu"); }, "au.model-x"},
-        SettingCase{"modelPlainText", kModels, [] { return AppConfig::aiModelFor("help"); }, "gpt-local"},
-        SettingCase{"modelEmpty", kModels, [] { return AppConfig::aiModelFor("blank"); }, "au.default"},
-        SettingCase{"modelNumber", kModels, [] { return AppConfig::aiModelFor("number"); }, "au.default"},
-        SettingCase{"modelUnknownSurface", kModels, [] { return AppConfig::aiModelFor("roster"); }, "au.default"},
-        SettingCase{"modelsNotAMap", {{"aiModels", "bedrock:x"}}, [] { return AppConfig::aiModelFor("menu"); },
+        SettingCase{"regionGiven", {{"region", "us-west-2"}}, [](const AppConfig& c) { return c.region(); }, "us-west-2"},
+        SettingCase{"regionEmpty", {{"region", ""}}, [](const AppConfig& c) { return c.region(); }, "ap-southeast-2"},
+        SettingCase{"regionNotText", {{"region", 3}}, [](const AppConfig& c) { return c.region(); }, "ap-southeast-2"},
+        SettingCase{"requiredGiven", {{"dataTable", "brelvo-data"}}, [](const AppConfig& c) { return c.dataTable(); }, "brelvo-data"},
+        SettingCase{"optionalAbsent", {{"dataTable", "t"}}, [](const AppConfig& c) { return c.payApiUrl(); }, ""},
+        SettingCase{"bedrockDefault", {}, [](const AppConfig& c) { return c.bedrockModelId(); }, "au.anthropic.claude-sonnet-4-6"},
+        SettingCase{"whisper", {{"sttProvider", "whisper"}}, [](const AppConfig& c) { return c.sttProvider(); }, "whisper"},
+        SettingCase{"whisperOtherCase", {{"sttProvider", "Whisper"}}, [](const AppConfig& c) { return c.sttProvider(); }, "transcribe"},
+        SettingCase{"liveTranscribe", {{"liveSttProvider", "transcribe"}}, [](const AppConfig& c) { return c.liveSttProvider(); }, "transcribe"},
+        SettingCase{"liveOther", {{"liveSttProvider", "on"}}, [](const AppConfig& c) { return c.liveSttProvider(); }, "off"},
+        SettingCase{"gateway", {{"aiRoute", "gateway"}, {"aiApiUrl", "https://ai"}}, [](const AppConfig& c) { return yes(c.aiViaGateway()); }, "true"},
+        SettingCase{"gatewayWithoutUrl", {{"aiRoute", "gateway"}}, [](const AppConfig& c) { return yes(c.aiViaGateway()); }, "false"},
+        SettingCase{"hasFacts", {{"dataTable", "t"}}, [](const AppConfig& c) { return yes(c.hasFacts()); }, "true"},
+        SettingCase{"hasNoFacts", {{"dataTable", ""}}, [](const AppConfig& c) { return yes(c.hasFacts()); }, "false"},
+        SettingCase{"modelSkipsAnthropic", kModels, [](const AppConfig& c) { return c.aiModelFor("menu"); }, "au.model-x"},
+        SettingCase{"modelPlainText", kModels, [](const AppConfig& c) { return c.aiModelFor("help"); }, "gpt-local"},
+        SettingCase{"modelEmpty", kModels, [](const AppConfig& c) { return c.aiModelFor("blank"); }, "au.default"},
+        SettingCase{"modelNumber", kModels, [](const AppConfig& c) { return c.aiModelFor("number"); }, "au.default"},
+        SettingCase{"modelUnknownSurface", kModels, [](const AppConfig& c) { return c.aiModelFor("roster"); }, "au.default"},
+        SettingCase{"modelsNotAMap", {{"aiModels", "bedrock:x"}}, [](const AppConfig& c) { return c.aiModelFor("menu"); },
                     "au.anthropic.claude-sonnet-4-6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, WithoutASessionEveryRequiredKeyIsMissingAndNothingIsAsked)
 {
-    for (const auto& read : std::vector<std::function<QString()>>{
-             AppConfig::dataTable, AppConfig::auditTable, AppConfig::productMediaBucket,
-             AppConfig::foodSafetyMediaBucket, AppConfig::siteBackupsBucket, AppConfig::voiceSamplesBucket,
-             AppConfig::mailFrom, AppConfig::partnerApiUrl}) {
+    for (const auto& read : std::vector<std::function<QString(const AppConfig&)>>{
+             &AppConfig::dataTable, &AppConfig::auditTable, &AppConfig::productMediaBucket,
+             &AppConfig::foodSafetyMediaBucket, &AppConfig::siteBackupsBucket, &AppConfig::voiceSamplesBucket,
+             &AppConfig::mailFrom, &AppConfig::partnerApiUrl}) {
         try {
-            read();
+            read(config);
             ADD_FAILURE() << "no exception";
         } catch (const AppConfigMissingException& missing) {
             EXPECT_TRUE(QString(missing.what()).startsWith(
@@ -91,28 +90,28 @@ TEST_F(Settings, WithoutASessionEveryRequiredKeyIsMissingAndNothingIsAsked)
             EXPECT_TRUE(QString(missing.what()).endsWith("\"" + missing.key() + "\" yet"));
         }
     }
-    EXPECT_EQ(AppConfig::advisorUrl(), "");
+    EXPECT_EQ(config.advisorUrl(), "");
     EXPECT_EQ(s.service.requests().size(), 0);
 }
 
 TEST_F(Settings, AMissingKeyAsksForTheSettingsAtMostEvery15Seconds)
 {
     signInWith(QJsonObject{{"dataTable", "t"}});
-    EXPECT_EQ(AppConfig::payApiUrl(), "");   // the map is there: an absent optional key asks nothing
+    EXPECT_EQ(config.payApiUrl(), "");   // the map is there: an absent optional key asks nothing
     EXPECT_EQ(refreshes(), 0);
 
-    EXPECT_THROW(AppConfig::mailFrom(), AppConfigMissingException);
+    EXPECT_THROW(config.mailFrom(), AppConfigMissingException);
     ASSERT_TRUE(test::waitUntil([&] { return refreshes() == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return s.provider.lastRefreshTime().has_value(); }));
     s.clock.advance(5s);
-    EXPECT_THROW(AppConfig::mailFrom(), AppConfigMissingException);
-    EXPECT_THROW(AppConfig::auditTable(), AppConfigMissingException);
+    EXPECT_THROW(config.mailFrom(), AppConfigMissingException);
+    EXPECT_THROW(config.auditTable(), AppConfigMissingException);
     EXPECT_EQ(refreshes(), 1);
 
     s.service.setSettings(test::FakeSignInService::fullSettings());
     s.clock.advance(10s);
-    EXPECT_THROW(AppConfig::mailFrom(), AppConfigMissingException);
+    EXPECT_THROW(config.mailFrom(), AppConfigMissingException);
     ASSERT_TRUE(test::waitUntil([&] { return refreshes() == 2; }));
-    ASSERT_TRUE(test::waitUntil([&] { return AppConfig::hasFacts() && s.provider.session()->settings->contains("mailFrom"); }));
-    EXPECT_EQ(AppConfig::mailFrom(), "receipts@brelvo.invalid");
+    ASSERT_TRUE(test::waitUntil([&] { return config.hasFacts() && s.provider.session()->settings->contains("mailFrom"); }));
+    EXPECT_EQ(config.mailFrom(), "receipts@brelvo.invalid");
 }

@@ -194,12 +194,11 @@ TEST_F(CredentialProvider, ExpiredCredentialErrorsAreRepeatedOnceAfterAForcedRen
     EXPECT_EQ(refreshes(), 1);
 }
 
-TEST_F(CredentialProvider, WithoutARegisteredProviderCloudClientsFailAndCallsRunOnce)
+TEST_F(CredentialProvider, WithoutAProviderCloudClientsFailAndCallsRunOnce)
 {
-    registerCredentialProvider(nullptr);
-    EXPECT_THROW(test::runTask(awsClientCredentialsProvider()), NoCredentialProviderError);
+    EXPECT_THROW(test::runTask(awsClientCredentialsProvider(nullptr)), NoCredentialProviderError);
     int calls = 0;
-    EXPECT_THROW(test::runTask(withAwsCredentialRetry([&]() -> QCoro::Task<void> {
+    EXPECT_THROW(test::runTask(withAwsCredentialRetry(nullptr, [&]() -> QCoro::Task<void> {
                      ++calls;
                      throw std::runtime_error("ExpiredToken");
                      co_return;
@@ -208,9 +207,8 @@ TEST_F(CredentialProvider, WithoutARegisteredProviderCloudClientsFailAndCallsRun
     EXPECT_EQ(calls, 1);
 
     s.signIn();
-    registerCredentialProvider(&provider);
-    EXPECT_EQ(test::runTask(awsClientCredentialsProvider()).accessKeyId, provider.session()->credentials.accessKeyId);
-    registerCredentialProvider(nullptr);
+    EXPECT_EQ(test::runTask(awsClientCredentialsProvider(&provider)).accessKeyId,
+              provider.session()->credentials.accessKeyId);
 }
 
 TEST_F(CredentialProvider, SigningOutDuringARenewalLeavesNothingBehind)

@@ -41,16 +41,18 @@ protected:
         localEventLogProvider.overrideWithValue(log),
         currentSiteProvider.overrideWithValue(std::optional<Site>()),
         currentCartLocalRepositoryProvider.overrideWith(
-            [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database); })});
+            [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database); }),
+        dynamoServiceProvider.overrideWith([this](Ref&) {
+            const QString name = table.name();
+            return DynamoService(test::ledgerClient(relay.urlFor(table.endpoint())), [name] { return name; });
+        })});
 
     void SetUp() override
     {
         container->read(currentSiteIdProvider.notifier()).set(test::kLedgerSite);
         container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
         container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
-        const QString name = table.name();
-        auto ledger = std::make_shared<test::LedgerSync>(
-            *database, DynamoService(test::ledgerClient(relay.urlFor(table.endpoint())), [name] { return name; }));
+        auto ledger = std::make_shared<test::LedgerSync>(*database, container->read(dynamoServiceProvider));
         coordinator().registerRepository(QStringLiteral("ledger"), ledger);
         // The cart's changes are written the same way, each under the site it was recorded at.
         coordinator().registerRepository(QStringLiteral("cart"), ledger);

@@ -20,10 +20,12 @@ class CurrentSessionTest : public ::testing::Test {
 protected:
     test::SessionDevice device;
 
-    std::unique_ptr<ProviderContainer> open()
+    std::unique_ptr<ProviderContainer> open(AwsCredentialProvider* credentials = nullptr)
     {
-        auto container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            sessionPersistenceServiceProvider.overrideWithValue(test::lent(&device.persistence))});
+        std::vector<Override> overrides{sessionPersistenceServiceProvider.overrideWithValue(test::lent(&device.persistence))};
+        if (credentials)
+            overrides.push_back(awsCredentialProviderProvider.overrideWithValue(test::lent(credentials)));
+        auto container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(sessionBookkeepingProvider);
         return container;
     }
@@ -66,23 +68,30 @@ TEST_F(CurrentSessionTest, TheOperatorFlagComesFromTheSignedInSessionNeverFromTh
     device.persistence.saveIsAdmin(true);
     test::SignedInSession session;
     session.signIn();
-    registerCredentialProvider(&session.provider);
     {
-        auto container = open();
+        auto container = open(&session.provider);
         EXPECT_FALSE(container->read(currentUserIsAdminProvider));
         container->read(currentUserIsAdminProvider.notifier()).set(true);
         EXPECT_TRUE(device.persistence.getIsAdmin());   // written as a mirror
     }
     {
-        auto container = open();
+        auto container = open(&session.provider);
         EXPECT_FALSE(container->read(currentUserIsAdminProvider));
     }
-    registerCredentialProvider(nullptr);
+}
+
+// The documents of a double that answers every lookup itself.
+DecimalDocumentClient& unreadDocuments()
+{
+    static DecimalDocumentClient documents(nullptr);
+    return documents;
 }
 
 // A users table that fails until told otherwise, counting its reads.
 class CountingUsers : public UsersRepository {
 public:
+    CountingUsers() : UsersRepository(unreadDocuments(), {}) {}
+
     QCoro::Task<std::optional<AppUser>> getUserById(QString userId) const override
     {
         ++reads;
@@ -100,10 +109,10 @@ TEST_F(CurrentSessionTest, TheUserComesFromTheSessionOrFromATableReadTriedAgainW
 {
     test::SignedInSession session;
     session.signIn();
-    registerCredentialProvider(&session.provider);
     const QString sessionUserId = session.provider.session()->user->value("id").toString();
     auto users = std::make_shared<CountingUsers>();
     ProviderContainer container({sessionPersistenceServiceProvider.overrideWithValue(test::lent(&device.persistence)),
+                                 awsCredentialProviderProvider.overrideWithValue(test::lent(&session.provider)),
                                  usersRepositoryProvider.overrideWithValue(users)});
     auto kept = container.listen(currentUserProvider, [](const auto&) {});
 
@@ -122,7 +131,6 @@ TEST_F(CurrentSessionTest, TheUserComesFromTheSessionOrFromATableReadTriedAgainW
     container.read(connectivityServiceProvider.notifier()).reportSuccess();
     ASSERT_TRUE(test::waitUntil([&] { return users->reads == 2 && container.read(currentUserProvider).hasValue(); }));
     EXPECT_EQ(container.read(currentUserProvider).value()->id, QStringLiteral("someone-else"));
-    registerCredentialProvider(nullptr);
 }
 
 TEST(CurrentSessionWithoutPersistenceTest, StatesStartEmptyWhenNoDeviceStoreIsBound)

@@ -1,4 +1,5 @@
 #include "dynamo_table.h"
+#include "local_cloud.h"
 #include "run_task.h"
 #include "session_fixture.h"
 #include "signed_in_session.h"
@@ -6,8 +7,10 @@
 #include "tcp_relay.h"
 
 #include "core/app_inactive_service.h"
+#include "core/auth_providers.h"
 #include "core/async/shared_result.h"
 #include "core/clock_provider.h"
+#include "core/cloud_table.h"
 #include "core/connectivity_notifier.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
@@ -41,41 +44,39 @@ QJsonObject siteItem(qint64 ver, const QString& name)
 // A signed-in device whose site reads go to DynamoDB Local through a relay the test can cut.
 class CurrentSiteTest : public ::testing::Test {
 protected:
-    CurrentSiteTest() { registerCredentialProvider(&session.provider); }
-    ~CurrentSiteTest() override
-    {
-        registerConnectivityReporter(nullptr);
-        registerCredentialProvider(nullptr);
-    }
-
     void seed(const QJsonObject& item) { test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", item}}, key()); }
     QString key() const { return session.provider.session()->credentials.accessKeyId; }
 
-    std::shared_ptr<SiteRemoteRepository> cloudSites(const QString& accessKey, QUrl endpoint = {})
+    // The test's table behind `endpoint` (the relay when empty), reporting to `reporter` and
+    // renewing through the session on expired credentials, as the application's does.
+    std::unique_ptr<DynamoService> localTable(const QString& accessKey, ConnectivityReporter reporter, QUrl endpoint = {})
     {
         if (endpoint.isEmpty())
             endpoint = relay.urlFor(table.endpoint());
-        auto client = std::make_shared<DynamoClient>(
-            QStringLiteral("ap-southeast-2"),
-            [accessKey]() -> QCoro::Task<AwsCredentials> {
-                co_return AwsCredentials{accessKey, QStringLiteral("localsecret"), QStringLiteral("localtoken"), {}};
-            },
-            endpoint);
-        return std::make_shared<SiteRemoteRepository>(
-            std::make_shared<DynamoService>(client, [this] { return table.name(); }, session.clock));
+        return std::make_unique<DynamoService>(test::localDynamoClient(endpoint, accessKey, std::move(reporter)),
+                                               [this] { return table.name(); }, session.clock, &session.provider);
     }
 
-    void open(std::shared_ptr<SiteRemoteRepository> sites)
+    // Site reads by the application's repository over the test's table.
+    void openCloud(QUrl endpoint = {})
+    {
+        open(dynamoServiceProvider.overrideWith([this, endpoint](Ref& ref) {
+            return localTable(key(), ref.read(connectivityReporterProvider), endpoint);
+        }));
+    }
+    void open(std::shared_ptr<SiteRemoteRepository> sites) { open(siteRemoteRepositoryProvider.overrideWithValue(std::move(sites))); }
+
+    void open(Override sites)
     {
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clockProvider.overrideWithValue(test::lent(static_cast<Clock*>(&session.clock))),
             debugLoggerProvider.overrideWithValue(test::lent(&device.logger)),
             devicePreferencesProvider.overrideWithValue(test::lent(&device.preferences)),
             sessionPersistenceServiceProvider.overrideWithValue(test::lent(&device.persistence)),
-            siteRemoteRepositoryProvider.overrideWithValue(std::move(sites)),
+            awsCredentialProviderProvider.overrideWithValue(test::lent(&session.provider)),
+            std::move(sites),
         });
         container->read(sessionBookkeepingProvider);
-        registerConnectivityReporter(&container->read(connectivityServiceProvider.notifier()));
         subscription = container->listen(currentSiteStreamProvider, [this](const AsyncValue<SiteValue>& next) {
             if (next.hasValue())
                 given.push_back(next.value());
@@ -111,7 +112,7 @@ TEST_F(CurrentSiteTest, AnOlderCloudCopyNeverReplacesTheCachedOneAndANewerOneDoe
     Site cached = SiteRemoteRepository::fromDdb(siteItem(12, QStringLiteral("Harbour Cafe (saved here)")));
     device.preferences.setString(CurrentSiteCache::key, SiteRemoteRepository::encodeSiteDoc(cached));
 
-    open(cloudSites(key()));
+    openCloud();
     ASSERT_EQ(given.size(), 1u);   // the cached copy, before any network call
     EXPECT_EQ(givenVersion(), 12);
     ASSERT_TRUE(test::waitUntil([&] { return device.logged(QStringLiteral("Ignored an older copy")).has_value(); }));
@@ -142,7 +143,7 @@ TEST_F(CurrentSiteTest, ASiteMissingAtItsFirstCompletedFetchClearsTheSiteAndItsC
     device.preferences.setString(CurrentSiteCache::key, SiteRemoteRepository::encodeSiteDoc(other));
 
     relay.cut();
-    open(cloudSites(key()));
+    openCloud();
     EXPECT_TRUE(given.empty());   // another site's copy is no copy
     ASSERT_TRUE(test::waitUntil([&] { return !online(); }));
     EXPECT_TRUE(device.logged(QStringLiteral("Initial fetch failed")));
@@ -164,7 +165,7 @@ TEST_F(CurrentSiteTest, CuttingTheNetworkGoesOfflineAndARefusalOfTheServiceIsSti
     seed(siteItem(1, QStringLiteral("Harbour Cafe")));
     device.persistence.saveAccountId(QStringLiteral("a1"));
     device.persistence.saveSiteId(QStringLiteral("s1"));
-    open(cloudSites(key()));
+    openCloud();
     ASSERT_TRUE(test::waitUntil([&] { return givenVersion() == 1; }));
     EXPECT_TRUE(online());
 
@@ -185,7 +186,8 @@ TEST_F(CurrentSiteTest, CuttingTheNetworkGoesOfflineAndARefusalOfTheServiceIsSti
     relay.restore();
     bool refused = false;
     try {
-        test::runTask(cloudSites(QStringLiteral("not-a-key"))->fetchSite(QStringLiteral("a1"), QStringLiteral("s1")));
+        const auto refusing = localTable(QStringLiteral("not-a-key"), container->read(connectivityReporterProvider));
+        test::runTask(SiteRemoteRepository(*refusing).fetchSite(QStringLiteral("a1"), QStringLiteral("s1")));
     } catch (const DynamoException& failure) {
         refused = failure.type() == QLatin1String("UnrecognizedClientException");
     } catch (const std::exception&) {
@@ -206,7 +208,7 @@ TEST_F(CurrentSiteTest, APageAnsweringInTheTablesPlaceIsAnOutageAndKeepsTheSite)
                                        .contentType = "text/html",
                                        .forwardFirst = false};
     });
-    open(cloudSites(key(), hotspot.url()));
+    openCloud(hotspot.url());
     ASSERT_TRUE(test::waitUntil([&] { return device.logged(QStringLiteral("Initial fetch failed")).has_value(); }));
     EXPECT_FALSE(online());
     EXPECT_EQ(container->read(currentSiteIdProvider), QStringLiteral("s1"));
@@ -220,9 +222,18 @@ TEST_F(CurrentSiteTest, APageAnsweringInTheTablesPlaceIsAnOutageAndKeepsTheSite)
     EXPECT_TRUE(online());
 }
 
+// The table of a double that answers every fetch itself.
+DynamoService& unreadTable()
+{
+    static DynamoService table(nullptr, {});
+    return table;
+}
+
 // Fetches that finish only when the test says so.
 class HeldSites : public SiteRemoteRepository {
 public:
+    HeldSites() : SiteRemoteRepository(unreadTable()) {}
+
     struct Fetch {
         QString siteId;
         std::shared_ptr<SharedResult<SiteValue>> answer = std::make_shared<SharedResult<SiteValue>>();

@@ -5,7 +5,10 @@
 // already reached the table, so it counts as done. Shared by the reliability test's child and
 // the drain benchmark.
 
+#include "tests/support/local_cloud.h"
+
 #include "core/clock_provider.h"
+#include "core/cloud_table.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
 #include "core/sync_coordinator.h"
@@ -59,20 +62,17 @@ private:
 
 inline std::shared_ptr<DynamoClient> ledgerClient(const QUrl& endpoint, const QString& accessKey = QStringLiteral("BRELVOTEST"))
 {
-    return std::make_shared<DynamoClient>(
-        QStringLiteral("ap-southeast-2"),
-        [accessKey]() -> QCoro::Task<AwsCredentials> {
-            co_return AwsCredentials{accessKey, QStringLiteral("localsecret"), QStringLiteral("localtoken"), {}};
-        },
-        endpoint);
+    return localDynamoClient(endpoint, accessKey);
 }
 
-// A container whose change queue runs over `log` for site A and user u1 on the system clock.
-inline std::unique_ptr<ProviderContainer> ledgerContainer(std::shared_ptr<LocalEventLog> log)
+// A container whose change queue runs over `log` for site A and user u1 on the system clock, with
+// `more` overrides (the cloud table the ledger writes to, say).
+inline std::unique_ptr<ProviderContainer> ledgerContainer(std::shared_ptr<LocalEventLog> log,
+                                                          std::vector<Override> more = {})
 {
-    auto container = std::make_unique<ProviderContainer>(
-        std::vector<Override>{localEventLogProvider.overrideWithValue(std::move(log)),
-                              currentSiteProvider.overrideWithValue(std::optional<Site>())});
+    more.push_back(localEventLogProvider.overrideWithValue(std::move(log)));
+    more.push_back(currentSiteProvider.overrideWithValue(std::optional<Site>()));
+    auto container = std::make_unique<ProviderContainer>(std::move(more));
     container->read(currentSiteIdProvider.notifier()).set(kLedgerSite);
     container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
     container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));

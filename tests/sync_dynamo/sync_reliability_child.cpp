@@ -55,10 +55,11 @@ int main(int argc, char** argv)
         return 2;
     auto database = DocumentDatabase::open(QDir(args[1]).filePath(QStringLiteral("brelvo-local.db")));
     auto log = std::make_shared<LocalEventLog>(*database);
-    auto container = test::ledgerContainer(log);
     const QString table = args[3];
-    auto ledger = std::make_shared<test::LedgerSync>(
-        *database, DynamoService(test::ledgerClient(QUrl(args[2])), [table] { return table; }));
+    auto container = test::ledgerContainer(log, {dynamoServiceProvider.overrideWith([endpoint = QUrl(args[2]), table](Ref&) {
+        return DynamoService(test::ledgerClient(endpoint), [table] { return table; });
+    })});
+    auto ledger = std::make_shared<test::LedgerSync>(*database, container->read(dynamoServiceProvider));
     SyncCoordinator& coordinator = container->read(syncCoordinatorProvider);
     coordinator.registerRepository(QStringLiteral("ledger"), ledger);
 

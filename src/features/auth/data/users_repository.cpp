@@ -1,6 +1,5 @@
 #include "features/auth/data/users_repository.h"
 
-#include "core/app_config.h"
 #include "utils/decimal_document_client.h"
 #include "utils/dynamo_client.h"
 
@@ -22,25 +21,16 @@ std::optional<QJsonObject> newest(QList<QJsonObject> items)
 
 }  // namespace
 
-UsersRepository::UsersRepository(std::shared_ptr<DecimalDocumentClient> documents, std::function<QString()> tableName)
-    : m_documents(std::move(documents)), m_tableName(std::move(tableName))
+UsersRepository::UsersRepository(DecimalDocumentClient& documents, std::function<QString()> tableName)
+    : m_documents(documents), m_tableName(std::move(tableName))
 {
-    if (!m_tableName)
-        m_tableName = [] { return AppConfig::dataTable(); };
 }
 
 UsersRepository::~UsersRepository() = default;
 
-DecimalDocumentClient& UsersRepository::documents() const
-{
-    if (!m_documents)
-        m_documents = std::make_shared<DecimalDocumentClient>(std::make_shared<DynamoClient>(AppConfig::region()));
-    return *m_documents;
-}
-
 QCoro::Task<std::optional<AppUser>> UsersRepository::getUserById(QString userId) const
 {
-    DecimalDocumentClient& client = documents();
+    DecimalDocumentClient& client = m_documents;
     const QString table = m_tableName();
     const QString userKey = QStringLiteral("USER#") + userId;
     DocumentQuery userQuery{.expressionAttributeValues = {{":pk", userKey}, {":sk", userKey}},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cloud_table.h"
 #include "core/di/provider.h"
 #include "features/auth/model/app_user.h"
 
@@ -13,14 +14,11 @@
 
 namespace brelvo {
 
-class DecimalDocumentClient;
-
 // Reads of the signed-in user's records in the data table.
 class UsersRepository {
 public:
-    // Empty: the application's table client and the table named by the settings.
-    explicit UsersRepository(std::shared_ptr<DecimalDocumentClient> documents = nullptr,
-                             std::function<QString()> tableName = {});
+    // `tableName` is asked at each lookup.
+    UsersRepository(DecimalDocumentClient& documents, std::function<QString()> tableName);
     virtual ~UsersRepository();
 
     // The user with their newest e-mail and phone identities, or none when the user item is
@@ -28,13 +26,12 @@ public:
     virtual QCoro::Task<std::optional<AppUser>> getUserById(QString userId) const;
 
 private:
-    DecimalDocumentClient& documents() const;
-
-    mutable std::shared_ptr<DecimalDocumentClient> m_documents;
+    DecimalDocumentClient& m_documents;
     std::function<QString()> m_tableName;
 };
 
-inline const Provider<UsersRepository> usersRepositoryProvider{AutoDispose,
-                                                               [](Ref&) { return std::make_unique<UsersRepository>(); }};
+inline const Provider<UsersRepository> usersRepositoryProvider{AutoDispose, [](Ref& ref) {
+    return std::make_unique<UsersRepository>(ref.watch(documentClientProvider), dataTableName(ref));
+}};
 
 }  // namespace brelvo

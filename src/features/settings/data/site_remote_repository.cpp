@@ -92,21 +92,11 @@ bool isAttributeValue(const QJsonValue& value)
 
 }  // namespace
 
-SiteRemoteRepository::SiteRemoteRepository(std::shared_ptr<DynamoService> table) : m_table(std::move(table)) {}
-
 SiteRemoteRepository::~SiteRemoteRepository() = default;
-
-DynamoService& SiteRemoteRepository::table() const
-{
-    // Made on first use: the application's table needs the settings of a signed-in session.
-    if (!m_table)
-        m_table = std::make_shared<DynamoService>();
-    return *m_table;
-}
 
 QCoro::Task<std::optional<Site>> SiteRemoteRepository::fetchSite(QString accountId, QString siteId) const
 {
-    DynamoService& service = table();
+    DynamoService& service = m_table;
     const std::optional<QJsonObject> item =
         co_await service.fetchItem(kAccountPrefix + accountId, kSitePrefix + siteId, true);
     if (!item)
@@ -116,7 +106,7 @@ QCoro::Task<std::optional<Site>> SiteRemoteRepository::fetchSite(QString account
 
 QCoro::Task<QList<Site>> SiteRemoteRepository::fetchSitesForAccount(QString accountId) const
 {
-    DynamoService& service = table();
+    DynamoService& service = m_table;
     const QList<QJsonObject> items = co_await service.fetchList(kAccountPrefix + accountId, kSitePrefix);
     QList<Site> sites;
     for (const QJsonObject& item : items)

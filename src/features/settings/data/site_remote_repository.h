@@ -2,6 +2,7 @@
 
 // The one reader of site items in the cloud table, and the cache document form of a site.
 
+#include "core/cloud_table.h"
 #include "core/di/provider.h"
 #include "exceptions/format_exception.h"
 #include "features/settings/model/site.h"
@@ -17,8 +18,6 @@
 
 namespace brelvo {
 
-class DynamoService;
-
 // A stored site that cannot be read (a cash denomination that is not a number, or a cache
 // document that is not DynamoDB JSON).
 class SiteFormatException : public FormatException {
@@ -28,8 +27,7 @@ public:
 
 class SiteRemoteRepository {
 public:
-    // Empty: the application's table, region and credentials.
-    explicit SiteRemoteRepository(std::shared_ptr<DynamoService> table = nullptr);
+    explicit SiteRemoteRepository(DynamoService& table) : m_table(table) {}
     virtual ~SiteRemoteRepository();
 
     // The site with that key (a consistent read), or none.
@@ -47,12 +45,10 @@ public:
     static Site decodeSiteDoc(const QString& text);
 
 private:
-    DynamoService& table() const;
-
-    mutable std::shared_ptr<DynamoService> m_table;
+    DynamoService& m_table;
 };
 
 inline const Provider<SiteRemoteRepository> siteRemoteRepositoryProvider{
-    [](Ref&) { return std::make_unique<SiteRemoteRepository>(); }};
+    [](Ref& ref) { return std::make_unique<SiteRemoteRepository>(ref.watch(dynamoServiceProvider)); }};
 
 }  // namespace brelvo
