@@ -1,5 +1,7 @@
 #include "common_widgets/window_overlay.h"
 
+#include "core/theme/swatch.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QFrame>
@@ -37,7 +39,7 @@ public:
             return false;
         case QEvent::Paint:
             if (m_scrim == OverlayScrim::dim) {
-                QColor colour(Qt::black);
+                QColor colour = kOverlayShadow();
                 colour.setAlphaF(kScrimOpacity);
                 QPainter(m_dialog).fillRect(m_dialog->rect(), colour);
             }
