@@ -26,11 +26,6 @@ QString withoutFirstPlus(QString number)
     return number;
 }
 
-std::optional<QJsonObject> firstOf(const QList<QJsonObject>& items)
-{
-    return items.isEmpty() ? std::nullopt : std::optional<QJsonObject>(items.first());
-}
-
 }  // namespace
 
 UserLookupService::UserLookupService(DecimalDocumentClient& documents, std::function<QString()> tableName,
@@ -86,10 +81,7 @@ QCoro::Task<std::optional<AppUser>> UserLookupService::findUserByEmailOrPhone(QS
 QCoro::Task<std::optional<AppUser>> UserLookupService::fetchUserById(QString userId) const
 {
     try {
-        const UserRecords records = co_await readUserRecords(m_documents, m_tableName(), userId);
-        if (!records.userItem)
-            co_return std::nullopt;
-        co_return AppUser::fromRecords(firstOf(records.emailItems), firstOf(records.phoneItems), *records.userItem);
+        co_return userFrom(co_await readUserRecords(m_documents, m_tableName(), userId), IdentityPick::first);
     } catch (const std::exception& failure) {
         qDebug().noquote() << QStringLiteral("ERROR in fetchUserById for userId=%1: %2").arg(userId, QString::fromUtf8(failure.what()));
         qDebug().noquote() << "Stack trace: null";
@@ -133,10 +125,10 @@ QCoro::Task<void> UserLookupService::addSiteToUser(QString userId, QString siteI
     // writer added meanwhile is read again and kept, never overwritten.
     for (int attempt = 1;; ++attempt) {
         const UserRecords records = co_await readUserRecords(m_documents, table, userId);
-        if (!records.userItem)
+        const std::optional<AppUser> found = userFrom(records, IdentityPick::first);
+        if (!found)
             throw UserNotFoundException(userId);
-        const AppUser user =
-            AppUser::fromRecords(firstOf(records.emailItems), firstOf(records.phoneItems), *records.userItem);
+        const AppUser& user = *found;
         for (const UserSite& site : user.sites) {
             if (site.id == siteId) {
                 qDebug().noquote() << QStringLiteral("INFO: Site %1 already exists for user %2").arg(siteId, userId);

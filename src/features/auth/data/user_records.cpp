@@ -1,6 +1,23 @@
 #include "features/auth/data/user_records.h"
 
+#include <algorithm>
+
 namespace brelvo {
+
+namespace {
+
+std::optional<QJsonObject> picked(QList<QJsonObject> items, IdentityPick pick)
+{
+    if (items.isEmpty())
+        return std::nullopt;
+    if (pick == IdentityPick::newest)
+        std::stable_sort(items.begin(), items.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value("created").toString() > b.value("created").toString();
+        });
+    return items.first();
+}
+
+}  // namespace
 
 QString userKey(const QString& userId)
 {
@@ -51,6 +68,13 @@ QCoro::Task<UserRecords> readUserRecords(DecimalDocumentClient& documents, QStri
     if (!userPage.items.isEmpty())
         records.userItem = userPage.items.first();
     co_return records;
+}
+
+std::optional<AppUser> userFrom(const UserRecords& records, IdentityPick pick)
+{
+    if (!records.userItem)
+        return std::nullopt;
+    return AppUser::fromRecords(picked(records.emailItems, pick), picked(records.phoneItems, pick), *records.userItem);
 }
 
 std::optional<QString> identityOwner(const QJsonObject& identityItem)

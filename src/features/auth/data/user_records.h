@@ -3,6 +3,7 @@
 // The table's items of one user, as both readers of users fetch them, and the identity item
 // this program writes.
 
+#include "features/auth/model/app_user.h"
 #include "utils/decimal_document_client.h"
 
 #include <QJsonObject>
@@ -33,6 +34,12 @@ DocumentQuery keyQuery(const QString& table, const QString& key, bool consistent
 
 // The user item and both kinds of identity, the three queries sent together.
 QCoro::Task<UserRecords> readUserRecords(DecimalDocumentClient& documents, QString table, QString userId);
+
+// Which identity of a kind a user is read with: the newest by "created", or the first the
+// index returned.
+enum class IdentityPick { newest, first };
+// The user of the records, none without a user item.
+std::optional<AppUser> userFrom(const UserRecords& records, IdentityPick pick);
 
 // The user an identity item points to: its "sk" with the first "USER#" taken out, or none
 // without one.

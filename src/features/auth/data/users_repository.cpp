@@ -14,16 +14,6 @@ namespace brelvo {
 
 namespace {
 
-std::optional<QJsonObject> newest(QList<QJsonObject> items)
-{
-    if (items.isEmpty())
-        return std::nullopt;
-    std::stable_sort(items.begin(), items.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return a.value("created").toString() > b.value("created").toString();
-    });
-    return items.first();
-}
-
 QJsonObject itemKey(const QString& pk, const QString& sk)
 {
     return {{"pk", pk}, {"sk", sk}};
@@ -46,10 +36,7 @@ UsersRepository::~UsersRepository() = default;
 QCoro::Task<std::optional<AppUser>> UsersRepository::getUserById(QString userId) const
 {
     try {
-        const UserRecords records = co_await readUserRecords(m_documents, m_tableName(), userId);
-        if (!records.userItem)
-            co_return std::nullopt;
-        co_return AppUser::fromRecords(newest(records.emailItems), newest(records.phoneItems), *records.userItem);
+        co_return userFrom(co_await readUserRecords(m_documents, m_tableName(), userId), IdentityPick::newest);
     } catch (const DynamoException& failure) {
         if (failure.type() == QLatin1String("ResourceNotFoundException"))
             co_return std::nullopt;
