@@ -48,6 +48,7 @@ struct LineCase {
     const char* what;
     CartItem line;
     double total;
+    friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
 };
 class LineTotal : public ::testing::TestWithParam<LineCase> {};
 
@@ -257,6 +258,7 @@ TEST(CartRecord, ARecordOfTheWrongKindIsRefused)
 struct AccountCase {
     const char* text;
     std::optional<Customer> account;
+    friend void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.text; }
 };
 class AccountText : public ::testing::TestWithParam<AccountCase> {};
 

@@ -18,6 +18,7 @@ struct DeltaCase {
     QList<CartItem> sent;
     QList<std::pair<QString, double>> added;       // id, quantity
     QList<std::pair<QString, double>> cancelled;
+    friend void PrintTo(const DeltaCase& c, std::ostream* os) { *os << c.what; }
 };
 class DocketDeltaCases : public ::testing::TestWithParam<DeltaCase> {};
 

@@ -129,6 +129,75 @@ TEST_F(LocalStores, RecentOrdersAreFiledByWallClockTimeAndPrunedAfterThreeDays)
     EXPECT_EQ(m_database->count(OrdersLocalCache::store.name), 0);
 }
 
+namespace {
+
+// The cloud's side of the orders list, fed by the test.
+struct FakeOrdersStream {
+    CartListListener listener;
+    bool cancelled = false;
+
+    CartListStream stream()
+    {
+        return [this](CartListListener heard) {
+            listener = std::move(heard);
+            return std::shared_ptr<void>(nullptr, [this](void*) { cancelled = true; });
+        };
+    }
+};
+
+QStringList idsOf(const QList<Cart>& carts)
+{
+    QStringList ids;
+    for (const Cart& cart : carts)
+        ids.append(cart.id);
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(LocalStores, TheOrdersListShowsCachedOrdersFirstAndAgainWhenOffline)
+{
+    OrdersLocalCache cache(m_clock, m_database.get());
+    test::runTask(cache.put("s1", cartAt("cached", "2026-03-02T07:00:00.000+13:00")));
+    const QTimeZone zone = m_clock.timeZone();
+    const QDateTime from = DateTimeTz::parseToSame(QStringLiteral("2026-03-02T00:00:00"), zone);
+    const QDateTime to = DateTimeTz::parseToSame(QStringLiteral("2026-03-02T23:59:59"), zone);
+    const QHash<QString, Cart> queued{{"queued", cartAt("queued", "2026-03-02T08:45:00.000+13:00")},
+                                      {"yesterday", cartAt("yesterday", "2026-03-01T08:45:00.000+13:00")}};
+
+    FakeOrdersStream cloud;
+    QList<QStringList> lists;
+    QStringList errors;
+    const CartListStream merged = cache.withLocal(cloud.stream(), from, "s1", to, [queued]() -> QCoro::Task<QHash<QString, Cart>> {
+        co_return queued;
+    });
+    EXPECT_FALSE(cloud.listener.onData);   // nothing until listened to
+    auto subscription = merged({.onData = [&](const QList<Cart>& carts) { lists.append(idsOf(carts)); },
+                                .onError = [&](std::exception_ptr error) {
+                                    try {
+                                        std::rethrow_exception(error);
+                                    } catch (const std::exception& e) {
+                                        errors.append(QString::fromUtf8(e.what()));
+                                    }
+                                },
+                                .onDone = [] {}});
+    ASSERT_TRUE(test::waitUntil([&] { return lists.size() == 1; }));
+    EXPECT_EQ(lists[0], QStringList{"cached"});
+
+    cloud.listener.onData({cartAt("cloud", "2026-03-02T08:00:00.000+13:00")});
+    ASSERT_TRUE(test::waitUntil([&] { return lists.size() == 2; }));
+    EXPECT_EQ(lists[1], (QStringList{"queued", "cloud"}));   // a queued order outside the window stays out
+    EXPECT_TRUE(test::runTask(cache.get("cloud")).has_value());   // the cloud's list is cached
+
+    cloud.listener.onError(std::make_exception_ptr(std::runtime_error("SocketException: Connection refused")));
+    ASSERT_TRUE(test::waitUntil([&] { return errors.size() == 1; }));
+    EXPECT_EQ(lists.size(), 3);
+    EXPECT_EQ(lists[2], (QStringList{"cloud", "cached"}));   // the cache before the error
+
+    subscription.reset();
+    EXPECT_TRUE(cloud.cancelled);
+}
+
 TEST_F(LocalStores, ACartAndAPendingPaymentSurviveAKilledProcess)
 {
     m_database.reset();   // the child owns the file until it dies

@@ -22,6 +22,7 @@ struct SummaryCase {
     const char* line1;
     const char* line2;
     const char* button;
+    friend void PrintTo(const SummaryCase& c, std::ostream* os) { *os << c.what; }
 };
 class Summary : public ::testing::TestWithParam<SummaryCase> {};
 
