@@ -4,6 +4,7 @@
 #include "features/pos/model/cart_fields.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
+#include "utils/record_copy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,16 +16,6 @@ namespace brelvo {
 using namespace cart_fields;
 
 namespace {
-
-QString cartFieldText(const std::optional<QString>& value)
-{
-    return value.value_or(QStringLiteral("null"));
-}
-
-QString cartFieldNumber(const std::optional<double>& value)
-{
-    return value ? QString::number(*value) : QStringLiteral("null");
-}
 
 template <typename T>
 QJsonArray mapsOf(const QList<T>& records)
@@ -130,8 +121,8 @@ Address Address::fromMap(const QJsonObject& map)
 QString Address::toString() const
 {
     return QStringLiteral("Address(line1: %1, line2: %2, suburb: %3, city: %4, postcode: %5, country: %6, notes: %7)")
-        .arg(cartFieldText(line1), cartFieldText(line2), cartFieldText(suburb), cartFieldText(city),
-             cartFieldText(postcode), cartFieldText(country), cartFieldText(notes));
+        .arg(textOrNull(line1), textOrNull(line2), textOrNull(suburb), textOrNull(city),
+             textOrNull(postcode), textOrNull(country), textOrNull(notes));
 }
 
 QJsonObject Fulfilment::toMap() const
@@ -167,9 +158,9 @@ QString Fulfilment::toString() const
 {
     return QStringLiteral("Fulfilment(type: %1, address: %2, wantedBy: %3, deliveryDate: %4, phone: %5, email: %6, "
                           "deliveryOption: %7, deliveryName: %8)")
-        .arg(dbName(type), address ? address->toString() : QStringLiteral("null"), cartFieldText(wantedBy),
-             cartFieldText(deliveryDate), cartFieldText(phone), cartFieldText(email), cartFieldText(deliveryOption),
-             cartFieldText(deliveryName));
+        .arg(dbName(type), address ? address->toString() : QStringLiteral("null"), textOrNull(wantedBy),
+             textOrNull(deliveryDate), textOrNull(phone), textOrNull(email), textOrNull(deliveryOption),
+             textOrNull(deliveryName));
 }
 
 Cart Cart::make(const Clock& clock, RandomSource& random)
@@ -368,8 +359,8 @@ QString Cart::toString() const
                                  : QStringLiteral("null");
     return QStringLiteral("Cart(id: %1, customer: %2, account: %3,note: %4, discount: %5, discountType: %6, "
                           "cashout: %7, items: [%8], payments: [%9], timestamp: %10, total: %11)")
-        .arg(id, cartFieldText(customer), accountText, cartFieldText(note), cartFieldNumber(discount),
-             dbName(discountType), cartFieldNumber(cashout), lineTexts.join(QStringLiteral(", ")),
+        .arg(id, textOrNull(customer), accountText, textOrNull(note), numberOrNull(discount),
+             dbName(discountType), numberOrNull(cashout), lineTexts.join(QStringLiteral(", ")),
              paymentTexts.join(QStringLiteral(", ")))
         .arg(timestamp, totals);
 }

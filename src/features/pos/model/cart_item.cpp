@@ -2,6 +2,7 @@
 
 #include "features/pos/model/cart_fields.h"
 #include "utils/double_extensions.h"
+#include "utils/record_copy.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -11,20 +12,6 @@
 namespace brelvo {
 
 using namespace cart_fields;
-
-namespace {
-
-QString lineFieldText(const std::optional<QString>& value)
-{
-    return value.value_or(QStringLiteral("null"));
-}
-
-QString lineFieldNumber(const std::optional<double>& value)
-{
-    return value ? QString::number(*value) : QStringLiteral("null");
-}
-
-}  // namespace
 
 QJsonObject CartItemOption::toMap() const
 {
@@ -42,7 +29,7 @@ CartItemOption CartItemOption::fromMap(const QJsonObject& map)
 QString CartItemOption::toString() const
 {
     return QStringLiteral("CartItemOption(id: %1, name: %2, staffName: %3, price: %4)")
-        .arg(lineFieldText(id), lineFieldText(name), lineFieldText(staffName), lineFieldNumber(price));
+        .arg(textOrNull(id), textOrNull(name), textOrNull(staffName), numberOrNull(price));
 }
 
 QJsonObject CartItemAdjustment::toMap() const
@@ -125,34 +112,20 @@ QList<QPair<QString, double>> CartItem::adjustmentAmounts() const
 CartItem CartItem::copyWith(const Changes& c) const
 {
     CartItem copy = *this;
-    if (c.id)
-        copy.id = c.id;
-    if (c.name)
-        copy.name = c.name;
-    if (c.note)
-        copy.note = *c.note;
-    if (c.basePrice)
-        copy.basePrice = c.basePrice;
-    if (c.discount)
-        copy.discount = *c.discount;
-    if (c.discountType)
-        copy.discountType = *c.discountType;
-    if (c.price)
-        copy.price = c.price;
-    if (c.quantity)
-        copy.quantity = c.quantity;
-    if (c.options)
-        copy.options = *c.options;
-    if (c.adjustments)
-        copy.adjustments = *c.adjustments;
-    if (c.loyaltyProgramId)
-        copy.loyaltyProgramId = *c.loyaltyProgramId;
-    if (c.variantId)
-        copy.variantId = c.variantId;
-    if (c.variantLabel)
-        copy.variantLabel = c.variantLabel;
-    if (c.course)
-        copy.course = c.course;
+    assignGiven(copy.id, c.id);
+    assignGiven(copy.name, c.name);
+    assignGiven(copy.note, c.note);
+    assignGiven(copy.basePrice, c.basePrice);
+    assignGiven(copy.discount, c.discount);
+    assignGiven(copy.discountType, c.discountType);
+    assignGiven(copy.price, c.price);
+    assignGiven(copy.quantity, c.quantity);
+    assignGiven(copy.options, c.options);
+    assignGiven(copy.adjustments, c.adjustments);
+    assignGiven(copy.loyaltyProgramId, c.loyaltyProgramId);
+    assignGiven(copy.variantId, c.variantId);
+    assignGiven(copy.variantLabel, c.variantLabel);
+    assignGiven(copy.course, c.course);
     return copy;
 }
 
@@ -220,8 +193,8 @@ QString CartItem::toString() const
         optionTexts.append(option.toString());
     return QStringLiteral("CartItem(id: %1, productId: %2, name: %3, note: %4, basePrice: %5, discount: %6, "
                           "price: %7, quantity: %8, options: [%9])")
-        .arg(lineFieldText(id), lineFieldText(productId), lineFieldText(name), lineFieldText(note),
-             lineFieldNumber(basePrice), lineFieldNumber(discount), lineFieldNumber(price), lineFieldNumber(quantity),
+        .arg(textOrNull(id), textOrNull(productId), textOrNull(name), textOrNull(note),
+             numberOrNull(basePrice), numberOrNull(discount), numberOrNull(price), numberOrNull(quantity),
              optionTexts.join(QStringLiteral(", ")));
 }
 

@@ -3,6 +3,7 @@
 #include "features/pos/model/cart_fields.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
+#include "utils/record_copy.h"
 
 #include <QJsonArray>
 
@@ -24,14 +25,10 @@ CartPayment CartPayment::make(std::optional<double> amount, std::optional<Paymen
 CartPayment CartPayment::copyWith(const Changes& changes) const
 {
     CartPayment copy = *this;
-    if (changes.type)
-        copy.type = changes.type;
-    if (changes.accountId)
-        copy.accountId = changes.accountId;
-    if (changes.cardFee)
-        copy.cardFee = changes.cardFee;
-    if (changes.apiData)
-        copy.apiData = changes.apiData;
+    assignGiven(copy.type, changes.type);
+    assignGiven(copy.accountId, changes.accountId);
+    assignGiven(copy.cardFee, changes.cardFee);
+    assignGiven(copy.apiData, changes.apiData);
     return copy;
 }
 
@@ -103,13 +100,10 @@ CartPayment CartPayment::fromMap(const QJsonObject& map, const Clock& clock)
 
 QString CartPayment::toString() const
 {
-    const auto number = [](const std::optional<double>& value) {
-        return value ? QString::number(*value) : QStringLiteral("null");
-    };
     return QStringLiteral("CartPayment(id: %1, type: %2, amount: %3, received: %4, cashout: %5, cardFee: %6, "
                           "rounding: %7, timestamp: %8)")
-        .arg(id, type ? dbName(*type) : QStringLiteral("null"), number(amount), number(received), number(cashout),
-             number(cardFee), number(rounding), timestamp);
+        .arg(id, type ? dbName(*type) : QStringLiteral("null"), numberOrNull(amount), numberOrNull(received),
+             numberOrNull(cashout), numberOrNull(cardFee), numberOrNull(rounding), timestamp);
 }
 
 }  // namespace brelvo

@@ -2,6 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "utils/json_fields.h"
+#include "utils/record_copy.h"
 
 #include <QJsonArray>
 
@@ -31,20 +32,6 @@ QJsonObject objectElement(const QJsonValue& value, const QString& key)
     if (!value.isObject())
         throw FormatException(QStringLiteral("\"%1\" must hold objects").arg(key));
     return value.toObject();
-}
-
-template <typename T, typename F>
-void assignIf(std::optional<T>& field, const F& given)
-{
-    if (given)
-        field = given();
-}
-
-template <typename T>
-void assignIf(T& field, const std::optional<T>& given)
-{
-    if (given)
-        field = *given;
 }
 
 }  // namespace
@@ -82,9 +69,9 @@ QString ProductSiteEntry::toString() const
         recipe.append(line.toString());
     return QStringLiteral("ProductSiteEntry(price: %1, categoryId: %2, visibleToCustomer: %3, sortWeb: %4, "
                           "webImgKeys: [%5], consumes: %6)")
-        .arg(price ? QString::number(*price) : QStringLiteral("null"), categoryId.value_or(QStringLiteral("null")),
-             visibleToCustomer ? QStringLiteral("true") : QStringLiteral("false"),
-             sortWeb ? QString::number(*sortWeb) : QStringLiteral("null"), webImgKeys.join(QStringLiteral(", ")),
+        .arg(numberOrNull(price), textOrNull(categoryId),
+             visibleToCustomer ? QStringLiteral("true") : QStringLiteral("false"), numberOrNull(sortWeb),
+             webImgKeys.join(QStringLiteral(", ")),
              consumes ? QStringLiteral("[%1]").arg(recipe.join(QStringLiteral(", "))) : QStringLiteral("null"));
 }
 
@@ -101,25 +88,25 @@ QStringList Product::carriedSiteIds() const
 Product Product::copyWith(const Changes& c) const
 {
     Product copy = *this;
-    assignIf(copy.name, c.name);
-    assignIf(copy.description, c.description);
-    assignIf(copy.categoryId, c.categoryId);
-    assignIf(copy.price, c.price);
-    assignIf(copy.costPrice, c.costPrice);
-    assignIf(copy.barcode, c.barcode);
-    assignIf(copy.type, c.type);
-    assignIf(copy.options, c.options);
-    assignIf(copy.imageKeys, c.imageKeys);
-    assignIf(copy.webImgKeys, c.webImgKeys);
-    assignIf(copy.thumbB64, c.thumbB64);
-    assignIf(copy.webName, c.webName);
-    assignIf(copy.webDescription, c.webDescription);
-    assignIf(copy.visibleToCustomer, c.visibleToCustomer);
-    assignIf(copy.sortWeb, c.sortWeb);
-    assignIf(copy.consumes, c.consumes);
-    assignIf(copy.variantDims, c.variantDims);
-    assignIf(copy.variants, c.variants);
-    assignIf(copy.course, c.course);
+    assignGiven(copy.name, c.name);
+    assignGiven(copy.description, c.description);
+    assignGiven(copy.categoryId, c.categoryId);
+    assignGiven(copy.price, c.price);
+    assignGiven(copy.costPrice, c.costPrice);
+    assignGiven(copy.barcode, c.barcode);
+    assignGiven(copy.type, c.type);
+    assignGiven(copy.options, c.options);
+    assignGiven(copy.imageKeys, c.imageKeys);
+    assignGiven(copy.webImgKeys, c.webImgKeys);
+    assignGiven(copy.thumbB64, c.thumbB64);
+    assignGiven(copy.webName, c.webName);
+    assignGiven(copy.webDescription, c.webDescription);
+    assignGiven(copy.visibleToCustomer, c.visibleToCustomer);
+    assignGiven(copy.sortWeb, c.sortWeb);
+    assignGiven(copy.consumes, c.consumes);
+    assignGiven(copy.variantDims, c.variantDims);
+    assignGiven(copy.variants, c.variants);
+    assignGiven(copy.course, c.course);
     return copy;
 }
 
@@ -213,13 +200,10 @@ QString Product::toString() const
     QStringList optionTexts;
     for (const ProductOption& option : options)
         optionTexts.append(option.toString());
-    const auto text = [](const std::optional<QString>& value) { return value.value_or(QStringLiteral("null")); };
-    const auto number = [](const std::optional<double>& value) {
-        return value ? QString::number(*value) : QStringLiteral("null");
-    };
     return QStringLiteral("Product(id: %1, name: %2, description: %3, categoryId: %4, price: %5, barcode: %6, "
                           "costPrice: %7, type: %8, options: [%9])")
-        .arg(id, name, text(description), text(categoryId), number(price), text(barcode), number(costPrice),
+        .arg(id, name, textOrNull(description), textOrNull(categoryId), numberOrNull(price), textOrNull(barcode),
+             numberOrNull(costPrice),
              type ? dbName(*type) : QStringLiteral("null"), optionTexts.join(QStringLiteral(", ")));
 }
 

@@ -2,6 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "utils/json_fields.h"
+#include "utils/record_copy.h"
 
 #include <QJsonArray>
 
@@ -25,24 +26,16 @@ bool ProductOption::operator==(const ProductOption& other) const
 ProductOption ProductOption::copyWith(const Changes& changes) const
 {
     ProductOption copy = *this;
-    if (changes.name)
-        copy.name = *changes.name;
+    assignGiven(copy.name, changes.name);
+    assignGiven(copy.webName, changes.webName);
     if (changes.clearWebName)
         copy.webName.reset();
-    else if (changes.webName)
-        copy.webName = changes.webName;
-    if (changes.price)
-        copy.price = changes.price;
-    if (changes.sortOrder)
-        copy.sortOrder = *changes.sortOrder;
-    if (changes.options)
-        copy.options = *changes.options;
-    if (changes.showOnline)
-        copy.showOnline = *changes.showOnline;
-    if (changes.consumes)
-        copy.consumes = *changes.consumes;
-    if (changes.mustChoose)
-        copy.mustChoose = *changes.mustChoose;
+    assignGiven(copy.price, changes.price);
+    assignGiven(copy.sortOrder, changes.sortOrder);
+    assignGiven(copy.options, changes.options);
+    assignGiven(copy.showOnline, changes.showOnline);
+    assignGiven(copy.consumes, changes.consumes);
+    assignGiven(copy.mustChoose, changes.mustChoose);
     return copy;
 }
 
@@ -90,8 +83,7 @@ QString ProductOption::toString() const
     for (const ProductOption& child : options)
         children.append(child.toString());
     return QStringLiteral("ProductOption(name: %1, webName: %2, price: %3, sortOrder: %4, options: [%5])")
-        .arg(name, webName.value_or(QStringLiteral("null")),
-             price ? QString::number(*price) : QStringLiteral("null"))
+        .arg(name, textOrNull(webName), numberOrNull(price))
         .arg(sortOrder)
         .arg(children.join(QStringLiteral(", ")));
 }

@@ -3,6 +3,7 @@
 #include "exceptions/format_exception.h"
 #include "utils/id_gen.h"
 #include "utils/json_fields.h"
+#include "utils/record_copy.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -39,16 +40,11 @@ QString ProductVariant::combinationKey() const
 ProductVariant ProductVariant::copyWith(const Changes& changes) const
 {
     ProductVariant copy = *this;
-    if (changes.sku)
-        copy.sku = changes.sku();
-    if (changes.barcode)
-        copy.barcode = changes.barcode();
-    if (changes.price)
-        copy.price = changes.price();
-    if (changes.cost)
-        copy.cost = changes.cost();
-    if (changes.active)
-        copy.active = *changes.active;
+    assignGiven(copy.sku, changes.sku);
+    assignGiven(copy.barcode, changes.barcode);
+    assignGiven(copy.price, changes.price);
+    assignGiven(copy.cost, changes.cost);
+    assignGiven(copy.active, changes.active);
     return copy;
 }
 
