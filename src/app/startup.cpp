@@ -54,7 +54,13 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              PanelPrefs::setShared(PanelPrefs::fromShared(m_preferences));
              co_return;
          }},
-        // 6: the nine repositories over named stores, created without waiting.
+        {6, [this]() -> QCoro::Task<void> {
+             // The repositories over named stores, created without waiting; bound at step 13.
+             m_localRepositories.clear();
+             callModules<&FeatureModule::createLocalRepositories>(m_modules, m_database->database(),
+                                                                   m_localRepositories);
+             co_return;
+         }},
         {7, [this]() -> QCoro::Task<void> {
              // Before the container, so that the steps up to it can log; the container takes this one.
              m_debugLogger = std::make_shared<DebugLoggerService>(m_clock);
@@ -123,6 +129,7 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
                                              clockProvider.overrideWithValue(lent(&m_clock)),
                                              appLifecycleProvider.overrideWithValue(lent(m_lifecycle.get())),
                                              localEventLogProvider.overrideWithValue(m_eventLog)};
+             overrides.insert(overrides.end(), m_localRepositories.begin(), m_localRepositories.end());
              // The modules' screens join the shell's own in the one registry.
              overrides.push_back(screenRegistryProvider.overrideWith(
                  [modules = m_modules](Ref& ref) { return makeModuleScreenRegistry(ref.container(), modules); }));
@@ -171,7 +178,11 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              m_wakeTicks = startSyncWakeTicks(*m_container, m_clock);
              co_return;
          }},
-        // 28: the refreshers and the update check.
+        {28, [this]() -> QCoro::Task<void> {
+             // The update check joins the refreshers here when it arrives.
+             callModules<&FeatureModule::startRefreshers>(m_modules, *m_container, m_keptAlive);
+             co_return;
+         }},
         {29, [this]() -> QCoro::Task<void> {
              registerErrorHandlers(m_container->read(errorLoggerProvider));
              co_return;

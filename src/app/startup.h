@@ -71,6 +71,7 @@ private:
     LocalDatabase* m_database = nullptr;
     std::shared_ptr<LocalEventLog> m_eventLog;
     std::shared_ptr<DevicePreferences> m_preferences;
+    std::vector<Override> m_localRepositories;   // made at step 6, bound at step 13
     std::shared_ptr<DebugLoggerService> m_debugLogger;
     std::unique_ptr<AppLifecycle> m_lifecycle;
     std::unique_ptr<SessionPersistenceService> m_sessionPersistence;

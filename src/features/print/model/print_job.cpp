@@ -1,0 +1,150 @@
+#include "features/print/model/print_job.h"
+
+#include "exceptions/format_exception.h"
+#include "features/print/model/printer_device.h"
+#include "utils/id_gen.h"
+#include "utils/json_fields.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace brelvo {
+
+namespace {
+
+// A list of texts; anything that is not a list is an empty one, an element that is not text fails.
+QStringList jobTextList(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue value = json.value(key);
+    QStringList texts;
+    if (!value.isArray())
+        return texts;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isString())
+            throw FormatException(QStringLiteral("\"%1\" must be a list of texts").arg(key));
+        texts.append(element.toString());
+    }
+    return texts;
+}
+
+}  // namespace
+
+QString printJobKindName(PrintJobKind kind)
+{
+    switch (kind) {
+    case PrintJobKind::receipt:
+        return QStringLiteral("receipt");
+    case PrintJobKind::docket:
+        return QStringLiteral("docket");
+    case PrintJobKind::label:
+        return QStringLiteral("label");
+    }
+    return QStringLiteral("docket");
+}
+
+PrintJobKind printJobKindFromName(const QString& name)
+{
+    if (name == QLatin1String("receipt"))
+        return PrintJobKind::receipt;
+    if (name == QLatin1String("label"))
+        return PrintJobKind::label;
+    return PrintJobKind::docket;
+}
+
+QString placeName(const QString& text)
+{
+    static const QRegularExpression words(QStringLiteral("\\s*\\b(receipts?|dockets?|printers?)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString rest = text;
+    rest.remove(words);
+    rest = rest.trimmed();
+    return rest.isEmpty() ? text.trimmed() : rest;
+}
+
+PrintJob PrintJob::create(PrintJobKind kind, QString name)
+{
+    PrintJob job;
+    job.id = idGen8();
+    job.kind = kind;
+    job.name = std::move(name);
+    return job;
+}
+
+QString PrintJob::label() const
+{
+    const QString trimmed = name.trimmed();
+    if (!trimmed.isEmpty())
+        return trimmed;
+    switch (kind) {
+    case PrintJobKind::receipt:
+        return QStringLiteral("Receipts");
+    case PrintJobKind::docket:
+        return QStringLiteral("Dockets");
+    case PrintJobKind::label:
+        return QStringLiteral("Labels");
+    }
+    return QStringLiteral("Dockets");
+}
+
+std::optional<QString> PrintJob::heading() const
+{
+    const QString trimmed = name.trimmed();
+    if (kind != PrintJobKind::docket || trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+std::optional<QString> PrintJob::headingOn(const PrinterDevice* printer) const
+{
+    const std::optional<QString> own = heading();
+    if (!own || !printer)
+        return own;
+    if (placeName(*own).toLower() == placeName(printer->name).toLower())
+        return std::nullopt;
+    return own;
+}
+
+bool PrintJob::takes(const std::optional<QString>& registerId) const
+{
+    return registerIds.isEmpty() || (registerId && registerIds.contains(*registerId));
+}
+
+PrintJob PrintJob::fromJson(const QJsonObject& json)
+{
+    const JsonFields fields(json);
+    PrintJob job;
+    job.id = fields.required<QString>(QStringLiteral("id"));
+    job.kind = printJobKindFromName(fields.valueOr<QString>(QStringLiteral("kind"), QString()));
+    job.name = fields.valueOr<QString>(QStringLiteral("name"), QString());
+    job.printerIds = jobTextList(json, QStringLiteral("printerIds"));
+    job.registerIds = jobTextList(json, QStringLiteral("registerIds"));
+    job.categories = jobTextList(json, QStringLiteral("categories"));
+    job.autoPrint = fields.valueOr(QStringLiteral("auto"), false);
+    job.on = fields.valueOr(QStringLiteral("on"), true);
+    job.removed = fields.valueOr(QStringLiteral("removed"), false);
+    job.lastEdit = fields.optional<QString>(QStringLiteral("lastEdit"));
+    return job;
+}
+
+QJsonObject PrintJob::toJson() const
+{
+    QJsonObject json{{"id", id},
+                     {"kind", printJobKindName(kind)},
+                     {"name", name},
+                     {"printerIds", QJsonArray::fromStringList(printerIds)}};
+    if (!registerIds.isEmpty())
+        json.insert("registerIds", QJsonArray::fromStringList(registerIds));
+    if (!categories.isEmpty())
+        json.insert("categories", QJsonArray::fromStringList(categories));
+    if (autoPrint)
+        json.insert("auto", true);
+    if (!on)
+        json.insert("on", false);
+    if (removed)
+        json.insert("removed", true);
+    if (lastEdit)
+        json.insert("lastEdit", *lastEdit);
+    return json;
+}
+
+}  // namespace brelvo

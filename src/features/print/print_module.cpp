@@ -1,0 +1,34 @@
+#include "features/print/print_module.h"
+
+#include "core/sync_coordinator.h"
+#include "features/print/services/print_setup_providers.h"
+
+namespace brelvo {
+
+namespace {
+
+void createPrintLocalRepositories(DocumentDatabase& database, std::vector<Override>& overrides)
+{
+    overrides.push_back(printSetupLocalRepositoryProvider.overrideWithValue(
+        std::make_shared<PrintSetupLocalRepository>(database, PrintSetupLocalRepository::defaultStore)));
+}
+
+void registerPrintEntityTypes(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept)
+{
+    kept.push_back(registerListenedRepository(container, coordinator, QStringLiteral("printer"), printersSyncProvider));
+    kept.push_back(registerListenedRepository(container, coordinator, QStringLiteral("printJob"), printJobsSyncProvider));
+}
+
+void startPrintRefreshers(ProviderContainer& container, KeptAlive& kept)
+{
+    kept.push_back(container.listen(printSetupRefresherProvider, [](const auto&) {}));
+    kept.push_back(container.listen(printSetupNowProvider, [](const auto&) {}));
+}
+
+}  // namespace
+
+const FeatureModule printModule{.createLocalRepositories = &createPrintLocalRepositories,
+                                .registerEntityTypes = &registerPrintEntityTypes,
+                                .startRefreshers = &startPrintRefreshers};
+
+}  // namespace brelvo

@@ -1,0 +1,36 @@
+#pragma once
+
+// The one writer of the print setup: saves go through the change queue, and a refresh merges
+// the cloud copy into the device's without losing changes still on their way.
+
+#include "core/async/task_scope.h"
+#include "core/di/provider_container.h"
+#include "features/print/model/print_setup.h"
+
+#include <QCoro/QCoroTask>
+
+namespace brelvo {
+
+class PrintSetupRepository {
+public:
+    explicit PrintSetupRepository(ProviderContainer& container);
+
+    // Complete once the change is applied and queued, not when it reaches the cloud.
+    QCoro::Task<void> savePrinter(PrinterDevice printer, bool creating = false);
+    QCoro::Task<void> saveJob(PrintJob job, bool creating = false);
+
+    // At most one at a time: a refresh asked for while one runs is dropped. Never fails.
+    QCoro::Task<void> refresh();
+    // Starts a refresh without waiting for it.
+    void startRefresh();
+    bool refreshing() const { return m_refreshing; }
+
+private:
+    bool hasQueuedChange(const QString& siteId);
+
+    ProviderContainer& m_container;
+    bool m_refreshing = false;
+    TaskScope m_tasks;   // last: goes first
+};
+
+}  // namespace brelvo
