@@ -183,3 +183,131 @@ TEST(WhenPaidRules, AJobPrintsByItselfWhenARegisterItTakesPrintsItsKindWhenPaid)
     EXPECT_FALSE(autoFor(jobOf("d", PrintJobKind::docket, {}, {"r1", "r3"}), choices));
     EXPECT_FALSE(autoFor(jobOf("e", PrintJobKind::docket, {}), {}));
 }
+
+namespace {
+
+Printer legacyPrinter(const QString& id, const QString& name, const QString& address, const QString& type)
+{
+    Printer printer;
+    printer.id = id;
+    printer.name = name;
+    printer.address = address;
+    printer.type = type;
+    return printer;
+}
+
+Register till(const QString& id, std::optional<QString> receiptPrinterId = std::nullopt, bool off = false)
+{
+    Register made;
+    made.id = id;
+    made.name = id;
+    made.receiptPrinterId = std::move(receiptPrinterId);
+    made.switchedOff = off;
+    return made;
+}
+
+}  // namespace
+
+TEST(PrintSetupJson, TheJobsTemplateKeepsItsWordingAndLeavesOutWhatIsUnset)
+{
+    PrintJob job = jobOf("j1", PrintJobKind::receipt, {"p1"});
+    PrintTemplate wording;
+    wording.title = QStringLiteral("Harbour Cafe");
+    wording.footer = QStringLiteral("Thank you\nSee you soon");
+    wording.gstNumber = QStringLiteral("123-456-789");
+    job.printTemplate = wording;
+    EXPECT_EQ(job.toJson().value("template").toObject(),
+              parsed(R"({"title":"Harbour Cafe","footer":"Thank you\nSee you soon","gstNumber":"123-456-789"})"));
+    wording.linesAtTop = 2;
+    job.printTemplate = wording;
+    EXPECT_EQ(PrintJob::fromJson(job.toJson()), job);
+    EXPECT_EQ(PrintJob::fromJson(parsed(R"({"id":"j1","template":{"linesAtTop":3.7}})")).printTemplate->linesAtTop, 3);
+    EXPECT_THROW(PrintJob::fromJson(parsed(R"({"id":"j1","template":"Harbour"})")), FormatException);
+    EXPECT_THROW(PrintJob::fromJson(parsed(R"({"id":"j1","template":{"title":7}})")), FormatException);
+}
+
+TEST(PrintSetupFromSite, OneDevicePerAddressAndOneJobPerLegacyPrinter)
+{
+    Site site;
+    site.registers = {till("r1", QStringLiteral("front")), till("r2", QStringLiteral("front")),
+                      till("r3", QStringLiteral("u1")), till("off", QStringLiteral("elsewhere"), true)};
+    Printer kitchen = legacyPrinter("k1", QStringLiteral("Kitchen"), QStringLiteral("10.0.0.7"), QStringLiteral("docket"));
+    kitchen.categories = {QStringLiteral("food")};
+    kitchen.autoPrint = true;
+    kitchen.paperWidth = 58;
+    Printer front = legacyPrinter("front", QStringLiteral("Kitchen receipts"), QStringLiteral(" 10.0.0.7 "),
+                                  QStringLiteral("receipt"));
+    PrintTemplate wording;
+    wording.header = QStringLiteral("Harbour Cafe");
+    front.printTemplate = wording;
+    Printer unnamed = legacyPrinter("u1", QStringLiteral("Spare"), QString(), QStringLiteral("receipt"));
+    Printer labels = legacyPrinter("l1", QStringLiteral("Label printer"), QStringLiteral("10.0.0.9"), QStringLiteral("label"));
+    labels.categories = {QStringLiteral("food")};
+    labels.labelWidthMm = 62;
+    Printer odd = legacyPrinter("x1", QStringLiteral("Bar"), QStringLiteral("10.0.0.8"), QStringLiteral("Receipt"));
+    site.printers = {kitchen, front, unnamed, labels, odd};
+
+    const PrintSetup setup = PrintSetup::fromSite(site);
+    ASSERT_EQ(setup.allPrinters().size(), 4);   // 10.0.0.7 is one device for two entries
+    EXPECT_EQ(setup.allPrinters()[0].id, QStringLiteral("k1"));
+    EXPECT_EQ(setup.allPrinters()[0].name, QStringLiteral("Kitchen"));
+    EXPECT_EQ(setup.allPrinters()[0].paperWidth, 58);
+    EXPECT_EQ(setup.allPrinters()[1].address, QString());
+    EXPECT_EQ(setup.allPrinters()[2].name, QStringLiteral("Label"));
+    EXPECT_EQ(setup.allPrinters()[2].labelWidthMm, 62);
+
+    ASSERT_EQ(setup.allJobs().size(), 5);
+    const PrintJob& docket = setup.allJobs()[0];
+    EXPECT_EQ(docket.kind, PrintJobKind::docket);
+    EXPECT_EQ(docket.printerIds, QStringList{"k1"});
+    EXPECT_EQ(docket.categories, QStringList{"food"});
+    EXPECT_TRUE(docket.autoPrint);
+    const PrintJob& receipts = setup.allJobs()[1];
+    EXPECT_EQ(receipts.name, QStringLiteral("Kitchen receipts"));   // the job keeps the whole name
+    EXPECT_EQ(receipts.printerIds, QStringList{"k1"});
+    EXPECT_EQ(receipts.registerIds, (QStringList{"r1", "r2"}));   // r3 prints on the spare one
+    EXPECT_EQ(receipts.printTemplate, wording);
+    // The switched-off register is never counted.
+    EXPECT_EQ(setup.allJobs()[2].registerIds, QStringList{"r3"});
+    EXPECT_TRUE(setup.allJobs()[3].categories.isEmpty());
+    EXPECT_EQ(setup.allJobs()[4].kind, PrintJobKind::docket);   // types match exactly
+
+    // Every on register names the one receipt printer: a job for all; none names it: paused.
+    site.printers = {front, legacyPrinter("other", QStringLiteral("Other"), QStringLiteral("10.0.0.5"), QStringLiteral("receipt"))};
+    site.registers = {till("r1", QStringLiteral("front")), till("r2", QStringLiteral("front"))};
+    const PrintSetup named = PrintSetup::fromSite(site);
+    EXPECT_TRUE(named.allJobs()[0].on);
+    EXPECT_TRUE(named.allJobs()[0].registerIds.isEmpty());
+    EXPECT_FALSE(named.allJobs()[1].on);
+    EXPECT_TRUE(named.allJobs()[1].registerIds.isEmpty());
+
+    EXPECT_TRUE(PrintSetup::fromSite(Site()).isEmpty());
+    const PrinterDevice entry = PrinterDevice::ofEntry(front);
+    EXPECT_EQ(entry.address, QStringLiteral(" 10.0.0.7 "));   // as entered
+    EXPECT_EQ(entry.name, QStringLiteral("Kitchen receipts"));
+}
+
+TEST(WhenPaidRules, TheRegistersOwnFlagsWinOverTheJobs)
+{
+    PrintJob docket = jobOf("d", PrintJobKind::docket, {"p"});
+    docket.autoPrint = true;
+    PrintJob plain = jobOf("d2", PrintJobKind::docket, {"p"});
+    PrintJob receipt = jobOf("r", PrintJobKind::receipt, {"p"});
+    receipt.autoPrint = true;
+    const PrintSetup setup({printerAt("p", "10.0.0.7")}, {docket, plain, receipt});
+
+    Register unset = till("r1");
+    EXPECT_EQ(setup.whenPaid(unset, true), (WhenPaid{DocketTiming::asPaymentStarts, true}));
+    EXPECT_EQ(setup.whenPaid(unset, false), (WhenPaid{DocketTiming::whenPaid, true}));
+    EXPECT_EQ(setup.printedWhenPaid(PrintJobKind::docket, &unset).size(), 1);
+    Register own = unset;
+    own.docketsWhenPaid = true;
+    own.docketsAsPaymentStarts = false;
+    own.receiptsWhenPaid = false;
+    EXPECT_EQ(setup.whenPaid(own, true), (WhenPaid{DocketTiming::whenPaid, false}));
+    EXPECT_EQ(setup.printedWhenPaid(PrintJobKind::docket, &own).size(), 2);
+    EXPECT_TRUE(setup.printedWhenPaid(PrintJobKind::receipt, &own).isEmpty());
+    own.docketsWhenPaid = false;
+    EXPECT_EQ(setup.whenPaid(own, true).dockets, DocketTiming::whenTapped);
+    EXPECT_EQ(setup.printedWhenPaid(PrintJobKind::receipt, nullptr).size(), 1);
+}

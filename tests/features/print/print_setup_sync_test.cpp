@@ -16,6 +16,8 @@
 
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace brelvo {
@@ -35,6 +37,7 @@ protected:
     std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
     std::unique_ptr<ProviderContainer> container;
     KeptAlive kept;
+    std::optional<Site> held;   // the current site record, none until a test loads one
 
     void SetUp() override
     {
@@ -42,7 +45,10 @@ protected:
         std::vector<Override> overrides{
             clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
             localEventLogProvider.overrideWithValue(log),
-            currentSiteProvider.overrideWithValue(std::optional<Site>()),
+            currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> {
+                // A copy: GCC 12 moves a member named in co_return.
+                co_return std::optional<Site>(held);
+            }),
             dynamoServiceProvider.overrideWith([this](Ref&) {
                 const QString name = table.name();
                 return DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; });
@@ -84,6 +90,21 @@ protected:
         test::runTask(repository().saveJob(job));
         ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
         ASSERT_EQ(log->getPendingCount(), 1);
+    }
+    // The site record now holds `site`, as a refetch would bring it.
+    void load(Site site)
+    {
+        site.id = QStringLiteral("A");
+        held = std::move(site);
+        container->invalidate(currentSiteProvider);
+        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }));
+    }
+    const PrintSetup& setupRead()
+    {
+        kept.push_back(container->listen(printSetupProvider, [](const auto&) {}));
+        EXPECT_TRUE(test::waitUntil([&] { return container->read(printSetupProvider).hasValue(); }));
+        return container->read(printSetupProvider).value();
     }
     static PrintJob kitchenJob(const QString& name)
     {
@@ -195,6 +216,71 @@ TEST_F(PrintSetupSync, ReadersSeeTheStoredSetupAndWritesNeedASite)
     }
 }
 
+TEST_F(PrintSetupSync, ASiteOnItsOlderPrinterListPrintsFromItUntilItIsMovedOver)
+{
+    Site site;
+    for (const auto& [id, address, type] : {std::tuple{"k1", "10.0.0.7", "docket"}, std::tuple{"b1", "10.0.0.8", "docket"},
+                                            std::tuple{"f1", "10.0.0.7", "receipt"}}) {
+        Printer entry;
+        entry.id = QString::fromLatin1(id);
+        entry.name = entry.id;
+        entry.address = QString::fromLatin1(address);
+        entry.type = QString::fromLatin1(type);
+        site.printers.append(entry);
+    }
+    ASSERT_NO_FATAL_FAILURE(load(site));
+    EXPECT_EQ(setupRead(), PrintSetup::fromSite(*held));
+    EXPECT_FALSE(moved());
+
+    relay.cut();
+    test::runTask(repository().moveOver());
+    EXPECT_EQ(local().allPrinters().size(), 2);   // two entries share 10.0.0.7
+    EXPECT_EQ(local().allJobs().size(), 3);
+    EXPECT_EQ(log->getPendingCount(), 5);
+    for (const SyncEvent& event : log->getPending())
+        EXPECT_EQ(event.operation, QStringLiteral("create"));
+    EXPECT_TRUE(moved());
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(printSetupNowProvider).jobs().size() == 3; }));
+
+    // Once moved, nothing is moved again.
+    test::runTask(repository().moveOver());
+    EXPECT_EQ(log->getPendingCount(), 5);
+}
+
+TEST_F(PrintSetupSync, MovingASiteWithoutPrintersStoresTheOneReceiptJob)
+{
+    ASSERT_NO_FATAL_FAILURE(load(Site()));
+    relay.cut();
+    test::runTask(repository().moveOver());
+    ASSERT_EQ(local().allJobs().size(), 1);
+    const PrintJob receipts = local().allJobs()[0];
+    EXPECT_EQ(receipts.id, QStringLiteral("receipts"));
+    EXPECT_EQ(receipts.kind, PrintJobKind::receipt);
+    EXPECT_EQ(receipts.name, QStringLiteral("Receipts"));
+    EXPECT_TRUE(receipts.on);
+    EXPECT_TRUE(receipts.printerIds.isEmpty());
+}
+
+TEST_F(PrintSetupSync, AnUnreadableStoredRecordFailsTheSetupAndPrintingFallsBackToTheSitesList)
+{
+    Site site;
+    Printer front;
+    front.id = QStringLiteral("f1");
+    front.name = QStringLiteral("Front");
+    front.address = QStringLiteral("10.0.0.8");
+    front.type = QStringLiteral("receipt");
+    site.printers = {front};
+    Register till;
+    till.id = QStringLiteral("r1");
+    site.registers = {till};
+    ASSERT_NO_FATAL_FAILURE(load(site));
+    database->put(PrintSetupLocalRepository::defaultStore, QStringLiteral("A/job/bad"),
+                  QJsonObject{{"id", "bad"}, {"name", 5}, {"_siteId", "A"}, {"_type", "job"}});
+    kept.push_back(container->listen(printSetupProvider, [](const auto&) {}));
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(printSetupProvider).hasError(); }));
+    EXPECT_EQ(container->read(printSetupNowProvider).targets(PrintJobKind::receipt, std::nullopt).size(), 1);
+}
+
 TEST_F(PrintSetupSync, TheRefresherRunsOnASiteItHasNotSeenOnRequestsAndEveryFiveMinutesUnlessInactive)
 {
     test::runTask(container->read(printSetupRemoteRepositoryProvider).upsertJob(kitchenJob("Kitchen"), "A"));
@@ -205,6 +291,10 @@ TEST_F(PrintSetupSync, TheRefresherRunsOnASiteItHasNotSeenOnRequestsAndEveryFive
     EXPECT_FALSE(refreshed("Kitchen", 300ms));   // no site loaded yet: nothing to refresh for
     container->read(refreshRequestProvider.notifier()).bump();
     EXPECT_TRUE(refreshed("Kitchen"));
+
+    test::runTask(container->read(printSetupRemoteRepositoryProvider).upsertJob(kitchenJob("Grill"), "A"));
+    ASSERT_NO_FATAL_FAILURE(load(Site()));   // the site's record arrives: a site not seen before
+    EXPECT_TRUE(refreshed("Grill"));
 
     test::runTask(container->read(printSetupRemoteRepositoryProvider).upsertJob(kitchenJob("Bar"), "A"));
     container->read(appIsInactiveProvider.notifier()).set(true);

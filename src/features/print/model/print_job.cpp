@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace brelvo {
 
 namespace {
@@ -25,6 +28,45 @@ QStringList jobTextList(const QJsonObject& json, const QString& key)
         texts.append(element.toString());
     }
     return texts;
+}
+
+const QString kTemplateTextKeys[] = {QStringLiteral("title"), QStringLiteral("header"), QStringLiteral("footer"),
+                                     QStringLiteral("qrCode")};
+
+QJsonObject printTemplateToJson(const PrintTemplate& wording)
+{
+    QJsonObject json;
+    const std::optional<QString> texts[] = {wording.title, wording.header, wording.footer, wording.qrCode};
+    for (int i = 0; i < 4; ++i)
+        if (texts[i])
+            json.insert(kTemplateTextKeys[i], *texts[i]);
+    if (wording.linesAtTop > 0)
+        json.insert("linesAtTop", wording.linesAtTop);
+    if (wording.gstNumber)
+        json.insert("gstNumber", *wording.gstNumber);
+    if (wording.logo)
+        json.insert("logo", *wording.logo);
+    return json;
+}
+
+std::optional<PrintTemplate> printTemplateFromJson(const QJsonObject& job)
+{
+    const QJsonValue value = job.value("template");
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isObject())
+        throw FormatException(QStringLiteral("\"template\" must be an object"));
+    const JsonFields fields(value.toObject());
+    PrintTemplate wording;
+    wording.title = fields.optional<QString>(kTemplateTextKeys[0]);
+    wording.header = fields.optional<QString>(kTemplateTextKeys[1]);
+    wording.footer = fields.optional<QString>(kTemplateTextKeys[2]);
+    wording.qrCode = fields.optional<QString>(kTemplateTextKeys[3]);
+    if (const auto lines = fields.optional<double>(QStringLiteral("linesAtTop")); lines && std::isfinite(*lines))
+        wording.linesAtTop = static_cast<qint64>(std::clamp(std::trunc(*lines), -1e9, 1e9));
+    wording.gstNumber = fields.optional<QString>(QStringLiteral("gstNumber"));
+    wording.logo = fields.optional<QString>(QStringLiteral("logo"));
+    return wording;
 }
 
 }  // namespace
@@ -121,6 +163,7 @@ PrintJob PrintJob::fromJson(const QJsonObject& json)
     job.categories = jobTextList(json, QStringLiteral("categories"));
     job.autoPrint = fields.valueOr(QStringLiteral("auto"), false);
     job.on = fields.valueOr(QStringLiteral("on"), true);
+    job.printTemplate = printTemplateFromJson(json);
     job.removed = fields.valueOr(QStringLiteral("removed"), false);
     job.lastEdit = fields.optional<QString>(QStringLiteral("lastEdit"));
     return job;
@@ -140,6 +183,8 @@ QJsonObject PrintJob::toJson() const
         json.insert("auto", true);
     if (!on)
         json.insert("on", false);
+    if (printTemplate)
+        json.insert("template", printTemplateToJson(*printTemplate));
     if (removed)
         json.insert("removed", true);
     if (lastEdit)

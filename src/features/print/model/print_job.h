@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/settings/model/site.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,7 @@ struct PrintJob {
     QStringList categories;      // empty: everything on the order
     bool autoPrint = false;      // stored as "auto": prints by itself when the register leaves it to the jobs
     bool on = true;              // false: paused, routes nothing
+    std::optional<PrintTemplate> printTemplate;   // stored as "template": the receipt's wording
     bool removed = false;
     std::optional<QString> lastEdit;
 

@@ -1,6 +1,9 @@
 #include "features/print/model/print_setup.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace brelvo {
 
@@ -31,6 +34,57 @@ QList<PrintJob> PrintSetup::jobs() const
         if (!job.removed)
             live.append(job);
     return live;
+}
+
+PrintSetup PrintSetup::fromSite(const Site& site)
+{
+    QSet<QString> receiptPrinterIds;
+    for (const Printer& entry : site.printers)
+        if (entry.type == QLatin1String("receipt"))
+            receiptPrinterIds.insert(entry.id);
+    QList<const Register*> onRegisters;
+    for (const Register& till : site.registers)
+        if (!till.switchedOff)
+            onRegisters.append(&till);
+
+    QList<PrinterDevice> devices;
+    QHash<QString, QString> deviceAt;   // trimmed address: the device's id
+    QList<PrintJob> jobs;
+    for (const Printer& entry : site.printers) {
+        const QString address = entry.address.trimmed();
+        auto device = deviceAt.constFind(address);
+        if (device == deviceAt.constEnd()) {
+            PrinterDevice made = PrinterDevice::ofEntry(entry);
+            made.name = placeName(entry.name);
+            made.address = address;
+            devices.append(made);
+            device = deviceAt.insert(address, made.id);
+        }
+
+        PrintJob job;
+        job.id = entry.id;
+        job.kind = printJobKindFromName(entry.type);
+        job.name = entry.name;
+        job.printerIds = {*device};
+        if (job.kind == PrintJobKind::receipt) {
+            // A register prints here when it names this printer, or names no receipt printer at all.
+            QStringList served;
+            for (const Register* till : onRegisters)
+                if (!till->receiptPrinterId || *till->receiptPrinterId == entry.id
+                    || !receiptPrinterIds.contains(*till->receiptPrinterId))
+                    served.append(till->id);
+            if (served.isEmpty())
+                job.on = false;
+            else if (served.size() < onRegisters.size())
+                job.registerIds = served;
+        }
+        if (job.kind != PrintJobKind::label)
+            job.categories = entry.categories;
+        job.autoPrint = entry.autoPrint;
+        job.printTemplate = entry.printTemplate;
+        jobs.append(job);
+    }
+    return PrintSetup(std::move(devices), std::move(jobs));
 }
 
 std::optional<PrinterDevice> PrintSetup::printer(const QString& id) const
@@ -83,6 +137,52 @@ QList<PrinterDevice> PrintSetup::receiptPrinters(const std::optional<QString>& r
             }
         }
     return found;
+}
+
+QList<PrintTarget> PrintSetup::printedWhenPaid(PrintJobKind kind, const Register* till) const
+{
+    const QList<PrintTarget> all = targets(kind, till ? std::optional<QString>(till->id) : std::nullopt);
+    std::optional<bool> own;
+    if (till && kind == PrintJobKind::docket)
+        own = till->docketsWhenPaid;
+    else if (till && kind == PrintJobKind::receipt)
+        own = till->receiptsWhenPaid;
+    if (own)
+        return *own ? all : QList<PrintTarget>();
+    QList<PrintTarget> automatic;
+    for (const PrintTarget& target : all)
+        if (target.job.autoPrint)
+            automatic.append(target);
+    return automatic;
+}
+
+namespace {
+
+bool anyAutoJob(const QList<PrintJob>& jobs)
+{
+    return std::any_of(jobs.begin(), jobs.end(), [](const PrintJob& job) { return job.autoPrint; });
+}
+
+}  // namespace
+
+bool PrintSetup::receiptsPrintWhenPaid(const Register& till) const
+{
+    return till.receiptsWhenPaid ? *till.receiptsWhenPaid : anyAutoJob(jobsFor(PrintJobKind::receipt, till.id));
+}
+
+bool PrintSetup::docketsPrintWhenPaid(const Register& till) const
+{
+    return till.docketsWhenPaid ? *till.docketsWhenPaid : anyAutoJob(jobsFor(PrintJobKind::docket, till.id));
+}
+
+WhenPaid PrintSetup::whenPaid(const Register& till, bool prePrint) const
+{
+    WhenPaid choice;
+    if (docketsPrintWhenPaid(till))
+        choice.dockets = till.docketsAsPaymentStarts.value_or(prePrint) ? DocketTiming::asPaymentStarts
+                                                                         : DocketTiming::whenPaid;
+    choice.receipts = receiptsPrintWhenPaid(till);
+    return choice;
 }
 
 bool autoFor(const PrintJob& job, const WhenPaidByRegister& whenPaidByRegister)

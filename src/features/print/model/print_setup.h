@@ -56,6 +56,8 @@ public:
     PrintSetup(QList<PrinterDevice> allPrinters, QList<PrintJob> allJobs);
 
     static const PrintSetup& empty();
+    // The site record's older printer list: one device per distinct address, one job per entry.
+    static PrintSetup fromSite(const Site& site);
 
     const QList<PrinterDevice>& allPrinters() const { return m_allPrinters; }
     const QList<PrintJob>& allJobs() const { return m_allJobs; }
@@ -71,6 +73,14 @@ public:
     QList<PrintTarget> targets(PrintJobKind kind, const std::optional<QString>& registerId) const;
     QList<PrinterDevice> receiptPrinters(const std::optional<QString>& registerId, bool planned = false) const;
     QList<PrintTarget> labelTargets() const { return targets(PrintJobKind::label, std::nullopt); }
+
+    // What prints by itself once a sale is paid: the register's own flag when set, else the
+    // jobs' `autoPrint`. Labels, or no register, go by the jobs.
+    QList<PrintTarget> printedWhenPaid(PrintJobKind kind, const Register* till) const;
+    bool receiptsPrintWhenPaid(const Register& till) const;
+    bool docketsPrintWhenPaid(const Register& till) const;
+    // `prePrint`: the site's choice for registers that leave their own unset.
+    WhenPaid whenPaid(const Register& till, bool prePrint) const;
 
     bool operator==(const PrintSetup&) const = default;
 

@@ -1,8 +1,10 @@
 #include "features/print/model/printer_device.h"
 
+#include "features/settings/model/site.h"
 #include "utils/id_gen.h"
 #include "utils/json_fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +29,18 @@ PrinterDevice PrinterDevice::create(QString name, QString address)
     printer.id = idGen8();
     printer.name = std::move(name);
     printer.address = std::move(address);
+    return printer;
+}
+
+PrinterDevice PrinterDevice::ofEntry(const Printer& entry)
+{
+    PrinterDevice printer;
+    printer.id = entry.id;
+    printer.name = entry.name;
+    printer.address = entry.address;
+    printer.paperWidth = static_cast<int>(std::clamp<qint64>(entry.paperWidth, 0, std::numeric_limits<int>::max()));
+    printer.labelWidthMm = entry.labelWidthMm;
+    printer.labelHeightMm = entry.labelHeightMm;
     return printer;
 }
 

@@ -7,6 +7,8 @@
 
 namespace brelvo {
 
+struct Printer;
+
 // One network printer of a site. Removed printers stay as tombstones that nothing shows or uses.
 struct PrinterDevice {
     static constexpr int defaultPort = 9100;
@@ -22,6 +24,8 @@ struct PrinterDevice {
 
     // A new printer under a fresh 8-character id.
     static PrinterDevice create(QString name, QString address);
+    // The site record's older printer entry as a device: its id, name, address and sizes.
+    static PrinterDevice ofEntry(const Printer& printer);
 
     QString ip() const;
     int port() const;

@@ -11,9 +11,7 @@ namespace {
 // The setup a site without stored records prints with.
 PrintSetup convertedSetup(const std::optional<Site>& site)
 {
-    if (!site)
-        return PrintSetup();
-    return PrintSetup();
+    return site ? PrintSetup::fromSite(*site) : PrintSetup();
 }
 
 }  // namespace

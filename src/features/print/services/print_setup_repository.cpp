@@ -2,6 +2,8 @@
 
 #include "core/clock_provider.h"
 #include "core/current_session.h"
+#include "core/current_site.h"
+#include "core/loaded_site.h"
 #include "core/sync_coordinator.h"
 #include "features/print/services/print_setup_providers.h"
 
@@ -27,6 +29,31 @@ QCoro::Task<void> PrintSetupRepository::savePrinter(PrinterDevice printer, bool 
 QCoro::Task<void> PrintSetupRepository::saveJob(PrintJob job, bool creating)
 {
     co_await m_container.read(printJobsSyncProvider).save(std::move(job), creating);
+}
+
+QCoro::Task<void> PrintSetupRepository::moveOver()
+{
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    if (site)
+        co_await moveOver(*site);
+}
+
+QCoro::Task<void> PrintSetupRepository::moveOver(Site site)
+{
+    if (!m_container.read(printSetupLocalRepositoryProvider).fetch(site.id).isEmpty())
+        co_return;
+    const PrintSetup converted = PrintSetup::fromSite(site);
+    for (const PrinterDevice& printer : converted.allPrinters())
+        co_await savePrinter(printer, true);
+    for (const PrintJob& job : converted.allJobs())
+        co_await saveJob(job, true);
+    if (converted.isEmpty()) {
+        PrintJob receipts;
+        receipts.id = QStringLiteral("receipts");
+        receipts.kind = PrintJobKind::receipt;
+        receipts.name = QStringLiteral("Receipts");
+        co_await saveJob(receipts, true);
+    }
 }
 
 void PrintSetupRepository::startRefresh()

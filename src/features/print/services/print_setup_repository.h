@@ -19,6 +19,12 @@ public:
     QCoro::Task<void> savePrinter(PrinterDevice printer, bool creating = false);
     QCoro::Task<void> saveJob(PrintJob job, bool creating = false);
 
+    // The first move of the site's older printer list into stored records; nothing once the
+    // site has any. A site without printers gets the one receipt job "receipts".
+    QCoro::Task<void> moveOver();
+    // The same from `site`'s list, for a writer that already holds the site.
+    QCoro::Task<void> moveOver(Site site);
+
     // At most one at a time: a refresh asked for while one runs is dropped. Never fails.
     QCoro::Task<void> refresh();
     // Starts a refresh without waiting for it.
