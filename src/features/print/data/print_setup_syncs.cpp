@@ -4,39 +4,26 @@
 
 namespace brelvo {
 
-template <typename T>
-void PrintRecordSync<T>::changed()
+template <typename T, void (PrintSetupLocalRepository::*Put)(const QString&, const T&),
+          QCoro::Task<void> (PrintSetupRemoteRepository::*Upsert)(T, QString, CancellationToken)>
+void PrintRecordSync<T, Put, Upsert>::putLocal(const T& record)
 {
-    this->container().read(printSetupChangedProvider.notifier()).bump();
+    ProviderContainer& container = this->container();
+    const QString siteId = requireSiteId(container);
+    (container.read(printSetupLocalRepositoryProvider).*Put)(siteId, record);
+    container.read(printSetupChangedProvider.notifier()).bump();
 }
 
-void PrintersSync::putLocal(const PrinterDevice& printer)
+template <typename T, void (PrintSetupLocalRepository::*Put)(const QString&, const T&),
+          QCoro::Task<void> (PrintSetupRemoteRepository::*Upsert)(T, QString, CancellationToken)>
+QCoro::Task<void> PrintRecordSync<T, Put, Upsert>::send(T record, SyncEvent event, QJsonObject, CancellationToken cancel)
 {
-    const QString siteId = requireSiteId(container());
-    container().read(printSetupLocalRepositoryProvider).putPrinter(siteId, printer);
-    changed();
+    PrintSetupRemoteRepository& remote = this->container().read(printSetupRemoteRepositoryProvider);
+    co_await (remote.*Upsert)(std::move(record), event.siteId, std::move(cancel));
 }
 
-QCoro::Task<void> PrintersSync::send(PrinterDevice printer, SyncEvent event, QJsonObject, CancellationToken cancel)
-{
-    co_await container().read(printSetupRemoteRepositoryProvider).upsertPrinter(std::move(printer), event.siteId,
-                                                                                  std::move(cancel));
-}
-
-void PrintJobsSync::putLocal(const PrintJob& job)
-{
-    const QString siteId = requireSiteId(container());
-    container().read(printSetupLocalRepositoryProvider).putJob(siteId, job);
-    changed();
-}
-
-QCoro::Task<void> PrintJobsSync::send(PrintJob job, SyncEvent event, QJsonObject, CancellationToken cancel)
-{
-    co_await container().read(printSetupRemoteRepositoryProvider).upsertJob(std::move(job), event.siteId,
-                                                                             std::move(cancel));
-}
-
-template class PrintRecordSync<PrinterDevice>;
-template class PrintRecordSync<PrintJob>;
+template class PrintRecordSync<PrinterDevice, &PrintSetupLocalRepository::putPrinter,
+                               &PrintSetupRemoteRepository::upsertPrinter>;
+template class PrintRecordSync<PrintJob, &PrintSetupLocalRepository::putJob, &PrintSetupRemoteRepository::upsertJob>;
 
 }  // namespace brelvo

@@ -5,11 +5,13 @@
 // recorded at.
 
 #include "core/record_sync.h"
-#include "features/print/model/print_setup.h"
+#include "features/print/data/print_setup_local_repository.h"
+#include "features/print/data/print_setup_remote_repository.h"
 
 namespace brelvo {
 
-template <typename T>
+template <typename T, void (PrintSetupLocalRepository::*Put)(const QString&, const T&),
+          QCoro::Task<void> (PrintSetupRemoteRepository::*Upsert)(T, QString, CancellationToken)>
 class PrintRecordSync : public RecordSync<T> {
 public:
     using RecordSync<T>::RecordSync;
@@ -18,28 +20,27 @@ protected:
     QString idOf(const T& record) const override { return record.id; }
     QJsonObject encode(const T& record) const override { return record.toJson(); }
     T decode(const QJsonObject& data) const override { return T::fromJson(data); }
-    // Tells the setup's readers that the device's copy changed.
-    void changed();
+    // Stored for the current site ("No active site" without one); the setup's readers hear of it.
+    void putLocal(const T& record) override;
+    QCoro::Task<void> send(T record, SyncEvent event, QJsonObject extra, CancellationToken cancel) override;
 };
 
-class PrintersSync : public PrintRecordSync<PrinterDevice> {
+class PrintersSync : public PrintRecordSync<PrinterDevice, &PrintSetupLocalRepository::putPrinter,
+                                            &PrintSetupRemoteRepository::upsertPrinter> {
 public:
     using PrintRecordSync::PrintRecordSync;
 
 protected:
     QString entityType() const override { return QStringLiteral("printer"); }
-    void putLocal(const PrinterDevice& printer) override;
-    QCoro::Task<void> send(PrinterDevice printer, SyncEvent event, QJsonObject extra, CancellationToken cancel) override;
 };
 
-class PrintJobsSync : public PrintRecordSync<PrintJob> {
+class PrintJobsSync
+    : public PrintRecordSync<PrintJob, &PrintSetupLocalRepository::putJob, &PrintSetupRemoteRepository::upsertJob> {
 public:
     using PrintRecordSync::PrintRecordSync;
 
 protected:
     QString entityType() const override { return QStringLiteral("printJob"); }
-    void putLocal(const PrintJob& job) override;
-    QCoro::Task<void> send(PrintJob job, SyncEvent event, QJsonObject extra, CancellationToken cancel) override;
 };
 
 }  // namespace brelvo

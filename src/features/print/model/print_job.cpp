@@ -185,10 +185,7 @@ QJsonObject PrintJob::toJson() const
         json.insert("on", false);
     if (printTemplate)
         json.insert("template", printTemplateToJson(*printTemplate));
-    if (removed)
-        json.insert("removed", true);
-    if (lastEdit)
-        json.insert("lastEdit", *lastEdit);
+    writeTombstoneAndStamp(json, removed, lastEdit);
     return json;
 }
 

@@ -83,11 +83,16 @@ QJsonObject PrinterDevice::toJson() const
         json.insert("labelWidthMm", *labelWidthMm);
     if (labelHeightMm)
         json.insert("labelHeightMm", *labelHeightMm);
+    writeTombstoneAndStamp(json, removed, lastEdit);
+    return json;
+}
+
+void writeTombstoneAndStamp(QJsonObject& json, bool removed, const std::optional<QString>& lastEdit)
+{
     if (removed)
         json.insert("removed", true);
     if (lastEdit)
         json.insert("lastEdit", *lastEdit);
-    return json;
 }
 
 }  // namespace brelvo

@@ -37,4 +37,8 @@ struct PrinterDevice {
     bool operator==(const PrinterDevice&) const = default;
 };
 
+// The two entries every print setup record ends with: "removed" only when true, "lastEdit" only
+// when set.
+void writeTombstoneAndStamp(QJsonObject& json, bool removed, const std::optional<QString>& lastEdit);
+
 }  // namespace brelvo
