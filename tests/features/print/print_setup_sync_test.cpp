@@ -12,6 +12,7 @@
 #include "core/app_inactive_service.h"
 #include "features/print/print_module.h"
 #include "features/print/services/print_setup_providers.h"
+#include "features/print/services/print_when_paid.h"
 #include "utils/date_extensions.h"
 
 #include <QTemporaryDir>
@@ -279,6 +280,34 @@ TEST_F(PrintSetupSync, AnUnreadableStoredRecordFailsTheSetupAndPrintingFallsBack
     kept.push_back(container->listen(printSetupProvider, [](const auto&) {}));
     ASSERT_TRUE(test::waitUntil([&] { return container->read(printSetupProvider).hasError(); }));
     EXPECT_EQ(container->read(printSetupNowProvider).targets(PrintJobKind::receipt, std::nullopt).size(), 1);
+}
+
+TEST_F(PrintSetupSync, WhatPrintsWhenPaidIsReadForEveryRegisterThatIsOn)
+{
+    EXPECT_TRUE(whenPaidNow(*container).isEmpty());   // no site loaded
+    Site site;
+    Printer kitchen;
+    kitchen.id = QStringLiteral("k1");
+    kitchen.name = QStringLiteral("Kitchen");
+    kitchen.address = QStringLiteral("10.0.0.7");
+    kitchen.type = QStringLiteral("docket");
+    kitchen.autoPrint = true;
+    site.printers = {kitchen};
+    site.settings.docketsPrePrint = true;
+    Register unset;
+    unset.id = QStringLiteral("r1");
+    Register off = unset;
+    off.id = QStringLiteral("r2");
+    off.switchedOff = true;
+    Register own = unset;
+    own.id = QStringLiteral("r3");
+    own.receiptsWhenPaid = true;
+    own.docketsAsPaymentStarts = false;
+    site.registers = {unset, off, own};
+    ASSERT_NO_FATAL_FAILURE(load(site));
+    EXPECT_EQ(whenPaidNow(*container),
+              (WhenPaidByRegister{{QStringLiteral("r1"), WhenPaid{DocketTiming::asPaymentStarts, false}},
+                                  {QStringLiteral("r3"), WhenPaid{DocketTiming::whenPaid, true}}}));
 }
 
 TEST_F(PrintSetupSync, TheRefresherRunsOnASiteItHasNotSeenOnRequestsAndEveryFiveMinutesUnlessInactive)
