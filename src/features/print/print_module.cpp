@@ -16,7 +16,8 @@ void createPrintLocalRepositories(DocumentDatabase& database, std::vector<Overri
 void registerPrintEntityTypes(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept)
 {
     kept.push_back(registerListenedRepository(container, coordinator, QStringLiteral("printer"), printersSyncProvider));
-    kept.push_back(registerListenedRepository(container, coordinator, QStringLiteral("printJob"), printJobsSyncProvider));
+    kept.push_back(
+        registerListenedRepository(container, coordinator, QStringLiteral("printJob"), printJobsSyncProvider));
 }
 
 void startPrintRefreshers(ProviderContainer& container, KeptAlive& kept)

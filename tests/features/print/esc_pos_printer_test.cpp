@@ -61,7 +61,7 @@ TEST(EscPosPrinter, AClosedPortIsAConnectionTimeoutAtOnce)
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.message(), QStringLiteral("Error. Printer connection timeout"));
     EXPECT_FALSE(printer.isConnected());
-    printer.text(QStringLiteral("nowhere"));   // unconnected writes are dropped, not thrown
+    printer.text(QStringLiteral("nowhere"));  // unconnected writes are dropped, not thrown
 }
 
 TEST(EscPosPrinter, APrinterThatNeverAnswersGivesUpAfterFiveSecondsOnTheClock)
@@ -78,24 +78,29 @@ TEST(EscPosPrinter, APrinterThatNeverAnswersGivesUpAfterFiveSecondsOnTheClock)
 TEST(EscPosEncoder, TextKeepsLineFeedsAndDropsEveryOtherControlCharacter)
 {
     // C0 but LF, DEL and C1: an ESC or GS inside a name would otherwise be a printer command.
-    const QString typed = QStringLiteral("Fl\x1b" "at\x1d" " wh\x7fite\r\t") + QChar(0x85) + QChar(0x9B) +
-                          QStringLiteral("\nTable 5");
+    const QString typed = QStringLiteral("Fl\x1b"
+                                         "at\x1d"
+                                         " wh\x7fite\r\t")
+                          + QChar(0x85) + QChar(0x9B) + QStringLiteral("\nTable 5");
     EXPECT_EQ(EscPosEncoder::printable(typed), QStringLiteral("Flat white\nTable 5"));
-    EXPECT_EQ(EscPosEncoder::encode(QStringLiteral("Caf\u00e9 \u20ac5 \u4e2d")), QByteArray("Caf\xe9 \x80" "5 ?"));
+    EXPECT_EQ(EscPosEncoder::encode(QStringLiteral("Caf\u00e9 \u20ac5 \u4e2d")), QByteArray("Caf\xe9 \x80"
+                                                                                            "5 ?"));
 
     const EscPosEncoder encoder(PrintPaper::mm80);
     // A docket header of two lines prints on two lines; the ESC in the name prints nothing.
-    EXPECT_EQ(encoder.text(QStringLiteral("Table 5\nJo\x1b" "hn"), {}, 0),
+    EXPECT_EQ(encoder.text(QStringLiteral("Table 5\nJo\x1b"
+                                          "hn"),
+                           {}, 0),
               EscPosEncoder::styles({}) + "Table 5\nJohn\n" + EscPosEncoder::styles({}));
 }
 
 TEST(EscPosEncoder, ARowPlacesColumnsByDotsAndContinuesOverlongAndMultiLineTextInItsColumn)
 {
-    const EscPosEncoder encoder(PrintPaper::mm58);   // 384 dots, 32 characters
-    const QByteArray row = encoder.row({{6, QStringLiteral("Soup\nno onion")}, {6, QStringLiteral("12.50"),
-                                        PrintStyles{.align = PrintAlign::right}}});
+    const EscPosEncoder encoder(PrintPaper::mm58);  // 384 dots, 32 characters
+    const QByteArray row = encoder.row(
+        {{6, QStringLiteral("Soup\nno onion")}, {6, QStringLiteral("12.50"), PrintStyles{.align = PrintAlign::right}}});
     const QList<QByteArray> lines = row.split('\n');
-    ASSERT_EQ(lines.size(), 3);   // two printed lines and what follows the last feed
+    ASSERT_EQ(lines.size(), 3);  // two printed lines and what follows the last feed
     // The right column ends at the line's end: 384 - 5 * 12 = 324 dots.
     EXPECT_TRUE(lines[0].contains(hex("1b240000") + EscPosEncoder::styles({}) + "Soup"));
     EXPECT_TRUE(lines[0].contains(hex("1b244401")));
@@ -118,8 +123,8 @@ TEST(EscPosEncoder, ARowPlacesColumnsByDotsAndContinuesOverlongAndMultiLineTextI
 TEST(EscPosEncoder, ARowWhoseWidthsDoNotMakeTwelveIsRefused)
 {
     const EscPosEncoder encoder(PrintPaper::mm80);
-    for (const QList<PrintColumn>& columns : QList<QList<PrintColumn>>{
-             {{6, "a"}, {5, "b"}}, {{13, "a"}, {-1, "b"}}, {{12, "a"}, {0, "b"}}}) {
+    for (const QList<PrintColumn>& columns :
+         QList<QList<PrintColumn>>{{{6, "a"}, {5, "b"}}, {{13, "a"}, {-1, "b"}}, {{12, "a"}, {0, "b"}}}) {
         try {
             encoder.row(columns);
             ADD_FAILURE() << "a row of " << columns.size() << " columns was printed";
@@ -138,9 +143,10 @@ TEST(EscPosEncoder, CommandsOfTheSurface)
     EXPECT_EQ(encoder.emptyLines(2), QByteArray("\n\n"));
     EXPECT_TRUE(encoder.hr(QStringLiteral("="), 1).contains(QByteArray(48, '=') + "\n"));
     EXPECT_TRUE(EscPosEncoder(PrintPaper::mm58).hr(QStringLiteral("-"), 0).contains(QByteArray(32, '-') + "\n"));
-    EXPECT_TRUE(EscPosEncoder::styles({.bold = true, .reverse = true, .underline = true, .align = PrintAlign::center,
-                                       .height = 2, .width = 3})
-                    == hex("1b4501") + hex("1b2d01") + hex("1d4201") + hex("1b6101") + hex("1d2121"));
+    EXPECT_TRUE(
+        EscPosEncoder::styles(
+            {.bold = true, .reverse = true, .underline = true, .align = PrintAlign::center, .height = 2, .width = 3})
+        == hex("1b4501") + hex("1b2d01") + hex("1d4201") + hex("1b6101") + hex("1d2121"));
 
     const QByteArray qr = encoder.qrcode(QStringLiteral("https://shop/orders/o1"));
     EXPECT_TRUE(qr.startsWith(hex("1b6101")));

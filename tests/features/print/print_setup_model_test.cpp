@@ -51,8 +51,7 @@ TEST_P(PrinterAddress, SplitsHostAndPortWith9100WhenThePortIsMissingOrNoNumber)
 INSTANTIATE_TEST_SUITE_P(Addresses, PrinterAddress,
                          ::testing::Values(AddressCase{"10.0.0.7", "10.0.0.7", 9100},
                                            AddressCase{"10.0.0.7:9101", "10.0.0.7", 9101},
-                                           AddressCase{"10.0.0.7:abc", "10.0.0.7", 9100},
-                                           AddressCase{"", "", 9100}));
+                                           AddressCase{"10.0.0.7:abc", "10.0.0.7", 9100}, AddressCase{"", "", 9100}));
 
 TEST(PrintSetupJson, ReadsFillTheDefaultsBackAndWritesLeaveThemOut)
 {
@@ -68,9 +67,9 @@ TEST(PrintSetupJson, ReadsFillTheDefaultsBackAndWritesLeaveThemOut)
     EXPECT_EQ(PrinterDevice::fromJson(label.toJson()), label);
 
     const PrintJob job = PrintJob::fromJson(parsed(R"({"id":"j1","kind":"Receipt","printerIds":"p1"})"));
-    EXPECT_EQ(job.kind, PrintJobKind::docket);   // kinds match exactly
+    EXPECT_EQ(job.kind, PrintJobKind::docket);  // kinds match exactly
     EXPECT_TRUE(job.on);
-    EXPECT_TRUE(job.printerIds.isEmpty());       // not a list: none
+    EXPECT_TRUE(job.printerIds.isEmpty());  // not a list: none
     EXPECT_EQ(job.toJson(), parsed(R"({"id":"j1","kind":"docket","name":"","printerIds":[]})"));
     PrintJob full = job;
     full.kind = PrintJobKind::label;
@@ -121,13 +120,13 @@ TEST(PrintSetup, RoutesOnlyLiveJobsOnLivePrintersWithAnAddress)
     paused.on = false;
     PrintJob removedJob = jobOf("removedJob", PrintJobKind::docket, {"kitchen"});
     removedJob.removed = true;
-    const PrintSetup setup(
-        {printerAt("kitchen", "10.0.0.7"), printerAt("bar", " "), printerAt("front", "10.0.0.8:9101"), removed},
-        {jobOf("all", PrintJobKind::docket, {"kitchen", "missing", "gone", "bar", "kitchen"}),
-         jobOf("r1only", PrintJobKind::docket, {"front"}, {"r1"}), paused, removedJob,
-         jobOf("receipts", PrintJobKind::receipt, {"front", "bar"}),
-         jobOf("receipts2", PrintJobKind::receipt, {"front"}, {"r2"}),
-         jobOf("labels", PrintJobKind::label, {"kitchen"})});
+    const PrintSetup setup({printerAt("kitchen", "10.0.0.7"), printerAt("bar", " "),
+                            printerAt("front", "10.0.0.8:9101"), removed},
+                           {jobOf("all", PrintJobKind::docket, {"kitchen", "missing", "gone", "bar", "kitchen"}),
+                            jobOf("r1only", PrintJobKind::docket, {"front"}, {"r1"}), paused, removedJob,
+                            jobOf("receipts", PrintJobKind::receipt, {"front", "bar"}),
+                            jobOf("receipts2", PrintJobKind::receipt, {"front"}, {"r2"}),
+                            jobOf("labels", PrintJobKind::label, {"kitchen"})});
 
     EXPECT_EQ(setup.printers().size(), 3);
     EXPECT_EQ(setup.jobs().size(), 6);
@@ -167,7 +166,9 @@ TEST(PrintTarget, ItemsOfTheJobsCategoriesOnly)
 {
     PrintTarget target{jobOf("j", PrintJobKind::docket, {}), printerAt("p", "10.0.0.7")};
     const QList<QString> items{"drinks:tea", "food:pie", "drinks:flat white"};
-    const std::function<QString(const QString&)> categoryOf = [](const QString& item) { return item.section(':', 0, 0); };
+    const std::function<QString(const QString&)> categoryOf = [](const QString& item) {
+        return item.section(':', 0, 0);
+    };
     EXPECT_EQ(target.itemsFor(items, categoryOf), items);
     target.job.categories = {QStringLiteral("drinks")};
     EXPECT_EQ(target.itemsFor(items, categoryOf), (QList<QString>{"drinks:tea", "drinks:flat white"}));
@@ -231,7 +232,8 @@ TEST(PrintSetupFromSite, OneDevicePerAddressAndOneJobPerLegacyPrinter)
     Site site;
     site.registers = {till("r1", QStringLiteral("front")), till("r2", QStringLiteral("front")),
                       till("r3", QStringLiteral("u1")), till("off", QStringLiteral("elsewhere"), true)};
-    Printer kitchen = legacyPrinter("k1", QStringLiteral("Kitchen"), QStringLiteral("10.0.0.7"), QStringLiteral("docket"));
+    Printer kitchen =
+        legacyPrinter("k1", QStringLiteral("Kitchen"), QStringLiteral("10.0.0.7"), QStringLiteral("docket"));
     kitchen.categories = {QStringLiteral("food")};
     kitchen.autoPrint = true;
     kitchen.paperWidth = 58;
@@ -241,14 +243,15 @@ TEST(PrintSetupFromSite, OneDevicePerAddressAndOneJobPerLegacyPrinter)
     wording.header = QStringLiteral("Harbour Cafe");
     front.printTemplate = wording;
     Printer unnamed = legacyPrinter("u1", QStringLiteral("Spare"), QString(), QStringLiteral("receipt"));
-    Printer labels = legacyPrinter("l1", QStringLiteral("Label printer"), QStringLiteral("10.0.0.9"), QStringLiteral("label"));
+    Printer labels =
+        legacyPrinter("l1", QStringLiteral("Label printer"), QStringLiteral("10.0.0.9"), QStringLiteral("label"));
     labels.categories = {QStringLiteral("food")};
     labels.labelWidthMm = 62;
     Printer odd = legacyPrinter("x1", QStringLiteral("Bar"), QStringLiteral("10.0.0.8"), QStringLiteral("Receipt"));
     site.printers = {kitchen, front, unnamed, labels, odd};
 
     const PrintSetup setup = PrintSetup::fromSite(site);
-    ASSERT_EQ(setup.allPrinters().size(), 4);   // 10.0.0.7 is one device for two entries
+    ASSERT_EQ(setup.allPrinters().size(), 4);  // 10.0.0.7 is one device for two entries
     EXPECT_EQ(setup.allPrinters()[0].id, QStringLiteral("k1"));
     EXPECT_EQ(setup.allPrinters()[0].name, QStringLiteral("Kitchen"));
     EXPECT_EQ(setup.allPrinters()[0].paperWidth, 58);
@@ -263,17 +266,18 @@ TEST(PrintSetupFromSite, OneDevicePerAddressAndOneJobPerLegacyPrinter)
     EXPECT_EQ(docket.categories, QStringList{"food"});
     EXPECT_TRUE(docket.autoPrint);
     const PrintJob& receipts = setup.allJobs()[1];
-    EXPECT_EQ(receipts.name, QStringLiteral("Kitchen receipts"));   // the job keeps the whole name
+    EXPECT_EQ(receipts.name, QStringLiteral("Kitchen receipts"));  // the job keeps the whole name
     EXPECT_EQ(receipts.printerIds, QStringList{"k1"});
-    EXPECT_EQ(receipts.registerIds, (QStringList{"r1", "r2"}));   // r3 prints on the spare one
+    EXPECT_EQ(receipts.registerIds, (QStringList{"r1", "r2"}));  // r3 prints on the spare one
     EXPECT_EQ(receipts.printTemplate, wording);
     // The switched-off register is never counted.
     EXPECT_EQ(setup.allJobs()[2].registerIds, QStringList{"r3"});
     EXPECT_TRUE(setup.allJobs()[3].categories.isEmpty());
-    EXPECT_EQ(setup.allJobs()[4].kind, PrintJobKind::docket);   // types match exactly
+    EXPECT_EQ(setup.allJobs()[4].kind, PrintJobKind::docket);  // types match exactly
 
     // Every on register names the one receipt printer: a job for all; none names it: paused.
-    site.printers = {front, legacyPrinter("other", QStringLiteral("Other"), QStringLiteral("10.0.0.5"), QStringLiteral("receipt"))};
+    site.printers = {front, legacyPrinter("other", QStringLiteral("Other"), QStringLiteral("10.0.0.5"),
+                                          QStringLiteral("receipt"))};
     site.registers = {till("r1", QStringLiteral("front")), till("r2", QStringLiteral("front"))};
     const PrintSetup named = PrintSetup::fromSite(site);
     EXPECT_TRUE(named.allJobs()[0].on);
@@ -283,7 +287,7 @@ TEST(PrintSetupFromSite, OneDevicePerAddressAndOneJobPerLegacyPrinter)
 
     EXPECT_TRUE(PrintSetup::fromSite(Site()).isEmpty());
     const PrinterDevice entry = PrinterDevice::ofEntry(front);
-    EXPECT_EQ(entry.address, QStringLiteral(" 10.0.0.7 "));   // as entered
+    EXPECT_EQ(entry.address, QStringLiteral(" 10.0.0.7 "));  // as entered
     EXPECT_EQ(entry.name, QStringLiteral("Kitchen receipts"));
 }
 

@@ -4,12 +4,12 @@
 #include "run_task.h"
 #include "tcp_relay.h"
 
+#include "core/app_inactive_service.h"
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
 #include "core/current_site.h"
 #include "core/local_event_log.h"
 #include "core/refresh_requests.h"
-#include "core/app_inactive_service.h"
 #include "features/print/print_module.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/print_when_paid.h"
@@ -38,7 +38,7 @@ protected:
     std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
     std::unique_ptr<ProviderContainer> container;
     KeptAlive kept;
-    std::optional<Site> held;   // the current site record, none until a test loads one
+    std::optional<Site> held;  // the current site record, none until a test loads one
 
     void SetUp() override
     {
@@ -126,7 +126,7 @@ TEST_F(PrintSetupSync, AJobSavedOfflineOutlivesARefreshThatBringsAnOlderCloudCop
 
     const int before = changes();
     test::runTask(repository().refresh());
-    EXPECT_EQ(log->getPendingCount(), 1);   // not sent yet: the cloud still has the old name
+    EXPECT_EQ(log->getPendingCount(), 1);  // not sent yet: the cloud still has the old name
     EXPECT_EQ(cloud().allJobs().value(0).name, QStringLiteral("Kitchen"));
     ASSERT_EQ(local().allJobs().size(), 1);
     EXPECT_EQ(local().allJobs()[0].name, QStringLiteral("Bar"));
@@ -134,14 +134,15 @@ TEST_F(PrintSetupSync, AJobSavedOfflineOutlivesARefreshThatBringsAnOlderCloudCop
 
     ASSERT_NO_FATAL_FAILURE(sendAll());
     const QDateTime sentAt = clock.now();
-    clock.advance(1s);   // what the first refresh put back lies before the next one
+    clock.advance(1s);  // what the first refresh put back lies before the next one
     test::runTask(repository().refresh());
     const PrintJob stored = local().allJobs().value(0);
     EXPECT_EQ(stored.name, QStringLiteral("Bar"));
     EXPECT_EQ(stored.printerIds, QStringList{"p1"});
     // The copy the cloud sent back carries the upload's stamp: local time with its offset and the user.
     EXPECT_EQ(stored.lastEdit, toIso8601WithTz(sentAt) + QStringLiteral("#u1"));
-    EXPECT_TRUE(stored.lastEdit.value_or(QString()).contains(QStringLiteral("+13:00#"))) << stored.lastEdit->toStdString();
+    EXPECT_TRUE(stored.lastEdit.value_or(QString()).contains(QStringLiteral("+13:00#")))
+        << stored.lastEdit->toStdString();
 }
 
 TEST_F(PrintSetupSync, AnEmptyCloudCopyLeavesTheSetupAloneWhileItsChangeWaits)
@@ -200,7 +201,9 @@ TEST_F(PrintSetupSync, ReadersSeeTheStoredSetupAndWritesNeedASite)
     test::runTask(repository().savePrinter(kitchen, true));
     test::runTask(repository().saveJob(kitchenJob("Kitchen dockets"), true));
     const auto nowSubscription = container->listen(printSetupNowProvider, [](const PrintSetup&) {});
-    ASSERT_TRUE(test::waitUntil([&] { return container->read(printSetupNowProvider).targets(PrintJobKind::docket, std::nullopt).size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return container->read(printSetupNowProvider).targets(PrintJobKind::docket, std::nullopt).size() == 1;
+    }));
     EXPECT_TRUE(moved());
 
     // Other sites' records stay under their own keys.
@@ -220,8 +223,9 @@ TEST_F(PrintSetupSync, ReadersSeeTheStoredSetupAndWritesNeedASite)
 TEST_F(PrintSetupSync, ASiteOnItsOlderPrinterListPrintsFromItUntilItIsMovedOver)
 {
     Site site;
-    for (const auto& [id, address, type] : {std::tuple{"k1", "10.0.0.7", "docket"}, std::tuple{"b1", "10.0.0.8", "docket"},
-                                            std::tuple{"f1", "10.0.0.7", "receipt"}}) {
+    for (const auto& [id, address, type] :
+         {std::tuple{"k1", "10.0.0.7", "docket"}, std::tuple{"b1", "10.0.0.8", "docket"},
+          std::tuple{"f1", "10.0.0.7", "receipt"}}) {
         Printer entry;
         entry.id = QString::fromLatin1(id);
         entry.name = entry.id;
@@ -235,7 +239,7 @@ TEST_F(PrintSetupSync, ASiteOnItsOlderPrinterListPrintsFromItUntilItIsMovedOver)
 
     relay.cut();
     test::runTask(repository().moveOver());
-    EXPECT_EQ(local().allPrinters().size(), 2);   // two entries share 10.0.0.7
+    EXPECT_EQ(local().allPrinters().size(), 2);  // two entries share 10.0.0.7
     EXPECT_EQ(local().allJobs().size(), 3);
     EXPECT_EQ(log->getPendingCount(), 5);
     for (const SyncEvent& event : log->getPending())
@@ -284,7 +288,7 @@ TEST_F(PrintSetupSync, AnUnreadableStoredRecordFailsTheSetupAndPrintingFallsBack
 
 TEST_F(PrintSetupSync, WhatPrintsWhenPaidIsReadForEveryRegisterThatIsOn)
 {
-    EXPECT_TRUE(whenPaidNow(*container).isEmpty());   // no site loaded
+    EXPECT_TRUE(whenPaidNow(*container).isEmpty());  // no site loaded
     Site site;
     Printer kitchen;
     kitchen.id = QStringLiteral("k1");
@@ -317,12 +321,12 @@ TEST_F(PrintSetupSync, TheRefresherRunsOnASiteItHasNotSeenOnRequestsAndEveryFive
     const auto refreshed = [&](const char* name, std::chrono::milliseconds wait = 10s) {
         return test::waitUntil([&] { return local().allJobs().value(0).name == QLatin1String(name); }, wait);
     };
-    EXPECT_FALSE(refreshed("Kitchen", 300ms));   // no site loaded yet: nothing to refresh for
+    EXPECT_FALSE(refreshed("Kitchen", 300ms));  // no site loaded yet: nothing to refresh for
     container->read(refreshRequestProvider.notifier()).bump();
     EXPECT_TRUE(refreshed("Kitchen"));
 
     test::runTask(container->read(printSetupRemoteRepositoryProvider).upsertJob(kitchenJob("Grill"), "A"));
-    ASSERT_NO_FATAL_FAILURE(load(Site()));   // the site's record arrives: a site not seen before
+    ASSERT_NO_FATAL_FAILURE(load(Site()));  // the site's record arrives: a site not seen before
     EXPECT_TRUE(refreshed("Grill"));
 
     test::runTask(container->read(printSetupRemoteRepositoryProvider).upsertJob(kitchenJob("Bar"), "A"));

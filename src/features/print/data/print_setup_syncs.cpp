@@ -16,7 +16,8 @@ void PrintRecordSync<T, Put, Upsert>::putLocal(const T& record)
 
 template <typename T, void (PrintSetupLocalRepository::*Put)(const QString&, const T&),
           QCoro::Task<void> (PrintSetupRemoteRepository::*Upsert)(T, QString, CancellationToken)>
-QCoro::Task<void> PrintRecordSync<T, Put, Upsert>::send(T record, SyncEvent event, QJsonObject, CancellationToken cancel)
+QCoro::Task<void> PrintRecordSync<T, Put, Upsert>::send(T record, SyncEvent event, QJsonObject,
+                                                        CancellationToken cancel)
 {
     PrintSetupRemoteRepository& remote = this->container().read(printSetupRemoteRepositoryProvider);
     co_await (remote.*Upsert)(std::move(record), event.siteId, std::move(cancel));

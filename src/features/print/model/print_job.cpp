@@ -74,12 +74,9 @@ std::optional<PrintTemplate> printTemplateFromJson(const QJsonObject& job)
 QString printJobKindName(PrintJobKind kind)
 {
     switch (kind) {
-    case PrintJobKind::receipt:
-        return QStringLiteral("receipt");
-    case PrintJobKind::docket:
-        return QStringLiteral("docket");
-    case PrintJobKind::label:
-        return QStringLiteral("label");
+    case PrintJobKind::receipt: return QStringLiteral("receipt");
+    case PrintJobKind::docket: return QStringLiteral("docket");
+    case PrintJobKind::label: return QStringLiteral("label");
     }
     return QStringLiteral("docket");
 }
@@ -118,12 +115,9 @@ QString PrintJob::label() const
     if (!trimmed.isEmpty())
         return trimmed;
     switch (kind) {
-    case PrintJobKind::receipt:
-        return QStringLiteral("Receipts");
-    case PrintJobKind::docket:
-        return QStringLiteral("Dockets");
-    case PrintJobKind::label:
-        return QStringLiteral("Labels");
+    case PrintJobKind::receipt: return QStringLiteral("Receipts");
+    case PrintJobKind::docket: return QStringLiteral("Dockets");
+    case PrintJobKind::label: return QStringLiteral("Labels");
     }
     return QStringLiteral("Dockets");
 }

@@ -24,13 +24,13 @@ PrintJobKind printJobKindFromName(const QString& name);
 struct PrintJob {
     QString id;
     PrintJobKind kind = PrintJobKind::docket;
-    QString name;                // a docket's heading; any kind's shown label
-    QStringList printerIds;      // in print order
-    QStringList registerIds;     // empty: every register
-    QStringList categories;      // empty: everything on the order
-    bool autoPrint = false;      // stored as "auto": prints by itself when the register leaves it to the jobs
-    bool on = true;              // false: paused, routes nothing
-    std::optional<PrintTemplate> printTemplate;   // stored as "template": the receipt's wording
+    QString name;             // a docket's heading; any kind's shown label
+    QStringList printerIds;   // in print order
+    QStringList registerIds;  // empty: every register
+    QStringList categories;   // empty: everything on the order
+    bool autoPrint = false;   // stored as "auto": prints by itself when the register leaves it to the jobs
+    bool on = true;           // false: paused, routes nothing
+    std::optional<PrintTemplate> printTemplate;  // stored as "template": the receipt's wording
     bool removed = false;
     std::optional<QString> lastEdit;
 

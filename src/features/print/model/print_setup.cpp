@@ -48,7 +48,7 @@ PrintSetup PrintSetup::fromSite(const Site& site)
             onRegisters.append(&till);
 
     QList<PrinterDevice> devices;
-    QHash<QString, QString> deviceAt;   // trimmed address: the device's id
+    QHash<QString, QString> deviceAt;  // trimmed address: the device's id
     QList<PrintJob> jobs;
     for (const Printer& entry : site.printers) {
         const QString address = entry.address.trimmed();
@@ -179,8 +179,8 @@ WhenPaid PrintSetup::whenPaid(const Register& till, bool prePrint) const
 {
     WhenPaid choice;
     if (docketsPrintWhenPaid(till))
-        choice.dockets = till.docketsAsPaymentStarts.value_or(prePrint) ? DocketTiming::asPaymentStarts
-                                                                         : DocketTiming::whenPaid;
+        choice.dockets =
+            till.docketsAsPaymentStarts.value_or(prePrint) ? DocketTiming::asPaymentStarts : DocketTiming::whenPaid;
     choice.receipts = receiptsPrintWhenPaid(till);
     return choice;
 }

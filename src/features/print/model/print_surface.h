@@ -13,11 +13,11 @@ enum class PrintAlign { left, center, right };
 
 struct PrintStyles {
     bool bold = false;
-    bool reverse = false;     // white on black
+    bool reverse = false;  // white on black
     bool underline = false;
     PrintAlign align = PrintAlign::left;
-    int height = 1;           // character height multiplier, 1 to 8
-    int width = 1;            // character width multiplier, 1 to 8
+    int height = 1;  // character height multiplier, 1 to 8
+    int width = 1;   // character width multiplier, 1 to 8
 
     bool operator==(const PrintStyles&) const = default;
 };
@@ -25,8 +25,7 @@ struct PrintStyles {
 // One column of a row: `width` twelfths of the line; a row's widths add up to 12.
 struct PrintColumn {
     PrintColumn() = default;
-    PrintColumn(int width, QString text, PrintStyles styles = {})
-        : width(width), text(std::move(text)), styles(styles)
+    PrintColumn(int width, QString text, PrintStyles styles = {}) : width(width), text(std::move(text)), styles(styles)
     {
     }
 

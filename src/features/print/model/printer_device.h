@@ -15,12 +15,12 @@ struct PrinterDevice {
 
     QString id;
     QString name;
-    QString address;   // a host, or host:port; blank: not connected yet
+    QString address;  // a host, or host:port; blank: not connected yet
     int paperWidth = 80;
     std::optional<double> labelWidthMm;
     std::optional<double> labelHeightMm;
     bool removed = false;
-    std::optional<QString> lastEdit;   // local time with offset, "#", user id; set on upload
+    std::optional<QString> lastEdit;  // local time with offset, "#", user id; set on upload
 
     // A new printer under a fresh 8-character id.
     static PrinterDevice create(QString name, QString address);

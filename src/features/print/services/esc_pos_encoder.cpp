@@ -25,10 +25,11 @@ QByteArray escBytes(std::initializer_list<int> values)
 const QHash<char16_t, char>& wpc1252Extras()
 {
     static const QHash<char16_t, char> extras = [] {
-        const char16_t upper[32] = {u'\u20AC', 0,        u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-                                    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,        u'\u017D', 0,
-                                    0,         u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-                                    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0,        u'\u017E', u'\u0178'};
+        const char16_t upper[32] = {u'\u20AC', 0,         u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020',
+                                    u'\u2021', u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,
+                                    u'\u017D', 0,         0,         u'\u2018', u'\u2019', u'\u201C', u'\u201D',
+                                    u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161', u'\u203A',
+                                    u'\u0153', 0,         u'\u017E', u'\u0178'};
         QHash<char16_t, char> map;
         for (int i = 0; i < 32; ++i)
             if (upper[i])
@@ -96,7 +97,7 @@ QByteArray EscPosEncoder::encode(const QString& text)
             out.append(*extra);
         } else {
             if (QChar::isHighSurrogate(unit) && i + 1 < clean.size() && clean.at(i + 1).isLowSurrogate())
-                ++i;   // one character, one mark
+                ++i;  // one character, one mark
             out.append('?');
         }
     }
@@ -174,7 +175,7 @@ QByteArray EscPosEncoder::row(const QList<PrintColumn>& columns) const
             else if (column.styles.align == PrintAlign::right)
                 offset = column.widthDots - used;
             PrintStyles style = column.styles;
-            style.align = PrintAlign::left;   // placed by position, not by justification
+            style.align = PrintAlign::left;  // placed by position, not by justification
             out += escAbsolutePosition(column.startDots + offset);
             out += styles(style);
             out += piece;
@@ -212,12 +213,12 @@ QByteArray EscPosEncoder::qrcode(const QString& data) const
     const QByteArray payload = data.toUtf8();
     const int stored = static_cast<int>(payload.size()) + 3;
     QByteArray out = escAlign(PrintAlign::center);
-    out += escBytes({kGsByte, '(', 'k', 4, 0, 49, 65, 50, 0});             // model 2
-    out += escBytes({kGsByte, '(', 'k', 3, 0, 49, 67, 4});                 // module size 4
-    out += escBytes({kGsByte, '(', 'k', 3, 0, 49, 69, 48});                // error correction L
+    out += escBytes({kGsByte, '(', 'k', 4, 0, 49, 65, 50, 0});  // model 2
+    out += escBytes({kGsByte, '(', 'k', 3, 0, 49, 67, 4});      // module size 4
+    out += escBytes({kGsByte, '(', 'k', 3, 0, 49, 69, 48});     // error correction L
     out += escBytes({kGsByte, '(', 'k', stored & 0xFF, (stored >> 8) & 0xFF, 49, 80, 48});
     out += payload;
-    out += escBytes({kGsByte, '(', 'k', 3, 0, 49, 81, 48});                // print
+    out += escBytes({kGsByte, '(', 'k', 3, 0, 49, 81, 48});  // print
     out += escAlign(PrintAlign::left);
     return out;
 }
@@ -230,7 +231,7 @@ QByteArray EscPosEncoder::imageRaster(const QImage& image, PrintAlign align) con
     const int rowBytes = (picture.width() + 7) / 8;
     QByteArray out = escAlign(align);
     out += escBytes({kGsByte, 'v', '0', 0, rowBytes & 0xFF, (rowBytes >> 8) & 0xFF, picture.height() & 0xFF,
-                  (picture.height() >> 8) & 0xFF});
+                     (picture.height() >> 8) & 0xFF});
     for (int y = 0; y < picture.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         QByteArray packed(rowBytes, '\0');
@@ -247,7 +248,7 @@ QByteArray EscPosEncoder::imageRaster(const QImage& image, PrintAlign align) con
 
 QByteArray EscPosEncoder::drawer() const
 {
-    return escBytes({kEscByte, 'p', 0, 25, 250});   // pin 2, 50 ms on, 500 ms off
+    return escBytes({kEscByte, 'p', 0, 25, 250});  // pin 2, 50 ms on, 500 ms off
 }
 
 }  // namespace brelvo

@@ -17,7 +17,7 @@ const QString kPrintJobEntity = QStringLiteral("printJob");
 }  // namespace
 
 PrintSetupRepository::PrintSetupRepository(ProviderContainer& container)
-    : m_container(container), m_tasks([](std::exception_ptr) {})   // a refresh swallows its own failures
+    : m_container(container), m_tasks([](std::exception_ptr) {})  // a refresh swallows its own failures
 {
 }
 
@@ -80,7 +80,7 @@ QCoro::Task<void> PrintSetupRepository::refresh()
     try {
         const PrintSetup fetched = co_await m_container.read(printSetupRemoteRepositoryProvider).fetch(*siteId);
         if (!alive)
-            co_return;   // the repository went meanwhile
+            co_return;  // the repository went meanwhile
         // An empty cloud copy while our own changes wait to go must not wipe them out.
         if (!(fetched.isEmpty() && hasQueuedChange(*siteId))) {
             m_container.read(printSetupLocalRepositoryProvider).setAll(*siteId, fetched);

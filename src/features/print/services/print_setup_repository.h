@@ -36,7 +36,7 @@ private:
 
     ProviderContainer& m_container;
     bool m_refreshing = false;
-    TaskScope m_tasks;   // last: goes first
+    TaskScope m_tasks;  // last: goes first
 };
 
 }  // namespace brelvo
