@@ -51,6 +51,31 @@ QList<T> moved(QList<T> records, int from, int to)
     return records;
 }
 
+// The site with a record appended to, replaced in or removed from one of its lists.
+template <typename T>
+Site appended(const Site& site, QList<T> Site::*list, const T& record)
+{
+    Site changed = site;
+    (changed.*list).append(record);
+    return changed;
+}
+
+template <typename T>
+Site replacedById(const Site& site, QList<T> Site::*list, const T& record, const char* what)
+{
+    Site changed = site;
+    (changed.*list)[requiredIndex(changed.*list, withId(record.id), what)] = record;
+    return changed;
+}
+
+template <typename T>
+Site removedById(const Site& site, QList<T> Site::*list, const QString& id, const char* what)
+{
+    Site changed = site;
+    (changed.*list).removeAt(requiredIndex(changed.*list, withId(id), what));
+    return changed;
+}
+
 template <typename F>
 Site withRegisters(const Site& site, const QString& id, F change)
 {
@@ -92,9 +117,7 @@ Site updateCategory(const Site& site, const QString& id, const QString& name, co
 
 Site removeCategory(const Site& site, const QString& id)
 {
-    Site changed = site;
-    changed.categories.removeAt(requiredIndex(changed.categories, withId(id), "category"));
-    return changed;
+    return removedById(site, &Site::categories, id, "category");
 }
 
 Site updateCategorySort(const Site& site, int from, int to)
@@ -139,12 +162,7 @@ Site updateCategoryImage(const Site& site, const QString& id, const std::optiona
     return changed;
 }
 
-Site addFilter(const Site& site, const SiteFilter& filter)
-{
-    Site changed = site;
-    changed.filters.append(filter);
-    return changed;
-}
+Site addFilter(const Site& site, const SiteFilter& filter) { return appended(site, &Site::filters, filter); }
 
 Site updateFilter(const Site& site, const QString& oldName, const SiteFilter& filter)
 {
@@ -171,45 +189,27 @@ Site updateFilterSort(const Site& site, int from, int to)
 
 Site addAdjustment(const Site& site, const Adjustment& adjustment)
 {
-    Site changed = site;
-    changed.adjustments.append(adjustment);
-    return changed;
+    return appended(site, &Site::adjustments, adjustment);
 }
 
 Site updateAdjustment(const Site& site, const Adjustment& adjustment)
 {
-    Site changed = site;
-    changed.adjustments[requiredIndex(changed.adjustments, withId(adjustment.id), "adjustment")] = adjustment;
-    return changed;
+    return replacedById(site, &Site::adjustments, adjustment, "adjustment");
 }
 
 Site removeAdjustment(const Site& site, const QString& id)
 {
-    Site changed = site;
-    changed.adjustments.removeAt(requiredIndex(changed.adjustments, withId(id), "adjustment"));
-    return changed;
+    return removedById(site, &Site::adjustments, id, "adjustment");
 }
 
-Site addPrinter(const Site& site, const Printer& printer)
-{
-    Site changed = site;
-    changed.printers.append(printer);
-    return changed;
-}
+Site addPrinter(const Site& site, const Printer& printer) { return appended(site, &Site::printers, printer); }
 
 Site updatePrinter(const Site& site, const Printer& printer)
 {
-    Site changed = site;
-    changed.printers[requiredIndex(changed.printers, withId(printer.id), "printer")] = printer;
-    return changed;
+    return replacedById(site, &Site::printers, printer, "printer");
 }
 
-Site removePrinter(const Site& site, const QString& id)
-{
-    Site changed = site;
-    changed.printers.removeAt(requiredIndex(changed.printers, withId(id), "printer"));
-    return changed;
-}
+Site removePrinter(const Site& site, const QString& id) { return removedById(site, &Site::printers, id, "printer"); }
 
 Site addRegister(const Site& site, const QString& name)
 {

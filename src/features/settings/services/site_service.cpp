@@ -37,6 +37,33 @@ QString staleFeaturesText(const QList<SiteFeature>& added)
 
 QSet<SiteFeature> asSet(const QList<SiteFeature>& features) { return {features.begin(), features.end()}; }
 
+// A change function that gives one field of the site a value.
+template <typename T>
+SiteChange settingField(T Site::*field, T value)
+{
+    return [=](const Site& site) {
+        Site changed = site;
+        changed.*field = value;
+        return changed;
+    };
+}
+
+SiteChange switchingFeature(SiteFeature feature, bool on)
+{
+    return [=](const Site& site) {
+        Site changed = site;
+        changed.enabledFeatures = MutableSite::switchedFeature(site.enabledFeatures, feature, on);
+        return changed;
+    };
+}
+
+// A change function that runs one of the site's operations with these arguments.
+template <typename F, typename... Args>
+SiteChange applying(F operation, Args... args)
+{
+    return [=](const Site& site) { return operation(site, args...); };
+}
+
 }  // namespace
 
 StaleSiteFeaturesException::StaleSiteFeaturesException(QList<SiteFeature> storedFeatures,
@@ -183,38 +210,38 @@ QCoro::Task<void> SiteService::changeSettings(std::function<void(SiteSettings&)>
 QCoro::Task<void> SiteService::addCategory(QString name, std::optional<QString> swatch, std::optional<SwatchTone> tone,
                                            std::optional<double> taxRate)
 {
-    return change([=](const Site& site) { return MutableSite::addCategory(site, name, swatch, tone, taxRate); });
+    return change(applying(&MutableSite::addCategory, name, swatch, tone, taxRate));
 }
 
 QCoro::Task<void> SiteService::updateCategory(QString id, QString name, std::optional<QString> swatch,
                                               std::optional<double> taxRate, std::optional<SwatchTone> tone)
 {
-    return change([=](const Site& site) { return MutableSite::updateCategory(site, id, name, swatch, taxRate, tone); });
+    return change(applying(&MutableSite::updateCategory, id, name, swatch, taxRate, tone));
 }
 
 QCoro::Task<void> SiteService::removeCategory(QString id)
 {
-    return change([=](const Site& site) { return MutableSite::removeCategory(site, id); });
+    return change(applying(&MutableSite::removeCategory, id));
 }
 
 QCoro::Task<void> SiteService::updateCategorySort(int from, int to)
 {
-    return change([=](const Site& site) { return MutableSite::updateCategorySort(site, from, to); });
+    return change(applying(&MutableSite::updateCategorySort, from, to));
 }
 
 QCoro::Task<void> SiteService::saveCategorySortWeb(QList<Category> categories)
 {
-    return change([=](const Site& site) { return MutableSite::setCategorySortWeb(site, categories); });
+    return change(applying(&MutableSite::setCategorySortWeb, categories));
 }
 
 QCoro::Task<void> SiteService::setCategorySchedules(QMap<QString, std::optional<QString>> schedules)
 {
-    return change([=](const Site& site) { return MutableSite::setCategorySchedules(site, schedules); });
+    return change(applying(&MutableSite::setCategorySchedules, schedules));
 }
 
 QCoro::Task<void> SiteService::setCategorySchedule(QString categoryId, std::optional<QString> scheduleId)
 {
-    return change([=](const Site& site) { return MutableSite::updateCategorySchedule(site, categoryId, scheduleId); });
+    return change(applying(&MutableSite::updateCategorySchedule, categoryId, scheduleId));
 }
 
 QCoro::Task<void> SiteService::setCategoryImage(QString categoryId, std::optional<QString> imageKey)
@@ -239,82 +266,82 @@ QCoro::Task<void> SiteService::setCategoryImage(QString categoryId, std::optiona
 
 QCoro::Task<void> SiteService::addFilter(SiteFilter filter)
 {
-    return change([=](const Site& site) { return MutableSite::addFilter(site, filter); });
+    return change(applying(&MutableSite::addFilter, filter));
 }
 
 QCoro::Task<void> SiteService::updateFilter(QString oldName, SiteFilter filter)
 {
-    return change([=](const Site& site) { return MutableSite::updateFilter(site, oldName, filter); });
+    return change(applying(&MutableSite::updateFilter, oldName, filter));
 }
 
 QCoro::Task<void> SiteService::removeFilter(QString name)
 {
-    return change([=](const Site& site) { return MutableSite::removeFilter(site, name); });
+    return change(applying(&MutableSite::removeFilter, name));
 }
 
 QCoro::Task<void> SiteService::updateFiltersSort(int from, int to)
 {
-    return change([=](const Site& site) { return MutableSite::updateFilterSort(site, from, to); });
+    return change(applying(&MutableSite::updateFilterSort, from, to));
 }
 
 QCoro::Task<void> SiteService::addAdjustment(Adjustment adjustment)
 {
-    return change([=](const Site& site) { return MutableSite::addAdjustment(site, adjustment); });
+    return change(applying(&MutableSite::addAdjustment, adjustment));
 }
 
 QCoro::Task<void> SiteService::updateAdjustment(Adjustment adjustment)
 {
-    return change([=](const Site& site) { return MutableSite::updateAdjustment(site, adjustment); });
+    return change(applying(&MutableSite::updateAdjustment, adjustment));
 }
 
 QCoro::Task<void> SiteService::removeAdjustment(QString id)
 {
-    return change([=](const Site& site) { return MutableSite::removeAdjustment(site, id); });
+    return change(applying(&MutableSite::removeAdjustment, id));
 }
 
 QCoro::Task<void> SiteService::addPrinter(Printer printer)
 {
-    return change([=](const Site& site) { return MutableSite::addPrinter(site, printer); });
+    return change(applying(&MutableSite::addPrinter, printer));
 }
 
 QCoro::Task<void> SiteService::updatePrinter(Printer printer)
 {
-    return change([=](const Site& site) { return MutableSite::updatePrinter(site, printer); });
+    return change(applying(&MutableSite::updatePrinter, printer));
 }
 
 QCoro::Task<void> SiteService::removePrinter(QString id)
 {
-    return change([=](const Site& site) { return MutableSite::removePrinter(site, id); });
+    return change(applying(&MutableSite::removePrinter, id));
 }
 
 QCoro::Task<void> SiteService::addRegister(QString name)
 {
-    return change([=](const Site& site) { return MutableSite::addRegister(site, name); });
+    return change(applying(&MutableSite::addRegister, name));
 }
 
 QCoro::Task<void> SiteService::removeRegister(QString id)
 {
-    return change([=](const Site& site) { return MutableSite::removeRegister(site, id); });
+    return change(applying(&MutableSite::removeRegister, id));
 }
 
 QCoro::Task<void> SiteService::renameRegister(QString id, QString name)
 {
-    return change([=](const Site& site) { return MutableSite::renameRegister(site, id, name); });
+    return change(applying(&MutableSite::renameRegister, id, name));
 }
 
 QCoro::Task<void> SiteService::setRegisterOn(QString id, bool on, bool exclusive)
 {
-    return change([=](const Site& site) { return MutableSite::setRegisterOn(site, id, on, exclusive); });
+    return change(applying(&MutableSite::setRegisterOn, id, on, exclusive));
 }
 
 QCoro::Task<void> SiteService::setRegisterReceiptPrinter(QString id, std::optional<QString> printerId)
 {
-    return change([=](const Site& site) { return MutableSite::setRegisterReceiptPrinter(site, id, printerId); });
+    return change(applying(&MutableSite::setRegisterReceiptPrinter, id, printerId));
 }
 
 QCoro::Task<void> SiteService::setRegisterOpensOnTables(QString id, bool opensOnTables)
 {
-    return change([=](const Site& site) { return MutableSite::setRegisterOpensOnTables(site, id, opensOnTables); });
+    return change(applying(&MutableSite::setRegisterOpensOnTables, id, opensOnTables));
 }
 
 QCoro::Task<void> SiteService::setRegistersWhenPaid(QSet<QString> ids, bool docketsAsPaymentStarts, bool docketsWhenPaid,
@@ -387,29 +414,17 @@ QCoro::Task<void> SiteService::updateSizeLists(std::function<QList<SizeList>(con
 
 QCoro::Task<void> SiteService::updatePrimaryFeature(SiteFeature feature)
 {
-    return change([=](const Site& site) {
-        Site changed = site;
-        changed.primaryFeature = feature;
-        return changed;
-    });
+    return change(settingField(&Site::primaryFeature, feature));
 }
 
 QCoro::Task<void> SiteService::updateVoucherDefaultExpiryDays(qint64 days)
 {
-    return change([=](const Site& site) {
-        Site changed = site;
-        changed.voucherDefaultExpiryDays = days;
-        return changed;
-    });
+    return change(settingField(&Site::voucherDefaultExpiryDays, std::optional<qint64>(days)));
 }
 
 QCoro::Task<void> SiteService::updateAccountingMapping(AccountMapping mapping)
 {
-    return change([=](const Site& site) {
-        Site changed = site;
-        changed.accounting = mapping;
-        return changed;
-    });
+    return change(settingField(&Site::accounting, mapping));
 }
 
 QCoro::Task<void> SiteService::setStaffSignIn(bool pickStaff, bool requireStaffAuth)
@@ -433,29 +448,17 @@ QCoro::Task<void> SiteService::setCapabilityRequirement(Capability capability, P
 
 QCoro::Task<void> SiteService::applyRecommendedPreset()
 {
-    return change([](const Site& site) {
-        Site changed = site;
-        changed.capabilityRequirements = MutableSite::recommendedRequirements();
-        return changed;
-    });
+    return change(settingField(&Site::capabilityRequirements, MutableSite::recommendedRequirements()));
 }
 
 QCoro::Task<void> SiteService::updateOnlinePaymentsEnabled(bool on)
 {
-    return change([=](const Site& site) {
-        Site changed = site;
-        changed.enabledFeatures = MutableSite::switchedFeature(site.enabledFeatures, SiteFeature::onlinePayments, on);
-        return changed;
-    });
+    return change(switchingFeature(SiteFeature::onlinePayments, on));
 }
 
 QCoro::Task<void> SiteService::updateOnlineCheckoutEnabled(bool on)
 {
-    return change([=](const Site& site) {
-        Site changed = site;
-        changed.enabledFeatures = MutableSite::switchedFeature(site.enabledFeatures, SiteFeature::onlineCheckout, on);
-        return changed;
-    });
+    return change(switchingFeature(SiteFeature::onlineCheckout, on));
 }
 
 QCoro::Task<void> SiteService::updateSelfOrderEnabled(bool on)
