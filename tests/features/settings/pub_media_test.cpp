@@ -10,7 +10,11 @@
 #include "features/settings/services/site_service.h"
 #include "utils/http_client.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,40 @@ TEST_F(PubMediaTest, TheClientRefusesAKeyItCannotSendAsGiven)
     url.setQuery("prefix=site/s1/");
     list.setUrl(url);
     EXPECT_TRUE(test::sendBlocking(list, "GET").body.contains("<Key>site/s1/a b+c.jpg</Key>"));
+}
+
+// Hands back one file, or nothing when the user cancels.
+class OneFilePicker : public ImagePicker {
+public:
+    QCoro::Task<std::optional<QString>> pickImage(ImageSource) override { co_return std::optional<QString>(path); }
+    std::optional<QString> path;
+};
+
+TEST_F(PubMediaTest, ACategoryCoverIsReencodedUploadedAndItsTemporaryFileRemoved)
+{
+    QTemporaryDir folder;
+    OneFilePicker picker;
+    PubMediaService picking{[this] { return client(); }, [this] { return bucket; }, clock,
+                            [&picker]() -> ImagePicker& { return picker; }};
+    int picked = 0;
+    EXPECT_EQ(test::runTask(picking.pickAndUploadCategoryCover("c1", [&] { ++picked; }, "s1", ImageSource::gallery)),
+              std::nullopt);
+    EXPECT_EQ(picked, 0);
+
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    picker.path = folder.filePath("photo.png");
+    ASSERT_TRUE(photo.save(*picker.path));
+    const std::optional<QString> key =
+        test::runTask(picking.pickAndUploadCategoryCover("c1", [&] { ++picked; }, "s1", ImageSource::gallery));
+    EXPECT_EQ(key, "site/s1/category/c1-1767225600123.jpg");
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(head(*key).header("Content-Type"), "image/jpeg");
+    EXPECT_FALSE(QFile::exists(QDir(QDir::tempPath()).filePath("pub_site_s1_category_c1.jpg")));
+
+    picker.path = folder.filePath("missing.jpg");
+    EXPECT_THROW(test::runTask(picking.pickImageBytes(ImageSource::camera)), PubMediaException);
+    EXPECT_THROW(test::runTask(picking.pickAndUploadCategoryCover("c1", {}, "s1", ImageSource::camera)), PubMediaException);
 }
 
 // Category covers: the replaced image goes only once the change is stored.
