@@ -1,10 +1,10 @@
 #include "core/current_site.h"
 
 #include "core/app_inactive_service.h"
-#include "core/async/shared_result.h"
 #include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/device_preferences.h"
+#include "core/di/settled.h"
 #include "core/refresh_requests.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/data/site_remote_repository.h"
@@ -41,23 +41,6 @@ QCoro::Task<SiteFetch> fetchSiteOnce(const SiteRemoteRepository& sites, QString 
         result.failure = std::current_exception();
     }
     co_return result;
-}
-
-// A watched value that is still loading rebuilds the caller when it arrives; until then the
-// caller's run only waits for its end.
-QCoro::Task<void> untilReplaced(Ref& ref)
-{
-    auto replaced = std::make_shared<SharedResult<bool>>();
-    ref.onDispose([replaced] { replaced->setValue(true); });
-    co_await *replaced;
-}
-
-template <typename T>
-const T* settled(const AsyncValue<T>& value)
-{
-    if (value.hasError())
-        std::rethrow_exception(value.error());
-    return value.valueOrNull();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "sync_event.h"
 
+#include "utils/date_extensions.h"
 #include "utils/json_fields.h"
 
 #include <QJsonValue>
@@ -29,7 +30,7 @@ QString syncTimeText(const QDateTime& time)
 {
     if (time.timeSpec() == Qt::UTC)
         return time.toString(Qt::ISODateWithMs);
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return toIso8601Local(time);
 }
 
 std::optional<QString> SyncEvent::recordKey() const

@@ -110,11 +110,16 @@ IsoParts parseOrThrow(const QString& text)
 
 }  // namespace
 
+QString toIso8601Local(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 QString toIso8601WithTz(const QDateTime& value)
 {
     const int offset = value.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
-    return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+    return toIso8601Local(value) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
            + padded(minutes / 60, 2) + QLatin1Char(':') + padded(minutes % 60, 2);
 }
 

@@ -73,6 +73,8 @@ QCoro::Task<DocumentQueryPage> DecimalDocumentClient::query(DocumentQuery query)
         input.insert("ProjectionExpression", query.projectionExpression);
     if (query.scanIndexForward)
         input.insert("ScanIndexForward", *query.scanIndexForward);
+    if (query.consistentRead)
+        input.insert("ConsistentRead", *query.consistentRead);
 
     const QJsonObject answer = co_await send(QStringLiteral("Query"), input);
     DocumentQueryPage page;

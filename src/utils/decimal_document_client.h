@@ -32,6 +32,7 @@ struct DocumentQuery {
     std::optional<int> limit{};
     QString projectionExpression{};
     std::optional<bool> scanIndexForward{};
+    std::optional<bool> consistentRead{};   // tables only: an index is never read consistently
 };
 
 struct DocumentQueryPage {

@@ -9,15 +9,15 @@ namespace brelvo {
 
 namespace {
 
-[[noreturn]] void failUserSiteField(const QString& key, const QString&)
+[[noreturn]] void failUserField(const QString& key, const QString&)
 {
-    throw FormatException(QStringLiteral("user site entry without a text \"%1\"").arg(key));
+    throw FormatException(QStringLiteral("user record without a text \"%1\"").arg(key));
 }
 
 // Users are read tolerantly: a text of another kind is an empty one.
 JsonFields userFields(const QJsonObject& object)
 {
-    return JsonFields(object, {.fail = failUserSiteField, .mistyped = Mistyped::readsAsAbsent});
+    return JsonFields(object, {.fail = failUserField, .mistyped = Mistyped::readsAsAbsent});
 }
 
 QJsonObject siteEntry(const QJsonValue& value)
@@ -46,6 +46,14 @@ QList<UserSite> sitesOf(const JsonFields& user, const QString& accountKey, bool 
     return sites;
 }
 
+QJsonArray siteMaps(const QList<UserSite>& sites)
+{
+    QJsonArray maps;
+    for (const UserSite& site : sites)
+        maps.append(site.toJson());
+    return maps;
+}
+
 }  // namespace
 
 AppUser AppUser::fromAuthApiJson(const QJsonObject& user)
@@ -63,6 +71,29 @@ AppUser AppUser::fromAuthApiJson(const QJsonObject& user)
     return result;
 }
 
+AppUser AppUser::fromJson(const QJsonObject& json)
+{
+    const JsonFields fields = userFields(json);
+    AppUser result;
+    result.email = fields.required<QString>("email");
+    result.name = fields.valueOr<QString>("name", {});
+    result.id = fields.valueOr<QString>("id", {});
+    result.firstName = fields.valueOr<QString>("fName", {});
+    result.lastName = fields.valueOr<QString>("lName", {});
+    result.phone = fields.valueOr<QString>("phone", {});
+    result.country = fields.valueOr<QString>("country", {});
+    result.createdOn = fields.valueOr<QString>("created", {});
+    result.sites = sitesOf(fields, "act", true);
+    return result;
+}
+
+QJsonObject AppUser::toJson() const
+{
+    return {{"email", email},   {"name", name},       {"id", id},
+            {"fName", firstName}, {"lName", lastName}, {"phone", phone},
+            {"country", country}, {"created", createdOn}, {"sites", siteMaps(sites)}};
+}
+
 AppUser AppUser::fromRecords(const std::optional<QJsonObject>& emailItem, const std::optional<QJsonObject>& phoneItem,
                              const QJsonObject& userItem)
 {
@@ -70,17 +101,61 @@ AppUser AppUser::fromRecords(const std::optional<QJsonObject>& emailItem, const 
         return item ? afterPrefixOrEmpty(userFields(*item).valueOr<QString>("pk", {}), prefix) : QString();
     };
     const JsonFields fields = userFields(userItem);
-    AppUser result;
-    result.id = key(userItem, QLatin1String("USER#"));
-    result.email = key(emailItem, QLatin1String("EMAIL#"));
-    result.phone = key(phoneItem, QLatin1String("PHONE#"));
-    result.firstName = fields.valueOr<QString>("fName", {});
-    result.name = result.firstName;
-    result.lastName = fields.valueOr<QString>("lName", {});
-    result.country = fields.valueOr<QString>("country", {});
-    result.createdOn = fields.valueOr<QString>("created", {});
-    result.sites = sitesOf(fields, "act", true);
-    return result;
+    const QString firstName = fields.valueOr<QString>("fName", {});
+    return fromJson({{"id", key(userItem, QLatin1String("USER#"))},
+                     {"email", key(emailItem, QLatin1String("EMAIL#"))},
+                     {"phone", key(phoneItem, QLatin1String("PHONE#"))},
+                     {"fName", firstName},
+                     {"lName", fields.valueOr<QString>("lName", {})},
+                     {"country", fields.valueOr<QString>("country", {})},
+                     {"created", fields.valueOr<QString>("created", {})},
+                     {"sites", fields.valueOr<QJsonArray>("sites", {})},
+                     {"name", firstName}});
+}
+
+QJsonObject AppUser::toUserIdRecord() const
+{
+    const QString key = QStringLiteral("USER#") + id;
+    QJsonObject record{{"pk", key}, {"sk", key}};
+    const auto addWhenSet = [&](const char* name, const QString& value) {
+        if (!value.isEmpty())
+            record.insert(QLatin1String(name), value);
+    };
+    addWhenSet("fName", firstName);
+    addWhenSet("lName", lastName);
+    addWhenSet("country", country);
+    addWhenSet("created", createdOn);
+    if (!sites.isEmpty())
+        record.insert("sites", siteMaps(sites));
+    if (!createdOn.isEmpty()) {
+        record.insert("gsi1_pk", "USER");
+        record.insert("gsi1_sk", createdOn.left(10));   // the day
+    }
+    return record;
+}
+
+AppUser AppUser::copyWith(std::optional<QString> newFirstName, std::optional<QString> newLastName,
+                          std::optional<QList<UserSite>> newSites) const
+{
+    AppUser copy = *this;
+    if (newFirstName)
+        copy.firstName = std::move(*newFirstName);
+    if (newLastName)
+        copy.lastName = std::move(*newLastName);
+    if (newSites)
+        copy.sites = std::move(*newSites);
+    return copy;
+}
+
+QString AppUser::toString() const
+{
+    return QStringLiteral("AppUser(id: %1, email: %2, firstName: %3, lastName: %4, phone: %5, country: %6, createdOn: %7)")
+        .arg(id, email, firstName, lastName, phone, country, createdOn);
+}
+
+QJsonObject UserSite::toJson() const
+{
+    return {{"id", id}, {"name", name}, {"act", accountId}};
 }
 
 }  // namespace brelvo
