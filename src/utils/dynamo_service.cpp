@@ -92,6 +92,25 @@ QCoro::Task<QList<QJsonObject>> DynamoService::fetchList(QString pk, QString pre
     co_return items;
 }
 
+QCoro::Task<QueryPage> DynamoService::queryPage(IndexQuery query)
+{
+    QJsonObject request{{"TableName", m_tableName()},
+                        {"IndexName", query.index},
+                        {"KeyConditionExpression", query.keyCondition},
+                        {"ExpressionAttributeValues", query.values},
+                        {"ScanIndexForward", !query.desc}};
+    if (query.limit)
+        request.insert("Limit", *query.limit);
+    if (!query.startKey.isEmpty())
+        request.insert("ExclusiveStartKey", query.startKey);
+    const QJsonObject answer = co_await m_client->call(QStringLiteral("Query"), request, m_cancel);
+    QueryPage page;
+    for (const QJsonValue& item : answer.value("Items").toArray())
+        page.items.append(item.toObject());
+    page.lastKey = answer.value("LastEvaluatedKey").toObject();
+    co_return page;
+}
+
 QCoro::Task<void> DynamoService::upsertItem(QJsonObject item)
 {
     const QJsonObject request{{"TableName", m_tableName()}, {"Item", item}};

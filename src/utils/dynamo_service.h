@@ -55,6 +55,21 @@ struct UpdateItemOptions {
     std::optional<QString> condition{};
 };
 
+// One key-condition query of a secondary index, one page at a time.
+struct IndexQuery {
+    QString index{};
+    QString keyCondition{};
+    QJsonObject values{};
+    bool desc = false;
+    std::optional<int> limit{};
+    QJsonObject startKey{};   // the page before's last key; empty for the first page
+};
+
+struct QueryPage {
+    QList<QJsonObject> items{};
+    QJsonObject lastKey{};    // empty: no further page
+};
+
 struct TransactItems {
     QList<TransactPut> puts{};
     QList<QJsonObject> putItems{};
@@ -78,6 +93,8 @@ public:
 
     QCoro::Task<std::optional<QJsonObject>> fetchItem(QString pk, QString sk, bool consistentRead = false);
     QCoro::Task<QList<QJsonObject>> fetchList(QString pk, QString prefix, FetchListOptions options = {});
+    // One page, sent to the client once: no repeat on expired credentials.
+    QCoro::Task<QueryPage> queryPage(IndexQuery query);
     QCoro::Task<void> upsertItem(QJsonObject item);
     QCoro::Task<void> putItemIf(QJsonObject item, QString condition, QJsonObject values);
     QCoro::Task<void> updateItem(QString pk, QString sk, std::optional<QJsonObject> names,

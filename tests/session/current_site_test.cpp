@@ -131,7 +131,11 @@ TEST_F(CurrentSiteTest, AnOlderCloudCopyNeverReplacesTheCachedOneAndANewerOneDoe
     EXPECT_EQ(refreshed.ver, 13);
     EXPECT_TRUE(refreshed.pickStaff);
     // What the record holds beyond the fields read here survives in the cached copy.
-    EXPECT_EQ(SiteRemoteRepository::toDdb(refreshed).value("settings"), siteItem(13, {}).value("settings"));
+    EXPECT_EQ(refreshed.settings.taxLabel, "VAT");
+    const auto taxLabelOf = [](const QJsonObject& item) {
+        return item.value("settings").toObject().value("M").toObject().value("taxLabel");
+    };
+    EXPECT_EQ(taxLabelOf(SiteRemoteRepository::toDdb(refreshed)), taxLabelOf(siteItem(13, {})));
 }
 
 TEST_F(CurrentSiteTest, ASiteMissingAtItsFirstCompletedFetchClearsTheSiteAndItsCache)

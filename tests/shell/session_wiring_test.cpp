@@ -42,12 +42,12 @@ protected:
 const NotifierProvider<SiteSource> siteSourceProvider;
 
 // The recommended levels, as the site item stores them.
-QJsonValue recommendedPerms()
+CapabilityRequirements recommendedPerms()
 {
-    QJsonObject perms;
+    CapabilityRequirements perms;
     for (Capability capability : kAllCapabilities)
-        perms.insert(dbCode(capability), dbCode(recommendedLevel(capability)));
-    return jsonValueToDdb(perms);
+        perms[capability] = recommendedLevel(capability);
+    return perms;
 }
 
 const QList<StaffEntry> kStaff{{"s1", "Sam", true, true, {Permissions::staff}},
@@ -99,7 +99,7 @@ protected:
         Site site;
         site.id = "s1";
         site.requireStaffAuth = true;
-        site.storedItem.insert("perms", recommendedPerms());
+        site.capabilityRequirements = recommendedPerms();
         return site;
     }
 

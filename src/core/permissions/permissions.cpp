@@ -62,6 +62,23 @@ std::optional<Permissions> permissionsFromDbCode(const QString& code)
     return std::nullopt;
 }
 
+QList<Permissions> permissionsFromDbNames(const QStringList& codes)
+{
+    QList<Permissions> levels;
+    for (const QString& code : codes)
+        if (const std::optional<Permissions> level = permissionsFromDbCode(code))
+            levels.append(*level);
+    return levels;
+}
+
+QStringList permissionsToDbNames(const QList<Permissions>& levels)
+{
+    QStringList codes;
+    for (Permissions level : levels)
+        codes.append(dbCode(level));
+    return codes;
+}
+
 QString memberName(Permissions level)
 {
     return QString::fromLatin1(levelRowOf(level).name);

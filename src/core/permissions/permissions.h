@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,9 @@ Permissions effectiveLevel(const QList<Permissions>& levels);
 QString dbCode(Permissions level);  // "sa", "adm", "mgr", "stf"
 // Reads a stored code without regard to case.
 std::optional<Permissions> permissionsFromDbCode(const QString& code);
+// The levels of stored codes, in order; codes that name no level are left out.
+QList<Permissions> permissionsFromDbNames(const QStringList& codes);
+QStringList permissionsToDbNames(const QList<Permissions>& levels);
 QString memberName(Permissions level);  // "superadmin", "admin", "manager", "staff"
 
 }  // namespace brelvo

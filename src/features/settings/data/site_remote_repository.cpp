@@ -1,5 +1,8 @@
 #include "features/settings/data/site_remote_repository.h"
 
+#include "core/order_qr_links.h"
+#include "utils/dynamo_attributes.h"
+#include "utils/dynamo_client.h"
 #include "utils/dynamo_service.h"
 #include "utils/json_fields.h"
 
@@ -7,6 +10,8 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace brelvo {
 
@@ -15,9 +20,27 @@ namespace {
 const QString kAccountPrefix = QStringLiteral("ACCOUNT#");
 const QString kSitePrefix = QStringLiteral("SITE#");
 
-QJsonObject s(const QString& text) { return {{"S", text}}; }
-QJsonObject n(qint64 number) { return {{"N", QString::number(number)}}; }
-QJsonObject b(bool flag) { return {{"BOOL", flag}}; }
+// Every attribute the item form names; only the others are carried over from `storedItem`.
+const QStringList kSiteAttributes{
+    "pk",        "sk",       "name",       "created",  "ver",      "edit",     "gsi1_pk",
+    "gsi1_sk",   "categories", "filters",  "usePin",   "pickStaff", "settings", "perms",
+    "accounting", "registers", "printers", "adj",      "cashUnits", "siteType", "enabledFeatures",
+    "primaryFeature", "voucherDefaultExpiryDays"};
+
+QJsonObject attrS(const QString& text) { return {{"S", text}}; }
+QJsonObject attrWhole(qint64 number) { return {{"N", SiteRemoteRepository::wholeNumberText(number)}}; }
+QJsonObject attrReal(double number) { return {{"N", SiteRemoteRepository::realNumberText(number)}}; }
+QJsonObject attrBool(bool flag) { return {{"BOOL", flag}}; }
+QJsonObject attrMap(const QJsonObject& map) { return {{"M", map}}; }
+QJsonObject attrList(const QJsonArray& list) { return {{"L", list}}; }
+
+QJsonObject attrTexts(const QStringList& list)
+{
+    QJsonArray elements;
+    for (const QString& text : list)
+        elements.append(attrS(text));
+    return attrList(elements);
+}
 
 // Sites are read tolerantly: an attribute of another kind takes the field's default.
 JsonFields siteFields(const QJsonObject& attributes)
@@ -25,37 +48,25 @@ JsonFields siteFields(const QJsonObject& attributes)
     return JsonFields(attributes, {.form = FieldForm::attributes, .mistyped = Mistyped::readsAsAbsent});
 }
 
-QList<Category> readCategories(const JsonFields& site)
+JsonFields elementFields(const QJsonValue& element) { return siteFields(element.toObject().value("M").toObject()); }
+
+// Elements that are not S read as empty text.
+QStringList textsOrEmpty(const QJsonArray& list)
 {
-    QList<Category> categories;
-    for (const QJsonValue& element : site.valueOr<QJsonArray>("categories", {})) {
-        const JsonFields category = siteFields(element.toObject().value("M").toObject());
-        categories.append({category.valueOr<QString>("id", {}), category.valueOr<QString>("name", {}),
-                           category.optional<double>("taxRate")});
-    }
-    return categories;
+    QStringList result;
+    for (const QJsonValue& element : list)
+        result.append(element.toObject().value("S").toString());
+    return result;
 }
 
-SiteSettings readSettings(const JsonFields& site)
+// Elements that are not S are skipped.
+QStringList textsOnly(const QJsonArray& list)
 {
-    const JsonFields map = siteFields(site.valueOr<QJsonObject>("settings", {}));
-    SiteSettings settings;
-    settings.country = &Country::fromCode(map.valueOr<QString>("country", {}));
-    settings.stockPricesIncludeTax = map.valueOr("stockPricesIncludeTax", false);
-    settings.taxLabel = map.valueOr<QString>("taxLabel", QStringLiteral("GST"));
-    return settings;
-}
-
-void checkCashUnits(const JsonFields& site)
-{
-    for (const QJsonValue& element : site.valueOr<QJsonArray>("cashUnits", {})) {
-        bool ok = false;
-        const QJsonValue number = element.toObject().value("N");
-        if (number.isString())
-            number.toString().toDouble(&ok);
-        if (!ok)
-            throw SiteFormatException(QStringLiteral("A cash denomination of the site is not a number"));
-    }
+    QStringList result;
+    for (const QJsonValue& element : list)
+        if (const QJsonValue text = element.toObject().value("S"); text.isString())
+            result.append(text.toString());
+    return result;
 }
 
 QString withoutPrefix(const QString& text, const QString& prefix)
@@ -63,114 +74,393 @@ QString withoutPrefix(const QString& text, const QString& prefix)
     return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
 }
 
-bool isAttributeValue(const QJsonValue& value)
+Permissions levelWithoutEntry(Capability capability)
 {
-    static const QStringList types{"S", "N", "BOOL", "L", "M", "NULL", "SS", "NS", "B", "BS"};
-    if (!value.isObject())
-        return false;
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!types.contains(it.key()))
-            continue;
-        if (it.key() == QLatin1String("L")) {
-            if (!it.value().isArray())
-                return false;
-            for (const QJsonValue& element : it.value().toArray())
-                if (!isAttributeValue(element))
-                    return false;
-        } else if (it.key() == QLatin1String("M")) {
-            if (!it.value().isObject())
-                return false;
-            const QJsonObject map = it.value().toObject();
-            for (auto member = map.begin(); member != map.end(); ++member)
-                if (!isAttributeValue(member.value()))
-                    return false;
-        }
+    return capability == Capability::viewPayRates ? Permissions::admin : Permissions::staff;
+}
+
+// Template texts are stored JSON-encoded, quotes and escapes included.
+QString jsonEncoded(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QString jsonDecodedOrAsIs(const QString& stored)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(("[" + stored + "]").toUtf8(), &error);
+    if (error.error == QJsonParseError::NoError && document.array().size() == 1 && document.array().at(0).isString())
+        return document.array().at(0).toString();
+    return stored;
+}
+
+// The product's own web address: a receipt QR that names it opens the receipt's own order.
+bool isOwnWebAddress(const QString& link)
+{
+    QString host = link;
+    host.remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return host == orderHost();
+}
+
+// --- writing -----------------------------------------------------------------------------------
+
+QJsonObject categoryToDdb(const Category& category)
+{
+    QJsonObject map{{"id", attrS(category.id)}, {"name", attrS(category.name)}};
+    if (category.color)
+        map.insert("clr", attrS(*category.color));
+    if (category.taxRate)
+        map.insert("taxRate", attrReal(*category.taxRate));
+    if (category.sort)
+        map.insert("sort", attrWhole(*category.sort));
+    if (category.sortWeb)
+        map.insert("sortWeb", attrWhole(*category.sortWeb));
+    if (category.imgKey)
+        map.insert("img", attrS(*category.imgKey));
+    if (category.swatch)
+        map.insert("sw", attrS(*category.swatch));
+    if (category.tone)
+        map.insert("tone", attrS(SwatchToneX::wire(*category.tone)));
+    if (category.sched)
+        map.insert("sched", attrS(*category.sched));
+    return attrMap(map);
+}
+
+QJsonObject filterToDdb(const SiteFilter& filter)
+{
+    QJsonObject map{{"name", attrS(filter.name)}};
+    if (filter.sort)
+        map.insert("sort", attrWhole(*filter.sort));
+    if (!filter.categories.isEmpty())
+        map.insert("cats", attrTexts(filter.categories));
+    return attrMap(map);
+}
+
+QJsonObject settingsToDdb(const SiteSettings& settings)
+{
+    QJsonObject map{{"docketsPrePrint", attrBool(settings.docketsPrePrint)},
+                    {"fastAdd", attrBool(settings.fastAdd)},
+                    {"autoPrintOnlineOrders", attrBool(settings.autoPrintOnlineOrders)},
+                    {"newOrderSoundAlert", attrBool(settings.newOrderSoundAlert)}};
+    if (settings.defaultLightPreset)
+        map.insert("defaultLightPreset", attrS(*settings.defaultLightPreset));
+    if (settings.defaultDarkPreset)
+        map.insert("defaultDarkPreset", attrS(*settings.defaultDarkPreset));
+    map.insert("stockPricesIncludeTax", attrBool(settings.stockPricesIncludeTax));
+    map.insert("taxLabel", attrS(settings.taxLabel));
+    map.insert("country", attrS(settings.country->code));
+    map.insert("costChangeTolerancePct", attrReal(settings.costChangeTolerancePct));
+    map.insert("countFlagPct", attrReal(settings.countFlagPct));
+    map.insert("countFlagValue", attrReal(settings.countFlagValue));
+    map.insert("lowCoverDays", attrReal(settings.lowCoverDays));
+    map.insert("countEveryDays", attrReal(settings.countEveryDays));
+    map.insert("expiryWarnDays", attrReal(settings.expiryWarnDays));
+    if (!settings.stockLocations.isEmpty())
+        map.insert("stockLocations", attrTexts(settings.stockLocations));
+    if (!settings.sizeLists.isEmpty()) {
+        QJsonArray lists;
+        for (const SizeList& list : settings.sizeLists)
+            lists.append(attrMap({{"name", attrS(list.name)}, {"vals", attrTexts(list.values)}}));
+        map.insert("sizeLists", attrList(lists));
     }
-    return true;
+    return attrMap(map);
 }
 
-}  // namespace
-
-SiteRemoteRepository::~SiteRemoteRepository() = default;
-
-QCoro::Task<std::optional<Site>> SiteRemoteRepository::fetchSite(QString accountId, QString siteId) const
+QJsonObject stateToDdb(const RegisterState& state)
 {
-    DynamoService& service = m_table;
-    const std::optional<QJsonObject> item =
-        co_await service.fetchItem(kAccountPrefix + accountId, kSitePrefix + siteId, true);
-    if (!item)
-        co_return std::nullopt;
-    co_return fromDdb(*item);
+    QJsonObject map{{"name", attrS(state.name)},
+                    {"user", attrS(DynamoService::makeMultipart({state.userId, state.userName}))}};
+    if (state.cashupId)
+        map.insert("cashupId", attrS(*state.cashupId));
+    map.insert("date", attrS(state.date));
+    map.insert("note", attrS(state.note));
+    // A state without an amount leaves "amt" out: there is no number to write.
+    if (state.amount)
+        map.insert("amt", attrReal(*state.amount));
+    return attrMap(map);
 }
 
-QCoro::Task<QList<Site>> SiteRemoteRepository::fetchSitesForAccount(QString accountId) const
+QJsonObject registerToDdb(const Register& till)
 {
-    DynamoService& service = m_table;
-    const QList<QJsonObject> items = co_await service.fetchList(kAccountPrefix + accountId, kSitePrefix);
-    QList<Site> sites;
-    for (const QJsonObject& item : items)
-        sites.append(fromDdb(item));
-    std::stable_sort(sites.begin(), sites.end(),
-                     [](const Site& a, const Site& b) { return a.name.toLower() < b.name.toLower(); });
-    co_return sites;
+    QJsonObject map{{"id", attrS(till.id)}, {"name", attrS(till.name)}};
+    if (till.openingFloat)
+        map.insert("float", attrReal(*till.openingFloat));
+    if (till.cardFee)
+        map.insert("cardFee", attrReal(*till.cardFee));
+    if (till.paymentApi) {
+        QJsonObject settings;
+        for (auto it = till.paymentApi->settings.begin(); it != till.paymentApi->settings.end(); ++it)
+            settings.insert(it.key(), attrS(it.value()));
+        map.insert("paymentApi", attrMap(settings));
+    }
+    if (till.switchedOff)
+        map.insert("off", attrBool(true));
+    if (till.receiptPrinterId)
+        map.insert("prt", attrS(*till.receiptPrinterId));
+    if (till.docketsWhenPaid)
+        map.insert("dpaid", attrBool(*till.docketsWhenPaid));
+    if (till.receiptsWhenPaid)
+        map.insert("rpaid", attrBool(*till.receiptsWhenPaid));
+    if (till.docketsAsPaymentStarts)
+        map.insert("dpre", attrBool(*till.docketsAsPaymentStarts));
+    if (till.opensOnTables)
+        map.insert("tbl", attrBool(true));
+    if (till.state)
+        map.insert("state", stateToDdb(*till.state));
+    return attrMap(map);
 }
 
-QJsonObject SiteRemoteRepository::toDdb(const Site& site)
+QJsonObject printerToDdb(const Printer& printer)
 {
-    QJsonObject item = site.storedItem;
-    item.insert("pk", s(kAccountPrefix + site.accountId));
-    item.insert("sk", s(kSitePrefix + site.id));
-    item.insert("name", s(site.name));
-    item.insert("created", s(site.created));
-    item.insert("ver", n(site.ver));
-    if (site.lastEdit)
-        item.insert("edit", s(*site.lastEdit));
-    else
-        item.remove("edit");
-    item.insert("gsi1_pk", s("SITE"));
-    item.insert("gsi1_sk", s(site.created.left(10)));
-    item.insert("usePin", b(site.requireStaffAuth));
-    item.insert("pickStaff", b(site.pickStaff));
-    if (site.siteType)
-        item.insert("siteType", s(siteTypeName(*site.siteType)));
-    else
-        item.remove("siteType");
-    QJsonArray modules;
-    for (SiteFeature feature : site.enabledFeatures)
-        modules.append(s(siteFeatureName(feature)));
-    for (const QString& unknown : site.unknownFeatures)
-        modules.append(s(unknown));
-    if (modules.isEmpty())
-        item.remove("enabledFeatures");
-    else
-        item.insert("enabledFeatures", QJsonObject{{"L", modules}});
-    item.insert("primaryFeature", s(siteFeatureName(site.primaryFeature)));
-    return item;
+    QJsonObject map{{"id", attrS(printer.id)},         {"name", attrS(printer.name)},
+                    {"address", attrS(printer.address)}, {"type", attrS(printer.type)},
+                    {"auto", attrBool(printer.autoPrint)},  {"paper", attrWhole(printer.paperWidth)}};
+    if (printer.labelWidthMm)
+        map.insert("lw", attrReal(*printer.labelWidthMm));
+    if (printer.labelHeightMm)
+        map.insert("lh", attrReal(*printer.labelHeightMm));
+    if (printer.printTemplate) {
+        QJsonObject tmp;
+        const auto put = [&tmp](const char* key, const std::optional<QString>& text) {
+            if (text)
+                tmp.insert(QLatin1String(key), attrS(jsonEncoded(*text)));
+        };
+        put("ttl", printer.printTemplate->title);
+        put("hdr", printer.printTemplate->header);
+        put("ftr", printer.printTemplate->footer);
+        put("qr", printer.printTemplate->qrCode);
+        map.insert("tmp", attrMap(tmp));
+    }
+    if (!printer.categories.isEmpty())
+        map.insert("cats", attrTexts(printer.categories));
+    return attrMap(map);
 }
 
-Site SiteRemoteRepository::fromDdb(const QJsonObject& attributes)
+QJsonObject adjustmentToDdb(const Adjustment& adjustment)
 {
-    const JsonFields fields = siteFields(attributes);
-    checkCashUnits(fields);
-    Site site;
-    site.storedItem = attributes;
-    site.id = withoutPrefix(fields.valueOr<QString>("sk", {}), kSitePrefix);
-    site.accountId = withoutPrefix(fields.valueOr<QString>("pk", {}), kAccountPrefix);
-    site.name = fields.valueOr<QString>("name", {});
-    site.created = fields.valueOr<QString>("created", {});
-    site.lastEdit = fields.optional<QString>("edit");
-    // A version written as 3.0 is no version.
-    site.ver = fields.valueOr<qint64>("ver", 0);
-    site.requireStaffAuth = fields.valueOr("usePin", false);
-    site.pickStaff = fields.valueOr("pickStaff", false);
-    site.categories = readCategories(fields);
-    site.settings = readSettings(fields);
-    site.siteType = siteTypeFromName(fields.valueOr<QString>("siteType", {}));
-    site.primaryFeature = siteFeatureFromName(fields.valueOr<QString>("primaryFeature", {})).value_or(SiteFeature::pos);
+    QJsonObject map{{"id", attrS(adjustment.id)},
+                    {"name", attrS(adjustment.name)},
+                    {"percent", attrReal(adjustment.percent)},
+                    {"enabled", attrBool(adjustment.enabled)},
+                    {"incl", attrBool(adjustment.incl)}};
+    if (!adjustment.categories.isEmpty())
+        map.insert("cats", attrTexts(adjustment.categories));
+    return attrMap(map);
+}
 
+template <typename T, typename F>
+void insertList(QJsonObject& item, const char* key, const QList<T>& records, F toDdb)
+{
+    if (records.isEmpty())
+        return;
+    QJsonArray list;
+    for (const T& record : records)
+        list.append(toDdb(record));
+    item.insert(QLatin1String(key), attrList(list));
+}
+
+// --- reading -----------------------------------------------------------------------------------
+
+Category readCategory(const QJsonValue& element)
+{
+    const JsonFields map = elementFields(element);
+    Category category;
+    category.id = map.valueOr<QString>("id", {});
+    category.name = map.valueOr<QString>("name", {});
+    category.color = map.optional<QString>("clr");
+    category.taxRate = map.optional<double>("taxRate");
+    category.sort = map.optional<qint64>("sort");
+    category.sortWeb = map.optional<qint64>("sortWeb");
+    category.imgKey = map.optional<QString>("img");
+    category.swatch = map.optional<QString>("sw");
+    if (const std::optional<QString> tone = map.optional<QString>("tone"))
+        category.tone = SwatchToneX::fromWire(*tone);
+    category.sched = map.optional<QString>("sched");
+    return category;
+}
+
+SiteFilter readFilter(const QJsonValue& element)
+{
+    const JsonFields map = elementFields(element);
+    return {map.valueOr<QString>("name", {}), textsOrEmpty(map.valueOr<QJsonArray>("cats", {})),
+            map.optional<qint64>("sort")};
+}
+
+SiteSettings readSettings(const JsonFields& site)
+{
+    const JsonFields map = siteFields(site.valueOr<QJsonObject>("settings", {}));
+    SiteSettings settings;
+    settings.docketsPrePrint = map.valueOr("docketsPrePrint", settings.docketsPrePrint);
+    settings.fastAdd = map.valueOr("fastAdd", settings.fastAdd);
+    settings.autoPrintOnlineOrders = map.valueOr("autoPrintOnlineOrders", settings.autoPrintOnlineOrders);
+    settings.newOrderSoundAlert = map.valueOr("newOrderSoundAlert", settings.newOrderSoundAlert);
+    settings.defaultLightPreset = map.optional<QString>("defaultLightPreset");
+    settings.defaultDarkPreset = map.optional<QString>("defaultDarkPreset");
+    settings.stockPricesIncludeTax = map.valueOr("stockPricesIncludeTax", settings.stockPricesIncludeTax);
+    settings.taxLabel = map.valueOr<QString>("taxLabel", settings.taxLabel);
+    settings.country = &Country::fromCode(map.valueOr<QString>("country", {}));
+    settings.costChangeTolerancePct = map.valueOr("costChangeTolerancePct", settings.costChangeTolerancePct);
+    settings.countFlagPct = map.valueOr("countFlagPct", settings.countFlagPct);
+    settings.countFlagValue = map.valueOr("countFlagValue", settings.countFlagValue);
+    settings.lowCoverDays = map.valueOr("lowCoverDays", settings.lowCoverDays);
+    settings.countEveryDays = map.valueOr("countEveryDays", settings.countEveryDays);
+    settings.expiryWarnDays = map.valueOr("expiryWarnDays", settings.expiryWarnDays);
+    settings.stockLocations = textsOnly(map.valueOr<QJsonArray>("stockLocations", {}));
+    for (const QJsonValue& element : map.valueOr<QJsonArray>("sizeLists", {})) {
+        // An element that is no map gives a list with no name and no values.
+        const JsonFields list = elementFields(element);
+        settings.sizeLists.append({list.valueOr<QString>("name", {}), textsOnly(list.valueOr<QJsonArray>("vals", {}))});
+    }
+    return settings;
+}
+
+CapabilityRequirements readPerms(const JsonFields& site)
+{
+    CapabilityRequirements requirements;
+    const QJsonObject perms = site.valueOr<QJsonObject>("perms", {});
+    for (auto entry = perms.begin(); entry != perms.end(); ++entry) {
+        const std::optional<Capability> capability = capabilityFromDbCode(entry.key());
+        const QJsonValue code = entry.value().toObject().value("S");
+        const std::optional<Permissions> level =
+            code.isString() ? permissionsFromDbCode(code.toString()) : std::nullopt;
+        if (capability && level)
+            requirements[*capability] = *level;
+    }
+    return requirements;
+}
+
+AccountMapping readAccounting(const JsonFields& site)
+{
+    QJsonObject plain;
+    const QJsonObject accounting = site.valueOr<QJsonObject>("accounting", {});
+    for (auto it = accounting.begin(); it != accounting.end(); ++it)
+        plain.insert(it.key(), it.value().toObject().value("S"));
+    return AccountMapping::fromMap(plain);
+}
+
+RegisterState readState(const JsonFields& map)
+{
+    RegisterState state;
+    state.name = map.valueOr<QString>("name", {});
+    const std::optional<QString> user = map.optional<QString>("user");
+    state.userId = DynamoService::getFromMultipart(0, user);
+    state.userName = DynamoService::getFromMultipart(1, user);
+    state.cashupId = map.valueOr<QString>("cashupId", {});
+    state.date = map.valueOr<QString>("date", {});
+    state.note = map.valueOr<QString>("note", {});
+    state.amount = map.optional<double>("amt");
+    return state;
+}
+
+Register readRegister(const QJsonValue& element)
+{
+    const JsonFields map = elementFields(element);
+    Register till;
+    till.id = map.valueOr<QString>("id", {});
+    till.name = map.valueOr<QString>("name", {});
+    till.openingFloat = map.optional<double>("float");
+    till.cardFee = map.optional<double>("cardFee");
+    if (const std::optional<QJsonObject> api = map.optional<QJsonObject>("paymentApi")) {
+        StoredPaymentApi settings;
+        for (auto it = api->begin(); it != api->end(); ++it)
+            if (const QJsonValue text = it.value().toObject().value("S"); text.isString())
+                settings.settings.insert(it.key(), text.toString());
+        till.paymentApi = settings;
+    }
+    till.switchedOff = map.valueOr("off", false);
+    till.receiptPrinterId = map.optional<QString>("prt");
+    till.docketsWhenPaid = map.optional<bool>("dpaid");
+    till.receiptsWhenPaid = map.optional<bool>("rpaid");
+    till.docketsAsPaymentStarts = map.optional<bool>("dpre");
+    till.opensOnTables = map.valueOr("tbl", false);
+    if (const std::optional<QJsonObject> state = map.optional<QJsonObject>("state"))
+        till.state = readState(siteFields(*state));
+    return till;
+}
+
+PrintTemplate readTemplate(const JsonFields& map)
+{
+    const auto lines = [&map](const char* key) -> std::optional<QString> {
+        const std::optional<QString> stored = map.optional<QString>(QLatin1String(key));
+        if (!stored)
+            return std::nullopt;
+        return jsonDecodedOrAsIs(*stored).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    };
+    PrintTemplate result;
+    result.title = lines("ttl");
+    result.header = lines("hdr");
+    result.footer = lines("ftr");
+    if (const std::optional<QString> stored = map.optional<QString>("qr")) {
+        const QString link = jsonDecodedOrAsIs(*stored).trimmed();
+        if (!link.isEmpty() && !isOwnWebAddress(link))
+            result.qrCode = link;
+    }
+    return result;
+}
+
+Printer readPrinter(const QJsonValue& element)
+{
+    const JsonFields map = elementFields(element);
+    Printer printer;
+    printer.id = map.valueOr<QString>("id", {});
+    printer.name = map.valueOr<QString>("name", {});
+    printer.address = map.valueOr<QString>("address", {});
+    printer.type = map.valueOr<QString>("type", {});
+    printer.autoPrint = map.valueOr("auto", false);
+    printer.paperWidth = map.valueOr<qint64>("paper", 80);
+    printer.labelWidthMm = map.optional<double>("lw");
+    printer.labelHeightMm = map.optional<double>("lh");
+    if (const std::optional<QJsonObject> tmp = map.optional<QJsonObject>("tmp"))
+        printer.printTemplate = readTemplate(siteFields(*tmp));
+    printer.categories = textsOrEmpty(map.valueOr<QJsonArray>("cats", {}));
+    return printer;
+}
+
+Adjustment readAdjustment(const QJsonValue& element)
+{
+    const JsonFields map = elementFields(element);
+    Adjustment adjustment;
+    adjustment.id = map.valueOr<QString>("id", {});
+    adjustment.name = map.valueOr<QString>("name", {});
+    adjustment.percent = map.valueOr("percent", 0.0);
+    adjustment.enabled = map.valueOr("enabled", false);
+    adjustment.incl = map.valueOr("incl", false);
+    adjustment.categories = textsOrEmpty(map.valueOr<QJsonArray>("cats", {}));
+    return adjustment;
+}
+
+// Unlike every other attribute, a denomination that is not a number fails the whole read.
+QList<double> readCashUnits(const JsonFields& site)
+{
+    QList<double> units;
+    for (const QJsonValue& element : site.valueOr<QJsonArray>("cashUnits", {})) {
+        bool ok = false;
+        const QJsonValue number = element.toObject().value("N");
+        const double value = number.isString() ? number.toString().toDouble(&ok) : 0;
+        if (!ok)
+            throw SiteFormatException(QStringLiteral("A cash denomination of the site is not a number"));
+        units.append(value);
+    }
+    return units;
+}
+
+template <typename T>
+QList<T> readList(const JsonFields& site, const char* key, T (*read)(const QJsonValue&))
+{
+    QList<T> records;
+    for (const QJsonValue& element : site.valueOr<QJsonArray>(QLatin1String(key), {}))
+        records.append(read(element));
+    return records;
+}
+
+void readModules(const JsonFields& fields, Site& site)
+{
     const std::optional<QJsonArray> stored = fields.optional<QJsonArray>("enabledFeatures");
     site.enabledFeatures.clear();
+    site.unknownFeatures.clear();
     if (!stored) {
         site.enabledFeatures = {SiteFeature::pos, SiteFeature::foodSafety, SiteFeature::customers,
                                 SiteFeature::reporting, SiteFeature::payroll};
@@ -187,6 +477,164 @@ Site SiteRemoteRepository::fromDdb(const QJsonObject& attributes)
     }
     if (!site.enabledFeatures.contains(SiteFeature::loyalty))
         site.enabledFeatures.append(SiteFeature::loyalty);
+}
+
+QList<Site> sitesOf(const QList<QJsonObject>& items)
+{
+    QList<Site> sites;
+    for (const QJsonObject& item : items)
+        sites.append(SiteRemoteRepository::fromDdb(item));
+    return sites;
+}
+
+}  // namespace
+
+SiteRemoteRepository::~SiteRemoteRepository() = default;
+
+QString SiteRemoteRepository::wholeNumberText(qint64 number) { return QString::number(number); }
+
+QString SiteRemoteRepository::realNumberText(double number)
+{
+    const QString text = dynamoNumberText(number);
+    const bool plainDigits = std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == '-'; });
+    return plainDigits ? text + QStringLiteral(".0") : text;
+}
+
+QCoro::Task<std::optional<Site>> SiteRemoteRepository::fetchSite(QString accountId, QString siteId) const
+{
+    DynamoService& service = m_table;
+    const std::optional<QJsonObject> item =
+        co_await service.fetchItem(kAccountPrefix + accountId, kSitePrefix + siteId, true);
+    if (!item)
+        co_return std::nullopt;
+    co_return fromDdb(*item);
+}
+
+QCoro::Task<QList<Site>> SiteRemoteRepository::fetchSitesForAccount(QString accountId) const
+{
+    DynamoService& service = m_table;
+    const QList<QJsonObject> items = co_await service.fetchList(kAccountPrefix + accountId, kSitePrefix);
+    QList<Site> sites = sitesOf(items);
+    std::stable_sort(sites.begin(), sites.end(),
+                     [](const Site& a, const Site& b) { return a.name.toLower() < b.name.toLower(); });
+    co_return sites;
+}
+
+QCoro::Task<QList<Site>> SiteRemoteRepository::fetchAllSites(AllSitesQuery) const
+{
+    DynamoService& service = m_table;
+    IndexQuery query;
+    query.index = QStringLiteral("GSI1");
+    query.keyCondition = QStringLiteral("gsi1_pk = :pk");
+    query.values = QJsonObject{{":pk", attrS(QStringLiteral("SITE"))}};
+    query.desc = true;
+    // Every page: with more sites than one page holds, a site on a later page is still found.
+    QList<QJsonObject> items;
+    do {
+        const QueryPage page = co_await service.queryPage(query);
+        items.append(page.items);
+        query.startKey = page.lastKey;
+    } while (!query.startKey.isEmpty());
+    co_return sitesOf(items);
+}
+
+QCoro::Task<Site> SiteRemoteRepository::upsertSite(Site site) const
+{
+    const qint64 read = site.ver;
+    Site saved = std::move(site);
+    saved.ver = read + 1;
+    const QJsonObject item = toDdb(saved);
+    const QString condition = read != 0 ? QStringLiteral("ver = :read")
+                                        : QStringLiteral("attribute_not_exists(ver) OR ver = :read");
+    const QJsonObject values{{":read", attrWhole(read)}};
+    bool changedElsewhere = false;
+    try {
+        co_await m_table.putItemIf(item, condition, values);
+    } catch (const DynamoException& failure) {
+        if (!failure.isConditionalCheckFailed())
+            throw;
+        changedElsewhere = true;
+    }
+    if (changedElsewhere)
+        throw SiteChangedException();
+    co_return saved;
+}
+
+QJsonObject SiteRemoteRepository::toDdb(const Site& site)
+{
+    QJsonObject item = site.storedItem;
+    for (const QString& key : kSiteAttributes)
+        item.remove(key);
+    item.insert("pk", attrS(kAccountPrefix + site.accountId));
+    item.insert("sk", attrS(kSitePrefix + site.id));
+    item.insert("name", attrS(site.name));
+    item.insert("created", attrS(site.created));
+    item.insert("ver", attrWhole(site.ver));
+    if (site.lastEdit)
+        item.insert("edit", attrS(*site.lastEdit));
+    item.insert("gsi1_pk", attrS("SITE"));
+    // A creation text shorter than a date indexes the site under the text as it is.
+    item.insert("gsi1_sk", attrS(site.created.left(10)));
+    insertList(item, "categories", site.categories, categoryToDdb);
+    insertList(item, "filters", site.filters, filterToDdb);
+    item.insert("usePin", attrBool(site.requireStaffAuth));
+    item.insert("pickStaff", attrBool(site.pickStaff));
+    item.insert("settings", settingsToDdb(site.settings));
+    QJsonObject perms;
+    for (const auto& [capability, level] : site.capabilityRequirements)
+        if (level != levelWithoutEntry(capability))
+            perms.insert(dbCode(capability), attrS(dbCode(level)));
+    if (!perms.isEmpty())
+        item.insert("perms", attrMap(perms));
+    QJsonObject accounting;
+    for (const AccountMapping::Field& field : AccountMapping::fields())
+        accounting.insert(QLatin1String(field.key), attrS(site.accounting.*field.code));
+    item.insert("accounting", attrMap(accounting));
+    insertList(item, "registers", site.registers, registerToDdb);
+    insertList(item, "printers", site.printers, printerToDdb);
+    insertList(item, "adj", site.adjustments, adjustmentToDdb);
+    insertList(item, "cashUnits", site.cashUnits, attrReal);
+    if (site.siteType)
+        item.insert("siteType", attrS(siteTypeName(*site.siteType)));
+    QStringList modules;
+    for (SiteFeature feature : site.enabledFeatures)
+        modules.append(siteFeatureName(feature));
+    modules.append(site.unknownFeatures);
+    if (!modules.isEmpty())
+        item.insert("enabledFeatures", attrTexts(modules));
+    item.insert("primaryFeature", attrS(siteFeatureName(site.primaryFeature)));
+    if (site.voucherDefaultExpiryDays)
+        item.insert("voucherDefaultExpiryDays", attrWhole(*site.voucherDefaultExpiryDays));
+    return item;
+}
+
+Site SiteRemoteRepository::fromDdb(const QJsonObject& attributes)
+{
+    const JsonFields fields = siteFields(attributes);
+    Site site;
+    site.storedItem = attributes;
+    site.id = withoutPrefix(fields.valueOr<QString>("sk", {}), kSitePrefix);
+    site.accountId = withoutPrefix(fields.valueOr<QString>("pk", {}), kAccountPrefix);
+    site.name = fields.valueOr<QString>("name", {});
+    site.created = fields.valueOr<QString>("created", {});
+    site.lastEdit = fields.optional<QString>("edit");
+    // A version written as 3.0 is no version.
+    site.ver = fields.valueOr<qint64>("ver", 0);
+    site.categories = readList(fields, "categories", &readCategory);
+    site.filters = readList(fields, "filters", &readFilter);
+    site.requireStaffAuth = fields.valueOr("usePin", false);
+    site.pickStaff = fields.valueOr("pickStaff", false);
+    site.settings = readSettings(fields);
+    site.capabilityRequirements = readPerms(fields);
+    site.accounting = readAccounting(fields);
+    site.registers = readList(fields, "registers", &readRegister);
+    site.printers = readList(fields, "printers", &readPrinter);
+    site.adjustments = readList(fields, "adj", &readAdjustment);
+    site.cashUnits = readCashUnits(fields);
+    site.siteType = siteTypeFromName(fields.valueOr<QString>("siteType", {}));
+    readModules(fields, site);
+    site.primaryFeature = siteFeatureFromName(fields.valueOr<QString>("primaryFeature", {})).value_or(SiteFeature::pos);
+    site.voucherDefaultExpiryDays = fields.optional<qint64>("voucherDefaultExpiryDays");
     return site;
 }
 
@@ -203,9 +651,39 @@ Site SiteRemoteRepository::decodeSiteDoc(const QString& text)
         throw SiteFormatException(QStringLiteral("The cached site is not a JSON object"));
     const QJsonObject attributes = document.object();
     for (auto it = attributes.begin(); it != attributes.end(); ++it)
-        if (!isAttributeValue(it.value()))
+        if (!it.value().isObject())
             throw SiteFormatException(QStringLiteral("The cached site holds a member that is not an attribute value"));
     return fromDdb(attributes);
+}
+
+QCoro::Task<Site> siteById(Ref& ref, const SiteLookup& lookup)
+{
+    const SiteRemoteRepository& sites = ref.read(siteRemoteRepositoryProvider);
+    const SiteLookup wanted = lookup;
+    bool accessDenied = false;
+    try {
+        if (!wanted.accountId.isEmpty())
+            if (std::optional<Site> site = co_await sites.fetchSite(wanted.accountId, wanted.siteId))
+                co_return std::move(*site);
+        const QList<Site> all = co_await sites.fetchAllSites();
+        const auto found = std::find_if(all.begin(), all.end(), [&wanted](const Site& site) { return site.id == wanted.siteId; });
+        if (found == all.end())
+            throw SiteNotFoundException(wanted.siteId);
+        co_return Site(*found);
+    } catch (const SiteNotFoundException&) {
+        throw;
+    } catch (const std::exception& failure) {
+        if (!QString::fromUtf8(failure.what()).contains(QLatin1String("AccessDenied")))
+            throw;
+        accessDenied = true;
+    }
+    Q_ASSERT(accessDenied);
+    throw AppException(QStringLiteral("Access denied to query all sites. This feature requires admin permissions."));
+}
+
+QCoro::Task<QList<Site>> allSites(Ref& ref, const AllSitesQuery&)
+{
+    co_return co_await ref.read(siteRemoteRepositoryProvider).fetchAllSites();
 }
 
 }  // namespace brelvo

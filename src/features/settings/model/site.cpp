@@ -1,5 +1,11 @@
 #include "features/settings/model/site.h"
 
+#include "exceptions/format_exception.h"
+#include "utils/id_gen.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -31,6 +37,12 @@ constexpr std::array<std::pair<SiteType, const char*>, 4> kTypeNames{{
     {SiteType::custom, "custom"},
 }};
 
+constexpr std::array<std::pair<PrinterType, const char*>, 3> kPrinterTypeNames{{
+    {PrinterType::receipt, "receipt"},
+    {PrinterType::docket, "docket"},
+    {PrinterType::label, "label"},
+}};
+
 template <typename E, std::size_t N>
 QString nameOf(const std::array<std::pair<E, const char*>, N>& names, E value)
 {
@@ -56,10 +68,116 @@ std::optional<SiteFeature> siteFeatureFromName(const QString& name) { return byN
 QString siteTypeName(SiteType type) { return nameOf(kTypeNames, type); }
 std::optional<SiteType> siteTypeFromName(const QString& name) { return byName(kTypeNames, name); }
 
+QString printerTypeName(PrinterType type) { return nameOf(kPrinterTypeNames, type); }
+std::optional<PrinterType> printerTypeFromName(const QString& name) { return byName(kPrinterTypeNames, name); }
+
 QList<SiteFeature> defaultEnabledFeatures()
 {
     return {SiteFeature::pos,       SiteFeature::foodSafety, SiteFeature::customers, SiteFeature::reporting,
             SiteFeature::payroll,   SiteFeature::vouchers,   SiteFeature::laybys,    SiteFeature::loyalty};
+}
+
+QJsonObject SiteSettings::toMap() const
+{
+    QJsonObject map{{"docketsPrePrint", docketsPrePrint},
+                    {"fastAdd", fastAdd},
+                    {"autoPrintOnlineOrders", autoPrintOnlineOrders},
+                    {"newOrderSoundAlert", newOrderSoundAlert}};
+    if (defaultLightPreset)
+        map.insert("defaultLightPreset", *defaultLightPreset);
+    if (defaultDarkPreset)
+        map.insert("defaultDarkPreset", *defaultDarkPreset);
+    map.insert("stockPricesIncludeTax", stockPricesIncludeTax);
+    map.insert("taxLabel", taxLabel);
+    map.insert("country", country->code);
+    map.insert("costChangeTolerancePct", costChangeTolerancePct);
+    map.insert("countFlagPct", countFlagPct);
+    map.insert("countFlagValue", countFlagValue);
+    map.insert("lowCoverDays", lowCoverDays);
+    map.insert("countEveryDays", countEveryDays);
+    map.insert("expiryWarnDays", expiryWarnDays);
+    if (!stockLocations.isEmpty())
+        map.insert("stockLocations", QJsonArray::fromStringList(stockLocations));
+    if (!sizeLists.isEmpty()) {
+        QJsonArray lists;
+        for (const SizeList& list : sizeLists)
+            lists.append(list.toMap());
+        map.insert("sizeLists", lists);
+    }
+    return map;
+}
+
+bool SiteSettings::operator==(const SiteSettings& other) const
+{
+    // Countries are compared by code, not by address.
+    return docketsPrePrint == other.docketsPrePrint && fastAdd == other.fastAdd
+        && autoPrintOnlineOrders == other.autoPrintOnlineOrders && newOrderSoundAlert == other.newOrderSoundAlert
+        && defaultLightPreset == other.defaultLightPreset && defaultDarkPreset == other.defaultDarkPreset
+        && stockPricesIncludeTax == other.stockPricesIncludeTax && taxLabel == other.taxLabel
+        && *country == *other.country && costChangeTolerancePct == other.costChangeTolerancePct
+        && countFlagPct == other.countFlagPct && countFlagValue == other.countFlagValue
+        && lowCoverDays == other.lowCoverDays && countEveryDays == other.countEveryDays
+        && expiryWarnDays == other.expiryWarnDays && stockLocations == other.stockLocations
+        && sizeLists == other.sizeLists;
+}
+
+namespace {
+
+// The whole number between the first colon and the next one (or the end); 9100 without a colon.
+int portOf(const QString& address)
+{
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return 9100;
+    const qsizetype next = address.indexOf(QLatin1Char(':'), colon + 1);
+    const QString text = address.mid(colon + 1, next < 0 ? -1 : next - colon - 1);
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok)
+        throw FormatException(QStringLiteral("Invalid port number in printer address: %1").arg(address));
+    return port;
+}
+
+}  // namespace
+
+Printer Printer::make(QString name)
+{
+    Printer printer;
+    printer.id = idGen8();
+    printer.name = std::move(name);
+    return printer;
+}
+
+QString Printer::ip() const { return address.section(QLatin1Char(':'), 0, 0); }
+
+int Printer::port() const { return portOf(address); }
+
+PrinterSettings PrinterSettings::fromAddress(const QString& address)
+{
+    return {address.section(QLatin1Char(':'), 0, 0), portOf(address)};
+}
+
+QList<Adjustment> Site::adjustmentsForCategory(const QString& categoryId) const
+{
+    QList<Adjustment> applying;
+    for (const Adjustment& adjustment : adjustments)
+        if (adjustment.appliesTo(categoryId))
+            applying.append(adjustment);
+    return applying;
+}
+
+QStringList printerCategoryNames(const Printer& printer, const std::optional<Site>& site)
+{
+    QStringList names;
+    if (!site)
+        return names;
+    for (const QString& id : printer.categories) {
+        const auto found = std::find_if(site->categories.begin(), site->categories.end(),
+                                        [&id](const Category& category) { return category.id == id; });
+        if (found != site->categories.end())
+            names.append(found->name);
+    }
+    return names;
 }
 
 }  // namespace brelvo

@@ -5,8 +5,7 @@
 
 namespace brelvo {
 
-// The site's lowest level per capability, from the item's "perms" map of stored codes; an entry
-// whose capability or level code names nothing is dropped.
+// The site's lowest level per capability, as its record holds them.
 CapabilityRequirements siteCapabilityRequirements(const Site& site);
 
 }  // namespace brelvo

@@ -1,0 +1,44 @@
+#include "features/accounting/model/account_mapping.h"
+
+namespace brelvo {
+
+const std::array<AccountMapping::Field, 13>& AccountMapping::fields()
+{
+    static const std::array<Field, 13> all{{
+        {"sales", &AccountMapping::sales},
+        {"gst", &AccountMapping::gst},
+        {"discounts", &AccountMapping::discounts},
+        {"loyalty", &AccountMapping::loyalty},
+        {"cashClearing", &AccountMapping::cashClearing},
+        {"cardClearing", &AccountMapping::cardClearing},
+        {"surchargeIncome", &AccountMapping::surchargeIncome},
+        {"accountsClearing", &AccountMapping::accountsClearing},
+        {"voucherClearing", &AccountMapping::voucherClearing},
+        {"rounding", &AccountMapping::rounding},
+        {"cashOverShort", &AccountMapping::cashOverShort},
+        {"wastageExpense", &AccountMapping::wastageExpense},
+        {"wastageOffset", &AccountMapping::wastageOffset},
+    }};
+    return all;
+}
+
+AccountMapping AccountMapping::fromMap(const QJsonObject& map)
+{
+    AccountMapping mapping;
+    for (const Field& field : fields()) {
+        const QJsonValue value = map.value(QLatin1String(field.key));
+        if (value.isString() && !value.toString().isEmpty())
+            mapping.*field.code = value.toString();
+    }
+    return mapping;
+}
+
+QJsonObject AccountMapping::toMap() const
+{
+    QJsonObject map;
+    for (const Field& field : fields())
+        map.insert(QLatin1String(field.key), this->*field.code);
+    return map;
+}
+
+}  // namespace brelvo

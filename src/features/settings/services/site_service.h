@@ -1,0 +1,85 @@
+#pragma once
+
+// The one writer of the site record: every change re-reads the stored site, applies a pure change
+// function, writes it on the condition that nobody wrote since, repeats a conflict, then refreshes
+// the device's cached copy and every reader.
+
+#include "core/di/provider.h"
+#include "core/di/provider_container.h"
+#include "exceptions/app_exception.h"
+#include "features/settings/model/site.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace brelvo {
+
+// The operator console's feature write found another feature set stored than the one it read.
+class StaleSiteFeaturesException : public AppException {
+public:
+    StaleSiteFeaturesException(QList<SiteFeature> storedFeatures, QList<SiteFeature> expectedFeatures);
+
+    const QList<SiteFeature>& storedFeatures() const { return m_storedFeatures; }
+    const QList<SiteFeature>& expectedFeatures() const { return m_expectedFeatures; }
+    // The stored features the console did not read, in stored order.
+    QList<SiteFeature> addedSince() const { return addedSince(m_storedFeatures, m_expectedFeatures); }
+    static QList<SiteFeature> addedSince(const QList<SiteFeature>& stored, const QList<SiteFeature>& expected);
+
+private:
+    QList<SiteFeature> m_storedFeatures;
+    QList<SiteFeature> m_expectedFeatures;
+};
+
+// A change operation was asked of a device with no current site.
+class NoCurrentSiteException : public AppException {
+public:
+    NoCurrentSiteException() : AppException(QStringLiteral("No site is open on this device")) {}
+};
+
+// A pure function from a site to its changed copy. It may run up to three times, on different
+// copies, so it changes nothing else; what its last run noted is what counts.
+using SiteChange = std::function<Site(const Site&)>;
+
+class SiteService {
+public:
+    static constexpr int kAttempts = 3;
+    static constexpr std::chrono::seconds kFetchLimit{15};
+
+    explicit SiteService(ProviderContainer& container) : m_container(container) {}
+
+    // The site `currentSiteProvider` holds now, read once; none while it holds none.
+    std::optional<Site> currentSite() const;
+    // Every reader gets the site afresh: the stream first, then the site.
+    void refreshSite();
+
+    // The change protocol; the site as saved. Throws NoCurrentSiteException before anything is
+    // fetched, SiteChangedException after the third conflict, and any other failure at once.
+    QCoro::Task<Site> mutate(SiteChange change);
+    // The write step: the versioned write, the cached copy, then the readers.
+    QCoro::Task<Site> setSite(Site site);
+    // Skipped only when the device preferences were never bound.
+    void cacheSaved(const Site& site);
+
+    // The operator console's write of any site's modules; checks the stored features first.
+    QCoro::Task<void> updateFeatureConfiguration(QString accountId, QList<SiteFeature> expectedFeatures,
+                                                 QList<SiteFeature> enabledFeatures, SiteFeature primaryFeature,
+                                                 QString siteId, std::optional<SiteType> siteType,
+                                                 std::optional<qint64> voucherDefaultExpiryDays);
+
+private:
+    // The stored site within the limit; none on failure, time-out or no record.
+    QCoro::Task<std::optional<Site>> fetchWithinLimit(QString accountId, QString siteId);
+
+    ProviderContainer& m_container;
+};
+
+inline const Provider<SiteService> siteServiceProvider{
+    [](Ref& ref) { return std::make_unique<SiteService>(ref.container()); }};
+
+}  // namespace brelvo

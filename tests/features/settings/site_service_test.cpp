@@ -1,0 +1,232 @@
+#include "features/settings/site_cloud.h"
+#include "run_task.h"
+#include "session/session_fixture.h"
+
+#include "core/async/shared_result.h"
+#include "core/async/start_detached.h"
+#include "core/clock_provider.h"
+#include "core/current_site.h"
+#include "core/di/provider_container.h"
+#include "features/settings/services/site_service.h"
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A fetch that never answers.
+class HangingFetch : public SiteRemoteRepository {
+public:
+    using SiteRemoteRepository::SiteRemoteRepository;
+    QCoro::Task<std::optional<Site>> fetchSite(QString, QString) const override
+    {
+        ++fetches;
+        co_return co_await *never;
+    }
+    std::shared_ptr<SharedResult<std::optional<Site>>> never = std::make_shared<SharedResult<std::optional<Site>>>();
+    mutable int fetches = 0;
+};
+
+// The current site held in memory, and what each reader saw in the cache when it was built.
+class SiteServiceTest : public ::testing::Test {
+protected:
+    void open(bool withPreferences = true, std::shared_ptr<SiteRemoteRepository> sites = nullptr)
+    {
+        std::vector<Override> overrides{
+            clockProvider.overrideWithValue(test::lent(static_cast<Clock*>(&cloud.clock))),
+            siteRemoteRepositoryProvider.overrideWithValue(sites ? sites : cloud.sites),
+            currentSiteStreamProvider.overrideWith([this](Ref& ref, StreamSink<std::optional<Site>> sink) -> QCoro::Task<void> {
+                events.push_back("stream " + cachedVersion(ref));
+                sink.add(held);
+                co_return;
+            }),
+            currentSiteProvider.overrideWith([this](Ref& ref) -> QCoro::Task<std::optional<Site>> {
+                events.push_back("site " + cachedVersion(ref));
+                co_return held;
+            }),
+        };
+        if (withPreferences)
+            overrides.push_back(devicePreferencesProvider.overrideWithValue(test::lent(&device.preferences)));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        streamKept = container->listen(currentSiteStreamProvider, [](const auto&) {});
+        siteKept = container->listen(currentSiteProvider, [](const auto&) {});
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }));
+        events.clear();
+    }
+    std::string cachedVersion(Ref& ref) const
+    {
+        if (!device.preferences.contains(CurrentSiteCache::key))
+            return "-";
+        return std::to_string(SiteRemoteRepository::decodeSiteDoc(*device.preferences.getString(CurrentSiteCache::key)).ver);
+    }
+    SiteService& service() { return container->read(siteServiceProvider); }
+    // The site as this device holds it, with the stored copy's version.
+    void holdStored() { held = cloud.stored("a1", "s1"); }
+
+    // Another device's write of `name` at the stored version + 1, made while our put is on its way.
+    void conflictOnPuts(int times, QString name = "Renamed elsewhere")
+    {
+        cloud.relay.answerWith([this, times, name](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+            if (!request.header("X-Amz-Target").endsWith(".PutItem") || otherWrites >= times)
+                return std::nullopt;
+            Site other = *cloud.stored("a1", "s1");
+            other.name = name + QString::number(++otherWrites);
+            ++other.ver;
+            cloud.seed(SiteRemoteRepository::toDdb(other));
+            return std::nullopt;
+        });
+    }
+
+    test::SiteCloud cloud;
+    test::SessionDevice device{&cloud.clock};
+    std::optional<Site> held;
+    std::vector<std::string> events;
+    int otherWrites = 0;
+    std::unique_ptr<ProviderContainer> container;
+    ProviderSubscription streamKept;
+    ProviderSubscription siteKept;
+};
+
+Site addCategoryNamed(const Site& site, const QString& name)
+{
+    Site changed = site;
+    changed.categories.append(Category{"c-" + name, name, std::nullopt});
+    return changed;
+}
+
+TEST_F(SiteServiceTest, AConflictingWriteIsRedoneOnTopOfTheOtherChange)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 4));
+    holdStored();
+    open();
+    conflictOnPuts(1);
+    int runs = 0;
+    const Site saved = test::runTask(service().mutate([&runs](const Site& site) {
+        ++runs;
+        return addCategoryNamed(site, "Drinks");
+    }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(saved.ver, 6);
+    const Site stored = *cloud.stored("a1", "s1");
+    EXPECT_EQ(stored.ver, 6);
+    EXPECT_EQ(stored.name, "Renamed elsewhere1");   // the other device's change is kept
+    ASSERT_EQ(stored.categories.size(), 1);
+    EXPECT_EQ(stored.categories[0].name, "Drinks");
+    EXPECT_EQ(cloud.requestsOf("GetItem"), 2);
+    // The cache holds the saved copy before the stream restarts, and the stream restarts first.
+    EXPECT_EQ(events, (std::vector<std::string>{"stream 6", "site 6"}));
+}
+
+TEST_F(SiteServiceTest, ThreeConflictsInARowStoreNothingOfTheChange)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 4));
+    holdStored();
+    open();
+    conflictOnPuts(3);
+    EXPECT_THROW(test::runTask(service().mutate([](const Site& site) { return addCategoryNamed(site, "Drinks"); })),
+                 SiteChangedException);
+    const Site stored = *cloud.stored("a1", "s1");
+    EXPECT_EQ(stored.name, "Renamed elsewhere3");
+    EXPECT_TRUE(stored.categories.isEmpty());
+    EXPECT_EQ(cloud.requestsOf("PutItem"), 3);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(device.preferences.contains(CurrentSiteCache::key));
+}
+
+TEST_F(SiteServiceTest, AFailingChangeOrNoSiteWritesNothing)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 4));
+    open();   // no site held
+    EXPECT_THROW(test::runTask(service().mutate([](const Site& site) { return site; })), NoCurrentSiteException);
+    EXPECT_EQ(cloud.relay.requests().size(), 0);
+
+    holdStored();
+    container->invalidate(currentSiteProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }));
+    int runs = 0;
+    EXPECT_THROW(test::runTask(service().mutate([&runs](const Site&) -> Site {
+                     ++runs;
+                     throw std::out_of_range("no such category");
+                 })),
+                 std::out_of_range);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(cloud.requestsOf("PutItem"), 0);
+}
+
+TEST_F(SiteServiceTest, AFetchPastFifteenSecondsFallsBackToTheCopyInMemory)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 4));
+    holdStored();
+    held->name = "Cafe as this device holds it";
+    auto hanging = std::make_shared<HangingFetch>(cloud.service);
+    open(true, hanging);
+    bool done = false;
+    startDetached([&]() -> QCoro::Task<void> {
+        co_await service().mutate([](const Site& site) { return addCategoryNamed(site, "Drinks"); });
+        done = true;
+    });
+    cloud.clock.advance(14s);
+    test::waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(cloud.requestsOf("PutItem"), 0);
+    cloud.clock.advance(1s);
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    const Site stored = *cloud.stored("a1", "s1");
+    EXPECT_EQ(stored.ver, 5);
+    EXPECT_EQ(stored.name, "Cafe as this device holds it");
+    EXPECT_EQ(stored.categories.size(), 1);
+    EXPECT_EQ(hanging->fetches, 1);
+}
+
+TEST_F(SiteServiceTest, WithoutDevicePreferencesTheSiteIsStoredAndBothReadersRefreshed)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 4));
+    holdStored();
+    open(false);
+    test::runTask(service().mutate([](const Site& site) { return addCategoryNamed(site, "Drinks"); }));
+    EXPECT_EQ(cloud.stored("a1", "s1")->ver, 5);
+    EXPECT_EQ(events, (std::vector<std::string>{"stream -", "site -"}));
+}
+
+TEST_F(SiteServiceTest, TheConsoleWriteChecksTheStoredFeaturesFirst)
+{
+    Site stored = SiteRemoteRepository::fromDdb(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 2));
+    stored.enabledFeatures = {SiteFeature::pos, SiteFeature::foodSafety, SiteFeature::onlinePayments, SiteFeature::loyalty};
+    stored.unknownFeatures = {"drones"};
+    stored.voucherDefaultExpiryDays = 90;
+    cloud.seed(SiteRemoteRepository::toDdb(stored));
+    open();
+    const auto write = [&](QList<SiteFeature> expected, QList<SiteFeature> enabled, SiteFeature primary) {
+        try {
+            test::runTask(service().updateFeatureConfiguration("a1", expected, enabled, primary, "s1", std::nullopt,
+                                                               std::nullopt));
+        } catch (const AppException& failure) {
+            return failure.userMessage();
+        }
+        return QStringLiteral("stored");
+    };
+    using F = SiteFeature;
+    EXPECT_EQ(write({F::pos, F::foodSafety, F::loyalty}, {}, F::pos),
+              "This site's features changed while this page was open (onlinePayments was switched on elsewhere). "
+              "Reload and try again.");
+    // Customers was switched off elsewhere: nothing was switched on.
+    EXPECT_EQ(write({F::pos, F::foodSafety, F::onlinePayments, F::loyalty, F::customers}, {F::pos}, F::pos),
+              "This site's features changed while this page was open. Reload and try again.");
+    // The same set in another order passes.
+    const QList<F> now{F::onlinePayments, F::loyalty, F::pos, F::foodSafety};
+    EXPECT_EQ(write(now, {}, F::pos), "At least one feature must be enabled");
+    EXPECT_EQ(write(now, {F::pos}, F::foodSafety), "Primary feature must be in enabled features");
+    EXPECT_EQ(cloud.requestsOf("PutItem"), 0);
+    EXPECT_EQ(write(now, {F::foodSafety, F::pos}, F::foodSafety), "stored");
+    const Site after = *cloud.stored("a1", "s1");
+    EXPECT_EQ(after.enabledFeatures, (QList<F>{F::foodSafety, F::pos, F::loyalty}));
+    EXPECT_EQ(after.unknownFeatures, QStringList{"drones"});
+    EXPECT_EQ(after.primaryFeature, F::foodSafety);
+    EXPECT_EQ(after.voucherDefaultExpiryDays, 90);
+    EXPECT_EQ(after.ver, 3);
+    EXPECT_FALSE(device.preferences.contains(CurrentSiteCache::key));
+    EXPECT_EQ(events, (std::vector<std::string>{"stream -", "site -"}));
+}
+
+}  // namespace
