@@ -10,6 +10,7 @@
 #include "core/async/start_detached.h"
 #include "core/app_inactive_service.h"
 #include "core/app_lifecycle.h"
+#include "core/audit_sync_repository.h"
 #include "core/auth_providers.h"
 #include "core/clock_provider.h"
 #include "core/connectivity_notifier.h"
@@ -153,7 +154,15 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              callModules<&FeatureModule::registerEntityTypes>(m_modules, *m_container, coordinator, m_keptAlive);
              co_return;
          }},
-        // 18 to 21: leftovers of older queues and the later registrations.
+        // 18: leftovers of older queues.
+        {19, [this]() -> QCoro::Task<void> {
+             // The later registrations, in this order, as their subsystems arrive.
+             SyncCoordinator& coordinator = m_container->read(syncCoordinatorProvider);
+             m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator, AuditSyncRepository::entityType,
+                                                              auditSyncRepositoryProvider));
+             co_return;
+         }},
+        // 20, 21: the form entries' leftovers and the older cart queue.
         {22, [this]() -> QCoro::Task<void> {
              startDetached(m_container->read(syncCoordinatorProvider).reconcile());
              co_return;

@@ -4,18 +4,25 @@
 #include "core/app_inactive_service.h"
 #include "core/app_lifecycle.h"
 #include "core/audit_service.h"
+#include "core/audit_sync_repository.h"
 #include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
 #include "core/current_staff_id.h"
+#include "core/current_user.h"
+#include "core/document_database.h"
+#include "core/local_event_log.h"
+#include "core/sync_coordinator.h"
 #include "core/di/provider_container.h"
 #include "core/refresh_requests.h"
 #include "core/sync_wake.h"
 #include "utils/logging_providers.h"
 
 #include "recording_audit.h"
+#include "run_task.h"
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -50,7 +57,8 @@ protected:
     QLineEdit* field = nullptr;
     std::unique_ptr<ProviderContainer> container;
 
-    void start(Site site)
+    // `trail` replaces the recording double with the trail proper and what it needs.
+    void start(Site site, std::vector<Override> trail = {})
     {
         auto* layout = new QVBoxLayout(&window);
         plain = new QWidget(&window);
@@ -64,15 +72,19 @@ protected:
         field->setFocus();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         lifecycle->watch(&window);
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             clockProvider.overrideWithValue(test::lent(static_cast<Clock*>(&device.clock))),
             debugLoggerProvider.overrideWithValue(test::lent(&device.logger)),
             sessionPersistenceServiceProvider.overrideWithValue(test::lent(&device.persistence)),
-            auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
             syncWakeProvider.overrideWithValue(std::static_pointer_cast<SyncWake>(wake)),
             appLifecycleProvider.overrideWithValue(lifecycle),
             currentSiteStreamProvider.overrideWithValue(std::optional<Site>(std::move(site))),
-        });
+        };
+        if (trail.empty())
+            overrides.push_back(auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)));
+        for (Override& more : trail)
+            overrides.push_back(std::move(more));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(sessionBookkeepingProvider);
         subscriptions.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
         subscriptions.push_back(container->listen(refreshRequestProvider, [this](int) { ++refreshes; }));
@@ -104,6 +116,34 @@ TEST_F(AppInactiveTest, TwoQuietMinutesSignTheStaffMemberOutOnceWithATimeoutEven
     EXPECT_FALSE(inactive());
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(wake->wakes, 1);
+}
+
+TEST_F(AppInactiveTest, TheIdleSignOutQueuesOneTimeoutEventThroughTheTrail)
+{
+    QTemporaryDir folder;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(folder.filePath("brelvo-local.db"));
+    auto log = std::make_shared<LocalEventLog>(*database, device.clock);
+    AppUser user;
+    user.id = QStringLiteral("u1");
+    start(siteWith(true, false), {localEventLogProvider.overrideWithValue(log),
+                                  currentUserProvider.overrideWithValue(std::optional<AppUser>(user))});
+    container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    subscriptions.push_back(container->listen(currentUserProvider, [](const auto&) {}));
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(currentUserProvider).hasValue(); }, 5s));
+    subscriptions.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
+                                                       AuditSyncRepository::entityType, auditSyncRepositoryProvider));
+
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("mia"));
+    device.clock.advance(120s);
+    // The staff name is read once the staff list has loaded.
+    ASSERT_TRUE(test::waitUntil([&] { return log->getPendingCount() > 0; }, 5s));
+    const QList<SyncEvent> queued = log->getPending(QStringLiteral("s1"), AuditSyncRepository::entityType);
+    ASSERT_EQ(queued.size(), 1);
+    const AuditEvent event = AuditEvent::fromJson(queued[0].data);
+    EXPECT_EQ(event.action, AuditAction::staffLogout);
+    EXPECT_EQ(event.actorId, QStringLiteral("STAFF#mia"));
+    EXPECT_EQ(event.metadata, (QJsonObject{{"reason", "timeout"}, {"timeoutSeconds", 120}}));
 }
 
 TEST_F(AppInactiveTest, ASiteThatDoesNotLockTheTillKeepsItsStaffMember)

@@ -16,6 +16,7 @@
 #include "routing/app_router_provider.h"
 
 #include "fake_clock.h"
+#include "recording_audit.h"
 #include "run_task.h"
 
 #include <QAbstractButton>
@@ -66,14 +67,6 @@ struct ScriptedPin : OverridePinPrompt {
     }
 };
 
-struct RecordingAudit : AuditService {
-    QList<std::pair<AuditAction, QJsonObject>> events;
-    void logEvent(AuditAction action, QJsonObject details, std::optional<QString>, std::optional<QString>) override
-    {
-        events.push_back({action, details});
-    }
-};
-
 class SessionWiring : public testing::Test {
 protected:
     void start(std::vector<Override> overrides = {}, bool bindPin = true)
@@ -82,7 +75,7 @@ protected:
             [](Ref& ref) -> QCoro::Task<std::optional<Site>> { co_return ref.watch(siteSourceProvider); }));
         if (bindPin)
             overrides.push_back(overridePinPromptProvider.overrideWithValue(pin));
-        overrides.push_back(auditServiceProvider.overrideWithValue(audit));
+        overrides.push_back(auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
     Router& router() { return container->read(appRouterProvider); }
@@ -105,7 +98,7 @@ protected:
 
     test::FakeClock clock;
     std::shared_ptr<ScriptedPin> pin = std::make_shared<ScriptedPin>();
-    std::shared_ptr<RecordingAudit> audit = std::make_shared<RecordingAudit>();
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
     std::unique_ptr<ProviderContainer> container;
 };
 
@@ -225,7 +218,7 @@ TEST_F(SessionWiring, WithoutThePinDialogAnActionBelowTheLevelIsRefusedAndAManag
     PermissionGuard& guard = container->read(permissionGuardProvider);
     EXPECT_FALSE(test::runTask(guard.guard(Capability::applyDiscount, action)));
     EXPECT_EQ(ran, 0);
-    EXPECT_TRUE(audit->events.isEmpty());
+    EXPECT_TRUE(audit->events.empty());
     setStaff(QStringLiteral("m1"));
     ASSERT_TRUE(test::waitUntil([&] { return !container->read(currentStaffRecordLoadingProvider); }));
     EXPECT_TRUE(test::runTask(container->read(permissionGuardProvider).guard(Capability::applyDiscount, action)));
@@ -244,8 +237,8 @@ TEST_F(Overrides, AManagersPinRunsTheActionAndWritesOneOverrideEventACancelWrite
     EXPECT_FALSE(test::runTask(guard().guard(Capability::applyDiscount, action)));
     EXPECT_EQ(ran, 1);
     ASSERT_EQ(audit->events.size(), 1);
-    EXPECT_EQ(audit->events[0].first, AuditAction::permissionOverride);
-    EXPECT_EQ(audit->events[0].second, (QJsonObject{{"capability", "applyDiscount"},
+    EXPECT_EQ(audit->events[0].action, AuditAction::permissionOverride);
+    EXPECT_EQ(audit->events[0].details, (QJsonObject{{"capability", "applyDiscount"},
                                                      {"requiredLevel", "manager"},
                                                      {"overrideStaffId", "m1"},
                                                      {"overrideStaffName", "Mia"},

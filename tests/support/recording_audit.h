@@ -15,9 +15,16 @@ struct RecordedEvent {
 
 class RecordingAudit : public AuditService {
 public:
-    void logEvent(AuditAction action, QJsonObject details, std::optional<QString>, std::optional<QString>) override
+    QCoro::Task<void> logEvent(AuditAction action, QJsonObject details, std::optional<QString>,
+                               std::optional<QString>) override
     {
         events.push_back({action, std::move(details)});
+        co_return;
+    }
+    QCoro::Task<QList<AuditEvent>> getEventsByEntity(QString) override { co_return QList<AuditEvent>(); }
+    QCoro::Task<QList<AuditEvent>> getEventsByDateRange(QDateTime, QDateTime, std::optional<AuditAction>) override
+    {
+        co_return QList<AuditEvent>();
     }
     std::vector<RecordedEvent> events;
 };

@@ -1,0 +1,296 @@
+#include "dynamo_table.h"
+#include "fake_clock.h"
+#include "local_cloud.h"
+#include "run_task.h"
+#include "sample_audit_event.h"
+#include "tcp_relay.h"
+
+#include "core/audit_repository.h"
+#include "core/audit_sync_repository.h"
+#include "core/audit_trail.h"
+#include "core/clock_provider.h"
+#include "core/connectivity_notifier.h"
+#include "core/current_session.h"
+#include "core/current_site.h"
+#include "core/current_staff_id.h"
+#include "core/current_user.h"
+#include "core/document_database.h"
+#include "core/local_event_log.h"
+#include "core/record_sync.h"
+#include "core/staff_list.h"
+#include "core/sync_coordinator.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QTimeZone kAuckland("Pacific/Auckland");
+
+Site harbourCafe()
+{
+    Site site;
+    site.id = QStringLiteral("s1");
+    site.accountId = QStringLiteral("a1");
+    site.name = QStringLiteral("Harbour Cafe");
+    return site;
+}
+
+AppUser ana()
+{
+    AppUser user;
+    user.id = QStringLiteral("u1");
+    user.email = QStringLiteral("ana@example.com");
+    user.firstName = QStringLiteral("Ana");
+    user.lastName = QStringLiteral("Ruiz ");
+    return user;
+}
+
+// The trail of site s1 on the fake clock, its audit table on DynamoDB Local behind a relay the
+// test cuts to take the network away.
+class AuditTrailTest : public testing::Test {
+protected:
+    test::TestTable table;
+    test::TcpRelay relay{table.endpoint().host(), static_cast<quint16>(table.endpoint().port())};
+    QTemporaryDir directory;
+    test::FakeClock clock;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
+    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+        localEventLogProvider.overrideWithValue(log),
+        currentSiteProvider.overrideWithValue(std::optional<Site>(harbourCafe())),
+        currentUserProvider.overrideWithValue(std::optional<AppUser>(ana())),
+        staffListFutureProvider.overrideWithValue(
+            QList<StaffEntry>{StaffEntry{.id = QStringLiteral("st1"), .name = QStringLiteral("Mia Tane")}}),
+        auditRepositoryProvider.overrideWith([this](Ref&) {
+            const QString name = table.name();
+            return std::make_unique<AuditRepository>(
+                DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; }), clock);
+        })});
+    ProviderSubscription registration;
+    std::vector<ProviderSubscription> kept;
+
+    void SetUp() override
+    {
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        kept.push_back(container->listen(currentUserProvider, [](const auto&) {}));
+        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                return container->read(currentUserProvider).hasValue()
+                       && container->read(currentSiteProvider).hasValue();
+            },
+            5s));
+        registration = registerListenedRepository(*container, coordinator(), AuditSyncRepository::entityType,
+                                                  auditSyncRepositoryProvider);
+    }
+
+    SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
+    AuditService& audit() { return container->read(auditServiceProvider); }
+    AuditRepository& repository() { return container->read(auditRepositoryProvider); }
+
+    QList<AuditEvent> waiting()
+    {
+        QList<AuditEvent> events;
+        for (const SyncEvent& change : log->getPending(QStringLiteral("s1"), AuditSyncRepository::entityType))
+            events.append(AuditEvent::fromJson(change.data));
+        return events;
+    }
+
+    void logOrderEvent(const QString& orderId)
+    {
+        test::runTask(audit().logEvent(AuditAction::cartItemAdded, QJsonObject{{"cartId", orderId}},
+                                       QStringLiteral("ORDER"), orderId));
+    }
+
+    // After events were logged with the relay cut: their first send met the cut.
+    void waitForOffline()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+    }
+
+    void drainAll()
+    {
+        test::runTask(coordinator().drain(true));
+        ASSERT_TRUE(test::waitUntil([&] { return log->getPendingCount() == 0; }, 20s));
+    }
+};
+
+TEST_F(AuditTrailTest, WithoutASiteNothingIsRecordedAndNothingFails)
+{
+    container->read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    EXPECT_NO_THROW(test::runTask(audit().logEvent(AuditAction::noteAdded, {})));
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_THROW(test::runTask(audit().getEventsByEntity(QStringLiteral("o1"))), AppException);
+    EXPECT_THROW(test::runTask(audit().getEventsByDateRange(clock.now().addDays(-1), clock.now())), AppException);
+}
+
+TEST_F(AuditTrailTest, TheActorIsTheStaffMemberAtTheTillElseTheUser)
+{
+    test::runTask(audit().logEvent(AuditAction::discountApplied, QJsonObject{{"discountValue", 10}}));
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("st1"));
+    test::runTask(
+        audit().logEvent(AuditAction::noSaleDrawerOpened, {}, QStringLiteral("REGISTER"), QStringLiteral("r1")));
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("gone"));
+    test::runTask(audit().logEvent(AuditAction::noteAdded, {}));
+
+    const QList<AuditEvent> events = waiting();
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[0].actorId, "USER#u1");
+    EXPECT_EQ(events[0].actorName, "Ana Ruiz");
+    EXPECT_EQ(events[0].staffId, std::nullopt);
+    EXPECT_EQ(events[0].metadata, (QJsonObject{{"discountValue", 10}}));
+    EXPECT_EQ(events[1].actorId, "STAFF#st1");
+    EXPECT_EQ(events[1].actorName, "Mia Tane");
+    EXPECT_EQ(events[1].staffId, std::optional<QString>("st1"));
+    EXPECT_EQ(events[1].entityType, std::optional<QString>("REGISTER"));
+    EXPECT_EQ(events[2].actorName, "Unknown Staff");  // not on the site's list
+    for (const AuditEvent& event : events) {
+        EXPECT_EQ(event.siteId, "s1");
+        EXPECT_EQ(event.accountId, "a1");
+        EXPECT_EQ(event.userId, "u1");
+        EXPECT_EQ(event.deviceId, "device-001");
+        EXPECT_EQ(event.timestamp, "2026-03-02T09:00:00+13:00");
+        EXPECT_EQ(QUuid(event.id).version(), QUuid::Random);
+    }
+}
+
+TEST_F(AuditTrailTest, ClearingTheStaffMemberLogsOneManualSignOutUnlessToldToSkipIt)
+{
+    CurrentStaffId& staff = container->read(currentStaffIdProvider.notifier());
+    staff.set(QStringLiteral("st1"));
+    staff.set(std::nullopt);
+    staff.set(QStringLiteral("st1"));
+    staff.set(std::nullopt, true);
+    const QList<AuditEvent> events = waiting();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].action, AuditAction::staffLogout);
+    EXPECT_EQ(events[0].metadata.value("reason"), "manual");
+    EXPECT_EQ(events[0].metadata.value("staffId"), "st1");
+}
+
+TEST_F(AuditTrailTest, AQueuedEventReachesTheTableWithItsSortKeyAndExpiry)
+{
+    const AuditEvent event = test::cartDeletedAbc(QStringLiteral("duplicate"));
+    test::runTask(container->read(auditSyncRepositoryProvider).queueAuditEvent(event));
+    ASSERT_NO_FATAL_FAILURE(drainAll());
+
+    const QJsonObject answer = test::dynamoCall(
+        QStringLiteral("GetItem"),
+        QJsonObject{{"TableName", table.name()},
+                    {"Key", QJsonObject{{"pk", QJsonObject{{"S", "SITE#s1"}}},
+                                        {"sk", QJsonObject{{"S", "2026-02-28T20:30:00.000Z#cart_deleted#abc"}}}}}});
+    const QJsonObject item = answer.value("Item").toObject();
+    ASSERT_FALSE(item.isEmpty()) << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_EQ(item.value("ttl").toObject().value("N"), "1780086600");
+    EXPECT_EQ(item.value("metadata").toObject().value("S"), R"({"reason":"duplicate"})");
+    EXPECT_FALSE(item.contains("staffId"));
+
+    AuditSyncRepository& queue = container->read(auditSyncRepositoryProvider);
+    EXPECT_THROW(queue.applyUpdate(event.toJson()), UnsupportedOperationException);
+    EXPECT_THROW(queue.applyDelete(event.toJson()), UnsupportedOperationException);
+}
+
+TEST_F(AuditTrailTest, ADayOfTheSiteIsReadNewestFirstAndByAction)
+{
+    const QDateTime day(QDate(2026, 3, 2), QTime(0, 0), kAuckland);
+    const auto logAt = [&](const QDateTime& at, AuditAction action) {
+        clock.setNow(at);
+        test::runTask(audit().logEvent(action, {}));
+    };
+    logAt(day.addSecs(-1), AuditAction::receiptPrinted);  // the evening before
+    logAt(day.addSecs(8 * 3600), AuditAction::receiptPrinted);
+    logAt(day.addSecs(9 * 3600), AuditAction::docketPrinted);
+    logAt(day.addSecs(86399), AuditAction::receiptPrinted);  // 23:59:59 sorts after the bound
+    ASSERT_NO_FATAL_FAILURE(drainAll());
+
+    const QDateTime end = day.addSecs(86399);
+    QList<AuditEvent> events = test::runTask(audit().getEventsByDateRange(day, end));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].timestamp, "2026-03-02T09:00:00+13:00");
+    EXPECT_EQ(events[1].timestamp, "2026-03-02T08:00:00+13:00");
+    events = test::runTask(audit().getEventsByDateRange(day, end, AuditAction::receiptPrinted));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].action, AuditAction::receiptPrinted);
+}
+
+TEST_F(AuditTrailTest, AnOrdersHistoryShowsAnEventLoggedOfflineAndOnlyOnceAfterItWasSent)
+{
+    relay.cut();
+    logOrderEvent(QStringLiteral("o1"));
+    test::runTask(audit().logEvent(AuditAction::voucherVoided, {}, QStringLiteral("VOUCHER"), QStringLiteral("o1")));
+    ASSERT_NO_FATAL_FAILURE(waitForOffline());
+    ASSERT_EQ(log->getPendingCount(), 2);
+    relay.restore();
+
+    QList<AuditEvent> history = test::runTask(audit().getEventsByEntity(QStringLiteral("o1")));
+    ASSERT_EQ(history.size(), 1);  // the voucher of the same id is no order
+    const AuditEvent logged = history[0];
+    EXPECT_EQ(logged.action, AuditAction::cartItemAdded);
+
+    // Written to the table but not yet out of the log: still one.
+    test::runTask(repository().saveEvent(logged));
+    history = test::runTask(audit().getEventsByEntity(QStringLiteral("o1")));
+    ASSERT_EQ(history.size(), 1);
+
+    clock.advance(1min);
+    ASSERT_NO_FATAL_FAILURE(drainAll());
+    history = test::runTask(audit().getEventsByEntity(QStringLiteral("o1")));
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0], logged);
+    EXPECT_TRUE(test::runTask(audit().getEventsByEntity(QStringLiteral("o2"))).isEmpty());
+}
+
+TEST_F(AuditTrailTest, AHistoryOverAHundredKeepsTheNewestByInstantOnTheNightTheClocksGoBack)
+{
+    // 2026-04-05 in Auckland: 03:00 daylight time becomes 02:00 standard time.
+    clock.setNow(QDateTime(QDate(2026, 4, 4), QTime(13, 30), QTimeZone::utc()));
+    relay.cut();
+    logOrderEvent(QStringLiteral("o1"));  // 02:30+13:00
+    clock.advance(40min);
+    logOrderEvent(QStringLiteral("o1"));  // 02:10+12:00
+    for (int i = 0; i < 99; ++i) {
+        clock.advance(1min);
+        logOrderEvent(QStringLiteral("o1"));
+    }
+    ASSERT_NO_FATAL_FAILURE(waitForOffline());
+    const QList<AuditEvent> queued = waiting();
+    ASSERT_EQ(queued.size(), 101);
+    ASSERT_EQ(queued[0].timestamp, "2026-04-05T02:30:00+13:00");
+    ASSERT_EQ(queued[1].timestamp, "2026-04-05T02:10:00+12:00");
+    relay.restore();
+
+    const QList<AuditEvent> history = test::runTask(audit().getEventsByEntity(QStringLiteral("o1")));
+    ASSERT_EQ(history.size(), 100);
+    EXPECT_EQ(history.first(), queued.last());
+    EXPECT_EQ(history.last(), queued[1]);
+}
+
+TEST_F(AuditTrailTest, TheTableGivesOnlyOrderEventsOfTheLastNinetyDays)
+{
+    const QDateTime now = clock.now();
+    clock.setNow(now.addDays(-91));
+    logOrderEvent(QStringLiteral("o1"));
+    clock.setNow(now.addSecs(-60));
+    logOrderEvent(QStringLiteral("o1"));
+    test::runTask(audit().logEvent(AuditAction::tableAssigned, {}, QStringLiteral("SITE"), QStringLiteral("o1")));
+    clock.setNow(now);
+    ASSERT_NO_FATAL_FAILURE(drainAll());
+
+    const QList<AuditEvent> sent =
+        test::runTask(repository().getEventsByEntity(QStringLiteral("o1"), QStringLiteral("s1")));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].timestamp, "2026-03-02T08:59:00+13:00");
+}
+
+}  // namespace
+}  // namespace brelvo
