@@ -47,7 +47,11 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
         {3, [this]() -> QCoro::Task<void> {
              // The other local repositories of this step join it as their subsystems arrive.
              m_eventLog = std::make_shared<LocalEventLog>(m_database->database(), m_clock);
-             co_return;
+             m_openedRepositories.clear();   // a step tried again opens them anew
+             for (const FeatureModule* module : m_modules) {
+                 if (module->openLocalRepositories)
+                     co_await module->openLocalRepositories(m_database->database(), m_clock, m_openedRepositories);
+             }
          }},
         {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
         {5, [this]() -> QCoro::Task<void> {
@@ -55,7 +59,13 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              PanelPrefs::setShared(PanelPrefs::fromShared(m_preferences));
              co_return;
          }},
-        // 6: the nine repositories over named stores, created without waiting.
+        {6, [this]() -> QCoro::Task<void> {
+             // The repositories over named stores, created without waiting for anything.
+             m_storeRepositories.clear();
+             callModules<&FeatureModule::createStoreRepositories>(m_modules, m_database->database(), m_clock,
+                                                                  m_storeRepositories);
+             co_return;
+         }},
         {7, [this]() -> QCoro::Task<void> {
              // Before the container, so that the steps up to it can log; the container takes this one.
              m_debugLogger = std::make_shared<DebugLoggerService>(m_clock);
@@ -127,6 +137,8 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              // The modules' screens join the shell's own in the one registry.
              overrides.push_back(screenRegistryProvider.overrideWith(
                  [modules = m_modules](Ref& ref) { return makeModuleScreenRegistry(ref.container(), modules); }));
+             overrides.insert(overrides.end(), m_openedRepositories.begin(), m_openedRepositories.end());
+             overrides.insert(overrides.end(), m_storeRepositories.begin(), m_storeRepositories.end());
              callModules<&FeatureModule::addOverrides>(m_modules, overrides);
              m_container = std::make_unique<ProviderContainer>(std::move(overrides), &m_asyncErrorLogger);
              co_return;
