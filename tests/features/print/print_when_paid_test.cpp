@@ -96,7 +96,8 @@ TEST_F(WhenPaidSettings, AsPaymentStartsForOneRegisterSetsItsFlagsTheSitesDefaul
     receipts.kind = PrintJobKind::receipt;
     stored.putJob("s1", receipts);
     container->invalidate(printSetupProvider);
-    ASSERT_NO_FATAL_FAILURE(settle());
+    // The provider keeps its old value while it reloads: wait for the jobs just stored.
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(printSetupNowProvider).jobs().size() == 2; }));
 
     // Flags unset and no job prints by itself: nothing does yet.
     EXPECT_EQ(whenPaidNow(*container).value(0).second, (WhenPaid{DocketTiming::whenTapped, false}));
@@ -109,11 +110,20 @@ TEST_F(WhenPaidSettings, AsPaymentStartsForOneRegisterSetsItsFlagsTheSitesDefaul
     EXPECT_EQ(saved.registers[1].docketsWhenPaid, std::nullopt);
     EXPECT_TRUE(saved.settings.docketsPrePrint);
 
+    // Only the docket job changed (the receipt job already matched). The sync loop may have sent
+    // it already: it is either still queued or in the cloud.
     const QList<SyncEvent> queued = log->getPending();
-    ASSERT_EQ(queued.size(), 1);   // the receipt job already matched
-    EXPECT_EQ(queued[0].entityType, QStringLiteral("printJob"));
-    EXPECT_EQ(queued[0].operation, QStringLiteral("update"));
-    EXPECT_EQ(queued[0].recordId, QStringLiteral("d1"));
+    if (!queued.isEmpty()) {
+        ASSERT_EQ(queued.size(), 1);
+        EXPECT_EQ(queued[0].entityType, QStringLiteral("printJob"));
+        EXPECT_EQ(queued[0].operation, QStringLiteral("update"));
+        EXPECT_EQ(queued[0].recordId, QStringLiteral("d1"));
+    } else {
+        const PrintSetup sent = test::runTask(container->read(printSetupRemoteRepositoryProvider).fetch("s1"));
+        ASSERT_EQ(sent.allJobs().size(), 1);
+        EXPECT_EQ(sent.allJobs()[0].id, QStringLiteral("d1"));
+        EXPECT_TRUE(sent.allJobs()[0].autoPrint);
+    }
     const PrintSetup after = local();
     EXPECT_TRUE(after.jobs()[0].autoPrint);
     EXPECT_FALSE(after.jobs()[1].autoPrint);
