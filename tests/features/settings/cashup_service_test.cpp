@@ -249,6 +249,28 @@ TEST_F(CashupServiceTest, ACorrectionOvertakenThreeTimesFailsAndAuditsNothing)
     EXPECT_TRUE(audit.events.empty());
 }
 
+TEST_F(CashupServiceTest, AnItemWrittenWithoutAStampIsCorrectedOnlyWhileItHasNone)
+{
+    Cashup older = closeTill();
+    QJsonObject item = CashupRemoteRepository::toDdb(older, {});
+    item.remove("edit");
+    test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", item}});
+    const std::optional<Cashup> read = test::runTask(repository->fetchCashup("s1", older.id, older.timestamp, true));
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->edit);
+
+    const CashupCounts recounted = CashupCounts::fromInputs(480.5, 7.2, 372, 200, 10);
+    const Cashup amended = test::runTask(cashups().amendCashup(*read, read->cash, recounted, "late", "found $10"));
+    EXPECT_EQ(storedCashup(older), amended);
+    EXPECT_TRUE(amended.edit);
+
+    // A copy read before that first stamp is refused, then made again over the stamped one.
+    const Cashup second = test::runTask(cashups().amendCashup(*read, read->cash, read->counts, "", "note wrong"));
+    ASSERT_EQ(second.amendments.size(), 2);
+    EXPECT_EQ(second.counts.cash, 372);
+    EXPECT_EQ(audit.events.size(), 2);
+}
+
 TEST(CashupCodec, AnItemWithoutOptionalPartsReadsWithTheirDefaults)
 {
     test::FakeClock clock;
