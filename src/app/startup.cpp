@@ -26,6 +26,7 @@
 #include "core/pending_sync_provider.h"
 #include "core/sync_coordinator.h"
 #include "core/sync_wake.h"
+#include "features/settings/data/staff_list_providers.h"
 #include "utils/console.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -47,6 +48,7 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
         {3, [this]() -> QCoro::Task<void> {
              // The other local repositories of this step join it as their subsystems arrive.
              m_eventLog = std::make_shared<LocalEventLog>(m_database->database(), m_clock);
+             m_staffLocal = std::make_shared<StaffLocalRepository>(m_database->database(), m_clock);
              co_return;
          }},
         {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
@@ -123,7 +125,8 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
                                              devicePreferencesProvider.overrideWithValue(m_preferences),
                                              clockProvider.overrideWithValue(lent(&m_clock)),
                                              appLifecycleProvider.overrideWithValue(lent(m_lifecycle.get())),
-                                             localEventLogProvider.overrideWithValue(m_eventLog)};
+                                             localEventLogProvider.overrideWithValue(m_eventLog),
+                                             staffLocalRepositoryProvider.overrideWithValue(m_staffLocal)};
              // The modules' screens join the shell's own in the one registry.
              overrides.push_back(screenRegistryProvider.overrideWith(
                  [modules = m_modules](Ref& ref) { return makeModuleScreenRegistry(ref.container(), modules); }));

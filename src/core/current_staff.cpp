@@ -7,18 +7,18 @@
 
 namespace brelvo {
 
-const Provider<AsyncValue<std::optional<StaffEntry>>> currentStaffStreamProvider{[](Ref& ref) {
-    using Result = AsyncValue<std::optional<StaffEntry>>;
+const Provider<AsyncValue<std::optional<Staff>>> currentStaffStreamProvider{[](Ref& ref) {
+    using Result = AsyncValue<std::optional<Staff>>;
     const std::optional<QString> staffId = ref.watch(currentStaffIdProvider);
     if (!staffId)
         return Result::data(std::nullopt);
-    const AsyncValue<QList<StaffEntry>>& staff = ref.watch(staffListFutureProvider);
+    const AsyncValue<QList<Staff>>& staff = ref.watch(staffListFutureProvider);
     if (staff.hasError())
         return Result::error(staff.error());
-    const QList<StaffEntry>* list = staff.valueOrNull();
+    const QList<Staff>* list = staff.valueOrNull();
     if (!list)
         return Result::loading();
-    const auto found = std::find_if(list->begin(), list->end(), [&](const StaffEntry& member) { return member.id == *staffId; });
+    const auto found = std::find_if(list->begin(), list->end(), [&](const Staff& member) { return member.id == *staffId; });
     return Result::data(found == list->end() ? std::nullopt : std::optional(*found));
 }};
 
