@@ -26,7 +26,6 @@
 #include "core/pending_sync_provider.h"
 #include "core/sync_coordinator.h"
 #include "core/sync_wake.h"
-#include "features/settings/data/staff_list_providers.h"
 #include "utils/console.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -48,8 +47,11 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
         {3, [this]() -> QCoro::Task<void> {
              // The other local repositories of this step join it as their subsystems arrive.
              m_eventLog = std::make_shared<LocalEventLog>(m_database->database(), m_clock);
-             m_staffLocal = std::make_shared<StaffLocalRepository>(m_database->database(), m_clock);
-             co_return;
+             m_openedRepositories.clear();   // a step tried again opens them anew
+             for (const FeatureModule* module : m_modules) {
+                 if (module->openLocalRepositories)
+                     co_await module->openLocalRepositories(m_database->database(), m_clock, m_openedRepositories);
+             }
          }},
         {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
         {5, [this]() -> QCoro::Task<void> {
@@ -57,7 +59,13 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              PanelPrefs::setShared(PanelPrefs::fromShared(m_preferences));
              co_return;
          }},
-        // 6: the nine repositories over named stores, created without waiting.
+        {6, [this]() -> QCoro::Task<void> {
+             // The repositories over named stores, created without waiting for anything.
+             m_storeRepositories.clear();
+             callModules<&FeatureModule::createStoreRepositories>(m_modules, m_database->database(), m_clock,
+                                                                  m_storeRepositories);
+             co_return;
+         }},
         {7, [this]() -> QCoro::Task<void> {
              // Before the container, so that the steps up to it can log; the container takes this one.
              m_debugLogger = std::make_shared<DebugLoggerService>(m_clock);
@@ -125,11 +133,12 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
                                              devicePreferencesProvider.overrideWithValue(m_preferences),
                                              clockProvider.overrideWithValue(lent(&m_clock)),
                                              appLifecycleProvider.overrideWithValue(lent(m_lifecycle.get())),
-                                             localEventLogProvider.overrideWithValue(m_eventLog),
-                                             staffLocalRepositoryProvider.overrideWithValue(m_staffLocal)};
+                                             localEventLogProvider.overrideWithValue(m_eventLog)};
              // The modules' screens join the shell's own in the one registry.
              overrides.push_back(screenRegistryProvider.overrideWith(
                  [modules = m_modules](Ref& ref) { return makeModuleScreenRegistry(ref.container(), modules); }));
+             overrides.insert(overrides.end(), m_openedRepositories.begin(), m_openedRepositories.end());
+             overrides.insert(overrides.end(), m_storeRepositories.begin(), m_storeRepositories.end());
              callModules<&FeatureModule::addOverrides>(m_modules, overrides);
              m_container = std::make_unique<ProviderContainer>(std::move(overrides), &m_asyncErrorLogger);
              co_return;
@@ -183,7 +192,11 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              m_wakeTicks = startSyncWakeTicks(*m_container, m_clock);
              co_return;
          }},
-        // 28: the refreshers and the update check.
+        {28, [this]() -> QCoro::Task<void> {
+             // The update check joins the refreshers here when it arrives.
+             callModules<&FeatureModule::startRefreshers>(m_modules, *m_container, m_keptAlive);
+             co_return;
+         }},
         {29, [this]() -> QCoro::Task<void> {
              registerErrorHandlers(m_container->read(errorLoggerProvider));
              co_return;

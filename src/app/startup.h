@@ -29,7 +29,6 @@ class SecureSessionStorage;
 class SessionPersistenceService;
 class LocalDatabase;
 class LocalEventLog;
-class StaffLocalRepository;
 
 // The application's start, once per process: the splash first, then storage, services and the
 // background cycles, and finally the application root in the splash's place. What it creates
@@ -71,7 +70,9 @@ private:
     QPointer<StartupFailurePage> m_failure;
     LocalDatabase* m_database = nullptr;
     std::shared_ptr<LocalEventLog> m_eventLog;
-    std::shared_ptr<StaffLocalRepository> m_staffLocal;
+    // The modules' local repositories of steps 3 and 6, bound to their providers at step 13.
+    std::vector<Override> m_openedRepositories;
+    std::vector<Override> m_storeRepositories;
     std::shared_ptr<DevicePreferences> m_preferences;
     std::shared_ptr<DebugLoggerService> m_debugLogger;
     std::unique_ptr<AppLifecycle> m_lifecycle;

@@ -78,11 +78,11 @@ struct OptionDialogSession {
             int after = static_cast<int>(next.size());
             for (const ProductOption& existing : next)
                 after = std::max(after, existing.sortOrder + 1);
-            next.push_back(saved.copyWith(after));
+            next.push_back(saved.copyWith({.sortOrder = after}));
         } else {
             for (ProductOption& existing : next)
                 if (existing.id == saved.id) {
-                    existing = saved.copyWith(existing.sortOrder);
+                    existing = saved.copyWith({.sortOrder = existing.sortOrder});
                     break;
                 }
         }

@@ -76,7 +76,7 @@ struct SortOrder {
 
 struct Finder {
     std::optional<Filter> filter;
-    QList<SortOrder> sortOrders;   // ties fall back to key order
+    QList<SortOrder> sortOrders{};   // ties fall back to key order
     int offset = 0;
     int limit = -1;                // -1: no limit
 };

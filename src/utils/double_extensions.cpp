@@ -4,11 +4,8 @@
 
 namespace brelvo {
 
-namespace {
-
-// What writing the value with two decimals and reading it back gives: the nearest hundredth of
-// the exact binary value, halves away from zero. fma gives the product's rounding error, so a
-// value just below a half is not pushed over it by the multiplication.
+// fma gives the product's rounding error, so a value just below a half is not pushed over it by
+// the multiplication.
 double toTwoDecimals(double value)
 {
     const double magnitude = std::abs(value);
@@ -20,8 +17,6 @@ double toTwoDecimals(double value)
     const double result = whole / 100;
     return value < 0 ? -result : result;
 }
-
-}  // namespace
 
 double roundToPrecision(double value, double step, bool midpointDown)
 {

@@ -2,6 +2,10 @@
 
 namespace brelvo {
 
+// The decimal with two places nearest the double's exact value, an exact half away from zero:
+// what writing it with two decimals and reading it back gives (2.675 gives 2.67, 0.125 gives 0.13).
+double toTwoDecimals(double value);
+
 // The value brought to a multiple of `step`, then to two decimals. A nudge of 1e-9 decides
 // halves: down by default (2.345 gives 2.34, -2.345 gives -2.35), up when asked.
 double roundToPrecision(double value, double step, bool midpointDown = true);

@@ -57,6 +57,13 @@ struct FieldRules {
     Mistyped mistyped = Mistyped::fails;
 };
 
+// A field written as null when it is empty.
+template <typename T>
+QJsonValue jsonOrNull(const std::optional<T>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue();
+}
+
 class JsonFields {
 public:
     explicit JsonFields(QJsonObject record, FieldRules rules = {});

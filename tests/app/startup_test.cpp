@@ -12,6 +12,8 @@
 #include "core/sync_coordinator.h"
 #include "core/session_persistence_service.h"
 #include "core/async/start_detached.h"
+#include "features/pos/data/current_cart_local_repository.h"
+#include "features/pos/data/local_payments_repository.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
 #include "utils/logging_providers.h"
@@ -114,13 +116,16 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
     EXPECT_FALSE(firstPaint.databaseWasOpen);
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 22, 23, 27, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 22, 23, 27, 28, 29, 30}));
     EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
     EXPECT_TRUE(m_startup->root()->isVisible());
     // The container logs into the logger made before it.
     EXPECT_EQ(&m_startup->container()->read(debugLoggerProvider), m_startup->debugLogger());
+    // The till's stores were opened with the database and are bound to their providers.
+    EXPECT_NO_THROW(m_startup->container()->read(localPaymentsRepositoryProvider));
+    EXPECT_NO_THROW(m_startup->container()->read(currentCartLocalRepositoryProvider));
 }
 
 TEST_F(StartupTest, AStoredUserWithoutASessionToResumeIsForgottenBeforeTheContainerIsBuilt)
@@ -164,6 +169,8 @@ namespace {
 struct HeardByModule {
     const QList<int>* trace = nullptr;
     int overridesStep = 0;
+    int openedStep = 0;
+    int storesStep = 0;
     int keepAliveStep = 0;
     int entityTypesStep = 0;
     const SyncCoordinator* coordinator = nullptr;
@@ -173,6 +180,8 @@ struct HeardByModule {
 HeardByModule heardByModule;
 
 const Provider<QString> moduleValueProvider{MustOverride{"the recording module overrides it"}};
+const Provider<QString> moduleOpenedProvider{MustOverride{"opened with the database"}};
+const Provider<QString> moduleStoreProvider{MustOverride{"created over a named store"}};
 const Provider<int> moduleKeptProvider{AutoDispose, [](Ref& ref) {
     ++heardByModule.keptBuilds;
     ref.onDispose([] { ++heardByModule.keptDisposals; });
@@ -180,6 +189,15 @@ const Provider<int> moduleKeptProvider{AutoDispose, [](Ref& ref) {
 }};
 
 const FeatureModule recordingModule{
+    .openLocalRepositories = [](DocumentDatabase&, const Clock&, std::vector<Override>& bindings) -> QCoro::Task<void> {
+        heardByModule.openedStep = heardByModule.trace->last();
+        bindings.push_back(moduleOpenedProvider.overrideWithValue(QStringLiteral("opened")));
+        co_return;
+    },
+    .createStoreRepositories = [](DocumentDatabase&, const Clock&, std::vector<Override>& bindings) {
+        heardByModule.storesStep = heardByModule.trace->last();
+        bindings.push_back(moduleStoreProvider.overrideWithValue(QStringLiteral("created")));
+    },
     .addOverrides = [](std::vector<Override>& overrides) {
         heardByModule.overridesStep = heardByModule.trace->last();
         overrides.push_back(moduleValueProvider.overrideWithValue(QStringLiteral("from the module")));
@@ -212,11 +230,15 @@ TEST_F(StartupTest, FeatureModulesAreCalledFromTheirStepsAndTheirScreensShow)
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
     QCoreApplication::processEvents();   // an unwatched provider goes when the loop turns
 
+    EXPECT_EQ(heardByModule.openedStep, 3);
+    EXPECT_EQ(heardByModule.storesStep, 6);
     EXPECT_EQ(heardByModule.overridesStep, 13);
     EXPECT_EQ(heardByModule.keepAliveStep, 15);
     EXPECT_EQ(heardByModule.entityTypesStep, 17);
     ProviderContainer& container = *m_startup->container();
     EXPECT_EQ(container.read(moduleValueProvider), QStringLiteral("from the module"));
+    EXPECT_EQ(container.read(moduleOpenedProvider), QStringLiteral("opened"));
+    EXPECT_EQ(container.read(moduleStoreProvider), QStringLiteral("created"));
     EXPECT_EQ(heardByModule.coordinator, &container.read(syncCoordinatorProvider));
     EXPECT_EQ(heardByModule.keptBuilds, 1);
     EXPECT_EQ(heardByModule.keptDisposals, 0);
@@ -247,7 +269,7 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 22, 23, 27, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 22, 23, 27, 28, 29, 30}));
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(m_startup->root()->isVisible());
 }

@@ -119,6 +119,28 @@ TEST(Rounding, NamedStepsUseTheirOwnStep)
     EXPECT_EQ(roundToPrecision10(1.25), 1.2);
 }
 
+// Cents of the double's exact value, an exact half away from zero, with no step and no nudge.
+struct CentsCase {
+    double in;
+    double out;
+};
+class Cents : public ::testing::TestWithParam<CentsCase> {};
+
+TEST_P(Cents, TakeTheDecimalNearestTheDouble)
+{
+    EXPECT_EQ(toTwoDecimals(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cents, ::testing::Values(
+    CentsCase{2.675, 2.67}, CentsCase{0.125, 0.13}, CentsCase{-0.125, -0.13}, CentsCase{1.005, 1.0},
+    CentsCase{0.045, 0.04}, CentsCase{13.5, 13.5}, CentsCase{14.849999999, 14.85}, CentsCase{0, 0}));
+
+TEST(Rounding, TheCardFeeSendsAnExactHalfUpWhereAmountsSendItDown)
+{
+    EXPECT_EQ(roundToPrecision01(1.5 * 3.00 / 100, false), 0.05);
+    EXPECT_EQ(roundToPrecision01(1.5 * 3.00 / 100), 0.04);
+}
+
 TEST(Money, FormatsDollarsWithGroupingAndTwoDecimals)
 {
     const CurrencyFormatter money;

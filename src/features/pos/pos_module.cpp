@@ -1,7 +1,22 @@
 #include "features/pos/pos_module.h"
 
+#include "features/pos/data/current_cart_local_repository.h"
+#include "features/pos/data/local_payments_repository.h"
+
+#include <memory>
+
 namespace brelvo {
 
-const FeatureModule posModule{};
+const FeatureModule posModule{
+    .openLocalRepositories = [](DocumentDatabase& database, const Clock& clock,
+                                std::vector<Override>& bindings) -> QCoro::Task<void> {
+        std::shared_ptr<CurrentCartLocalRepository> carts = co_await CurrentCartLocalRepository::makeDefault(database, clock);
+        bindings.push_back(currentCartLocalRepositoryProvider.overrideWithValue(std::move(carts)));
+    },
+    .createStoreRepositories = [](DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings) {
+        bindings.push_back(localPaymentsRepositoryProvider.overrideWithValue(
+            std::make_shared<LocalPaymentsRepository>(database, clock)));
+    },
+};
 
 }  // namespace brelvo

@@ -4,8 +4,9 @@
 
 namespace brelvo {
 
-// The till's part of the application start: nothing yet. Its screens are not built, and the cart
-// becomes a queued entity type with the cart core.
+// The till's part of the application start: its current cart and pending card payments are
+// opened with the local database. Its screens are not built yet, and the cart becomes a queued
+// entity type with the cart service.
 extern const FeatureModule posModule;
 
 }  // namespace brelvo

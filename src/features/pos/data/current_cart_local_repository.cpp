@@ -1,6 +1,5 @@
 #include "features/pos/data/current_cart_local_repository.h"
 
-#include "core/document_database.h"
 #include "core/local_database.h"
 
 #include <stdexcept>
@@ -8,15 +7,57 @@
 namespace brelvo {
 
 QCoro::Task<std::unique_ptr<CurrentCartLocalRepository>> CurrentCartLocalRepository::makeDefault(
-    DocumentDatabase& database)
+    DocumentDatabase& database, const Clock& clock)
 {
-    co_return std::make_unique<CurrentCartLocalRepository>(database);
+    co_return std::make_unique<CurrentCartLocalRepository>(database, clock);
+}
+
+Cart CurrentCartLocalRepository::decode(const std::optional<QJsonValue>& record) const
+{
+    if (!record)
+        return Cart::make(m_clock);
+    if (record->isObject())
+        return Cart::fromMap(record->toObject(), m_clock);
+    return Cart::fromJson(record->toString().toUtf8(), m_clock);
+}
+
+QCoro::Task<Cart> CurrentCartLocalRepository::fetchCart()
+{
+    co_return decode(m_database.get(mainStore, cartKey));
+}
+
+QCoro::Task<void> CurrentCartLocalRepository::setCart(const Cart& cart)
+{
+    m_database.put(mainStore, cartKey, QString::fromUtf8(cart.toJson()));
+    co_return;
 }
 
 QCoro::Task<void> CurrentCartLocalRepository::removeCart()
 {
     m_database.remove(mainStore, cartKey);
     co_return;
+}
+
+DocumentDatabase::Subscription CurrentCartLocalRepository::watchCart(std::function<void(const Cart&)> onCart,
+                                                                      std::function<void(std::exception_ptr)> onError)
+{
+    return m_database.onChanges(mainStore.name, [this, onCart = std::move(onCart),
+                                                 onError = std::move(onError)](const QList<RecordChange>& changes) {
+        for (const RecordChange& change : changes) {
+            if (change.key != QJsonValue(cartKey))
+                continue;
+            std::optional<Cart> cart;
+            try {
+                cart = decode(change.value);
+            } catch (...) {
+                if (!onError)
+                    throw;
+                onError(std::current_exception());
+                continue;
+            }
+            onCart(*cart);
+        }
+    });
 }
 
 std::unique_ptr<CurrentCartLocalRepository> currentCartLocalRepositoryOverOpenDatabase()

@@ -1,35 +1,53 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/di/provider.h"
+#include "core/document_database.h"
+#include "features/pos/model/cart.h"
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace brelvo {
 
-class DocumentDatabase;
-
-// The device's one current cart, kept in the main store under "cart".
+// The device's one current cart, kept in the main store under "cart" as the cart's JSON text.
 class CurrentCartLocalRepository {
 public:
     static inline const QString cartKey = QStringLiteral("cart");
 
-    explicit CurrentCartLocalRepository(DocumentDatabase& database) : m_database(database) {}
+    explicit CurrentCartLocalRepository(DocumentDatabase& database, const Clock& clock = Clock::system())
+        : m_database(database), m_clock(clock)
+    {
+    }
 
-    static QCoro::Task<std::unique_ptr<CurrentCartLocalRepository>> makeDefault(DocumentDatabase& database);
+    static QCoro::Task<std::unique_ptr<CurrentCartLocalRepository>> makeDefault(DocumentDatabase& database,
+                                                                               const Clock& clock = Clock::system());
 
+    // A missing record gives a new empty cart, which is not stored. A record that cannot be read
+    // throws FormatException.
+    QCoro::Task<Cart> fetchCart();
+    QCoro::Task<void> setCart(const Cart& cart);
     // Completes once the record is gone from the file; a cart that is not there is no fault.
     QCoro::Task<void> removeCart();
+    // Every committed change of the record; a removed record reads as a new empty cart. A record
+    // that cannot be read goes to `onError` when given.
+    [[nodiscard]] DocumentDatabase::Subscription watchCart(std::function<void(const Cart&)> onCart,
+                                                           std::function<void(std::exception_ptr)> onError = {});
 
 private:
+    Cart decode(const std::optional<QJsonValue>& record) const;
+
     DocumentDatabase& m_database;
+    const Clock& m_clock;
 };
 
 // Over the process's open database; throws "Local database not open" before start-up opened it.
 std::unique_ptr<CurrentCartLocalRepository> currentCartLocalRepositoryOverOpenDatabase();
 
-// Start-up may bind its own instance; without one the repository opens over the process's database.
+// Start-up binds the instance it opened; without one the repository opens over the process's database.
 inline const Provider<CurrentCartLocalRepository> currentCartLocalRepositoryProvider{
     [](Ref&) { return currentCartLocalRepositoryOverOpenDatabase(); }};
 

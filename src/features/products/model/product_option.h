@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QJsonValue>
+#include "features/products/model/consumption.h"
+
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -9,27 +11,48 @@
 namespace brelvo {
 
 // One option of a product: a single choice, a group of choices (it has `options`) or an
-// amount entry.
+// amount entry (one of the two sentinel prices).
 struct ProductOption {
-    QString id;
-    QString name;
-    std::optional<QString> webName;   // the name customers see online
-    std::optional<double> price;
+    // Staff type the amount at the till; the negative one makes the typed amount negative.
+    static constexpr double editorValuePositive = 999999999.99;
+    static constexpr double editorValueNegative = -999999999.99;
+
+    QString id{};
+    QString name{};
+    std::optional<QString> webName{};   // the name customers see online
+    std::optional<double> price{};
     int sortOrder = 0;
-    QList<ProductOption> options;     // its choices
+    QList<ProductOption> options{};     // its choices; empty for a single choice
     bool showOnline = true;
-    QJsonValue consumes;              // stock use, kept as stored
+    QList<Consumption> consumes{};      // extra stock used when chosen
     bool mustChoose = false;
 
+    bool isEditorValModifier() const;
+    bool userInputExpectedAsNegative() const { return isEditorValModifier() && *price < 0; }
+    bool isSingleValModifier() const { return options.isEmpty(); }
     bool isMultiValModifier() const { return !options.isEmpty(); }
-    ProductOption copyWith(int newSortOrder) const
-    {
-        ProductOption copy = *this;
-        copy.sortOrder = newSortOrder;
-        return copy;
-    }
 
-    bool operator==(const ProductOption&) const = default;
+    // A field left out keeps its value; `clearWebName` drops the web name whatever `webName` says.
+    struct Changes {
+        std::optional<QString> name{};
+        std::optional<QString> webName{};
+        bool clearWebName = false;
+        std::optional<double> price{};
+        std::optional<int> sortOrder{};
+        std::optional<QList<ProductOption>> options{};
+        std::optional<bool> showOnline{};
+        std::optional<QList<Consumption>> consumes{};
+        std::optional<bool> mustChoose{};
+    };
+    ProductOption copyWith(const Changes& changes) const;
+
+    QJsonObject toJson() const;
+    // Throws FormatException on a missing id or name or a field of the wrong kind.
+    static ProductOption fromJson(const QJsonObject& json);
+    QString toString() const;
+
+    // Written out: a defaulted one cannot compare the list of its own type.
+    bool operator==(const ProductOption& other) const;
 };
 
 }  // namespace brelvo

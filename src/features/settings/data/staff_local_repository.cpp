@@ -1,7 +1,6 @@
 #include "features/settings/data/staff_local_repository.h"
 
 #include "core/document_database.h"
-#include "core/local_database.h"
 #include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
 
@@ -10,10 +9,10 @@
 
 namespace brelvo {
 
-QCoro::Task<std::unique_ptr<StaffLocalRepository>> StaffLocalRepository::makeDefault()
+QCoro::Task<std::unique_ptr<StaffLocalRepository>> StaffLocalRepository::makeDefault(DocumentDatabase& database,
+                                                                                    const Clock& clock)
 {
-    LocalDatabase* local = co_await LocalDatabase::getInstance();
-    co_return std::make_unique<StaffLocalRepository>(local->database());
+    co_return std::make_unique<StaffLocalRepository>(database, clock);
 }
 
 QList<Staff> StaffLocalRepository::fetchStaff(const QString& siteId) const

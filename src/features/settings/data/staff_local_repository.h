@@ -18,7 +18,8 @@ public:
         : m_database(database), m_clock(clock)
     {
     }
-    static QCoro::Task<std::unique_ptr<StaffLocalRepository>> makeDefault();
+    static QCoro::Task<std::unique_ptr<StaffLocalRepository>> makeDefault(DocumentDatabase& database,
+                                                                          const Clock& clock = Clock::system());
 
     static QString keyFor(const QString& siteId) { return QStringLiteral("staff_site_") + siteId; }
 

@@ -5,6 +5,7 @@
 #include "utils/id_gen.h"
 #include "utils/json_fields.h"
 #include "utils/ordered_json.h"
+#include "utils/record_copy.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -270,8 +271,8 @@ QString Staff::toString() const
 {
     return QStringLiteral("Staff(id: %1, username: %2, name: %3, phone: %4, email: %5, permissions: [%6], "
                           "isActive: %7, timestamp: %8)")
-        .arg(id, username, name.value_or(QStringLiteral("null")), phone.value_or(QStringLiteral("null")),
-             email.value_or(QStringLiteral("null")), permissionsToDbNames(permissions).join(QStringLiteral(", ")),
+        .arg(id, username, textOrNull(name), textOrNull(phone),
+             textOrNull(email), permissionsToDbNames(permissions).join(QStringLiteral(", ")),
              enabled ? QStringLiteral("true") : QStringLiteral("false"), timestamp);
 }
 

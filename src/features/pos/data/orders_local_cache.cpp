@@ -1,0 +1,206 @@
+#include "features/pos/data/orders_local_cache.h"
+
+#include "core/async/serial_queue.h"
+#include "core/async/start_detached.h"
+#include "core/local_database.h"
+#include "core/offline_error.h"
+#include "utils/date_extensions.h"
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+// Local, without offset, so that the texts sort as the times do.
+QString wallClockText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// One listener of `withLocal`. Its steps run one at a time so that lists reach the listener in
+// the order the cloud sent them.
+struct MergedOrders {
+    CartListListener out;
+    SerialQueue steps;
+    std::shared_ptr<void> remote;
+    bool cloudArrived = false;
+    bool cancelled = false;
+
+    void deliver(const QList<Cart>& carts) const
+    {
+        if (!cancelled)
+            out.onData(carts);
+    }
+};
+
+}  // namespace
+
+DocumentDatabase* OrdersLocalCache::database() const
+{
+    return m_database ? m_database : LocalDatabase::dbOrNull();
+}
+
+QDateTime OrdersLocalCache::timeOf(const Cart& cart) const
+{
+    return DateTimeTz::tryParseToSame(cart.timestamp, m_clock.timeZone()).value_or(m_clock.now());
+}
+
+CartListStream OrdersLocalCache::withLocal(CartListStream remote, QDateTime from, QString siteId, QDateTime to,
+                                           QueuedOrdersLoader queued)
+{
+    return [this, remote = std::move(remote), from, siteId, to, queued = std::move(queued)](CartListListener out) {
+        auto state = std::make_shared<MergedOrders>();
+        state->out = std::move(out);
+        const auto step = [](const std::shared_ptr<MergedOrders>& state, std::function<QCoro::Task<void>()> work) {
+            startDetached(state->steps.run([state, work = std::move(work)]() -> QCoro::Task<void> {
+                if (!state->cancelled)
+                    co_await work();
+            }));
+        };
+        const auto newestFirst = [this](QList<Cart> carts) {
+            std::stable_sort(carts.begin(), carts.end(),
+                             [this](const Cart& a, const Cart& b) { return timeOf(a) > timeOf(b); });
+            return carts;
+        };
+
+        step(state, [this, state, siteId, from, to]() -> QCoro::Task<void> {
+            try {
+                const QList<Cart> cached = co_await between(siteId, from, to);
+                if (!state->cloudArrived && !cached.isEmpty())
+                    state->deliver(cached);
+            } catch (...) {
+            }
+        });
+
+        const std::weak_ptr<MergedOrders> weak = state;
+        CartListListener fromCloud;
+        fromCloud.onData = [this, weak, step, siteId, from, to, queued, newestFirst](const QList<Cart>& list) {
+            const auto state = weak.lock();
+            if (!state)
+                return;
+            state->cloudArrived = true;
+            step(state, [this, state, list, siteId, from, to, queued, newestFirst]() -> QCoro::Task<void> {
+                QList<Cart> merged;
+                try {
+                    co_await putAll(siteId, list);
+                    QHash<QString, Cart> waiting;
+                    if (queued)
+                        waiting = co_await queued();
+                    QHash<QString, Cart> byId;
+                    for (const Cart& cart : list)
+                        byId.insert(cart.id, cart);
+                    for (const Cart& cart : waiting) {
+                        const QDateTime when = timeOf(cart);
+                        if (when >= from && when <= to)
+                            byId.insert(cart.id, cart);
+                    }
+                    merged = newestFirst(byId.values());
+                } catch (...) {
+                    merged = list;
+                }
+                state->deliver(merged);
+            });
+        };
+        fromCloud.onError = [this, weak, step, siteId, from, to](std::exception_ptr error) {
+            if (const auto state = weak.lock()) {
+                step(state, [this, state, error, siteId, from, to]() -> QCoro::Task<void> {
+                    if (isOfflineError(error)) {
+                        try {
+                            const QList<Cart> cached = co_await between(siteId, from, to);
+                            if (!cached.isEmpty())
+                                state->deliver(cached);
+                        } catch (...) {
+                        }
+                    }
+                    if (!state->cancelled && state->out.onError)
+                        state->out.onError(error);
+                });
+            }
+        };
+        fromCloud.onDone = [weak, step] {
+            if (const auto state = weak.lock()) {
+                step(state, [state]() -> QCoro::Task<void> {
+                    if (!state->cancelled && state->out.onDone)
+                        state->out.onDone();
+                    co_return;
+                });
+            }
+        };
+        state->remote = remote(std::move(fromCloud));
+        // Ending the subscription ends the cloud's and drops what is still on its way.
+        return std::shared_ptr<void>(nullptr, [state](void*) {
+            state->cancelled = true;
+            state->remote.reset();
+        });
+    };
+}
+
+QCoro::Task<void> OrdersLocalCache::put(const QString& siteId, const Cart& cart)
+{
+    const QList<Cart> one{cart};
+    co_await putAll(siteId, one);
+}
+
+QCoro::Task<void> OrdersLocalCache::putAll(const QString& siteId, const QList<Cart>& carts)
+{
+    DocumentDatabase* db = database();
+    if (!db)
+        co_return;
+    db->transaction([&] {
+        for (const Cart& cart : carts) {
+            db->put(store, cart.id,
+                    QJsonObject{{"siteId", siteId}, {"ts", wallClockText(timeOf(cart))},
+                                {"cart", QString::fromUtf8(cart.toJson())}});
+        }
+    });
+    prune(*db);
+}
+
+void OrdersLocalCache::prune(DocumentDatabase& db)
+{
+    const QString cutoff = wallClockText(m_clock.now().addSecs(-keptSeconds));
+    db.transaction([&] {
+        for (const Record<QString>& record : db.find(store, Finder{Filter::lessThan("ts", cutoff)}))
+            db.remove(store, record.key);
+    });
+}
+
+QCoro::Task<void> OrdersLocalCache::remove(const QString& orderId)
+{
+    if (DocumentDatabase* db = database())
+        db->remove(store, orderId);
+    co_return;
+}
+
+QCoro::Task<std::optional<Cart>> OrdersLocalCache::get(const QString& orderId)
+{
+    DocumentDatabase* db = database();
+    if (!db)
+        co_return std::nullopt;
+    const std::optional<QJsonValue> record = db->get(store, orderId);
+    if (!record)
+        co_return std::nullopt;
+    co_return Cart::fromJson(record->toObject().value("cart").toString().toUtf8(), m_clock);
+}
+
+QCoro::Task<QList<Cart>> OrdersLocalCache::between(const QString& siteId, const QDateTime& from, const QDateTime& to)
+{
+    DocumentDatabase* db = database();
+    if (!db)
+        co_return QList<Cart>{};
+    QList<QPair<QDateTime, Cart>> found;
+    for (const Record<QString>& record : db->find(store, Finder{Filter::equals("siteId", siteId)})) {
+        Cart cart = Cart::fromJson(record.value.toObject().value("cart").toString().toUtf8(), m_clock);
+        const QDateTime when = timeOf(cart);
+        if (when >= from && when <= to)
+            found.append({when, std::move(cart)});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<Cart> carts;
+    for (auto& [when, cart] : found)
+        carts.append(std::move(cart));
+    co_return carts;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/di/provider.h"
+#include "core/document_database.h"
+#include "features/pos/model/cart.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brelvo {
+
+// A stream of order lists: given a listener, it delivers lists, an error or its end to it until
+// the subscription it returns goes.
+struct CartListListener {
+    std::function<void(const QList<Cart>&)> onData;
+    std::function<void(std::exception_ptr)> onError;
+    std::function<void()> onDone;
+};
+using CartListStream = std::function<std::shared_ptr<void>(CartListListener)>;
+// The orders still waiting in the upload queue, by order id.
+using QueuedOrdersLoader = std::function<QCoro::Task<QHash<QString, Cart>>()>;
+
+// About three days of recent orders on the device, for the orders list and for opening an
+// order offline. Does nothing (and gives nothing) before the local database is open.
+class OrdersLocalCache {
+public:
+    static inline const StringStore store{QStringLiteral("orders_cache")};
+    static constexpr qint64 keptSeconds = 259200;
+
+    // Without a database of its own it uses the one start-up opened.
+    explicit OrdersLocalCache(const Clock& clock = Clock::system(), DocumentDatabase* database = nullptr)
+        : m_clock(clock), m_database(database)
+    {
+    }
+
+    QCoro::Task<void> put(const QString& siteId, const Cart& cart);
+    // One transaction, then the orders older than three days go, whichever site they belong to.
+    QCoro::Task<void> putAll(const QString& siteId, const QList<Cart>& carts);
+    QCoro::Task<void> remove(const QString& orderId);
+    QCoro::Task<std::optional<Cart>> get(const QString& orderId);
+    // The site's orders from `from` to `to`, both included, newest first.
+    QCoro::Task<QList<Cart>> between(const QString& siteId, const QDateTime& from, const QDateTime& to);
+
+    // The cloud's orders list with the device's copy: cached orders at once (until the first
+    // cloud list), every cloud list cached and merged with the queued orders of the window, and
+    // cached orders again before an offline error. Nothing starts until it is listened to.
+    CartListStream withLocal(CartListStream remote, QDateTime from, QString siteId, QDateTime to,
+                             QueuedOrdersLoader queued);
+
+    // The order's wall-clock time: its stamp with the offset dropped, or now when unreadable.
+    QDateTime timeOf(const Cart& cart) const;
+
+private:
+    DocumentDatabase* database() const;
+    void prune(DocumentDatabase& database);
+
+    const Clock& m_clock;
+    DocumentDatabase* m_database;
+};
+
+inline const Provider<OrdersLocalCache> ordersLocalCacheProvider{
+    [](Ref&) { return std::make_unique<OrdersLocalCache>(); }};
+
+}  // namespace brelvo

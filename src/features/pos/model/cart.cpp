@@ -1,0 +1,368 @@
+#include "features/pos/model/cart.h"
+
+#include "exceptions/format_exception.h"
+#include "features/pos/model/cart_fields.h"
+#include "utils/date_extensions.h"
+#include "utils/id_gen.h"
+#include "utils/record_copy.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace brelvo {
+
+using namespace cart_fields;
+
+namespace {
+
+template <typename T>
+QJsonArray mapsOf(const QList<T>& records)
+{
+    QJsonArray array;
+    for (const T& record : records)
+        array.append(record.toMap());
+    return array;
+}
+
+template <typename T, typename Read>
+QList<T> readList(const QJsonObject& map, const QString& key, Read read)
+{
+    QList<T> records;
+    for (const QJsonObject& element : objects(map, key).value_or(QList<QJsonObject>{}))
+        records.append(read(element));
+    return records;
+}
+
+}  // namespace
+
+QString CartOffer::headline() const
+{
+    const QString valueText = std::trunc(value) == value ? QString::number(value, 'f', 0) : QString::number(value, 'f', 2);
+    return type == DiscountType::percent ? valueText + QStringLiteral("% off")
+                                         : QStringLiteral("$") + valueText + QStringLiteral(" off");
+}
+
+QJsonObject CartOffer::toMap() const
+{
+    QJsonObject map{{"code", code}, {"type", dbName(type)}, {"value", value}};
+    insertSet(map, "minSpend", minSpend);
+    if (!cats.isEmpty())
+        map.insert("cats", QJsonArray::fromStringList(cats));
+    if (!prods.isEmpty())
+        map.insert("prods", QJsonArray::fromStringList(prods));
+    if (counted)
+        map.insert("counted", true);
+    insertSet(map, "marker", marker);
+    return map;
+}
+
+std::optional<CartOffer> CartOffer::fromMap(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject map = value.toObject();
+    if (!map.value("code").isString())
+        return std::nullopt;
+    const std::optional<double> offerValue = number(map, "value");
+    if (!offerValue)
+        return std::nullopt;
+    const auto texts = [&map](const char* key) {
+        QStringList result;
+        for (const QJsonValue& element : map.value(QLatin1String(key)).toArray())
+            if (element.isString())
+                result.append(element.toString());
+        return result;
+    };
+    CartOffer offer;
+    offer.code = map.value("code").toString();
+    offer.type = DiscountTypes::fromDbName(anyText(map, "type"));
+    offer.value = *offerValue;
+    offer.minSpend = number(map, "minSpend");
+    offer.cats = texts("cats");
+    offer.prods = texts("prods");
+    offer.counted = map.value("counted") == QJsonValue(true);
+    offer.marker = text(map, "marker");
+    return offer;
+}
+
+QJsonObject CartLoyaltyReward::toMap() const
+{
+    QJsonObject map{{"amount", amount}, {"programId", programId}};
+    insertSet(map, "label", label);
+    return map;
+}
+
+CartLoyaltyReward CartLoyaltyReward::fromMap(const QJsonObject& map)
+{
+    return {number(map, "amount").value_or(0), anyText(map, "programId").value_or(QString()), anyText(map, "label")};
+}
+
+QJsonObject Address::toMap() const
+{
+    QJsonObject map;
+    insertSet(map, "line1", line1);
+    insertSet(map, "line2", line2);
+    insertSet(map, "suburb", suburb);
+    insertSet(map, "city", city);
+    insertSet(map, "postcode", postcode);
+    insertSet(map, "country", country);
+    insertSet(map, "notes", notes);
+    return map;
+}
+
+Address Address::fromMap(const QJsonObject& map)
+{
+    return {anyText(map, "line1"), anyText(map, "line2"), anyText(map, "suburb"), anyText(map, "city"),
+            anyText(map, "postcode"), anyText(map, "country"), anyText(map, "notes")};
+}
+
+QString Address::toString() const
+{
+    return QStringLiteral("Address(line1: %1, line2: %2, suburb: %3, city: %4, postcode: %5, country: %6, notes: %7)")
+        .arg(textOrNull(line1), textOrNull(line2), textOrNull(suburb), textOrNull(city),
+             textOrNull(postcode), textOrNull(country), textOrNull(notes));
+}
+
+QJsonObject Fulfilment::toMap() const
+{
+    QJsonObject map{{"type", dbName(type)}};
+    if (address)
+        map.insert("address", address->toMap());
+    insertSet(map, "wantedBy", wantedBy);
+    insertSet(map, "deliveryDate", deliveryDate);
+    insertSet(map, "phone", phone);
+    insertSet(map, "email", email);
+    insertSet(map, "deliveryOption", deliveryOption);
+    insertSet(map, "deliveryName", deliveryName);
+    return map;
+}
+
+Fulfilment Fulfilment::fromMap(const QJsonObject& map)
+{
+    Fulfilment fulfilment;
+    fulfilment.type = FulfilmentTypes::fromDbName(anyText(map, "type")).value_or(FulfilmentType::pickup);
+    if (const auto address = object(map, "address"))
+        fulfilment.address = Address::fromMap(*address);
+    fulfilment.wantedBy = anyText(map, "wantedBy");
+    fulfilment.deliveryDate = anyText(map, "deliveryDate");
+    fulfilment.phone = anyText(map, "phone");
+    fulfilment.email = anyText(map, "email");
+    fulfilment.deliveryOption = anyText(map, "deliveryOption");
+    fulfilment.deliveryName = anyText(map, "deliveryName");
+    return fulfilment;
+}
+
+QString Fulfilment::toString() const
+{
+    return QStringLiteral("Fulfilment(type: %1, address: %2, wantedBy: %3, deliveryDate: %4, phone: %5, email: %6, "
+                          "deliveryOption: %7, deliveryName: %8)")
+        .arg(dbName(type), address ? address->toString() : QStringLiteral("null"), textOrNull(wantedBy),
+             textOrNull(deliveryDate), textOrNull(phone), textOrNull(email), textOrNull(deliveryOption),
+             textOrNull(deliveryName));
+}
+
+Cart Cart::make(const Clock& clock, RandomSource& random)
+{
+    Cart cart;
+    cart.id = timeOrderedId(clock, random);
+    cart.timestamp = toIso8601WithTz(clock.now());
+    return cart;
+}
+
+Cart Cart::copyWith(QList<CartPayment> newPayments) const
+{
+    Cart copy = *this;
+    copy.payments = std::move(newPayments);
+    return copy;
+}
+
+Cart& Cart::addItem(const CartItem& item)
+{
+    items.append(item);
+    return *this;
+}
+
+Cart& Cart::setItem(const CartItem& item)
+{
+    for (CartItem& line : items) {
+        if (line.id == item.id) {
+            line = item;
+            break;
+        }
+    }
+    return *this;
+}
+
+Cart& Cart::addPayment(const CartPayment& payment)
+{
+    payments.append(payment);
+    return *this;
+}
+
+bool Cart::isEmpty() const
+{
+    return items.isEmpty() && totalBalance() == 0 && customer.value_or(QString()).isEmpty()
+           && note.value_or(QString()).isEmpty() && discount.value_or(0) == 0 && !offer && loyaltyRewards.isEmpty();
+}
+
+bool Cart::shouldLock() const
+{
+    return !items.isEmpty() && !payments.isEmpty() && totalBalance() == 0;
+}
+
+qint64 Cart::minutesOld(const Clock& clock) const
+{
+    return DateTimeTz::parseToSame(timestamp, clock.timeZone()).secsTo(clock.now()) / 60;
+}
+
+QString Cart::invoiceReference() const
+{
+    const qsizetype hash = id.indexOf(QLatin1Char('#'));
+    return (hash < 0 ? id : id.mid(hash + 1)).toUpper();
+}
+
+QString Cart::itemSummary() const
+{
+    QStringList parts;
+    for (const CartItem& line : items) {
+        QString part = line.name.value_or(QString());
+        if (line.quantity && *line.quantity > 1)
+            part += QStringLiteral(" (") + line.quantityAsString() + QStringLiteral(")");
+        parts.append(part);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+std::optional<Customer> Cart::parseAccount(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const qsizetype hash = text->indexOf(QLatin1Char('#'));
+    if (hash <= 0)
+        return std::nullopt;
+    return Customer{.id = text->left(hash), .name = text->mid(hash + 1)};
+}
+
+QJsonObject Cart::toMap() const
+{
+    QJsonObject map{{"id", id},
+                    {"customer", jsonOrNull(customer)},
+                    {"account", account ? QJsonValue(account->id + QLatin1Char('#') + account->name) : QJsonValue()},
+                    {"table", table ? QJsonValue(table->toMap()) : QJsonValue()},
+                    {"note", jsonOrNull(note)},
+                    {"discount", jsonOrNull(discount)}};
+    if (discountType != DiscountType::percent)
+        map.insert("discType", dbName(discountType));
+    map.insert("cashout", jsonOrNull(cashout));
+    map.insert("defaultTax", jsonOrNull(defaultTax));
+    map.insert("timestamp", timestamp);
+    map.insert("lastEdit", jsonOrNull(lastEdit));
+    map.insert("items", mapsOf(items));
+    map.insert("payments", mapsOf(payments));
+    if (!loyaltyRewards.isEmpty())
+        map.insert("loyaltyRewards", mapsOf(loyaltyRewards));
+    if (!sent.isEmpty())
+        map.insert("sent", mapsOf(sent));
+    insertSet(map, "laybyId", laybyId);
+    if (fulfilment)
+        map.insert("fulfilment", fulfilment->toMap());
+    if (status)
+        map.insert("status", dbName(*status));
+    if (source)
+        map.insert("source", dbName(*source));
+    insertSet(map, "acceptedAt", acceptedAt);
+    insertSet(map, "acceptedBy", acceptedBy);
+    insertSet(map, "rejectedAt", rejectedAt);
+    insertSet(map, "refundedAmount", refundedAmount);
+    insertSet(map, "refundedAt", refundedAt);
+    insertSet(map, "rejectReason", rejectReason);
+    insertSet(map, "statusToken", statusToken);
+    insertSet(map, "sourceRef", sourceRef);
+    if (offer)
+        map.insert("offer", offer->toMap());
+    insertSet(map, "termsAcceptedAt", termsAcceptedAt);
+    insertSet(map, "termsHash", termsHash);
+    return map;
+}
+
+QByteArray Cart::toJson() const
+{
+    return QJsonDocument(toMap()).toJson(QJsonDocument::Compact);
+}
+
+Cart Cart::fromMap(const QJsonObject& map, const Clock& clock)
+{
+    const std::optional<QString> id = text(map, "id");
+    if (!id)
+        throw FormatException(QStringLiteral("\"id\" must be a text"));
+    Cart cart;
+    cart.id = *id;
+    cart.customer = text(map, "customer");
+    cart.account = parseAccount(text(map, "account"));
+    if (const auto table = object(map, "table"))
+        cart.table = RestaurantTable::fromMap(*table);
+    cart.note = text(map, "note");
+    cart.discount = number(map, "discount");
+    cart.discountType = DiscountTypes::fromDbName(text(map, "discType"));
+    cart.cashout = number(map, "cashout");
+    cart.defaultTax = number(map, "defaultTax");
+    cart.timestamp = text(map, "timestamp").value_or(toIso8601WithTz(clock.now()));
+    cart.lastEdit = text(map, "lastEdit");
+    cart.items = readList<CartItem>(map, "items", &CartItem::fromMap);
+    cart.payments = readList<CartPayment>(map, "payments", [&clock](const QJsonObject& payment) {
+        return CartPayment::fromMap(payment, clock);
+    });
+    cart.loyaltyRewards = readList<CartLoyaltyReward>(map, "loyaltyRewards", &CartLoyaltyReward::fromMap);
+    cart.sent = readList<CartItem>(map, "sent", &CartItem::fromMap);
+    cart.laybyId = text(map, "laybyId");
+    if (const auto fulfilment = object(map, "fulfilment"))
+        cart.fulfilment = Fulfilment::fromMap(*fulfilment);
+    cart.status = OrderStatuses::fromDbName(anyText(map, "status"));
+    cart.source = OrderSources::fromDbName(anyText(map, "source"));
+    cart.acceptedAt = anyText(map, "acceptedAt");
+    cart.acceptedBy = anyText(map, "acceptedBy");
+    cart.rejectedAt = anyText(map, "rejectedAt");
+    cart.refundedAmount = number(map, "refundedAmount");
+    cart.refundedAt = anyText(map, "refundedAt");
+    cart.rejectReason = anyText(map, "rejectReason");
+    cart.statusToken = anyText(map, "statusToken");
+    cart.sourceRef = anyText(map, "sourceRef");
+    cart.offer = CartOffer::fromMap(map.value("offer"));
+    cart.termsAcceptedAt = anyText(map, "termsAcceptedAt");
+    cart.termsHash = anyText(map, "termsHash");
+    return cart;
+}
+
+Cart Cart::fromJson(const QByteArray& json, const Clock& clock)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (!document.isObject())
+        throw FormatException(QStringLiteral("A cart must be a JSON object"));
+    return fromMap(document.object(), clock);
+}
+
+QString Cart::toString() const
+{
+    QStringList lineTexts;
+    for (const CartItem& line : items)
+        lineTexts.append(line.toString());
+    QStringList paymentTexts;
+    for (const CartPayment& payment : payments)
+        paymentTexts.append(payment.toString());
+    const QString accountText = account ? account->id + QLatin1Char('#') + account->name : QStringLiteral("null");
+    const QString totals = total ? QStringLiteral("CartTotals(sale: %1, discount: %2, tax: %3, balance: %4, items: %5)")
+                                       .arg(total->sale).arg(total->discount).arg(total->tax).arg(total->balance)
+                                       .arg(total->items)
+                                 : QStringLiteral("null");
+    return QStringLiteral("Cart(id: %1, customer: %2, account: %3,note: %4, discount: %5, discountType: %6, "
+                          "cashout: %7, items: [%8], payments: [%9], timestamp: %10, total: %11)")
+        .arg(id, textOrNull(customer), accountText, textOrNull(note), numberOrNull(discount),
+             dbName(discountType), numberOrNull(cashout), lineTexts.join(QStringLiteral(", ")),
+             paymentTexts.join(QStringLiteral(", ")))
+        .arg(timestamp, totals);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,93 @@
+#include "features/pos/model/cart_fields.h"
+
+#include "exceptions/format_exception.h"
+
+#include <QJsonDocument>
+
+namespace brelvo::cart_fields {
+
+namespace {
+
+[[noreturn]] void wrongKind(const QString& key, const char* wanted)
+{
+    throw FormatException(QStringLiteral("\"%1\" must be %2").arg(key, QLatin1String(wanted)));
+}
+
+std::optional<QJsonValue> present(const QJsonObject& map, const QString& key)
+{
+    const QJsonValue value = map.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<QString> text(const QJsonObject& map, const QString& key)
+{
+    const std::optional<QJsonValue> value = present(map, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isString())
+        wrongKind(key, "a text");
+    return value->toString();
+}
+
+std::optional<QString> anyText(const QJsonObject& map, const QString& key)
+{
+    const std::optional<QJsonValue> value = present(map, key);
+    if (!value)
+        return std::nullopt;
+    if (value->isString())
+        return value->toString();
+    if (value->isDouble())
+        return QString::number(value->toDouble(), 'g', 17);
+    if (value->isBool())
+        return value->toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::fromUtf8(value->isObject() ? QJsonDocument(value->toObject()).toJson(QJsonDocument::Compact)
+                                               : QJsonDocument(value->toArray()).toJson(QJsonDocument::Compact));
+}
+
+std::optional<double> number(const QJsonObject& map, const QString& key)
+{
+    const std::optional<QJsonValue> value = present(map, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isDouble())
+        wrongKind(key, "a number");
+    return value->toDouble();
+}
+
+std::optional<QJsonObject> object(const QJsonObject& map, const QString& key)
+{
+    const std::optional<QJsonValue> value = present(map, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isObject())
+        wrongKind(key, "an object");
+    return value->toObject();
+}
+
+std::optional<QList<QJsonObject>> objects(const QJsonObject& map, const QString& key)
+{
+    const std::optional<QJsonValue> value = present(map, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isArray())
+        wrongKind(key, "a list");
+    QList<QJsonObject> result;
+    for (const QJsonValue& element : value->toArray()) {
+        if (element.isObject()) {
+            result.append(element.toObject());
+            continue;
+        }
+        const QJsonDocument decoded =
+            element.isString() ? QJsonDocument::fromJson(element.toString().toUtf8()) : QJsonDocument();
+        if (!decoded.isObject())
+            wrongKind(key, "a list of objects");
+        result.append(decoded.object());
+    }
+    return result;
+}
+
+}  // namespace brelvo::cart_fields

@@ -1,0 +1,109 @@
+#include "features/pos/model/cart_payment.h"
+
+#include "features/pos/model/cart_fields.h"
+#include "utils/date_extensions.h"
+#include "utils/id_gen.h"
+#include "utils/record_copy.h"
+
+#include <QJsonArray>
+
+namespace brelvo {
+
+using namespace cart_fields;
+
+CartPayment CartPayment::make(std::optional<double> amount, std::optional<PaymentType> type, const Clock& clock,
+                              RandomSource& random)
+{
+    CartPayment payment;
+    payment.id = timeOrderedId(clock, random);
+    payment.timestamp = toIso8601WithTz(clock.now());
+    payment.type = type;
+    payment.amount = amount;
+    return payment;
+}
+
+CartPayment CartPayment::copyWith(const Changes& changes) const
+{
+    CartPayment copy = *this;
+    assignGiven(copy.type, changes.type);
+    assignGiven(copy.accountId, changes.accountId);
+    assignGiven(copy.cardFee, changes.cardFee);
+    assignGiven(copy.apiData, changes.apiData);
+    return copy;
+}
+
+std::optional<double> CartPayment::amountTaken() const
+{
+    if (!type)
+        return std::nullopt;
+    switch (*type) {
+    case PaymentType::card:
+    case PaymentType::online: return received;
+    case PaymentType::cash:
+    case PaymentType::account:
+    case PaymentType::laybyDeposit:
+    case PaymentType::laybyPayment: return amount;
+    default: return std::nullopt;
+    }
+}
+
+qint64 CartPayment::ageInSeconds(const Clock& clock) const
+{
+    return DateTimeTz::parseToLocal(timestamp, clock.timeZone()).secsTo(clock.now());
+}
+
+QJsonObject CartPayment::toMap() const
+{
+    return {{"id", id},
+            {"type", type ? QJsonValue(dbName(*type)) : QJsonValue()},
+            {"desc", jsonOrNull(desc)},
+            {"received", jsonOrNull(received)},
+            {"amount", jsonOrNull(amount)},
+            {"cashout", jsonOrNull(cashout)},
+            {"cardFee", jsonOrNull(cardFee)},
+            {"rounding", jsonOrNull(rounding)},
+            {"orderId", jsonOrNull(orderId)},
+            {"registerId", jsonOrNull(registerId)},
+            {"accountId", jsonOrNull(accountId)},
+            {"timestamp", timestamp},
+            {"apiData", jsonOrNull(apiData)},
+            {"transactionId", jsonOrNull(transactionId)},
+            {"paidItemIds", paidItemIds ? QJsonValue(QJsonArray::fromStringList(*paidItemIds)) : QJsonValue()}};
+}
+
+CartPayment CartPayment::fromMap(const QJsonObject& map, const Clock& clock)
+{
+    CartPayment payment = make(number(map, "amount"), PaymentTypes::fromDbName(anyText(map, "type")), clock);
+    if (const auto id = anyText(map, "id"))
+        payment.id = *id;
+    if (const auto timestamp = anyText(map, "timestamp"))
+        payment.timestamp = *timestamp;
+    payment.desc = anyText(map, "desc");
+    payment.received = number(map, "received");
+    payment.cashout = number(map, "cashout");
+    payment.cardFee = number(map, "cardFee");
+    payment.rounding = number(map, "rounding");
+    payment.orderId = anyText(map, "orderId");
+    payment.registerId = anyText(map, "registerId");
+    payment.accountId = anyText(map, "accountId");
+    payment.apiData = anyText(map, "apiData");
+    payment.transactionId = anyText(map, "transactionId");
+    const QJsonValue ids = map.value("paidItemIds");
+    if (ids.isArray()) {
+        QStringList texts;
+        for (const QJsonValue& element : ids.toArray())
+            texts.append(element.isString() ? element.toString() : element.toVariant().toString());
+        payment.paidItemIds = texts;
+    }
+    return payment;
+}
+
+QString CartPayment::toString() const
+{
+    return QStringLiteral("CartPayment(id: %1, type: %2, amount: %3, received: %4, cashout: %5, cardFee: %6, "
+                          "rounding: %7, timestamp: %8)")
+        .arg(id, type ? dbName(*type) : QStringLiteral("null"), numberOrNull(amount), numberOrNull(received),
+             numberOrNull(cashout), numberOrNull(cardFee), numberOrNull(rounding), timestamp);
+}
+
+}  // namespace brelvo
