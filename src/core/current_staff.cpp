@@ -1,7 +1,9 @@
 #include "core/current_staff.h"
 
+#include "core/current_session.h"
 #include "core/current_staff_id.h"
 #include "core/staff_list.h"
+#include "utils/console.h"
 
 #include <algorithm>
 
@@ -10,7 +12,8 @@ namespace brelvo {
 const Provider<AsyncValue<std::optional<Staff>>> currentStaffStreamProvider{[](Ref& ref) {
     using Result = AsyncValue<std::optional<Staff>>;
     const std::optional<QString> staffId = ref.watch(currentStaffIdProvider);
-    if (!staffId)
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    if (!staffId || !siteId)
         return Result::data(std::nullopt);
     const AsyncValue<QList<Staff>>& staff = ref.watch(staffListFutureProvider);
     if (staff.hasError())
@@ -19,6 +22,8 @@ const Provider<AsyncValue<std::optional<Staff>>> currentStaffStreamProvider{[](R
     if (!list)
         return Result::loading();
     const auto found = std::find_if(list->begin(), list->end(), [&](const Staff& member) { return member.id == *staffId; });
+    printToConsole(QStringLiteral("currentStaffStreamProvider, yeild site id: ")
+                   + (found == list->end() ? QStringLiteral("null") : found->id));
     return Result::data(found == list->end() ? std::nullopt : std::optional(*found));
 }};
 
