@@ -20,6 +20,11 @@ QString tableOrderUrl(const QString& siteId, const QString& tableId)
     return QStringLiteral("https://") + orderHost() + QStringLiteral("/?site=") + siteId + QStringLiteral("&t=") + tableId;
 }
 
+QString orderQrPayload(const QString& cartId)
+{
+    return QStringLiteral("https://") + orderHost() + QStringLiteral("/orders/") + cartId;
+}
+
 QString fileSafe(const QString& name)
 {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9 &\\-]"));
