@@ -4,8 +4,8 @@
 #include "features/pos/services/cart_printer_service/receipt_layout.h"
 #include "features/print/model/capture_printer.h"
 #include "features/print/services/receipt_logo.h"
+#include "utils/image_helpers.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -40,11 +40,7 @@ QString benchLogo()
 {
     QImage picture(300, 120, QImage::Format_RGB32);
     picture.fill(Qt::darkGray);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return ReceiptLogo::fromPicked(png).value_or(QString());
+    return ReceiptLogo::fromPicked(encodePng(picture)).value_or(QString());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "features/print/model/capture_printer.h"
 #include "features/print/services/receipt_logo.h"
 #include "print_transcript.h"
+#include "utils/image_helpers.h"
 
-#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -86,11 +86,7 @@ QString blackPictureLogo()
 {
     QImage picture(40, 16, QImage::Format_RGB32);
     picture.fill(Qt::black);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return ReceiptLogo::fromPicked(png).value();
+    return ReceiptLogo::fromPicked(encodePng(picture)).value();
 }
 
 }  // namespace

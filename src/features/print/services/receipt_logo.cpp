@@ -1,8 +1,7 @@
 #include "features/print/services/receipt_logo.h"
 
-#include "exceptions/app_exception.h"
+#include "utils/image_helpers.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 #include <algorithm>
@@ -122,12 +121,7 @@ std::optional<QString> fromPicked(const QByteArray& bytes)
         flat = shrinkByAveraging(flat, roundedSide(flat.width() * factor, maxWidth),
                                  roundedSide(flat.height() * factor, maxHeight));
     const QImage dots = blackAndWhite(padToEight(flat));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!dots.save(&buffer, "PNG"))
-        throw AppException(QStringLiteral("The logo could not be written"));
-    return QString::fromLatin1(png.toBase64());
+    return QString::fromLatin1(encodePng(dots).toBase64());
 }
 
 std::optional<QImage> decode(const std::optional<QString>& text)
