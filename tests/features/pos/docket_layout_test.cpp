@@ -2,6 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "features/print/model/capture_printer.h"
+#include "features/print/services/esc_pos_printer.h"
 #include "print_transcript.h"
 
 #include <gtest/gtest.h>
@@ -238,4 +239,22 @@ TEST(DocketLayout, PrintedByTheStaffMemberElseTheSignedInUser)
     user.name = QStringLiteral("Samuel");
     EXPECT_EQ(docketPrintedBy(std::nullopt, user), "Samuel");
     EXPECT_EQ(docketPrintedBy(std::nullopt, std::nullopt), std::nullopt);
+}
+
+TEST(DocketLayout, EveryRowIsOneTheNetworkPrinterTakes)
+{
+    // The printer refuses a row whose widths are not 1 to 12 adding up to 12; unconnected, it
+    // still encodes every command.
+    Cart cart = docketCart();
+    cart.fulfilment = Fulfilment{.type = FulfilmentType::delivery, .address = Address{.line1 = QStringLiteral("5 High St")}};
+    for (double quantity : {1.0, 1.5, 12345.678, 1234567.125, 123456789012.5}) {
+        DocketPage page{.items = {docketLine("1", "Chips", quantity, {docketOption("Salt")}, QStringLiteral("crispy"))},
+                        .cancelItems = {docketLine("2", "Pie", quantity)},
+                        .printedBy = QStringLiteral("Mere"),
+                        .zone = kAuckland};
+        for (PrintPaper paper : {PrintPaper::mm80, PrintPaper::mm58}) {
+            EscPosPrinter printer(paper);
+            EXPECT_NO_THROW(writeDocket(printer, cart, page)) << quantity;
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/order_qr_links.h"
 #include "exceptions/format_exception.h"
 #include "features/print/model/capture_printer.h"
+#include "features/print/services/esc_pos_printer.h"
 #include "features/print/services/receipt_logo.h"
 #include "print_transcript.h"
 #include "utils/image_helpers.h"
@@ -60,6 +61,9 @@ QList<PrintCommand> receiptCommands(const Cart& cart, ReceiptPage page, PrintPap
         page.terminalReceipt = &jsonTerminalReceipt;
     CapturePrinter printer(paper);
     writeReceipt(printer, cart, page);
+    // Unconnected, the network printer still encodes every row and refuses widths it cannot print.
+    EscPosPrinter network(paper);
+    EXPECT_NO_THROW(writeReceipt(network, cart, page));
     return printer.commands();
 }
 
@@ -220,7 +224,7 @@ TEST(ReceiptLayout, TerminalTextComesFromTheLatestPaymentAndBadDataOnlyLeavesItO
                          return QString();
                      }};
     const int feedsWithout = int(commandsOf<FeedCommand>(receiptCommands(cart, page)).size());
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, 2) << "once for each of the two printers receiptCommands writes on";
     EXPECT_EQ(feedsWithout, 3) << "no terminal text, no feed before it";
 }
 
