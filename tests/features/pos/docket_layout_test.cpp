@@ -75,7 +75,16 @@ TEST(DocketItems, MergeTheSameDishAndOrderByCourseThenName)
         CartItem{.id = "7", .productId = "SYS#VOUCHER", .name = "Gift voucher", .quantity = 1},
         docketLine("8", "Steak", 1.5),
     };
-    const QHash<QString, Course> courses{{"p-Cake", Course::dessert}, {"p-Steak", Course::main}};
+    Product cake;
+    cake.id = "p-Cake";
+    cake.course = Course::dessert;
+    Product steak;
+    steak.id = "p-Steak";
+    steak.course = Course::main;
+    Product soup;
+    soup.id = "p-Soup";
+    const QHash<QString, Course> courses = productCourses({cake, steak, soup});
+    EXPECT_EQ(courses.size(), 2);
     const QList<DocketItem> items = DocketItems::fromCartItems(lines, courses).items;
 
     QStringList described;

@@ -130,6 +130,16 @@ DocketItems DocketItems::fromCartItems(const QList<CartItem>& lines, const QHash
     return result;
 }
 
+QHash<QString, Course> productCourses(const QList<Product>& products)
+{
+    QHash<QString, Course> courses;
+    for (const Product& product : products) {
+        if (product.course)
+            courses.insert(product.id, *product.course);
+    }
+    return courses;
+}
+
 std::optional<QString> docketPrintedBy(const std::optional<StaffEntry>& staff, const std::optional<AppUser>& user)
 {
     if (staff) {

@@ -7,6 +7,7 @@
 #include "features/auth/model/app_user.h"
 #include "features/pos/model/cart.h"
 #include "features/print/model/print_surface.h"
+#include "features/products/model/product.h"
 #include "features/settings/model/site.h"
 
 #include <QHash>
@@ -53,6 +54,9 @@ struct DocketPage {
     std::optional<QString> printedBy{};   // the staff member or user; none leaves the footer row out
     QTimeZone zone = QTimeZone::systemTimeZone();
 };
+
+// Each product's course, for the products that have one.
+QHash<QString, Course> productCourses(const QList<Product>& products);
 
 // Who the footer names: the current staff member, else the signed-in user by name or first
 // name; none when neither gives one.
