@@ -21,6 +21,7 @@ namespace brelvo {
 
 struct HttpResponse {
     int status = 0;
+    QByteArray reason;  // the status line's phrase ("Not Found"); empty when the peer gave none
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
 
