@@ -67,26 +67,43 @@ inline std::shared_ptr<ReportLog> consume(PaymentReports reports)
     return log;
 }
 
-// Moves the fake clock from timer to timer, giving the network a moment after each, until
-// `done` or nothing more is waiting.
-template <typename Condition>
-bool settle(FakeClock& clock, Condition done, int steps = 400)
+// Moves the fake clock from timer to timer until `done` or nothing more is waiting. A short
+// wait (a poll's pause) passes after the network has had a moment; a long one (a request's
+// deadline) only once nothing has moved for a while, so a slow handshake is not taken for
+// silence. `progress` counts what has happened so far.
+template <typename Condition, typename Progress>
+bool settleWith(FakeClock& clock, Condition done, Progress progress, int steps = 400)
 {
     for (int i = 0; i < steps; ++i) {
         if (waitUntil(done, std::chrono::milliseconds(40)))
             return true;
-        const auto next = clock.nextDueIn();
-        if (!next)
-            continue;
-        clock.advance(*next);
+        auto next = clock.nextDueIn();
+        if (next && *next >= std::chrono::seconds(5)) {
+            const auto before = progress();
+            waitUntil([&] { return done() || progress() != before; }, std::chrono::milliseconds(400));
+            if (done())
+                return true;
+            if (progress() != before)
+                continue;
+            next = clock.nextDueIn();
+        }
+        if (next)
+            clock.advance(*next);
     }
     return done();
 }
 
+template <typename Condition>
+bool settle(FakeClock& clock, Condition done, int steps = 400)
+{
+    return settleWith(
+        clock, done, [] { return 0; }, steps);
+}
+
 inline bool settle(FakeClock& clock, const std::shared_ptr<ReportLog>& log, int steps = 400)
 {
-    return settle(
-        clock, [log] { return log->done; }, steps);
+    return settleWith(
+        clock, [log] { return log->done; }, [log] { return log->reports.size(); }, steps);
 }
 
 struct TerminalContainer {
