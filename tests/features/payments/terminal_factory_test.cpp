@@ -138,16 +138,7 @@ TEST_F(TerminalStatusTest, APendingWindcavePaymentIsCheckedWithItsRegistersCrede
                             QStringLiteral(R"({"src":"windcave","transactionId":"ref-pending-1","stationId":"4021"})")};
     PaymentApiFactory& factory = terminal.container->read(paymentApiFactoryProvider);
 
-    auto check = [&](PaymentApi& api) {
-        auto result = std::make_shared<std::optional<PaymentApiResult>>();
-        QCoro::Task<void> task = [](PaymentApi& a, QString ref,
-                                    std::shared_ptr<std::optional<PaymentApiResult>> out) -> QCoro::Task<void> {
-            *out = co_await a.check(ref);
-        }(api, *pending.apiData, result);
-        Q_UNUSED(task);
-        EXPECT_TRUE(test::settle(terminal.clock, [result] { return result->has_value(); }));
-        return result->value_or(PaymentApiResult{});
-    };
+    auto check = [&](PaymentApi& api) { return test::settledTask(terminal.clock, api.check(*pending.apiData)); };
     // Built from the stored JSON alone, the driver has no credentials and never settles.
     EXPECT_EQ(check(*factory.createByApiData(pending.apiData)).message, "Authentication error - Check HIT credentials");
 

@@ -106,6 +106,32 @@ inline bool settle(FakeClock& clock, const std::shared_ptr<ReportLog>& log, int 
         clock, [log] { return log->done; }, [log] { return log->reports.size(); }, steps);
 }
 
+// Runs `task` while the clock moves; its value, or what it threw.
+template <typename T>
+T settledTask(FakeClock& clock, QCoro::Task<T> task)
+{
+    struct Outcome {
+        std::optional<T> value;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QCoro::Task<void> driver = [](QCoro::Task<T> t, std::shared_ptr<Outcome> out) -> QCoro::Task<void> {
+        try {
+            out->value.emplace(co_await std::move(t));
+        } catch (...) {
+            out->error = std::current_exception();
+        }
+        out->done = true;
+    }(std::move(task), outcome);
+    Q_UNUSED(driver);
+    if (!settle(clock, [outcome] { return outcome->done; }))
+        throw TaskTimedOut("the task did not finish while the clock moved");
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return std::move(*outcome->value);
+}
+
 struct TerminalContainer {
     // On `shared` (a signed-in session's clock) when given, else on a clock of its own.
     explicit TerminalContainer(FakeClock* shared = nullptr) : clock(shared ? *shared : ownClock)

@@ -33,17 +33,7 @@ protected:
         EXPECT_TRUE(test::settle(terminal.clock, log));
         return log;
     }
-    PaymentApiResult checked(const QString& reference)
-    {
-        auto result = std::make_shared<std::optional<PaymentApiResult>>();
-        QCoro::Task<void> task = [](VerifoneService& d, QString ref,
-                                    std::shared_ptr<std::optional<PaymentApiResult>> out) -> QCoro::Task<void> {
-            *out = co_await d.check(ref);
-        }(*driver, reference, result);
-        Q_UNUSED(task);
-        EXPECT_TRUE(test::settle(terminal.clock, [result] { return result->has_value(); }));
-        return result->value_or(PaymentApiResult{});
-    }
+    PaymentApiResult checked(const QString& reference) { return test::settledTask(terminal.clock, driver->check(reference)); }
 
     test::SignedInSession session;
     test::FakeVerifone cloud;

@@ -98,15 +98,9 @@ TEST(PracticeTerminal, AnUnknownOutcomeChecksOutPaidAndOtherChecksReplayTheScena
     EXPECT_TRUE(log->last().isUnknown());
 
     auto check = [&](const QString& reference) {
-        std::optional<PaymentApiResult> result;
-        QCoro::Task<void> task = [](VirtualTerminalService& t, QString ref,
-                                    std::optional<PaymentApiResult>& out) -> QCoro::Task<void> {
-            out = co_await t.check(ref);
-        }(terminal, reference, result);
-        Q_UNUSED(task);
         const qint64 start = clock.nowMicros();
-        EXPECT_TRUE(test::settle(clock, [&] { return result.has_value(); }));
-        return std::make_pair(*result, (clock.nowMicros() - start) / 1000);
+        PaymentApiResult result = test::settledTask(clock, terminal.check(reference));
+        return std::make_pair(result, (clock.nowMicros() - start) / 1000);
     };
     const auto [resolved, waitedMs] = check(*log->last().apiResponseJson);
     EXPECT_EQ(resolved.result, "SUCCESS");

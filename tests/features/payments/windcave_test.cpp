@@ -32,17 +32,7 @@ protected:
         driverHolder = std::make_unique<WindcaveService>(*terminal.container, windcaveConfig());
     }
 
-    PaymentApiResult run(QCoro::Task<PaymentApiResult> task)
-    {
-        auto result = std::make_shared<std::optional<PaymentApiResult>>();
-        QCoro::Task<void> driverTask = [](QCoro::Task<PaymentApiResult> t,
-                                          std::shared_ptr<std::optional<PaymentApiResult>> out) -> QCoro::Task<void> {
-            *out = co_await std::move(t);
-        }(std::move(task), result);
-        Q_UNUSED(driverTask);
-        EXPECT_TRUE(test::settle(terminal.clock, [result] { return result->has_value(); }));
-        return result->value_or(PaymentApiResult{});
-    }
+    PaymentApiResult run(QCoro::Task<PaymentApiResult> task) { return test::settledTask(terminal.clock, std::move(task)); }
 
     test::TerminalContainer terminal;
     // It stamps each request on the driver's clock.

@@ -1,6 +1,7 @@
 #include "smartpay_service.h"
 
 #include "core/clock_provider.h"
+#include "core/offline_error.h"
 #include "features/payments/services/terminal_support.h"
 #include "utils/double_extensions.h"
 
@@ -146,10 +147,10 @@ QCoro::Task<SmartpayService::PollOutcome> SmartpayService::readStatus(QString po
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool lost = terminal::isTimeout(failure) || terminal::isConnectionFailure(failure);
+    const bool lost = terminal::isTimeout(failure) || isConnectionError(failure);
     co_return PollOutcome{false, lost,
                           smartpayReport(QStringLiteral("ERROR"),
-                                         terminal::isConnectionFailure(failure)
+                                         isConnectionError(failure)
                                              ? QStringLiteral("No internet connection")
                                              : withoutExceptionPrefix(terminal::failureText(failure)),
                                          reference)};
@@ -224,7 +225,7 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
         failure = std::current_exception();
     }
     if (!sent) {
-        const bool offline = terminal::isTimeout(failure) || terminal::isConnectionFailure(failure);
+        const bool offline = terminal::isTimeout(failure) || isConnectionError(failure);
         {
             PaymentApiResult yielded =
                 smartpayReport(QStringLiteral("ERROR"),

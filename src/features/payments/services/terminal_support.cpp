@@ -3,7 +3,6 @@
 #include "build_stamp_values.h"
 #include "core/clock_provider.h"
 #include "core/http_client_provider.h"
-#include "core/offline_error.h"
 #include "utils/id_gen.h"
 #include "utils/logging_providers.h"
 
@@ -67,17 +66,6 @@ bool isTimeout(const std::exception_ptr& error)
         return true;
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what()).toLower().contains(QLatin1String("timeoutexception"));
-    } catch (...) {
-        return false;
-    }
-}
-
-bool isConnectionFailure(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return isConnectionError(e);
     } catch (...) {
         return false;
     }

@@ -57,7 +57,6 @@ QString newReference();
 
 // The request's own deadline, or a failure whose text names a time-out exception.
 bool isTimeout(const std::exception_ptr& error);
-bool isConnectionFailure(const std::exception_ptr& error);
 QString failureText(const std::exception_ptr& error);
 
 // The text of the earlier report's JSON, when `reference` is one ("{" ... "}").

@@ -1,6 +1,7 @@
 #include "verifone_service.h"
 
 #include "core/partner_api_client.h"
+#include "core/offline_error.h"
 #include "features/payments/services/terminal_support.h"
 
 #include <QJsonDocument>
@@ -157,7 +158,7 @@ PaymentReports VerifoneService::transaction(bool refund, double amount, std::opt
     {
         PaymentApiResult yielded =
             verifoneReport(QStringLiteral("ERROR"),
-                           terminal::isConnectionFailure(failure) ? QStringLiteral("No internet connection")
+                           isConnectionError(failure) ? QStringLiteral("No internet connection")
                                                                   : terminal::failureText(failure),
                            reference);
         co_yield yielded;
@@ -185,7 +186,7 @@ QCoro::Task<PaymentApiResult> VerifoneService::check(QString reference)
         failure = std::current_exception();
     }
     co_return verifoneReport(QStringLiteral("ERROR"),
-                             terminal::isConnectionFailure(failure) ? QStringLiteral("No internet connection")
+                             isConnectionError(failure) ? QStringLiteral("No internet connection")
                                                                     : terminal::failureText(failure),
                              txRef);
 }

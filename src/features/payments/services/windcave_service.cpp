@@ -2,6 +2,7 @@
 
 #include "core/clock_provider.h"
 #include "core/current_site.h"
+#include "core/offline_error.h"
 #include "features/payments/services/terminal_support.h"
 
 #include <QDateTime>
@@ -399,7 +400,7 @@ PaymentReports WindcaveService::transaction(QString txnType, double amount, std:
     if (terminal::isTimeout(failure)) {
         result = QStringLiteral("TIMEOUT");
         message = QStringLiteral("Timed out. Check for pending payment");
-    } else if (terminal::isConnectionFailure(failure)) {
+    } else if (isConnectionError(failure)) {
         message = QStringLiteral("No internet connection");
     }
     trace(QStringLiteral("> WINDCAVE | PAYMENT %1 | TxRef: %2 | Error: %3").arg(result, reference, message));
@@ -441,7 +442,7 @@ QCoro::Task<WindcaveService::StatusOutcome> WindcaveService::statusCheck(QString
     if (terminal::isTimeout(failure))
         co_return StatusOutcome{false, report(QStringLiteral("PROCESSING"),
                                               QStringLiteral("Waiting for terminal response..."), reference)};
-    if (terminal::isConnectionFailure(failure))
+    if (isConnectionError(failure))
         co_return StatusOutcome{false,
                                 report(QStringLiteral("ERROR"), QStringLiteral("No internet connection"), reference)};
     co_return StatusOutcome{false, report(QStringLiteral("ERROR"), terminal::failureText(failure), reference)};
