@@ -77,6 +77,11 @@ FakeSmartpay::FakeSmartpay() : HttpFake(TestTlsIdentity::shared().certificate, T
                 m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
                 return;
             }
+            if (code < 0) {
+                QHttpServerResponse(QByteArrayLiteral("text/html"), QByteArrayLiteral("<html>Bad Gateway</html>"))
+                    .write(std::move(responder));
+                return;
+            }
             answer.insert(QStringLiteral("transactionId"), QStringLiteral("sp-txn-1"));
             QHttpServerResponse(answer, static_cast<QHttpServerResponse::StatusCode>(code)).write(std::move(responder));
         });

@@ -48,7 +48,8 @@ public:
     QString baseAddress() const;  // https://127.0.0.1:<port>/POS
     // The polling address the next transaction answer gives; its own by default.
     void setPollingAddress(QString address) { m_pollingAddress = std::move(address); }
-    // Each poll takes the next status answer; the last one repeats. A status of 0 is silence.
+    // Each poll takes the next status answer; the last one repeats. A status of 0 is silence,
+    // -1 a page that is not JSON.
     void playPolls(std::vector<std::pair<int, QJsonObject>> answers) { m_polls = {answers.begin(), answers.end()}; }
     static QJsonObject status(const QString& transactionStatus, const QJsonObject& data);
 

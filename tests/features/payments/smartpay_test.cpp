@@ -104,6 +104,23 @@ TEST_F(SmartpayTest, TwentyPollsWithoutAnOutcomeEndUnknownAndALostPollToo)
     EXPECT_EQ(log->last().message, "Delayed, status unknown");
 }
 
+TEST_F(SmartpayTest, ADeclineIsNoPayment)
+{
+    cloud.playPolls({{200, Status::status("COMPLETED", {{"Result", "FAILED"}, {"TransactionResult", "DECLINED"}})}});
+    const auto declined = paid(8.00);
+    EXPECT_EQ(declined->last().result, "FAILED");
+    EXPECT_EQ(declined->last().message, "The payment failed");
+    EXPECT_FALSE(declined->last().isUnknown());
+}
+
+TEST_F(SmartpayTest, AGarbledPollIsAnErrorThatKeepsThePaymentPending)
+{
+    cloud.playPolls({{-1, {}}});
+    const auto log = paid(8.00);
+    EXPECT_EQ(log->last().result, "ERROR");
+    EXPECT_TRUE(log->last().isUnknown());
+}
+
 TEST_F(SmartpayTest, APollThatIsNeverAnsweredLosesTheConnection)
 {
     cloud.playPolls({{0, {}}});

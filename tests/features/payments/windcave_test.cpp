@@ -91,6 +91,18 @@ TEST_F(WindcaveTest, APurchaseWithCashOutSendsTheDocumentByteForByteAndEndsPaidW
     EXPECT_FALSE(noCashOut.contains("AmountCash"));
 }
 
+TEST_F(WindcaveTest, NothingIsSentUntilTheReportAfterConnectingIsAskedFor)
+{
+    PaymentReports reports = driver().pay(10.00);
+    const PaymentApiResult first = test::settledTask(terminal.clock, [](PaymentReports& r) -> QCoro::Task<PaymentApiResult> {
+        auto it = co_await r.begin();
+        co_return *it;
+    }(reports));
+    EXPECT_EQ(first.result, "CONNECTING");
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(fake.received().empty());   // the caller stores the pending payment meanwhile
+}
+
 TEST_F(WindcaveTest, TooManyAttemptsLengthenTheWaitBetweenPolls)
 {
     using Play = test::FakeWindcave::Play;

@@ -7,6 +7,7 @@
 #include "core/di/provider_container.h"
 #include "features/payments/model/windcave_hit_result.h"
 #include "features/payments/services/payment_api.h"
+#include "utils/http_client.h"
 
 #include <QJsonObject>
 
