@@ -1,6 +1,9 @@
 #include "features/settings/settings_module.h"
 
 #include "features/settings/data/local_settings_repository.h"
+#include "features/settings/data/staff_list_providers.h"
+
+#include <memory>
 
 namespace brelvo {
 
@@ -14,6 +17,13 @@ void createSettingsStoreRepositories(DocumentDatabase& database, const Clock&, s
 
 }  // namespace
 
-const FeatureModule settingsModule{.createStoreRepositories = &createSettingsStoreRepositories};
+const FeatureModule settingsModule{
+    .openLocalRepositories = [](DocumentDatabase& database, const Clock& clock,
+                                std::vector<Override>& bindings) -> QCoro::Task<void> {
+        std::shared_ptr<StaffLocalRepository> staff = co_await StaffLocalRepository::makeDefault(database, clock);
+        bindings.push_back(staffLocalRepositoryProvider.overrideWithValue(std::move(staff)));
+    },
+    .createStoreRepositories = &createSettingsStoreRepositories,
+};
 
 }  // namespace brelvo
