@@ -12,6 +12,7 @@
 #include "core/refresh_requests.h"
 #include "core/sync_coordinator.h"
 #include "features/products/data/products_cached_repository.h"
+#include "features/products/model/system_products.h"
 #include "features/products/products_module.h"
 #include "utils/debug_logger_service.h"
 #include "utils/logging_providers.h"
@@ -250,6 +251,18 @@ TEST_F(ProductsCache, ReadsFillAMissAndFallBackToTheCloudRows)
     // A search with a blank query and no categories is the whole list.
     EXPECT_EQ(test::runTask(products().searchProducts(QStringList{}, QStringLiteral("  "))).size(), 2);
     EXPECT_EQ(test::runTask(products().searchProducts(std::nullopt, QStringLiteral("SCO"))).size(), 1);
+    // The search provider adds the system products: all of them without a query, else the matches.
+    const auto searched = [&](const ProductSearch& search) {
+        const auto held = container->listen(productsListSearchProvider(search), [](const auto&) {});
+        EXPECT_TRUE(test::waitUntil([&] { return !container->read(productsListSearchProvider(search)).isLoading(); }));
+        QStringList names;
+        for (const Product& product : container->read(productsListSearchProvider(search)).value())
+            names.append(product.name);
+        return names;
+    };
+    EXPECT_EQ(searched({{"hot"}, QString()}).size(), 2 + SystemProducts::all().size());
+    const QString systemName = SystemProducts::all().value(0).name;
+    EXPECT_EQ(searched({{}, systemName}), QStringList{systemName});
 
     // Products already in web order record nothing.
     const auto recorded = [&] { return container->read(productsCacheUpdateNotifierProvider); };

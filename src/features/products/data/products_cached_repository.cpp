@@ -246,11 +246,7 @@ void ProductsCachedRepository::applyToCache(const QString& siteId, const QString
     } else if (operation == kUpdate) {
         const Product product = Product::fromJson(data);
         m_local.change(siteId, [&product](QList<Product>& products) {
-            const auto same = std::find_if(products.begin(), products.end(), [&product](const Product& p) { return p.id == product.id; });
-            if (same != products.end())
-                *same = product;
-            else
-                products.append(product);
+            ProductsLocalRepository::replaceOrAppend(products, product);
         });
     } else if (operation == kDelete) {
         const QString id = data.value("id").toString();
@@ -381,6 +377,19 @@ QCoro::Task<QList<Product>> productsList(Ref& ref)
     ref.watch(productsCacheUpdateNotifierProvider);
     ProductsCachedRepository& products = ref.watch(productsCachedRepositoryProvider);
     co_return co_await products.fetchProducts();
+}
+
+QCoro::Task<QList<Product>> productsSearch(Ref& ref, const ProductSearch& search)
+{
+    ref.watch(currentSiteIdProvider);
+    ref.watch(productsCacheUpdateNotifierProvider);
+    ProductsCachedRepository& products = ref.watch(productsCachedRepositoryProvider);
+    const QString query = search.query;
+    QList<Product> found = co_await products.searchProducts(search.categories, query);
+    found.append(SystemProducts::all());
+    if (query.trimmed().isEmpty())
+        co_return found;
+    co_return filterProducts(found, std::nullopt, query);
 }
 
 QCoro::Task<std::optional<Product>> productById(Ref& ref, const QString& id)

@@ -108,6 +108,22 @@ inline const StreamProvider<int> productsRefreshTickerProvider{&productsRefreshT
 QCoro::Task<QList<Product>> productsList(Ref& ref);
 inline const FutureProvider<QList<Product>> productsListFutureProvider{AutoDispose, &productsList};
 
+// What the catalogue search asks: category ids (empty: any) and a query (blank: none).
+struct ProductSearch {
+    QStringList categories;
+    QString query;
+
+    bool operator==(const ProductSearch&) const = default;
+};
+inline size_t qHash(const ProductSearch& search, size_t seed = 0)
+{
+    return qHashMulti(seed, search.categories, search.query);
+}
+
+// The shop's matching products and then the system products, filtered by the query too.
+QCoro::Task<QList<Product>> productsSearch(Ref& ref, const ProductSearch& search);
+inline const FutureProviderFamily<QList<Product>, ProductSearch> productsListSearchProvider{AutoDispose, &productsSearch};
+
 QCoro::Task<std::optional<Product>> productById(Ref& ref, const QString& id);
 inline const FutureProviderFamily<std::optional<Product>, QString> productFutureProvider{AutoDispose, &productById};
 
