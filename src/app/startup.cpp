@@ -26,6 +26,7 @@
 #include "core/pending_sync_provider.h"
 #include "core/sync_coordinator.h"
 #include "core/sync_wake.h"
+#include "features/auth/services/authentication_service.h"
 #include "utils/console.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -161,7 +162,19 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              m_keptAlive.push_back(m_container->listen(appInactiveServiceProvider, [](const auto&) {}));
              co_return;
          }},
-        // 16: the session-invalid sign-out.
+        {16, [this]() -> QCoro::Task<void> {
+             // The credential provider has already dropped the session; this ends the rest of it.
+             QObject::connect(m_credentials.get(), &AwsCredentialProvider::onSessionInvalid, m_credentials.get(),
+                              [this](const std::optional<QString>& reason) {
+                                  QJsonObject data;
+                                  data.insert(QStringLiteral("reason"), reason.value_or(QStringLiteral("unspecified")));
+                                  m_debugLogger->log(QStringLiteral("Session"),
+                                                     QStringLiteral("Broker declared the session invalid, signing out"),
+                                                     data);
+                                  startDetached(m_container->read(authenticationServiceProvider).signOut());
+                              });
+             co_return;
+         }},
         {17, [this]() -> QCoro::Task<void> {
              // The feature modules register their entity types' repositories.
              SyncCoordinator& coordinator = m_container->read(syncCoordinatorProvider);
