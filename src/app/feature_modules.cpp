@@ -3,6 +3,7 @@
 #include "features/auth/auth_module.h"
 #include "features/food_safety/food_safety_module.h"
 #include "features/pos/pos_module.h"
+#include "features/print/print_module.h"
 #include "features/products/products_module.h"
 #include "features/settings/settings_module.h"
 #include "features/tables/tables_module.h"
@@ -12,7 +13,7 @@ namespace brelvo {
 const FeatureModules& featureModules()
 {
     static const FeatureModules modules{
-        &settingsModule, &authModule, &productsModule, &posModule, &tablesModule, &foodSafetyModule,
+        &settingsModule, &authModule, &productsModule, &posModule, &printModule, &tablesModule, &foodSafetyModule,
     };
     return modules;
 }

@@ -192,7 +192,11 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              m_wakeTicks = startSyncWakeTicks(*m_container, m_clock);
              co_return;
          }},
-        // 28: the refreshers and the update check.
+        {28, [this]() -> QCoro::Task<void> {
+             // The update check joins the refreshers here when it arrives.
+             callModules<&FeatureModule::startRefreshers>(m_modules, *m_container, m_keptAlive);
+             co_return;
+         }},
         {29, [this]() -> QCoro::Task<void> {
              registerErrorHandlers(m_container->read(errorLoggerProvider));
              co_return;

@@ -10,6 +10,7 @@
 #include "core/local_event_log.h"
 #include "utils/console.h"
 #include "utils/error_logger.h"
+#include "utils/record_copy.h"
 
 #include <QSet>
 #include <QUuid>
@@ -19,15 +20,6 @@
 #include <limits>
 
 namespace brelvo {
-
-namespace {
-
-QString textOrNull(const std::optional<QString>& text)
-{
-    return text ? *text : QStringLiteral("null");
-}
-
-}  // namespace
 
 AuditContext AuditContext::read(ProviderContainer& container)
 {

@@ -1,6 +1,7 @@
 #include "core/current_session.h"
 
 #include "core/auth_providers.h"
+#include "core/di/provider_container.h"
 #include "core/session_persistence_service.h"
 #include "exceptions/provider_not_overridden_exception.h"
 
@@ -79,6 +80,14 @@ SessionBookkeeping installSessionBookkeeping(Ref& ref)
     ref.listen(currentSiteAccountIdProvider, [&service](const Id&, const Id& next) { service.saveAccountId(next); });
     ref.listen(currentRegisterIdProvider, [&service](const Id&, const Id& next) { service.saveRegisterId(next); });
     return {};
+}
+
+QString requireSiteId(ProviderContainer& container)
+{
+    const std::optional<QString> siteId = container.read(currentSiteIdProvider);
+    if (!siteId)
+        throw NoActiveSiteException(QStringLiteral("No active site"));
+    return *siteId;
 }
 
 }  // namespace brelvo

@@ -6,6 +6,7 @@
 
 #include "core/di/notifier_provider.h"
 #include "core/di/provider.h"
+#include "exceptions/app_exception.h"
 
 #include <QString>
 
@@ -61,6 +62,15 @@ inline const NotifierProvider<CurrentUserIsAdminNotifier> currentUserIsAdminProv
 inline const NotifierProvider<CurrentSiteIdNotifier> currentSiteIdProvider;
 inline const NotifierProvider<CurrentSiteAccountIdNotifier> currentSiteAccountIdProvider;
 inline const NotifierProvider<CurrentRegisterIdNotifier> currentRegisterIdProvider;
+
+class NoActiveSiteException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// The current site id, for records filed under the site; throws NoActiveSiteException ("No
+// active site") before a site is chosen.
+QString requireSiteId(ProviderContainer& container);
 
 // Reading it once installs the listeners that write each state to the preferences and clear
 // the states that depend on another: no user clears site and register, no site clears the

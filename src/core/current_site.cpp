@@ -2,6 +2,7 @@
 
 #include "core/app_inactive_service.h"
 #include "core/clock_provider.h"
+#include "core/current_account.h"
 #include "core/current_session.h"
 #include "core/device_preferences.h"
 #include "core/di/settled.h"
@@ -190,7 +191,7 @@ QCoro::Task<std::optional<Site>> currentSite(Ref& ref)
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<Site>> accountSites(Ref& ref)
+std::optional<QString> watchCurrentAccountId(Ref& ref)
 {
     std::optional<QString> accountId = ref.watch(currentSiteAccountIdProvider);
     if (!accountId) {
@@ -198,6 +199,12 @@ QCoro::Task<QList<Site>> accountSites(Ref& ref)
         if (const std::optional<Site>* loaded = site.valueOrNull(); loaded && *loaded)
             accountId = (*loaded)->accountId;
     }
+    return accountId;
+}
+
+QCoro::Task<QList<Site>> accountSites(Ref& ref)
+{
+    const std::optional<QString> accountId = watchCurrentAccountId(ref);
     if (!accountId || accountId->isEmpty())
         co_return QList<Site>{};
     const SiteRemoteRepository& sites = ref.read(siteRemoteRepositoryProvider);

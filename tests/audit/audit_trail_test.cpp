@@ -1,6 +1,7 @@
 #include "dynamo_table.h"
 #include "fake_clock.h"
 #include "local_cloud.h"
+#include "queue_over_cut_cloud.h"
 #include "run_task.h"
 #include "sample_audit_event.h"
 #include "tcp_relay.h"
@@ -55,14 +56,8 @@ AppUser ana()
 
 // The trail of site s1 on the fake clock, its audit table on DynamoDB Local behind a relay the
 // test cuts to take the network away.
-class AuditTrailTest : public testing::Test {
+class AuditTrailTest : public testing::Test, protected test::QueueOverCutCloud {
 protected:
-    test::TestTable table;
-    test::TcpRelay relay{table.endpoint().host(), static_cast<quint16>(table.endpoint().port())};
-    QTemporaryDir directory;
-    test::FakeClock clock;
-    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
-    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
     std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<Override>{
         clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
         localEventLogProvider.overrideWithValue(log),

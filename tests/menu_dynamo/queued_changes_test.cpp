@@ -2,6 +2,7 @@
 
 #include "dynamo_table.h"
 #include "fake_clock.h"
+#include "queue_over_cut_cloud.h"
 #include "run_task.h"
 #include "tcp_relay.h"
 
@@ -28,14 +29,8 @@ using namespace std::chrono_literals;
 
 // The change queue of site A on the fake clock, sending to DynamoDB Local through a relay the
 // test cuts to take the network away.
-class QueuedChanges : public testing::Test {
+class QueuedChanges : public testing::Test, protected test::QueueOverCutCloud {
 protected:
-    test::TestTable table;
-    test::TcpRelay relay{table.endpoint().host(), static_cast<quint16>(table.endpoint().port())};
-    QTemporaryDir directory;
-    test::FakeClock clock;
-    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
-    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
     std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<Override>{
         clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
         localEventLogProvider.overrideWithValue(log),

@@ -4,7 +4,7 @@
 
 namespace brelvo {
 
-// The products' part of the application start: nothing yet, the feature holds value types only.
+// The products' part of the application start: the shops' local product lists, opened at step 3.
 extern const FeatureModule productsModule;
 
 }  // namespace brelvo

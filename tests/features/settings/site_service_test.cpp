@@ -44,7 +44,7 @@ protected:
             }),
             currentSiteProvider.overrideWith([this](Ref& ref) -> QCoro::Task<std::optional<Site>> {
                 events.push_back("site " + cachedVersion(ref));
-                co_return held;
+                co_return std::optional<Site>(held);
             }),
         };
         if (withPreferences)
@@ -164,7 +164,8 @@ TEST_F(SiteServiceTest, AFetchPastFifteenSecondsFallsBackToTheCopyInMemory)
     open(true, hanging);
     bool done = false;
     startDetached([&]() -> QCoro::Task<void> {
-        co_await service().mutate([](const Site& site) { return addCategoryNamed(site, "Drinks"); });
+        SiteChange addDrinks = [](const Site& site) { return addCategoryNamed(site, "Drinks"); };
+        co_await service().mutate(std::move(addDrinks));
         done = true;
     });
     cloud.clock.advance(14s);
@@ -227,6 +228,25 @@ TEST_F(SiteServiceTest, TheConsoleWriteChecksTheStoredFeaturesFirst)
     EXPECT_EQ(after.ver, 3);
     EXPECT_FALSE(device.preferences.contains(CurrentSiteCache::key));
     EXPECT_EQ(events, (std::vector<std::string>{"stream -", "site -"}));
+}
+
+TEST_F(SiteServiceTest, OperationsWriteThroughTheProtocolAndAnUnknownIdStillRaisesTheVersion)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 1));
+    holdStored();
+    open();
+    test::runTask(service().setStaffSignIn(true, true));
+    test::runTask(service().renameRegister("r9", "Nowhere"));
+    test::runTask(service().setCapabilityRequirement(Capability::refund, Permissions::admin));
+    test::runTask(service().updateStockLocations([](const QStringList&) { return QStringList{" Cool room", "cool room "}; }));
+    const Site stored = *cloud.stored("a1", "s1");
+    EXPECT_EQ(stored.ver, 5);
+    EXPECT_TRUE(stored.requireStaffAuth);
+    EXPECT_FALSE(stored.pickStaff);
+    EXPECT_EQ(stored.capabilityRequirements, (CapabilityRequirements{{Capability::refund, Permissions::admin}}));
+    EXPECT_EQ(stored.settings.stockLocations, QStringList{"Cool room"});
+    EXPECT_THROW(test::runTask(service().removeCategory("c9")), std::out_of_range);
+    EXPECT_EQ(cloud.stored("a1", "s1")->ver, 5);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ QCoro::Task<UserRecords> readUserRecords(DecimalDocumentClient& documents, QStri
     const DocumentQueryPage userPage = co_await std::move(users);
     const DocumentQueryPage emailPage = co_await std::move(emails);
     const DocumentQueryPage phonePage = co_await std::move(phones);
-    UserRecords records{.emailItems = emailPage.items, .phoneItems = phonePage.items};
+    UserRecords records{.userItem = std::nullopt, .emailItems = emailPage.items, .phoneItems = phonePage.items};
     if (!userPage.items.isEmpty())
         records.userItem = userPage.items.first();
     co_return records;

@@ -1,6 +1,7 @@
 #include "features/settings/model/site.h"
 
 #include "exceptions/format_exception.h"
+#include "utils/date_extensions.h"
 #include "utils/id_gen.h"
 
 #include <QJsonArray>
@@ -178,6 +179,22 @@ QStringList printerCategoryNames(const Printer& printer, const std::optional<Sit
             names.append(found->name);
     }
     return names;
+}
+
+Register Register::open(const QString& userId, const QString& userName, const QString& note, double amount,
+                        const QDateTime& at) const
+{
+    Register opened = *this;
+    opened.state = RegisterState{QStringLiteral("OPEN"), toIso8601WithTz(at), userId, userName, std::nullopt, note, amount};
+    return opened;
+}
+
+Register Register::close(const QString& userId, const QString& userName, const QString& cashupId, const QString& note,
+                         double amount, const QDateTime& at) const
+{
+    Register closed = *this;
+    closed.state = RegisterState{QStringLiteral("CLOSED"), toIso8601WithTz(at), userId, userName, cashupId, note, amount};
+    return closed;
 }
 
 }  // namespace brelvo

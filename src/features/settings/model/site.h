@@ -7,6 +7,7 @@
 #include "features/products/model/size_list.h"
 #include "features/settings/model/category.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -106,6 +107,13 @@ struct Register {
     // Exactly "OPEN" or "CLOSED"; a till without a state is neither.
     bool isOpen() const { return state && state->name == QLatin1String("OPEN"); }
     bool isClosed() const { return state && state->name == QLatin1String("CLOSED"); }
+
+    // A copy opened or closed at `at` (its wall-clock time and offset are written) by that
+    // user; every other field is kept.
+    Register open(const QString& userId, const QString& userName, const QString& note, double amount,
+                  const QDateTime& at) const;
+    Register close(const QString& userId, const QString& userName, const QString& cashupId, const QString& note,
+                   double amount, const QDateTime& at) const;
 
     bool operator==(const Register&) const = default;
 };

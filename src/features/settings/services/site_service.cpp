@@ -7,6 +7,8 @@
 #include "core/device_preferences.h"
 #include "exceptions/provider_not_overridden_exception.h"
 #include "features/settings/data/site_remote_repository.h"
+#include "features/settings/model/mutable_site.h"
+#include "features/settings/services/pub_media_service.h"
 
 #include <QSet>
 
@@ -34,6 +36,33 @@ QString staleFeaturesText(const QList<SiteFeature>& added)
 }
 
 QSet<SiteFeature> asSet(const QList<SiteFeature>& features) { return {features.begin(), features.end()}; }
+
+// A change function that gives one field of the site a value.
+template <typename T>
+SiteChange settingField(T Site::*field, T value)
+{
+    return [=](const Site& site) {
+        Site changed = site;
+        changed.*field = value;
+        return changed;
+    };
+}
+
+SiteChange switchingFeature(SiteFeature feature, bool on)
+{
+    return [=](const Site& site) {
+        Site changed = site;
+        changed.enabledFeatures = MutableSite::switchedFeature(site.enabledFeatures, feature, on);
+        return changed;
+    };
+}
+
+// A change function that runs one of the site's operations with these arguments.
+template <typename F, typename... Args>
+SiteChange applying(F operation, Args... args)
+{
+    return [=](const Site& site) { return operation(site, args...); };
+}
 
 }  // namespace
 
@@ -165,6 +194,282 @@ QCoro::Task<void> SiteService::updateFeatureConfiguration(QString accountId, QLi
     refreshSite();
     // The listing screens watch only the member of the default options.
     m_container.invalidate(allSitesFutureProvider(AllSitesQuery{}));
+}
+
+QCoro::Task<void> SiteService::change(SiteChange function) { co_await mutate(std::move(function)); }
+
+QCoro::Task<void> SiteService::changeSettings(std::function<void(SiteSettings&)> edit)
+{
+    return change([edit = std::move(edit)](const Site& site) {
+        Site changed = site;
+        edit(changed.settings);
+        return changed;
+    });
+}
+
+QCoro::Task<void> SiteService::addCategory(QString name, std::optional<QString> swatch, std::optional<SwatchTone> tone,
+                                           std::optional<double> taxRate)
+{
+    return change(applying(&MutableSite::addCategory, name, swatch, tone, taxRate));
+}
+
+QCoro::Task<void> SiteService::updateCategory(QString id, QString name, std::optional<QString> swatch,
+                                              std::optional<double> taxRate, std::optional<SwatchTone> tone)
+{
+    return change(applying(&MutableSite::updateCategory, id, name, swatch, taxRate, tone));
+}
+
+QCoro::Task<void> SiteService::removeCategory(QString id)
+{
+    return change(applying(&MutableSite::removeCategory, id));
+}
+
+QCoro::Task<void> SiteService::updateCategorySort(int from, int to)
+{
+    return change(applying(&MutableSite::updateCategorySort, from, to));
+}
+
+QCoro::Task<void> SiteService::saveCategorySortWeb(QList<Category> categories)
+{
+    return change(applying(&MutableSite::setCategorySortWeb, categories));
+}
+
+QCoro::Task<void> SiteService::setCategorySchedules(QMap<QString, std::optional<QString>> schedules)
+{
+    return change(applying(&MutableSite::setCategorySchedules, schedules));
+}
+
+QCoro::Task<void> SiteService::setCategorySchedule(QString categoryId, std::optional<QString> scheduleId)
+{
+    return change(applying(&MutableSite::updateCategorySchedule, categoryId, scheduleId));
+}
+
+QCoro::Task<void> SiteService::setCategoryImage(QString categoryId, std::optional<QString> imageKey)
+{
+    const std::optional<Site> current = currentSite();
+    if (!current)
+        throw NoCurrentSiteException();
+    const QString siteId = current->id;
+    // What the last run of the change found: the key it replaced.
+    auto replaced = std::make_shared<std::optional<QString>>();
+    // Named: g++ 12 destroys a lambda temporary of a co_await expression twice.
+    SiteChange noteAndSet = [=](const Site& site) {
+        const auto found = std::find_if(site.categories.begin(), site.categories.end(),
+                                        [&](const Category& category) { return category.id == categoryId; });
+        *replaced = found != site.categories.end() ? found->imgKey : std::nullopt;
+        return MutableSite::updateCategoryImage(site, categoryId, imageKey);
+    };
+    co_await mutate(std::move(noteAndSet));
+    if (*replaced && *replaced != imageKey)
+        co_await m_container.read(pubMediaServiceProvider).deleteQuietly(**replaced, siteId);
+}
+
+QCoro::Task<void> SiteService::addFilter(SiteFilter filter)
+{
+    return change(applying(&MutableSite::addFilter, filter));
+}
+
+QCoro::Task<void> SiteService::updateFilter(QString oldName, SiteFilter filter)
+{
+    return change(applying(&MutableSite::updateFilter, oldName, filter));
+}
+
+QCoro::Task<void> SiteService::removeFilter(QString name)
+{
+    return change(applying(&MutableSite::removeFilter, name));
+}
+
+QCoro::Task<void> SiteService::updateFiltersSort(int from, int to)
+{
+    return change(applying(&MutableSite::updateFilterSort, from, to));
+}
+
+QCoro::Task<void> SiteService::addAdjustment(Adjustment adjustment)
+{
+    return change(applying(&MutableSite::addAdjustment, adjustment));
+}
+
+QCoro::Task<void> SiteService::updateAdjustment(Adjustment adjustment)
+{
+    return change(applying(&MutableSite::updateAdjustment, adjustment));
+}
+
+QCoro::Task<void> SiteService::removeAdjustment(QString id)
+{
+    return change(applying(&MutableSite::removeAdjustment, id));
+}
+
+QCoro::Task<void> SiteService::addPrinter(Printer printer)
+{
+    return change(applying(&MutableSite::addPrinter, printer));
+}
+
+QCoro::Task<void> SiteService::updatePrinter(Printer printer)
+{
+    return change(applying(&MutableSite::updatePrinter, printer));
+}
+
+QCoro::Task<void> SiteService::removePrinter(QString id)
+{
+    return change(applying(&MutableSite::removePrinter, id));
+}
+
+QCoro::Task<void> SiteService::addRegister(QString name)
+{
+    return change(applying(&MutableSite::addRegister, name));
+}
+
+QCoro::Task<void> SiteService::removeRegister(QString id)
+{
+    return change(applying(&MutableSite::removeRegister, id));
+}
+
+QCoro::Task<void> SiteService::renameRegister(QString id, QString name)
+{
+    return change(applying(&MutableSite::renameRegister, id, name));
+}
+
+QCoro::Task<void> SiteService::setRegisterOn(QString id, bool on, bool exclusive)
+{
+    return change(applying(&MutableSite::setRegisterOn, id, on, exclusive));
+}
+
+QCoro::Task<void> SiteService::setRegisterReceiptPrinter(QString id, std::optional<QString> printerId)
+{
+    return change(applying(&MutableSite::setRegisterReceiptPrinter, id, printerId));
+}
+
+QCoro::Task<void> SiteService::setRegisterOpensOnTables(QString id, bool opensOnTables)
+{
+    return change(applying(&MutableSite::setRegisterOpensOnTables, id, opensOnTables));
+}
+
+QCoro::Task<void> SiteService::setRegistersWhenPaid(QSet<QString> ids, bool docketsAsPaymentStarts, bool docketsWhenPaid,
+                                                    bool receiptsWhenPaid, bool docketsPrePrint)
+{
+    return change([=](const Site& site) {
+        return MutableSite::setRegistersWhenPaid(site, ids, docketsAsPaymentStarts, docketsWhenPaid, receiptsWhenPaid,
+                                                 docketsPrePrint);
+    });
+}
+
+QCoro::Task<void> SiteService::updateDocketsPrePrint(bool on)
+{
+    return changeSettings([on](SiteSettings& s) { s.docketsPrePrint = on; });
+}
+QCoro::Task<void> SiteService::updateFastAdd(bool on)
+{
+    return changeSettings([on](SiteSettings& s) { s.fastAdd = on; });
+}
+QCoro::Task<void> SiteService::updateNewOrderSoundAlert(bool on)
+{
+    return changeSettings([on](SiteSettings& s) { s.newOrderSoundAlert = on; });
+}
+QCoro::Task<void> SiteService::updateAutoPrintOnlineOrders(bool on)
+{
+    return changeSettings([on](SiteSettings& s) { s.autoPrintOnlineOrders = on; });
+}
+QCoro::Task<void> SiteService::updateStockPricesIncludeTax(bool on)
+{
+    return changeSettings([on](SiteSettings& s) { s.stockPricesIncludeTax = on; });
+}
+QCoro::Task<void> SiteService::updateExpiryWarnDays(double days)
+{
+    return changeSettings([days](SiteSettings& s) { s.expiryWarnDays = days; });
+}
+QCoro::Task<void> SiteService::updateCountEveryDays(double days)
+{
+    return changeSettings([days](SiteSettings& s) { s.countEveryDays = days; });
+}
+QCoro::Task<void> SiteService::updateLowCoverDays(double days)
+{
+    return changeSettings([days](SiteSettings& s) { s.lowCoverDays = days; });
+}
+QCoro::Task<void> SiteService::updateCountFlagValue(double value)
+{
+    return changeSettings([value](SiteSettings& s) { s.countFlagValue = value; });
+}
+QCoro::Task<void> SiteService::updateCountFlagPct(double percent)
+{
+    return changeSettings([percent](SiteSettings& s) { s.countFlagPct = percent; });
+}
+QCoro::Task<void> SiteService::updateCostChangeTolerancePct(double percent)
+{
+    return changeSettings([percent](SiteSettings& s) { s.costChangeTolerancePct = percent; });
+}
+QCoro::Task<void> SiteService::updateTaxLabel(QString label)
+{
+    return changeSettings([label](SiteSettings& s) { s.taxLabel = label; });
+}
+QCoro::Task<void> SiteService::updateStockLocations(std::function<QStringList(const QStringList&)> change)
+{
+    return changeSettings([change](SiteSettings& s) {
+        s.stockLocations = MutableSite::normalisedStockLocations(change(s.stockLocations));
+    });
+}
+QCoro::Task<void> SiteService::updateSizeLists(std::function<QList<SizeList>(const QList<SizeList>&)> change)
+{
+    return changeSettings([change](SiteSettings& s) { s.sizeLists = MutableSite::normalisedSizeLists(change(s.sizeLists)); });
+}
+
+QCoro::Task<void> SiteService::updatePrimaryFeature(SiteFeature feature)
+{
+    return change(settingField(&Site::primaryFeature, feature));
+}
+
+QCoro::Task<void> SiteService::updateVoucherDefaultExpiryDays(qint64 days)
+{
+    return change(settingField(&Site::voucherDefaultExpiryDays, std::optional<qint64>(days)));
+}
+
+QCoro::Task<void> SiteService::updateAccountingMapping(AccountMapping mapping)
+{
+    return change(settingField(&Site::accounting, mapping));
+}
+
+QCoro::Task<void> SiteService::setStaffSignIn(bool pickStaff, bool requireStaffAuth)
+{
+    return change([=](const Site& site) {
+        Site changed = site;
+        changed.requireStaffAuth = requireStaffAuth;
+        changed.pickStaff = pickStaff && !requireStaffAuth;
+        return changed;
+    });
+}
+
+QCoro::Task<void> SiteService::setCapabilityRequirement(Capability capability, Permissions level)
+{
+    return change([=](const Site& site) {
+        Site changed = site;
+        changed.capabilityRequirements[capability] = level;
+        return changed;
+    });
+}
+
+QCoro::Task<void> SiteService::applyRecommendedPreset()
+{
+    return change(settingField(&Site::capabilityRequirements, MutableSite::recommendedRequirements()));
+}
+
+QCoro::Task<void> SiteService::updateOnlinePaymentsEnabled(bool on)
+{
+    return change(switchingFeature(SiteFeature::onlinePayments, on));
+}
+
+QCoro::Task<void> SiteService::updateOnlineCheckoutEnabled(bool on)
+{
+    return change(switchingFeature(SiteFeature::onlineCheckout, on));
+}
+
+QCoro::Task<void> SiteService::updateSelfOrderEnabled(bool on)
+{
+    return change([=](const Site& site) {
+        Site changed = site;
+        changed.enabledFeatures = MutableSite::switchedFeature(site.enabledFeatures, SiteFeature::selfOrder, on);
+        if (on)
+            changed.enabledFeatures = MutableSite::switchedFeature(changed.enabledFeatures, SiteFeature::onlineCheckout, true);
+        return changed;
+    });
 }
 
 }  // namespace brelvo

@@ -10,6 +10,8 @@
 #include "features/settings/model/site.h"
 
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -72,7 +74,70 @@ public:
                                                  QString siteId, std::optional<SiteType> siteType,
                                                  std::optional<qint64> voucherDefaultExpiryDays);
 
+    // The change operations: one run of the protocol each.
+    QCoro::Task<void> addCategory(QString name, std::optional<QString> swatch = {}, std::optional<SwatchTone> tone = {},
+                                  std::optional<double> taxRate = {});
+    QCoro::Task<void> updateCategory(QString id, QString name, std::optional<QString> swatch,
+                                     std::optional<double> taxRate, std::optional<SwatchTone> tone);
+    QCoro::Task<void> removeCategory(QString id);
+    QCoro::Task<void> updateCategorySort(int from, int to);
+    QCoro::Task<void> saveCategorySortWeb(QList<Category> categories);
+    QCoro::Task<void> setCategorySchedules(QMap<QString, std::optional<QString>> schedules);
+    QCoro::Task<void> setCategorySchedule(QString categoryId, std::optional<QString> scheduleId);
+    // Removes the replaced image from storage once the change is stored.
+    QCoro::Task<void> setCategoryImage(QString categoryId, std::optional<QString> imageKey);
+
+    QCoro::Task<void> addFilter(SiteFilter filter);
+    QCoro::Task<void> updateFilter(QString oldName, SiteFilter filter);
+    QCoro::Task<void> removeFilter(QString name);
+    QCoro::Task<void> updateFiltersSort(int from, int to);
+
+    QCoro::Task<void> addAdjustment(Adjustment adjustment);
+    QCoro::Task<void> updateAdjustment(Adjustment adjustment);
+    QCoro::Task<void> removeAdjustment(QString id);
+
+    QCoro::Task<void> addPrinter(Printer printer);
+    QCoro::Task<void> updatePrinter(Printer printer);
+    QCoro::Task<void> removePrinter(QString id);
+
+    QCoro::Task<void> addRegister(QString name);
+    QCoro::Task<void> removeRegister(QString id);
+    QCoro::Task<void> renameRegister(QString id, QString name);
+    QCoro::Task<void> setRegisterOn(QString id, bool on, bool exclusive);
+    QCoro::Task<void> setRegisterReceiptPrinter(QString id, std::optional<QString> printerId);
+    QCoro::Task<void> setRegisterOpensOnTables(QString id, bool opensOnTables);
+    QCoro::Task<void> setRegistersWhenPaid(QSet<QString> ids, bool docketsAsPaymentStarts, bool docketsWhenPaid,
+                                           bool receiptsWhenPaid, bool docketsPrePrint);
+
+    QCoro::Task<void> updateDocketsPrePrint(bool on);
+    QCoro::Task<void> updateFastAdd(bool on);
+    QCoro::Task<void> updateNewOrderSoundAlert(bool on);
+    QCoro::Task<void> updateAutoPrintOnlineOrders(bool on);
+    QCoro::Task<void> updateStockPricesIncludeTax(bool on);
+    QCoro::Task<void> updateExpiryWarnDays(double days);
+    QCoro::Task<void> updateCountEveryDays(double days);
+    QCoro::Task<void> updateLowCoverDays(double days);
+    QCoro::Task<void> updateCountFlagValue(double value);
+    QCoro::Task<void> updateCountFlagPct(double percent);
+    QCoro::Task<void> updateCostChangeTolerancePct(double percent);
+    QCoro::Task<void> updateTaxLabel(QString label);
+    QCoro::Task<void> updateStockLocations(std::function<QStringList(const QStringList&)> change);
+    QCoro::Task<void> updateSizeLists(std::function<QList<SizeList>(const QList<SizeList>&)> change);
+
+    QCoro::Task<void> updatePrimaryFeature(SiteFeature feature);
+    QCoro::Task<void> updateVoucherDefaultExpiryDays(qint64 days);
+    QCoro::Task<void> updateAccountingMapping(AccountMapping mapping);
+    QCoro::Task<void> setStaffSignIn(bool pickStaff, bool requireStaffAuth);
+    QCoro::Task<void> setCapabilityRequirement(Capability capability, Permissions level);
+    QCoro::Task<void> applyRecommendedPreset();
+    QCoro::Task<void> updateOnlinePaymentsEnabled(bool on);
+    QCoro::Task<void> updateOnlineCheckoutEnabled(bool on);
+    QCoro::Task<void> updateSelfOrderEnabled(bool on);
+
 private:
+    QCoro::Task<void> change(SiteChange function);
+    QCoro::Task<void> changeSettings(std::function<void(SiteSettings&)> edit);
+
     // The stored site within the limit; none on failure, time-out or no record.
     QCoro::Task<std::optional<Site>> fetchWithinLimit(QString accountId, QString siteId);
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/di/provider.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace brelvo {
+
+// The current account: the session's, else the loaded current site's; watched, so a change of
+// either builds the caller again. None while neither is known.
+std::optional<QString> watchCurrentAccountId(Ref& ref);
+
+}  // namespace brelvo

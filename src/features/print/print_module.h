@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/feature_module.h"
+
+namespace brelvo {
+
+// The printing engine: the print setup's store, its entity types and its refresher.
+extern const FeatureModule printModule;
+
+}  // namespace brelvo

@@ -1,0 +1,254 @@
+#include "features/print/services/esc_pos_encoder.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+constexpr char kEscByte = 0x1B;
+constexpr char kGsByte = 0x1D;
+constexpr char kLfByte = 0x0A;
+
+QByteArray escBytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(values.size()));
+    for (int value : values)
+        out.append(static_cast<char>(value));
+    return out;
+}
+
+// WPC1252's own characters between 0x80 and 0x9F; 0xA0 to 0xFF are Latin-1's.
+const QHash<char16_t, char>& wpc1252Extras()
+{
+    static const QHash<char16_t, char> extras = [] {
+        const char16_t upper[32] = {u'\u20AC', 0,         u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020',
+                                    u'\u2021', u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,
+                                    u'\u017D', 0,         0,         u'\u2018', u'\u2019', u'\u201C', u'\u201D',
+                                    u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161', u'\u203A',
+                                    u'\u0153', 0,         u'\u017E', u'\u0178'};
+        QHash<char16_t, char> map;
+        for (int i = 0; i < 32; ++i)
+            if (upper[i])
+                map.insert(upper[i], static_cast<char>(0x80 + i));
+        return map;
+    }();
+    return extras;
+}
+
+QByteArray escAlign(PrintAlign align)
+{
+    return escBytes({kEscByte, 'a', static_cast<int>(align)});
+}
+
+int clampCharSize(int size)
+{
+    return std::clamp(size, 1, 8);
+}
+
+// Splits encoded text at line feeds and then into pieces of at most `fit` characters.
+QList<QByteArray> escColumnLines(const QByteArray& encoded, int fit)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray& line : encoded.split(kLfByte)) {
+        if (line.isEmpty()) {
+            lines.append(QByteArray());
+            continue;
+        }
+        for (qsizetype at = 0; at < line.size(); at += fit)
+            lines.append(line.mid(at, fit));
+    }
+    return lines;
+}
+
+QByteArray escAbsolutePosition(int dots)
+{
+    return escBytes({kEscByte, '$', dots & 0xFF, (dots >> 8) & 0xFF});
+}
+
+}  // namespace
+
+QString EscPosEncoder::printable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        const bool control = (unit < 0x20 && unit != u'\n') || (unit >= 0x7F && unit <= 0x9F);
+        if (!control)
+            out.append(ch);
+    }
+    return out;
+}
+
+QByteArray EscPosEncoder::encode(const QString& text)
+{
+    const QString clean = printable(text);
+    QByteArray out;
+    out.reserve(clean.size());
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const char16_t unit = clean.at(i).unicode();
+        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+            out.append(static_cast<char>(unit));
+        } else if (const auto extra = wpc1252Extras().constFind(unit); extra != wpc1252Extras().constEnd()) {
+            out.append(*extra);
+        } else {
+            if (QChar::isHighSurrogate(unit) && i + 1 < clean.size() && clean.at(i + 1).isLowSurrogate())
+                ++i;  // one character, one mark
+            out.append('?');
+        }
+    }
+    return out;
+}
+
+QByteArray EscPosEncoder::styles(const PrintStyles& styles)
+{
+    QByteArray out;
+    out += escBytes({kEscByte, 'E', styles.bold ? 1 : 0});
+    out += escBytes({kEscByte, '-', styles.underline ? 1 : 0});
+    out += escBytes({kGsByte, 'B', styles.reverse ? 1 : 0});
+    out += escAlign(styles.align);
+    out += escBytes({kGsByte, '!', ((clampCharSize(styles.width) - 1) << 4) | (clampCharSize(styles.height) - 1)});
+    return out;
+}
+
+QByteArray EscPosEncoder::initialize() const
+{
+    return escBytes({kEscByte, '@', kEscByte, 't', 16, kEscByte, 'M', 0});
+}
+
+QByteArray EscPosEncoder::text(const QString& text, const PrintStyles& style, int linesAfter) const
+{
+    QByteArray out = styles(style);
+    out += encode(text);
+    out += kLfByte;
+    out += styles({});
+    out += emptyLines(linesAfter);
+    return out;
+}
+
+QByteArray EscPosEncoder::row(const QList<PrintColumn>& columns) const
+{
+    int total = 0;
+    for (const PrintColumn& column : columns) {
+        if (column.width < 1 || column.width > 12)
+            throw PrintRowException(QStringLiteral("Total columns width must be equal to 12"));
+        total += column.width;
+    }
+    if (total != 12)
+        throw PrintRowException(QStringLiteral("Total columns width must be equal to 12"));
+
+    struct Placed {
+        int startDots;
+        int widthDots;
+        int charWidth;
+        PrintStyles styles;
+        QList<QByteArray> lines;
+    };
+    QList<Placed> placed;
+    int twelfths = 0;
+    qsizetype height = 0;
+    for (const PrintColumn& column : columns) {
+        const int start = lineDots() * twelfths / 12;
+        twelfths += column.width;
+        const int width = lineDots() * twelfths / 12 - start;
+        const int charWidth = charDots * clampCharSize(column.styles.width);
+        // A character wider than its column still prints, one to a line.
+        const int fit = std::max(1, width / charWidth);
+        placed.append({start, width, charWidth, column.styles, escColumnLines(encode(column.text), fit)});
+        height = std::max(height, placed.last().lines.size());
+    }
+
+    QByteArray out = escAlign(PrintAlign::left);
+    for (qsizetype line = 0; line < height; ++line) {
+        for (const Placed& column : placed) {
+            if (line >= column.lines.size() || column.lines[line].isEmpty())
+                continue;
+            const QByteArray& piece = column.lines[line];
+            const int used = std::min(column.widthDots, static_cast<int>(piece.size()) * column.charWidth);
+            int offset = 0;
+            if (column.styles.align == PrintAlign::center)
+                offset = (column.widthDots - used) / 2;
+            else if (column.styles.align == PrintAlign::right)
+                offset = column.widthDots - used;
+            PrintStyles style = column.styles;
+            style.align = PrintAlign::left;  // placed by position, not by justification
+            out += escAbsolutePosition(column.startDots + offset);
+            out += styles(style);
+            out += piece;
+        }
+        out += kLfByte;
+    }
+    out += styles({});
+    return out;
+}
+
+QByteArray EscPosEncoder::hr(const QString& ch, int linesAfter) const
+{
+    return text(ch.repeated(brelvo::maxCharsPerLine(m_paper)), {}, linesAfter);
+}
+
+QByteArray EscPosEncoder::feed(int lines) const
+{
+    if (lines < 0 || lines > 255)
+        return {};
+    return escBytes({kEscByte, 'd', lines});
+}
+
+QByteArray EscPosEncoder::emptyLines(int lines) const
+{
+    return QByteArray(std::max(0, lines), kLfByte);
+}
+
+QByteArray EscPosEncoder::cut() const
+{
+    return emptyLines(5) + escBytes({kGsByte, 'V', 0});
+}
+
+QByteArray EscPosEncoder::qrcode(const QString& data) const
+{
+    const QByteArray payload = data.toUtf8();
+    const int stored = static_cast<int>(payload.size()) + 3;
+    QByteArray out = escAlign(PrintAlign::center);
+    out += escBytes({kGsByte, '(', 'k', 4, 0, 49, 65, 50, 0});  // model 2
+    out += escBytes({kGsByte, '(', 'k', 3, 0, 49, 67, 4});      // module size 4
+    out += escBytes({kGsByte, '(', 'k', 3, 0, 49, 69, 48});     // error correction L
+    out += escBytes({kGsByte, '(', 'k', stored & 0xFF, (stored >> 8) & 0xFF, 49, 80, 48});
+    out += payload;
+    out += escBytes({kGsByte, '(', 'k', 3, 0, 49, 81, 48});  // print
+    out += escAlign(PrintAlign::left);
+    return out;
+}
+
+QByteArray EscPosEncoder::imageRaster(const QImage& image, PrintAlign align) const
+{
+    if (image.isNull())
+        return {};
+    const QImage picture = image.convertToFormat(QImage::Format_ARGB32);
+    const int rowBytes = (picture.width() + 7) / 8;
+    QByteArray out = escAlign(align);
+    out += escBytes({kGsByte, 'v', '0', 0, rowBytes & 0xFF, (rowBytes >> 8) & 0xFF, picture.height() & 0xFF,
+                     (picture.height() >> 8) & 0xFF});
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        QByteArray packed(rowBytes, '\0');
+        for (int x = 0; x < picture.width(); ++x) {
+            // Dark, opaque pixels burn; transparent ones are paper.
+            if (qAlpha(line[x]) >= 128 && qGray(line[x]) < 128)
+                packed[x / 8] = static_cast<char>(packed[x / 8] | (0x80 >> (x % 8)));
+        }
+        out += packed;
+    }
+    out += escAlign(PrintAlign::left);
+    return out;
+}
+
+QByteArray EscPosEncoder::drawer() const
+{
+    return escBytes({kEscByte, 'p', 0, 25, 250});  // pin 2, 50 ms on, 500 ms off
+}
+
+}  // namespace brelvo

@@ -1,0 +1,53 @@
+#pragma once
+
+// Our ESC/POS byte builder: each drawing operation as the bytes a receipt printer takes, for
+// 80 mm (576 dots) or 58 mm (384 dots) paper in font A (12 dots a character), code table
+// WPC1252.
+
+#include "exceptions/app_exception.h"
+#include "features/print/model/print_surface.h"
+
+#include <QByteArray>
+
+namespace brelvo {
+
+// A row whose column widths do not make a whole line.
+class PrintRowException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+class EscPosEncoder {
+public:
+    static constexpr int charDots = 12;
+
+    explicit EscPosEncoder(PrintPaper paper) : m_paper(paper) {}
+
+    PrintPaper paper() const { return m_paper; }
+    int lineDots() const { return m_paper == PrintPaper::mm80 ? 576 : 384; }
+
+    // The text without control characters other than line feed (C0, DEL and C1), so nothing
+    // typed into a name or a template can reach the printer as a command.
+    static QString printable(const QString& text);
+    // Printable text in the printer's code table; what the table lacks prints as "?".
+    static QByteArray encode(const QString& text);
+
+    QByteArray initialize() const;
+    QByteArray text(const QString& text, const PrintStyles& styles, int linesAfter) const;
+    // Throws PrintRowException unless every width is 1 to 12 and they add up to 12.
+    QByteArray row(const QList<PrintColumn>& columns) const;
+    QByteArray hr(const QString& ch, int linesAfter) const;
+    QByteArray feed(int lines) const;
+    QByteArray emptyLines(int lines) const;
+    QByteArray cut() const;
+    QByteArray qrcode(const QString& data) const;
+    QByteArray imageRaster(const QImage& image, PrintAlign align) const;
+    QByteArray drawer() const;
+
+    static QByteArray styles(const PrintStyles& styles);
+
+private:
+    PrintPaper m_paper;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,39 @@
+#pragma once
+
+// The refusals of the register operations.
+
+#include "exceptions/app_exception.h"
+
+#include <QString>
+
+namespace brelvo {
+
+class RegisterNotFoundException : public AppException {
+public:
+    explicit RegisterNotFoundException(const QString& registerId)
+        : AppException(QStringLiteral("Register not found: ") + registerId)
+    {
+    }
+};
+
+// A site without a single register: no till can sell.
+class NoRegisterException : public AppException {
+public:
+    NoRegisterException() : AppException(QStringLiteral("This site has no register")) {}
+};
+
+// A register that was never opened has no session.
+class RegisterStateMissingException : public AppException {
+public:
+    explicit RegisterStateMissingException(const QString& registerId)
+        : AppException(QStringLiteral("Register %1 has never been opened").arg(registerId))
+    {
+    }
+};
+
+class NoSignedInUserException : public AppException {
+public:
+    NoSignedInUserException() : AppException(QStringLiteral("No user is signed in")) {}
+};
+
+}  // namespace brelvo

@@ -1,0 +1,63 @@
+#include "features/settings/services/register_providers.h"
+
+#include "core/clock_provider.h"
+#include "core/di/settled.h"
+#include "exceptions/app_exception.h"
+#include "features/pos/services/payments_list_provider.h"
+#include "features/settings/model/register_exceptions.h"
+#include "utils/date_extensions.h"
+
+#include <algorithm>
+
+namespace brelvo {
+
+Register currentRegisterOf(const std::optional<Site>& site, const std::optional<QString>& chosenId)
+{
+    if (!site)
+        return placeholderRegister();
+    const QList<Register>& registers = site->registers;
+    const auto find = [&](auto matches) { return std::find_if(registers.begin(), registers.end(), matches); };
+    if (chosenId) {
+        if (const auto chosen = find([&](const Register& held) { return held.id == *chosenId; }); chosen != registers.end())
+            return *chosen;
+    }
+    if (const auto open = find([](const Register& held) { return held.isOpen(); }); open != registers.end())
+        return *open;
+    if (registers.isEmpty())
+        throw NoRegisterException();
+    return registers.first();
+}
+
+QCoro::Task<std::optional<RegisterSession>> registerPayments(Ref& ref, const RegisterPaymentsKey& key)
+{
+    const QString registerId = key.first;
+    const QDateTime until = key.second;
+    const AsyncValue<std::optional<Site>>& siteValue = ref.watch(currentSiteProvider);
+    const std::optional<Site>* held = siteValue.latestValue();
+    if (!held && siteValue.isLoading()) {
+        co_await untilReplaced(ref);
+        co_return std::nullopt;
+    }
+    if (!held || !*held)
+        throw AppException(QStringLiteral("Current site not found"));
+    const QList<Register>& registers = (*held)->registers;
+    const auto found = std::find_if(registers.begin(), registers.end(),
+                                    [&](const Register& candidate) { return candidate.id == registerId; });
+    if (found == registers.end())
+        co_return std::nullopt;
+    const Register reg = *found;
+    if (!reg.state)
+        throw RegisterStateMissingException(registerId);
+
+    // The session starts at the wall-clock time written, whatever offset the writing till had.
+    const QDateTime start = DateTimeTz::parseToSame(reg.state->date, ref.read(clockProvider).timeZone());
+    const QDateTime end = until > start ? until : start;
+    const QList<CartPayment>* payments = settled(ref.watch(paymentsListFutureProvider(PaymentsRange{registerId, start, end})));
+    if (!payments) {
+        co_await untilReplaced(ref);
+        co_return std::nullopt;
+    }
+    co_return RegisterSession{reg, *payments};
+}
+
+}  // namespace brelvo

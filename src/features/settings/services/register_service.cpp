@@ -1,0 +1,61 @@
+#include "features/settings/services/register_service.h"
+
+#include "core/clock_provider.h"
+#include "core/current_session.h"
+#include "core/current_user.h"
+#include "exceptions/app_exception.h"
+#include "features/settings/model/register_exceptions.h"
+#include "features/settings/services/site_service.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace brelvo {
+
+QCoro::Task<void> RegisterService::openRegister(QString registerId, double openingFloat, QString note)
+{
+    co_await setRegisterState(std::move(registerId), QStringLiteral("OPEN"), std::move(note), openingFloat, std::nullopt);
+}
+
+QCoro::Task<void> RegisterService::closeRegister(QString registerId, QString note, QString cashupId, double amount)
+{
+    co_await setRegisterState(std::move(registerId), QStringLiteral("CLOSE"), std::move(note), amount, std::move(cashupId));
+}
+
+QCoro::Task<void> RegisterService::setRegisterState(QString registerId, QString stateWord, QString note, double amount,
+                                                    std::optional<QString> cashupId)
+{
+    const std::optional<AppUser>* held = m_container.read(currentUserProvider).latestValue();
+    const std::optional<AppUser> user = held ? *held : std::nullopt;
+    const Clock& clock = m_container.read(clockProvider);
+    co_await m_container.read(siteServiceProvider).mutate([=, &clock](const Site& copy) {
+        Site changed = copy;
+        const auto found = std::find_if(changed.registers.begin(), changed.registers.end(),
+                                        [&](const Register& candidate) { return candidate.id == registerId; });
+        if (found == changed.registers.end())
+            throw RegisterNotFoundException(registerId);
+        // Taken as the change runs, so a retried attempt records its own time.
+        const QDateTime now = clock.now();
+        if (stateWord == QLatin1String("OPEN")) {
+            if (!user)
+                throw NoSignedInUserException();
+            *found = found->open(user->id, user->name, note, amount, now);
+        } else if (stateWord == QLatin1String("CLOSE")) {
+            if (!user)
+                throw NoSignedInUserException();
+            if (!cashupId)
+                throw std::invalid_argument("a register is closed with the id of its cash-up");
+            *found = found->close(user->id, user->name, *cashupId, note, amount, now);
+        } else {
+            throw AppException(QStringLiteral("Unknown register state"));
+        }
+        return changed;
+    });
+}
+
+void RegisterService::switchRegister(std::optional<QString> registerId)
+{
+    m_container.read(currentRegisterIdProvider.notifier()).set(std::move(registerId));
+}
+
+}  // namespace brelvo

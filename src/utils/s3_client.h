@@ -1,0 +1,63 @@
+#pragma once
+
+// Our own client of object storage: signed puts and deletes of one object, the key sent exactly
+// as given.
+
+#include "core/clock.h"
+#include "utils/aws_credentials.h"
+#include "utils/http_client.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace brelvo {
+
+// An error answer of object storage: its code ("NoSuchBucket", "AccessDenied") and message.
+class S3Exception : public ServiceReplyException {
+public:
+    S3Exception(QString code, QString message, int status);
+    const QString& code() const { return m_code; }
+
+private:
+    QString m_code;
+};
+
+class S3Client {
+public:
+    using CredentialsSource = std::function<QCoro::Task<AwsCredentials>()>;
+    static constexpr std::chrono::seconds defaultTimeout{60};
+
+    // `endpoint` empty: BRELVO_S3_ENDPOINT when set (path-style addresses, as local peers
+    // want), else AWS's bucket address in the region.
+    S3Client(QString region, CredentialsSource credentials, QUrl endpoint = {}, std::shared_ptr<HttpClient> http = nullptr,
+             Clock& clock = Clock::system(), std::chrono::milliseconds timeout = defaultTimeout);
+
+    // Throws std::invalid_argument for a key with a "." or ".." segment: the network layer
+    // would resolve it and touch another object than the one named.
+    QCoro::Task<void> putObject(QString bucket, QString key, QByteArray body, QByteArray contentType,
+                                QByteArray serverSideEncryption = {});
+    QCoro::Task<void> deleteObject(QString bucket, QString key);
+
+    static QUrl endpointOverride();
+
+private:
+    QUrl objectUrl(const QString& bucket, const QString& key) const;
+    QCoro::Task<HttpResponse> send(QUrl url, QByteArray verb, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers);
+
+    QString m_region;
+    CredentialsSource m_credentials;
+    QUrl m_endpoint;
+    std::shared_ptr<HttpClient> m_http;
+    Clock& m_clock;
+    std::chrono::milliseconds m_timeout;
+};
+
+}  // namespace brelvo

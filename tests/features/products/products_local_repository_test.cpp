@@ -1,0 +1,168 @@
+#include "fake_clock.h"
+#include "run_task.h"
+
+#include "core/async/shared_result.h"
+#include "core/async/start_detached.h"
+#include "core/document_database.h"
+#include "features/products/data/product_merge.h"
+#include "features/products/data/products_local_repository.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+Product productNamed(const QString& id, const QString& name, std::optional<QString> category = std::nullopt)
+{
+    Product product;
+    product.id = id;
+    product.name = name;
+    product.categoryId = std::move(category);
+    return product;
+}
+
+QStringList idsOf(const QList<Product>& products)
+{
+    QStringList ids;
+    for (const Product& product : products)
+        ids.append(product.id);
+    return ids;
+}
+
+class ProductsLocal : public ::testing::Test {
+protected:
+    QString path() const { return QDir(m_directory.path()).filePath(QStringLiteral("brelvo-local.db")); }
+
+    QTemporaryDir m_directory;
+    test::FakeClock m_clock;
+    std::unique_ptr<DocumentDatabase> m_database = DocumentDatabase::open(path());
+    ProductsLocalRepository m_products{*m_database, m_clock};
+};
+
+TEST_F(ProductsLocal, KeepsEachShopsListAsOneJsonTextAndChangesItInPlace)
+{
+    using test::runTask;
+    runTask(m_products.setProducts("s1", {productNamed("a", "Flat white"), productNamed("b", "Latte")}));
+    runTask(m_products.updateProduct("s1", productNamed("a", "Flat white large")));
+    runTask(m_products.updateProduct("s1", productNamed("c", "Mocha")));
+    runTask(m_products.setProducts("s2", {productNamed("z", "Scone")}));
+
+    const QList<Product> s1 = runTask(m_products.fetchProducts("s1"));
+    EXPECT_EQ(idsOf(s1), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(s1.first().name, "Flat white large");
+    EXPECT_EQ(idsOf(runTask(m_products.fetchProducts("s2"))), QStringList{"z"});
+
+    const std::optional<QJsonValue> stored = m_database->get(mainStore, "products_site_s1");
+    ASSERT_TRUE(stored && stored->isString());
+    const QJsonObject body = QJsonDocument::fromJson(stored->toString().toUtf8()).object();
+    EXPECT_EQ(body.value("siteId").toString(), "s1");
+    EXPECT_TRUE(body.contains("cachedAt"));
+
+    runTask(m_products.deleteProduct("s1", "b"));
+    EXPECT_EQ(idsOf(runTask(m_products.fetchProducts("s1"))), (QStringList{"a", "c"}));
+    runTask(m_products.clearSite("s1"));
+    EXPECT_TRUE(runTask(m_products.fetchProducts("s1")).isEmpty());
+    EXPECT_FALSE(runTask(m_products.fetchProducts("s2")).isEmpty());
+}
+
+TEST_F(ProductsLocal, ARecordOfAnotherShopOrNoRecordReadsEmpty)
+{
+    const QJsonObject other{{"siteId", "s9"}, {"products", QJsonArray{productNamed("a", "Tea").toJson()}}};
+    m_database->put(mainStore, "products_site_s1", QString::fromUtf8(QJsonDocument(other).toJson()));
+    EXPECT_TRUE(test::runTask(m_products.fetchProducts("s1")).isEmpty());
+    EXPECT_TRUE(test::runTask(m_products.fetchProducts("s3")).isEmpty());
+}
+
+TEST_F(ProductsLocal, ChangesStartedTogetherDuringAReplacementAreAllKept)
+{
+    using test::runTask;
+    runTask(m_products.setProducts("s1", {productNamed("old", "Old")}));
+    SharedResult<bool> fetched;
+    // A replacement that writes the fetched list, then waits (re-applying queued changes) before
+    // it reads the list back.
+    QCoro::Task<QList<Product>> replacement = m_products.exclusive("s1", [&]() -> QCoro::Task<QList<Product>> {
+        m_products.write("s1", {productNamed("cloud", "From the cloud")});
+        co_await fetched;
+        m_products.change("s1", [](QList<Product>& products) { products.append(productNamed("mine", "Re-applied")); });
+        co_return m_products.read("s1");
+    });
+    QCoro::Task<void> first = m_products.updateProduct("s1", productNamed("n1", "New one"));
+    QCoro::Task<void> second = m_products.updateProduct("s1", productNamed("n2", "New two"));
+    EXPECT_EQ(idsOf(m_products.read("s1")), QStringList{"cloud"});   // both wait their turn
+
+    fetched.setValue(true);
+    EXPECT_EQ(idsOf(runTask(std::move(replacement))), (QStringList{"cloud", "mine"}));
+    runTask(std::move(first));
+    runTask(std::move(second));
+    EXPECT_EQ(idsOf(runTask(m_products.fetchProducts("s1"))), (QStringList{"cloud", "mine", "n1", "n2"}));
+}
+
+// Merging the shop's own rows with the account's shared ones.
+Product sharedRow(const QString& id, QMap<QString, ProductSiteEntry> sites)
+{
+    Product product = productNamed(id, "Shared " + id, QStringLiteral("row-cat"));
+    product.price = 9.0;
+    product.visibleToCustomer = true;
+    product.webImgKeys = {"row.jpg"};
+    product.consumes = {Consumption{.stockItemId = "milk", .qtyBase = 200, .yieldPct = 100}};
+    product.sites = std::move(sites);
+    return product;
+}
+
+TEST(ProductMerge, OwnRowsWinAndSharedRowsAreFoldedForTheShop)
+{
+    ProductSiteEntry plain{.price = std::nullopt, .categoryId = "c1", .visibleToCustomer = false};
+    ProductSiteEntry ownRecipe{.price = 4.5, .categoryId = "a0", .visibleToCustomer = true, .sortWeb = 2,
+                               .webImgKeys = {"mine.jpg"},
+                               .consumes = QList<Consumption>{Consumption{.stockItemId = "oat", .qtyBase = 150, .yieldPct = 90}}};
+    const QList<Product> own{productNamed("p1", "Own", QStringLiteral("b")), productNamed("dup", "Own copy")};
+    const QList<Product> shared{sharedRow("s-plain", {{"me", plain}}), sharedRow("s-own", {{"me", ownRecipe}}),
+                                sharedRow("s-other", {{"them", plain}}), sharedRow("dup", {{"me", plain}})};
+    QStringList both;
+    const QList<Product> merged = mergeForSite("me", own, shared, [&](const QString& id) { both.append(id); });
+
+    EXPECT_EQ(both, QStringList{"dup"});
+    EXPECT_EQ(idsOf(merged), (QStringList{"dup", "s-own", "p1", "s-plain"}));   // "", "a0", "b", "c1"
+    const Product& folded = merged[3];
+    EXPECT_EQ(folded.price, std::nullopt);   // an entry without a price empties the row's
+    EXPECT_FALSE(folded.visibleToCustomer);
+    EXPECT_TRUE(folded.webImgKeys.isEmpty());
+    EXPECT_EQ(folded.consumes.first().stockItemId, "milk");   // the row's recipe stays
+    const Product& withRecipe = merged[1];
+    EXPECT_EQ(withRecipe.price, 4.5);
+    EXPECT_EQ(withRecipe.sortWeb, 2);
+    EXPECT_EQ(withRecipe.webImgKeys, QStringList{"mine.jpg"});
+    EXPECT_EQ(withRecipe.consumes.first().stockItemId, "oat");
+    EXPECT_EQ(foldForSite("me", productNamed("private", "Private")), std::nullopt);
+}
+
+TEST(ProductMerge, FilterKeepsCategoriesAndNameMatches)
+{
+    const QList<Product> products{productNamed("1", "Flat White", QStringLiteral("hot")),
+                                  productNamed("2", "Iced latte", QStringLiteral("cold")),
+                                  productNamed("3", "Latte", QStringLiteral("hot"))};
+    struct Case {
+        std::optional<QStringList> categories;
+        std::optional<QString> query;
+        QStringList ids;
+    };
+    const QList<Case> cases{
+        {std::nullopt, QStringLiteral("   "), {"1", "2", "3"}},
+        {QStringList{}, std::nullopt, {"1", "2", "3"}},
+        {QStringList{"hot"}, std::nullopt, {"1", "3"}},
+        {std::nullopt, QStringLiteral("LATTE"), {"2", "3"}},
+        {QStringList{"hot"}, QStringLiteral("latte"), {"3"}},
+        {std::nullopt, QStringLiteral(" latte"), {"2"}},   // the query is not trimmed
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(idsOf(filterProducts(products, c.categories, c.query)), c.ids) << c.query.value_or("-").toStdString();
+}
+
+}  // namespace
