@@ -7,6 +7,7 @@
 #include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -143,7 +144,9 @@ TEST_F(CartsRemoteTest, TwoTillsPayingOneBillKeepBothPayments)
     Cart here = *test::runTask(first.fetchCart(order().id));
 
     here.payments = {payment("20260301200000#PAYHERE1", 5)};
+    clock.advance(std::chrono::seconds(1));
     test::runTask(first.upsertCart(here, std::nullopt, {}, "s1"));
+    clock.advance(std::chrono::seconds(1));
     there.payments = {payment("20260301200000#PAYTHERE", 6)};
     const Cart merged = test::runTask(second.upsertCart(there, std::nullopt, {}, "s1"));
 
@@ -151,6 +154,102 @@ TEST_F(CartsRemoteTest, TwoTillsPayingOneBillKeepBothPayments)
     ASSERT_EQ(read.payments.size(), 2);
     EXPECT_EQ(read.payments, merged.payments);
     EXPECT_EQ(read.items, order().items);
+
+    // The first till's next change, from its own copy, keeps the other till's payment too; a
+    // payment it took off itself stays off.
+    here.note = "window seat";
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(first.upsertCart(here, std::nullopt, {}, "s1"));
+    EXPECT_EQ(test::runTask(till().fetchCart(order().id))->payments.size(), 2);
+    here.payments.clear();
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(first.upsertCart(here, std::nullopt, {}, "s1"));
+    const Cart last = *test::runTask(till().fetchCart(order().id));
+    ASSERT_EQ(last.payments.size(), 1);
+    EXPECT_EQ(last.payments[0].id, "20260301200000#PAYTHERE");
+}
+
+TEST_F(CartsRemoteTest, FieldUpdatesNeedTheOrderAndSurviveTheNextFullWrite)
+{
+    CartsRemoteRepository here = till("u1");
+    EXPECT_THROW(test::runTask(here.updateOrderStatus("20260301200000#MISSING0", OrderStatus::accepted)),
+                 DynamoException);
+    EXPECT_FALSE(stored("ORDER#20260301200000#MISSING0"));
+
+    Cart cart = order();
+    cart.status = OrderStatus::submitted;
+    cart.laybyId = "L1";
+    test::runTask(here.upsertCart(cart, std::nullopt, {}, "s1"));
+    Cart local = *test::runTask(here.fetchCart(cart.id));
+
+    clock.advance(std::chrono::seconds(1));
+    CartsRemoteRepository there = till("u2");
+    test::runTask(there.updateOrderStatus(cart.id, OrderStatus::accepted, {.acceptedAt = "2026-03-02T09:05:00.000+13:00"}));
+    test::runTask(there.updateKitchenCopy(cart.id, {}));
+    test::runTask(there.unlinkLayby(cart.id));
+    const QJsonObject updated = *stored("ORDER#" + cart.id);
+    EXPECT_EQ(updated.value("stat").toString(), "accepted");
+    EXPECT_EQ(updated.value("acptAt").toString(), "2026-03-02T09:05:00.000+13:00");
+    EXPECT_FALSE(updated.contains("rejRsn"));
+    EXPECT_EQ(updated.value("kit").toArray(), QJsonArray());
+    EXPECT_FALSE(updated.contains("laybyId"));
+    EXPECT_TRUE(updated.value("edit").toString().endsWith("#u2"));
+
+    local.note = "extra hot";
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(here.upsertCart(local, std::nullopt, {}, "s1"));
+    const Cart read = *test::runTask(till().fetchCart(cart.id));
+    EXPECT_EQ(read.note, "extra hot");
+    EXPECT_EQ(read.status, OrderStatus::accepted);
+    EXPECT_EQ(read.laybyId, std::nullopt);
+
+    // This till's own status change wins over the stored one.
+    local.status = OrderStatus::completed;
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(here.upsertCart(local, std::nullopt, {}, "s1"));
+    EXPECT_EQ(test::runTask(till().fetchCart(cart.id))->status, OrderStatus::completed);
+}
+
+TEST_F(CartsRemoteTest, ARegisterReadsOnlyItsOwnPaymentRows)
+{
+    Cart cart = order();
+    cart.payments = {payment("20260301200000#PAYCASH1", 5), payment("20260301200500#PAYCASH2", 6),
+                     payment("20260301200000#OTHERREG", 7)};
+    cart.payments[2].registerId = "r2";
+    test::runTask(till().upsertCart(cart, std::nullopt, {}, "s1"));
+    const QDateTime from = QDateTime::fromString("2026-03-01T20:00:00Z", Qt::ISODate);
+    const QList<CartPayment> paid =
+        test::runTask(till().fetchPayments("r1", {from, from.addSecs(3600)}));
+    ASSERT_EQ(paid.size(), 2);
+    EXPECT_EQ(paid[0].id, "PAYCASH2");   // a payment row keeps only the id's tail
+    EXPECT_EQ(paid[0].registerId, "r1");
+    EXPECT_EQ(paid[1].amount, 5);
+}
+
+TEST_F(CartsRemoteTest, AWatchedListReadsAtOnceThenEveryTenSecondsUntilLeft)
+{
+    CartsRemoteRepository repository = till();
+    test::runTask(repository.upsertCart(order(), std::nullopt, {}, "s1"));
+    const QDateTime from = QDateTime::fromString("2026-03-01T00:00:00Z", Qt::ISODate);
+    int lists = 0;
+    bool done = false;
+    std::shared_ptr<void> listening = repository.watchCarts({from, from.addDays(2)}, [] { return true; }, "s1")(
+        CartListListener{[&](const QList<Cart>& carts) {
+                             ++lists;
+                             EXPECT_EQ(carts.size(), 1);
+                         },
+                         {}, [&] { done = true; }});
+    ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
+    clock.advance(std::chrono::seconds(9));
+    QTest::qWait(200);
+    EXPECT_EQ(lists, 1);
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(test::waitUntil([&] { return lists == 2; }));
+    listening.reset();
+    clock.advance(std::chrono::seconds(10));
+    QTest::qWait(200);
+    EXPECT_EQ(lists, 2);
+    EXPECT_FALSE(done);   // a listener that left is told nothing more
 }
 
 TEST_F(CartsRemoteTest, TheBalanceMovesByEachChargeAndOnlyOncePerEntry)

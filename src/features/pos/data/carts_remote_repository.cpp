@@ -4,6 +4,11 @@
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
+#include "core/async/start_detached.h"
+#include "core/clock_provider.h"
+#include "core/cloud_table.h"
+#include "core/current_session.h"
+#include "core/current_user.h"
 
 #include <QJsonArray>
 
@@ -323,28 +328,34 @@ QString reasonAt(const QStringList& reasons, qsizetype index)
     return index < reasons.size() ? reasons.at(index) : QString();
 }
 
-// What only the field updates write, taken from the stored order unless this write changes it
-// against what the device last saw.
-Cart mergeStored(const Cart& local, const Cart& stored, const std::optional<Cart>& base)
+bool holdsPayment(const QList<CartPayment>& payments, const QString& id)
+{
+    return std::any_of(payments.begin(), payments.end(), [&](const CartPayment& own) { return own.id == id; });
+}
+
+// The device's copy over the stored order. `prior` is what the device's copy was before the
+// changes this write carries: a stored payment it never had came from another till and is kept,
+// and what only the field updates write ("stat" with its stamps, "kit", "laybyId") is the
+// stored value unless this write changed it.
+Cart mergeStored(const Cart& local, const Cart& stored, const std::optional<Cart>& prior,
+                 const QList<CartPayment>& removed)
 {
     Cart merged = local;
-    for (const CartPayment& payment : stored.payments) {
-        const bool present = std::any_of(local.payments.begin(), local.payments.end(),
-                                         [&](const CartPayment& own) { return own.id == payment.id; });
-        if (!present)
+    for (const CartPayment& payment : stored.payments)
+        if (!holdsPayment(local.payments, payment.id) && !holdsPayment(removed, payment.id)
+            && !(prior && holdsPayment(prior->payments, payment.id)))
             merged.payments.append(payment);
-    }
-    const auto keepsLocal = [&](auto field) { return base && local.*field != (*base).*field; };
-    if (!keepsLocal(&Cart::status)) {
+    const auto changedHere = [&](auto field) { return prior && local.*field != (*prior).*field; };
+    if (!changedHere(&Cart::status)) {
         merged.status = stored.status;
         merged.acceptedAt = stored.acceptedAt;
         merged.acceptedBy = stored.acceptedBy;
         merged.rejectedAt = stored.rejectedAt;
         merged.rejectReason = stored.rejectReason;
     }
-    if (!keepsLocal(&Cart::sent))
+    if (!changedHere(&Cart::sent))
         merged.sent = stored.sent;
-    if (!keepsLocal(&Cart::laybyId))
+    if (!changedHere(&Cart::laybyId))
         merged.laybyId = stored.laybyId;
     return merged;
 }
@@ -352,7 +363,7 @@ Cart mergeStored(const Cart& local, const Cart& stored, const std::optional<Cart
 }  // namespace
 
 CartsRemoteRepository::CartsRemoteRepository(DynamoService table, std::function<OrderWriter()> writer,
-                                             const Clock& clock,
+                                             Clock& clock,
                                              std::function<std::optional<QString>()> currentSiteId)
     : m_table(std::move(table)), m_writer(std::move(writer)), m_clock(clock), m_currentSiteId(std::move(currentSiteId))
 {
@@ -455,7 +466,7 @@ QList<QJsonObject> CartsRemoteRepository::paymentRows(const QJsonObject& orderIt
             continue;
         QJsonObject row = value.toObject();
         if (!row.value("regId").isString())
-            throw AppException(QStringLiteral("Missing regId"));
+            throw OrderNotWritableException(QStringLiteral("Missing regId"));
         const QString id = row.value("id").toString();
         row.insert("pk", partition);
         row.insert("sk", QLatin1String(paymentPrefix) + row.value("regId").toString() + QLatin1Char('#') + id);
@@ -564,56 +575,76 @@ QString CartsRemoteRepository::uploadStamp() const
 
 void CartsRemoteRepository::remember(const Cart& stored)
 {
-    m_known.insert(stored.id, Known{stored.lastEdit, stored});
+    // A read never replaces what the device sent last: that is what its next local copy grew from.
+    const std::optional<Cart> prior = m_known.contains(stored.id) ? m_known.value(stored.id).prior : stored;
+    m_known.insert(stored.id, Known{stored.lastEdit, stored, prior});
+}
+
+QJsonObject CartsRemoteRepository::ledgerRow(const CustomerTransaction& entry, const QString& orderId,
+                                             const QString& siteId) const
+{
+    const QStringList parts = entry.id.split(QLatin1Char('#'));
+    if (parts.size() < 2)
+        throw OrderNotWritableException(QStringLiteral("Account entry id without time part: ") + entry.id);
+    QJsonObject ledger{{"pk", pk(siteId)},
+                       {"sk", QStringLiteral("ACCOUNT_TX#") + entry.customerId + QLatin1Char('#') + entry.id}};
+    if (entry.type)
+        ledger.insert("type", dbName(*entry.type));
+    ledger.insert("payId", entry.paymentId.value_or(QString()));
+    ledger.insert("ordId", entry.orderId.value_or(orderId));
+    ledger.insert("date", entry.timestamp);
+    ledger.insert("amt", entry.amount.value_or(0));
+    ledger.insert("bal", entry.balance);
+    ledger.insert("note", entry.note);
+    QString user;
+    if (entry.userId && !entry.userId->isEmpty()) {
+        user = *entry.userId;
+    } else {
+        const OrderWriter writer = m_writer();
+        user = writer.id + QLatin1Char('#') + writer.name;
+    }
+    ledger.insert("user", user);
+    ledger.insert("gsi2_pk", pk(siteId) + QStringLiteral("#TX"));
+    ledger.insert("gsi2_sk", QStringLiteral("ACCOUNT#") + parts.at(0) + QLatin1Char('#') + parts.at(1));
+    return jsonToDdb(ledger);
 }
 
 QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, std::optional<CustomerTransaction> entry,
-                                                    QList<CartPayment> removedPayments, QString siteId)
+                                                    QList<CartPayment> removedPayments, QString siteId,
+                                                    CancellationToken cancel)
 {
+    DynamoService table = m_table.cancellable(cancel);
+    // Built before anything is sent: an entry that cannot be written stops the whole write.
+    std::optional<QJsonObject> ledger;
+    if (entry)
+        ledger = ledgerRow(*entry, cart.id, siteId);
     for (int attempt = 0;; ++attempt) {
         const Known known = m_known.value(cart.id);
         const std::optional<QString> read = known.edit ? known.edit : cart.lastEdit;
-        Cart sending = cart;
+        Cart sending = known.stored ? mergeStored(cart, *known.stored, known.prior, removedPayments) : cart;
         sending.lastEdit = uploadStamp();
         const QJsonObject item = staticToDdb(sending, siteId);
         const QList<QJsonObject> rows = paymentRows(item);
 
         // A write of this device's copy lands only on the version it last saw, so another
         // till's payment or status change is never overwritten unseen.
-        TransactPut order{item, QStringLiteral("attribute_not_exists(#edit) OR #edit = :read"),
-                          QJsonObject{{"#edit", "edit"}}, QJsonObject{{":read", tagged(read.value_or(QString()))}}};
-        if (!read) {
-            order.conditionExpression = QStringLiteral("attribute_not_exists(#edit)");
-            order.expressionAttributeValues = {};
+        TransactPut order{item, QStringLiteral("attribute_not_exists(#edit)"), QJsonObject{{"#edit", "edit"}}, {}};
+        if (read) {
+            order.conditionExpression = QStringLiteral("attribute_not_exists(#edit) OR #edit = :read");
+            order.expressionAttributeValues = QJsonObject{{":read", tagged(*read)}};
         }
 
         TransactItems first;
         first.puts.append(order);
-        const bool whole = 1 + rows.size() + (entry ? 2 : 0) + removedPayments.size() <= DynamoService::kMaxTransactItems;
+        const bool whole =
+            1 + rows.size() + (ledger ? 2 : 0) + removedPayments.size() <= DynamoService::kMaxTransactItems;
         if (whole)
             for (const QJsonObject& row : rows)
                 first.puts.append(TransactPut{row});
         const qsizetype entryIndex = first.puts.size();
-        if (entry) {
-            const OrderWriter writer = m_writer();
-            QJsonObject ledger{{"pk", pk(siteId)},
-                               {"sk", QStringLiteral("ACCOUNT_TX#") + entry->customerId + QLatin1Char('#') + entry->id}};
-            if (entry->type)
-                ledger.insert("type", dbName(*entry->type));
-            const QStringList parts = entry->id.split(QLatin1Char('#'));
-            if (parts.size() < 2)
-                throw AppException(QStringLiteral("Account entry id without time part: ") + entry->id);
-            ledger.insert("payId", entry->paymentId.value_or(QString()));
-            ledger.insert("ordId", entry->orderId.value_or(cart.id));
-            ledger.insert("date", entry->timestamp);
-            ledger.insert("amt", entry->amount.value_or(0));
-            ledger.insert("bal", entry->balance);
-            ledger.insert("note", entry->note);
-            ledger.insert("user", entry->userId.value_or(writer.id + QLatin1Char('#') + writer.name));
-            ledger.insert("gsi2_pk", pk(siteId) + QStringLiteral("#TX"));
-            ledger.insert("gsi2_sk", QStringLiteral("ACCOUNT#") + parts.at(0) + QLatin1Char('#') + parts.at(1));
+        if (ledger) {
             // Put once: a resend after a lost answer must not book the entry again.
-            first.puts.append(TransactPut{jsonToDdb(ledger), QStringLiteral("attribute_not_exists(sk)")});
+            first.puts.append(TransactPut{*ledger, QStringLiteral("attribute_not_exists(sk)")});
             first.updateItems.append(TransactUpdate{keyOf(pk(siteId), QStringLiteral("CUST#") + entry->customerId),
                                                     QStringLiteral("ADD #bal :delta"),
                                                     QJsonObject{{"#bal", "bal"}},
@@ -626,48 +657,49 @@ QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, std::optional<Cus
         bool orderRefused = false;
         bool entryBooked = false;
         try {
-            co_await m_table.transactItems(first);
+            co_await table.transactItems(first);
         } catch (const DynamoException& failure) {
             const QStringList reasons = DynamoService::cancellationReasons(failure);
             if (!failure.isTransactionCanceled() || reasons.isEmpty())
                 throw;
             orderRefused = reasonAt(reasons, 0) == QStringLiteral("ConditionalCheckFailed");
-            const bool entryRefused = entry && reasonAt(reasons, entryIndex) == QStringLiteral("ConditionalCheckFailed");
-            if (orderRefused ? attempt >= 8 : !entryRefused)
+            const bool entryRefused =
+                ledger && reasonAt(reasons, entryIndex) == QStringLiteral("ConditionalCheckFailed");
+            if (orderRefused ? attempt >= kMaxConflicts : !entryRefused)
                 throw;
             entryBooked = !orderRefused;
         }
         if (orderRefused) {
-            const std::optional<QJsonObject> stored = co_await m_table.fetchItem(pk(siteId), orderSk(cart.id), true);
-            if (!stored) {
-                m_known.remove(cart.id);
-                continue;
+            const std::optional<QJsonObject> stored = co_await table.fetchItem(pk(siteId), orderSk(cart.id), true);
+            if (stored) {
+                const Cart storedCart = cartFromDdb(*stored);
+                m_known.insert(cart.id, Known{storedCart.lastEdit, storedCart, known.prior});
+            } else {
+                m_known.insert(cart.id, Known{std::nullopt, std::nullopt, known.prior});
             }
-            const Cart storedCart = cartFromDdb(*stored);
-            cart = mergeStored(cart, storedCart, known.cart);
-            remember(storedCart);
             continue;
         }
         if (entryBooked) {
-            entry.reset();   // booked by an earlier send whose answer was lost: not again
+            // Booked by an earlier send whose answer was lost: the order goes again without it.
+            ledger.reset();
             continue;
         }
+        m_known.insert(cart.id, Known{sending.lastEdit, sending, cart});
         if (!whole) {
             // Rows put or removed again on a resend are the same rows: no condition needed.
             for (qsizetype at = 0; at < rows.size(); at += DynamoService::kMaxTransactItems) {
                 TransactItems chunk;
                 for (const QJsonObject& row : rows.mid(at, DynamoService::kMaxTransactItems))
                     chunk.puts.append(TransactPut{row});
-                co_await m_table.transactItems(chunk);
+                co_await table.transactItems(chunk);
             }
             for (qsizetype at = 0; at < removedPayments.size(); at += DynamoService::kMaxTransactItems) {
                 TransactItems chunk;
                 for (const CartPayment& payment : removedPayments.mid(at, DynamoService::kMaxTransactItems))
                     chunk.deleteItems.append(keyOf(pk(siteId), makePaymentSk(payment)));
-                co_await m_table.transactItems(chunk);
+                co_await table.transactItems(chunk);
             }
         }
-        remember(sending);
         co_return sending;
     }
 }
@@ -675,21 +707,27 @@ QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, std::optional<Cus
 QCoro::Task<std::optional<Cart>> CartsRemoteRepository::fetchCart(QString cartId, std::optional<QString> siteId)
 {
     const QString site = requireSite(siteId);
-    const std::optional<QJsonObject> item = co_await m_table.fetchItem(pk(site), orderSk(cartId), true);
+    // The table and the liveness are this frame's: a site change may drop the repository while
+    // the read runs.
+    DynamoService table = m_table;
+    const std::weak_ptr<bool> alive = m_alive;
+    const std::optional<QJsonObject> item = co_await table.fetchItem(pk(site), orderSk(cartId), true);
     if (!item)
         co_return std::nullopt;
     Cart cart = cartFromDdb(*item);
-    remember(cart);
+    if (!alive.expired())
+        remember(cart);
     co_return cart;
 }
 
-QCoro::Task<QList<Cart>> CartsRemoteRepository::fetchCarts(QPair<QDateTime, QDateTime> range, QString siteId)
+QCoro::Task<QList<Cart>> CartsRemoteRepository::queryCarts(DynamoService table, QPair<QDateTime, QDateTime> range,
+                                                           QString siteId)
 {
     const auto [low, high] = DynamoService::getRangeAsIdStrings(range.first, range.second);
     FetchListOptions options;
     options.between = qMakePair(orderSk(low), orderSk(high));
     options.desc = true;
-    const QList<QJsonObject> items = co_await m_table.fetchList(pk(siteId), QStringLiteral("ORDER#"), options);
+    const QList<QJsonObject> items = co_await table.fetchList(pk(siteId), QStringLiteral("ORDER#"), options);
     // The query is cut to whole hours; a zone whose offset is not whole hours would otherwise
     // count the neighbouring days' orders in this day.
     auto [first, last] = DynamoService::getRangeAsIdStrings(range.first, range.second, 14);
@@ -698,18 +736,167 @@ QCoro::Task<QList<Cart>> CartsRemoteRepository::fetchCarts(QPair<QDateTime, QDat
     for (const QJsonObject& item : items) {
         Cart cart = cartFromDdb(item);
         const QString digits = cart.id.left(14);
-        if (digits < first || digits > last)
-            continue;
-        remember(cart);
-        carts.append(std::move(cart));
+        if (digits >= first && digits <= last)
+            carts.append(std::move(cart));
     }
     co_return carts;
 }
 
-QCoro::Task<void> CartsRemoteRepository::deleteCart(QString cartId, QString siteId)
+QCoro::Task<QList<Cart>> CartsRemoteRepository::fetchCarts(QPair<QDateTime, QDateTime> range, QString siteId)
 {
-    co_await m_table.deleteItem(pk(siteId), orderSk(cartId));
+    const std::weak_ptr<bool> alive = m_alive;
+    const QList<Cart> carts = co_await queryCarts(m_table, range, siteId);
+    if (!alive.expired())
+        for (const Cart& cart : carts)
+            remember(cart);
+    co_return carts;
+}
+
+CartListStream CartsRemoteRepository::watchCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive,
+                                                 QString siteId)
+{
+    return [this, alive = std::weak_ptr<bool>(m_alive), range, isActive = std::move(isActive),
+            siteId](CartListListener listener) -> std::shared_ptr<void> {
+        if (alive.expired()) {
+            if (listener.onDone)
+                listener.onDone();
+            return nullptr;
+        }
+        auto listening = std::make_shared<bool>(true);
+        startDetached(pollCarts(range, isActive, siteId, std::move(listener), listening));
+        return std::shared_ptr<void>(nullptr, [listening](void*) { *listening = false; });
+    };
+}
+
+QCoro::Task<void> CartsRemoteRepository::pollCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive,
+                                                   QString siteId, CartListListener listener,
+                                                   std::shared_ptr<bool> listening)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    DynamoService table = m_table;
+    Clock& clock = m_clock;
+    const auto goesOn = [&] { return !alive.expired() && *listening && isActive(); };
+    while (goesOn()) {
+        std::optional<QList<Cart>> carts;
+        std::exception_ptr failure;
+        try {
+            // The table is copied: the repository may go while the read runs.
+            carts = co_await queryCarts(table, range, siteId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!goesOn())
+            break;
+        if (carts)
+            for (const Cart& cart : *carts)
+                remember(cart);
+        if (carts)
+            listener.onData(*carts);
+        else if (listener.onError)
+            listener.onError(failure);
+        if (!goesOn())
+            break;
+        co_await clock.sleep(pollGap);
+    }
+    if (*listening && listener.onDone)
+        listener.onDone();
+}
+
+QCoro::Task<QList<CartPayment>> CartsRemoteRepository::fetchPayments(QString registerId,
+                                                                     QPair<QDateTime, QDateTime> range)
+{
+    const QString site = requireSite(std::nullopt);
+    const auto [low, high] = DynamoService::getRangeAsIdStrings(range.first, range.second, 14);
+    FetchListOptions options;
+    options.between = qMakePair(DynamoService::makeMultipart({QLatin1String(paymentPrefix), registerId, low}),
+                                DynamoService::makeMultipart({QLatin1String(paymentPrefix), registerId, high}));
+    options.desc = true;
+    DynamoService table = m_table;
+    const QList<QJsonObject> rows = co_await table.fetchList(pk(site), QLatin1String(paymentPrefix), options);
+    QList<CartPayment> payments;
+    for (const QJsonObject& row : rows)
+        payments.append(paymentFromRow(row));
+    co_return payments;
+}
+
+QCoro::Task<void> CartsRemoteRepository::updateOrder(QString cartId, QString expression, QJsonObject names,
+                                                     QJsonObject values, std::optional<QString> siteId)
+{
+    const QString site = requireSite(siteId);
+    // Every field update stamps the order, so a full write from another till sees it, and
+    // never creates an order that is not there.
+    names.insert("#edit", "edit");
+    values.insert(":edit", tagged(uploadStamp()));
+    TransactItems items;
+    items.updateItems.append(TransactUpdate{keyOf(pk(site), orderSk(cartId)), expression, names, values,
+                                            QStringLiteral("attribute_exists(pk)")});
+    DynamoService table = m_table;
+    co_await table.transactItems(items);
+}
+
+QCoro::Task<void> CartsRemoteRepository::updateOrderStatus(QString cartId, OrderStatus status, OrderStatusStamps stamps)
+{
+    QStringList assignments{QStringLiteral("#stat = :stat")};
+    QJsonObject names{{"#stat", "stat"}};
+    QJsonObject values{{":stat", tagged(dbName(status))}};
+    using Stamp = std::pair<const char*, std::optional<QString>>;
+    const QList<Stamp> given{{"acptAt", stamps.acceptedAt}, {"acptBy", stamps.acceptedBy},
+                             {"rejAt", stamps.rejectedAt}, {"rejRsn", stamps.rejectReason}};
+    for (const auto& [name, value] : given) {
+        if (!value)
+            continue;
+        const QString attribute = QLatin1String(name);
+        assignments.append(QLatin1Char('#') + attribute + QStringLiteral(" = :") + attribute);
+        names.insert(QLatin1Char('#') + attribute, attribute);
+        values.insert(QLatin1Char(':') + attribute, tagged(*value));
+    }
+    assignments.append(QStringLiteral("#edit = :edit"));
+    co_await updateOrder(cartId, QStringLiteral("SET ") + assignments.join(QStringLiteral(", ")), names, values);
+}
+
+QCoro::Task<void> CartsRemoteRepository::updateKitchenCopy(QString cartId, QList<CartItem> lines)
+{
+    QJsonArray kitchen;
+    for (const CartItem& line : lines)
+        kitchen.append(kitchenLineToRow(line));
+    // Named first: g++ 12 cannot build a literal's braced list inside a co_await.
+    const QJsonObject names{{QStringLiteral("#kit"), QStringLiteral("kit")}};
+    const QJsonObject values{{QStringLiteral(":kit"), jsonValueToDdb(kitchen)}};
+    co_await updateOrder(cartId, QStringLiteral("SET #kit = :kit, #edit = :edit"), names, values);
+}
+
+QCoro::Task<void> CartsRemoteRepository::unlinkLayby(QString cartId)
+{
+    co_await updateOrder(cartId, QStringLiteral("REMOVE laybyId SET #edit = :edit"), {}, {});
+}
+
+QCoro::Task<void> CartsRemoteRepository::deleteCart(QString cartId, QString siteId, CancellationToken cancel)
+{
+    DynamoService table = m_table.cancellable(cancel);
+    co_await table.deleteItem(pk(siteId), orderSk(cartId));
     m_known.remove(cartId);
 }
+
+std::shared_ptr<CartsRemoteRepository> makeCartsRemoteRepository(ProviderContainer& container,
+                                                                 std::function<std::optional<QString>()> currentSiteId)
+{
+    const auto writer = [&container] {
+        OrderWriter user;
+        user.id = container.read(currentUserIdProvider).value_or(QString());
+        if (const std::optional<AppUser>* signedIn = container.read(currentUserProvider).latestValue(); signedIn && *signedIn) {
+            user.id = (*signedIn)->id;
+            user.name = (*signedIn)->name;
+        }
+        return user;
+    };
+    return std::make_shared<CartsRemoteRepository>(container.read(dynamoServiceProvider), writer,
+                                                   container.read(clockProvider), std::move(currentSiteId));
+}
+
+const Provider<CartsRemoteRepository> cartsRemoteRepositoryProvider{[](Ref& ref) {
+    ref.watch(currentSiteIdProvider);
+    ProviderContainer& container = ref.container();
+    return makeCartsRemoteRepository(container, [&container] { return container.read(currentSiteIdProvider); });
+}};
 
 }  // namespace brelvo
