@@ -298,7 +298,7 @@ TEST_F(CartsRemoteTest, ADayAtAHalfHourOffsetHoldsExactlyItsOwnOrders)
 {
     const QTimeZone darwin("Australia/Darwin");   // +09:30, no daylight saving
     // 2026-03-02 local runs from 2026-03-01T14:30Z to 2026-03-02T14:29:59Z.
-    for (const QString& id : {"20260301142959#BEFORE00", "20260301143000#FIRST000", "20260302142959#LAST0000",
+    for (const char* id : {"20260301142959#BEFORE00", "20260301143000#FIRST000", "20260302142959#LAST0000",
                               "20260302143000#AFTER000"})
         test::runTask(till().upsertCart(order(id), std::nullopt, {}, "s1"));
     const QDateTime from(QDate(2026, 3, 2), QTime(0, 0), darwin);
