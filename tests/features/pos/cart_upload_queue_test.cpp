@@ -13,6 +13,7 @@
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/orders_local_cache.h"
+#include "features/pos/services/carts_list_providers.h"
 #include "utils/dynamo_attributes.h"
 
 
@@ -158,6 +159,28 @@ TEST_F(CartUploadQueue, OlderStoreRecordsGoAtStartAndWithTheNextWake)
     ASSERT_TRUE(test::waitUntil([&] { return database->count(CartRemoteSyncQueue::legacyStore.name) == 0; }));
     ASSERT_NO_FATAL_FAILURE(waitSent());
     EXPECT_TRUE(cloud("20260301200000#ORDER002"));
+}
+
+TEST_F(CartUploadQueue, TheOrdersListShowsAnUnsentCopyOverTheCloudOne)
+{
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "cloud")));
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    goOffline();
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "local")));
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+    relay.restore();
+
+    const QTimeZone zone = clock.timeZone();
+    const OrdersRange day{QDateTime(QDate(2026, 3, 2), QTime(0, 0), zone),
+                          QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59), zone), QStringLiteral("A")};
+    const auto watched = container->listen(cartsListStreamProvider(day), [](const CartListStream&) {});
+    QList<QList<Cart>> lists;
+    const std::shared_ptr<void> listening =
+        container->read(cartsListStreamProvider(day))(CartListListener{[&](const QList<Cart>& carts) { lists.append(carts); }});
+    ASSERT_TRUE(test::waitUntil([&] { return lists.size() >= 2; }));
+    EXPECT_EQ(lists.first().value(0).note, "local");   // the device's copy, at once
+    ASSERT_EQ(lists.last().size(), 1);
+    EXPECT_EQ(lists.last()[0].note, "local");           // the cloud's list, the unsent copy in its place
 }
 
 TEST_F(CartUploadQueue, AChangeNeedsASite)

@@ -324,7 +324,12 @@ int CartRemoteSyncQueue::moveLegacyRecords()
 
 const Provider<CartRemoteSyncQueue> cartRemoteSyncQueueProvider{[](Ref& ref) {
     auto queue = std::make_shared<CartRemoteSyncQueue>(ref.container());
-    ref.read(syncCoordinatorProvider).registerRepository(CartRemoteSyncQueue::entityType, queue, true);
+    try {
+        ref.read(syncCoordinatorProvider).registerRepository(CartRemoteSyncQueue::entityType, queue, true);
+    } catch (const std::exception& failure) {
+        // No local database yet: nothing can be queued or sent, and the move does nothing.
+        printToConsole(QStringLiteral("CartRemoteSyncQueue: not registered: ") + QString::fromUtf8(failure.what()));
+    }
     return queue;
 }};
 

@@ -228,20 +228,19 @@ CartItem lineFromRow(const QJsonObject& map)
     return line;
 }
 
+// A kitchen line is a sale line without its prices, product type, variant id and adjustments.
 CartItem kitchenLineFromRow(const QJsonObject& map)
 {
-    CartItem line;
-    line.id = textAt(map, "id");
-    line.productId = textAt(map, "prdId");
-    line.categoryId = textAt(map, "catId");
-    line.name = textAt(map, "name");
-    line.staffName = textAt(map, "sName");
-    line.variantLabel = textAt(map, "varLbl");
-    line.course = Courses::fromDbName(textAt(map, "course"));
-    line.note = textAt(map, "note");
-    line.quantity = numberAt(map, "qty");
-    for (const QJsonObject& option : mapsAt(map, "options"))
-        line.options.append(optionFromRow(option, false));
+    CartItem line = lineFromRow(map);
+    line.productType.reset();
+    line.variantId.reset();
+    line.basePrice.reset();
+    line.discount.reset();
+    line.discountType = DiscountType::percent;
+    line.price.reset();
+    line.adjustments.clear();
+    for (CartItemOption& option : line.options)
+        option.price.reset();
     return line;
 }
 
