@@ -1,0 +1,57 @@
+#pragma once
+
+// Cash-ups in the cloud table: one item per close, "SITE#" + site / "CASHUP#" + id.
+
+#include "core/clock.h"
+#include "exceptions/app_exception.h"
+#include "features/auth/model/app_user.h"
+#include "features/settings/model/cashup.h"
+#include "utils/dynamo_service.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace brelvo {
+
+// The stored cash-up is no longer the copy a correction was made from.
+class CashupChangedException : public AppException {
+public:
+    CashupChangedException()
+        : AppException(QStringLiteral("The cash-up was corrected on another device at the same time. Try again."))
+    {
+    }
+};
+
+class CashupRemoteRepository {
+public:
+    static inline const QString skPrefix = QStringLiteral("CASHUP#");
+
+    CashupRemoteRepository(DynamoService table, const Clock& clock) : m_table(std::move(table)), m_clock(clock) {}
+    virtual ~CashupRemoteRepository() = default;
+
+    // Newest first: ids begin with the UTC creation time.
+    virtual QCoro::Task<QList<Cashup>> fetchCashups(QString siteId) const;
+    // `timestamp` takes no part in the lookup; it only tells apart the callers' keys.
+    virtual QCoro::Task<std::optional<Cashup>> fetchCashup(QString siteId, QString id, QString timestamp,
+                                                           bool consistentRead = false) const;
+    // Replaces any earlier item of that key. Gives the cash-up as stored, with its new stamp.
+    virtual QCoro::Task<Cashup> upsertCashup(Cashup cashup, AppUser user) const;
+    // Writes only over the stored copy `cashup` was read from (its `edit`; no item at all when
+    // it has none). Throws CashupChangedException.
+    virtual QCoro::Task<Cashup> replaceCashup(Cashup cashup, AppUser user) const;
+
+    static QJsonObject toDdb(const Cashup& cashup, const QString& editStamp);
+    // What is missing takes its default; a missing "date" reads as now.
+    static Cashup fromDdb(const QJsonObject& item, const Clock& clock = Clock::system());
+
+private:
+    DynamoService m_table;
+    const Clock& m_clock;
+};
+
+}  // namespace brelvo

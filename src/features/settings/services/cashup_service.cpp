@@ -1,0 +1,167 @@
+#include "features/settings/services/cashup_service.h"
+
+#include "core/audit_service.h"
+#include "core/current_site.h"
+#include "core/current_staff_id.h"
+#include "core/current_user.h"
+#include "features/settings/model/register_exceptions.h"
+#include "utils/date_extensions.h"
+#include "utils/id_gen.h"
+
+#include <QJsonObject>
+#include <QSet>
+
+namespace brelvo {
+
+namespace {
+
+AppUser cashupSignedInUser(ProviderContainer& container)
+{
+    const std::optional<AppUser>* held = container.read(currentUserProvider).latestValue();
+    if (!held || !*held)
+        throw NoSignedInUserException();
+    return **held;
+}
+
+// Our correction made again over a copy another writer stored: only the fields it changed take
+// our values, the others keep theirs.
+struct CorrectionInputs {
+    CashCounts cash;
+    CashupCounts counts;
+    QString note;
+};
+
+CorrectionInputs reappliedOver(const Cashup& fresh, const CashupAmendment& ours, const CorrectionInputs& wanted)
+{
+    QSet<QString> changed;
+    for (const auto& [key, change] : ours.changes)
+        changed.insert(key);
+    const auto pick = [&](CashupField field, double theirs, double mine) {
+        return changed.contains(cashupFieldKey(field)) ? mine : theirs;
+    };
+    const CashupCounts& theirs = fresh.counts;
+    const CashupCounts& mine = wanted.counts;
+    CashupCounts counts = CashupCounts::fromInputs(
+        pick(CashupField::card, theirs.card, mine.card), pick(CashupField::cardFees, theirs.cardFees, mine.cardFees),
+        pick(CashupField::cash, theirs.cash, mine.cash), pick(CashupField::floatAmount, theirs.floatAmount, mine.floatAmount),
+        pick(CashupField::pettyCash, theirs.pettyCash, mine.pettyCash));
+    // Totals are kept as stored unless one of their own inputs changed.
+    const bool cashInputs = changed.contains(cashupFieldKey(CashupField::cash))
+                            || changed.contains(cashupFieldKey(CashupField::floatAmount))
+                            || changed.contains(cashupFieldKey(CashupField::pettyCash));
+    const bool cardInputs = changed.contains(cashupFieldKey(CashupField::card))
+                            || changed.contains(cashupFieldKey(CashupField::cardFees));
+    if (!cashInputs)
+        counts.totalCash = theirs.totalCash;
+    if (!cardInputs)
+        counts.totalCard = theirs.totalCard;
+    return CorrectionInputs{
+        .cash = changed.contains(cashupFieldKey(CashupField::cashUnits)) ? wanted.cash : fresh.cash,
+        .counts = counts,
+        .note = changed.contains(cashupFieldKey(CashupField::note)) ? wanted.note : fresh.note.value_or(QString())};
+}
+
+}  // namespace
+
+QCoro::Task<Cashup> CashupService::addCashup(Register reg, std::optional<QString> note, CashupCounts counts,
+                                             CashCounts cash, std::optional<CashupCounts> expected)
+{
+    const AppUser user = cashupSignedInUser(m_container);
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
+    if (!site || !*site)
+        throw NoActiveSiteException(QStringLiteral("No active site"));
+    if (!reg.isOpen())
+        throw AppException(QStringLiteral("Register %1 is not open").arg(reg.name));
+    const RegisterState& opened = *reg.state;
+    const Clock& clock = m_container.read(clockProvider);
+    Cashup cashup{.id = timeOrderedId(clock),
+                  .siteId = (*site)->id,
+                  .name = reg.name,
+                  .regId = reg.id,
+                  .userId = user.id,
+                  .username = user.name,
+                  .timestamp = toIso8601WithTz(clock.now()),
+                  .openDate = opened.date,
+                  .openUserId = opened.userId,
+                  .openUserName = opened.userName,
+                  .openNote = opened.note,
+                  .openCash = opened.amount,
+                  .note = std::move(note),
+                  .cash = std::move(cash),
+                  .counts = counts,
+                  .expected = expected,
+                  .amendments = {},
+                  .edit = std::nullopt};
+    co_return co_await m_container.read(cashupRemoteRepositoryProvider).upsertCashup(std::move(cashup), user);
+}
+
+QCoro::Task<Cashup> CashupService::amendCashup(Cashup cashup, CashCounts cash, CashupCounts counts, QString note,
+                                               QString reason)
+{
+    const AppUser user = cashupSignedInUser(m_container);
+    const std::optional<QString> staffId = m_container.read(currentStaffIdProvider);
+    const Clock& clock = m_container.read(clockProvider);
+    const CorrectionInputs wanted{std::move(cash), counts, std::move(note)};
+
+    Cashup base = cashup;
+    Cashup amended = base.amend(user.id, user.name, wanted.cash, wanted.counts, wanted.note, reason, staffId, clock);
+    if (amended == base)
+        co_return cashup;
+    // Our own changes, against the copy the caller read; kept for every new attempt.
+    const CashupAmendment ours = amended.amendments.last();
+
+    // Read for each call: the provider is rebuilt when the site changes.
+    const auto cashups = [this]() -> CashupRemoteRepository& { return m_container.read(cashupRemoteRepositoryProvider); };
+    std::optional<Cashup> stored;
+    for (int attempt = 1; !stored; ++attempt) {
+        bool changedElsewhere = false;
+        try {
+            stored = co_await cashups().replaceCashup(amended, user);
+        } catch (const CashupChangedException&) {
+            if (attempt >= kCorrectionAttempts)
+                throw;
+            changedElsewhere = true;
+        }
+        if (!changedElsewhere)
+            break;
+        const std::optional<Cashup> fresh = co_await cashups().fetchCashup(cashup.siteId, cashup.id, cashup.timestamp, true);
+        if (!fresh)
+            throw AppException(QStringLiteral("The cash-up was deleted on another device."));
+        base = *fresh;
+        const CorrectionInputs again = reappliedOver(base, ours, wanted);
+        amended = base.amend(user.id, user.name, again.cash, again.counts, again.note, reason, staffId, clock);
+        if (amended == base)
+            co_return base;   // the other writer already made our change
+    }
+
+    // Named, not a temporary of the co_await: g++ 12 mishandles an initializer list there.
+    QJsonObject details;
+    details.insert("register", stored->name);
+    details.insert("closedAt", stored->timestamp);
+    details.insert("reason", reason);
+    details.insert("changes", stored->amendments.last().summary());
+    details.insert("total", stored->counts.total());
+    co_await m_container.read(auditServiceProvider)
+        .logEvent(AuditAction::cashupAmended, details, QStringLiteral("CASHUP"), stored->id);
+    m_container.invalidate(cashupFutureProvider(CashupKey{cashup.id, cashup.timestamp}));
+    m_container.invalidate(cashupsListFutureProvider);
+    co_return *stored;
+}
+
+QCoro::Task<QList<Cashup>> currentSiteCashups(Ref& ref)
+{
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    if (!siteId)
+        throw NoActiveSiteException(QStringLiteral("No active site"));
+    co_return co_await ref.read(cashupRemoteRepositoryProvider).fetchCashups(*siteId);
+}
+
+QCoro::Task<std::optional<Cashup>> currentSiteCashup(Ref& ref, const CashupKey& key)
+{
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    if (!siteId)
+        throw NoActiveSiteException(QStringLiteral("No active site"));
+    co_return co_await ref.read(cashupRemoteRepositoryProvider).fetchCashup(*siteId, key.first, key.second);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,65 @@
+#pragma once
+
+// Cash-ups of closed registers: made at close, listed newest first, corrected with a trail.
+
+#include "core/clock_provider.h"
+#include "core/cloud_table.h"
+#include "core/current_session.h"
+#include "core/di/future_provider.h"
+#include "core/di/provider.h"
+#include "core/di/provider_container.h"
+#include "core/di/provider_family.h"
+#include "features/settings/data/cashup_remote_repository.h"
+#include "features/settings/model/cashup.h"
+#include "features/settings/model/site.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace brelvo {
+
+class CashupService {
+public:
+    // How often a correction is tried when another writer stored the cash-up first.
+    static constexpr int kCorrectionAttempts = 3;
+
+    explicit CashupService(ProviderContainer& container) : m_container(container) {}
+
+    // The cash-up of `reg`, which is being closed (its state must be open), stored and given.
+    QCoro::Task<Cashup> addCashup(Register reg, std::optional<QString> note, CashupCounts counts, CashCounts cash,
+                                  std::optional<CashupCounts> expected);
+    // Stores and audits a correction; nothing when no figure, count total or note differs. A
+    // correction stored meanwhile by another writer is kept: ours is made again over it.
+    QCoro::Task<Cashup> amendCashup(Cashup cashup, CashCounts cash, CashupCounts counts, QString note, QString reason);
+
+private:
+    ProviderContainer& m_container;
+};
+
+inline const Provider<CashupRemoteRepository> cashupRemoteRepositoryProvider{[](Ref& ref) {
+    ref.watch(currentSiteIdProvider);
+    return std::make_unique<CashupRemoteRepository>(ref.read(dynamoServiceProvider), ref.read(clockProvider));
+}};
+
+inline const Provider<CashupService> cashupServiceProvider{[](Ref& ref) {
+    ref.watch(currentSiteIdProvider);
+    return std::make_unique<CashupService>(ref.container());
+}};
+
+QCoro::Task<QList<Cashup>> currentSiteCashups(Ref& ref);
+// (cash-up id, its timestamp)
+using CashupKey = std::pair<QString, QString>;
+QCoro::Task<std::optional<Cashup>> currentSiteCashup(Ref& ref, const CashupKey& key);
+
+// Fails with "No active site" without a current site.
+inline const FutureProvider<QList<Cashup>> cashupsListFutureProvider{AutoDispose, &currentSiteCashups};
+inline const FutureProviderFamily<std::optional<Cashup>, CashupKey> cashupFutureProvider{AutoDispose,
+                                                                                         &currentSiteCashup};
+
+}  // namespace brelvo

@@ -1,0 +1,300 @@
+#include "dynamo_table.h"
+#include "fake_clock.h"
+#include "http_relay.h"
+#include "local_cloud.h"
+#include "recording_audit.h"
+#include "run_task.h"
+#include "session/session_fixture.h"
+
+#include "core/audit_service.h"
+#include "core/clock_provider.h"
+#include "core/current_site.h"
+#include "core/current_staff_id.h"
+#include "core/current_user.h"
+#include "core/di/provider_container.h"
+#include "features/settings/model/register_exceptions.h"
+#include "features/settings/services/cashup_service.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+bool isCashupCall(const test::RecordedRequest& request, const char* operation)
+{
+    return request.header("X-Amz-Target").endsWith(QByteArray(".") + operation);
+}
+
+// Cash-ups of the site s1 in DynamoDB Local, reached through a relay the test can script.
+class CashupServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+        clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(17, 5), QTimeZone("Pacific/Auckland")));
+        site.id = QStringLiteral("s1");
+        site.accountId = QStringLiteral("a1");
+        sam.id = QStringLiteral("u1");
+        sam.name = QStringLiteral("Sam");
+        till.id = QStringLiteral("R1");
+        till.name = QStringLiteral("Till A");
+        till.state = RegisterState{.name = QStringLiteral("OPEN"),
+                                   .date = QStringLiteral("2026-03-05T07:45:00.000+13:00"),
+                                   .userId = QStringLiteral("u2"),
+                                   .userName = QStringLiteral("Kim"),
+                                   .cashupId = std::nullopt,
+                                   .note = QStringLiteral("Float counted twice"),
+                                   .amount = 200};
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            clockProvider.overrideWithValue(test::lent(static_cast<Clock*>(&clock))),
+            cashupRemoteRepositoryProvider.overrideWithValue(repository),
+            auditServiceProvider.overrideWithValue(test::lent(static_cast<AuditService*>(&audit))),
+            currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return site; }),
+            currentUserProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<AppUser>> { co_return sam; }),
+        });
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+        kept = container->listen(currentSiteProvider, [](const auto&) {});
+        userKept = container->listen(currentUserProvider, [](const auto&) {});
+        ASSERT_TRUE(test::waitUntil([&] {
+            return container->read(currentSiteProvider).hasValue() && container->read(currentUserProvider).hasValue();
+        }));
+    }
+
+    CashupService& cashups() { return container->read(cashupServiceProvider); }
+    Cashup closeTill()
+    {
+        return test::runTask(cashups().addCashup(till, QStringLiteral("late"), CashupCounts::fromInputs(480.5, 7.2, 362, 200, 10),
+                                                 {{50, 2}, {20, 3}, {0.5, 4}},
+                                                 CashupCounts{360, 200, 0, 160, 480.5, 7.2, 487.7}));
+    }
+    QJsonObject storedItem(const Cashup& cashup) const
+    {
+        return test::dynamoCall("GetItem", {{"TableName", table.name()},
+                                            {"ConsistentRead", true},
+                                            {"Key", QJsonObject{{"pk", QJsonObject{{"S", "SITE#s1"}}},
+                                                                {"sk", QJsonObject{{"S", "CASHUP#" + cashup.id}}}}}})
+            .value("Item")
+            .toObject();
+    }
+    Cashup storedCashup(const Cashup& cashup) const { return CashupRemoteRepository::fromDdb(storedItem(cashup), clock); }
+    // Another device's correction, stored straight into the table.
+    void correctElsewhere(const Cashup& cashup, const QString& note)
+    {
+        const Cashup read = storedCashup(cashup);
+        const Cashup theirs = read.amend("u2", "Kim", read.cash, read.counts, note, "their recount", std::nullopt, clock);
+        test::dynamoCall("PutItem", {{"TableName", table.name()},
+                                     {"Item", CashupRemoteRepository::toDdb(
+                                                  theirs, QStringLiteral("2026-03-05T17:06:0%1.000+13:00#u2").arg(++otherWrites))}});
+    }
+    int puts() const
+    {
+        int count = 0;
+        for (const test::RecordedRequest& request : relay.requests())
+            count += isCashupCall(request, "PutItem") ? 1 : 0;
+        return count;
+    }
+
+    test::TestTable table;
+    test::HttpRelay relay{table.endpoint()};
+    test::FakeClock clock;
+    DynamoService service{test::localDynamoClient(relay.url()), [this] { return table.name(); }, clock};
+    std::shared_ptr<CashupRemoteRepository> repository = std::make_shared<CashupRemoteRepository>(service, clock);
+    test::RecordingAudit audit;
+    int otherWrites = 0;
+    Site site;
+    AppUser sam;
+    Register till;
+    std::unique_ptr<ProviderContainer> container;
+    ProviderSubscription kept;
+    ProviderSubscription userKept;
+};
+
+TEST_F(CashupServiceTest, AClosedRegistersCashUpIsStoredWithItsFiguresAndReadsBackTheSame)
+{
+    const Cashup made = closeTill();
+    EXPECT_TRUE(made.id.startsWith(QStringLiteral("20260305040500#")));
+    EXPECT_EQ(made.id.size(), 23);
+    const QJsonObject item = storedItem(made);
+    EXPECT_EQ(item.value("user").toObject().value("S").toString(), QStringLiteral("u1#Sam"));
+    EXPECT_EQ(item.value("openUser").toObject().value("S").toString(), QStringLiteral("u2#Kim"));
+    EXPECT_EQ(item.value("date").toObject().value("S").toString(), QStringLiteral("2026-03-05T17:05:00.000+13:00"));
+    EXPECT_EQ(item.value("regId").toObject().value("S").toString(), QStringLiteral("R1"));
+    EXPECT_EQ(item.value("openCash").toObject().value("N").toString().toDouble(), 200);
+    EXPECT_EQ(item.value("total").toObject().value("N").toString().toDouble(), 659.7);
+    // Numbers are written in their shortest exact form with a decimal point; the table keeps its own.
+    const QByteArray sent = relay.requests().last().body;
+    EXPECT_TRUE(sent.contains(R"("openCash":{"N":"200.0"})")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains(R"("0.5":{"N":"4"})")) << sent.toStdString();
+    EXPECT_EQ(item.value("cash").toObject().value("M").toObject().keys(), (QStringList{"0.5", "20.0", "50.0"}));
+    EXPECT_EQ(item.value("counts").toObject().value("M").toObject().value("totCash").toObject().value("N").toString().toDouble(),
+              172);
+    EXPECT_EQ(item.value("edit").toObject().value("S").toString(), QStringLiteral("2026-03-05T17:05:00.000+13:00#u1"));
+    EXPECT_FALSE(item.contains("amd"));
+
+    const std::optional<Cashup> read = test::runTask(repository->fetchCashup("s1", made.id, made.timestamp));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, made);
+    EXPECT_TRUE(audit.events.empty());
+}
+
+TEST_F(CashupServiceTest, TheListIsNewestFirstAndNeedsASite)
+{
+    const Cashup first = closeTill();
+    clock.advance(std::chrono::hours(24));
+    const Cashup second = closeTill();
+    const QList<Cashup> listed = test::runTask(repository->fetchCashups("s1"));
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].id, second.id);
+    EXPECT_EQ(listed[1].id, first.id);
+
+    container->read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    auto subscription = container->listen(cashupsListFutureProvider, [](const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(cashupsListFutureProvider).isLoading(); }));
+    EXPECT_TRUE(container->read(cashupsListFutureProvider).hasError());
+}
+
+TEST_F(CashupServiceTest, ARegisterThatIsNotOpenOrNoUserWritesNothing)
+{
+    till.state->name = QStringLiteral("CLOSED");
+    EXPECT_THROW(closeTill(), AppException);
+    till.state = std::nullopt;
+    EXPECT_THROW(closeTill(), AppException);
+    EXPECT_EQ(puts(), 0);
+}
+
+TEST_F(CashupServiceTest, ACorrectionIsStoredAuditedOnceAndNothingChangedWritesNothing)
+{
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("st9"));
+    const Cashup made = closeTill();
+    const int putsBefore = puts();
+    EXPECT_EQ(test::runTask(cashups().amendCashup(made, made.cash, made.counts, "late", "no change")), made);
+    EXPECT_EQ(puts(), putsBefore);
+    EXPECT_TRUE(audit.events.empty());
+
+    const CashupCounts recounted = CashupCounts::fromInputs(480.5, 7.2, 372, 200, 10);
+    clock.advance(std::chrono::minutes(3));
+    const Cashup amended = test::runTask(cashups().amendCashup(made, made.cash, recounted, "late", "found $10"));
+    EXPECT_EQ(storedCashup(made), amended);
+    ASSERT_EQ(amended.amendments.size(), 1);
+    EXPECT_EQ(amended.amendments[0].byStaffId, QStringLiteral("st9"));
+    EXPECT_EQ(amended.edit, QStringLiteral("2026-03-05T17:08:00.000+13:00#u1"));
+    ASSERT_EQ(audit.events.size(), 1);
+    EXPECT_EQ(audit.events[0].action, AuditAction::cashupAmended);
+    EXPECT_EQ(audit.events[0].details,
+              (QJsonObject{{"register", "Till A"},
+                           {"closedAt", "2026-03-05T17:05:00.000+13:00"},
+                           {"reason", "found $10"},
+                           {"changes", "Cash drawer 362.00 -> 372.00"},
+                           {"total", 669.7}}));
+    const QJsonArray stored = storedItem(made).value("amd").toObject().value("L").toArray();
+    ASSERT_EQ(stored.size(), 1);
+    const QJsonObject change =
+        stored[0].toObject().value("M").toObject().value("chg").toObject().value("M").toObject().value("cash").toObject();
+    EXPECT_EQ(change.value("M").toObject().value("f").toObject().value("N").toString(), QStringLiteral("362.0"));
+
+    // A second correction from the copy just returned is made over the first.
+    const Cashup again = test::runTask(cashups().amendCashup(amended, amended.cash, amended.counts, "", "note wrong"));
+    EXPECT_EQ(storedCashup(made).amendments.size(), 2);
+    EXPECT_EQ(again.amendments[1].summary(), QStringLiteral("Note late -> (blank)"));
+    EXPECT_EQ(audit.events.size(), 2);
+}
+
+TEST_F(CashupServiceTest, ACorrectionStoredElsewhereMeanwhileKeepsBothOldestFirst)
+{
+    const Cashup made = closeTill();
+    bool raced = false;
+    relay.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!raced && isCashupCall(request, "PutItem")) {
+            raced = true;   // Kim's correction lands between our read and our put
+            correctElsewhere(made, "till drawer stuck");
+        }
+        return std::nullopt;
+    });
+    const CashupCounts recounted = CashupCounts::fromInputs(480.5, 7.2, 372, 200, 10);
+    const Cashup amended = test::runTask(cashups().amendCashup(made, made.cash, recounted, "late", "found $10"));
+    EXPECT_TRUE(raced);
+
+    const Cashup stored = storedCashup(made);
+    EXPECT_EQ(stored, amended);
+    ASSERT_EQ(stored.amendments.size(), 2);
+    EXPECT_EQ(stored.amendments[0].byName, QStringLiteral("Kim"));
+    EXPECT_EQ(stored.amendments[0].summary(), QStringLiteral("Note late -> till drawer stuck"));
+    EXPECT_EQ(stored.amendments[1].byName, QStringLiteral("Sam"));
+    EXPECT_EQ(stored.amendments[1].summary(), QStringLiteral("Cash drawer 362.00 -> 372.00"));
+    EXPECT_EQ(stored.note, QStringLiteral("till drawer stuck"));   // theirs, which we did not touch
+    EXPECT_EQ(stored.counts.cash, 372);
+    EXPECT_DOUBLE_EQ(stored.counts.totalCash, 182);
+    ASSERT_EQ(audit.events.size(), 1);
+    EXPECT_EQ(audit.events[0].details.value("changes").toString(), QStringLiteral("Cash drawer 362.00 -> 372.00"));
+}
+
+TEST_F(CashupServiceTest, ACorrectionOvertakenThreeTimesFailsAndAuditsNothing)
+{
+    const Cashup made = closeTill();
+    int raced = 0;
+    relay.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (isCashupCall(request, "PutItem"))
+            correctElsewhere(made, QStringLiteral("note %1").arg(++raced));
+        return std::nullopt;
+    });
+    const CashupCounts recounted = CashupCounts::fromInputs(480.5, 7.2, 372, 200, 10);
+    EXPECT_THROW(test::runTask(cashups().amendCashup(made, made.cash, recounted, "late", "found $10")),
+                 CashupChangedException);
+    EXPECT_EQ(raced, 3);
+    EXPECT_EQ(storedCashup(made).amendments.size(), 3);   // only theirs
+    EXPECT_TRUE(audit.events.empty());
+}
+
+TEST_F(CashupServiceTest, AnItemWrittenWithoutAStampIsCorrectedOnlyWhileItHasNone)
+{
+    Cashup older = closeTill();
+    QJsonObject item = CashupRemoteRepository::toDdb(older, {});
+    item.remove("edit");
+    test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", item}});
+    const std::optional<Cashup> read = test::runTask(repository->fetchCashup("s1", older.id, older.timestamp, true));
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->edit);
+
+    const CashupCounts recounted = CashupCounts::fromInputs(480.5, 7.2, 372, 200, 10);
+    const Cashup amended = test::runTask(cashups().amendCashup(*read, read->cash, recounted, "late", "found $10"));
+    EXPECT_EQ(storedCashup(older), amended);
+    EXPECT_TRUE(amended.edit);
+
+    // A copy read before that first stamp is refused, then made again over the stamped one.
+    const Cashup second = test::runTask(cashups().amendCashup(*read, read->cash, read->counts, "", "note wrong"));
+    ASSERT_EQ(second.amendments.size(), 2);
+    EXPECT_EQ(second.counts.cash, 372);
+    EXPECT_EQ(audit.events.size(), 2);
+}
+
+TEST(CashupCodec, AnItemWithoutOptionalPartsReadsWithTheirDefaults)
+{
+    test::FakeClock clock;
+    clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+    clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 0), QTimeZone("Pacific/Auckland")));
+    const QJsonObject item{{"pk", QJsonObject{{"S", "SITE#s1"}}},
+                           {"sk", QJsonObject{{"S", "CASHUP#20260305040500#abc"}}},
+                           {"user", QJsonObject{{"S", "u1"}}},
+                           {"cash", QJsonObject{{"M", QJsonObject{{"50.0", QJsonObject{{"N", "2.0"}}},
+                                                                  {"20.0", QJsonObject{{"N", "1.5"}}}}}}},
+                           {"counts", QJsonObject{{"M", QJsonObject{{"cash", QJsonObject{{"N", "100"}}}}}}},
+                           {"expected", QJsonObject{{"S", "not a map"}}}};
+    const Cashup read = CashupRemoteRepository::fromDdb(item, clock);
+    EXPECT_EQ(read.id, QStringLiteral("20260305040500#abc"));
+    EXPECT_EQ(read.siteId, QStringLiteral("s1"));
+    EXPECT_EQ(read.userId, QStringLiteral("u1"));
+    EXPECT_EQ(read.username, QString());
+    EXPECT_EQ(read.timestamp, QStringLiteral("2026-03-05T09:00:00.000+13:00"));
+    EXPECT_EQ(read.cash, (CashCounts{{50, 2}}));
+    EXPECT_EQ(read.counts, (CashupCounts{.cash = 100}));
+    EXPECT_FALSE(read.expected);
+    EXPECT_FALSE(read.openCash);
+    EXPECT_TRUE(read.amendments.isEmpty());
+    EXPECT_FALSE(read.edit);
+}
+
+}  // namespace
