@@ -26,6 +26,7 @@
 #include "core/pending_sync_provider.h"
 #include "core/sync_coordinator.h"
 #include "core/sync_wake.h"
+#include "features/auth/services/authentication_service.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "utils/console.h"
 #include "utils/debug_logger_service.h"
@@ -160,7 +161,19 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              callModules<&FeatureModule::keepAlive>(m_modules, *m_container, m_keptAlive);
              co_return;
          }},
-        // 16: the session-invalid sign-out.
+        {16, [this]() -> QCoro::Task<void> {
+             // The credential provider has already dropped the session; this ends the rest of it.
+             QObject::connect(m_credentials.get(), &AwsCredentialProvider::onSessionInvalid, m_credentials.get(),
+                              [this](const std::optional<QString>& reason) {
+                                  QJsonObject data;
+                                  data.insert(QStringLiteral("reason"), reason.value_or(QStringLiteral("unspecified")));
+                                  m_debugLogger->log(QStringLiteral("Session"),
+                                                     QStringLiteral("Broker declared the session invalid, signing out"),
+                                                     data);
+                                  startDetached(m_container->read(authenticationServiceProvider).signOut());
+                              });
+             co_return;
+         }},
         {17, [this]() -> QCoro::Task<void> {
              // The feature modules register their entity types' repositories.
              SyncCoordinator& coordinator = m_container->read(syncCoordinatorProvider);

@@ -34,7 +34,7 @@ AuditContext AuditContext::read(ProviderContainer& container)
 
 QCoro::Task<QString> AuditContext::staffName(ProviderContainer& container)
 {
-    using StaffValue = AsyncValue<std::optional<StaffEntry>>;
+    using StaffValue = AsyncValue<std::optional<Staff>>;
     const QString unknown = QStringLiteral("Unknown Staff");
     if (container.read(currentStaffStreamProvider).isLoading()) {
         auto settled = std::make_shared<SharedResult<bool>>();
@@ -46,8 +46,8 @@ QCoro::Task<QString> AuditContext::staffName(ProviderContainer& container)
         co_await *settled;
     }
     const StaffValue& staff = container.read(currentStaffStreamProvider);
-    const std::optional<StaffEntry>* entry = staff.valueOrNull();
-    co_return entry&&* entry ? (*entry)->name : unknown;
+    const std::optional<Staff>* entry = staff.valueOrNull();
+    co_return entry && *entry ? (*entry)->name.value_or(unknown) : unknown;
 }
 
 QString AuditContext::userName(const AppUser& user)

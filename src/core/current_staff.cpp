@@ -1,24 +1,29 @@
 #include "core/current_staff.h"
 
+#include "core/current_session.h"
 #include "core/current_staff_id.h"
 #include "core/staff_list.h"
+#include "utils/console.h"
 
 #include <algorithm>
 
 namespace brelvo {
 
-const Provider<AsyncValue<std::optional<StaffEntry>>> currentStaffStreamProvider{[](Ref& ref) {
-    using Result = AsyncValue<std::optional<StaffEntry>>;
+const Provider<AsyncValue<std::optional<Staff>>> currentStaffStreamProvider{[](Ref& ref) {
+    using Result = AsyncValue<std::optional<Staff>>;
     const std::optional<QString> staffId = ref.watch(currentStaffIdProvider);
-    if (!staffId)
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    if (!staffId || !siteId)
         return Result::data(std::nullopt);
-    const AsyncValue<QList<StaffEntry>>& staff = ref.watch(staffListFutureProvider);
+    const AsyncValue<QList<Staff>>& staff = ref.watch(staffListFutureProvider);
     if (staff.hasError())
         return Result::error(staff.error());
-    const QList<StaffEntry>* list = staff.valueOrNull();
+    const QList<Staff>* list = staff.valueOrNull();
     if (!list)
         return Result::loading();
-    const auto found = std::find_if(list->begin(), list->end(), [&](const StaffEntry& member) { return member.id == *staffId; });
+    const auto found = std::find_if(list->begin(), list->end(), [&](const Staff& member) { return member.id == *staffId; });
+    printToConsole(QStringLiteral("currentStaffStreamProvider, yeild site id: ")
+                   + (found == list->end() ? QStringLiteral("null") : found->id));
     return Result::data(found == list->end() ? std::nullopt : std::optional(*found));
 }};
 

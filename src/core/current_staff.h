@@ -1,14 +1,15 @@
 #pragma once
 
 #include "core/di/provider.h"
-#include "core/permissions/permission_service.h"
+#include "features/settings/model/staff.h"
 #include "core/di/async_value.h"
 
 namespace brelvo {
 
-// The current staff member's entry of the site's staff list: loading while the list loads,
-// none when no staff member is current or the id is not in the list.
-extern const Provider<AsyncValue<std::optional<StaffEntry>>> currentStaffStreamProvider;
+// The current staff member's record in the site's staff list: loading while the list loads, its
+// failure when it cannot be read, none without a staff member or a site, or when the id is not
+// in the list.
+extern const Provider<AsyncValue<std::optional<Staff>>> currentStaffStreamProvider;
 
 // A staff member is current and their record is still loading.
 extern const Provider<bool> currentStaffRecordLoadingProvider;

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "core/current_session.h"
 #include "core/di/future_provider.h"
-#include "core/permissions/permission_service.h"
+#include "features/settings/model/staff.h"
 
 namespace brelvo {
 
-// The current site's staff list, as far as the permission rules read it. Empty until the staff
-// records are read from the site; an empty list lets nobody above staff approve anything.
-inline const FutureProvider<QList<StaffEntry>> staffListFutureProvider{
-    [](Ref& ref) -> QCoro::Task<QList<StaffEntry>> {
-        ref.watch(currentSiteIdProvider);
-        co_return QList<StaffEntry>{};
-    }};
+// The current site's staff in display order: the device's copy at once, replaced when the
+// cloud table holds something else. Empty without a site, or on first use with the cloud out
+// of reach. Built by the settings feature's staff list storage.
+extern const FutureProvider<QList<Staff>> staffListFutureProvider;
 
 }  // namespace brelvo

@@ -79,8 +79,8 @@ AccountButton::AccountButton(ProviderContainer& container, QWidget* parent)
     setToolTip(QStringLiteral("User actions"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(kSize, kSize);
-    m_consumer.watch(currentStaffStreamProvider, [this](const AsyncValue<std::optional<StaffEntry>>& staff) {
-        const std::optional<StaffEntry>* member = staff.valueOrNull();
+    m_consumer.watch(currentStaffStreamProvider, [this](const AsyncValue<std::optional<Staff>>& staff) {
+        const std::optional<Staff>* member = staff.valueOrNull();
         m_staff = member ? *member : std::nullopt;
         update();
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/di/provider_consumer.h"
-#include "core/permissions/permission_service.h"
+#include "features/settings/model/staff.h"
 #include "core/theme/pos_theme.h"
 #include "layout/account_menu.h"
 
@@ -44,7 +44,7 @@ private:
     void openMenu();
 
     ProviderConsumer m_consumer;
-    std::optional<StaffEntry> m_staff;
+    std::optional<Staff> m_staff;
 };
 
 }  // namespace brelvo

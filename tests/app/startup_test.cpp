@@ -1,7 +1,10 @@
 #include "app/startup.h"
 #include "common_widgets/panel_prefs.h"
 #include "common_widgets/version_stamp.h"
+#include "core/auth_providers.h"
+#include "core/aws_credential_provider.h"
 #include "core/current_session.h"
+#include "core/current_staff_id.h"
 #include "core/device_preferences.h"
 #include "layout/placeholder_screen.h"
 #include "layout/route_page.h"
@@ -14,6 +17,7 @@
 #include "core/async/start_detached.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
+#include "features/settings/data/staff_list_providers.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
 #include "utils/logging_providers.h"
@@ -116,7 +120,7 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
     EXPECT_FALSE(firstPaint.databaseWasOpen);
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 21, 22, 23, 27, 28, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 21, 22, 23, 27, 28, 29, 30}));
     EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
@@ -126,6 +130,30 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
     // The till's stores were opened with the database and are bound to their providers.
     EXPECT_NO_THROW(m_startup->container()->read(localPaymentsRepositoryProvider));
     EXPECT_NO_THROW(m_startup->container()->read(currentCartLocalRepositoryProvider));
+    EXPECT_NO_THROW(m_startup->container()->read(staffLocalRepositoryProvider));
+}
+
+TEST_F(StartupTest, ASessionTheServiceDeclaredInvalidSignsTheUserOut)
+{
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    ProviderContainer& container = *m_startup->container();
+    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    container.read(currentStaffIdProvider.notifier()).set(QStringLiteral("st1"));
+
+    // As a renewal that the service answered "SESSION_INVALID" reports it, with no reason given.
+    emit container.read(awsCredentialProviderProvider).onSessionInvalid(std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return !container.read(currentUserIdProvider).has_value(); }));
+    EXPECT_FALSE(container.read(currentStaffIdProvider).has_value());
+    EXPECT_FALSE(container.read(sessionPersistenceServiceProvider).getUserId().has_value());
+    std::optional<DebugLogEntry> logged;
+    for (const DebugLogEntry& entry : m_startup->debugLogger()->logs())
+        if (entry.message == QLatin1String("Broker declared the session invalid, signing out"))
+            logged = entry;
+    ASSERT_TRUE(logged.has_value());
+    EXPECT_EQ(logged->tag, QStringLiteral("Session"));
+    EXPECT_EQ(logged->data, (QJsonObject{{"reason", "unspecified"}}));
 }
 
 TEST_F(StartupTest, AStoredUserWithoutASessionToResumeIsForgottenBeforeTheContainerIsBuilt)
@@ -269,7 +297,7 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 21, 22, 23, 27, 28, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 21, 22, 23, 27, 28, 29, 30}));
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(m_startup->root()->isVisible());
 }

@@ -64,7 +64,7 @@ protected:
         currentSiteProvider.overrideWithValue(std::optional<Site>(harbourCafe())),
         currentUserProvider.overrideWithValue(std::optional<AppUser>(ana())),
         staffListFutureProvider.overrideWithValue(
-            QList<StaffEntry>{StaffEntry{.id = QStringLiteral("st1"), .name = QStringLiteral("Mia Tane")}}),
+            QList<Staff>{Staff{.id = QStringLiteral("st1"), .name = QStringLiteral("Mia Tane")}}),
         auditRepositoryProvider.overrideWith([this](Ref&) {
             const QString name = table.name();
             return std::make_unique<AuditRepository>(

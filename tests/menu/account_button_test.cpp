@@ -52,7 +52,7 @@ private:
 
 class RecordingCheckin : public StaffCheckinDialogOpener {
 public:
-    QCoro::Task<void> open(QWidget* context, std::optional<StaffEntry> staff) override
+    QCoro::Task<void> open(QWidget* context, std::optional<Staff> staff) override
     {
         contexts.push_back(context);
         passedStaff = staff.has_value();
@@ -69,7 +69,7 @@ QCoro::Task<std::optional<Site>> giveSite(std::optional<Site> site)
 {
     co_return site;
 }
-QCoro::Task<QList<StaffEntry>> giveStaff(QList<StaffEntry> staff)
+QCoro::Task<QList<Staff>> giveStaff(QList<Staff> staff)
 {
     co_return staff;
 }
@@ -84,11 +84,10 @@ Site siteWith(bool requireStaffAuth, bool pickStaff)
     return site;
 }
 
-StaffEntry member(QString id, QString name, QString initials = {})
+Staff member(QString id, QString name, QString initials = {})
 {
-    StaffEntry entry{std::move(id), std::move(name), true, true, {Permissions::staff}};
-    entry.initials = std::move(initials);
-    return entry;
+    return Staff{.id = std::move(id), .pinHash = QStringLiteral("h"), .name = std::move(name),
+                 .initials = std::move(initials), .permissions = {Permissions::staff}};
 }
 
 class AccountButtonTest : public testing::Test {
@@ -104,7 +103,7 @@ protected:
     AccountButton* button = nullptr;
     std::optional<Site> siteNow;
 
-    void start(std::optional<Site> site, QList<StaffEntry> staff = {}, std::optional<QString> staffId = {})
+    void start(std::optional<Site> site, QList<Staff> staff = {}, std::optional<QString> staffId = {})
     {
         DocumentDatabase& db = *database;
         siteNow = site;
@@ -158,7 +157,7 @@ protected:
 
 struct FaceCase {
     const char* label;
-    std::optional<StaffEntry> staff;   // the site's one member, current unless `signedInAs` says
+    std::optional<Staff> staff;   // the site's one member, current unless `signedInAs` says
     std::optional<QString> shown;
     std::optional<QString> signedInAs = std::nullopt;
 };
@@ -168,7 +167,7 @@ class AccountFace : public AccountButtonTest, public testing::WithParamInterface
 TEST_P(AccountFace, ShowsTheInitialsOrThePersonIcon)
 {
     const FaceCase& c = GetParam();
-    QList<StaffEntry> staff;
+    QList<Staff> staff;
     if (c.staff)
         staff.push_back(*c.staff);
     start(siteWith(false, false), staff, c.signedInAs ? c.signedInAs : c.staff ? std::optional(c.staff->id) : std::nullopt);

@@ -51,9 +51,12 @@ CapabilityRequirements recommendedPerms()
     return perms;
 }
 
-const QList<StaffEntry> kStaff{{"s1", "Sam", true, true, {Permissions::staff}},
-                               {"m1", "Mia", true, true, {Permissions::manager}},
-                               {"a1", "Ana", true, true, {Permissions::admin}}};
+Staff wiredMember(const char* id, const char* name, Permissions level)
+{
+    return Staff{.id = id, .pinHash = QStringLiteral("h"), .name = QString(name), .permissions = {level}};
+}
+const QList<Staff> kStaff{wiredMember("s1", "Sam", Permissions::staff), wiredMember("m1", "Mia", Permissions::manager),
+                          wiredMember("a1", "Ana", Permissions::admin)};
 
 // Answers each request with the next scripted approver; none is a cancel.
 struct ScriptedPin : OverridePinPrompt {
@@ -160,10 +163,10 @@ class HeldWhileLoading : public SessionWiring, public testing::WithParamInterfac
 
 TEST_P(HeldWhileLoading, AGatedLocationWaitsForTheStaffRecordThenTheGateDecides)
 {
-    const QList<StaffEntry> staff{{"st1", "Tui", true, true, {GetParam().first}}};
-    start({staffListFutureProvider.overrideWith([this, staff](Ref&) -> QCoro::Task<QList<StaffEntry>> {
+    const QList<Staff> staff{wiredMember("st1", "Tui", GetParam().first)};
+    start({staffListFutureProvider.overrideWith([this, staff](Ref&) -> QCoro::Task<QList<Staff>> {
         // The lambda may be gone when the sleep ends: what the run needs after it lives here.
-        const QList<StaffEntry> loaded = staff;
+        const QList<Staff> loaded = staff;
         Clock& sleeper = clock;
         co_await sleeper.sleep(std::chrono::seconds(1));
         co_return loaded;
@@ -191,7 +194,7 @@ protected:
     void SetUp() override
     {
         start({staffListFutureProvider.overrideWith(
-            [](Ref&) -> QCoro::Task<QList<StaffEntry>> { co_return kStaff; })});
+            [](Ref&) -> QCoro::Task<QList<Staff>> { co_return kStaff; })});
         signIn();
         chooseSite(pinSite());
         setStaff(QStringLiteral("s1"));
@@ -204,7 +207,7 @@ protected:
 
 TEST_F(SessionWiring, WithoutThePinDialogAnActionBelowTheLevelIsRefusedAndAManagersOwnRuns)
 {
-    start({staffListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<StaffEntry>> { co_return kStaff; })},
+    start({staffListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Staff>> { co_return kStaff; })},
           false);
     signIn();
     chooseSite(pinSite());
@@ -232,7 +235,7 @@ TEST_F(Overrides, AManagersPinRunsTheActionAndWritesOneOverrideEventACancelWrite
         ++ran;
         co_return;
     };
-    pin->answers = {kStaff[1], std::nullopt};
+    pin->answers = {kStaff[1].entry(), std::nullopt};
     EXPECT_TRUE(test::runTask(guard().guard(Capability::applyDiscount, action)));
     EXPECT_FALSE(test::runTask(guard().guard(Capability::applyDiscount, action)));
     EXPECT_EQ(ran, 1);
@@ -249,7 +252,7 @@ TEST_F(Overrides, AManagersPinRunsTheActionAndWritesOneOverrideEventACancelWrite
 
 TEST_F(Overrides, AnElevationOpensItsAreaUntilTheUserLeavesItOrTheStaffMemberChanges)
 {
-    pin->answers = {kStaff[2], kStaff[2]};
+    pin->answers = {kStaff[2].entry(), kStaff[2].entry()};
     EXPECT_TRUE(test::runTask(guard().guardNav(Capability::openSettings, "/settings",
                                                [&] { router().go("/settings/general"); })));
     EXPECT_EQ(router().location(), "/settings/general");
@@ -310,7 +313,7 @@ class OnScreen : public SessionWiring {
 protected:
     void SetUp() override
     {
-        start({staffListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<StaffEntry>> { co_return kStaff; }),
+        start({staffListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Staff>> { co_return kStaff; }),
                overridePinPromptProvider.overrideWithValue(waitingPin)},
               false);
         app = std::make_unique<MyApp>(*container);
@@ -413,7 +416,7 @@ TEST_F(OnScreen, ASignOutWhileAMenuEntryWaitsForItsPinEndsTheEntry)
     ASSERT_TRUE(shown.isNull()) << "the router that showed the menu outlived the sign-out";
     ASSERT_EQ(router().location(), "/welcome");
 
-    waitingPin->answer(kStaff[1]);
+    waitingPin->answer(kStaff[1].entry());
     settle();
     EXPECT_EQ(router().location(), "/welcome");
     EXPECT_FALSE(container->read(homeMenuOpenProvider));

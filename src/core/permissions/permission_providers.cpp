@@ -73,8 +73,11 @@ std::optional<QString> ProviderPermissionContext::currentStaffId() const
 
 QList<StaffEntry> ProviderPermissionContext::staffList() const
 {
-    const QList<StaffEntry>* staff = m_container.read(staffListFutureProvider).valueOrNull();
-    return staff ? *staff : QList<StaffEntry>{};
+    QList<StaffEntry> entries;
+    if (const QList<Staff>* staff = m_container.read(staffListFutureProvider).valueOrNull())
+        for (const Staff& member : *staff)
+            entries.append(member.entry());
+    return entries;
 }
 
 }  // namespace brelvo

@@ -1,7 +1,17 @@
 #include "features/settings/settings_module.h"
 
+#include "features/settings/data/staff_list_providers.h"
+
+#include <memory>
+
 namespace brelvo {
 
-const FeatureModule settingsModule{};
+const FeatureModule settingsModule{
+    .openLocalRepositories = [](DocumentDatabase& database, const Clock& clock,
+                                std::vector<Override>& bindings) -> QCoro::Task<void> {
+        std::shared_ptr<StaffLocalRepository> staff = co_await StaffLocalRepository::makeDefault(database, clock);
+        bindings.push_back(staffLocalRepositoryProvider.overrideWithValue(std::move(staff)));
+    },
+};
 
 }  // namespace brelvo

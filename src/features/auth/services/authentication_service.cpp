@@ -1,18 +1,27 @@
 #include "features/auth/services/authentication_service.h"
 
+#include "core/auth_api_client.h"
 #include "core/auth_providers.h"
 #include "core/aws_credential_provider.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
 #include "core/current_staff_id.h"
+#include "core/device_preferences.h"
 #include "core/session_persistence_service.h"
+#include "exceptions/app_exception.h"
+#include "exceptions/session_exceptions.h"
+#include "features/auth/data/users_repository.h"
 #include "utils/logging_providers.h"
+
+#include <QJsonDocument>
 
 #include <functional>
 
 namespace brelvo {
 
 namespace {
+
+const QString kTryAgain = QStringLiteral("Could not sign in, please try again");
 
 // A step of the sign-out that failed is only reported: the steps after it still run.
 void signOutStep(ProviderContainer& container, const std::function<void()>& step)
@@ -24,7 +33,132 @@ void signOutStep(ProviderContainer& container, const std::function<void()>& step
     }
 }
 
+template <typename T>
+[[noreturn]] void failWithMessage(const AuthApiOutcome<T>& outcome)
+{
+    throw AppException(outcome.failure().message);
+}
+
+std::optional<QString> refreshTokenOf(ProviderContainer& container)
+{
+    const std::optional<AuthApiSession>& session = container.read(awsCredentialProviderProvider).session();
+    if (!session || session->refreshToken.isEmpty())
+        return std::nullopt;
+    return session->refreshToken;
+}
+
 }  // namespace
+
+DevicePreferences* AuthenticationService::prefs() const
+{
+    try {
+        return &m_container.read(devicePreferencesProvider);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+QCoro::Task<AppUser> AuthenticationService::signIn(QString identifier, QString password, bool remembered)
+{
+    AuthApiClient& api = m_container.read(authApiClientProvider);
+    QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> call = api.login(identifier, password, remembered);
+    const AuthApiOutcome<AuthApiLoginResult> outcome = co_await call;
+    if (outcome.isSessionInvalid())
+        throw AppException(QStringLiteral("Invalid email or password"));
+    if (outcome.isFailure())
+        failWithMessage(outcome);
+    const AuthApiLoginResult& login = outcome.value();
+    if (!login.user)
+        throw AppException(kTryAgain);
+    QCoro::Task<void> seeding = m_container.read(awsCredentialProviderProvider).seed(login.session);
+    co_await seeding;
+    AppUser user = AppUser::fromAuthApiJson(*login.user);
+    QCoro::Task<void> starting = establishSession(login.admin, remembered, user.id);
+    co_await starting;
+    co_return user;
+}
+
+QCoro::Task<void> AuthenticationService::establishSession(bool admin, bool remembered, QString userId)
+{
+    SessionPersistenceService& persistence = m_container.read(sessionPersistenceServiceProvider);
+    persistence.setRememberSession(remembered);
+    m_container.read(currentUserIdProvider.notifier()).set(userId);
+    m_container.read(currentUserIsAdminProvider.notifier()).set(admin);
+    persistence.seedBackgroundTimestampIfMissing();
+    co_return;
+}
+
+QCoro::Task<std::optional<CodeSignIn>> AuthenticationService::checkSigninCode(QString code, QString identifier,
+                                                                             bool remembered)
+{
+    AuthApiClient& api = m_container.read(authApiClientProvider);
+    QCoro::Task<AuthApiOutcome<SigninCodeResult>> call = api.verifySigninCode(identifier, code, remembered);
+    const AuthApiOutcome<SigninCodeResult> outcome = co_await call;
+    if (outcome.isSessionInvalid())
+        throw AppException(kTryAgain);
+    if (outcome.isFailure())
+        failWithMessage(outcome);
+    const SigninCodeResult& result = outcome.value();
+    if (!result.exists)
+        co_return std::nullopt;
+    if (!result.login || !result.login->user)
+        throw AppException(kTryAgain);
+    QCoro::Task<void> seeding = m_container.read(awsCredentialProviderProvider).seed(result.login->session);
+    co_await seeding;
+    co_return CodeSignIn{result.login->admin, AppUser::fromAuthApiJson(*result.login->user)};
+}
+
+QCoro::Task<bool> AuthenticationService::signInWithLink(QString token)
+{
+    AuthApiClient& api = m_container.read(authApiClientProvider);
+    QCoro::Task<AuthApiOutcome<std::pair<AuthApiLoginResult, QString>>> call = api.signInWithLink(token);
+    const AuthApiOutcome<std::pair<AuthApiLoginResult, QString>> outcome = co_await call;
+    if (!outcome.isOk() || !outcome.value().first.user)
+        co_return false;
+    const auto& [login, siteId] = outcome.value();
+    QCoro::Task<void> seeding = m_container.read(awsCredentialProviderProvider).seed(login.session);
+    co_await seeding;
+    const AppUser user = AppUser::fromAuthApiJson(*login.user);
+    for (const UserSite& site : user.sites) {
+        if (site.id != siteId)
+            continue;
+        m_container.read(currentSiteAccountIdProvider.notifier()).set(site.accountId);
+        m_container.read(currentSiteIdProvider.notifier()).set(site.id);
+        break;
+    }
+    QCoro::Task<void> starting = establishSession(login.admin, false, user.id);
+    co_await starting;
+    co_return true;
+}
+
+QCoro::Task<BrokerSignupOutcome> AuthenticationService::createAccountViaBroker(
+    QString code, QString firstName, QString identifier, QString lastName, std::optional<QString> password,
+    bool remembered, QString siteName)
+{
+    DevicePreferences* preferences = prefs();
+    std::optional<QJsonObject> source = preferences ? SignupSource::read(*preferences) : std::nullopt;
+    if (source && source->isEmpty())
+        source.reset();
+    if (password && password->isEmpty())
+        password.reset();
+    AuthApiClient& api = m_container.read(authApiClientProvider);
+    QCoro::Task<AuthApiOutcome<AuthApiSignupResult>> call =
+        api.signup(identifier, code, siteName, password, firstName, lastName, source, remembered);
+    const AuthApiOutcome<AuthApiSignupResult> outcome = co_await call;
+    if (outcome.isSessionInvalid())
+        throw AppException(QStringLiteral("Could not create the account, please try again"));
+    if (outcome.isFailure())
+        failWithMessage(outcome);
+    if (preferences)
+        SignupSource::clear(*preferences);
+    const AuthApiSignupResult& result = outcome.value();
+    if (!result.login.user)
+        throw AppException(QStringLiteral("Account created but the server returned no user"));
+    QCoro::Task<void> seeding = m_container.read(awsCredentialProviderProvider).seed(result.login.session);
+    co_await seeding;
+    co_return BrokerSignupOutcome{AppUser::fromAuthApiJson(*result.login.user), result.accountId, result.siteId,
+                                  result.login.admin};
+}
 
 QCoro::Task<void> AuthenticationService::signOut()
 {
@@ -44,6 +178,98 @@ QCoro::Task<void> AuthenticationService::signOut()
     signOutStep(container, [&] { container.read(currentStaffIdProvider.notifier()).set(std::nullopt, true); });
     signOutStep(container, [&] { container.read(currentUserIdProvider.notifier()).set(std::nullopt); });
     signOutStep(container, [&] { container.read(currentUserIsAdminProvider.notifier()).set(false); });
+}
+
+QCoro::Task<void> AuthenticationService::changePassword(QString newPassword, std::optional<QString> currentPassword)
+{
+    QCoro::Task<void> changing = changePasswordViaBroker(std::move(currentPassword), std::move(newPassword));
+    co_await changing;
+}
+
+QCoro::Task<void> AuthenticationService::changePasswordViaBroker(std::optional<QString> currentPassword,
+                                                                QString newPassword)
+{
+    const std::optional<QString> refreshToken = refreshTokenOf(m_container);
+    if (!refreshToken)
+        throw AppException(QStringLiteral("Not signed in"));
+    AuthApiClient& api = m_container.read(authApiClientProvider);
+    QCoro::Task<AuthApiOutcome<AuthApiClient::None>> call = api.changePassword(*refreshToken, currentPassword, newPassword);
+    const AuthApiOutcome<AuthApiClient::None> outcome = co_await call;
+    if (outcome.isFailure())
+        failWithMessage(outcome);
+    if (outcome.isSessionInvalid()) {
+        QCoro::Task<void> clearing = m_container.read(awsCredentialProviderProvider).clear();
+        co_await clearing;
+        throw SessionInvalidException(outcome.sessionInvalid().reason);
+    }
+}
+
+QCoro::Task<void> AuthenticationService::addEmail(QString email)
+{
+    QCoro::Task<void> setting = setIdentityViaBroker(std::move(email));
+    co_await setting;
+}
+
+QCoro::Task<void> AuthenticationService::setIdentityViaBroker(QString identifier)
+{
+    const std::optional<QString> refreshToken = refreshTokenOf(m_container);
+    if (!refreshToken)
+        throw AppException(QStringLiteral("Not signed in"));
+    AwsCredentialProvider& credentials = m_container.read(awsCredentialProviderProvider);
+    QCoro::Task<AuthApiOutcome<IdentityChangeResult>> call =
+        m_container.read(authApiClientProvider).identity(*refreshToken, identifier);
+    const AuthApiOutcome<IdentityChangeResult> outcome = co_await call;
+    if (outcome.isFailure())
+        failWithMessage(outcome);
+    if (outcome.isSessionInvalid()) {
+        QCoro::Task<void> clearing = credentials.clear();
+        co_await clearing;
+        throw SessionInvalidException(outcome.sessionInvalid().reason);
+    }
+    if (outcome.value().refreshRequired) {
+        // So that the session's user carries the new identity.
+        QCoro::Task<void> refreshing = credentials.forceRefresh();
+        co_await refreshing;
+    }
+}
+
+QCoro::Task<void> AuthenticationService::updateProfile(AppUser user)
+{
+    QCoro::Task<void> writing = m_container.read(usersRepositoryProvider).updateUser(std::move(user));
+    co_await writing;
+    QCoro::Task<void> refreshing = m_container.read(awsCredentialProviderProvider).forceRefresh();
+    co_await refreshing;
+}
+
+QCoro::Task<bool> AuthenticationService::verifyCredentials(QString identifier, QString password)
+{
+    QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> call =
+        m_container.read(authApiClientProvider).login(identifier, password, false);
+    const AuthApiOutcome<AuthApiLoginResult> outcome = co_await call;
+    co_return outcome.isOk();
+}
+
+std::optional<QJsonObject> SignupSource::read(const DevicePreferences& preferences)
+{
+    const std::optional<QString> stored = preferences.getString(key);
+    if (!stored)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
+    // Valid JSON that is not an object counts as absent too, so it cannot block account creation.
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    QJsonObject texts;
+    const QJsonObject source = document.object();
+    for (auto it = source.begin(); it != source.end(); ++it)
+        if (it->isString())
+            texts.insert(it.key(), *it);
+    return texts;
+}
+
+void SignupSource::clear(DevicePreferences& preferences)
+{
+    preferences.remove(key);
 }
 
 }  // namespace brelvo

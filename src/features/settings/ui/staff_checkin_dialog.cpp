@@ -5,7 +5,7 @@
 namespace brelvo {
 
 QCoro::Task<void> showStaffCheckinDialog(ProviderContainer& container, QWidget* context,
-                                         std::optional<StaffEntry> staff)
+                                         std::optional<Staff> staff)
 {
     StaffCheckinDialogOpener& opener = container.read(staffCheckinDialogProvider);
     QCoro::Task<void> opening = opener.open(context, std::move(staff));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/di/provider.h"
-#include "core/permissions/permission_service.h"
+#include "features/settings/model/staff.h"
 
 #include <QCoro/QCoroTask>
 
@@ -19,19 +19,19 @@ class StaffCheckinDialogOpener {
 public:
     virtual ~StaffCheckinDialogOpener() = default;
     // Completes when the dialog has closed.
-    virtual QCoro::Task<void> open(QWidget* context, std::optional<StaffEntry> staff) = 0;
+    virtual QCoro::Task<void> open(QWidget* context, std::optional<Staff> staff) = 0;
 };
 
 // Until the clock-in screens land there is no dialog to open.
 class NoStaffCheckinDialog final : public StaffCheckinDialogOpener {
 public:
-    QCoro::Task<void> open(QWidget*, std::optional<StaffEntry>) override { co_return; }
+    QCoro::Task<void> open(QWidget*, std::optional<Staff>) override { co_return; }
 };
 
 inline const Provider<StaffCheckinDialogOpener> staffCheckinDialogProvider{
     [](Ref&) -> std::shared_ptr<StaffCheckinDialogOpener> { return std::make_shared<NoStaffCheckinDialog>(); }};
 
 QCoro::Task<void> showStaffCheckinDialog(ProviderContainer& container, QWidget* context,
-                                         std::optional<StaffEntry> staff = std::nullopt);
+                                         std::optional<Staff> staff = std::nullopt);
 
 }  // namespace brelvo

@@ -1,0 +1,94 @@
+#include "features/settings/data/staff_list_providers.h"
+
+#include "core/async/start_detached.h"
+#include "core/cloud_table.h"
+#include "core/current_session.h"
+
+namespace brelvo {
+
+namespace {
+
+bool sameStaff(const QList<Staff>& a, const QList<Staff>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].toJson() != b[i].toJson())
+            return false;
+    return true;
+}
+
+StaffRemoteRepository remoteOver(Ref& ref, DecimalDocumentClient documents)
+{
+    ProviderContainer& container = ref.container();
+    return StaffRemoteRepository(std::move(documents), dataTableName(ref),
+                                 [&container] { return container.read(currentSiteIdProvider); });
+}
+
+// The cache always takes the fetched list; the provider rebuilds only for the build that
+// started the read, and only when the list changed.
+QCoro::Task<void> refreshInBackground(StaffRemoteRepository remote, StaffLocalRepository& local, QString siteId,
+                                      QList<Staff> cached, std::shared_ptr<bool> alive, ProviderContainer& container)
+{
+    QList<Staff> fetched;
+    try {
+        fetched = co_await remote.fetchStaffList();
+        local.setStaff(siteId, fetched);
+    } catch (...) {
+        co_return;
+    }
+    if (*alive && !sameStaff(fetched, cached))
+        container.invalidate(staffListFutureProvider);
+}
+
+}  // namespace
+
+const Provider<StaffRemoteRepository> staffRemoteRepositoryProvider{[](Ref& ref) {
+    return std::make_unique<StaffRemoteRepository>(remoteOver(ref, ref.watch(documentClientProvider)));
+}};
+
+const FutureProvider<QList<Staff>> staffListFutureProvider{[](Ref& ref) -> QCoro::Task<QList<Staff>> {
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    if (!siteId)
+        co_return QList<Staff>{};
+    StaffRemoteRepository& remote = ref.watch(staffRemoteRepositoryProvider);
+    StaffLocalRepository& local = ref.watch(staffLocalRepositoryProvider);
+    const QList<Staff> cached = local.fetchStaff(*siteId);
+    if (cached.isEmpty()) {
+        try {
+            QList<Staff> fetched = co_await remote.fetchStaffList();
+            local.setStaff(*siteId, fetched);
+            co_return fetched;
+        } catch (...) {
+            co_return QList<Staff>{};
+        }
+    }
+    auto alive = std::make_shared<bool>(true);
+    ref.onDispose([alive] { *alive = false; });
+    startDetached(refreshInBackground(remote, local, *siteId, cached, alive, ref.container()));
+    co_return cached;
+}};
+
+const Provider<StaffListRefresher> staffListRefresherProvider{[](Ref& ref) {
+    // One request within the time-out; the shared client waits longer.
+    DecimalDocumentClient documents(appDynamoClient(boundCredentialProvider(ref), ref.read(connectivityReporterProvider),
+                                                    ref.read(staffListRemoteTimeoutProvider)));
+    return std::make_unique<StaffListRefresher>(ref.container(), remoteOver(ref, std::move(documents)));
+}};
+
+QCoro::Task<std::optional<QList<Staff>>> StaffListRefresher::fresh()
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return std::nullopt;
+    try {
+        QList<Staff> fetched = co_await m_remote.fetchStaffList();
+        m_container.read(staffLocalRepositoryProvider).setStaff(*siteId, fetched);
+        m_container.invalidate(staffListFutureProvider);
+        co_return fetched;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+}  // namespace brelvo
