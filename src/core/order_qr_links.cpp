@@ -1,9 +1,9 @@
 #include "order_qr_links.h"
 
 #include "exceptions/app_exception.h"
+#include "utils/image_helpers.h"
 #include "utils/qr_code.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -18,6 +18,11 @@ QString orderHost()
 QString tableOrderUrl(const QString& siteId, const QString& tableId)
 {
     return QStringLiteral("https://") + orderHost() + QStringLiteral("/?site=") + siteId + QStringLiteral("&t=") + tableId;
+}
+
+QString orderQrPayload(const QString& cartId)
+{
+    return QStringLiteral("https://") + orderHost() + QStringLiteral("/orders/") + cartId;
 }
 
 QString fileSafe(const QString& name)
@@ -39,12 +44,7 @@ QByteArray qrPng(const QString& data)
         QPainter painter(&image);
         code.paint(painter, QRectF(100, 100, 1000, 1000), Qt::black);
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        throw AppException(QStringLiteral("The QR image could not be written"));
-    return png;
+    return encodePng(image);
 }
 
 QCoro::Task<void> saveQrPng(QString data, QString fileName, ShareSheet& shareSheet,

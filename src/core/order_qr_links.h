@@ -18,6 +18,9 @@ QString orderHost();
 // they are.
 QString tableOrderUrl(const QString& siteId, const QString& tableId);
 
+// The order's own page, which a receipt's QR code opens unless its template names another text.
+QString orderQrPayload(const QString& cartId);
+
 // A name fit for a file: only letters, digits, spaces, "&" and "-", single spaces, trimmed.
 QString fileSafe(const QString& name);
 

@@ -1,5 +1,7 @@
 #include "double_extensions.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace brelvo {
@@ -32,6 +34,20 @@ double roundToPrecision01(double value, bool midpointDown)
 double roundToPrecision10(double value)
 {
     return roundToPrecision(value, 0.1, true);
+}
+
+QString plainDecimal(double value)
+{
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString twoDecimalText(double value)
+{
+    // Adding 0.0 turns a negative zero into zero, so a tiny refund never prints "-0.00".
+    return QString::number(toTwoDecimals(value) + 0.0, 'f', 2);
 }
 
 }  // namespace brelvo

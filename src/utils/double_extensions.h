@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace brelvo {
 
 // The decimal with two places nearest the double's exact value, an exact half away from zero:
@@ -11,5 +13,11 @@ double toTwoDecimals(double value);
 double roundToPrecision(double value, double step, bool midpointDown = true);
 double roundToPrecision01(double value, bool midpointDown = true);   // cents
 double roundToPrecision10(double value);                             // tenths, midpoint down
+
+// The shortest decimal that reads back as the value, with at least one decimal: 10 gives 10.0,
+// 2.5 gives 2.5, 12.35 gives 12.35.
+QString plainDecimal(double value);
+// Exactly two decimals, the value first brought to cents: 3 gives 3.00, -1.5 gives -1.50.
+QString twoDecimalText(double value);
 
 }  // namespace brelvo

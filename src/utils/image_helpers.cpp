@@ -168,4 +168,14 @@ QCoro::Task<QByteArray> shrinkForAi(QByteArray bytes)
     co_return jpeg;
 }
 
+QByteArray encodePng(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        throw FormatException(QStringLiteral("The image could not be written as PNG"));
+    return png;
+}
+
 }  // namespace brelvo

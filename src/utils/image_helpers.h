@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -21,6 +22,9 @@ struct PreparedImage {
 
 // Upright, the longer side at most 2000 pixels, JPEG at quality 90: what the crop dialog shows.
 PreparedImage prepareForCrop(const QByteArray& bytes);
+
+// The picture as a PNG file. Throws FormatException when it cannot be written.
+QByteArray encodePng(const QImage& image);
 
 // The crop viewport's geometry. `scale` is viewport pixels per image pixel; `offset` is where
 // the image's top-left corner lies in the viewport (both coordinates at most 0 when valid).

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace brelvo {
+
+// A gift voucher. So far only what a receipt prints of one sold in the sale.
+struct Voucher {
+    QString code{};                          // as printed: four characters, "-", three
+    double originalValue = 0;                // value at issue
+    std::optional<QString> expiresAt{};      // ISO-8601; none never expires
+    std::optional<QString> customerName{};   // the buyer
+
+    bool operator==(const Voucher&) const = default;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,304 @@
+#include "features/pos/services/cart_printer_service/receipt_layout.h"
+
+#include "core/order_qr_links.h"
+#include "exceptions/format_exception.h"
+#include "features/pos/services/cart_printer_service/print_looks.h"
+#include "features/print/services/receipt_logo.h"
+#include "utils/console.h"
+#include "utils/date_extensions.h"
+#include "utils/double_extensions.h"
+#include "utils/error_logger.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace brelvo {
+
+namespace {
+
+const QString kDollar = QStringLiteral("$");
+
+bool hasText(const std::optional<QString>& text)
+{
+    return text && !text->trimmed().isEmpty();
+}
+
+QString money(double value)
+{
+    return twoDecimalText(value);
+}
+
+QString moneyOrZero(const std::optional<double>& value)
+{
+    return value ? twoDecimalText(*value) : QStringLiteral("0.00");
+}
+
+// The template's own tax line, as sites were seeded with it; a GST number prints its own.
+bool isSeededGstLine(const QString& line)
+{
+    static const QRegularExpression seeded(QStringLiteral("^\\s*Tax Invoice, GST# "));
+    return seeded.match(line).hasMatch();
+}
+
+void writeLines(PrintSurface& surface, const std::optional<QString>& text, const std::optional<QString>& gstNumber)
+{
+    for (const QString& piece : text.value_or(QString()).split(QLatin1Char('\n'))) {
+        if (gstNumber && isSeededGstLine(piece))
+            continue;
+        surface.text(piece, looks::centred);
+    }
+}
+
+void writeItems(PrintSurface& surface, const QList<CartItem>& items)
+{
+    const int width = receiptItemChars(surface.paper());
+    for (const CartItem& item : items) {
+        QStringList options;
+        for (const CartItemOption& option : item.options)
+            options.append(option.name.value_or(QString()));
+        const QString text = item.name.value_or(QString()) + QLatin1Char(' ') + options.join(QStringLiteral(", "));
+        const QStringList lines = wrapReceiptText(text, width);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const bool first = i == 0;
+            surface.row({PrintColumn(8, lines[i]),
+                         PrintColumn(2, first ? item.quantityAsString() : QString(), looks::right),
+                         PrintColumn(2, first ? moneyOrZero(item.price) : QString(), looks::right)});
+        }
+    }
+}
+
+void writeAmountRow(PrintSurface& surface, const QString& label, const QString& amount, bool bold = false)
+{
+    const PrintStyles styles = bold ? looks::bold() : looks::plain;
+    surface.row({PrintColumn(8, label, styles), PrintColumn(4, amount, bold ? looks::bold(looks::right) : looks::right)});
+}
+
+void writeHalfRow(PrintSurface& surface, const QString& label, const QString& value, PrintStyles labelStyle,
+                  PrintStyles valueStyle)
+{
+    surface.row({PrintColumn(6, label, labelStyle), PrintColumn(6, value, valueStyle)});
+}
+
+void writeVoucherSale(PrintSurface& surface, const Voucher& voucher, const QTimeZone& zone)
+{
+    surface.hr(QStringLiteral("-"), 0, 1);
+    surface.text(QStringLiteral("GIFT VOUCHER ISSUED"), looks::bold(looks::large(looks::centred)), 1);
+    surface.text(voucher.code, looks::bold(looks::huge(looks::centred)), 1);
+    writeHalfRow(surface, QStringLiteral("VOUCHER VALUE:"), kDollar + money(voucher.originalValue), looks::bold(),
+                 looks::bold(looks::right));
+    if (voucher.expiresAt) {
+        try {
+            const QDateTime expires = DateTimeTz::parseToLocal(*voucher.expiresAt, zone);
+            writeHalfRow(surface, QStringLiteral("EXPIRES:"), formatDate(expires, QStringLiteral("dd MMM yyyy")),
+                         looks::plain, looks::right);
+        } catch (const FormatException&) {
+            // An expiry that does not read only loses its row.
+        }
+    }
+    if (voucher.customerName && !voucher.customerName->isEmpty())
+        writeHalfRow(surface, QStringLiteral("ISSUED TO:"), *voucher.customerName, looks::plain, looks::right);
+    surface.hr(QStringLiteral("-"), 0, 1);
+}
+
+void writeLayby(PrintSurface& surface, const Layby& layby, const std::optional<LaybyTransaction>& transaction)
+{
+    constexpr int kListedLaybyItems = 5;
+    surface.hr(QStringLiteral("-"), 0, 1);
+    const std::optional<LaybyEventType> type = transaction ? std::optional(transaction->type) : std::nullopt;
+    const bool complete = type == LaybyEventType::complete;
+    const bool payment = type == LaybyEventType::payment || type == LaybyEventType::deposit;
+    surface.text(complete  ? QStringLiteral("LAYBY COMPLETE")
+                 : payment ? QStringLiteral("LAYBY PAYMENT")
+                           : QStringLiteral("LAYBY ORDER"),
+                 looks::bold(looks::large(looks::centred)), 1);
+    surface.row({PrintColumn(4, QStringLiteral("REF:"), looks::bold()),
+                 PrintColumn(8, Layby::referenceFor(layby.id), looks::right)});
+    surface.row({PrintColumn(5, QStringLiteral("CUSTOMER:"), looks::bold()),
+                 PrintColumn(7, layby.customerName, looks::right)});
+    if (!layby.items.isEmpty()) {
+        surface.feed(1);
+        surface.text(QStringLiteral("ITEMS:"), looks::bold());
+        for (qsizetype i = 0; i < std::min<qsizetype>(layby.items.size(), kListedLaybyItems); ++i) {
+            const LaybyItem& item = layby.items[i];
+            surface.row({PrintColumn(9, QString::number(item.qty).leftJustified(3) + QLatin1Char(' ') + item.name.left(18)),
+                         PrintColumn(3, kDollar + money(item.price * item.qty), looks::right)});
+        }
+        if (layby.items.size() > kListedLaybyItems)
+            surface.text(QStringLiteral("... and %1 more items").arg(layby.items.size() - kListedLaybyItems),
+                         looks::centred);
+    }
+    surface.feed(1);
+    writeHalfRow(surface, QStringLiteral("TOTAL:"), kDollar + money(layby.totalAmount), looks::bold(),
+                 looks::bold(looks::right));
+    const std::optional<double> paidNow = payment ? transaction->amount : std::nullopt;
+    if (paidNow)
+        writeHalfRow(surface, QStringLiteral("THIS PAYMENT:"), kDollar + money(*paidNow), looks::bold(),
+                     looks::bold(looks::large(looks::right)));
+    const double paidToDate = layby.amountPaid + paidNow.value_or(0);
+    if (paidToDate > 0)
+        writeHalfRow(surface, QStringLiteral("PAID TO DATE:"), kDollar + money(paidToDate), looks::bold(), looks::right);
+    if (complete) {
+        surface.text(QStringLiteral("LAYBY FULLY PAID - THANK YOU!"), looks::bold(looks::centred), 1);
+    } else {
+        const double balance = payment ? transaction->balanceAfter : layby.amountRemaining();
+        writeHalfRow(surface, QStringLiteral("BALANCE DUE:"), kDollar + money(balance), looks::bold(),
+                     looks::bold(looks::right));
+    }
+    surface.hr(QStringLiteral("-"), 0, 1);
+}
+
+// The payment whose time stamp sorts last; of equal ones the later in the list.
+const CartPayment* latestPayment(const QList<CartPayment>& payments)
+{
+    const CartPayment* latest = nullptr;
+    for (const CartPayment& payment : payments) {
+        if (!latest || payment.timestamp >= latest->timestamp)
+            latest = &payment;
+    }
+    return latest;
+}
+
+QString terminalText(const Cart& cart, const ReceiptPage& page)
+{
+    const CartPayment* latest = latestPayment(cart.payments);
+    if (!latest || !page.terminalReceipt)
+        return {};
+    try {
+        return page.terminalReceipt(latest->apiData.value_or(QStringLiteral("{}")));
+    } catch (...) {
+        // The rest of the receipt still prints. The terminal data itself stays out of the log:
+        // it carries card details.
+        printToConsole(QStringLiteral("Receipt of %1 printed without its terminal text: %2")
+                           .arg(cart.id, ErrorLogger::errorText(std::current_exception())));
+        return {};
+    }
+}
+
+}  // namespace
+
+int receiptItemChars(PrintPaper paper)
+{
+    return int(std::lround(8.0 / 12.0 * maxCharsPerLine(paper)));
+}
+
+QStringList wrapReceiptText(const QString& text, int width)
+{
+    QStringList lines;
+    auto place = [&](const QString& piece) {
+        if (!lines.isEmpty() && lines.last().size() + 1 + piece.size() <= width)
+            lines.last() += QLatin1Char(' ') + piece;
+        else
+            lines.append(piece);
+    };
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        if (word.size() <= width || width <= 0) {
+            place(word);
+            continue;
+        }
+        for (qsizetype start = 0; start < word.size(); start += width)
+            place(word.mid(start, width));
+    }
+    return lines;
+}
+
+void writeReceipt(PrintSurface& surface, const Cart& cart, const ReceiptPage& page)
+{
+    const QDateTime sold = DateTimeTz::parseToLocal(cart.timestamp, page.zone);
+    const PrintTemplate printTemplate = page.printTemplate.value_or(PrintTemplate{});
+    const std::optional<QString> gstNumber =
+        hasText(printTemplate.gstNumber) ? std::optional(printTemplate.gstNumber->trimmed()) : std::nullopt;
+
+    if (const std::optional<QImage> logo = ReceiptLogo::decode(printTemplate.logo)) {
+        surface.imageRaster(*logo, PrintAlign::center);
+        surface.feed(1);
+    }
+    surface.text(hasText(printTemplate.title) ? *printTemplate.title : page.siteName,
+                 looks::large(looks::centred), 1);
+    writeLines(surface, printTemplate.header, gstNumber);
+    if (gstNumber) {
+        surface.text(QStringLiteral("TAX INVOICE"), looks::bold(looks::centred));
+        surface.text(QStringLiteral("GST No. ") + *gstNumber, looks::centred);
+    }
+    surface.row({PrintColumn(9, QStringLiteral("Item")), PrintColumn(1, QStringLiteral("Qty"), looks::right),
+                 PrintColumn(2, QStringLiteral("Total"), looks::right)});
+    writeItems(surface, page.items);
+    surface.hr();
+
+    if (cart.discount) {
+        const QString label = cart.discountType == DiscountType::percent
+                                  ? QStringLiteral("Discount (") + plainDecimal(*cart.discount) + QStringLiteral("%)")
+                                  : QStringLiteral("Discount ($") + plainDecimal(*cart.discount) + QStringLiteral(" off)");
+        writeAmountRow(surface, label,
+                       (*cart.discount > 0 ? QStringLiteral("-") : QString()) + plainDecimal(cart.totalDiscount()));
+    }
+    for (const CartLoyaltyReward& reward : cart.loyaltyRewards)
+        writeAmountRow(surface, reward.label.value_or(QStringLiteral("Loyalty reward")),
+                       QStringLiteral("-") + money(reward.amount));
+    if (cart.hasAdjustments()) {
+        for (const auto& [name, amount] : cart.adjustmentTotals())
+            writeAmountRow(surface, name + QStringLiteral(" (incl)"), money(amount));
+    }
+    writeHalfRow(surface, QStringLiteral("TOTAL Sale"), kDollar + money(cart.totalSale()), looks::bold(),
+                 looks::bold(looks::right));
+    writeAmountRow(surface, QStringLiteral("(tax included)"), money(cart.totalTax()));
+    surface.hr(QStringLiteral("="), 0, 1);
+    if (cart.cashout && *cart.cashout != 0) {
+        writeAmountRow(surface, QStringLiteral("Add Cashout"), money(*cart.cashout));
+        surface.feed(1);
+    }
+    writeHalfRow(surface, QStringLiteral("TOTAL Due"), kDollar + money(cart.totalDue()), looks::wide(),
+                 looks::wide(looks::right));
+    surface.feed(1);
+
+    double cardFee = 0;
+    for (const CartPayment& payment : cart.payments) {
+        if (payment.type == PaymentType::online)
+            cardFee += payment.cardFee.value_or(0);
+        if (payment.type == PaymentType::giftVoucher && payment.desc && !payment.desc->isEmpty()) {
+            writeAmountRow(surface, QStringLiteral("Voucher Payment"), moneyOrZero(payment.amount), true);
+            surface.text(QStringLiteral("  ") + *payment.desc);
+            continue;
+        }
+        const QString kind = payment.type ? dbName(*payment.type) : QStringLiteral("Payment");
+        const bool refund = payment.amount.value_or(0) < 0;
+        writeAmountRow(surface, kind + (refund ? QStringLiteral(" Refund") : QStringLiteral(" Payment")),
+                       moneyOrZero(payment.amount));
+    }
+    if (cart.totalBalance() > 0)
+        writeAmountRow(surface, QStringLiteral("Balance remaining"), money(cart.totalBalance()), true);
+    for (const Voucher& voucher : page.issuedVouchers)
+        writeVoucherSale(surface, voucher, page.zone);
+    if (page.layby)
+        writeLayby(surface, *page.layby, page.laybyTransaction);
+    if (cart.account && !cart.account->name.isEmpty()) {
+        const QString& name = cart.account->name;
+        const QString shown = cart.customer.value_or(QString());
+        surface.text(QStringLiteral(" - ") + name + QLatin1Char(' ') +
+                         (!shown.isEmpty() && shown != name ? QStringLiteral(" (ref: ") + shown + QLatin1Char(')')
+                                                            : QString()),
+                     looks::centred);
+    }
+    if (cardFee > 0)
+        writeAmountRow(surface, QStringLiteral("Card payment fee"), kDollar + money(cardFee));
+    writeAmountRow(surface, QStringLiteral("Total payments"), kDollar + money(cart.totalPaid()), true);
+    const QString terminal = terminalText(cart, page);
+    if (!cart.payments.isEmpty() && !terminal.isEmpty()) {
+        surface.feed(1);
+        surface.text(terminal);
+    }
+
+    surface.feed(1);
+    writeLines(surface, printTemplate.footer, std::nullopt);
+    surface.feed(1);
+    surface.row({PrintColumn(5, QStringLiteral("Invoice no."), looks::bold()),
+                 PrintColumn(7, cart.invoiceReference(), looks::bold(looks::right))});
+    surface.row({PrintColumn(5, QStringLiteral("Date")),
+                 PrintColumn(7, formatDate(sold, QStringLiteral("dd-MMM-yyyy HH:mm")), looks::right)});
+    surface.text(cart.id, looks::centred);
+    const QString qrText = printTemplate.qrCode.value_or(QString()).trimmed();
+    surface.qrcode(qrText.isEmpty() ? orderQrPayload(cart.id) : qrText, PrintAlign::center);
+    surface.cut();
+}
+
+}  // namespace brelvo
