@@ -27,6 +27,7 @@
 #include "core/sync_coordinator.h"
 #include "core/sync_wake.h"
 #include "features/auth/services/authentication_service.h"
+#include "features/pos/data/cart_remote_sync_queue.h"
 #include "utils/console.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -189,7 +190,13 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
                                                               auditSyncRepositoryProvider));
              co_return;
          }},
-        // 20, 21: the form entries' leftovers and the older cart queue.
+        // 20: the form entries' leftovers.
+        {21, [this]() -> QCoro::Task<void> {
+             // Building the order queue registers "cart" as never given up; the flush moves the
+             // older store's writes across and drains.
+             startDetached(m_container->read(cartRemoteSyncQueueProvider).flushPending());
+             co_return;
+         }},
         {22, [this]() -> QCoro::Task<void> {
              startDetached(m_container->read(syncCoordinatorProvider).reconcile());
              co_return;

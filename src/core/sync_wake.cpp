@@ -1,7 +1,9 @@
 #include "sync_wake.h"
 
 #include "core/app_inactive_service.h"
+#include "core/async/start_detached.h"
 #include "core/sync_coordinator.h"
+#include "features/pos/data/cart_remote_sync_queue.h"
 
 namespace brelvo {
 
@@ -14,6 +16,13 @@ void SyncWake::now()
     } catch (...) {
         // A wake that cannot reach the queue is skipped; the next one tries again.
     }
+    // The order uploads: the older store's leftovers too. Its failures wait for the next wake.
+    startDetached([container = m_container]() -> QCoro::Task<void> {
+        try {
+            co_await container->read(cartRemoteSyncQueueProvider).flushPending();
+        } catch (...) {
+        }
+    });
 }
 
 TimerHandle startSyncWakeTicks(ProviderContainer& container, Clock& clock)

@@ -181,6 +181,8 @@ QCoro::Task<void> DynamoService::transactItems(TransactItems items)
             request.insert("ConditionExpression", *put.conditionExpression);
         if (put.expressionAttributeNames && !put.expressionAttributeNames->isEmpty())
             request.insert("ExpressionAttributeNames", *put.expressionAttributeNames);
+        if (!put.expressionAttributeValues.isEmpty())
+            request.insert("ExpressionAttributeValues", put.expressionAttributeValues);
         transaction.append(QJsonObject{{"Put", request}});
     }
     for (const QJsonObject& item : items.putItems)
@@ -191,6 +193,8 @@ QCoro::Task<void> DynamoService::transactItems(TransactItems items)
             request.insert("ExpressionAttributeNames", update.expressionAttributeNames);
         if (!update.expressionAttributeValues.isEmpty())
             request.insert("ExpressionAttributeValues", update.expressionAttributeValues);
+        if (update.conditionExpression)
+            request.insert("ConditionExpression", *update.conditionExpression);
         transaction.append(QJsonObject{{"Update", request}});
     }
     for (const QJsonObject& key : items.deleteItems)

@@ -31,14 +31,16 @@ struct TransactPut {
     QJsonObject item{};
     std::optional<QString> conditionExpression{};
     std::optional<QJsonObject> expressionAttributeNames{};
+    QJsonObject expressionAttributeValues{};
 };
 
-// One update inside a transaction; it carries no condition.
+// One update inside a transaction, with an optional condition.
 struct TransactUpdate {
     QJsonObject key{};   // "pk" and "sk" as attribute values
     QString updateExpression{};
     QJsonObject expressionAttributeNames{};
     QJsonObject expressionAttributeValues{};
+    std::optional<QString> conditionExpression{};
 };
 
 struct FetchListOptions {

@@ -125,7 +125,7 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
     EXPECT_FALSE(firstPaint.databaseWasOpen);
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 22, 23, 27, 28, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 21, 22, 23, 27, 28, 29, 30}));
     EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
@@ -321,7 +321,7 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 22, 23, 27, 28, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 21, 22, 23, 27, 28, 29, 30}));
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(m_startup->root()->isVisible());
 }

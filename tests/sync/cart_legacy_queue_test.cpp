@@ -7,7 +7,13 @@ namespace {
 
 class CartLegacyQueue : public SyncCoordinatorTest {
 protected:
-    CartRemoteSyncQueue& queue() { return container->read(cartRemoteSyncQueueProvider); }
+    CartRemoteSyncQueue& queue()
+    {
+        CartRemoteSyncQueue& built = container->read(cartRemoteSyncQueueProvider);
+        // Building it registers the real sender; these tests look at what the scripted one gets.
+        coordinator().registerRepository(QStringLiteral("cart"), repository, true);
+        return built;
+    }
     void leftOver(QJsonObject record) { database->add(CartRemoteSyncQueue::legacyStore, record); }
     int leftInOldStore() { return database->count(CartRemoteSyncQueue::legacyStore.name); }
 };

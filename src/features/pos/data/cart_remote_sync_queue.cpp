@@ -1,11 +1,17 @@
 #include "features/pos/data/cart_remote_sync_queue.h"
 
+#include "core/async/start_detached.h"
 #include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/local_event_log.h"
 #include "core/sync_coordinator.h"
+#include "features/pos/data/carts_remote_repository.h"
+#include "features/pos/data/orders_local_cache.h"
 #include "utils/console.h"
 #include "utils/date_extensions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace brelvo {
 
@@ -30,7 +36,232 @@ QDateTime writtenAt(const QJsonObject& record, const Clock& clock)
     return clock.now();
 }
 
+void skippedCopy(const QString& why)
+{
+    printToConsole(QStringLiteral("CartRemoteSyncQueue: recent orders copy skipped: ") + why);
+}
+
+// The order an upsert carries, or none for a delete or a text that does not decode.
+std::optional<Cart> carriedCart(const SyncEvent& event, const Clock& clock)
+{
+    const QJsonValue text = event.data.value(QStringLiteral("cart"));
+    if (!text.isString())
+        return std::nullopt;
+    try {
+        return Cart::fromJson(text.toString().toUtf8(), clock);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool isDelete(const SyncEvent& event)
+{
+    return event.data.value(QStringLiteral("op")).toString() == QStringLiteral("delete");
+}
+
 }  // namespace
+
+CartRemoteSyncQueue::CartRemoteSyncQueue(ProviderContainer& container) : m_container(container) {}
+
+QCoro::Task<void> CartRemoteSyncQueue::enqueueUpsert(Cart cart, std::optional<CustomerTransaction> transaction)
+{
+    QJsonObject data{{QStringLiteral("op"), QStringLiteral("upsert")}, {QStringLiteral("cart"), QString::fromUtf8(cart.toJson())}};
+    if (transaction)
+        data.insert("tx", QString::fromUtf8(transaction->toJson()));
+    co_await record(std::move(data), QStringLiteral("update"));
+}
+
+QCoro::Task<void> CartRemoteSyncQueue::enqueueDelete(QString cartId)
+{
+    const QJsonObject data{{QStringLiteral("op"), QStringLiteral("delete")}, {QStringLiteral("cartId"), cartId}};
+    co_await record(data, QStringLiteral("delete"));
+}
+
+QCoro::Task<void> CartRemoteSyncQueue::record(QJsonObject data, QString operation)
+{
+    // Every order change of a site shares one record id: they are sent strictly in order.
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
+    co_await coordinator.recordChange(std::move(data), entityType, std::move(operation), siteId);
+}
+
+AfterCommit CartRemoteSyncQueue::applyUpdate(const QJsonObject& data)
+{
+    const QJsonValue text = data.value(QStringLiteral("cart"));
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!text.isString() || !siteId)
+        return {};
+    // The copy is written after the change committed: it never blocks recording.
+    return [container = &m_container, json = text.toString().toUtf8(), site = *siteId] {
+        startDetached([container, json, site]() -> QCoro::Task<void> {
+            try {
+                const Cart cart = Cart::fromJson(json, container->read(clockProvider));
+                co_await container->read(ordersLocalCacheProvider).put(site, cart);
+            } catch (const std::exception& failure) {
+                skippedCopy(QString::fromUtf8(failure.what()));
+            }
+        });
+    };
+}
+
+AfterCommit CartRemoteSyncQueue::applyDelete(const QJsonObject& data)
+{
+    const QJsonValue cartId = data.value(QStringLiteral("cartId"));
+    if (!cartId.isString())
+        return {};
+    return [container = &m_container, id = cartId.toString()] {
+        startDetached([container, id]() -> QCoro::Task<void> {
+            try {
+                co_await container->read(ordersLocalCacheProvider).remove(id);
+            } catch (const std::exception& failure) {
+                skippedCopy(QString::fromUtf8(failure.what()));
+            }
+        });
+    };
+}
+
+std::shared_ptr<CartsRemoteRepository> CartRemoteSyncQueue::writer()
+{
+    // One writer for every site: it keeps what it last saw of each order across sends.
+    if (!m_writer)
+        m_writer = makeCartsRemoteRepository(m_container, [] { return std::optional<QString>(); });
+    return m_writer;
+}
+
+QCoro::Task<void> CartRemoteSyncQueue::syncToRemote(SyncEvent event, CancellationToken cancel)
+{
+    const QString op = event.data.value(QStringLiteral("op")).toString();
+    const std::shared_ptr<CartsRemoteRepository> repository = writer();
+    const Clock& clock = m_container.read(clockProvider);
+    if (op == QStringLiteral("upsert")) {
+        const Cart cart = Cart::fromJson(event.data.value(QStringLiteral("cart")).toString().toUtf8(), clock);
+        std::optional<CustomerTransaction> transaction;
+        if (const QJsonValue tx = event.data.value(QStringLiteral("tx")); tx.isString())
+            transaction = CustomerTransaction::fromJson(tx.toString().toUtf8());
+        QList<CartPayment> removed;
+        for (const QJsonValue& text : event.data.value(QStringLiteral("remove")).toArray()) {
+            const QJsonDocument payment = QJsonDocument::fromJson(text.toString().toUtf8());
+            if (!payment.isObject())
+                throw FormatException(QStringLiteral("A removed payment that is no JSON object"));
+            removed.append(CartPayment::fromMap(payment.object(), clock));
+        }
+        Cart stored;
+        try {
+            stored = co_await repository->upsertCart(cart, transaction, removed, event.siteId, cancel);
+        } catch (const OrderNotWritableException& refused) {
+            putAside(event, refused.userMessage());
+            co_return;
+        }
+        if (!cancel.isCancelled() && !changedLater(event, cart.id)) {
+            // The stored order may hold another till's payments or status: the device's copy follows.
+            try {
+                co_await m_container.read(ordersLocalCacheProvider).put(event.siteId, stored);
+            } catch (const std::exception& failure) {
+                skippedCopy(QString::fromUtf8(failure.what()));
+            }
+        }
+    } else if (op == QStringLiteral("delete")) {
+        co_await repository->deleteCart(event.data.value(QStringLiteral("cartId")).toString(), event.siteId, cancel);
+    } else {
+        printToConsole(QStringLiteral("CartRemoteSyncQueue: dropping unknown op ") + op);
+    }
+}
+
+bool CartRemoteSyncQueue::changedLater(const SyncEvent& event, const QString& cartId)
+{
+    const Clock& clock = m_container.read(clockProvider);
+    bool after = false;
+    for (const SyncEvent& other : pending()) {
+        if (other.id == event.id) {
+            after = true;
+            continue;
+        }
+        if (!after)
+            continue;
+        if (isDelete(other) ? other.data.value(QStringLiteral("cartId")).toString() == cartId
+                            : carriedCart(other, clock).value_or(Cart{}).id == cartId)
+            return true;
+    }
+    return false;
+}
+
+void CartRemoteSyncQueue::putAside(const SyncEvent& event, const QString& error)
+{
+    const QString message = QStringLiteral("An order could not be saved and was set aside on this device: ") + error;
+    QJsonObject kept = event.toStored();
+    kept.insert(QStringLiteral("error"), error);
+    m_container.read(localEventLogProvider).database().add(setAsideStore, kept);
+    printToConsole(QStringLiteral("CartRemoteSyncQueue: ") + message);
+    try {
+        SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
+        emit coordinator.notices().changeSetAside(event, message,
+                                                  QJsonObject{{"eventId", event.id}, {"entityType", event.entityType}});
+    } catch (const std::exception& failure) {
+        printToConsole(QStringLiteral("CartRemoteSyncQueue: notification skipped: ") + QString::fromUtf8(failure.what()));
+    }
+}
+
+QList<SyncEvent> CartRemoteSyncQueue::pending()
+{
+    QList<SyncEvent> carts;
+    for (const SyncEvent& event : m_container.read(syncCoordinatorProvider).getPending())
+        if (event.entityType == entityType)
+            carts.append(event);
+    return carts;
+}
+
+QList<QJsonObject> CartRemoteSyncQueue::setAside()
+{
+    QList<QJsonObject> kept;
+    for (const Record<qint64>& stored : m_container.read(localEventLogProvider).database().find(setAsideStore))
+        kept.append(stored.value.toObject());
+    return kept;
+}
+
+std::optional<Cart> CartRemoteSyncQueue::queuedCart(const QString& cartId)
+{
+    const Clock& clock = m_container.read(clockProvider);
+    const QList<SyncEvent> events = pending();
+    for (auto event = events.crbegin(); event != events.crend(); ++event) {
+        // A queued delete is the order's last word: it is not offered again.
+        if (isDelete(*event) && event->data.value(QStringLiteral("cartId")).toString() == cartId)
+            return std::nullopt;
+        if (std::optional<Cart> cart = carriedCart(*event, clock); cart && cart->id == cartId)
+            return cart;
+    }
+    return std::nullopt;
+}
+
+QHash<QString, Cart> CartRemoteSyncQueue::unsentCarts()
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    const Clock& clock = m_container.read(clockProvider);
+    QHash<QString, Cart> carts;
+    for (const SyncEvent& event : pending()) {
+        if (event.siteId != siteId)
+            continue;
+        if (isDelete(event))
+            carts.remove(event.data.value(QStringLiteral("cartId")).toString());
+        else if (std::optional<Cart> cart = carriedCart(event, clock))
+            carts.insert(cart->id, *cart);
+    }
+    return carts;
+}
+
+int CartRemoteSyncQueue::pendingOrderCount(const std::optional<QString>& siteId)
+{
+    const Clock& clock = m_container.read(clockProvider);
+    QSet<QString> ids;
+    for (const SyncEvent& event : pending()) {
+        if (siteId && event.siteId != *siteId)
+            continue;
+        if (std::optional<Cart> cart = carriedCart(event, clock))
+            ids.insert(cart->id);
+        else if (const QJsonValue id = event.data.value(QStringLiteral("cartId")); id.isString())
+            ids.insert(id.toString());
+    }
+    return static_cast<int>(ids.size());
+}
 
 QCoro::Task<void> CartRemoteSyncQueue::moveLegacyQueue()
 {
@@ -91,7 +322,15 @@ int CartRemoteSyncQueue::moveLegacyRecords()
     return moved;
 }
 
-const Provider<CartRemoteSyncQueue> cartRemoteSyncQueueProvider{
-    [](Ref& ref) { return std::make_unique<CartRemoteSyncQueue>(ref.container()); }};
+const Provider<CartRemoteSyncQueue> cartRemoteSyncQueueProvider{[](Ref& ref) {
+    auto queue = std::make_shared<CartRemoteSyncQueue>(ref.container());
+    try {
+        ref.read(syncCoordinatorProvider).registerRepository(CartRemoteSyncQueue::entityType, queue, true);
+    } catch (const std::exception& failure) {
+        // No local database yet: nothing can be queued or sent, and the move does nothing.
+        printToConsole(QStringLiteral("CartRemoteSyncQueue: not registered: ") + QString::fromUtf8(failure.what()));
+    }
+    return queue;
+}};
 
 }  // namespace brelvo

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/di/provider_family.h"
-#include "exceptions/provider_not_overridden_exception.h"
 #include "features/pos/model/cart_payment.h"
 
 #include <QDateTime>
@@ -25,12 +24,10 @@ inline size_t qHash(const PaymentsRange& range, size_t seed = 0)
     return qHashMulti(seed, range.registerId, range.start, range.end);
 }
 
-// The payments of that register at the current site, newest first. Until the payments are
-// read from the table it fails, so a session's takings are never shown as nothing.
+QCoro::Task<QList<CartPayment>> paymentsListFuture(Ref& ref, const PaymentsRange& range);
+
+// The payments of that register at the current site, newest first, from the payment rows.
 inline const FutureProviderFamily<QList<CartPayment>, PaymentsRange> paymentsListFutureProvider{
-    AutoDispose, [](Ref&, const PaymentsRange&) -> QCoro::Task<QList<CartPayment>> {
-        throw ProviderNotOverriddenException(QStringLiteral("The register's payments cannot be read yet"));
-        co_return {};
-    }};
+    AutoDispose, [](Ref& ref, const PaymentsRange& range) { return paymentsListFuture(ref, range); }};
 
 }  // namespace brelvo

@@ -1,0 +1,97 @@
+#include "features/customers/model/customer_transaction.h"
+
+#include "exceptions/format_exception.h"
+#include "utils/date_extensions.h"
+#include "utils/id_gen.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace brelvo {
+
+QString dbName(TransactionType type)
+{
+    switch (type) {
+    case TransactionType::debit: return QStringLiteral("DR");
+    case TransactionType::credit: return QStringLiteral("CR");
+    case TransactionType::override: return QStringLiteral("OVERRIDE");
+    }
+    return {};
+}
+
+std::optional<TransactionType> TransactionTypes::fromDbName(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    for (TransactionType type : {TransactionType::debit, TransactionType::credit, TransactionType::override})
+        if (text->compare(dbName(type), Qt::CaseInsensitive) == 0)
+            return type;
+    return std::nullopt;
+}
+
+CustomerTransaction CustomerTransaction::make(QString customerId, QString note, std::optional<TransactionType> type,
+                                              double balance, const Clock& clock, RandomSource& random)
+{
+    CustomerTransaction entry;
+    entry.id = timeOrderedId(clock, random);
+    entry.type = type;
+    entry.customerId = std::move(customerId);
+    entry.note = std::move(note);
+    entry.balance = balance;
+    entry.timestamp = toIso8601WithTz(clock.now());
+    return entry;
+}
+
+double CustomerTransaction::signedAmount() const
+{
+    const double value = std::abs(amount.value_or(0));
+    return type == TransactionType::debit ? -value : value;
+}
+
+QJsonObject CustomerTransaction::toMap() const
+{
+    const auto orNull = [](const auto& value) { return value ? QJsonValue(*value) : QJsonValue(); };
+    return {{"id", id},
+            {"type", type ? QJsonValue(dbName(*type)) : QJsonValue()},
+            {"customerId", customerId},
+            {"orderId", orNull(orderId)},
+            {"paymentId", orNull(paymentId)},
+            {"note", note},
+            {"amount", orNull(amount)},
+            {"balance", balance},
+            {"timestamp", timestamp},
+            {"userId", orNull(userId)}};
+}
+
+QByteArray CustomerTransaction::toJson() const
+{
+    return QJsonDocument(toMap()).toJson(QJsonDocument::Compact);
+}
+
+CustomerTransaction CustomerTransaction::fromJson(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        throw FormatException(QStringLiteral("A customer transaction is not an object"));
+    const QJsonObject map = document.object();
+    const auto text = [&](const char* key) -> std::optional<QString> {
+        const QJsonValue value = map.value(QLatin1String(key));
+        return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+    };
+    CustomerTransaction entry;
+    entry.id = text("id").value_or(QString());
+    entry.type = TransactionTypes::fromDbName(text("type"));
+    entry.customerId = text("customerId").value_or(QString());
+    entry.orderId = text("orderId");
+    entry.paymentId = text("paymentId");
+    entry.note = text("note").value_or(QString());
+    if (map.value("amount").isDouble())
+        entry.amount = map.value("amount").toDouble();
+    entry.balance = map.value("balance").toDouble();
+    entry.timestamp = text("timestamp").value_or(QString());
+    entry.userId = text("userId");
+    return entry;
+}
+
+}  // namespace brelvo

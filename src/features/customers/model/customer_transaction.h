@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/random_source.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace brelvo {
+
+enum class TransactionType { debit, credit, override };
+
+QString dbName(TransactionType type);   // "DR", "CR", "OVERRIDE"
+namespace TransactionTypes {
+std::optional<TransactionType> fromDbName(const std::optional<QString>& text);   // any letter case
+}
+
+// One entry of a customer's account ledger. A debit is an account payment, a credit a top-up.
+struct CustomerTransaction {
+    QString id{};   // time-ordered
+    std::optional<TransactionType> type{};
+    QString customerId{};
+    std::optional<QString> orderId{};
+    std::optional<QString> paymentId{};
+    QString note{};
+    std::optional<double> amount{};
+    double balance = 0;   // the account's balance after the entry, as the till saw it
+    QString timestamp{};
+    std::optional<QString> userId{};
+
+    static CustomerTransaction make(QString customerId, QString note, std::optional<TransactionType> type,
+                                    double balance, const Clock& clock = Clock::system(),
+                                    RandomSource& random = RandomSource::secure());
+
+    // What the entry moves the balance by: a debit takes the amount off, anything else adds it.
+    double signedAmount() const;
+
+    QJsonObject toMap() const;
+    QByteArray toJson() const;
+    // Throws FormatException on a text that is no object.
+    static CustomerTransaction fromJson(const QByteArray& json);
+
+    bool operator==(const CustomerTransaction&) const = default;
+};
+
+}  // namespace brelvo

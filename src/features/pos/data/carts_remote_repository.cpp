@@ -1,0 +1,901 @@
+#include "features/pos/data/carts_remote_repository.h"
+
+#include "exceptions/app_exception.h"
+#include "utils/date_extensions.h"
+#include "utils/dynamo_attributes.h"
+#include "utils/dynamo_client.h"
+#include "core/async/start_detached.h"
+#include "core/clock_provider.h"
+#include "core/cloud_table.h"
+#include "core/current_session.h"
+#include "core/current_user.h"
+
+#include <QJsonArray>
+
+namespace brelvo {
+
+namespace {
+
+// ---- writing: plain maps in the row's attribute names, tagged at the end ----
+
+void putText(QJsonObject& map, const char* key, const std::optional<QString>& value)
+{
+    if (value)
+        map.insert(QLatin1String(key), *value);
+}
+
+void putNumber(QJsonObject& map, const char* key, const std::optional<double>& value)
+{
+    if (value)
+        map.insert(QLatin1String(key), *value);
+}
+
+QJsonObject optionToRow(const CartItemOption& option, bool withPrice)
+{
+    QJsonObject map{{"id", option.id.value_or(QString())}, {"name", option.name.value_or(QString())}};
+    putText(map, "sName", option.staffName);
+    if (withPrice)
+        putNumber(map, "price", option.price);
+    return map;
+}
+
+QJsonObject lineToRow(const CartItem& line)
+{
+    QJsonObject map{{"id", line.id.value_or(QString())}, {"prdId", line.productId.value_or(QString())}};
+    putText(map, "catId", line.categoryId);
+    if (line.productType)
+        map.insert("prdType", dbName(*line.productType));
+    map.insert("name", line.name.value_or(QString()));
+    putText(map, "sName", line.staffName);
+    putText(map, "varId", line.variantId);
+    putText(map, "varLbl", line.variantLabel);
+    if (line.course)
+        map.insert("course", dbName(*line.course));
+    putText(map, "note", line.note);
+    putNumber(map, "base", line.basePrice);
+    putNumber(map, "disc", line.discount);
+    if (line.discountType != DiscountType::percent)
+        map.insert("discType", dbName(line.discountType));
+    putNumber(map, "price", line.price);
+    putNumber(map, "qty", line.quantity);
+    if (!line.options.isEmpty()) {
+        QJsonArray options;
+        for (const CartItemOption& option : line.options)
+            options.append(optionToRow(option, true));
+        map.insert("options", options);
+    }
+    if (!line.adjustments.isEmpty()) {
+        QJsonArray adjustments;
+        for (const CartItemAdjustment& adjustment : line.adjustments) {
+            QJsonObject entry{{"name", adjustment.name.value_or(QString())}};
+            putNumber(entry, "amt", adjustment.percent);
+            adjustments.append(entry);
+        }
+        map.insert("adj", adjustments);
+    }
+    return map;
+}
+
+QJsonObject kitchenLineToRow(const CartItem& line)
+{
+    QJsonObject map{{"id", line.id.value_or(QString())}};
+    putText(map, "prdId", line.productId);
+    putText(map, "catId", line.categoryId);
+    map.insert("name", line.name.value_or(QString()));
+    putText(map, "sName", line.staffName);
+    putText(map, "varLbl", line.variantLabel);
+    if (line.course)
+        map.insert("course", dbName(*line.course));
+    putText(map, "note", line.note);
+    map.insert("qty", line.quantity.value_or(0));
+    if (!line.options.isEmpty()) {
+        QJsonArray options;
+        for (const CartItemOption& option : line.options)
+            options.append(optionToRow(option, false));
+        map.insert("options", options);
+    }
+    return map;
+}
+
+QJsonObject paymentToRow(const CartPayment& payment)
+{
+    QJsonObject map{{"id", payment.id}};
+    if (payment.type)
+        map.insert("type", dbName(*payment.type));
+    putText(map, "desc", payment.desc);
+    putNumber(map, "rcvd", payment.received);
+    putNumber(map, "amt", payment.amount);
+    putNumber(map, "out", payment.cashout);
+    putNumber(map, "fee", payment.cardFee);
+    putNumber(map, "rnd", payment.rounding);
+    map.insert("date", payment.timestamp);
+    putText(map, "ordId", payment.orderId);
+    putText(map, "regId", payment.registerId);
+    putText(map, "actId", payment.accountId);
+    putText(map, "apiData", payment.apiData);
+    putText(map, "txId", payment.transactionId);
+    if (payment.paidItemIds && !payment.paidItemIds->isEmpty())
+        map.insert("paidIds", QJsonArray::fromStringList(*payment.paidItemIds));
+    return map;
+}
+
+QJsonObject offerToRow(const CartOffer& offer)
+{
+    QJsonObject map{{"code", offer.code},
+                    {"kind", offer.type == DiscountType::percent ? "pct" : "amt"},
+                    {"value", offer.value}};
+    putNumber(map, "minSpend", offer.minSpend);
+    if (offer.isScoped()) {
+        QJsonObject scope;
+        if (!offer.cats.isEmpty())
+            scope.insert("cats", QJsonArray::fromStringList(offer.cats));
+        if (!offer.prods.isEmpty())
+            scope.insert("prods", QJsonArray::fromStringList(offer.prods));
+        map.insert("scope", scope);
+    }
+    if (offer.counted)
+        map.insert("counted", true);
+    putText(map, "marker", offer.marker);
+    return map;
+}
+
+QJsonObject fulfilmentToRow(const Fulfilment& fulfilment)
+{
+    QJsonObject map{{"type", dbName(fulfilment.type)}};
+    if (fulfilment.address) {
+        QJsonObject address;
+        const Address& a = *fulfilment.address;
+        for (const auto& [key, value] : {std::pair{"line1", a.line1}, {"line2", a.line2}, {"suburb", a.suburb},
+                                          {"city", a.city}, {"postcode", a.postcode}, {"country", a.country},
+                                          {"notes", a.notes}})
+            if (value && !value->isEmpty())
+                address.insert(QLatin1String(key), *value);
+        map.insert("addr", address);
+    }
+    putText(map, "wantedBy", fulfilment.wantedBy);
+    putText(map, "deliveryDate", fulfilment.deliveryDate);
+    putText(map, "deliveryOption", fulfilment.deliveryOption);
+    putText(map, "deliveryName", fulfilment.deliveryName);
+    putText(map, "phone", fulfilment.phone);
+    putText(map, "email", fulfilment.email);
+    return map;
+}
+
+// ---- reading: from the plain form of the tagged attributes ----
+
+std::optional<QString> textAt(const QJsonObject& map, const char* key)
+{
+    const QJsonValue value = map.value(QLatin1String(key));
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+std::optional<double> numberAt(const QJsonObject& map, const char* key)
+{
+    const QJsonValue value = map.value(QLatin1String(key));
+    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+QStringList textsAt(const QJsonObject& map, const char* key)
+{
+    QStringList texts;
+    for (const QJsonValue& value : map.value(QLatin1String(key)).toArray())
+        if (value.isString())
+            texts.append(value.toString());
+    return texts;
+}
+
+QList<QJsonObject> mapsAt(const QJsonObject& map, const char* key)
+{
+    QList<QJsonObject> maps;
+    for (const QJsonValue& value : map.value(QLatin1String(key)).toArray())
+        maps.append(value.toObject());
+    return maps;
+}
+
+CartItemOption optionFromRow(const QJsonObject& map, bool withPrice)
+{
+    CartItemOption option;
+    option.id = textAt(map, "id");
+    option.name = textAt(map, "name");
+    option.staffName = textAt(map, "sName");
+    if (withPrice)
+        option.price = numberAt(map, "price");
+    return option;
+}
+
+CartItem lineFromRow(const QJsonObject& map)
+{
+    CartItem line;
+    line.id = textAt(map, "id");
+    line.productId = textAt(map, "prdId");
+    line.categoryId = textAt(map, "catId");
+    line.productType = ProductTypes::fromDbName(textAt(map, "prdType"));
+    line.name = textAt(map, "name");
+    line.staffName = textAt(map, "sName");
+    line.variantId = textAt(map, "varId");
+    line.variantLabel = textAt(map, "varLbl");
+    line.course = Courses::fromDbName(textAt(map, "course"));
+    line.note = textAt(map, "note");
+    line.basePrice = numberAt(map, "base");
+    line.discount = numberAt(map, "disc");
+    line.discountType = DiscountTypes::fromDbName(textAt(map, "discType"));
+    line.price = numberAt(map, "price");
+    line.quantity = numberAt(map, "qty");
+    for (const QJsonObject& option : mapsAt(map, "options"))
+        line.options.append(optionFromRow(option, true));
+    for (const QJsonObject& entry : mapsAt(map, "adj"))
+        line.adjustments.append(CartItemAdjustment{textAt(entry, "name"), numberAt(entry, "amt")});
+    return line;
+}
+
+// A kitchen line is a sale line without its prices, product type, variant id and adjustments.
+CartItem kitchenLineFromRow(const QJsonObject& map)
+{
+    CartItem line = lineFromRow(map);
+    line.productType.reset();
+    line.variantId.reset();
+    line.basePrice.reset();
+    line.discount.reset();
+    line.discountType = DiscountType::percent;
+    line.price.reset();
+    line.adjustments.clear();
+    for (CartItemOption& option : line.options)
+        option.price.reset();
+    return line;
+}
+
+// Everything but the id and the register, which a payment row keeps in its key.
+void readPaymentFields(const QJsonObject& map, CartPayment& payment)
+{
+    payment.type = PaymentTypes::fromDbName(textAt(map, "type"));
+    payment.desc = textAt(map, "desc");
+    payment.received = numberAt(map, "rcvd");
+    payment.amount = numberAt(map, "amt");
+    payment.cashout = numberAt(map, "out");
+    payment.cardFee = numberAt(map, "fee");
+    payment.rounding = numberAt(map, "rnd");
+    payment.timestamp = textAt(map, "date").value_or(QString());
+    payment.orderId = textAt(map, "ordId");
+    if (!payment.orderId)
+        payment.orderId = textAt(map, "orderId");
+    payment.accountId = textAt(map, "actId");
+    payment.apiData = textAt(map, "apiData");
+    payment.transactionId = textAt(map, "txId");
+    if (map.value("paidIds").isArray())
+        payment.paidItemIds = textsAt(map, "paidIds");
+}
+
+CartPayment paymentFromMap(const QJsonObject& map)
+{
+    CartPayment payment;
+    payment.id = textAt(map, "id").value_or(QString());
+    readPaymentFields(map, payment);
+    payment.registerId = textAt(map, "regId");
+    if (!payment.registerId)
+        payment.registerId = textAt(map, "registerId");
+    return payment;
+}
+
+std::optional<CartOffer> offerFromRow(const QJsonValue& value)
+{
+    const QJsonObject map = value.toObject();
+    const auto code = textAt(map, "code");
+    const auto amount = numberAt(map, "value");
+    if (!value.isObject() || !code || !amount)
+        return std::nullopt;
+    CartOffer offer;
+    offer.code = *code;
+    offer.type = textAt(map, "kind") == QStringLiteral("amt") ? DiscountType::amount : DiscountType::percent;
+    offer.value = *amount;
+    offer.minSpend = numberAt(map, "minSpend");
+    const QJsonObject scope = map.value("scope").toObject();
+    offer.cats = textsAt(scope, "cats");
+    offer.prods = textsAt(scope, "prods");
+    offer.counted = map.value("counted").toBool(false);
+    offer.marker = textAt(map, "marker");
+    return offer;
+}
+
+Fulfilment fulfilmentFromRow(const QJsonObject& map)
+{
+    Fulfilment fulfilment;
+    fulfilment.type = FulfilmentTypes::fromDbName(textAt(map, "type")).value_or(FulfilmentType::pickup);
+    if (map.value("addr").isObject()) {
+        const QJsonObject a = map.value("addr").toObject();
+        fulfilment.address = Address{textAt(a, "line1"),    textAt(a, "line2"),   textAt(a, "suburb"),
+                                     textAt(a, "city"),     textAt(a, "postcode"), textAt(a, "country"),
+                                     textAt(a, "notes")};
+    }
+    fulfilment.wantedBy = textAt(map, "wantedBy");
+    fulfilment.deliveryDate = textAt(map, "deliveryDate");
+    fulfilment.deliveryOption = textAt(map, "deliveryOption");
+    fulfilment.deliveryName = textAt(map, "deliveryName");
+    fulfilment.phone = textAt(map, "phone");
+    fulfilment.email = textAt(map, "email");
+    return fulfilment;
+}
+
+QJsonObject tagged(const QString& text) { return QJsonObject{{"S", text}}; }
+
+QJsonObject keyOf(const QString& pk, const QString& sk) { return {{"pk", tagged(pk)}, {"sk", tagged(sk)}}; }
+
+QString orderSk(const QString& cartId) { return QStringLiteral("ORDER#") + cartId; }
+
+// The reason code of one action of a cancelled transaction.
+QString reasonAt(const QStringList& reasons, qsizetype index)
+{
+    return index < reasons.size() ? reasons.at(index) : QString();
+}
+
+bool holdsPayment(const QList<CartPayment>& payments, const QString& id)
+{
+    return std::any_of(payments.begin(), payments.end(), [&](const CartPayment& own) { return own.id == id; });
+}
+
+// The device's copy over the stored order. `prior` is what the device's copy was before the
+// changes this write carries: a stored payment it never had came from another till and is kept,
+// and what only the field updates write ("stat" with its stamps, "kit", "laybyId") is the
+// stored value unless this write changed it.
+Cart mergeStored(const Cart& local, const Cart& stored, const std::optional<Cart>& prior,
+                 const QList<CartPayment>& removed)
+{
+    Cart merged = local;
+    for (const CartPayment& payment : stored.payments)
+        if (!holdsPayment(local.payments, payment.id) && !holdsPayment(removed, payment.id)
+            && !(prior && holdsPayment(prior->payments, payment.id)))
+            merged.payments.append(payment);
+    const auto changedHere = [&](auto field) { return prior && local.*field != (*prior).*field; };
+    if (!changedHere(&Cart::status)) {
+        merged.status = stored.status;
+        merged.acceptedAt = stored.acceptedAt;
+        merged.acceptedBy = stored.acceptedBy;
+        merged.rejectedAt = stored.rejectedAt;
+        merged.rejectReason = stored.rejectReason;
+    }
+    if (!changedHere(&Cart::sent))
+        merged.sent = stored.sent;
+    if (!changedHere(&Cart::laybyId))
+        merged.laybyId = stored.laybyId;
+    return merged;
+}
+
+}  // namespace
+
+CartsRemoteRepository::CartsRemoteRepository(DynamoService table, std::function<OrderWriter()> writer,
+                                             Clock& clock,
+                                             std::function<std::optional<QString>()> currentSiteId)
+    : m_table(std::move(table)), m_writer(std::move(writer)), m_clock(clock), m_currentSiteId(std::move(currentSiteId))
+{
+}
+
+QString CartsRemoteRepository::makePaymentSk(const CartPayment& payment)
+{
+    return QLatin1String(paymentPrefix) + payment.registerId.value_or(QString()) + QLatin1Char('#') + payment.id;
+}
+
+std::optional<QString> CartsRemoteRepository::paymentKind(const std::optional<QString>& storedType)
+{
+    static const QHash<QString, QString> kinds{{"CASH", "CASH"},       {"CARD", "CARD"},
+                                               {"ACCOUNT", "ACCOUNT"}, {"GIFT_VOUCHER", "VOUCHER"},
+                                               {"ONLINE", "ONLINE"},   {"LAYBY_DEPOSIT", "LAYBY"},
+                                               {"LAYBY_PAYMENT", "LAYBY"}};
+    if (!storedType || !kinds.contains(*storedType))
+        return std::nullopt;
+    return kinds.value(*storedType);
+}
+
+QJsonObject CartsRemoteRepository::staticToDdb(const Cart& cart, const QString& siteId)
+{
+    QJsonObject map{{"pk", pk(siteId)}, {"sk", orderSk(cart.id)}, {"date", cart.timestamp}};
+    putText(map, "cust", cart.customer);
+    if (cart.account)
+        map.insert("act", cart.account->id + QLatin1Char('#') + cart.account->name);
+    if (cart.table)
+        map.insert("table", QJsonObject{{"id", cart.table->id}, {"name", cart.table->name}});
+    putText(map, "note", cart.note);
+    putNumber(map, "disc", cart.discount);
+    if (cart.discountType != DiscountType::percent)
+        map.insert("discType", dbName(cart.discountType));
+    putNumber(map, "cashout", cart.cashout);
+    putNumber(map, "defTax", cart.defaultTax);
+    putText(map, "edit", cart.lastEdit);
+    putText(map, "laybyId", cart.laybyId);
+    if (cart.fulfilment)
+        map.insert("ful", fulfilmentToRow(*cart.fulfilment));
+    if (cart.status)
+        map.insert("stat", dbName(*cart.status));
+    if (cart.source)
+        map.insert("src", dbName(*cart.source));
+    putText(map, "stok", cart.statusToken);
+    putText(map, "ref", cart.sourceRef);
+    if (cart.offer)
+        map.insert("offer", offerToRow(*cart.offer));
+    if (cart.termsAcceptedAt && cart.termsHash)
+        map.insert("terms", QJsonObject{{"at", *cart.termsAcceptedAt}, {"hash", *cart.termsHash}});
+    putNumber(map, "rfndAmt", cart.refundedAmount);
+    putText(map, "rfndAt", cart.refundedAt);
+    putText(map, "acptAt", cart.acceptedAt);
+    putText(map, "acptBy", cart.acceptedBy);
+    putText(map, "rejAt", cart.rejectedAt);
+    putText(map, "rejRsn", cart.rejectReason);
+    QJsonArray items;
+    for (const CartItem& line : cart.items)
+        items.append(lineToRow(line));
+    map.insert("items", items);
+    if (!cart.sent.isEmpty()) {
+        QJsonArray kitchen;
+        for (const CartItem& line : cart.sent)
+            kitchen.append(kitchenLineToRow(line));
+        map.insert("kit", kitchen);
+    }
+    QJsonArray payments;
+    for (const CartPayment& payment : cart.payments)
+        payments.append(paymentToRow(payment));
+    map.insert("payments", payments);
+    if (!cart.loyaltyRewards.isEmpty()) {
+        QJsonArray rewards;
+        for (const CartLoyaltyReward& reward : cart.loyaltyRewards) {
+            QJsonObject entry{{"amount", reward.amount}, {"programId", reward.programId}};
+            putText(entry, "label", reward.label);
+            rewards.append(entry);
+        }
+        map.insert("loyRwd", rewards);
+    }
+    map.insert("total", QJsonObject{{"items", cart.totalItemsCost()},
+                                    {"sale", cart.totalSale()},
+                                    {"due", cart.totalDue()},
+                                    {"disc", cart.totalDiscount()},
+                                    {"loyRwd", cart.totalLoyaltyReward()},
+                                    {"tax", cart.totalTax()},
+                                    {"paid", cart.totalPaid()},
+                                    {"bal", cart.totalBalance()},
+                                    {"cash", cart.totalPaidCash()},
+                                    {"card", cart.totalPaidCard()}});
+    return jsonToDdb(map);
+}
+
+QList<QJsonObject> CartsRemoteRepository::paymentRows(const QJsonObject& orderItem)
+{
+    const QJsonObject order = ddbToJson(orderItem);
+    const QString partition = order.value("pk").toString();
+    const QString orderId = order.value("sk").toString().remove(0, 6);
+    QList<QJsonObject> rows;
+    for (const QJsonValue& value : order.value("payments").toArray()) {
+        if (!value.isObject())
+            continue;
+        QJsonObject row = value.toObject();
+        if (!row.value("regId").isString())
+            throw OrderNotWritableException(QStringLiteral("Missing regId"));
+        const QString id = row.value("id").toString();
+        row.insert("pk", partition);
+        row.insert("sk", QLatin1String(paymentPrefix) + row.value("regId").toString() + QLatin1Char('#') + id);
+        if (!row.value("ordId").isString())
+            row.insert("ordId", orderId);
+        row.remove("id");
+        row.remove("registerId");
+        row.remove("regId");
+        const QStringList parts = id.split(QLatin1Char('#'));
+        if (const auto kind = paymentKind(textAt(row, "type")); kind && parts.size() >= 2) {
+            row.insert("gsi2_pk", partition + QStringLiteral("#TX"));
+            row.insert("gsi2_sk", *kind + QLatin1Char('#') + parts.at(0) + QLatin1Char('#') + parts.at(1));
+        }
+        rows.append(jsonToDdb(row));
+    }
+    return rows;
+}
+
+Cart CartsRemoteRepository::cartFromDdb(const QJsonObject& item)
+{
+    const QJsonObject map = ddbToJson(item);
+    Cart cart;
+    QString sk = textAt(map, "sk").value_or(QString());
+    if (sk.startsWith(QStringLiteral("ORDER#")))
+        sk.remove(0, 6);
+    cart.id = sk;
+    cart.customer = textAt(map, "cust");
+    cart.account = Cart::parseAccount(textAt(map, "act"));
+    if (map.value("table").isObject()) {
+        const QJsonObject table = map.value("table").toObject();
+        RestaurantTable restaurantTable;
+        restaurantTable.id = textAt(table, "id").value_or(QString());
+        restaurantTable.name = textAt(table, "name").value_or(QString());
+        cart.table = restaurantTable;
+    }
+    cart.note = textAt(map, "note");
+    cart.discount = numberAt(map, "disc");
+    cart.discountType = DiscountTypes::fromDbName(textAt(map, "discType"));
+    cart.cashout = numberAt(map, "cashout");
+    cart.defaultTax = numberAt(map, "defTax");
+    cart.timestamp = textAt(map, "date").value_or(QString());
+    cart.lastEdit = textAt(map, "edit");
+    cart.laybyId = textAt(map, "laybyId");
+    if (map.value("ful").isObject())
+        cart.fulfilment = fulfilmentFromRow(map.value("ful").toObject());
+    cart.status = OrderStatuses::fromDbName(textAt(map, "stat"));
+    cart.source = OrderSources::fromDbName(textAt(map, "src"));
+    cart.statusToken = textAt(map, "stok");
+    cart.sourceRef = textAt(map, "ref");
+    cart.offer = offerFromRow(map.value("offer"));
+    const QJsonObject terms = map.value("terms").toObject();
+    cart.termsAcceptedAt = textAt(terms, "at");
+    cart.termsHash = textAt(terms, "hash");
+    cart.refundedAmount = numberAt(map, "rfndAmt");
+    cart.refundedAt = textAt(map, "rfndAt");
+    cart.acceptedAt = textAt(map, "acptAt");
+    cart.acceptedBy = textAt(map, "acptBy");
+    cart.rejectedAt = textAt(map, "rejAt");
+    cart.rejectReason = textAt(map, "rejRsn");
+    for (const QJsonObject& line : mapsAt(map, "items"))
+        cart.items.append(lineFromRow(line));
+    for (const QJsonObject& line : mapsAt(map, "kit"))
+        cart.sent.append(kitchenLineFromRow(line));
+    for (const QJsonObject& payment : mapsAt(map, "payments"))
+        cart.payments.append(paymentFromMap(payment));
+    for (const QJsonObject& reward : mapsAt(map, "loyRwd"))
+        cart.loyaltyRewards.append(CartLoyaltyReward{numberAt(reward, "amount").value_or(0),
+                                                     textAt(reward, "programId").value_or(QString()),
+                                                     textAt(reward, "label")});
+    if (map.value("total").isObject()) {
+        const QJsonObject total = map.value("total").toObject();
+        cart.total = CartTotals{numberAt(total, "sale").value_or(0), numberAt(total, "disc").value_or(0),
+                                numberAt(total, "tax").value_or(0), numberAt(total, "bal").value_or(0),
+                                numberAt(total, "items").value_or(0)};
+    }
+    return cart;
+}
+
+CartPayment CartsRemoteRepository::paymentFromRow(const QJsonObject& row)
+{
+    const QJsonObject map = ddbToJson(row);
+    const QStringList parts = textAt(map, "sk").value_or(QString()).split(QLatin1Char('#'));
+    if (parts.size() < 3)
+        throw AppException(QStringLiteral("Unreadable payment row key"));
+    CartPayment payment;
+    payment.id = parts.last();
+    payment.registerId = parts.at(parts.size() - 3);
+    readPaymentFields(map, payment);
+    return payment;
+}
+
+QString CartsRemoteRepository::requireSite(const std::optional<QString>& siteId) const
+{
+    std::optional<QString> site = siteId;
+    if (!site && m_currentSiteId)
+        site = m_currentSiteId();
+    if (!site || site->isEmpty())
+        throw AppException(QStringLiteral("No site selected"));
+    return *site;
+}
+
+QString CartsRemoteRepository::uploadStamp() const
+{
+    return toIso8601WithTz(m_clock.now()) + QLatin1Char('#') + m_writer().id;
+}
+
+void CartsRemoteRepository::remember(const Cart& stored)
+{
+    // A read never replaces what the device sent last: that is what its next local copy grew from.
+    const std::optional<Cart> prior = m_known.contains(stored.id) ? m_known.value(stored.id).prior : stored;
+    m_known.insert(stored.id, Known{stored.lastEdit, stored, prior});
+}
+
+QJsonObject CartsRemoteRepository::ledgerRow(const CustomerTransaction& entry, const QString& orderId,
+                                             const QString& siteId) const
+{
+    const QStringList parts = entry.id.split(QLatin1Char('#'));
+    if (parts.size() < 2)
+        throw OrderNotWritableException(QStringLiteral("Account entry id without time part: ") + entry.id);
+    QJsonObject ledger{{"pk", pk(siteId)},
+                       {"sk", QStringLiteral("ACCOUNT_TX#") + entry.customerId + QLatin1Char('#') + entry.id}};
+    if (entry.type)
+        ledger.insert("type", dbName(*entry.type));
+    ledger.insert("payId", entry.paymentId.value_or(QString()));
+    ledger.insert("ordId", entry.orderId.value_or(orderId));
+    ledger.insert("date", entry.timestamp);
+    ledger.insert("amt", entry.amount.value_or(0));
+    ledger.insert("bal", entry.balance);
+    ledger.insert("note", entry.note);
+    QString user;
+    if (entry.userId && !entry.userId->isEmpty()) {
+        user = *entry.userId;
+    } else {
+        const OrderWriter writer = m_writer();
+        user = writer.id + QLatin1Char('#') + writer.name;
+    }
+    ledger.insert("user", user);
+    ledger.insert("gsi2_pk", pk(siteId) + QStringLiteral("#TX"));
+    ledger.insert("gsi2_sk", QStringLiteral("ACCOUNT#") + parts.at(0) + QLatin1Char('#') + parts.at(1));
+    return jsonToDdb(ledger);
+}
+
+QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, std::optional<CustomerTransaction> entry,
+                                                    QList<CartPayment> removedPayments, QString siteId,
+                                                    CancellationToken cancel)
+{
+    DynamoService table = m_table.cancellable(cancel);
+    // Built before anything is sent: an entry that cannot be written stops the whole write.
+    std::optional<QJsonObject> ledger;
+    if (entry)
+        ledger = ledgerRow(*entry, cart.id, siteId);
+    for (int attempt = 0;; ++attempt) {
+        const Known known = m_known.value(cart.id);
+        const std::optional<QString> read = known.edit ? known.edit : cart.lastEdit;
+        Cart sending = known.stored ? mergeStored(cart, *known.stored, known.prior, removedPayments) : cart;
+        sending.lastEdit = uploadStamp();
+        const QJsonObject item = staticToDdb(sending, siteId);
+        const QList<QJsonObject> rows = paymentRows(item);
+
+        // A write of this device's copy lands only on the version it last saw, so another
+        // till's payment or status change is never overwritten unseen.
+        TransactPut order{item, QStringLiteral("attribute_not_exists(#edit)"), QJsonObject{{"#edit", "edit"}}, {}};
+        if (read) {
+            order.conditionExpression = QStringLiteral("attribute_not_exists(#edit) OR #edit = :read");
+            order.expressionAttributeValues = QJsonObject{{":read", tagged(*read)}};
+        }
+
+        TransactItems first;
+        first.puts.append(order);
+        const bool whole =
+            1 + rows.size() + (ledger ? 2 : 0) + removedPayments.size() <= DynamoService::kMaxTransactItems;
+        if (whole)
+            for (const QJsonObject& row : rows)
+                first.puts.append(TransactPut{row});
+        const qsizetype entryIndex = first.puts.size();
+        if (ledger) {
+            // Put once: a resend after a lost answer must not book the entry again.
+            first.puts.append(TransactPut{*ledger, QStringLiteral("attribute_not_exists(sk)")});
+            first.updateItems.append(TransactUpdate{keyOf(pk(siteId), QStringLiteral("CUST#") + entry->customerId),
+                                                    QStringLiteral("ADD #bal :delta"),
+                                                    QJsonObject{{"#bal", "bal"}},
+                                                    QJsonObject{{":delta", jsonValueToDdb(entry->signedAmount())}}});
+        }
+        if (whole)
+            for (const CartPayment& payment : removedPayments)
+                first.deleteItems.append(keyOf(pk(siteId), makePaymentSk(payment)));
+
+        bool orderRefused = false;
+        bool entryBooked = false;
+        try {
+            co_await table.transactItems(first);
+        } catch (const DynamoException& failure) {
+            const QStringList reasons = DynamoService::cancellationReasons(failure);
+            if (!failure.isTransactionCanceled() || reasons.isEmpty())
+                throw;
+            orderRefused = reasonAt(reasons, 0) == QStringLiteral("ConditionalCheckFailed");
+            const bool entryRefused =
+                ledger && reasonAt(reasons, entryIndex) == QStringLiteral("ConditionalCheckFailed");
+            if (orderRefused ? attempt >= kMaxConflicts : !entryRefused)
+                throw;
+            entryBooked = !orderRefused;
+        }
+        if (orderRefused) {
+            const std::optional<QJsonObject> stored = co_await table.fetchItem(pk(siteId), orderSk(cart.id), true);
+            if (stored) {
+                const Cart storedCart = cartFromDdb(*stored);
+                m_known.insert(cart.id, Known{storedCart.lastEdit, storedCart, known.prior});
+            } else {
+                m_known.insert(cart.id, Known{std::nullopt, std::nullopt, known.prior});
+            }
+            continue;
+        }
+        if (entryBooked) {
+            // Booked by an earlier send whose answer was lost: the order goes again without it.
+            ledger.reset();
+            continue;
+        }
+        m_known.insert(cart.id, Known{sending.lastEdit, sending, cart});
+        if (!whole) {
+            // Rows put or removed again on a resend are the same rows: no condition needed.
+            for (qsizetype at = 0; at < rows.size(); at += DynamoService::kMaxTransactItems) {
+                TransactItems chunk;
+                for (const QJsonObject& row : rows.mid(at, DynamoService::kMaxTransactItems))
+                    chunk.puts.append(TransactPut{row});
+                co_await table.transactItems(chunk);
+            }
+            for (qsizetype at = 0; at < removedPayments.size(); at += DynamoService::kMaxTransactItems) {
+                TransactItems chunk;
+                for (const CartPayment& payment : removedPayments.mid(at, DynamoService::kMaxTransactItems))
+                    chunk.deleteItems.append(keyOf(pk(siteId), makePaymentSk(payment)));
+                co_await table.transactItems(chunk);
+            }
+        }
+        co_return sending;
+    }
+}
+
+QCoro::Task<std::optional<Cart>> CartsRemoteRepository::fetchCart(QString cartId, std::optional<QString> siteId)
+{
+    const QString site = requireSite(siteId);
+    // The table and the liveness are this frame's: a site change may drop the repository while
+    // the read runs.
+    DynamoService table = m_table;
+    const std::weak_ptr<bool> alive = m_alive;
+    const std::optional<QJsonObject> item = co_await table.fetchItem(pk(site), orderSk(cartId), true);
+    if (!item)
+        co_return std::nullopt;
+    Cart cart = cartFromDdb(*item);
+    if (!alive.expired())
+        remember(cart);
+    co_return cart;
+}
+
+QCoro::Task<QList<Cart>> CartsRemoteRepository::queryCarts(DynamoService table, QPair<QDateTime, QDateTime> range,
+                                                           QString siteId)
+{
+    const auto [low, high] = DynamoService::getRangeAsIdStrings(range.first, range.second);
+    FetchListOptions options;
+    options.between = qMakePair(orderSk(low), orderSk(high));
+    options.desc = true;
+    const QList<QJsonObject> items = co_await table.fetchList(pk(siteId), QStringLiteral("ORDER#"), options);
+    // The query is cut to whole hours; a zone whose offset is not whole hours would otherwise
+    // count the neighbouring days' orders in this day.
+    auto [first, last] = DynamoService::getRangeAsIdStrings(range.first, range.second, 14);
+    last.chop(1);
+    QList<Cart> carts;
+    for (const QJsonObject& item : items) {
+        Cart cart = cartFromDdb(item);
+        const QString digits = cart.id.left(14);
+        if (digits >= first && digits <= last)
+            carts.append(std::move(cart));
+    }
+    co_return carts;
+}
+
+QCoro::Task<QList<Cart>> CartsRemoteRepository::fetchCarts(QPair<QDateTime, QDateTime> range, QString siteId)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const QList<Cart> carts = co_await queryCarts(m_table, range, siteId);
+    if (!alive.expired())
+        for (const Cart& cart : carts)
+            remember(cart);
+    co_return carts;
+}
+
+CartListStream CartsRemoteRepository::watchCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive,
+                                                 QString siteId)
+{
+    return [this, alive = std::weak_ptr<bool>(m_alive), range, isActive = std::move(isActive),
+            siteId](CartListListener listener) -> std::shared_ptr<void> {
+        if (alive.expired()) {
+            if (listener.onDone)
+                listener.onDone();
+            return nullptr;
+        }
+        auto listening = std::make_shared<bool>(true);
+        startDetached(pollCarts(range, isActive, siteId, std::move(listener), listening));
+        return std::shared_ptr<void>(nullptr, [listening](void*) { *listening = false; });
+    };
+}
+
+QCoro::Task<void> CartsRemoteRepository::pollCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive,
+                                                   QString siteId, CartListListener listener,
+                                                   std::shared_ptr<bool> listening)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    DynamoService table = m_table;
+    Clock& clock = m_clock;
+    const auto goesOn = [&] { return !alive.expired() && *listening && isActive(); };
+    while (goesOn()) {
+        std::optional<QList<Cart>> carts;
+        std::exception_ptr failure;
+        try {
+            // The table is copied: the repository may go while the read runs.
+            carts = co_await queryCarts(table, range, siteId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!goesOn())
+            break;
+        if (carts)
+            for (const Cart& cart : *carts)
+                remember(cart);
+        if (carts)
+            listener.onData(*carts);
+        else if (listener.onError)
+            listener.onError(failure);
+        if (!goesOn())
+            break;
+        co_await clock.sleep(pollGap);
+    }
+    if (*listening && listener.onDone)
+        listener.onDone();
+}
+
+QCoro::Task<QList<CartPayment>> CartsRemoteRepository::fetchPayments(QString registerId,
+                                                                     QPair<QDateTime, QDateTime> range)
+{
+    const QString site = requireSite(std::nullopt);
+    const auto [low, high] = DynamoService::getRangeAsIdStrings(range.first, range.second, 14);
+    FetchListOptions options;
+    options.between = qMakePair(DynamoService::makeMultipart({QLatin1String(paymentPrefix), registerId, low}),
+                                DynamoService::makeMultipart({QLatin1String(paymentPrefix), registerId, high}));
+    options.desc = true;
+    DynamoService table = m_table;
+    const QList<QJsonObject> rows = co_await table.fetchList(pk(site), QLatin1String(paymentPrefix), options);
+    QList<CartPayment> payments;
+    for (const QJsonObject& row : rows)
+        payments.append(paymentFromRow(row));
+    co_return payments;
+}
+
+QCoro::Task<void> CartsRemoteRepository::updateOrder(QString cartId, QString expression, QJsonObject names,
+                                                     QJsonObject values, std::optional<QString> siteId)
+{
+    const QString site = requireSite(siteId);
+    // Every field update stamps the order, so a full write from another till sees it, and
+    // never creates an order that is not there.
+    names.insert("#edit", "edit");
+    values.insert(":edit", tagged(uploadStamp()));
+    TransactItems items;
+    items.updateItems.append(TransactUpdate{keyOf(pk(site), orderSk(cartId)), expression, names, values,
+                                            QStringLiteral("attribute_exists(pk)")});
+    DynamoService table = m_table;
+    co_await table.transactItems(items);
+}
+
+QCoro::Task<void> CartsRemoteRepository::updateOrderStatus(QString cartId, OrderStatus status, OrderStatusStamps stamps)
+{
+    QStringList assignments{QStringLiteral("#stat = :stat")};
+    QJsonObject names{{"#stat", "stat"}};
+    QJsonObject values{{":stat", tagged(dbName(status))}};
+    using Stamp = std::pair<const char*, std::optional<QString>>;
+    const QList<Stamp> given{{"acptAt", stamps.acceptedAt}, {"acptBy", stamps.acceptedBy},
+                             {"rejAt", stamps.rejectedAt}, {"rejRsn", stamps.rejectReason}};
+    for (const auto& [name, value] : given) {
+        if (!value)
+            continue;
+        const QString attribute = QLatin1String(name);
+        assignments.append(QLatin1Char('#') + attribute + QStringLiteral(" = :") + attribute);
+        names.insert(QLatin1Char('#') + attribute, attribute);
+        values.insert(QLatin1Char(':') + attribute, tagged(*value));
+    }
+    assignments.append(QStringLiteral("#edit = :edit"));
+    co_await updateOrder(cartId, QStringLiteral("SET ") + assignments.join(QStringLiteral(", ")), names, values);
+}
+
+QCoro::Task<void> CartsRemoteRepository::updateKitchenCopy(QString cartId, QList<CartItem> lines)
+{
+    QJsonArray kitchen;
+    for (const CartItem& line : lines)
+        kitchen.append(kitchenLineToRow(line));
+    // Named first: g++ 12 cannot build a literal's braced list inside a co_await.
+    const QJsonObject names{{QStringLiteral("#kit"), QStringLiteral("kit")}};
+    const QJsonObject values{{QStringLiteral(":kit"), jsonValueToDdb(kitchen)}};
+    co_await updateOrder(cartId, QStringLiteral("SET #kit = :kit, #edit = :edit"), names, values);
+}
+
+QCoro::Task<void> CartsRemoteRepository::unlinkLayby(QString cartId)
+{
+    co_await updateOrder(cartId, QStringLiteral("REMOVE laybyId SET #edit = :edit"), {}, {});
+}
+
+QCoro::Task<void> CartsRemoteRepository::deleteCart(QString cartId, QString siteId, CancellationToken cancel)
+{
+    DynamoService table = m_table.cancellable(cancel);
+    co_await table.deleteItem(pk(siteId), orderSk(cartId));
+    m_known.remove(cartId);
+}
+
+std::shared_ptr<CartsRemoteRepository> makeCartsRemoteRepository(ProviderContainer& container,
+                                                                 std::function<std::optional<QString>()> currentSiteId)
+{
+    const auto writer = [&container] {
+        OrderWriter user;
+        user.id = container.read(currentUserIdProvider).value_or(QString());
+        if (const std::optional<AppUser>* signedIn = container.read(currentUserProvider).latestValue(); signedIn && *signedIn) {
+            user.id = (*signedIn)->id;
+            user.name = (*signedIn)->name;
+        }
+        return user;
+    };
+    return std::make_shared<CartsRemoteRepository>(container.read(dynamoServiceProvider), writer,
+                                                   container.read(clockProvider), std::move(currentSiteId));
+}
+
+const Provider<CartsRemoteRepository> cartsRemoteRepositoryProvider{[](Ref& ref) {
+    ref.watch(currentSiteIdProvider);
+    ProviderContainer& container = ref.container();
+    return makeCartsRemoteRepository(container, [&container] { return container.read(currentSiteIdProvider); });
+}};
+
+}  // namespace brelvo

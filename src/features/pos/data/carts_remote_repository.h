@@ -1,0 +1,126 @@
+#pragma once
+
+// Orders in the cloud table: the order item, one row per payment, and an account's ledger entry
+// with its balance, written together; reads of one order or a time range, and the small field
+// updates other features make on an order item.
+
+#include "features/customers/model/customer_transaction.h"
+#include "core/di/provider.h"
+#include "exceptions/app_exception.h"
+#include "features/pos/data/orders_local_cache.h"
+#include "features/pos/model/cart.h"
+#include "utils/dynamo_service.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brelvo {
+
+// The signed-in user as the ledger and the edit stamps name them.
+struct OrderWriter {
+    QString id{};
+    QString name{};
+};
+
+// An order that no later attempt can write either (a payment without a register, an account
+// entry id without its time part). Nothing of it was sent.
+class OrderNotWritableException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// What a status change stamps beside "stat"; each is written only when given.
+struct OrderStatusStamps {
+    std::optional<QString> acceptedAt{};
+    std::optional<QString> acceptedBy{};
+    std::optional<QString> rejectReason{};
+    std::optional<QString> rejectedAt{};
+};
+
+class CartsRemoteRepository {
+public:
+    static constexpr const char* paymentPrefix = "PAYMENT#";
+    static constexpr std::chrono::seconds pollGap{10};
+    // Conflicting writes of one order before a send gives up and is tried again later.
+    static constexpr int kMaxConflicts = 8;
+
+    // `currentSiteId` names the site of the reads and field updates.
+    CartsRemoteRepository(DynamoService table, std::function<OrderWriter()> writer, Clock& clock,
+                          std::function<std::optional<QString>()> currentSiteId = {});
+
+    static QString pk(const QString& siteId) { return QStringLiteral("SITE#") + siteId; }
+    static QString makePaymentSk(const CartPayment& payment);
+    static Cart cartFromDdb(const QJsonObject& item);   // tagged attributes
+    static QJsonObject staticToDdb(const Cart& cart, const QString& siteId);   // without the upload stamp
+    // Throws OrderNotWritableException "Missing regId" for a payment without a register.
+    static QList<QJsonObject> paymentRows(const QJsonObject& orderItem);
+    static std::optional<QString> paymentKind(const std::optional<QString>& storedType);
+    static CartPayment paymentFromRow(const QJsonObject& row);   // tagged attributes
+
+    // The whole order, its payment rows, the removal of `removedPayments`' rows and, with an
+    // entry, the entry (booked once) and the balance moved by it, into `siteId`'s partition. It
+    // lands only on the version of the order this device last saw; another till's payments and
+    // field updates are merged in first. Gives the order as stored.
+    QCoro::Task<Cart> upsertCart(Cart cart, std::optional<CustomerTransaction> entry,
+                                 QList<CartPayment> removedPayments, QString siteId, CancellationToken cancel = {});
+    QCoro::Task<std::optional<Cart>> fetchCart(QString cartId, std::optional<QString> siteId = std::nullopt);
+    // Newest first; only orders whose id's time lies in the range.
+    QCoro::Task<QList<Cart>> fetchCarts(QPair<QDateTime, QDateTime> range, QString siteId);
+    // Reads at once, then `pollGap` after each read ends, while `isActive` holds and the
+    // subscription lives; a failed read is an error to the listener and polling goes on.
+    CartListStream watchCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive, QString siteId);
+    // The register's payment rows of the current site, newest first.
+    QCoro::Task<QList<CartPayment>> fetchPayments(QString registerId, QPair<QDateTime, QDateTime> range);
+    // The field updates of the current site's order; an order that is not there fails them.
+    QCoro::Task<void> updateOrderStatus(QString cartId, OrderStatus status, OrderStatusStamps stamps = {});
+    QCoro::Task<void> updateKitchenCopy(QString cartId, QList<CartItem> lines);
+    QCoro::Task<void> unlinkLayby(QString cartId);
+    QCoro::Task<void> deleteCart(QString cartId, QString siteId, CancellationToken cancel = {});
+
+    // The "edit" this device last read or wrote for an order, if any.
+    std::optional<QString> knownEdit(const QString& cartId) const { return m_known.value(cartId).edit; }
+
+private:
+    struct Known {
+        std::optional<QString> edit{};
+        std::optional<Cart> stored{};   // the order as last read or written
+        std::optional<Cart> prior{};    // the device's copy that stored copy grew from
+    };
+    static QCoro::Task<QList<Cart>> queryCarts(DynamoService table, QPair<QDateTime, QDateTime> range, QString siteId);
+    QCoro::Task<void> pollCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive, QString siteId,
+                                CartListListener listener, std::shared_ptr<bool> listening);
+    QCoro::Task<void> updateOrder(QString cartId, QString expression, QJsonObject names, QJsonObject values,
+                                  std::optional<QString> siteId = std::nullopt);
+    QJsonObject ledgerRow(const CustomerTransaction& entry, const QString& orderId, const QString& siteId) const;
+    QString requireSite(const std::optional<QString>& siteId) const;
+    QString uploadStamp() const;
+    void remember(const Cart& stored);
+
+    DynamoService m_table;
+    std::function<OrderWriter()> m_writer;
+    Clock& m_clock;
+    std::function<std::optional<QString>()> m_currentSiteId;
+    QHash<QString, Known> m_known;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The application's: its cloud table, the signed-in user and the clock; reads and field updates
+// go to the site `currentSiteId` names.
+std::shared_ptr<CartsRemoteRepository> makeCartsRemoteRepository(ProviderContainer& container,
+                                                                 std::function<std::optional<QString>()> currentSiteId);
+
+// Rebuilt with the current site id.
+extern const Provider<CartsRemoteRepository> cartsRemoteRepositoryProvider;
+
+}  // namespace brelvo

@@ -1,0 +1,198 @@
+#include "fake_clock.h"
+#include "local_cloud.h"
+#include "queue_over_cut_cloud.h"
+#include "run_task.h"
+
+#include "core/clock_provider.h"
+#include "core/cloud_table.h"
+#include "core/connectivity_notifier.h"
+#include "core/current_session.h"
+#include "core/current_user.h"
+#include "core/sync_coordinator.h"
+#include "core/sync_wake.h"
+#include "features/pos/data/cart_remote_sync_queue.h"
+#include "features/pos/data/carts_remote_repository.h"
+#include "features/pos/data/orders_local_cache.h"
+#include "features/pos/services/carts_list_providers.h"
+#include "utils/dynamo_attributes.h"
+
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The order queue of site A wired as start-up wires it, sending to DynamoDB Local through a
+// relay the test cuts to take the network away.
+class CartUploadQueue : public testing::Test, protected test::QueueOverCutCloud {
+protected:
+    std::unique_ptr<ProviderContainer> container;
+
+    void SetUp() override
+    {
+        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+        std::vector<Override> overrides{
+            clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+            localEventLogProvider.overrideWithValue(log),
+            currentUserProvider.overrideWithValue(std::optional<AppUser>()),
+            ordersLocalCacheProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
+            dynamoServiceProvider.overrideWith([this](Ref&) {
+                const QString name = table.name();
+                return DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; });
+            })};
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+    }
+    void TearDown() override { container.reset(); }
+
+    CartRemoteSyncQueue& queue() { return container->read(cartRemoteSyncQueueProvider); }
+    std::optional<Cart> cloud(const QString& id)
+    {
+        return test::runTask(container->read(cartsRemoteRepositoryProvider).fetchCart(id));
+    }
+    void waitSent()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return log->getPendingCount() == 0; }, 15s));
+    }
+    void goOffline()
+    {
+        relay.cut();
+        container->read(connectivityServiceProvider.notifier()).reportFailure();
+    }
+
+    static Cart order(const QString& id, const QString& note)
+    {
+        Cart cart;
+        cart.id = id;
+        cart.timestamp = QStringLiteral("2026-03-02T09:00:00.000+13:00");
+        cart.note = note;
+        return cart;
+    }
+};
+
+TEST_F(CartUploadQueue, OfflineUpsertsWaitAndASyncWakeSendsThemInOrder)
+{
+    goOffline();
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "first")));
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "second")));
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+    EXPECT_EQ(queue().queuedCart("20260301200000#ORDER001")->note, "second");
+    EXPECT_EQ(queue().unsentCarts().value("20260301200000#ORDER001").note, "second");
+    EXPECT_EQ(queue().pendingOrderCount(), 1);
+    // The device's copy follows at once.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto copy = test::runTask(container->read(ordersLocalCacheProvider).get("20260301200000#ORDER001"));
+        return copy && copy->note == "second";
+    }));
+
+    relay.restore();
+    container->read(syncWakeProvider).now();
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    EXPECT_EQ(cloud("20260301200000#ORDER001")->note, "second");
+    EXPECT_EQ(queue().queuedCart("20260301200000#ORDER001"), std::nullopt);
+}
+
+TEST_F(CartUploadQueue, AQueuedDeleteHidesTheOrderButStillCountsItAsWaiting)
+{
+    goOffline();
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "first")));
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER002", "other")));
+    test::runTask(queue().enqueueDelete("20260301200000#ORDER001"));
+    EXPECT_EQ(queue().queuedCart("20260301200000#ORDER001"), std::nullopt);
+    EXPECT_EQ(queue().unsentCarts().keys(), QStringList{"20260301200000#ORDER002"});
+    EXPECT_EQ(queue().pendingOrderCount(), 2);
+    EXPECT_EQ(queue().pendingOrderCount(QStringLiteral("B")), 0);
+
+    relay.restore();
+    container->read(syncWakeProvider).now();
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    EXPECT_EQ(cloud("20260301200000#ORDER001"), std::nullopt);
+    EXPECT_TRUE(cloud("20260301200000#ORDER002"));
+}
+
+TEST_F(CartUploadQueue, AnOrderNoAttemptCanWriteIsSetAsideAndTheNextIsSent)
+{
+    QStringList setAside;
+    QObject::connect(&container->read(syncCoordinatorProvider).notices(), &SyncNotices::changeSetAside,
+                     [&](const SyncEvent&, const QString& message, const QJsonObject&) { setAside.append(message); });
+    Cart unwritable = order("20260301200000#ORDER001", "no register");
+    CartPayment cash;
+    cash.id = QStringLiteral("20260301200000#PAYCASH1");
+    cash.type = PaymentType::cash;
+    cash.amount = 5;
+    unwritable.payments = {cash};
+    test::runTask(queue().enqueueUpsert(unwritable));
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER002", "next sale")));
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+
+    EXPECT_TRUE(cloud("20260301200000#ORDER002"));
+    EXPECT_EQ(cloud("20260301200000#ORDER001"), std::nullopt);
+    ASSERT_EQ(setAside.size(), 1);
+    EXPECT_TRUE(setAside[0].endsWith("Missing regId"));
+    const QList<QJsonObject> kept = queue().setAside();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].value("error").toString(), "Missing regId");
+    EXPECT_EQ(SyncEvent::fromStored(kept[0], clock.timeZone()).data.value("cart").toString(),
+              QString::fromUtf8(unwritable.toJson()));
+}
+
+TEST_F(CartUploadQueue, OlderStoreRecordsGoAtStartAndWithTheNextWake)
+{
+    const auto leftOver = [&](const QString& id) {
+        database->add(CartRemoteSyncQueue::legacyStore,
+                      QJsonObject{{"op", "upsert"}, {"cart", QString::fromUtf8(order(id, "older").toJson())},
+                                  {"siteId", "A"}, {"ts", "2026-03-02T09:00:00.000"}});
+    };
+    leftOver("20260301200000#ORDER001");
+    // What start-up does at step 21.
+    test::runTask(queue().flushPending());
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    EXPECT_EQ(cloud("20260301200000#ORDER001")->note, "older");
+
+    leftOver("20260301200000#ORDER002");
+    container->read(syncWakeProvider).now();
+    ASSERT_TRUE(test::waitUntil([&] { return database->count(CartRemoteSyncQueue::legacyStore.name) == 0; }));
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    EXPECT_TRUE(cloud("20260301200000#ORDER002"));
+}
+
+TEST_F(CartUploadQueue, TheOrdersListShowsAnUnsentCopyOverTheCloudOne)
+{
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "cloud")));
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    goOffline();
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "local")));
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+    relay.restore();
+
+    const QTimeZone zone = clock.timeZone();
+    const OrdersRange day{QDateTime(QDate(2026, 3, 2), QTime(0, 0), zone),
+                          QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59), zone), QStringLiteral("A")};
+    const auto watched = container->listen(cartsListStreamProvider(day), [](const CartListStream&) {});
+    QList<QList<Cart>> lists;
+    const std::shared_ptr<void> listening =
+        container->read(cartsListStreamProvider(day))(CartListListener{[&](const QList<Cart>& carts) { lists.append(carts); }});
+    ASSERT_TRUE(test::waitUntil([&] { return lists.size() >= 2; }));
+    EXPECT_EQ(lists.first().value(0).note, "local");   // the device's copy, at once
+    ASSERT_EQ(lists.last().size(), 1);
+    EXPECT_EQ(lists.last()[0].note, "local");           // the cloud's list, the unsent copy in its place
+}
+
+TEST_F(CartUploadQueue, AChangeNeedsASite)
+{
+    container->read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    try {
+        test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "x")));
+        FAIL();
+    } catch (const SyncException& failure) {
+        EXPECT_EQ(failure.userMessage(), "Cannot record change: No active site");
+    }
+}
+
+}  // namespace
+}  // namespace brelvo

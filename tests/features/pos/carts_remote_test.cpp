@@ -1,0 +1,312 @@
+#include "dynamo_table.h"
+#include "fake_clock.h"
+#include "local_cloud.h"
+#include "run_task.h"
+
+#include "features/pos/data/carts_remote_repository.h"
+#include "utils/dynamo_attributes.h"
+
+#include <QJsonArray>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+// One table, and as many tills on it as a test wants, each with its own repository.
+class CartsRemoteTest : public ::testing::Test {
+protected:
+    test::TestTable table;
+    test::FakeClock clock;
+    DynamoService service{test::localDynamoClient(table.endpoint()), [this] { return table.name(); }, clock};
+
+    CartsRemoteRepository till(const QString& userId = "u1")
+    {
+        return CartsRemoteRepository(service, [userId] { return OrderWriter{userId, "Ana"}; }, clock,
+                                     [] { return std::optional<QString>("s1"); });
+    }
+
+    std::optional<QJsonObject> stored(const QString& sk) const
+    {
+        const QJsonObject answer =
+            test::dynamoCall("GetItem", {{"TableName", table.name()},
+                                         {"ConsistentRead", true},
+                                         {"Key", QJsonObject{{"pk", QJsonObject{{"S", "SITE#s1"}}},
+                                                             {"sk", QJsonObject{{"S", sk}}}}}});
+        if (!answer.contains("Item"))
+            return std::nullopt;
+        return ddbToJson(answer.value("Item").toObject());
+    }
+    void seedCustomer(double balance) const
+    {
+        test::dynamoCall("PutItem", {{"TableName", table.name()},
+                                     {"Item", jsonToDdb({{"pk", "SITE#s1"}, {"sk", "CUST#c1"}, {"bal", balance}})}});
+    }
+    double balance() const { return stored("CUST#c1")->value("bal").toDouble(); }
+
+    CartPayment payment(const QString& id, double amount, PaymentType type = PaymentType::cash) const
+    {
+        CartPayment paid;
+        paid.id = id;
+        paid.timestamp = "2026-03-02T09:00:00.000+13:00";
+        paid.type = type;
+        paid.amount = amount;
+        paid.registerId = "r1";
+        return paid;
+    }
+    Cart order(const QString& id = "20260301200000#ABCDEFGH") const
+    {
+        Cart cart;
+        cart.id = id;
+        cart.timestamp = "2026-03-02T09:00:00.000+13:00";
+        CartItem line;
+        line.id = "l1";
+        line.productId = "p1";
+        line.name = "Flat white";
+        line.basePrice = 5.5;
+        line.price = 11;
+        line.quantity = 2;
+        line.options = {CartItemOption{"o1", "Oat", std::nullopt, 0.8}};
+        cart.items = {line};
+        return cart;
+    }
+    CustomerTransaction charge(const QString& id, double amount, double after) const
+    {
+        CustomerTransaction entry;
+        entry.id = id;
+        entry.type = TransactionType::debit;
+        entry.customerId = "c1";
+        entry.orderId = "20260301200000#ABCDEFGH";
+        entry.paymentId = "20260301200100#PAYACCNT";
+        entry.note = "Order";
+        entry.amount = amount;
+        entry.balance = after;
+        entry.timestamp = "2026-03-02T09:01:00.000+13:00";
+        return entry;
+    }
+};
+
+TEST_F(CartsRemoteTest, AnOrderWithPaymentsAndAnAccountEntryIsWrittenAndReadBack)
+{
+    seedCustomer(100);
+    Cart cart = order();
+    cart.account = Customer{"c1", "Jo Bloggs"};
+    cart.table = RestaurantTable{"t1", "Table 1"};
+    cart.discount = 2;
+    cart.discountType = DiscountType::amount;
+    cart.status = OrderStatus::accepted;
+    cart.source = OrderSource::pos;
+    cart.fulfilment = Fulfilment{FulfilmentType::delivery, Address{"1 Main St"}};
+    cart.offer = CartOffer{"SAVE", DiscountType::percent, 10, std::nullopt, {"cat1"}};
+    cart.sent = {cart.items.first()};
+    cart.payments = {payment("20260301200000#PAYCASH1", 5),
+                     payment("20260301200100#PAYACCNT", 4, PaymentType::account)};
+    cart.payments[1].paidItemIds = QStringList{"l1"};
+
+    CartsRemoteRepository repository = till();
+    const Cart written = test::runTask(repository.upsertCart(cart, charge("20260301200100#ENTRY001", 4, 96), {}, "s1"));
+
+    const QJsonObject item = *stored("ORDER#" + cart.id);
+    EXPECT_EQ(item.value("edit").toString(), written.lastEdit);
+    EXPECT_TRUE(written.lastEdit->endsWith("#u1"));
+    EXPECT_EQ(item.value("discType").toString(), "AMT");
+    EXPECT_FALSE(item.value("kit").toArray().first().toObject().contains("base"));
+    const QJsonObject cash = *stored("PAYMENT#r1#20260301200000#PAYCASH1");
+    EXPECT_EQ(cash.value("ordId").toString(), cart.id);
+    EXPECT_EQ(cash.value("gsi2_sk").toString(), "CASH#20260301200000#PAYCASH1");
+    EXPECT_FALSE(cash.contains("regId"));
+    const QJsonObject entry = *stored("ACCOUNT_TX#c1#20260301200100#ENTRY001");
+    EXPECT_EQ(entry.value("gsi2_sk").toString(), "ACCOUNT#20260301200100#ENTRY001");
+    EXPECT_EQ(entry.value("user").toString(), "u1#Ana");
+    EXPECT_EQ(balance(), 96);
+
+    const Cart read = *test::runTask(till("u2").fetchCart(cart.id));
+    Cart expected = cart;
+    expected.lastEdit = written.lastEdit;
+    expected.sent.first().basePrice.reset();   // a kitchen line keeps no prices
+    expected.sent.first().price.reset();
+    expected.sent.first().options.first().price.reset();
+    expected.total = read.total;
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read.total->sale, cart.totalSale());
+    EXPECT_EQ(test::runTask(till().fetchCart("20260301200000#MISSING0")), std::nullopt);
+}
+
+TEST_F(CartsRemoteTest, TwoTillsPayingOneBillKeepBothPayments)
+{
+    CartsRemoteRepository first = till("u1");
+    test::runTask(first.upsertCart(order(), std::nullopt, {}, "s1"));
+    CartsRemoteRepository second = till("u2");
+    Cart there = *test::runTask(second.fetchCart(order().id));
+    Cart here = *test::runTask(first.fetchCart(order().id));
+
+    here.payments = {payment("20260301200000#PAYHERE1", 5)};
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(first.upsertCart(here, std::nullopt, {}, "s1"));
+    clock.advance(std::chrono::seconds(1));
+    there.payments = {payment("20260301200000#PAYTHERE", 6)};
+    const Cart merged = test::runTask(second.upsertCart(there, std::nullopt, {}, "s1"));
+
+    const Cart read = *test::runTask(till().fetchCart(order().id));
+    ASSERT_EQ(read.payments.size(), 2);
+    EXPECT_EQ(read.payments, merged.payments);
+    EXPECT_EQ(read.items, order().items);
+
+    // The first till's next change, from its own copy, keeps the other till's payment too; a
+    // payment it took off itself stays off.
+    here.note = "window seat";
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(first.upsertCart(here, std::nullopt, {}, "s1"));
+    EXPECT_EQ(test::runTask(till().fetchCart(order().id))->payments.size(), 2);
+    here.payments.clear();
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(first.upsertCart(here, std::nullopt, {}, "s1"));
+    const Cart last = *test::runTask(till().fetchCart(order().id));
+    ASSERT_EQ(last.payments.size(), 1);
+    EXPECT_EQ(last.payments[0].id, "20260301200000#PAYTHERE");
+}
+
+TEST_F(CartsRemoteTest, FieldUpdatesNeedTheOrderAndSurviveTheNextFullWrite)
+{
+    CartsRemoteRepository here = till("u1");
+    EXPECT_THROW(test::runTask(here.updateOrderStatus("20260301200000#MISSING0", OrderStatus::accepted)),
+                 DynamoException);
+    EXPECT_FALSE(stored("ORDER#20260301200000#MISSING0"));
+
+    Cart cart = order();
+    cart.status = OrderStatus::submitted;
+    cart.laybyId = "L1";
+    test::runTask(here.upsertCart(cart, std::nullopt, {}, "s1"));
+    Cart local = *test::runTask(here.fetchCart(cart.id));
+
+    clock.advance(std::chrono::seconds(1));
+    CartsRemoteRepository there = till("u2");
+    test::runTask(there.updateOrderStatus(cart.id, OrderStatus::accepted, {.acceptedAt = "2026-03-02T09:05:00.000+13:00"}));
+    test::runTask(there.updateKitchenCopy(cart.id, {}));
+    test::runTask(there.unlinkLayby(cart.id));
+    const QJsonObject updated = *stored("ORDER#" + cart.id);
+    EXPECT_EQ(updated.value("stat").toString(), "accepted");
+    EXPECT_EQ(updated.value("acptAt").toString(), "2026-03-02T09:05:00.000+13:00");
+    EXPECT_FALSE(updated.contains("rejRsn"));
+    EXPECT_EQ(updated.value("kit").toArray(), QJsonArray());
+    EXPECT_FALSE(updated.contains("laybyId"));
+    EXPECT_TRUE(updated.value("edit").toString().endsWith("#u2"));
+
+    local.note = "extra hot";
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(here.upsertCart(local, std::nullopt, {}, "s1"));
+    const Cart read = *test::runTask(till().fetchCart(cart.id));
+    EXPECT_EQ(read.note, "extra hot");
+    EXPECT_EQ(read.status, OrderStatus::accepted);
+    EXPECT_EQ(read.laybyId, std::nullopt);
+
+    // This till's own status change wins over the stored one.
+    local.status = OrderStatus::completed;
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(here.upsertCart(local, std::nullopt, {}, "s1"));
+    EXPECT_EQ(test::runTask(till().fetchCart(cart.id))->status, OrderStatus::completed);
+}
+
+TEST_F(CartsRemoteTest, ARegisterReadsOnlyItsOwnPaymentRows)
+{
+    Cart cart = order();
+    cart.payments = {payment("20260301200000#PAYCASH1", 5), payment("20260301200500#PAYCASH2", 6),
+                     payment("20260301200000#OTHERREG", 7)};
+    cart.payments[2].registerId = "r2";
+    test::runTask(till().upsertCart(cart, std::nullopt, {}, "s1"));
+    const QDateTime from = QDateTime::fromString("2026-03-01T20:00:00Z", Qt::ISODate);
+    const QList<CartPayment> paid =
+        test::runTask(till().fetchPayments("r1", {from, from.addSecs(3600)}));
+    ASSERT_EQ(paid.size(), 2);
+    EXPECT_EQ(paid[0].id, "PAYCASH2");   // a payment row keeps only the id's tail
+    EXPECT_EQ(paid[0].registerId, "r1");
+    EXPECT_EQ(paid[1].amount, 5);
+}
+
+TEST_F(CartsRemoteTest, AWatchedListReadsAtOnceThenEveryTenSecondsUntilLeft)
+{
+    CartsRemoteRepository repository = till();
+    test::runTask(repository.upsertCart(order(), std::nullopt, {}, "s1"));
+    const QDateTime from = QDateTime::fromString("2026-03-01T00:00:00Z", Qt::ISODate);
+    int lists = 0;
+    bool done = false;
+    std::shared_ptr<void> listening = repository.watchCarts({from, from.addDays(2)}, [] { return true; }, "s1")(
+        CartListListener{[&](const QList<Cart>& carts) {
+                             ++lists;
+                             EXPECT_EQ(carts.size(), 1);
+                         },
+                         {}, [&] { done = true; }});
+    ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
+    clock.advance(std::chrono::seconds(9));
+    QTest::qWait(200);
+    EXPECT_EQ(lists, 1);
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(test::waitUntil([&] { return lists == 2; }));
+    listening.reset();
+    clock.advance(std::chrono::seconds(10));
+    QTest::qWait(200);
+    EXPECT_EQ(lists, 2);
+    EXPECT_FALSE(done);   // a listener that left is told nothing more
+}
+
+TEST_F(CartsRemoteTest, TheBalanceMovesByEachChargeAndOnlyOncePerEntry)
+{
+    seedCustomer(100);
+    CartsRemoteRepository first = till("u1");
+    CartsRemoteRepository second = till("u2");
+    test::runTask(first.upsertCart(order("20260301200000#ORDERONE"), charge("20260301200000#ENTRYONE", 30, 70), {}, "s1"));
+    test::runTask(second.upsertCart(order("20260301200000#ORDERTWO"), charge("20260301200000#ENTRYTWO", 20, 80), {}, "s1"));
+    EXPECT_EQ(balance(), 50);
+
+    // A resend after a lost answer: the entry is already booked.
+    const CustomerTransaction again = charge("20260301200000#ENTRYTWO", 20, 80);
+    test::runTask(second.upsertCart(order("20260301200000#ORDERTWO"), again, {}, "s1"));
+    EXPECT_EQ(balance(), 50);
+    EXPECT_EQ(stored("ACCOUNT_TX#c1#20260301200000#ENTRYTWO")->value("bal").toDouble(), 80);
+}
+
+TEST_F(CartsRemoteTest, AnOrderOfThirtyPaymentsIsWrittenWhole)
+{
+    seedCustomer(0);
+    Cart cart = order();
+    for (int n = 0; n < 30; ++n)
+        cart.payments.append(payment(QStringLiteral("20260301200000#PAY%1").arg(n, 5, 10, QLatin1Char('0')), 1));
+    test::runTask(till().upsertCart(cart, charge("20260301200000#ENTRY001", 5, -5), {}, "s1"));
+    EXPECT_EQ(test::runTask(till().fetchCart(cart.id))->payments.size(), 30);
+    EXPECT_TRUE(stored("PAYMENT#r1#20260301200000#PAY00029"));
+    EXPECT_EQ(balance(), -5);
+}
+
+TEST_F(CartsRemoteTest, APaymentWithoutRegisterIsRefusedBeforeAnythingIsSent)
+{
+    Cart cart = order();
+    cart.payments = {payment("20260301200000#PAYCASH1", 5)};
+    cart.payments[0].registerId.reset();
+    try {
+        test::runTask(till().upsertCart(cart, std::nullopt, {}, "s1"));
+        FAIL();
+    } catch (const AppException& failure) {
+        EXPECT_EQ(failure.userMessage(), "Missing regId");
+    }
+    EXPECT_FALSE(stored("ORDER#" + cart.id));
+}
+
+TEST_F(CartsRemoteTest, ADayAtAHalfHourOffsetHoldsExactlyItsOwnOrders)
+{
+    const QTimeZone darwin("Australia/Darwin");   // +09:30, no daylight saving
+    // 2026-03-02 local runs from 2026-03-01T14:30Z to 2026-03-02T14:29:59Z.
+    for (const char* id : {"20260301142959#BEFORE00", "20260301143000#FIRST000", "20260302142959#LAST0000",
+                              "20260302143000#AFTER000"})
+        test::runTask(till().upsertCart(order(id), std::nullopt, {}, "s1"));
+    const QDateTime from(QDate(2026, 3, 2), QTime(0, 0), darwin);
+    const QDateTime to(QDate(2026, 3, 2), QTime(23, 59, 59), darwin);
+    const QList<Cart> day = test::runTask(till().fetchCarts({from, to}, "s1"));
+    ASSERT_EQ(day.size(), 2);
+    EXPECT_EQ(day[0].id, "20260302142959#LAST0000");
+    EXPECT_EQ(day[1].id, "20260301143000#FIRST000");
+}
+
+}  // namespace
