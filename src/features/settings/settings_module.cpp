@@ -1,6 +1,8 @@
 #include "features/settings/settings_module.h"
 
 #include "features/settings/data/staff_list_providers.h"
+#include "features/settings/services/staff_clock_service.h"
+#include "features/settings/ui/app_messenger.h"
 
 #include <memory>
 
@@ -11,6 +13,15 @@ const FeatureModule settingsModule{
                                 std::vector<Override>& bindings) -> QCoro::Task<void> {
         std::shared_ptr<StaffLocalRepository> staff = co_await StaffLocalRepository::makeDefault(database, clock);
         bindings.push_back(staffLocalRepositoryProvider.overrideWithValue(std::move(staff)));
+    },
+    .addOverrides = [](std::vector<Override>& overrides) {
+        overrides.push_back(snackBarAnnouncerProvider.overrideWith([](Ref&) {
+            return std::make_shared<SnackBarAnnouncer>(
+                [](const QString& text, const QString& actionText, std::function<void()> onAction) {
+                    appMessengerKey.clearSnackBars();
+                    return appMessengerKey.showSnackBar(text, actionText, std::move(onAction));
+                });
+        }));
     },
 };
 
