@@ -1,5 +1,6 @@
 #include "features/settings/settings_module.h"
 
+#include "features/settings/data/local_settings_repository.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
 #include "features/settings/ui/app_messenger.h"
@@ -8,12 +9,23 @@
 
 namespace brelvo {
 
+namespace {
+
+void createSettingsStoreRepositories(DocumentDatabase& database, const Clock&, std::vector<Override>& bindings)
+{
+    bindings.push_back(localSettingsRepositoryProvider.overrideWithValue(
+        std::make_shared<LocalSettingsRepository>(database, LocalSettingsRepository::defaultStore)));
+}
+
+}  // namespace
+
 const FeatureModule settingsModule{
     .openLocalRepositories = [](DocumentDatabase& database, const Clock& clock,
                                 std::vector<Override>& bindings) -> QCoro::Task<void> {
         std::shared_ptr<StaffLocalRepository> staff = co_await StaffLocalRepository::makeDefault(database, clock);
         bindings.push_back(staffLocalRepositoryProvider.overrideWithValue(std::move(staff)));
     },
+    .createStoreRepositories = &createSettingsStoreRepositories,
     .addOverrides = [](std::vector<Override>& overrides) {
         overrides.push_back(snackBarAnnouncerProvider.overrideWith([](Ref&) {
             return std::make_shared<SnackBarAnnouncer>(
