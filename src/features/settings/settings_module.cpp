@@ -2,6 +2,8 @@
 
 #include "features/settings/data/local_settings_repository.h"
 #include "features/settings/data/staff_list_providers.h"
+#include "features/settings/services/staff_clock_service.h"
+#include "features/settings/ui/app_messenger.h"
 
 #include <memory>
 
@@ -24,6 +26,15 @@ const FeatureModule settingsModule{
         bindings.push_back(staffLocalRepositoryProvider.overrideWithValue(std::move(staff)));
     },
     .createStoreRepositories = &createSettingsStoreRepositories,
+    .addOverrides = [](std::vector<Override>& overrides) {
+        overrides.push_back(snackBarAnnouncerProvider.overrideWith([](Ref&) {
+            return std::make_shared<SnackBarAnnouncer>(
+                [](const QString& text, const QString& actionText, std::function<void()> onAction) {
+                    appMessengerKey.clearSnackBars();
+                    return appMessengerKey.showSnackBar(text, actionText, std::move(onAction));
+                });
+        }));
+    },
 };
 
 }  // namespace brelvo

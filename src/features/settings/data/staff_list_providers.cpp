@@ -1,6 +1,7 @@
 #include "features/settings/data/staff_list_providers.h"
 
 #include "core/async/start_detached.h"
+#include "core/clock_provider.h"
 #include "core/cloud_table.h"
 #include "core/current_session.h"
 
@@ -22,7 +23,8 @@ StaffRemoteRepository remoteOver(Ref& ref, DecimalDocumentClient documents)
 {
     ProviderContainer& container = ref.container();
     return StaffRemoteRepository(std::move(documents), dataTableName(ref),
-                                 [&container] { return container.read(currentSiteIdProvider); });
+                                 [&container] { return container.read(currentSiteIdProvider); },
+                                 ref.read(clockProvider));
 }
 
 // The cache always takes the fetched list; the provider rebuilds only for the build that
@@ -74,6 +76,12 @@ const Provider<StaffListRefresher> staffListRefresherProvider{[](Ref& ref) {
     DecimalDocumentClient documents(appDynamoClient(boundCredentialProvider(ref), ref.read(connectivityReporterProvider),
                                                     ref.read(staffListRemoteTimeoutProvider)));
     return std::make_unique<StaffListRefresher>(ref.container(), remoteOver(ref, std::move(documents)));
+}};
+
+const Provider<StaffRemoteRepository> staffTimeRefreshRemoteProvider{[](Ref& ref) {
+    DecimalDocumentClient documents(appDynamoClient(boundCredentialProvider(ref), ref.read(connectivityReporterProvider),
+                                                    ref.read(staffTimeRemoteTimeoutProvider)));
+    return std::make_unique<StaffRemoteRepository>(remoteOver(ref, std::move(documents)));
 }};
 
 QCoro::Task<std::optional<QList<Staff>>> StaffListRefresher::fresh()

@@ -36,4 +36,9 @@ private:
 
 extern const Provider<StaffListRefresher> staffListRefresherProvider;
 
+// A member's clock records read in the background: one request within the time-out.
+inline const Provider<std::chrono::milliseconds> staffTimeRemoteTimeoutProvider{
+    [](Ref&) { return std::chrono::milliseconds(std::chrono::seconds(15)); }};
+extern const Provider<StaffRemoteRepository> staffTimeRefreshRemoteProvider;
+
 }  // namespace brelvo

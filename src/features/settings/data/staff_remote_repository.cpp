@@ -1,12 +1,29 @@
 #include "features/settings/data/staff_remote_repository.h"
 
 #include "exceptions/app_exception.h"
+#include "features/food_safety/model/day_key.h"
+#include "utils/date_extensions.h"
+
+#include <exception>
+#include <vector>
 
 namespace brelvo {
 
 namespace {
 
 const QString kStaffPrefix = QStringLiteral("STAFF#");
+const QString kTimePrefix = QStringLiteral("TIME#");
+constexpr qint64 kDefaultTimeRangeSeconds = 864000;
+
+QString staffTimePartition(const QString& siteId, const QString& staffId)
+{
+    return QStringLiteral("SITE#") + siteId + QStringLiteral("#STAFF#") + staffId;
+}
+
+QString afterLastHash(const QString& text)
+{
+    return text.mid(text.lastIndexOf(QLatin1Char('#')) + 1);
+}
 
 QString sitePartition(const QString& siteId) { return QStringLiteral("SITE#") + siteId; }
 
@@ -23,8 +40,9 @@ std::optional<QString> clearPinOf(const QJsonObject& item)
 }  // namespace
 
 StaffRemoteRepository::StaffRemoteRepository(DecimalDocumentClient documents, std::function<QString()> tableName,
-                                             std::function<std::optional<QString>()> siteId)
-    : m_documents(std::move(documents)), m_tableName(std::move(tableName)), m_siteId(std::move(siteId))
+                                             std::function<std::optional<QString>()> siteId, const Clock& clock)
+    : m_documents(std::move(documents)), m_tableName(std::move(tableName)), m_siteId(std::move(siteId)),
+      m_clock(&clock)
 {
 }
 
@@ -36,7 +54,7 @@ QJsonObject StaffRemoteRepository::key(const QString& siteId, const QString& sta
 Staff StaffRemoteRepository::read(QJsonObject item)
 {
     const QString sk = item.value(QStringLiteral("sk")).toString();
-    item.insert(QStringLiteral("id"), sk.mid(sk.lastIndexOf(QLatin1Char('#')) + 1));
+    item.insert(QStringLiteral("id"), afterLastHash(sk));
     return Staff::fromMap(item);
 }
 
@@ -114,6 +132,89 @@ QCoro::Task<void> StaffRemoteRepository::deleteStaff(Staff staff)
     const QString siteId = requiredSiteId();
     QJsonObject input{{QStringLiteral("TableName"), m_tableName()}, {QStringLiteral("Key"), key(siteId, staff.id)}};
     co_await m_documents.remove(std::move(input));
+}
+
+QJsonObject StaffRemoteRepository::timeKey(const QString& siteId, const StaffTime& time)
+{
+    return QJsonObject{{"pk", staffTimePartition(siteId, time.staffId)}, {"sk", kTimePrefix + time.timeInText()}};
+}
+
+QCoro::Task<void> StaffRemoteRepository::upsertStaffTime(StaffTime time, std::optional<QString> siteId)
+{
+    QJsonObject item = timeKey(siteId ? *siteId : requiredSiteId(), time);
+    if (time.timeOut)
+        item.insert(QStringLiteral("out"), StaffTime::textOf(*time.timeOut));
+    if (time.note && !time.note->isEmpty())
+        item.insert(QStringLiteral("note"), *time.note);
+    QJsonObject input{{QStringLiteral("TableName"), m_tableName()}, {QStringLiteral("Item"), item}};
+    co_await m_documents.put(std::move(input));
+}
+
+QCoro::Task<void> StaffRemoteRepository::deleteStaffTime(StaffTime time)
+{
+    QJsonObject input{{QStringLiteral("TableName"), m_tableName()},
+                      {QStringLiteral("Key"), timeKey(requiredSiteId(), time)}};
+    co_await m_documents.remove(std::move(input));
+}
+
+QCoro::Task<QList<StaffTime>> StaffRemoteRepository::fetchStaffTimeList(QString staffId, std::optional<QDateTime> from,
+                                                                        std::optional<QDateTime> to)
+{
+    const QString siteId = requiredSiteId();
+    const QDateTime now = m_clock->now();
+    const QDateTime start = from.value_or(now.addSecs(-kDefaultTimeRangeSeconds));
+    const QDateTime end = to.value_or(now);
+    DocumentQuery query;
+    query.tableName = m_tableName();
+    query.keyConditionExpression = QStringLiteral("#pk = :pk and #sk between :sk1 and :sk2");
+    query.expressionAttributeNames = QJsonObject{{"#pk", "pk"}, {"#sk", "sk"}};
+    // "~" sorts after every character of a time's text, so the whole last day is in.
+    query.expressionAttributeValues = QJsonObject{{":pk", staffTimePartition(siteId, staffId)},
+                                                  {":sk1", kTimePrefix + dayKey(start)},
+                                                  {":sk2", kTimePrefix + dayKey(end) + QLatin1Char('~')}};
+    query.scanIndexForward = false;
+    const DocumentQueryPage page = co_await m_documents.query(std::move(query));
+    const QTimeZone zone = m_clock->timeZone();
+    QList<StaffTime> times;
+    for (const QJsonObject& item : page.items) {
+        StaffTime time{afterLastHash(item.value(QStringLiteral("pk")).toString()),
+                       DateTimeTz::parseToSame(afterLastHash(item.value(QStringLiteral("sk")).toString()), zone)};
+        time.timeOut = DateTimeTz::tryParseToSame(
+            item.value(QStringLiteral("out")).isString() ? std::optional(item.value(QStringLiteral("out")).toString())
+                                                         : std::nullopt,
+            zone);
+        if (item.value(QStringLiteral("note")).isString())
+            time.note = item.value(QStringLiteral("note")).toString();
+        times.append(std::move(time));
+    }
+    co_return times;
+}
+
+QCoro::Task<QList<QList<StaffTime>>> StaffRemoteRepository::fetchAllStaffTimeList(std::optional<QDateTime> from,
+                                                                                   std::optional<QDateTime> to)
+{
+    const QList<Staff> staff = co_await fetchStaffList();
+    // Tasks start at once: every member's query is under way before the first is awaited.
+    std::vector<QCoro::Task<QList<StaffTime>>> reads;
+    reads.reserve(staff.size());
+    for (const Staff& member : staff)
+        reads.push_back(fetchStaffTimeList(member.id, from, to));
+    // Every read is awaited before a failure is passed on, so none outlives this call.
+    QList<QList<StaffTime>> lists;
+    std::exception_ptr failure;
+    for (auto& read : reads) {
+        try {
+            QList<StaffTime> times = co_await std::move(read);
+            if (!times.isEmpty())
+                lists.append(std::move(times));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return lists;
 }
 
 }  // namespace brelvo

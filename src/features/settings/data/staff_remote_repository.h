@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/clock.h"
 #include "features/settings/model/staff.h"
+#include "features/settings/model/staff_time.h"
 #include "utils/decimal_document_client.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +17,7 @@ class StaffRemoteRepository {
 public:
     // `tableName` and `siteId` are asked at each call.
     StaffRemoteRepository(DecimalDocumentClient documents, std::function<QString()> tableName,
-                          std::function<std::optional<QString>()> siteId);
+                          std::function<std::optional<QString>()> siteId, const Clock& clock = Clock::system());
 
     // The first page of the site's staff, in display order; empty without a current site. An
     // item still carrying a clear "pin" is rewritten to its hash before the list is returned.
@@ -27,6 +29,18 @@ public:
 
     static QJsonObject key(const QString& siteId, const QString& staffId);
 
+    // Clock records: "SITE#<site>#STAFF#<id>" / "TIME#<check-in text>". `siteId` none means
+    // the current site; throws without one.
+    QCoro::Task<void> upsertStaffTime(StaffTime time, std::optional<QString> siteId = std::nullopt);
+    QCoro::Task<void> deleteStaffTime(StaffTime time);
+    // Whole days from `from`'s to `to`'s (the last 10 days by default), newest first, first page only.
+    QCoro::Task<QList<StaffTime>> fetchStaffTimeList(QString staffId, std::optional<QDateTime> from = std::nullopt,
+                                                     std::optional<QDateTime> to = std::nullopt);
+    // One list per member with records in the period, disabled members too, in display order.
+    QCoro::Task<QList<QList<StaffTime>>> fetchAllStaffTimeList(std::optional<QDateTime> from = std::nullopt,
+                                                               std::optional<QDateTime> to = std::nullopt);
+    static QJsonObject timeKey(const QString& siteId, const StaffTime& time);
+
 private:
     Staff read(QJsonObject item);
     QString requiredSiteId() const;
@@ -37,6 +51,7 @@ private:
     DecimalDocumentClient m_documents;
     std::function<QString()> m_tableName;
     std::function<std::optional<QString>()> m_siteId;
+    const Clock* m_clock;
 };
 
 }  // namespace brelvo

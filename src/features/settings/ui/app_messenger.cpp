@@ -4,14 +4,24 @@
 
 namespace brelvo {
 
-bool AppMessenger::showSnackBar(const QString& text, const QString& actionText)
+bool AppMessenger::showSnackBar(const QString& text, const QString& actionText, std::function<void()> onAction)
 {
     if (!m_root)
         return false;
     auto* bar = new SnackBar(m_root);
+    if (onAction)
+        QObject::connect(bar, &SnackBar::actionTriggered, bar, std::move(onAction));
     QObject::connect(bar, &SnackBar::actionTriggered, bar, &QObject::deleteLater);
     bar->showMessage(text, actionText);
     return true;
+}
+
+void AppMessenger::clearSnackBars()
+{
+    if (!m_root)
+        return;
+    for (SnackBar* bar : m_root->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->dismiss();
 }
 
 }  // namespace brelvo
