@@ -54,17 +54,31 @@ bool isOfflineError(const std::exception& error)
     return textContainsAny(error, kOfflinePhrases);
 }
 
-bool isOfflineError(const std::exception_ptr& error)
+namespace {
+
+bool offlineJudgement(const std::exception_ptr& error, bool (*judge)(const std::exception&))
 {
     if (!error)
         return false;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& failure) {
-        return isOfflineError(failure);
+        return judge(failure);
     } catch (...) {
         return false;
     }
+}
+
+}  // namespace
+
+bool isOfflineError(const std::exception_ptr& error)
+{
+    return offlineJudgement(error, static_cast<bool (*)(const std::exception&)>(&isOfflineError));
+}
+
+bool isConnectionError(const std::exception_ptr& error)
+{
+    return offlineJudgement(error, static_cast<bool (*)(const std::exception&)>(&isConnectionError));
 }
 
 }  // namespace brelvo

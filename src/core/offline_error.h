@@ -11,5 +11,6 @@ bool isOfflineError(const std::exception& error);
 
 // The narrower test: the failure's text names a connection-level problem.
 bool isConnectionError(const std::exception& error);
+bool isConnectionError(const std::exception_ptr& error);
 
 }  // namespace brelvo

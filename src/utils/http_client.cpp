@@ -72,6 +72,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
 
     HttpResponse response;
     response.status = status.toInt();
+    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.body = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.push_back(pair);

@@ -23,6 +23,7 @@ struct HttpResponse {
     int status = 0;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray reason;  // the status line's phrase ("Not Found"); empty when the peer gave none
 
     QByteArray header(const QByteArray& name) const;   // case-insensitive; empty when absent
     bool isSuccess() const { return status >= 200 && status < 300; }

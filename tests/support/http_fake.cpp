@@ -28,6 +28,17 @@ QJsonObject RecordedRequest::json() const
 
 HttpFake::HttpFake()
 {
+    start();
+}
+
+HttpFake::HttpFake(const QSslCertificate& certificate, const QSslKey& key) : m_tls(true)
+{
+    m_server.sslSetup(certificate, key);
+    start();
+}
+
+void HttpFake::start()
+{
     // One dispatcher for every path, so a fake answers whatever it was told to, in any order.
     m_server.route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& request,
                                                     QHttpServerResponder&& responder) {
@@ -49,7 +60,8 @@ HttpFake::~HttpFake() = default;
 
 QUrl HttpFake::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+    return QUrl(
+        QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port));
 }
 
 QList<RecordedRequest> HttpFake::requestsTo(const QString& path) const

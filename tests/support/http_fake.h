@@ -8,6 +8,8 @@
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QUrl>
 
 #include <functional>
@@ -32,6 +34,8 @@ public:
     using LaterHandler = std::function<void(const QHttpServerRequest&, QHttpServerResponder&&)>;
 
     HttpFake();
+    // Serves https with this certificate, so only a client that trusts it gets through.
+    HttpFake(const QSslCertificate& certificate, const QSslKey& key);
     virtual ~HttpFake();
     HttpFake(const HttpFake&) = delete;
     HttpFake& operator=(const HttpFake&) = delete;
@@ -50,8 +54,11 @@ protected:
     void handleLater(QHttpServerRequest::Method method, const QString& path, LaterHandler handler);
 
 private:
+    void start();
+
     QHttpServer m_server;
     quint16 m_port = 0;
+    bool m_tls = false;
     QHash<QString, LaterHandler> m_handlers;
     QList<RecordedRequest> m_requests;
 };
