@@ -4,7 +4,7 @@
 #include "common_widgets/platform_brightness.h"
 #include "core/theme/oklch.h"
 #include "features/food_safety/ui/fs_wide_scale.h"
-#include "features/settings/services/appearance_notifier.h"
+#include "features/settings/services/appearance_settings.h"
 #include "features/settings/services/pub_profile_provider.h"
 #include "features/settings/ui/app_messenger.h"
 #include "layout/router_view.h"

@@ -149,15 +149,17 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              co_return;
          }},
         {15, [this]() -> QCoro::Task<void> {
-             // Kept for the life of the process; the features' own follow from their modules.
+             // Kept for the life of the process, in this order.
              m_keptAlive.push_back(m_container->listen(currentSiteStreamProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(currentSiteProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(currentStaffStreamProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(currentUserProvider, [](const auto&) {}));
+             // The features' own (the cart, the product refresh ticker, the till's filter) come
+             // between the user and the pending count.
+             callModules<&FeatureModule::keepAlive>(m_modules, *m_container, m_keptAlive);
              // The connectivity mark's snapshots keep counting while no screen shows the mark.
              m_keptAlive.push_back(m_container->listen(pendingSyncProvider, [](const auto&) {}));
              m_keptAlive.push_back(m_container->listen(appInactiveServiceProvider, [](const auto&) {}));
-             callModules<&FeatureModule::keepAlive>(m_modules, *m_container, m_keptAlive);
              co_return;
          }},
         {16, [this]() -> QCoro::Task<void> {

@@ -21,4 +21,12 @@ AwsCredentialProvider* boundCredentialsIn(Reader& reader)
 AwsCredentialProvider* boundCredentialProvider(Ref& ref) { return boundCredentialsIn(ref); }
 AwsCredentialProvider* boundCredentialProvider(ProviderContainer& container) { return boundCredentialsIn(container); }
 
+std::optional<QString> currentRefreshToken(ProviderContainer& container)
+{
+    const std::optional<AuthApiSession>& session = container.read(awsCredentialProviderProvider).session();
+    if (!session || session->refreshToken.isEmpty())
+        return std::nullopt;
+    return session->refreshToken;
+}
+
 }  // namespace brelvo

@@ -20,4 +20,7 @@ inline const Provider<AwsCredentialProvider> awsCredentialProviderProvider{
 AwsCredentialProvider* boundCredentialProvider(Ref& ref);
 AwsCredentialProvider* boundCredentialProvider(ProviderContainer& container);
 
+// The signed-in session's refresh token, or none when signed out.
+std::optional<QString> currentRefreshToken(ProviderContainer& container);
+
 }  // namespace brelvo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/provider.h"
+#include "core/di/provider_container.h"
 
 #include <QString>
 
@@ -11,5 +11,7 @@ namespace brelvo {
 // The current account: the session's, else the loaded current site's; watched, so a change of
 // either builds the caller again. None while neither is known.
 std::optional<QString> watchCurrentAccountId(Ref& ref);
+// The same, read once outside a build.
+std::optional<QString> readCurrentAccountId(ProviderContainer& container);
 
 }  // namespace brelvo

@@ -202,6 +202,17 @@ std::optional<QString> watchCurrentAccountId(Ref& ref)
     return accountId;
 }
 
+std::optional<QString> readCurrentAccountId(ProviderContainer& container)
+{
+    std::optional<QString> accountId = container.read(currentSiteAccountIdProvider);
+    if (!accountId) {
+        const AsyncValue<std::optional<Site>>& site = container.read(currentSiteProvider);
+        if (const std::optional<Site>* loaded = site.valueOrNull(); loaded && *loaded)
+            accountId = (*loaded)->accountId;
+    }
+    return accountId;
+}
+
 QCoro::Task<QList<Site>> accountSites(Ref& ref)
 {
     const std::optional<QString> accountId = watchCurrentAccountId(ref);

@@ -17,6 +17,11 @@
 #include "core/async/start_detached.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
+#include "features/products/data/products_cached_repository.h"
+#include "features/products/products_module.h"
+#include "app/feature_modules.h"
+#include "core/current_user.h"
+#include "core/pending_sync_provider.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
@@ -131,6 +136,19 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
     EXPECT_NO_THROW(m_startup->container()->read(localPaymentsRepositoryProvider));
     EXPECT_NO_THROW(m_startup->container()->read(currentCartLocalRepositoryProvider));
     EXPECT_NO_THROW(m_startup->container()->read(staffLocalRepositoryProvider));
+    // The shops' product lists were opened with them, and the refresh ticker is kept running.
+    EXPECT_NO_THROW(m_startup->container()->read(productsLocalRepositoryProvider));
+    EXPECT_TRUE(m_startup->container()->exists(productsRefreshTickerProvider));
+    EXPECT_TRUE(m_startup->container()->exists(productsCachedRepositoryProvider));
+}
+
+TEST(StartupModules, ProductIsTheFirstEntityTypeRegistered)
+{
+    const FeatureModule* first = nullptr;
+    for (const FeatureModule* module : featureModules())
+        if (module->registerEntityTypes && !first)
+            first = module;
+    EXPECT_EQ(first, &productsModule);
 }
 
 TEST_F(StartupTest, ASessionTheServiceDeclaredInvalidSignsTheUserOut)
@@ -200,6 +218,8 @@ struct HeardByModule {
     int openedStep = 0;
     int storesStep = 0;
     int keepAliveStep = 0;
+    bool userKeptFirst = false;      // the module's keep-alives come after the current user
+    bool pendingKeptAfter = false;   // and before the pending count
     int entityTypesStep = 0;
     const SyncCoordinator* coordinator = nullptr;
     int keptBuilds = 0;
@@ -232,6 +252,8 @@ const FeatureModule recordingModule{
     },
     .keepAlive = [](ProviderContainer& container, KeptAlive& kept) {
         heardByModule.keepAliveStep = heardByModule.trace->last();
+        heardByModule.userKeptFirst = container.exists(currentUserProvider);
+        heardByModule.pendingKeptAfter = !container.exists(pendingSyncProvider);
         kept.push_back(container.listen(moduleKeptProvider, [](int) {}));
     },
     .registerEntityTypes = [](ProviderContainer&, SyncCoordinator& coordinator, KeptAlive&) {
@@ -262,6 +284,8 @@ TEST_F(StartupTest, FeatureModulesAreCalledFromTheirStepsAndTheirScreensShow)
     EXPECT_EQ(heardByModule.storesStep, 6);
     EXPECT_EQ(heardByModule.overridesStep, 13);
     EXPECT_EQ(heardByModule.keepAliveStep, 15);
+    EXPECT_TRUE(heardByModule.userKeptFirst);
+    EXPECT_TRUE(heardByModule.pendingKeptAfter);
     EXPECT_EQ(heardByModule.entityTypesStep, 17);
     ProviderContainer& container = *m_startup->container();
     EXPECT_EQ(container.read(moduleValueProvider), QStringLiteral("from the module"));

@@ -4,7 +4,8 @@
 
 #include "core/loaded_site.h"
 #include "core/theme/oklch.h"
-#include "features/settings/services/appearance_notifier.h"
+#include "features/settings/data/local_settings_repository.h"
+#include "features/settings/services/appearance_settings.h"
 #include "features/settings/services/pub_profile_provider.h"
 #include "layout/placeholder_screen.h"
 #include "layout/route_page.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -24,13 +26,14 @@ namespace {
 Override accentOf(std::optional<QString> accent)
 {
     return pubProfileFutureProvider.overrideWith(
-        [accent](Ref&) -> QCoro::Task<std::optional<PubProfile>> { co_return PubProfile{accent}; });
+        [accent](Ref&) -> QCoro::Task<std::optional<PubProfile>> { co_return PubProfile{.accent = accent}; });
 }
 
 class MyAppTest : public testing::Test {
 protected:
     void start(std::vector<Override> overrides = {})
     {
+        overrides.push_back(localSettingsRepositoryProvider.overrideWithValue(settings));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         app = std::make_unique<MyApp>(*container);
         app->resize(1280, 720);
@@ -38,13 +41,11 @@ protected:
         // Let the storefront profile arrive.
         test::waitUntil([&] { return !container->read(pubProfileFutureProvider).isLoading(); });
     }
-    void setMode(ThemeMode mode)
-    {
-        Appearance appearance = container->read(appearanceSettingsProvider);
-        appearance.mode = mode;
-        container->read(appearanceSettingsProvider.notifier()).set(appearance);
-    }
+    void setMode(ThemeMode mode) { container->read(appearanceSettingsProvider.notifier()).setMode(mode); }
 
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalSettingsRepository> settings = std::make_shared<LocalSettingsRepository>(*database);
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<MyApp> app;
 };

@@ -4,8 +4,11 @@
 // rebuilds the caller when it arrives, so until then the caller's run only waits for its end.
 
 #include "core/async/shared_result.h"
+#include "core/di/async_element.h"
 #include "core/di/async_value.h"
 #include "core/di/provider_container.h"
+
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -29,6 +32,23 @@ inline QCoro::Task<void> untilReplaced(Ref& ref)
     auto replaced = std::make_shared<SharedResult<bool>>();
     ref.onDispose([replaced] { replaced->setValue(true); });
     co_await *replaced;
+}
+
+// The async provider's value once it has settled, for code outside a build; its failure
+// rethrown. The provider is listened to while it loads, so it is not disposed meanwhile.
+template <typename T, typename E>
+QCoro::Task<T> settledValue(ProviderContainer& container, const detail::AsyncProvider<T, E>& provider)
+{
+    auto ready = std::make_shared<SharedResult<bool>>();
+    const ProviderSubscription held = container.listen(provider, [ready](const AsyncValue<T>& next) {
+        // Resumed from the event loop, not inside the provider's own update: the caller may
+        // drop the last listener, and the provider with it, as soon as it runs on.
+        if (!next.isLoading())
+            QTimer::singleShot(0, [ready] { ready->setValue(true); });
+    });
+    if (container.read(provider).isLoading())
+        co_await *ready;
+    co_return container.read(provider).value();
 }
 
 }  // namespace brelvo

@@ -1,17 +1,39 @@
 #include "features/products/products_module.h"
 
+#include "core/sync_coordinator.h"
+#include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
 
 #include <memory>
 
 namespace brelvo {
 
+namespace {
+
+QCoro::Task<void> openProductLists(DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings)
+{
+    std::shared_ptr<ProductsLocalRepository> products = co_await ProductsLocalRepository::makeDefault(database, clock);
+    bindings.push_back(productsLocalRepositoryProvider.overrideWithValue(std::move(products)));
+}
+
+void keepProductsRefreshing(ProviderContainer& container, KeptAlive& kept)
+{
+    kept.push_back(container.listen(productsRefreshTickerProvider, [](const auto&) {}));
+}
+
+void registerProductEntityType(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept)
+{
+    // Each shop switch yields a new repository, registered again in the place of the old one.
+    kept.push_back(registerListenedRepository(container, coordinator, ProductsCachedRepository::entityType,
+                                              productsCachedRepositoryProvider));
+}
+
+}  // namespace
+
 const FeatureModule productsModule{
-    .openLocalRepositories = [](DocumentDatabase& database, const Clock& clock,
-                                std::vector<Override>& bindings) -> QCoro::Task<void> {
-        std::shared_ptr<ProductsLocalRepository> products = co_await ProductsLocalRepository::makeDefault(database, clock);
-        bindings.push_back(productsLocalRepositoryProvider.overrideWithValue(std::move(products)));
-    },
+    .openLocalRepositories = &openProductLists,
+    .keepAlive = &keepProductsRefreshing,
+    .registerEntityTypes = &registerProductEntityType,
 };
 
 }  // namespace brelvo

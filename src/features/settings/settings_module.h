@@ -4,7 +4,8 @@
 
 namespace brelvo {
 
-// The settings' part of the application start: the staff list cache; its screens are not built.
+// The settings' part of the application start: the staff list cache and the device-local
+// settings store; its screens are not built.
 extern const FeatureModule settingsModule;
 
 }  // namespace brelvo

@@ -39,14 +39,6 @@ template <typename T>
     throw AppException(outcome.failure().message);
 }
 
-std::optional<QString> refreshTokenOf(ProviderContainer& container)
-{
-    const std::optional<AuthApiSession>& session = container.read(awsCredentialProviderProvider).session();
-    if (!session || session->refreshToken.isEmpty())
-        return std::nullopt;
-    return session->refreshToken;
-}
-
 }  // namespace
 
 DevicePreferences* AuthenticationService::prefs() const
@@ -189,7 +181,7 @@ QCoro::Task<void> AuthenticationService::changePassword(QString newPassword, std
 QCoro::Task<void> AuthenticationService::changePasswordViaBroker(std::optional<QString> currentPassword,
                                                                 QString newPassword)
 {
-    const std::optional<QString> refreshToken = refreshTokenOf(m_container);
+    const std::optional<QString> refreshToken = currentRefreshToken(m_container);
     if (!refreshToken)
         throw AppException(QStringLiteral("Not signed in"));
     AuthApiClient& api = m_container.read(authApiClientProvider);
@@ -212,7 +204,7 @@ QCoro::Task<void> AuthenticationService::addEmail(QString email)
 
 QCoro::Task<void> AuthenticationService::setIdentityViaBroker(QString identifier)
 {
-    const std::optional<QString> refreshToken = refreshTokenOf(m_container);
+    const std::optional<QString> refreshToken = currentRefreshToken(m_container);
     if (!refreshToken)
         throw AppException(QStringLiteral("Not signed in"));
     AwsCredentialProvider& credentials = m_container.read(awsCredentialProviderProvider);

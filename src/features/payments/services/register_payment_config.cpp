@@ -31,14 +31,6 @@ void armPaymentConfigReread(Ref& ref, const QString& registerId)
     });
 }
 
-std::optional<QString> refreshTokenOf(ProviderContainer& container)
-{
-    const auto& session = container.read(awsCredentialProviderProvider).session();
-    if (!session || session->refreshToken.isEmpty())
-        return std::nullopt;
-    return session->refreshToken;
-}
-
 }  // namespace
 
 QCoro::Task<std::optional<PaymentApiConfig>> registerPaymentConfig(Ref& ref, const QString& registerId)
@@ -47,7 +39,7 @@ QCoro::Task<std::optional<PaymentApiConfig>> registerPaymentConfig(Ref& ref, con
     if (!siteId || siteId->isEmpty() || registerId.isEmpty())
         co_return std::nullopt;
     ProviderContainer& container = ref.container();
-    const std::optional<QString> refreshToken = refreshTokenOf(container);
+    const std::optional<QString> refreshToken = currentRefreshToken(container);
     if (!refreshToken) {
         armPaymentConfigReread(ref, registerId);
         throw PaymentConfigException(QStringLiteral("Not signed in"));
@@ -82,7 +74,7 @@ QCoro::Task<void> saveRegisterPaymentConfig(ProviderContainer& container, QStrin
     const std::optional<QString> siteId = container.read(currentSiteIdProvider);
     if (!siteId || siteId->isEmpty())
         throw PaymentConfigException(QStringLiteral("No site selected"));
-    const std::optional<QString> refreshToken = refreshTokenOf(container);
+    const std::optional<QString> refreshToken = currentRefreshToken(container);
     if (!refreshToken)
         throw PaymentConfigException(QStringLiteral("Not signed in"));
     const QString action = QStringLiteral("set");

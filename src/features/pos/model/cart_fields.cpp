@@ -1,6 +1,7 @@
 #include "features/pos/model/cart_fields.h"
 
 #include "exceptions/format_exception.h"
+#include "utils/json_text.h"
 
 #include <QJsonDocument>
 
@@ -35,17 +36,7 @@ std::optional<QString> text(const QJsonObject& map, const QString& key)
 
 std::optional<QString> anyText(const QJsonObject& map, const QString& key)
 {
-    const std::optional<QJsonValue> value = present(map, key);
-    if (!value)
-        return std::nullopt;
-    if (value->isString())
-        return value->toString();
-    if (value->isDouble())
-        return QString::number(value->toDouble(), 'g', 17);
-    if (value->isBool())
-        return value->toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::fromUtf8(value->isObject() ? QJsonDocument(value->toObject()).toJson(QJsonDocument::Compact)
-                                               : QJsonDocument(value->toArray()).toJson(QJsonDocument::Compact));
+    return jsonTextForm(map.value(key));
 }
 
 std::optional<double> number(const QJsonObject& map, const QString& key)

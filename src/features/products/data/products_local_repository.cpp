@@ -78,14 +78,7 @@ QCoro::Task<void> ProductsLocalRepository::updateProduct(QString siteId, Product
 {
     co_await exclusive(siteId, [&] {
         return done([&] {
-            change(siteId, [&product](QList<Product>& products) {
-                const auto same = std::find_if(products.begin(), products.end(),
-                                               [&product](const Product& p) { return p.id == product.id; });
-                if (same != products.end())
-                    *same = product;
-                else
-                    products.append(product);
-            });
+            change(siteId, [&product](QList<Product>& products) { replaceOrAppend(products, product); });
         });
     });
 }
@@ -104,6 +97,15 @@ QCoro::Task<void> ProductsLocalRepository::deleteProduct(QString siteId, QString
 QCoro::Task<void> ProductsLocalRepository::clearSite(QString siteId)
 {
     co_await exclusive(siteId, [&] { return done([&] { m_database.remove(mainStore, keyPrefix + siteId); }); });
+}
+
+void ProductsLocalRepository::replaceOrAppend(QList<Product>& products, const Product& product)
+{
+    const auto same = std::find_if(products.begin(), products.end(), [&product](const Product& p) { return p.id == product.id; });
+    if (same != products.end())
+        *same = product;
+    else
+        products.append(product);
 }
 
 QCoro::Task<void> ProductsLocalRepository::done(std::function<void()> step)

@@ -54,6 +54,9 @@ public:
     void write(const QString& siteId, const QList<Product>& products);
     void change(const QString& siteId, const std::function<void(QList<Product>&)>& edit);
 
+    // The product with the same id replaced where it stands, or appended.
+    static void replaceOrAppend(QList<Product>& products, const Product& product);
+
     // The list a stored record holds for `siteId`: empty for none or another shop's record.
     static QList<Product> decode(const std::optional<QJsonValue>& record, const QString& siteId);
 

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "core/di/future_provider.h"
-#include "features/settings/model/pub_profile.h"
+#include "features/settings/data/pub_remote_repository.h"
 
 #include <optional>
 
 namespace brelvo {
 
-// None until the storefront profile is read from the site's records.
+// The current site's storefront profile; none without a site or a stored profile.
 inline const FutureProvider<std::optional<PubProfile>> pubProfileFutureProvider{
-    [](Ref&) -> QCoro::Task<std::optional<PubProfile>> { co_return std::nullopt; }};
+    AutoDispose, [](Ref& ref) -> QCoro::Task<std::optional<PubProfile>> {
+        const PubRemoteRepository repository = ref.watch(pubRemoteRepositoryProvider);
+        co_return co_await repository.fetchPub();
+    }};
 
 }  // namespace brelvo

@@ -1,0 +1,404 @@
+#include "features/products/data/products_cached_repository.h"
+
+#include "core/app_inactive_service.h"
+#include "core/clock_provider.h"
+#include "core/current_session.h"
+#include "core/current_site.h"
+#include "core/di/settled.h"
+#include "core/refresh_requests.h"
+#include "core/sync_coordinator.h"
+#include "features/products/data/product_merge.h"
+#include "features/products/model/system_products.h"
+#include "utils/debug_logger_service.h"
+#include "utils/dynamo_client.h"
+#include "utils/error_logger.h"
+#include "utils/logging_providers.h"
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+const QString kCreate = QStringLiteral("create");
+const QString kUpdate = QStringLiteral("update");
+const QString kDelete = QStringLiteral("delete");
+const QString kCacheTag = QStringLiteral("ProductsCache");
+const QString kSyncTag = QStringLiteral("ProductsSync");
+constexpr std::chrono::seconds kTickerPeriod{300};
+
+QString failureText(const std::exception_ptr& failure) { return ErrorLogger::errorText(failure); }
+
+// The table refused the write for its condition: a shared row that no longer exists, or that a
+// replayed create finds already there. A create goes in a transaction, whose refusal names the
+// failed condition among its reasons.
+bool isConditionRefusal(const DynamoException& failure)
+{
+    if (failure.isConditionalCheckFailed())
+        return true;
+    return failure.isTransactionCanceled() &&
+           DynamoService::cancellationReasons(failure).contains(QStringLiteral("ConditionalCheckFailed"));
+}
+
+}  // namespace
+
+ProductsCachedRepository::ProductsCachedRepository(ProviderContainer& container, ProductsLocalRepository& local,
+                                                   ProductsRemoteRepository& remote)
+    : m_container(container), m_local(local), m_remote(remote), m_tasks([](std::exception_ptr) {})
+{
+}
+
+void ProductsCachedRepository::log(const QString& tag, const QString& message, std::optional<QJsonObject> data)
+{
+    m_container.read(debugLoggerProvider).log(tag, message, std::move(data));
+}
+
+void ProductsCachedRepository::changed() { m_container.read(productsCacheUpdateNotifierProvider.notifier()).increment(); }
+
+QCoro::Task<QList<Product>> ProductsCachedRepository::fetchMerged(QString siteId)
+{
+    // Both reads are under way before either is awaited.
+    QCoro::Task<QList<Product>> own = m_remote.fetchProducts();
+    QCoro::Task<QList<Product>> shared = m_remote.fetchSharedProducts();
+    const QList<Product> ownRows = co_await std::move(own);
+    const QList<Product> sharedRows = co_await std::move(shared);
+    if (m_tasks.isCancelled())
+        co_return QList<Product>{};
+    co_return mergeForSite(siteId, ownRows, sharedRows, [this, &siteId](const QString& productId) {
+        log(QStringLiteral("ProductsMerge"), QStringLiteral("Product exists on both partitions - keeping this shop's own"),
+            QJsonObject{{"productId", productId}, {"siteId", siteId}});
+    });
+}
+
+QCoro::Task<QList<Product>> ProductsCachedRepository::replaceInTurn(QString siteId, QList<Product> fetched,
+                                                                     QDateTime fetchStart)
+{
+    m_local.write(siteId, fetched);
+    // A copy: a change put back here is not remembered again.
+    const std::deque<Remembered> since = m_remembered;
+    for (const Remembered& change : since)
+        if (change.siteId == siteId && change.at >= fetchStart)
+            applyToCache(siteId, change.operation, change.data);
+    const QDateTime cutoff = m_container.read(clockProvider).now().addSecs(-rememberedFor.count());
+    std::erase_if(m_remembered, [&cutoff](const Remembered& change) { return change.at < cutoff; });
+    try {
+        // The queue's unsent changes come back through the apply operations; it does not suspend.
+        co_await m_container.read(syncCoordinatorProvider).reapplyPending(entityType, siteId);
+    } catch (...) {
+        log(kSyncTag, QStringLiteral("Replay failed"), QJsonObject{{"error", failureText(std::current_exception())}});
+    }
+    co_return m_local.read(siteId);
+}
+
+QCoro::Task<QList<Product>> ProductsCachedRepository::replaceCache(QString siteId, QList<Product> fetched,
+                                                                   QDateTime fetchStart)
+{
+    // The whole replacement takes the shop record's turn and never suspends inside it, so a
+    // change recorded meanwhile lands before or after it, never between its read and write.
+    co_return co_await m_local.exclusive(siteId, [&] { return replaceInTurn(siteId, fetched, fetchStart); });
+}
+
+QCoro::Task<QList<Product>> ProductsCachedRepository::fillOnMiss(QString siteId, bool logged)
+{
+    if (logged)
+        log(kCacheTag, QStringLiteral("Cache miss - fetching from remote"));
+    const QDateTime fetchStart = m_container.read(clockProvider).now();
+    try {
+        QList<Product> fetched = co_await fetchMerged(siteId);
+        if (fetched.isEmpty() || m_tasks.isCancelled())
+            co_return QList<Product>{};
+        const qsizetype count = fetched.size();
+        QList<Product> stored = co_await replaceCache(siteId, std::move(fetched), fetchStart);
+        if (logged)
+            log(kCacheTag, QStringLiteral("Initial cache populated"), QJsonObject{{"count", count}});
+        co_return stored;
+    } catch (...) {
+    }
+    co_return QList<Product>{};
+}
+
+QCoro::Task<QList<Product>> ProductsCachedRepository::fetchProducts()
+{
+    const QString siteId = requireSiteId(m_container);
+    QList<Product> local = co_await m_local.fetchProducts(siteId);
+    if (!local.isEmpty())
+        co_return local;
+    co_return co_await fillOnMiss(siteId, true);
+}
+
+QCoro::Task<QList<Product>> ProductsCachedRepository::searchProducts(std::optional<QStringList> categories,
+                                                                     std::optional<QString> query)
+{
+    const QString siteId = requireSiteId(m_container);
+    QList<Product> local = co_await m_local.fetchProducts(siteId);
+    if (local.isEmpty())
+        local = co_await fillOnMiss(siteId, false);
+    co_return filterProducts(local, categories, query);
+}
+
+QCoro::Task<std::optional<Product>> ProductsCachedRepository::fetchProduct(QString id)
+{
+    const QString siteId = requireSiteId(m_container);
+    const QList<Product> local = co_await m_local.fetchProducts(siteId);
+    if (id.startsWith(QStringLiteral("bc:"))) {
+        const QString code = id.mid(3);
+        for (const Product& product : local)
+            if (shelfItemForBarcode(product, code))
+                co_return product;
+        co_return std::nullopt;
+    }
+    for (const Product& product : local)
+        if (product.id == id)
+            co_return product;
+    if (std::optional<Product> own = co_await m_remote.fetchProduct(id))
+        co_return own;
+    const std::optional<Product> shared = co_await m_remote.fetchSharedProduct(id);
+    co_return shared ? foldForSite(siteId, *shared) : std::nullopt;
+}
+
+QCoro::Task<Product> ProductsCachedRepository::withAccountDefault(Product product)
+{
+    if (product.sites)
+        co_return product;
+    // A create must not wait on the network: an unreadable rule is taken as last read.
+    CatalogueMode rule = CatalogueMode::own;
+    try {
+        rule = co_await settledValue(m_container, catalogueRuleProvider);
+    } catch (...) {
+        if (const CatalogueMode* last = m_container.read(catalogueRuleProvider).latestValue())
+            rule = *last;
+    }
+    if (rule == CatalogueMode::own)
+        co_return product;
+    QList<Site> shops;
+    try {
+        shops = co_await settledValue(m_container, accountSitesProvider);
+    } catch (...) {
+        if (const QList<Site>* last = m_container.read(accountSitesProvider).latestValue())
+            shops = *last;
+    }
+    if (shops.size() < 2)
+        co_return product;
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    QMap<QString, ProductSiteEntry> entries;
+    for (const Site& shop : shops) {
+        if (shop.id == siteId)
+            entries.insert(shop.id, ProductSiteEntry{.price = product.price,
+                                                     .categoryId = product.categoryId,
+                                                     .visibleToCustomer = product.visibleToCustomer,
+                                                     .sortWeb = product.sortWeb,
+                                                     .webImgKeys = product.webImgKeys});
+        else
+            entries.insert(shop.id, ProductSiteEntry{.price = product.price});
+    }
+    product.sites = entries;
+    co_return product;
+}
+
+QCoro::Task<void> ProductsCachedRepository::record(QString operation, QJsonObject data)
+{
+    const QString siteId = requireSiteId(m_container);
+    SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
+    // The local apply and the append happen inside the shop record's turn, so they never fall
+    // between the read and the write of a replacement.
+    co_await m_local.exclusive(siteId, [&] { return coordinator.recordChange(data, entityType, operation); });
+    changed();
+}
+
+QCoro::Task<void> ProductsCachedRepository::createProduct(Product product, bool applyAccountDefault)
+{
+    if (applyAccountDefault)
+        product = co_await withAccountDefault(std::move(product));
+    co_await record(kCreate, product.toJson());
+}
+
+QCoro::Task<void> ProductsCachedRepository::updateProduct(Product product) { co_await record(kUpdate, product.toJson()); }
+
+QCoro::Task<void> ProductsCachedRepository::deleteProduct(Product product) { co_await record(kDelete, product.toJson()); }
+
+QCoro::Task<void> ProductsCachedRepository::upsertProduct(Product product, bool applyAccountDefault)
+{
+    const QList<Product> local = co_await m_local.fetchProducts(requireSiteId(m_container));
+    const bool known = std::any_of(local.begin(), local.end(), [&product](const Product& p) { return p.id == product.id; });
+    if (known)
+        co_await updateProduct(std::move(product));
+    else
+        co_await createProduct(std::move(product), applyAccountDefault);
+}
+
+QCoro::Task<void> ProductsCachedRepository::reorderCategoryProductsWeb(QList<Product> products)
+{
+    for (int i = 0; i < products.size(); ++i) {
+        if (products[i].sortWeb == i)
+            continue;
+        co_await updateProduct(products[i].copyWith({.sortWeb = [i] { return std::optional<int>(i); }}));
+    }
+}
+
+void ProductsCachedRepository::applyToCache(const QString& siteId, const QString& operation, const QJsonObject& data)
+{
+    if (operation == kCreate) {
+        const Product product = Product::fromJson(data);
+        m_local.change(siteId, [&product](QList<Product>& products) {
+            products.removeIf([&product](const Product& p) { return p.id == product.id; });
+            products.append(product);
+        });
+    } else if (operation == kUpdate) {
+        const Product product = Product::fromJson(data);
+        m_local.change(siteId, [&product](QList<Product>& products) {
+            ProductsLocalRepository::replaceOrAppend(products, product);
+        });
+    } else if (operation == kDelete) {
+        const QString id = data.value("id").toString();
+        m_local.change(siteId, [&id](QList<Product>& products) {
+            products.removeIf([&id](const Product& p) { return p.id == id; });
+        });
+    }
+}
+
+AfterCommit ProductsCachedRepository::applyAndRemember(const QString& operation, const QJsonObject& data)
+{
+    const QString siteId = requireSiteId(m_container);
+    applyToCache(siteId, operation, data);
+    const QDateTime at = m_container.read(clockProvider).now();
+    // Memory follows the committed write.
+    return [this, token = m_tasks.token(), change = Remembered{at, data, operation, siteId}] {
+        if (!token.isCancelled())
+            m_remembered.push_back(change);
+    };
+}
+
+AfterCommit ProductsCachedRepository::applyCreate(const QJsonObject& data) { return applyAndRemember(kCreate, data); }
+AfterCommit ProductsCachedRepository::applyUpdate(const QJsonObject& data) { return applyAndRemember(kUpdate, data); }
+AfterCommit ProductsCachedRepository::applyDelete(const QJsonObject& data) { return applyAndRemember(kDelete, data); }
+
+QCoro::Task<void> ProductsCachedRepository::syncToRemote(SyncEvent event, CancellationToken)
+{
+    const Product product = Product::fromJson(event.data);
+    try {
+        if (event.operation == kCreate || event.operation == kUpdate)
+            co_await m_remote.putProduct(product, event.siteId, event.accountId, event.operation == kCreate);
+        else if (event.operation == kDelete)
+            co_await m_remote.deleteProduct(product, event.accountId, event.siteId);
+    } catch (const DynamoException& failure) {
+        if (!isConditionRefusal(failure))
+            throw;
+        log(kSyncTag, QStringLiteral("Dropped an event the row no longer accepts"),
+            QJsonObject{{"productId", product.id},
+                        {"operation", event.operation},
+                        {"shared", product.sites.has_value()},
+                        {"error", failure.message().isEmpty() ? QString::fromUtf8(failure.what()) : failure.message()}});
+    }
+}
+
+QCoro::Task<void> ProductsCachedRepository::backgroundSync(QString siteId)
+{
+    if (m_syncing) {
+        log(kSyncTag, QStringLiteral("Skipped - sync already in progress"));
+        co_return;
+    }
+    m_syncing = true;
+    const CancellationToken alive = m_tasks.token();
+    const QDateTime fetchStart = m_container.read(clockProvider).now();
+    std::exception_ptr failure;
+    try {
+        QList<Product> fetched = co_await fetchMerged(siteId);
+        if (alive.isCancelled())
+            co_return;
+        const qsizetype count = fetched.size();
+        co_await replaceCache(siteId, std::move(fetched), fetchStart);
+        log(kSyncTag, QStringLiteral("Completed successfully"), QJsonObject{{"count", count}});
+        changed();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.isCancelled())
+        co_return;
+    if (failure)
+        log(kSyncTag, QStringLiteral("Failed - will retry"), QJsonObject{{"error", failureText(failure)}});
+    m_syncing = false;
+}
+
+void ProductsCachedRepository::startBackgroundSync(const QString& siteId) { m_tasks.start(backgroundSync(siteId)); }
+
+QCoro::Task<void> ProductsCachedRepository::refreshNow()
+{
+    const QString siteId = requireSiteId(m_container);
+    const QDateTime fetchStart = m_container.read(clockProvider).now();
+    QList<Product> fetched = co_await fetchMerged(siteId);
+    if (m_tasks.isCancelled())
+        co_return;
+    co_await replaceCache(siteId, std::move(fetched), fetchStart);
+    changed();
+}
+
+std::shared_ptr<ProductsCachedRepository> makeProductsCachedRepository(Ref& ref)
+{
+    return std::make_shared<ProductsCachedRepository>(ref.container(), ref.watch(productsLocalRepositoryProvider),
+                                                      ref.watch(productsRemoteRepositoryProvider));
+}
+
+QCoro::Task<void> productsRefreshTicker(Ref& ref, StreamSink<int> sink)
+{
+    const bool inactive = ref.watch(appIsInactiveProvider);
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    ProviderContainer& container = ref.container();
+    // Held so that writers find the rule as last read; each tick reads it again.
+    ref.listen(catalogueRuleProvider, [](const AsyncValue<CatalogueMode>&) {});
+    const auto tickOut = [&container, sink](int tick) {
+        container.invalidate(catalogueRuleProvider);
+        sink.add(tick);
+    };
+    if (!siteId) {
+        sink.add(0);
+        co_return;
+    }
+    ref.listen(refreshRequestProvider, [&container, id = *siteId](int) {
+        container.read(productsCachedRepositoryProvider).startBackgroundSync(id);
+    });
+    if (inactive) {
+        sink.add(0);
+        co_return;
+    }
+    container.read(productsCachedRepositoryProvider).startBackgroundSync(*siteId);
+    sink.add(0);   // the rule was read afresh with this run
+    auto tick = std::make_shared<int>(0);
+    auto timer = std::make_shared<TimerHandle>(container.read(clockProvider).repeating(kTickerPeriod, [&container, tickOut, tick] {
+        if (const std::optional<QString> current = container.read(currentSiteIdProvider))
+            container.read(productsCachedRepositoryProvider).startBackgroundSync(*current);
+        tickOut(++*tick);
+    }));
+    ref.onDispose([timer] { timer->cancel(); });
+}
+
+QCoro::Task<QList<Product>> productsList(Ref& ref)
+{
+    ref.watch(currentSiteIdProvider);
+    ref.watch(productsCacheUpdateNotifierProvider);
+    ProductsCachedRepository& products = ref.watch(productsCachedRepositoryProvider);
+    co_return co_await products.fetchProducts();
+}
+
+QCoro::Task<QList<Product>> productsSearch(Ref& ref, const ProductSearch& search)
+{
+    ref.watch(currentSiteIdProvider);
+    ref.watch(productsCacheUpdateNotifierProvider);
+    ProductsCachedRepository& products = ref.watch(productsCachedRepositoryProvider);
+    const QString query = search.query;
+    QList<Product> found = co_await products.searchProducts(search.categories, query);
+    found.append(SystemProducts::all());
+    if (query.trimmed().isEmpty())
+        co_return found;
+    co_return filterProducts(found, std::nullopt, query);
+}
+
+QCoro::Task<std::optional<Product>> productById(Ref& ref, const QString& id)
+{
+    if (id.startsWith(QStringLiteral("SYS#")))
+        co_return SystemProducts::byId(id);
+    ref.watch(currentSiteIdProvider);
+    ProductsCachedRepository& products = ref.watch(productsCachedRepositoryProvider);
+    co_return co_await products.fetchProduct(id);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/async/task_scope.h"
+#include "core/di/future_provider.h"
+#include "core/di/notifier_provider.h"
+#include "core/di/provider.h"
+#include "core/di/provider_family.h"
+#include "core/di/stream_provider.h"
+#include "core/sync_repository.h"
+#include "features/products/data/products_local_repository.h"
+#include "features/products/data/products_remote_repository.h"
+
+#include <QDateTime>
+
+#include <chrono>
+#include <deque>
+
+namespace brelvo {
+
+// The one way to the current shop's catalogue. Reads come from the shop's local list; a change
+// is applied to it at once and queued as a "product" change, which the queue later sends here;
+// a background refresh replaces the list with the cloud's rows without losing local changes
+// made while it fetched.
+class ProductsCachedRepository : public SyncRepository {
+public:
+    static inline const QString entityType = QStringLiteral("product");
+    static constexpr std::chrono::seconds rememberedFor{600};
+
+    // A change applied to a shop's local list, kept in memory to put back over a fetch that
+    // began before it.
+    struct Remembered {
+        QDateTime at;
+        QJsonObject data;
+        QString operation;
+        QString siteId;
+    };
+
+    ProductsCachedRepository(ProviderContainer& container, ProductsLocalRepository& local,
+                             ProductsRemoteRepository& remote);
+
+    // The local list, filled from the cloud when it is empty; a failed fill gives the empty list.
+    QCoro::Task<QList<Product>> fetchProducts();
+    QCoro::Task<QList<Product>> searchProducts(std::optional<QStringList> categories, std::optional<QString> query);
+    // "bc:" + code finds the product selling that code; another id missing locally is read from
+    // the shop's row, then from the account's shared row.
+    QCoro::Task<std::optional<Product>> fetchProduct(QString id);
+
+    QCoro::Task<void> createProduct(Product product, bool applyAccountDefault);
+    QCoro::Task<void> updateProduct(Product product);
+    QCoro::Task<void> deleteProduct(Product product);
+    QCoro::Task<void> upsertProduct(Product product, bool applyAccountDefault = true);
+    QCoro::Task<void> reorderCategoryProductsWeb(QList<Product> products);
+
+    AfterCommit applyCreate(const QJsonObject& data) override;
+    AfterCommit applyUpdate(const QJsonObject& data) override;
+    AfterCommit applyDelete(const QJsonObject& data) override;
+    QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override;
+
+    // At most one at a time per repository; failures are logged, never passed on.
+    QCoro::Task<void> backgroundSync(QString siteId);
+    void startBackgroundSync(const QString& siteId);
+    // A refresh now, whatever runs; failures pass on.
+    QCoro::Task<void> refreshNow();
+
+    bool isSyncing() const { return m_syncing; }
+    const std::deque<Remembered>& remembered() const { return m_remembered; }
+
+private:
+    QCoro::Task<QList<Product>> fetchMerged(QString siteId);
+    QCoro::Task<QList<Product>> replaceCache(QString siteId, QList<Product> fetched, QDateTime fetchStart);
+    QCoro::Task<QList<Product>> replaceInTurn(QString siteId, QList<Product> fetched, QDateTime fetchStart);
+    QCoro::Task<QList<Product>> fillOnMiss(QString siteId, bool logged);
+    QCoro::Task<Product> withAccountDefault(Product product);
+    QCoro::Task<void> record(QString operation, QJsonObject data);
+    AfterCommit applyAndRemember(const QString& operation, const QJsonObject& data);
+    void applyToCache(const QString& siteId, const QString& operation, const QJsonObject& data);
+    void changed();
+    void log(const QString& tag, const QString& message, std::optional<QJsonObject> data = std::nullopt);
+
+    ProviderContainer& m_container;
+    ProductsLocalRepository& m_local;
+    ProductsRemoteRepository& m_remote;
+    bool m_syncing = false;
+    std::deque<Remembered> m_remembered;
+    TaskScope m_tasks;   // last: its token says whether the repository may still be touched
+};
+
+// Incremented after every recorded change, completed background sync and refresh.
+class ProductsCacheUpdateCounter : public Notifier<int> {
+public:
+    void increment() { setState(state() + 1); }
+
+protected:
+    int build(Ref&) override { return 0; }
+};
+
+inline const NotifierProvider<ProductsCacheUpdateCounter> productsCacheUpdateNotifierProvider;
+
+std::shared_ptr<ProductsCachedRepository> makeProductsCachedRepository(Ref& ref);
+// Rebuilt when the local or the cloud-row repository changes (a shop switch).
+inline const Provider<ProductsCachedRepository> productsCachedRepositoryProvider{&makeProductsCachedRepository};
+
+// Refreshes the shop's list at once and every 300 seconds while the app is active, and on
+// every refresh request, also while inactive.
+QCoro::Task<void> productsRefreshTicker(Ref& ref, StreamSink<int> sink);
+inline const StreamProvider<int> productsRefreshTickerProvider{&productsRefreshTicker};
+
+QCoro::Task<QList<Product>> productsList(Ref& ref);
+inline const FutureProvider<QList<Product>> productsListFutureProvider{AutoDispose, &productsList};
+
+// What the catalogue search asks: category ids (empty: any) and a query (blank: none).
+struct ProductSearch {
+    QStringList categories;
+    QString query;
+
+    bool operator==(const ProductSearch&) const = default;
+};
+inline size_t qHash(const ProductSearch& search, size_t seed = 0)
+{
+    return qHashMulti(seed, search.categories, search.query);
+}
+
+// The shop's matching products and then the system products, filtered by the query too.
+QCoro::Task<QList<Product>> productsSearch(Ref& ref, const ProductSearch& search);
+inline const FutureProviderFamily<QList<Product>, ProductSearch> productsListSearchProvider{AutoDispose, &productsSearch};
+
+QCoro::Task<std::optional<Product>> productById(Ref& ref, const QString& id);
+inline const FutureProviderFamily<std::optional<Product>, QString> productFutureProvider{AutoDispose, &productById};
+
+}  // namespace brelvo

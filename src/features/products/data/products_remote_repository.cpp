@@ -1,0 +1,514 @@
+#include "features/products/data/products_remote_repository.h"
+
+#include "core/clock_provider.h"
+#include "core/cloud_table.h"
+#include "core/current_account.h"
+#include "core/current_session.h"
+#include "features/products/data/product_merge.h"
+#include "utils/dynamo_attributes.h"
+
+#include <QJsonArray>
+
+namespace brelvo {
+
+namespace {
+
+const QString kSitePkPrefix = QStringLiteral("SITE#");
+const QString kArchivePrefix = QStringLiteral("DEL#");
+// A replayed create must not overwrite a shared row, nor a late update recreate a deleted one.
+const QString kCreateOnce = QStringLiteral("attribute_not_exists(sk)");
+const QString kStillThere = QStringLiteral("attribute_exists(sk)");
+// Shop-level values: on a shared row they live in the shops' entries only.
+const QStringList kShopLevel{"price", "catId", "vis", "sortWeb", "webImgs"};
+// What a shared update sets from the row, or removes when the row lacks it.
+const QStringList kSharedAttributes{"name",    "desc",     "cost",    "barcode", "type", "imgs",  "thumb",
+                                    "webName", "webDesc", "consumes", "options", "vdims", "vars", "course"};
+
+QJsonValue text(const QString& value) { return QJsonObject{{"S", value}}; }
+QJsonValue number(double value) { return QJsonObject{{"N", dynamoNumberText(value)}}; }
+QJsonValue boolean(bool value) { return QJsonObject{{"BOOL", value}}; }
+QJsonValue list(const QJsonArray& values) { return QJsonObject{{"L", values}}; }
+QJsonValue map(const QJsonObject& values) { return QJsonObject{{"M", values}}; }
+
+QJsonValue texts(const QStringList& values)
+{
+    QJsonArray items;
+    for (const QString& value : values)
+        items.append(text(value));
+    return list(items);
+}
+
+// A trimmed text that is there and not blank.
+std::optional<QString> filled(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    const QString trimmed = value->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+QJsonValue consumptionList(const QList<Consumption>& lines)
+{
+    QJsonArray items;
+    for (const Consumption& line : lines)
+        items.append(map({{"itemId", text(line.stockItemId)}, {"qty", number(line.qtyBase)}, {"yield", number(line.yieldPct)}}));
+    return list(items);
+}
+
+QJsonObject optionToDdb(const ProductOption& option, bool topLevel)
+{
+    QJsonObject row{{"id", text(option.id)}, {"name", text(option.name)}, {"sort", number(option.sortOrder)},
+                    {"won", boolean(option.showOnline)}};
+    if (const auto webName = filled(option.webName))
+        row.insert("wname", text(*webName));
+    if (option.price)
+        row.insert("price", number(*option.price));
+    if (!option.consumes.isEmpty())
+        row.insert("consumes", consumptionList(option.consumes));
+    if (topLevel && !option.options.isEmpty()) {
+        QJsonArray children;
+        for (const ProductOption& child : option.options)
+            children.append(map(optionToDdb(child, false)));
+        row.insert("options", list(children));
+        if (option.mustChoose)
+            row.insert("req", boolean(true));
+    }
+    return row;
+}
+
+QJsonObject variantToDdb(const ProductVariant& variant)
+{
+    QJsonObject row{{"id", text(variant.id)}, {"vals", texts(variant.values)}, {"on", boolean(variant.active)}};
+    if (variant.sku && !variant.sku->isEmpty())
+        row.insert("sku", text(*variant.sku));
+    if (variant.barcode && !variant.barcode->isEmpty())
+        row.insert("barcode", text(*variant.barcode));
+    if (variant.price)
+        row.insert("price", number(*variant.price));
+    if (variant.cost)
+        row.insert("cost", number(*variant.cost));
+    return row;
+}
+
+// Readers of one attribute value: none when absent or of another kind.
+std::optional<QString> readText(const QJsonValue& attribute)
+{
+    const QJsonValue value = attribute.toObject().value("S");
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+std::optional<double> readNumber(const QJsonValue& attribute)
+{
+    const QJsonValue value = attribute.toObject().value("N");
+    if (!value.isString())
+        return std::nullopt;
+    bool ok = false;
+    const double parsed = value.toString().toDouble(&ok);
+    return ok ? std::optional<double>(parsed) : std::nullopt;
+}
+
+std::optional<int> readWhole(const QJsonValue& attribute)
+{
+    const QJsonValue value = attribute.toObject().value("N");
+    if (!value.isString())
+        return std::nullopt;
+    bool ok = false;
+    const int parsed = value.toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(parsed) : std::nullopt;
+}
+
+std::optional<bool> readBool(const QJsonValue& attribute)
+{
+    const QJsonValue value = attribute.toObject().value("BOOL");
+    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+
+QJsonArray readList(const QJsonValue& attribute) { return attribute.toObject().value("L").toArray(); }
+
+std::optional<QJsonObject> readMap(const QJsonValue& attribute)
+{
+    const QJsonValue value = attribute.toObject().value("M");
+    return value.isObject() ? std::optional<QJsonObject>(value.toObject()) : std::nullopt;
+}
+
+QStringList readTexts(const QJsonValue& attribute)
+{
+    QStringList values;
+    for (const QJsonValue& item : readList(attribute))
+        if (const auto value = readText(item))
+            values.append(*value);
+    return values;
+}
+
+QList<Consumption> readConsumption(const QJsonValue& attribute)
+{
+    QList<Consumption> lines;
+    for (const QJsonValue& item : readList(attribute)) {
+        const QJsonObject line = readMap(item).value_or(QJsonObject());
+        lines.append(Consumption{readText(line.value("itemId")).value_or(QString()), readNumber(line.value("qty")).value_or(0),
+                                 readNumber(line.value("yield")).value_or(100)});
+    }
+    return lines;
+}
+
+ProductOption optionFromDdb(const QJsonObject& row, bool topLevel)
+{
+    ProductOption option;
+    option.id = readText(row.value("id")).value_or(QString());
+    option.name = readText(row.value("name")).value_or(QString());
+    option.webName = readText(row.value("wname"));
+    option.price = readNumber(row.value("price"));
+    option.sortOrder = readWhole(row.value("sort")).value_or(0);
+    option.showOnline = readBool(row.value("won")).value_or(true);
+    option.consumes = readConsumption(row.value("consumes"));
+    if (topLevel) {
+        option.mustChoose = readBool(row.value("req")).value_or(false);
+        for (const QJsonValue& child : readList(row.value("options")))
+            option.options.append(optionFromDdb(readMap(child).value_or(QJsonObject()), false));
+    }
+    return option;
+}
+
+ProductSiteEntry entryFromDdb(const QJsonObject& row)
+{
+    ProductSiteEntry entry;
+    entry.price = readNumber(row.value("price"));
+    entry.categoryId = readText(row.value("catId")).value_or(QString());
+    entry.visibleToCustomer = readBool(row.value("vis")).value_or(false);
+    entry.sortWeb = readWhole(row.value("sortWeb"));
+    entry.webImgKeys = readTexts(row.value("webImgs"));
+    if (row.contains("consumes"))
+        entry.consumes = readConsumption(row.value("consumes"));
+    return entry;
+}
+
+}  // namespace
+
+PrivateProductRefusedException::PrivateProductRefusedException(QString productId)
+    : AppException(QStringLiteral("This business shares every product, so a product cannot belong to one shop only: ") +
+                   productId),
+      m_productId(std::move(productId))
+{
+}
+
+QString SharedUpdateParts::expression() const
+{
+    QStringList assignments;
+    for (const auto& [path, value] : sets)
+        assignments.append(path + QStringLiteral(" = ") + value);
+    QString expression = QStringLiteral("SET ") + assignments.join(QStringLiteral(", "));
+    if (!remove.isEmpty())
+        expression += QStringLiteral(" REMOVE ") + remove.join(QStringLiteral(", "));
+    return expression;
+}
+
+QJsonObject ProductsRemoteRepository::toDdb(const Product& product, const QString& siteId)
+{
+    QJsonObject row{{"pk", text(kSitePkPrefix + siteId)},
+                    {"sk", text(skPrefix + product.id)},
+                    {"name", text(product.name.trimmed())},
+                    {"vis", boolean(product.visibleToCustomer)}};
+    if (const auto description = filled(product.description))
+        row.insert("desc", text(*description));
+    if (product.price)
+        row.insert("price", number(*product.price));
+    if (product.costPrice)
+        row.insert("cost", number(*product.costPrice));
+    if (product.barcode)
+        row.insert("barcode", text(*product.barcode));
+    if (product.categoryId)
+        row.insert("catId", text(*product.categoryId));
+    if (product.lastEdit)
+        row.insert("edit", text(*product.lastEdit));
+    if (product.type)
+        row.insert("type", text(dbName(*product.type)));
+    if (!product.imageKeys.isEmpty())
+        row.insert("imgs", texts(product.imageKeys));
+    if (!product.webImgKeys.isEmpty())
+        row.insert("webImgs", texts(product.webImgKeys));
+    if (product.thumbB64 && !product.thumbB64->isEmpty())
+        row.insert("thumb", text(*product.thumbB64));
+    if (const auto webName = filled(product.webName))
+        row.insert("webName", text(*webName));
+    if (const auto webDescription = filled(product.webDescription))
+        row.insert("webDesc", text(*webDescription));
+    if (product.sortWeb)
+        row.insert("sortWeb", number(*product.sortWeb));
+    if (!product.consumes.isEmpty())
+        row.insert("consumes", consumptionList(product.consumes));
+    if (!product.variantDims.isEmpty()) {
+        QJsonArray dims;
+        for (const VariantDim& dim : product.variantDims)
+            dims.append(map({{"name", text(dim.name)}, {"vals", texts(dim.values)}}));
+        row.insert("vdims", list(dims));
+    }
+    if (!product.variants.isEmpty()) {
+        QJsonArray variants;
+        for (const ProductVariant& variant : product.variants)
+            variants.append(map(variantToDdb(variant)));
+        row.insert("vars", list(variants));
+    }
+    if (product.course)
+        row.insert("course", text(dbName(*product.course)));
+    if (!product.options.isEmpty()) {
+        QJsonArray options;
+        for (const ProductOption& option : product.options)
+            options.append(map(optionToDdb(option, true)));
+        row.insert("options", list(options));
+    }
+    return row;
+}
+
+QJsonObject ProductsRemoteRepository::entryToDdb(const ProductSiteEntry& entry)
+{
+    QJsonObject row{{"vis", boolean(entry.visibleToCustomer)}};
+    if (entry.price)
+        row.insert("price", number(*entry.price));
+    if (entry.categoryId && !entry.categoryId->isEmpty())
+        row.insert("catId", text(*entry.categoryId));
+    if (entry.sortWeb)
+        row.insert("sortWeb", number(*entry.sortWeb));
+    if (!entry.webImgKeys.isEmpty())
+        row.insert("webImgs", texts(entry.webImgKeys));
+    if (entry.consumes)
+        row.insert("consumes", consumptionList(*entry.consumes));
+    return row;
+}
+
+QJsonObject ProductsRemoteRepository::toSharedDdb(const Product& product, const QString& accountId)
+{
+    QJsonObject row = toDdb(product, QString());
+    row.insert("pk", text(accountPk(accountId)));
+    for (const QString& name : kShopLevel)
+        row.remove(name);
+    QJsonObject shops;
+    if (product.sites)
+        for (auto entry = product.sites->cbegin(); entry != product.sites->cend(); ++entry)
+            shops.insert(entry.key(), map(entryToDdb(entry.value())));
+    row.insert("shops", map(shops));
+    return row;
+}
+
+Product ProductsRemoteRepository::fromDdb(const QJsonObject& row)
+{
+    Product product;
+    QString sk = readText(row.value("sk")).value_or(QString());
+    if (const qsizetype at = sk.indexOf(skPrefix); at >= 0)
+        sk.remove(at, skPrefix.size());
+    product.id = sk;
+    product.name = readText(row.value("name")).value_or(QString());
+    product.description = readText(row.value("desc")).value_or(QString());
+    product.price = readNumber(row.value("price"));
+    product.costPrice = readNumber(row.value("cost"));
+    product.barcode = readText(row.value("barcode")).value_or(QString());
+    product.categoryId = readText(row.value("catId")).value_or(QString());
+    product.lastEdit = readText(row.value("edit"));
+    product.type = ProductTypes::fromDbName(readText(row.value("type")));
+    product.imageKeys = readTexts(row.value("imgs"));
+    product.webImgKeys = readTexts(row.value("webImgs"));
+    product.thumbB64 = readText(row.value("thumb"));
+    product.webName = readText(row.value("webName"));
+    product.webDescription = readText(row.value("webDesc"));
+    product.visibleToCustomer = readBool(row.value("vis")).value_or(false);
+    product.sortWeb = readWhole(row.value("sortWeb"));
+    product.consumes = readConsumption(row.value("consumes"));
+    for (const QJsonValue& item : readList(row.value("vdims"))) {
+        const QJsonObject dim = readMap(item).value_or(QJsonObject());
+        product.variantDims.append(VariantDim{readText(dim.value("name")).value_or(QString()), readTexts(dim.value("vals"))});
+    }
+    for (const QJsonValue& item : readList(row.value("vars"))) {
+        const std::optional<QJsonObject> variant = readMap(item);
+        const std::optional<QString> id = variant ? readText(variant->value("id")) : std::nullopt;
+        if (!id)
+            continue;
+        product.variants.append(ProductVariant{*id, readTexts(variant->value("vals")), readText(variant->value("sku")),
+                                               readText(variant->value("barcode")), readNumber(variant->value("price")),
+                                               readNumber(variant->value("cost")),
+                                               readBool(variant->value("on")).value_or(true)});
+    }
+    product.course = Courses::fromDbName(readText(row.value("course")));
+    for (const QJsonValue& item : readList(row.value("options")))
+        product.options.append(optionFromDdb(readMap(item).value_or(QJsonObject()), true));
+    if (const std::optional<QJsonObject> shops = readMap(row.value("shops"))) {
+        QMap<QString, ProductSiteEntry> sites;
+        for (auto entry = shops->constBegin(); entry != shops->constEnd(); ++entry)
+            if (const std::optional<QJsonObject> value = readMap(entry.value()))
+                sites.insert(entry.key(), entryFromDdb(*value));
+        product.sites = sites;
+    }
+    return product;
+}
+
+ProductSiteEntry ProductsRemoteRepository::entryFromProduct(const Product& product, const QString& siteId)
+{
+    ProductSiteEntry entry;
+    entry.price = product.price;
+    entry.categoryId = product.categoryId;
+    entry.visibleToCustomer = product.visibleToCustomer;
+    entry.sortWeb = product.sortWeb;
+    entry.webImgKeys = product.webImgKeys;
+    if (product.sites) {
+        const auto existing = product.sites->constFind(siteId);
+        if (existing != product.sites->constEnd() && existing->consumes)
+            entry.consumes = product.consumes;
+    }
+    return entry;
+}
+
+SharedUpdateParts ProductsRemoteRepository::sharedUpdate(const Product& product, const QString& siteId,
+                                                         const QJsonObject& sharedRow, const QJsonValue& editStamp)
+{
+    const ProductSiteEntry entry = entryFromProduct(product, siteId);
+    SharedUpdateParts parts;
+    for (const QString& attribute : kSharedAttributes) {
+        if (attribute == QLatin1String("consumes") && entry.consumes)
+            continue;   // the recipe is this shop's own and travels in its entry
+        const QString name = QStringLiteral("#") + attribute;
+        parts.names.insert(name, attribute);
+        if (sharedRow.contains(attribute)) {
+            const QString value = QStringLiteral(":") + attribute;
+            parts.sets.append({name, value});
+            parts.values.insert(value, sharedRow.value(attribute));
+        } else {
+            parts.remove.append(name);
+        }
+    }
+    parts.names.insert("#shops", "shops");
+    parts.names.insert("#me", siteId);
+    parts.names.insert("#edit", "edit");
+    parts.sets.append({QStringLiteral("#shops.#me"), QStringLiteral(":entry")});
+    parts.sets.append({QStringLiteral("#edit"), QStringLiteral(":edit")});
+    parts.values.insert(":entry", map(entryToDdb(entry)));
+    parts.values.insert(":edit", editStamp);
+    return parts;
+}
+
+QString ProductsRemoteRepository::stamp() const { return productEditStamp(m_clock, m_context.userId()); }
+
+std::optional<QString> ProductsRemoteRepository::accountFor(const std::optional<QString>& given) const
+{
+    if (given && !given->isEmpty())
+        return given;
+    std::optional<QString> current = m_context.accountId();
+    return current && !current->isEmpty() ? current : std::nullopt;
+}
+
+QCoro::Task<QList<Product>> ProductsRemoteRepository::fetchProducts()
+{
+    const std::optional<QString> siteId = m_context.siteId();
+    if (!siteId)
+        co_return QList<Product>{};
+    const QList<QJsonObject> rows = co_await m_table.fetchList(kSitePkPrefix + *siteId, skPrefix);
+    QList<Product> products;
+    products.reserve(rows.size());
+    for (const QJsonObject& row : rows)
+        products.append(fromDdb(row));
+    sortByCategory(products);
+    co_return products;
+}
+
+QCoro::Task<QList<Product>> ProductsRemoteRepository::fetchSharedProducts()
+{
+    const std::optional<QString> accountId = accountFor(std::nullopt);
+    if (!accountId)
+        co_return QList<Product>{};
+    const QList<QJsonObject> rows = co_await m_table.fetchList(accountPk(*accountId), skPrefix);
+    QList<Product> products;
+    products.reserve(rows.size());
+    for (const QJsonObject& row : rows)
+        products.append(fromDdb(row));
+    co_return products;
+}
+
+QCoro::Task<std::optional<Product>> ProductsRemoteRepository::fetchProduct(QString id)
+{
+    const std::optional<QString> siteId = m_context.siteId();
+    if (!siteId)
+        throw NoActiveSiteException(QStringLiteral("No active site"));
+    const std::optional<QJsonObject> row = co_await m_table.fetchItem(kSitePkPrefix + *siteId, skPrefix + id);
+    co_return row ? std::optional<Product>(fromDdb(*row)) : std::nullopt;
+}
+
+QCoro::Task<std::optional<Product>> ProductsRemoteRepository::fetchSharedProduct(QString id)
+{
+    const std::optional<QString> accountId = accountFor(std::nullopt);
+    if (!accountId)
+        co_return std::nullopt;
+    const std::optional<QJsonObject> row = co_await m_table.fetchItem(accountPk(*accountId), skPrefix + id);
+    co_return row ? std::optional<Product>(fromDdb(*row)) : std::nullopt;
+}
+
+QCoro::Task<void> ProductsRemoteRepository::putProduct(Product product, QString siteId,
+                                                       std::optional<QString> accountId, bool creating)
+{
+    const QJsonValue edit = text(stamp());
+    if (!product.sites) {
+        if (m_context.rule() == CatalogueMode::sharedOnly)
+            throw PrivateProductRefusedException(product.id);
+        QJsonObject row = toDdb(product, siteId);
+        row.insert("edit", edit);
+        co_await m_table.upsertItem(row);
+        co_return;
+    }
+    const std::optional<QString> account = accountFor(accountId);
+    if (!account)
+        throw AppException(QStringLiteral("No accountId available for a shared product write"));
+    QJsonObject row = toSharedDdb(product, *account);
+    if (creating) {
+        row.insert("edit", edit);
+        TransactPut put;
+        put.item = row;
+        put.conditionExpression = kCreateOnce;
+        TransactItems items;
+        items.puts.append(put);
+        co_await m_table.transactItems(std::move(items));
+        co_return;
+    }
+    const SharedUpdateParts parts = sharedUpdate(product, siteId, row, edit);
+    UpdateItemOptions update;
+    update.setExpressions = parts.sets;
+    update.removeAttributes = parts.remove;
+    update.values = parts.values;
+    update.condition = kStillThere;
+    co_await m_table.updateItem(accountPk(*account), skPrefix + product.id, parts.names, std::move(update));
+}
+
+QCoro::Task<void> ProductsRemoteRepository::deleteProduct(Product product, std::optional<QString> accountId, QString siteId)
+{
+    QJsonObject row;
+    QString pk;
+    if (!product.sites) {
+        row = toDdb(product, siteId);
+        pk = kSitePkPrefix + siteId;
+    } else {
+        const std::optional<QString> account = accountFor(accountId);
+        if (!account)
+            throw AppException(QStringLiteral("No accountId available for a shared product delete"));
+        row = toSharedDdb(product, *account);
+        pk = accountPk(*account);
+    }
+    row.insert("edit", text(stamp()));
+    row.insert("sk", text(kArchivePrefix + skPrefix + product.id));
+    co_await m_table.softDeleteItem(pk, skPrefix + product.id, row);
+}
+
+std::shared_ptr<ProductsRemoteRepository> makeProductsRemoteRepository(Ref& ref)
+{
+    ref.watch(currentSiteIdProvider);
+    ProviderContainer& container = ref.container();
+    ProductsRemoteRepository::Context context{
+        .siteId = [&container] { return container.read(currentSiteIdProvider); },
+        .accountId = [&container] { return readCurrentAccountId(container); },
+        .userId = [&container] { return container.read(currentUserIdProvider); },
+        .rule = [&container]() -> std::optional<CatalogueMode> {
+            // Only as last read: a write never waits for the rule, nor starts reading it.
+            if (!container.exists(catalogueRuleProvider))
+                return std::nullopt;
+            const CatalogueMode* rule = container.read(catalogueRuleProvider).latestValue();
+            return rule ? std::optional<CatalogueMode>(*rule) : std::nullopt;
+        }};
+    return std::make_shared<ProductsRemoteRepository>(ref.read(dynamoServiceProvider), ref.read(clockProvider),
+                                                      std::move(context));
+}
+
+}  // namespace brelvo

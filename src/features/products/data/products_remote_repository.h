@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/di/provider.h"
+#include "exceptions/app_exception.h"
+#include "features/products/data/catalogue_rule.h"
+#include "features/products/model/product.h"
+#include "utils/dynamo_service.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace brelvo {
+
+// Under the account's `sharedOnly` rule no product may belong to one shop alone.
+class PrivateProductRefusedException : public AppException {
+public:
+    explicit PrivateProductRefusedException(QString productId);
+    const QString& productId() const { return m_productId; }
+
+private:
+    QString m_productId;
+};
+
+// The parts of an update of a shared row that touches only this shop's entry.
+struct SharedUpdateParts {
+    QJsonObject names;
+    QStringList remove;
+    QList<QPair<QString, QString>> sets;
+    QJsonObject values;
+
+    QString expression() const;
+};
+
+// The product rows of the cloud table: a shop's private rows under "SITE#" + site id, the
+// account's shared rows under "ACCOUNT#" + account id with one "shops" entry per carrying shop,
+// archive copies under "DEL#PRODUCT#". Rows are read and written in the table's attribute form.
+class ProductsRemoteRepository {
+public:
+    static inline const QString skPrefix = QStringLiteral("PRODUCT#");
+
+    // What each call reads when it runs: the current shop and account, the signed-in user for
+    // edit stamps and the catalogue rule as last read (none while it loads).
+    struct Context {
+        std::function<std::optional<QString>()> siteId;
+        std::function<std::optional<QString>()> accountId;
+        std::function<std::optional<QString>()> userId;
+        std::function<std::optional<CatalogueMode>()> rule;
+    };
+
+    ProductsRemoteRepository(DynamoService table, const Clock& clock, Context context)
+        : m_table(std::move(table)), m_clock(clock), m_context(std::move(context))
+    {
+    }
+
+    // The shop's private rows by category id as text; empty without a current site.
+    QCoro::Task<QList<Product>> fetchProducts();
+    // The account's shared rows in sort-key order, not folded; empty without an account.
+    QCoro::Task<QList<Product>> fetchSharedProducts();
+    QCoro::Task<std::optional<Product>> fetchProduct(QString id);
+    QCoro::Task<std::optional<Product>> fetchSharedProduct(QString id);
+
+    // A private product is put without condition (so it also comes back after a delete); a
+    // shared one is created only where no row is, or updated only where one still is.
+    QCoro::Task<void> putProduct(Product product, QString siteId, std::optional<QString> accountId = std::nullopt,
+                                 bool creating = false);
+    // Archives the row under "DEL#" and deletes it, in one transaction.
+    QCoro::Task<void> deleteProduct(Product product, std::optional<QString> accountId, QString siteId);
+
+    static SharedUpdateParts sharedUpdate(const Product& product, const QString& siteId, const QJsonObject& sharedRow,
+                                          const QJsonValue& editStamp);
+    static QString accountPk(const QString& accountId) { return CatalogueRuleRepository::accountPk(accountId); }
+    static ProductSiteEntry entryFromProduct(const Product& product, const QString& siteId);
+    static QJsonObject toDdb(const Product& product, const QString& siteId);
+    static QJsonObject toSharedDdb(const Product& product, const QString& accountId);
+    static QJsonObject entryToDdb(const ProductSiteEntry& entry);
+    static Product fromDdb(const QJsonObject& row);
+
+private:
+    QString stamp() const;
+    std::optional<QString> accountFor(const std::optional<QString>& given) const;
+
+    DynamoService m_table;
+    const Clock& m_clock;
+    Context m_context;
+};
+
+std::shared_ptr<ProductsRemoteRepository> makeProductsRemoteRepository(Ref& ref);
+// Rebuilt with every change of the current site id.
+inline const Provider<ProductsRemoteRepository> productsRemoteRepositoryProvider{&makeProductsRemoteRepository};
+
+}  // namespace brelvo
