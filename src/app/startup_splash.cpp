@@ -129,15 +129,7 @@ void StartupSplash::moveTo(double progress)
 
 QImage StartupSplash::tinted(const QColor& colour, QSize size, qreal ratio) const
 {
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), m_logo);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), colour);
-    return image;
+    return tintedLogo(m_logo, colour, size, ratio);
 }
 
 void StartupSplash::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common_widgets/brand_logo.h"
 #include "core/clock.h"
 
 #include <QColor>
@@ -27,7 +28,7 @@ public:
         bool dark = false;
     };
 
-    static inline const QString logoAsset = QStringLiteral(":/icons/brelvo_logo_black_192px.png");
+    static inline const QString logoAsset = kBrandLogoAsset;
     static constexpr int logoWidth = 258;
 
     // Makes a splash the view's only content; completes once its first frame has been drawn.

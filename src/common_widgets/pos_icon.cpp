@@ -48,6 +48,9 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::cancel: return 0xe5c9;
     case PosIcon::emptyCircle: return 0xe836;
     case PosIcon::infoOutline: return 0xe88f;
+    case PosIcon::email: return 0xe0be;
+    case PosIcon::visibility: return 0xe8f4;
+    case PosIcon::visibilityOff: return 0xe8f5;
     }
     return 0;
 }

@@ -48,6 +48,9 @@ enum class PosIcon {
     cancel,
     emptyCircle,
     infoOutline,
+    email,
+    visibility,
+    visibilityOff,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

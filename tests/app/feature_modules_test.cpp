@@ -26,7 +26,7 @@ const QSet<QString>& notBuiltYet()
         permissionsSettingsPage, debugPage, tablesScreen,
         salesReportsScreen, stockChangesReportScreen, notificationCenterScreen, briefingScreen,
         myAccountScreen, otherDevicesScreen, siteSelectScreen, pinCodeDialog,
-        authShell, usernamePasswordSignInScreen, otpScreen, linkSignInScreen, welcomeScreen, signUpScreen,
+        usernamePasswordSignInScreen, otpScreen, linkSignInScreen, welcomeScreen, signUpScreen,
         noAccountScreen, createAccountScreen, resetPasswordOtpScreen, resetPasswordScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,

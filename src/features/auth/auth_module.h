@@ -4,8 +4,8 @@
 
 namespace brelvo {
 
-// Signing in's part of the application start: nothing yet. Its screens are not built, and the
-// staff state it keeps is the session's, which start-up keeps built itself.
+// Signing in's part of the application start: the frame of the signed-out pages. The staff
+// state it keeps is the session's, which start-up keeps built itself.
 extern const FeatureModule authModule;
 
 }  // namespace brelvo

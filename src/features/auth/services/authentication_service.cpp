@@ -238,7 +238,15 @@ QCoro::Task<bool> AuthenticationService::verifyCredentials(QString identifier, Q
     QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> call =
         m_container.read(authApiClientProvider).login(identifier, password, false);
     const AuthApiOutcome<AuthApiLoginResult> outcome = co_await call;
-    co_return outcome.isOk();
+    if (!outcome.isOk())
+        co_return false;
+    // The check's own session would stay live at the service until it expired; only its token
+    // is revoked, never the device's session.
+    try {
+        co_await m_container.read(authApiClientProvider).logout(outcome.value().session.refreshToken);
+    } catch (...) {
+    }
+    co_return true;
 }
 
 std::optional<QJsonObject> SignupSource::read(const DevicePreferences& preferences)

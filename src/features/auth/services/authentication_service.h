@@ -55,7 +55,8 @@ public:
     QCoro::Task<void> changePassword(QString newPassword, std::optional<QString> currentPassword = std::nullopt);
     QCoro::Task<void> addEmail(QString email);
     QCoro::Task<void> updateProfile(AppUser user);
-    // Whether the pair signs in; nothing is seeded, stored or set.
+    // Whether the pair signs in; nothing is seeded, stored or set, and the check's own login is
+    // logged out again at the service.
     QCoro::Task<bool> verifyCredentials(QString identifier, QString password);
 
 private:
