@@ -64,6 +64,14 @@ QJsonValue jsonOrNull(const std::optional<T>& value)
     return value ? QJsonValue(*value) : QJsonValue();
 }
 
+// Writes the key only when the value is there.
+template <typename T>
+void insertSet(QJsonObject& map, const QString& key, const std::optional<T>& value)
+{
+    if (value)
+        map.insert(key, *value);
+}
+
 class JsonFields {
 public:
     explicit JsonFields(QJsonObject record, FieldRules rules = {});

@@ -4,6 +4,7 @@
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
+#include "utils/json_fields.h"
 #include "core/async/start_detached.h"
 #include "core/clock_provider.h"
 #include "core/cloud_table.h"
@@ -18,46 +19,34 @@ namespace {
 
 // ---- writing: plain maps in the row's attribute names, tagged at the end ----
 
-void putText(QJsonObject& map, const char* key, const std::optional<QString>& value)
-{
-    if (value)
-        map.insert(QLatin1String(key), *value);
-}
-
-void putNumber(QJsonObject& map, const char* key, const std::optional<double>& value)
-{
-    if (value)
-        map.insert(QLatin1String(key), *value);
-}
-
 QJsonObject optionToRow(const CartItemOption& option, bool withPrice)
 {
     QJsonObject map{{"id", option.id.value_or(QString())}, {"name", option.name.value_or(QString())}};
-    putText(map, "sName", option.staffName);
+    insertSet(map, "sName", option.staffName);
     if (withPrice)
-        putNumber(map, "price", option.price);
+        insertSet(map, "price", option.price);
     return map;
 }
 
 QJsonObject lineToRow(const CartItem& line)
 {
     QJsonObject map{{"id", line.id.value_or(QString())}, {"prdId", line.productId.value_or(QString())}};
-    putText(map, "catId", line.categoryId);
+    insertSet(map, "catId", line.categoryId);
     if (line.productType)
         map.insert("prdType", dbName(*line.productType));
     map.insert("name", line.name.value_or(QString()));
-    putText(map, "sName", line.staffName);
-    putText(map, "varId", line.variantId);
-    putText(map, "varLbl", line.variantLabel);
+    insertSet(map, "sName", line.staffName);
+    insertSet(map, "varId", line.variantId);
+    insertSet(map, "varLbl", line.variantLabel);
     if (line.course)
         map.insert("course", dbName(*line.course));
-    putText(map, "note", line.note);
-    putNumber(map, "base", line.basePrice);
-    putNumber(map, "disc", line.discount);
+    insertSet(map, "note", line.note);
+    insertSet(map, "base", line.basePrice);
+    insertSet(map, "disc", line.discount);
     if (line.discountType != DiscountType::percent)
         map.insert("discType", dbName(line.discountType));
-    putNumber(map, "price", line.price);
-    putNumber(map, "qty", line.quantity);
+    insertSet(map, "price", line.price);
+    insertSet(map, "qty", line.quantity);
     if (!line.options.isEmpty()) {
         QJsonArray options;
         for (const CartItemOption& option : line.options)
@@ -68,7 +57,7 @@ QJsonObject lineToRow(const CartItem& line)
         QJsonArray adjustments;
         for (const CartItemAdjustment& adjustment : line.adjustments) {
             QJsonObject entry{{"name", adjustment.name.value_or(QString())}};
-            putNumber(entry, "amt", adjustment.percent);
+            insertSet(entry, "amt", adjustment.percent);
             adjustments.append(entry);
         }
         map.insert("adj", adjustments);
@@ -79,14 +68,14 @@ QJsonObject lineToRow(const CartItem& line)
 QJsonObject kitchenLineToRow(const CartItem& line)
 {
     QJsonObject map{{"id", line.id.value_or(QString())}};
-    putText(map, "prdId", line.productId);
-    putText(map, "catId", line.categoryId);
+    insertSet(map, "prdId", line.productId);
+    insertSet(map, "catId", line.categoryId);
     map.insert("name", line.name.value_or(QString()));
-    putText(map, "sName", line.staffName);
-    putText(map, "varLbl", line.variantLabel);
+    insertSet(map, "sName", line.staffName);
+    insertSet(map, "varLbl", line.variantLabel);
     if (line.course)
         map.insert("course", dbName(*line.course));
-    putText(map, "note", line.note);
+    insertSet(map, "note", line.note);
     map.insert("qty", line.quantity.value_or(0));
     if (!line.options.isEmpty()) {
         QJsonArray options;
@@ -102,18 +91,18 @@ QJsonObject paymentToRow(const CartPayment& payment)
     QJsonObject map{{"id", payment.id}};
     if (payment.type)
         map.insert("type", dbName(*payment.type));
-    putText(map, "desc", payment.desc);
-    putNumber(map, "rcvd", payment.received);
-    putNumber(map, "amt", payment.amount);
-    putNumber(map, "out", payment.cashout);
-    putNumber(map, "fee", payment.cardFee);
-    putNumber(map, "rnd", payment.rounding);
+    insertSet(map, "desc", payment.desc);
+    insertSet(map, "rcvd", payment.received);
+    insertSet(map, "amt", payment.amount);
+    insertSet(map, "out", payment.cashout);
+    insertSet(map, "fee", payment.cardFee);
+    insertSet(map, "rnd", payment.rounding);
     map.insert("date", payment.timestamp);
-    putText(map, "ordId", payment.orderId);
-    putText(map, "regId", payment.registerId);
-    putText(map, "actId", payment.accountId);
-    putText(map, "apiData", payment.apiData);
-    putText(map, "txId", payment.transactionId);
+    insertSet(map, "ordId", payment.orderId);
+    insertSet(map, "regId", payment.registerId);
+    insertSet(map, "actId", payment.accountId);
+    insertSet(map, "apiData", payment.apiData);
+    insertSet(map, "txId", payment.transactionId);
     if (payment.paidItemIds && !payment.paidItemIds->isEmpty())
         map.insert("paidIds", QJsonArray::fromStringList(*payment.paidItemIds));
     return map;
@@ -124,7 +113,7 @@ QJsonObject offerToRow(const CartOffer& offer)
     QJsonObject map{{"code", offer.code},
                     {"kind", offer.type == DiscountType::percent ? "pct" : "amt"},
                     {"value", offer.value}};
-    putNumber(map, "minSpend", offer.minSpend);
+    insertSet(map, "minSpend", offer.minSpend);
     if (offer.isScoped()) {
         QJsonObject scope;
         if (!offer.cats.isEmpty())
@@ -135,7 +124,7 @@ QJsonObject offerToRow(const CartOffer& offer)
     }
     if (offer.counted)
         map.insert("counted", true);
-    putText(map, "marker", offer.marker);
+    insertSet(map, "marker", offer.marker);
     return map;
 }
 
@@ -152,12 +141,12 @@ QJsonObject fulfilmentToRow(const Fulfilment& fulfilment)
                 address.insert(QLatin1String(key), *value);
         map.insert("addr", address);
     }
-    putText(map, "wantedBy", fulfilment.wantedBy);
-    putText(map, "deliveryDate", fulfilment.deliveryDate);
-    putText(map, "deliveryOption", fulfilment.deliveryOption);
-    putText(map, "deliveryName", fulfilment.deliveryName);
-    putText(map, "phone", fulfilment.phone);
-    putText(map, "email", fulfilment.email);
+    insertSet(map, "wantedBy", fulfilment.wantedBy);
+    insertSet(map, "deliveryDate", fulfilment.deliveryDate);
+    insertSet(map, "deliveryOption", fulfilment.deliveryOption);
+    insertSet(map, "deliveryName", fulfilment.deliveryName);
+    insertSet(map, "phone", fulfilment.phone);
+    insertSet(map, "email", fulfilment.email);
     return map;
 }
 
@@ -387,37 +376,37 @@ std::optional<QString> CartsRemoteRepository::paymentKind(const std::optional<QS
 QJsonObject CartsRemoteRepository::staticToDdb(const Cart& cart, const QString& siteId)
 {
     QJsonObject map{{"pk", pk(siteId)}, {"sk", orderSk(cart.id)}, {"date", cart.timestamp}};
-    putText(map, "cust", cart.customer);
+    insertSet(map, "cust", cart.customer);
     if (cart.account)
         map.insert("act", cart.account->id + QLatin1Char('#') + cart.account->name);
     if (cart.table)
         map.insert("table", QJsonObject{{"id", cart.table->id}, {"name", cart.table->name}});
-    putText(map, "note", cart.note);
-    putNumber(map, "disc", cart.discount);
+    insertSet(map, "note", cart.note);
+    insertSet(map, "disc", cart.discount);
     if (cart.discountType != DiscountType::percent)
         map.insert("discType", dbName(cart.discountType));
-    putNumber(map, "cashout", cart.cashout);
-    putNumber(map, "defTax", cart.defaultTax);
-    putText(map, "edit", cart.lastEdit);
-    putText(map, "laybyId", cart.laybyId);
+    insertSet(map, "cashout", cart.cashout);
+    insertSet(map, "defTax", cart.defaultTax);
+    insertSet(map, "edit", cart.lastEdit);
+    insertSet(map, "laybyId", cart.laybyId);
     if (cart.fulfilment)
         map.insert("ful", fulfilmentToRow(*cart.fulfilment));
     if (cart.status)
         map.insert("stat", dbName(*cart.status));
     if (cart.source)
         map.insert("src", dbName(*cart.source));
-    putText(map, "stok", cart.statusToken);
-    putText(map, "ref", cart.sourceRef);
+    insertSet(map, "stok", cart.statusToken);
+    insertSet(map, "ref", cart.sourceRef);
     if (cart.offer)
         map.insert("offer", offerToRow(*cart.offer));
     if (cart.termsAcceptedAt && cart.termsHash)
         map.insert("terms", QJsonObject{{"at", *cart.termsAcceptedAt}, {"hash", *cart.termsHash}});
-    putNumber(map, "rfndAmt", cart.refundedAmount);
-    putText(map, "rfndAt", cart.refundedAt);
-    putText(map, "acptAt", cart.acceptedAt);
-    putText(map, "acptBy", cart.acceptedBy);
-    putText(map, "rejAt", cart.rejectedAt);
-    putText(map, "rejRsn", cart.rejectReason);
+    insertSet(map, "rfndAmt", cart.refundedAmount);
+    insertSet(map, "rfndAt", cart.refundedAt);
+    insertSet(map, "acptAt", cart.acceptedAt);
+    insertSet(map, "acptBy", cart.acceptedBy);
+    insertSet(map, "rejAt", cart.rejectedAt);
+    insertSet(map, "rejRsn", cart.rejectReason);
     QJsonArray items;
     for (const CartItem& line : cart.items)
         items.append(lineToRow(line));
@@ -436,7 +425,7 @@ QJsonObject CartsRemoteRepository::staticToDdb(const Cart& cart, const QString& 
         QJsonArray rewards;
         for (const CartLoyaltyReward& reward : cart.loyaltyRewards) {
             QJsonObject entry{{"amount", reward.amount}, {"programId", reward.programId}};
-            putText(entry, "label", reward.label);
+            insertSet(entry, "label", reward.label);
             rewards.append(entry);
         }
         map.insert("loyRwd", rewards);

@@ -23,13 +23,6 @@ std::optional<QJsonObject> object(const QJsonObject& map, const QString& key);
 // None when missing or null.
 std::optional<QList<QJsonObject>> objects(const QJsonObject& map, const QString& key);
 
-
-// Writes the key only when the value is there.
-template <typename T>
-void insertSet(QJsonObject& map, const QString& key, const std::optional<T>& value)
-{
-    if (value)
-        map.insert(key, *value);
-}
+using brelvo::insertSet;
 
 }  // namespace brelvo::cart_fields

@@ -1,6 +1,7 @@
 #include "features/settings/model/pub_profile.h"
 
 #include "exceptions/format_exception.h"
+#include "utils/json_fields.h"
 #include "utils/json_text.h"
 #include "utils/record_copy.h"
 
@@ -19,12 +20,6 @@ const QStringList kNamedAttributes{"pk",         "sk",          "tagline",     "
 std::optional<QString> profileText(const QJsonObject& map, const char* key)
 {
     return jsonTextForm(map.value(QLatin1String(key)));
-}
-
-void insertProfileText(QJsonObject& map, const char* key, const std::optional<QString>& value)
-{
-    if (value)
-        map.insert(QLatin1String(key), *value);
 }
 
 bool isGiven(const QJsonValue& value)
@@ -48,27 +43,27 @@ QSet<QString> PubProfile::offeredFulfilment() const
 QJsonObject PubProfile::toMap() const
 {
     QJsonObject map = extra;
-    insertProfileText(map, "tagline", tagline);
-    insertProfileText(map, "blurb", blurb);
-    insertProfileText(map, "phone", phone);
-    insertProfileText(map, "hours", hours);
+    insertSet(map, "tagline", tagline);
+    insertSet(map, "blurb", blurb);
+    insertSet(map, "phone", phone);
+    insertSet(map, "hours", hours);
     if (addr)
         map.insert("addr", addr->toMap());
-    insertProfileText(map, "logoKey", logoKey);
-    insertProfileText(map, "heroKey", heroKey);
+    insertSet(map, "logoKey", logoKey);
+    insertSet(map, "heroKey", heroKey);
     map.insert("listed", listed);
-    insertProfileText(map, "slug", slug);
-    insertProfileText(map, "notifyEmail", notifyEmail);
-    insertProfileText(map, "notifyPhone", notifyPhone);
-    insertProfileText(map, "accent", accent);
-    insertProfileText(map, "layout", layout);
+    insertSet(map, "slug", slug);
+    insertSet(map, "notifyEmail", notifyEmail);
+    insertSet(map, "notifyPhone", notifyPhone);
+    insertSet(map, "accent", accent);
+    insertSet(map, "layout", layout);
     if (fulfilment)
         map.insert("fulfilment", QJsonArray::fromStringList(*fulfilment));
-    insertProfileText(map, "terms", terms);
+    insertSet(map, "terms", terms);
     if (hoursCfg)
         map.insert("hoursCfg", hoursCfg->toMap());
-    insertProfileText(map, "updAt", updatedAt);
-    insertProfileText(map, "updBy", updatedBy);
+    insertSet(map, "updAt", updatedAt);
+    insertSet(map, "updBy", updatedBy);
     return map;
 }
 

@@ -79,12 +79,6 @@ QJsonArray mapList(const QList<T>& values)
     return out;
 }
 
-void insertWhenSet(QJsonObject& map, const char* key, const std::optional<QString>& value)
-{
-    if (value)
-        map.insert(QLatin1String(key), *value);
-}
-
 }  // namespace
 
 QString dbName(EmploymentType type) { return QString::fromLatin1(employmentName(type).stored); }
@@ -169,11 +163,11 @@ Staff Staff::fromMap(const QJsonObject& map)
 QJsonObject Staff::toMap() const
 {
     QJsonObject map{{"id", id}, {"uname", username}, {"date", timestamp}};
-    insertWhenSet(map, "pinHash", pinHash);
-    insertWhenSet(map, "name", name);
-    insertWhenSet(map, "initials", initials);
-    insertWhenSet(map, "phone", phone);
-    insertWhenSet(map, "email", email);
+    insertSet(map, "pinHash", pinHash);
+    insertSet(map, "name", name);
+    insertSet(map, "initials", initials);
+    insertSet(map, "phone", phone);
+    insertSet(map, "email", email);
     map.insert(QStringLiteral("enabled"), enabled);
     if (!permissions.isEmpty())
         map.insert(QStringLiteral("perm"), QJsonArray::fromStringList(permissionsToDbNames(permissions)));
