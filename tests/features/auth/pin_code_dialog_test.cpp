@@ -7,6 +7,10 @@
 #include "tcp_relay.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "core/async/start_detached.h"
 #include "core/audit_service.h"
 #include "core/auth_providers.h"
@@ -297,6 +301,9 @@ TEST_F(PinDialog, TheClockLineShowsTheLocalTimeAndTicksEachMinute)
     EXPECT_EQ(lockClockText(QDateTime(QDate(2026, 12, 14), QTime(9, 5), QTimeZone("Pacific/Auckland"))),
               QStringLiteral("9:05 AM  ·  Monday 14 December"));
 
+    ReducedMotion::setOverride(true);
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     start(pinSite(), {});
     clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(21, 59, 30), QTimeZone("Pacific/Auckland")));
     open(lockNow());
@@ -307,8 +314,10 @@ TEST_F(PinDialog, TheClockLineShowsTheLocalTimeAndTicksEachMinute)
     EXPECT_EQ(lock->wordmark()->text(), "B R E L V O");
     clock.advance(60s);
     EXPECT_EQ(lock->clock()->text(), QStringLiteral("10:00 PM  ·  Monday 14 December"));
+    QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/pin_lock_screen.png"));
+    ReducedMotion::setOverride(std::nullopt);
 }
 
 TEST_F(PinDialog, LockNowOnTheAccountButtonOpensThePad)

@@ -224,8 +224,8 @@ void LockBackdrop::place()
     m_siteName->setText(m_siteName->fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, room - logoRoom)));
     const Settling header = settlingAt(value, kHeaderDelay);
     m_headerFade->setOpacity(header.opacity);
-    const QSize headerSize = m_header->sizeHint().boundedTo(QSize(room, m_header->sizeHint().height()));
-    m_header->setGeometry(kMargin, kMargin + qRound(header.shiftDown), headerSize.width(), headerSize.height());
+    // As wide as the room, so a longer clock line a minute later still fits; presses pass through it.
+    m_header->setGeometry(kMargin, kMargin + qRound(header.shiftDown), room, m_header->sizeHint().height());
 
     const Settling mark = settlingAt(value, kWordmarkDelay);
     m_wordmarkFade->setOpacity(mark.opacity);
