@@ -51,6 +51,8 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::email: return 0xe0be;
     case PosIcon::visibility: return 0xe8f4;
     case PosIcon::visibilityOff: return 0xe8f5;
+    case PosIcon::markEmailRead: return 0xf18c;
+    case PosIcon::password: return 0xf042;
     }
     return 0;
 }

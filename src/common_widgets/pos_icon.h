@@ -51,6 +51,8 @@ enum class PosIcon {
     email,
     visibility,
     visibilityOff,
+    markEmailRead,
+    password,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

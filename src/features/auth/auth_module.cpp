@@ -2,6 +2,7 @@
 
 #include "core/random_source.h"
 #include "features/auth/ui/frame/auth_frame.h"
+#include "features/auth/ui/otp/otp_screen.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -9,11 +10,15 @@ namespace brelvo {
 
 namespace {
 
-void registerAuthScreens(ScreenRegistrar& registrar, ProviderContainer&)
+void registerAuthScreens(ScreenRegistrar& registrar, ProviderContainer& container)
 {
     registrar.registerFrame(screens::authShell, [](const ScreenRequest&, QWidget* nestedStack, QWidget* parent) {
         return new AuthShell(nestedStack, RandomSource::secure(), parent);
     });
+    registrar.registerScreen(screens::otpScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new OtpScreen(container, parent);
+                             });
 }
 
 }  // namespace
