@@ -49,6 +49,14 @@ void OtpController::update(const std::function<void(OtpState&)>& change)
     emit changed();
 }
 
+void OtpController::endRequest(std::optional<QString> error)
+{
+    update([&](OtpState& state) {
+        state.isLoading = false;
+        state.error = std::move(error);
+    });
+}
+
 void OtpController::setDigitAt(int index, const QString& character)
 {
     if (m_state.verified || index < 0)
@@ -103,18 +111,14 @@ QCoro::Task<bool> OtpController::submit()
     if (!alive)
         co_return false;
     if (failure) {
-        const QString text = ErrorLogger::errorText(failure);
-        update([&](OtpState& state) {
-            state.error = text;
-            state.isLoading = false;
-        });
+        endRequest(ErrorLogger::errorText(failure));
         co_return false;
     }
     if (!signedIn) {
         // The address is proven but has no account: account creation takes it from here.
         setHeld(container, verifiedIdentifierProvider, identifier);
         setHeld(container, verifiedSigninCodeProvider, code);
-        update([](OtpState& state) { state.isLoading = false; });
+        endRequest();
         emit wentToAccountCreation();
         container.read(appRouterProvider).go(QStringLiteral("/create-account"));
         co_return false;
@@ -190,11 +194,7 @@ QCoro::Task<bool> OtpController::savePassword(QString password)
         co_return false;
     if (failure) {
         // The pending sign-in stays, so the user can try again or go on without a password.
-        const QString text = ErrorLogger::errorText(failure);
-        update([&](OtpState& state) {
-            state.isLoading = false;
-            state.error = text;
-        });
+        endRequest(ErrorLogger::errorText(failure));
         co_return false;
     }
     QCoro::Task<void> finishing = finishSignIn();
@@ -221,15 +221,9 @@ QCoro::Task<void> OtpController::resend()
     }
     if (!alive)
         co_return;
-    if (!error) {
+    if (!error)
         startResendCountdown();
-        update([](OtpState& state) { state.isLoading = false; });
-        co_return;
-    }
-    update([&](OtpState& state) {
-        state.isLoading = false;
-        state.error = error;
-    });
+    endRequest(error);
 }
 
 void OtpController::startResendCountdown()

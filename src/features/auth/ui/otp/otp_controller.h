@@ -80,6 +80,8 @@ private:
     // Every change clears the error unless it sets one.
     void update(const std::function<void(OtpState&)>& change);
     void startResendCountdown();
+    // The request ended, with the message to show when it failed.
+    void endRequest(std::optional<QString> error = std::nullopt);
 
     ProviderContainer& m_container;
     Clock& m_clock;
