@@ -103,10 +103,11 @@ void OtpInputWidget::update(const std::function<void()>& change)
     const bool nowFull = full();
     if (after == before && nowFull == wasFull)
         return;
-    if (m_config.onChanged)
-        m_config.onChanged(after);
-    if (nowFull && m_config.onCompleted)
-        m_config.onCompleted(after);
+    // Copies: the owner may hand in a new configuration from inside its callback.
+    if (const auto onChanged = m_config.onChanged)
+        onChanged(after);
+    if (const auto onCompleted = m_config.onCompleted; nowFull && onCompleted)
+        onCompleted(after);
 }
 
 void OtpInputWidget::type(QChar digit)
@@ -204,8 +205,8 @@ bool OtpInputWidget::onFieldKey(const QKeyEvent& key)
     case Qt::Key_Delete: deleteAtCursor(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_config.onSubmit)
-            m_config.onSubmit();
+        if (const auto onSubmit = m_config.onSubmit)
+            onSubmit();
         return true;
     default: return false;   // digits and Backspace arrive as edits of the field
     }

@@ -52,6 +52,8 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::visibility: return 0xe8f4;
     case PosIcon::visibilityOff: return 0xe8f5;
     case PosIcon::backspace: return 0xe14a;
+    case PosIcon::markEmailRead: return 0xf18c;
+    case PosIcon::password: return 0xf042;
     }
     return 0;
 }

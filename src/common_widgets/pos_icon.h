@@ -52,6 +52,8 @@ enum class PosIcon {
     visibility,
     visibilityOff,
     backspace,
+    markEmailRead,
+    password,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -18,6 +18,13 @@ public:
     EmailInUseException() : AppException(QStringLiteral("Email already in use")) {}
 };
 
+// The sign-in service refused a sign-in (or declared the session invalid): the pair is wrong, as
+// opposed to a sign-in that got no answer.
+class SignInRefusedException : public AppException {
+public:
+    using AppException::AppException;
+};
+
 class WeakPasswordException : public AppException {
 public:
     WeakPasswordException() : AppException(QStringLiteral("Password is too weak")) {}

@@ -26,7 +26,7 @@ const QSet<QString>& notBuiltYet()
         permissionsSettingsPage, debugPage, tablesScreen,
         salesReportsScreen, stockChangesReportScreen, notificationCenterScreen, briefingScreen,
         myAccountScreen, otherDevicesScreen, siteSelectScreen,
-        usernamePasswordSignInScreen, otpScreen, linkSignInScreen, welcomeScreen, signUpScreen,
+        linkSignInScreen, signUpScreen,
         noAccountScreen, createAccountScreen, resetPasswordOtpScreen, resetPasswordScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,

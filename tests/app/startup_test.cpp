@@ -6,7 +6,7 @@
 #include "core/current_session.h"
 #include "core/current_staff_id.h"
 #include "core/device_preferences.h"
-#include "layout/placeholder_screen.h"
+#include "features/auth/ui/welcome/welcome_screen.h"
 #include "layout/route_page.h"
 #include "layout/router_view.h"
 #include "routing/screen_registrar.h"
@@ -203,9 +203,10 @@ TEST_F(StartupTest, SignedOutTheRootOpensOnTheWelcomeRoute)
     const Router* router = m_startup->root()->routerView()->router();
     ASSERT_NE(router, nullptr);
     EXPECT_EQ(router->location(), QStringLiteral("/welcome"));
-    const auto* welcome = qobject_cast<PlaceholderScreen*>(m_startup->root()->routerView()->topPage()->content());
+    // The auth module's own page, in its normal mode.
+    const auto* welcome = qobject_cast<WelcomeScreen*>(m_startup->root()->routerView()->topPage()->content());
     ASSERT_NE(welcome, nullptr);
-    EXPECT_EQ(welcome->screenName(), QStringLiteral("WelcomeScreen"));
+    EXPECT_FALSE(welcome->passwordReset());
     EXPECT_TRUE(welcome->isVisible());
 }
 

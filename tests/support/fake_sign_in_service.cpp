@@ -277,8 +277,9 @@ QHttpServerResponse FakeSignInService::answer(const QString& path, const QJsonOb
         return ok();
     }
     if (path == QLatin1String("/auth/signin-method")) {
+        // An unknown address has no way in yet; an account without a password signs in by code.
         const User* user = userByIdentifier(text("identifier"));
-        return ok({{"method", user && !user->password.isEmpty() ? "password" : "code"}});
+        return ok({{"method", !user ? "none" : user->password.isEmpty() ? "code" : "password"}});
     }
     if (path == QLatin1String("/auth/otp/send"))
         return ok();

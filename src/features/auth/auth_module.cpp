@@ -3,9 +3,11 @@
 #include "core/permissions/permission_providers.h"
 #include "core/random_source.h"
 #include "features/auth/ui/frame/auth_frame.h"
+#include "features/auth/ui/otp/otp_screen.h"
 #include "features/auth/ui/pin_code/lock_backdrop.h"
 #include "features/auth/ui/pin_code/pin_dialog_opener.h"
 #include "features/auth/ui/pin_code_dialog.h"
+#include "features/auth/ui/welcome/welcome_screen.h"
 #include "routing/app_router_provider.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
@@ -36,6 +38,18 @@ void registerAuthScreens(ScreenRegistrar& registrar, ProviderContainer& containe
     registrar.registerScreen(screens::pinCodeDialog,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) {
                                  return buildStaffSelection(container, request, parent);
+                             });
+    registrar.registerScreen(screens::welcomeScreen, [&container](const ScreenRequest& request, const RouteState&,
+                                                                  QWidget* parent) -> QWidget* {
+        return new WelcomeScreen(container, request.arguments.value(QStringLiteral("passwordReset")).toBool(), parent);
+    });
+    registrar.registerScreen(screens::usernamePasswordSignInScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new UsernamePasswordSignInScreen(container, parent);
+                             });
+    registrar.registerScreen(screens::otpScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new OtpScreen(container, parent);
                              });
 }
 

@@ -81,7 +81,7 @@ TEST(AuthPasswordFieldTest, StartsHiddenEveryTimeAndTheEyeFlipsIt)
         EXPECT_EQ(field.field()->echoMode(), QLineEdit::Normal);
         EXPECT_EQ(field.toggle()->toolTip(), "Hide password");
     }
-    AuthPasswordField fresh(new QLineEdit, {.label = "New password", .isNewPassword = true});
+    AuthPasswordField fresh(new QLineEdit, {.label = "New password", .helperText = {}, .isNewPassword = true});
     EXPECT_EQ(fresh.autofillHint(), "newPassword");
     QStringList submitted;
     QObject::connect(&fresh, &AuthPasswordField::submitted, [&](const QString& text) { submitted << text; });
@@ -97,6 +97,8 @@ struct FramedPage {
     QWidget* content = new QWidget;
     AuthShell* shell;
     AuthScaffold* scaffold;
+    PhoneEmailInput* email;
+    AuthPasswordField* password;
 
     FramedPage()
     {
@@ -106,8 +108,10 @@ struct FramedPage {
         auto* heading = new QLabel("Sign in");
         heading->setAlignment(Qt::AlignCenter);
         column->addWidget(heading);
-        column->addWidget(new PhoneEmailInput(container, new QLineEdit("sam@harbourcafe.nz"), {}));
-        column->addWidget(new AuthPasswordField(new QLineEdit, {.label = "Password"}));
+        email = new PhoneEmailInput(container, new QLineEdit("sam@harbourcafe.nz"), {});
+        column->addWidget(email);
+        password = new AuthPasswordField(new QLineEdit, {.label = "Password", .helperText = {}});
+        column->addWidget(password);
         column->addWidget(new AuthPrimaryButton("Continue"));
         scaffold = new AuthScaffold(content);
         shell = new AuthShell(scaffold, random);
@@ -137,6 +141,36 @@ TEST(AuthScaffoldTest, ScrollsOnAShortWindowAndCentresTheCardOnATallOne)
     const QRect stamp = page.shell->versionStamp()->geometry();
     EXPECT_EQ(stamp.left(), 16);
     EXPECT_EQ(page.shell->backdrop()->height() - stamp.bottom() - 1, 12);
+}
+
+TEST(AuthFieldIconsTest, SitCentredInTheFieldAndClearOfItsText)
+{
+    ReducedMotion::setOverride(true);
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    FramedPage page;
+    page.shell->resize(720, 820);
+    page.shell->show();
+    QApplication::processEvents();
+    const std::pair<QLineEdit*, QAction*> icons[] = {
+        {page.email->field(), page.email->field()->findChild<QAction*>()},
+        {page.password->field(), page.password->toggle()},
+    };
+    for (const auto& [field, action] : icons) {
+        ASSERT_NE(action, nullptr);
+        const QRect icon = fieldIconGeometry(field, action);
+        ASSERT_FALSE(icon.isEmpty());
+        EXPECT_TRUE(field->rect().adjusted(4, 4, -4, -4).contains(icon)) << field->placeholderText().toStdString();
+        EXPECT_LE(std::abs(icon.center().y() - field->rect().center().y()), 1);
+    }
+    // The address starts after the leading icon; the password ends before the eye.
+    EXPECT_GE(page.email->field()->textMargins().left() + 8, fieldIconGeometry(icons[0].first, icons[0].second).right());
+    EXPECT_GE(page.password->field()->textMargins().right() + 8,
+              page.password->field()->width() - fieldIconGeometry(icons[1].first, icons[1].second).left());
+    // The eye is a button: a press shows the password.
+    QTest::mouseClick(page.password->field()->childAt(fieldIconGeometry(icons[1].first, icons[1].second).center()),
+                      Qt::LeftButton);
+    EXPECT_FALSE(page.password->obscured());
 }
 
 class SignInFrameLooks : public testing::TestWithParam<std::pair<const char*, bool>> {};

@@ -8,6 +8,7 @@
 #include "core/current_staff_id.h"
 #include "core/device_preferences.h"
 #include "core/session_persistence_service.h"
+#include "exceptions/account_exceptions.h"
 #include "exceptions/app_exception.h"
 #include "exceptions/session_exceptions.h"
 #include "features/auth/data/users_repository.h"
@@ -56,9 +57,9 @@ QCoro::Task<AppUser> AuthenticationService::signIn(QString identifier, QString p
     QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> call = api.login(identifier, password, remembered);
     const AuthApiOutcome<AuthApiLoginResult> outcome = co_await call;
     if (outcome.isSessionInvalid())
-        throw AppException(QStringLiteral("Invalid email or password"));
+        throw SignInRefusedException(QStringLiteral("Invalid email or password"));
     if (outcome.isFailure())
-        failWithMessage(outcome);
+        throw SignInRefusedException(outcome.failure().message);
     const AuthApiLoginResult& login = outcome.value();
     if (!login.user)
         throw AppException(kTryAgain);

@@ -34,6 +34,7 @@ class AuthenticationService {
 public:
     explicit AuthenticationService(ProviderContainer& container) : m_container(container) {}
 
+    // A refusal fails with SignInRefusedException; no answer fails as the client raised it.
     QCoro::Task<AppUser> signIn(QString identifier, QString password, bool remembered);
     // The remember flag, the user, the operator flag and the first background time, in that order.
     QCoro::Task<void> establishSession(bool admin, bool remembered, QString userId);

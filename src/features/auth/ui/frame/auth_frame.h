@@ -6,7 +6,9 @@
 #include "core/clock.h"
 #include "core/theme/oklch.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QMargins>
 #include <QPushButton>
 #include <QScrollArea>
@@ -14,7 +16,6 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
 
 namespace brelvo {
 
@@ -22,6 +23,18 @@ class Backdrop;
 class ProgressSpinner;
 class RandomSource;
 class VersionStamp;
+
+// Icons inside a field of these pages, centred in its height. QLineEdit's own side widgets
+// (addAction) are placed for a plain frame and land low and to the right inside the theme's
+// padded, rounded field, a trailing one cut off at the edge; these follow the field's own size.
+// A decoration: presses go to the field. The returned action carries its icon.
+QAction* addFieldIcon(QLineEdit* field, const QIcon& icon, QLineEdit::ActionPosition position);
+// A button showing the action's icon and tooltip; a press triggers the action.
+QAction* addFieldButton(QLineEdit* field, QLineEdit::ActionPosition position);
+
+// The icon's square inside the field, for tests of the placement.
+QRect fieldIconGeometry(const QLineEdit* field, const QAction* action);
+
 
 // The animated backdrop, the version stamp at its foot, and the current page over both. Moving
 // between signed-out pages swaps only the page, so the backdrop stays.

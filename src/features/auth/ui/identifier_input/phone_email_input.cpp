@@ -2,6 +2,7 @@
 
 #include "common_widgets/pos_icon.h"
 #include "core/theme/text_role.h"
+#include "features/auth/ui/frame/auth_frame.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -101,7 +102,7 @@ PhoneEmailInput::PhoneEmailInput(ProviderContainer& container, QLineEdit* contro
     m_field->setAccessibleName(m_options.hintText);
     m_field->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_field->setProperty("autofill", QStringList{QStringLiteral("email"), QStringLiteral("username")});
-    m_field->addAction(posIcon(PosIcon::email), QLineEdit::LeadingPosition);
+    addFieldIcon(m_field, posIcon(PosIcon::email), QLineEdit::LeadingPosition);
     layout->addWidget(m_field);
     m_error = new QLabel(this);
     m_error->setWordWrap(true);

@@ -1,0 +1,29 @@
+#pragma once
+
+// The audit records of signing in; the pages never wait for them, and their failures never
+// reach a page.
+
+#include "core/async/start_detached.h"
+#include "core/audit_service.h"
+#include "core/di/provider_container.h"
+#include "features/auth/model/app_user.h"
+
+#include <QJsonObject>
+
+namespace brelvo {
+
+// "First Last", trimmed, as the records name a user.
+inline QString auditUserName(const AppUser& user)
+{
+    return (user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
+}
+
+inline void logSignInEvent(ProviderContainer& container, AuditAction action, QJsonObject details)
+{
+    try {
+        startDetached(container.read(auditServiceProvider).logEvent(action, std::move(details)));
+    } catch (...) {
+    }
+}
+
+}  // namespace brelvo
