@@ -52,12 +52,13 @@ CartService::CartService(ProviderContainer& container)
 
 QCoro::Task<Cart> CartService::fetchCart()
 {
+    // A copy made here: QCoro's co_return moves from a non-const lvalue, which would empty the cart.
     if (m_cart)
-        co_return *m_cart;
+        co_return Cart(*m_cart);
     Cart stored = co_await m_container.read(currentCartLocalRepositoryProvider).fetchCart();
     if (!m_cart)
         m_cart = stored;
-    co_return *m_cart;
+    co_return Cart(*m_cart);
 }
 
 QCoro::Task<void> CartService::writeLocal(const Cart& cart)
