@@ -8,6 +8,7 @@
 
 #include "core/audit_repository.h"
 #include "core/audit_service.h"
+#include "core/audit_sync_repository.h"
 #include "core/audit_trail.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
@@ -15,6 +16,7 @@
 #include "core/document_database.h"
 #include "core/local_event_log.h"
 #include "core/sync_coordinator.h"
+#include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/data/orders_local_cache.h"
@@ -113,6 +115,9 @@ struct Till {
         kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
         kept.push_back(container->listen(currentUserProvider, [](const auto&) {}));
         QCoreApplication::processEvents();
+        kept.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
+                                                  AuditSyncRepository::entityType, auditSyncRepositoryProvider));
+        container->read(cartRemoteSyncQueueProvider);   // registers "cart"
         // Only the local writes are timed.
         container->read(syncCoordinatorProvider).dispose();
         await(container->read(currentCartLocalRepositoryProvider).setCart(fiftyLines(clock)));
