@@ -6,6 +6,8 @@
 // per change, plus half of that and 1 ms for the work between commits. Run by hand:
 //   build/bench/bench_cart_service
 
+#include "bench_await.h"
+
 #include "core/audit_repository.h"
 #include "core/audit_service.h"
 #include "core/audit_sync_repository.h"
@@ -32,6 +34,7 @@
 #include <cstdio>
 
 using namespace brelvo;
+using brelvo::bench::await;
 
 namespace {
 
@@ -40,29 +43,6 @@ constexpr int kLines = 50;
 double g_floorMs = 0;
 double g_changeMs = 0;
 double g_commitsPerChange = 0;
-
-QCoro::Task<void> drive(QCoro::Task<void> work, std::exception_ptr* failed, bool* finished, QEventLoop* loop)
-{
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        *failed = std::current_exception();
-    }
-    *finished = true;
-    loop->quit();
-}
-
-void await(QCoro::Task<void> task)
-{
-    std::exception_ptr error;
-    bool finished = false;
-    QEventLoop loop;
-    auto driver = drive(std::move(task), &error, &finished, &loop);
-    if (!finished)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-}
 
 CartItem benchLine(int i, double quantity)
 {
