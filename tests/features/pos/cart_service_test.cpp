@@ -3,7 +3,10 @@
 #include "recording_audit.h"
 #include "run_task.h"
 
+#include "core/audit_repository.h"
+#include "core/audit_sync_repository.h"
 #include "core/clock_provider.h"
+#include "core/connectivity_notifier.h"
 #include "core/cloud_table.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
@@ -114,6 +117,10 @@ QString refusal(QCoro::Task<void> task)
 // the relay to DynamoDB Local is cut.
 class CartServiceTest : public testing::Test, protected test::QueueOverCutCloud {
 protected:
+    // The audit trail proper, with its table on DynamoDB Local, in place of the recording one.
+    virtual bool realAudit() const { return false; }
+    virtual QString auditTableName() const { return table.name(); }
+
     std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
     std::shared_ptr<CartTestCustomers> customers = std::make_shared<CartTestCustomers>();
     std::shared_ptr<CartTestVouchers> vouchers = std::make_shared<CartTestVouchers>();
@@ -131,7 +138,6 @@ protected:
         std::vector<Override> overrides{
             clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
             localEventLogProvider.overrideWithValue(log),
-            currentUserProvider.overrideWithValue(std::optional<AppUser>()),
             currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
             ordersLocalCacheProvider.overrideWith(
                 [this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
@@ -142,21 +148,45 @@ protected:
             currentCartLocalRepositoryProvider.overrideWith(
                 [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
             localPaymentsRepositoryProvider.overrideWithValue(payments),
-            auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)),
             customersRemoteRepositoryProvider.overrideWithValue(std::shared_ptr<CustomersRemoteRepository>(customers)),
             customersCachedRepositoryProvider.overrideWithValue(std::shared_ptr<CustomersCachedRepository>(customers)),
             voucherServiceProvider.overrideWithValue(std::shared_ptr<VoucherService>(vouchers)),
             voucherIssueSyncRepositoryProvider.overrideWithValue(std::shared_ptr<VoucherIssueSyncRepository>(vouchers)),
             tillCodesRepositoryProvider.overrideWithValue(std::shared_ptr<TillCodesRepository>(codes)),
             stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(codes))};
+        if (realAudit()) {
+            AppUser ana;
+            ana.id = QStringLiteral("u1");
+            ana.firstName = QStringLiteral("Ana");
+            overrides.push_back(currentUserProvider.overrideWithValue(std::optional<AppUser>(ana)));
+            overrides.push_back(auditRepositoryProvider.overrideWith([this](Ref&) {
+                const QString name = auditTableName();
+                return std::make_unique<AuditRepository>(
+                    DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; }),
+                    clock);
+            }));
+        } else {
+            overrides.push_back(currentUserProvider.overrideWithValue(std::optional<AppUser>()));
+            overrides.push_back(auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)));
+        }
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
         container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
         container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
-        kept = container->listen(currentSiteProvider, [](const auto&) {});
-        ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }, 5s));
+        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
+        kept.push_back(container->listen(currentUserProvider, [](const auto&) {}));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return container->read(currentSiteProvider).hasValue() && container->read(currentUserProvider).hasValue(); },
+            5s));
+        if (realAudit())
+            kept.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
+                                                      AuditSyncRepository::entityType, auditSyncRepositoryProvider));
     }
-    void TearDown() override { container.reset(); }
+    void TearDown() override
+    {
+        kept.clear();
+        container.reset();
+    }
 
     CartService& service() { return container->read(cartServiceProvider); }
     Cart stored() { return test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart()); }
@@ -210,7 +240,7 @@ protected:
     }
     CartPayment accountPayment(double amount) { return pay(amount, PaymentType::account); }
 
-    ProviderSubscription kept;
+    std::vector<ProviderSubscription> kept;
 };
 
 TEST_F(CartServiceTest, TwoAddItemsIssuedBackToBackBothLandInCallOrder)
@@ -577,6 +607,43 @@ TEST_F(CartServiceTest, FirstItemAddedIsRaisedOnceAndTheStartingCartRaisesNothin
     EXPECT_EQ(heard[1].cartId, stored().id);
     EXPECT_EQ(heard[2].type, CartEventType::paymentStarted);
     EXPECT_TRUE(heard[2].toString().startsWith("CartEvent(CartEventType.paymentStarted at 2026-03-02T09:00:00.000"));
+}
+
+class CartHistoryTest : public CartServiceTest {
+protected:
+    bool realAudit() const override { return true; }
+    // Apart from the orders, as the audit table is in the application.
+    QString auditTableName() const override { return audits.name(); }
+    test::TestTable audits;
+
+    // As the history screen reads it: the order's member invalidated first.
+    QList<AuditEvent> history(const QString& orderId)
+    {
+        container->invalidate(cartAuditEventsProvider(orderId));
+        const ProviderSubscription reading = container->listen(cartAuditEventsProvider(orderId), [](const auto&) {});
+        EXPECT_TRUE(test::waitUntil([&] { return !container->read(cartAuditEventsProvider(orderId)).isLoading(); }, 15s));
+        return container->read(cartAuditEventsProvider(orderId)).value();
+    }
+};
+
+TEST_F(CartHistoryTest, AnOrdersHistoryShowsAChangeMadeOfflineOnceBeforeAndAfterItIsSent)
+{
+    test::runTask(service().addItem(line("l1", 5)));
+    const QString orderId = stored().id;
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+    relay.restore();
+
+    QList<AuditEvent> events = history(orderId);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].action, AuditAction::cartItemAdded);
+    EXPECT_EQ(events[0].entityType, "ORDER");
+
+    clock.advance(1min);
+    test::runTask(container->read(syncCoordinatorProvider).drain(true));
+    ASSERT_TRUE(test::waitUntil([&] { return log->getPendingCount() == 0; }, 20s));
+    events = history(orderId);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].action, AuditAction::cartItemAdded);
 }
 
 }  // namespace
