@@ -14,7 +14,7 @@ namespace {
 using CartValue = AsyncValue<std::optional<Cart>>;
 
 // The cart a state carries, also while it loads again.
-std::optional<Cart> carriedCart(const CartValue& value)
+std::optional<Cart> cartOfState(const CartValue& value)
 {
     const std::optional<Cart>* cart = value.latestValue();
     return cart ? *cart : std::nullopt;
@@ -45,7 +45,7 @@ QCoro::Task<void> emitWaiting(LocalPaymentsRepository& payments, QString cartId,
 
 // Only the id counts: a change of the cart's lines does not restart the watch.
 const Provider<std::optional<QString>> currentCartIdProvider{AutoDispose, [](Ref& ref) {
-    const std::optional<Cart> cart = carriedCart(ref.watch(cartProvider));
+    const std::optional<Cart> cart = cartOfState(ref.watch(cartProvider));
     return cart ? std::optional(cart->id) : std::nullopt;
 }};
 
@@ -68,16 +68,16 @@ QCoro::Task<void> cardWaitingStream(Ref& ref, StreamSink<bool> sink)
 const StreamProvider<std::optional<Cart>> cartProvider{&currentCartStream};
 
 const Provider<double> cartTotalProvider{AutoDispose, [](Ref& ref) {
-    return carriedCart(ref.watch(cartProvider)).value_or(Cart()).totalDue();
+    return cartOfState(ref.watch(cartProvider)).value_or(Cart()).totalDue();
 }};
 
 const Provider<double> cartBalanceProvider{AutoDispose, [](Ref& ref) {
-    return carriedCart(ref.watch(cartProvider)).value_or(Cart()).totalBalance();
+    return cartOfState(ref.watch(cartProvider)).value_or(Cart()).totalBalance();
 }};
 
 const Provider<double> cartBalancePaymentProvider{AutoDispose, [](Ref& ref) {
     const std::optional<SplitPayment>& split = ref.watch(cartSplitPaymentProvider);
-    const std::optional<Cart> cart = carriedCart(ref.watch(cartProvider));
+    const std::optional<Cart> cart = cartOfState(ref.watch(cartProvider));
     if (split && cart && split->isFor(*cart)) {
         if (split->people)
             return split->shareFor(*cart);
