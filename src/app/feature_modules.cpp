@@ -12,8 +12,9 @@ namespace brelvo {
 
 const FeatureModules& featureModules()
 {
+    // The till before the products: start-up keeps the current cart alive before the product ticker.
     static const FeatureModules modules{
-        &settingsModule, &authModule, &productsModule, &posModule, &printModule, &tablesModule, &foodSafetyModule,
+        &settingsModule, &authModule, &posModule, &productsModule, &printModule, &tablesModule, &foodSafetyModule,
     };
     return modules;
 }

@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 
 #include <unordered_map>
+#include <vector>
 
 namespace brelvo {
 
@@ -47,6 +48,19 @@ public:
             member.m_familyArgument = &stable;
         }
         return *found->second;
+    }
+
+    // Drops the value of every member the container holds, as `invalidate` does for one.
+    void invalidateAll(ProviderContainer& container) const
+    {
+        // A rebuild may add members, so the ones to drop are taken first.
+        std::vector<const P*> held;
+        for (const auto& [argument, member] : m_members) {
+            if (container.exists(*member))
+                held.push_back(member.get());
+        }
+        for (const P* member : held)
+            container.invalidate(*member);
     }
 
 protected:

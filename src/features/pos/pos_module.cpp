@@ -2,6 +2,8 @@
 
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
+#include "features/pos/services/cart_events_service.h"
+#include "features/pos/services/cart_providers.h"
 
 #include <memory>
 
@@ -16,6 +18,11 @@ const FeatureModule posModule{
     .createStoreRepositories = [](DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings) {
         bindings.push_back(localPaymentsRepositoryProvider.overrideWithValue(
             std::make_shared<LocalPaymentsRepository>(database, clock)));
+    },
+    // Right after the signed-in user: the current cart is read and its events are raised from then on.
+    .keepAlive = [](ProviderContainer& container, KeptAlive& kept) {
+        kept.push_back(container.listen(cartProvider, [](const auto&) {}));
+        kept.push_back(container.listen(cartEventsServiceProvider, [](const auto&) {}));
     },
 };
 

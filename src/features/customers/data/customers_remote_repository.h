@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/di/provider.h"
+#include "features/customers/model/customer.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace brelvo {
+
+// The current site's customers in the cloud table.
+class CustomersRemoteRepository {
+public:
+    virtual ~CustomersRemoteRepository() = default;
+    // The customer row read by key; none when there is no row. Fails offline or without a loaded
+    // current site.
+    virtual QCoro::Task<std::optional<Customer>> fetchCustomer(QString id) = 0;
+};
+
+// Bound by the customers feature; until then every read fails, so callers take the local copy.
+inline const Provider<CustomersRemoteRepository> customersRemoteRepositoryProvider{
+    MustOverride{"CustomersRemoteRepository is provided by the customers feature"}};
+
+}  // namespace brelvo

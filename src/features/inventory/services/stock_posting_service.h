@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/di/provider.h"
+#include "features/pos/model/cart.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace brelvo {
+
+// Stock use of sales.
+class StockPostingService {
+public:
+    virtual ~StockPostingService() = default;
+    // Posts a fully paid cart's stock use and reverses an earlier posting of any other cart,
+    // when the site keeps inventory. Never fails.
+    virtual QCoro::Task<void> onCartPersisted(Cart cart) = 0;
+};
+
+// No site keeps inventory on this till yet: nothing is posted.
+class NoStockPosting : public StockPostingService {
+public:
+    QCoro::Task<void> onCartPersisted(Cart) override { co_return; }
+};
+
+inline const Provider<StockPostingService> stockPostingServiceProvider{
+    [](Ref&) { return std::shared_ptr<StockPostingService>(std::make_shared<NoStockPosting>()); }};
+
+}  // namespace brelvo
