@@ -42,11 +42,12 @@ public:
     }
 
     // The object's answer, headers (its metadata among them) and body included.
-    HttpResponse get(const QString& key) const
+    HttpResponse get(const QString& key, const QByteArray& verb = "GET") const
     {
         HttpClient http;
-        return runTask(http.send(request(key), "GET", {}, std::chrono::seconds(10)));
+        return runTask(http.send(request(key), verb, {}, std::chrono::seconds(10)));
     }
+    bool exists(const QString& key) const { return get(key, "HEAD").status == 200; }
 
     std::unique_ptr<S3Client> client(Clock& clock = Clock::system()) const
     {
