@@ -447,4 +447,24 @@ TEST_F(SiteCleanupTest, ACompleteDeleteLeavesNoRecordOfTheSiteThatItsBackupDoesN
     EXPECT_EQ(deleted, 76);  // the product changed in place is not among them
 }
 
+TEST_F(SiteCleanupTest, ASharedProductThatCannotBeMovedAsideIsSkippedAndTheOthersGoOn)
+{
+    relay.answerWith([](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!request.header("X-Amz-Target").endsWith(".TransactWriteItems"))
+            return std::nullopt;
+        return test::HttpRelay::Answer{
+            400, R"({"__type":"com.amazonaws.dynamodb.v20120810#ValidationException","message":"Refused"})",
+            "application/x-amz-json-1.0", false};
+    });
+    const auto before = items();
+    const DeleteSiteResult result = test::runTask(repository().deleteSiteCompletely(args(false)));
+    const auto after = items();
+    EXPECT_EQ(result.deletedCounts.value("PRODUCT_SHARED"), 1);
+    EXPECT_EQ(after.value("ACCOUNT#a1|PRODUCT#only"), before.value("ACCOUNT#a1|PRODUCT#only"));
+    EXPECT_FALSE(after.contains("ACCOUNT#a1|DEL#PRODUCT#only"));
+    EXPECT_EQ(dig(after.value("ACCOUNT#a1|PRODUCT#both"), {"shops", "M"}).toObject().keys(), QStringList{"s2"});
+    EXPECT_FALSE(after.contains("ACCOUNT#a1|SITE#s1"));
+    EXPECT_EQ(result.userUpdates(), 2);
+}
+
 }  // namespace

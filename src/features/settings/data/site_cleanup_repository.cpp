@@ -7,6 +7,7 @@
 #include "features/settings/services/pub_service.h"
 #include "utils/console.h"
 #include "utils/date_extensions.h"
+#include "utils/dynamo_attributes.h"
 #include "utils/error_logger.h"
 #include "utils/ordered_json.h"
 
@@ -82,12 +83,8 @@ void cleanupReport(const SiteCleanupArgs& args, const QString& progress)
 
 QJsonValue backupNumberOrText(const QString& text)
 {
-    bool ok = false;
-    const qlonglong whole = text.toLongLong(&ok);
-    if (ok)
-        return QJsonValue(whole);
-    const double real = text.toDouble(&ok);
-    return ok ? QJsonValue(real) : QJsonValue(text);
+    const QJsonValue number = parseDynamoNumber(text);
+    return number.isNull() ? QJsonValue(text) : number;
 }
 
 std::chrono::microseconds cleanupElapsed(const Clock& clock, qint64 startMicros)
