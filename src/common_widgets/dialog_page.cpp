@@ -27,8 +27,12 @@ QDialog* DialogPage::createRoute(QWidget* over) const
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(16, 16, 16, 16);
     QWidget* content = m_builder ? m_builder() : nullptr;
-    if (content)
+    if (content) {
+        // Content that is a screen of its own (the lock screen) takes the whole window.
+        if (content->property("fillsWindow").toBool())
+            layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content);
+    }
     // Inside the window over a clear barrier; its reject() ignores taps on it.
     layInWindow(dialog, content, OverlayScrim::clear);
     return dialog;

@@ -7,7 +7,8 @@
 namespace brelvo {
 
 // A router page shown as a modal dialog over the current page, inside the widget it is made over.
-// The dialog carries the page's name, keeps its content off the window's edges, draws no barrier
+// The dialog carries the page's name, keeps its content off the window's edges (unless the content
+// sets the property "fillsWindow"), draws no barrier
 // of its own and is not dismissed from outside: only its content closes it (accept() or done()).
 class DialogPage {
 public:

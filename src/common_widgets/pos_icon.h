@@ -51,6 +51,7 @@ enum class PosIcon {
     email,
     visibility,
     visibilityOff,
+    backspace,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -25,7 +25,7 @@ const QSet<QString>& notBuiltYet()
         adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage, tablesScreen,
         salesReportsScreen, stockChangesReportScreen, notificationCenterScreen, briefingScreen,
-        myAccountScreen, otherDevicesScreen, siteSelectScreen, pinCodeDialog,
+        myAccountScreen, otherDevicesScreen, siteSelectScreen,
         usernamePasswordSignInScreen, otpScreen, linkSignInScreen, welcomeScreen, signUpScreen,
         noAccountScreen, createAccountScreen, resetPasswordOtpScreen, resetPasswordScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,

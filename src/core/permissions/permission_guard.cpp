@@ -22,6 +22,14 @@ QCoro::Task<bool> PermissionGuard::guard(Capability capability, Action action, O
         co_await action();
         co_return true;
     }
+    if (m_context.permissionService().siteLoading) {
+        if (!co_await m_context.untilSiteKnown())
+            co_return false;
+        if (canNow(capability)) {
+            co_await action();
+            co_return true;
+        }
+    }
     const Permissions required = m_context.permissionService().requiredLevelFor(capability);
     std::optional<StaffEntry> approver;
     const bool approved = co_await m_prompt.requestApproval(

@@ -19,6 +19,8 @@ public:
     virtual PermissionService permissionService() const = 0;
     virtual std::optional<QString> currentStaffId() const = 0;
     virtual QList<StaffEntry> staffList() const = 0;  // as last loaded
+    // Waits while the current site's record loads; false when it has not arrived in time.
+    virtual QCoro::Task<bool> untilSiteKnown() const { co_return true; }
 };
 
 // Asks for the PIN of somebody at `minimumLevel` or above, cancellable and dismissible. Calls
@@ -40,7 +42,8 @@ public:
     virtual QCoro::Task<void> logPermissionOverride(QJsonObject details) = 0;
 };
 
-// Runs guarded actions: at once for whoever may, after an approving PIN for anybody else.
+// Runs guarded actions: at once for whoever may, after an approving PIN for anybody else. While
+// the site's record loads its rules are not known, so a guard waits for them first.
 class PermissionGuard {
 public:
     using Action = std::function<QCoro::Task<void>()>;

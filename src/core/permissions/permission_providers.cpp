@@ -1,12 +1,16 @@
 #include "core/permissions/permission_providers.h"
 
+#include "core/async/shared_result.h"
 #include "core/audit_service.h"
+#include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/current_staff.h"
 #include "core/current_staff_id.h"
 #include "core/loaded_site.h"
 #include "core/staff_list.h"
 #include "features/settings/model/site_permissions.h"
+
+#include <QTimer>
 
 namespace brelvo {
 
@@ -35,12 +39,31 @@ const Provider<PermissionService> permissionServiceProvider{[](Ref& ref) {
     if (const auto* staff = ref.watch(currentStaffStreamProvider).valueOrNull(); staff && *staff)
         service.level = (*staff)->level();
     service.isAdmin = ref.watch(currentUserIsAdminProvider);
-    if (const std::optional<Site> site = loadedSite(ref.watch(currentSiteProvider))) {
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    if (const std::optional<Site> site = siteAsLastLoaded(ref.watch(currentSiteProvider), siteId)) {
         service.enforced = site->requireStaffAuth;
         service.requirements = siteCapabilityRequirements(*site);
+    } else {
+        // Not "not enforced": a guarded action taken now would skip the approval the site asks for.
+        service.siteLoading = siteId.has_value();
     }
     return service;
 }};
+
+QCoro::Task<bool> untilCurrentSiteKnown(ProviderContainer& container)
+{
+    if (!container.read(permissionServiceProvider).siteLoading)
+        co_return true;
+    auto known = std::make_shared<SharedResult<bool>>();
+    ProviderSubscription watching = container.listen(permissionServiceProvider, [known](const PermissionService& now) {
+        // Resumed from the event loop, not inside the provider's own update, as `settledValue` does.
+        if (!now.siteLoading)
+            QTimer::singleShot(0, [known] { known->setValue(true); });
+    });
+    TimerHandle limit = container.read(clockProvider).singleShot(kSiteWaitLimit, [known] { known->setValue(false); });
+    const bool arrived = co_await *known;
+    co_return arrived;
+}
 
 const Provider<ElevatedAccessHolder> elevatedAccessProvider{[](Ref& ref) {
     auto holder = std::make_shared<ElevatedAccessHolder>();

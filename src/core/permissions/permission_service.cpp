@@ -55,12 +55,16 @@ Permissions PermissionService::requiredLevelFor(Capability capability) const
 
 bool PermissionService::can(Capability capability) const
 {
+    if (siteLoading && !isAdmin)
+        return false;
     return evaluate(isAdmin, enforced, requiredLevelFor(capability), level);
 }
 
 bool canNow(const PermissionService& service, Capability capability,
             const std::optional<QString>& currentStaffId, const QList<StaffEntry>& staffList)
 {
+    if (service.siteLoading && !service.isAdmin)
+        return false;
     std::optional<Permissions> held;
     if (currentStaffId) {
         const auto member = std::find_if(staffList.begin(), staffList.end(),

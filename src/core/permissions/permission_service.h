@@ -39,6 +39,9 @@ struct PermissionService {
     bool enforced = false;             // the site makes staff sign in with a PIN
     bool isAdmin = false;              // the signed-in user is an operator
     CapabilityRequirements requirements;
+    // A site is chosen but its record has not arrived: its rules are not known yet, so nothing
+    // guarded is allowed, except for an operator.
+    bool siteLoading = false;
 
     Permissions requiredLevelFor(Capability capability) const;
     bool can(Capability capability) const;

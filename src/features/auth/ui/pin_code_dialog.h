@@ -1,50 +1,135 @@
 #pragma once
 
+#include "core/async/task_scope.h"
+#include "core/clock.h"
 #include "core/di/provider.h"
+#include "core/di/provider_consumer.h"
+#include "core/permissions/permissions.h"
+#include "features/settings/model/staff.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
-class QWidget;
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
 
 namespace brelvo {
 
+class BackdropCard;
 class ProviderContainer;
 
-// How the staff PIN dialog is asked to open when a staff member has to sign in at the device.
+// How the staff PIN dialog is asked to open: to make a staff member current, or with
+// `overrideMinLevel` to approve one action by somebody at that level or above.
 struct PinCodeOptions {
-    bool lock = false;                // covers the screen over a see-through barrier
+    bool lock = false;                // covers the window with the lock screen, over a see-through barrier
     bool byRequest = false;           // the user asked, so an operator is asked as well
     QString debugCallerInfo;          // names the caller in the debug log, nothing more
     bool allowCancel = false;         // offers "Close"
     bool barrierDismissible = false;  // a tap outside closes it
+    std::optional<Permissions> overrideMinLevel{};
+    std::function<void(const Staff&)> onOverrideStaff{};  // told who approved, before the result
+    QString key{};                                        // the dialog's object name, for screens that look for it
 };
 
-// The staff PIN dialog's sign-in side. Its other side, asking for a higher level's PIN to
-// approve one action, is `OverridePinPrompt` (core/permissions/permission_guard.h): one dialog,
-// two ways in, bound together when the dialog itself is built.
+// Opens the staff PIN dialog. The permission guard's approving PIN (`OverridePinPrompt`,
+// core/permissions/permission_guard.h) is this same dialog with an override level.
 class PinCodeDialogOpener {
 public:
     virtual ~PinCodeDialogOpener() = default;
-    // True when a staff member was accepted, false when it closed without one, none when it
-    // did not open.
+    // True: go ahead (a staff member was made current, the approval was granted, or no PIN is
+    // needed). False: it closed without success. None: nothing was shown (another PIN dialog is
+    // open, the calling screen is gone) or showing it failed.
     virtual QCoro::Task<std::optional<bool>> open(QWidget* context, PinCodeOptions options) = 0;
 };
 
-// Until the dialog lands nothing opens here; a device left without a staff member is sent to
-// staff selection by the route redirect.
-class NoPinCodeDialog final : public PinCodeDialogOpener {
-public:
-    QCoro::Task<std::optional<bool>> open(QWidget*, PinCodeOptions) override { co_return std::nullopt; }
-};
-
-inline const Provider<PinCodeDialogOpener> pinCodeDialogProvider{
-    [](Ref&) -> std::shared_ptr<PinCodeDialogOpener> { return std::make_shared<NoPinCodeDialog>(); }};
+// The dialog over the caller's window (features/auth/ui/pin_code/pin_dialog_opener.h).
+extern const Provider<PinCodeDialogOpener> pinCodeDialogProvider;
 
 QCoro::Task<std::optional<bool>> showPinCodeDialog(ProviderContainer& container, QWidget* context,
                                                    PinCodeOptions options);
+
+// The dialog's content: the PIN pad, or the staff picker on a site that sets `pickStaff` (never
+// for an approval). Usable inside a dialog route or as a page's content; it fills the room it is
+// given and centres its card there, scrolling when the window is small. It reports success once
+// through `onResult(true)` and never reports false: closing without success is its host's
+// closing of the route, asked for by `closeRequested`.
+class PinCodeDialog : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString key;
+        bool allowCancel = false;
+        std::optional<Permissions> overrideMinLevel;
+        std::function<void(const Staff&)> onOverrideStaff;
+    };
+
+    static constexpr int kPadCardWidth = 336;
+    static constexpr int kPickerCardWidth = 520;
+
+    PinCodeDialog(ProviderContainer& container, std::function<void(bool)> onResult, Options options,
+                  QWidget* parent = nullptr);
+
+    QString enteredDigits() const { return m_digits; }
+    bool isChecking() const { return m_checking; }
+    bool showsPicker() const { return m_picker; }
+    // Pressed on the keypad: a digit, or "<" for backspace.
+    void press(const QString& key);
+    BackdropCard* card() const { return m_card; }
+
+signals:
+    // "Close", or the route has to make way for the staff users page after a forgotten PIN.
+    void closeRequested();
+    // A press outside the card, which closes a dismissible route.
+    void barrierTapped();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* buildPad();
+    QWidget* buildPicker();
+    QWidget* bottomRow(bool withForgotPin);
+    void showDigits();
+    void refreshLock();
+    void showStaffTiles(const QList<Staff>& staff);
+    void clearDigits();
+    QCoro::Task<void> check();
+    QCoro::Task<void> signIn(Staff member, QString method);
+    QCoro::Task<void> forgotPin();
+    QCoro::Task<void> alert(QString title, QString text);
+    void succeed();
+
+    ProviderContainer& m_container;
+    Clock& m_clock;
+    std::function<void(bool)> m_onResult;
+    Options m_options;
+    bool m_picker = false;
+    QString m_digits;
+    bool m_checking = false;
+    bool m_reported = false;
+    BackdropCard* m_card = nullptr;
+    QWidget* m_page = nullptr;
+    QList<QWidget*> m_dots;
+    QWidget* m_checkingRow = nullptr;
+    QLabel* m_lockLine = nullptr;
+    QList<QAbstractButton*> m_keys;
+    QWidget* m_tiles = nullptr;
+    QWidget* m_noStaff = nullptr;
+    QWidget* m_pickerLoading = nullptr;
+    TimerHandle m_unlock;
+    ProviderConsumer m_consumer;
+    TaskScope m_tasks;   // last: goes first
+};
 
 }  // namespace brelvo

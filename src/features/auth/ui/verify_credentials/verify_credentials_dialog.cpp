@@ -183,9 +183,12 @@ void VerifyCredentialsDialog::showPassword(bool shown)
 
 QCoro::Task<std::optional<bool>> showVerifyCredentialsDialog(ProviderContainer& container, QWidget* parent)
 {
-    auto* dialog = new VerifyCredentialsDialog(container, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<VerifyCredentialsDialog> dialog = new VerifyCredentialsDialog(container, parent);
+    // Deleted once answered, not on close: deleted on close, it can go before its answer reaches
+    // this coroutine, which then never resumes.
     const int result = co_await awaitDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
     if (result == 1)
         co_return true;
     if (result == 0)
