@@ -103,12 +103,17 @@ QCoro::Task<QueryPage> DynamoService::queryPage(IndexQuery query)
         request.insert("Limit", *query.limit);
     if (!query.startKey.isEmpty())
         request.insert("ExclusiveStartKey", query.startKey);
-    const QJsonObject answer = co_await m_client->call(QStringLiteral("Query"), request, m_cancel);
+    const QJsonObject answer = co_await sendOnce(QStringLiteral("Query"), request);
     QueryPage page;
     for (const QJsonValue& item : answer.value("Items").toArray())
         page.items.append(item.toObject());
     page.lastKey = answer.value("LastEvaluatedKey").toObject();
     co_return page;
+}
+
+QCoro::Task<QJsonObject> DynamoService::sendOnce(QString operation, QJsonObject body)
+{
+    co_return co_await m_client->call(std::move(operation), std::move(body), m_cancel);
 }
 
 QCoro::Task<void> DynamoService::upsertItem(QJsonObject item)

@@ -97,6 +97,10 @@ public:
     QCoro::Task<QList<QJsonObject>> fetchList(QString pk, QString prefix, FetchListOptions options = {});
     // One page, sent to the client once: no repeat on expired credentials.
     QCoro::Task<QueryPage> queryPage(IndexQuery query);
+    // Any operation, sent to the client once as it is given: for bulk work that reads and
+    // writes the table itself and is restarted as a whole when it fails.
+    QCoro::Task<QJsonObject> sendOnce(QString operation, QJsonObject body);
+    QString tableName() const { return m_tableName(); }
     QCoro::Task<void> upsertItem(QJsonObject item);
     QCoro::Task<void> putItemIf(QJsonObject item, QString condition, QJsonObject values);
     QCoro::Task<void> updateItem(QString pk, QString sk, std::optional<QJsonObject> names,

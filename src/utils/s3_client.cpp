@@ -15,6 +15,15 @@ QString xmlField(const QByteArray& body, const QString& name)
     return field.match(QString::fromUtf8(body)).captured(1);
 }
 
+QByteArray metadataHeaderValue(const QString& value)
+{
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return "=?UTF-8?B?" + value.toUtf8().toBase64() + "?=";
+    }
+    return value.toLatin1();
+}
+
 }  // namespace
 
 S3Exception::S3Exception(QString code, QString message, int status)
@@ -74,12 +83,14 @@ QCoro::Task<HttpResponse> S3Client::send(QUrl url, QByteArray verb, QByteArray b
 }
 
 QCoro::Task<void> S3Client::putObject(QString bucket, QString key, QByteArray body, QByteArray contentType,
-                                      QByteArray serverSideEncryption)
+                                      QByteArray serverSideEncryption, QList<QPair<QString, QString>> metadata)
 {
     const QUrl url = objectUrl(bucket, key);
     QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", contentType}};
     if (!serverSideEncryption.isEmpty())
         headers.append({"x-amz-server-side-encryption", serverSideEncryption});
+    for (const auto& [name, value] : metadata)
+        headers.append({"x-amz-meta-" + name.toLower().toLatin1(), metadataHeaderValue(value)});
     co_await send(url, "PUT", body, headers);
 }
 

@@ -8,6 +8,8 @@
 #include "utils/http_client.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -41,9 +43,11 @@ public:
              Clock& clock = Clock::system(), std::chrono::milliseconds timeout = defaultTimeout);
 
     // Throws std::invalid_argument for a key with a "." or ".." segment: the network layer
-    // would resolve it and touch another object than the one named.
+    // would resolve it and touch another object than the one named. `metadata` goes as the
+    // object's user metadata, in order; a value that is not plain ASCII is sent encoded-word
+    // (RFC 2047), as object storage asks of header values.
     QCoro::Task<void> putObject(QString bucket, QString key, QByteArray body, QByteArray contentType,
-                                QByteArray serverSideEncryption = {});
+                                QByteArray serverSideEncryption = {}, QList<QPair<QString, QString>> metadata = {});
     QCoro::Task<void> deleteObject(QString bucket, QString key);
 
     static QUrl endpointOverride();

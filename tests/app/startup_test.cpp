@@ -1,20 +1,19 @@
+#include "app/feature_modules.h"
 #include "app/startup.h"
 #include "common_widgets/panel_prefs.h"
 #include "common_widgets/version_stamp.h"
+#include "core/async/start_detached.h"
 #include "core/auth_providers.h"
 #include "core/aws_credential_provider.h"
 #include "core/current_session.h"
 #include "core/current_staff_id.h"
+#include "core/current_user.h"
 #include "core/device_preferences.h"
 #include "features/auth/ui/welcome/welcome_screen.h"
-#include "layout/route_page.h"
-#include "layout/router_view.h"
-#include "routing/screen_registrar.h"
-#include "routing/screen_names.h"
 #include "core/local_database.h"
-#include "core/sync_coordinator.h"
+#include "core/pending_sync_provider.h"
 #include "core/session_persistence_service.h"
-#include "core/async/start_detached.h"
+#include "core/sync_coordinator.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/pos_module.h"
@@ -22,10 +21,14 @@
 #include "features/pos/services/cart_providers.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/products_module.h"
-#include "app/feature_modules.h"
-#include "core/current_user.h"
-#include "core/pending_sync_provider.h"
+#include "features/settings/data/local_settings_repository.h"
 #include "features/settings/data/staff_list_providers.h"
+#include "features/settings/data/staff_time_sync_repository.h"
+#include "layout/placeholder_screen.h"
+#include "layout/route_page.h"
+#include "layout/router_view.h"
+#include "routing/screen_names.h"
+#include "routing/screen_registrar.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
 #include "utils/logging_providers.h"
@@ -165,6 +168,27 @@ TEST(StartupModules, ProductIsTheFirstEntityTypeRegistered)
         if (module->registerEntityTypes && !first)
             first = module;
     EXPECT_EQ(first, &productsModule);
+}
+
+TEST_F(StartupTest, TheDevicesSettingsStoreIsBoundAndClockRecordsGoThroughTheChangeQueue)
+{
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    ProviderContainer& container = *m_startup->container();
+    container.read(localSettingsRepositoryProvider).setByKey(QStringLiteral("appearance.mode"), QStringLiteral("dark"));
+    EXPECT_EQ(LocalDatabase::dbOrNull()->get(StringStore{QStringLiteral("settings")},
+                                             QStringLiteral("appearance.mode")),
+              QJsonValue(QStringLiteral("dark")));
+
+    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    StaffTimeSyncRepository& times = container.read(staffTimeSyncRepositoryProvider);
+    const StaffTime checkIn{QStringLiteral("st1"), m_clock.now()};
+    test::runTask(times.record(checkIn, QStringLiteral("s1")));  // refused for an entity type nobody registered
+    ASSERT_TRUE(times.read(QStringLiteral("s1"), QStringLiteral("st1")).has_value());
+    EXPECT_EQ(times.read(QStringLiteral("s1"), QStringLiteral("st1"))->size(), 1);
+    EXPECT_EQ(container.read(syncCoordinatorProvider).getPending().size(), 1);
 }
 
 TEST_F(StartupTest, ASessionTheServiceDeclaredInvalidSignsTheUserOut)

@@ -116,6 +116,11 @@ TEST(AppearanceSettingsTest, EachChangeShowsAtOnceIsStoredNormalisedAndOutlivesT
     {
         std::unique_ptr<ProviderContainer> container = store.container(SiteDefaults{"linen", "midnight"});
         AppearanceSettings& settings = container->read(appearanceSettingsProvider.notifier());
+        settings.setLightPreset(QStringLiteral("linen"));
+        EXPECT_EQ(store.stored("appearance.lightPreset"), QJsonValue("linen"));
+        settings.setLightPreset(QStringLiteral("no-such-preset"));
+        EXPECT_EQ(store.stored("appearance.lightPreset"), QJsonValue("paper"));
+        settings.setLightPreset(QStringLiteral("linen"));
         settings.setLightPreset(QStringLiteral("midnight"));  // a dark preset: no light one
         settings.setDarkPreset(QStringLiteral("espresso"));
         settings.setMode(ThemeMode::dark);

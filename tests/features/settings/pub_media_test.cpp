@@ -1,4 +1,5 @@
 #include "features/settings/site_cloud.h"
+#include "moto_bucket.h"
 #include "peers.h"
 #include "run_task.h"
 #include "session/session_fixture.h"
@@ -22,41 +23,16 @@ using namespace brelvo;
 
 namespace {
 
-QNetworkRequest motoRequest(const QString& path)
-{
-    QUrl url = test::motoEndpoint();
-    url.setPath(path);
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", test::unsignedAuthorization("BRELVOTEST", "s3", "us-east-1"));
-    request.setRawHeader("X-Amz-Date", "20260101T000000Z");
-    request.setRawHeader("X-Amz-Content-Sha256", "UNSIGNED-PAYLOAD");
-    return request;
-}
-
 // A bucket of its own on moto_server, and the media service over it.
 class PubMediaTest : public ::testing::Test {
 protected:
-    PubMediaTest()
-    {
-        if (test::sendBlocking(motoRequest("/" + bucket), "PUT").status != 200)
-            throw std::runtime_error("moto_server did not make the bucket");
-    }
-    std::unique_ptr<S3Client> client() const
-    {
-        return std::make_unique<S3Client>(
-            "us-east-1",
-            []() -> QCoro::Task<AwsCredentials> { co_return AwsCredentials{"BRELVOTEST", "secret", {}, {}}; },
-            test::motoEndpoint(), nullptr, clock);
-    }
-    HttpResponse head(const QString& key) const
-    {
-        HttpClient http;
-        return test::runTask(http.send(motoRequest("/" + bucket + "/" + key), "HEAD", {}, std::chrono::seconds(10)));
-    }
-    bool exists(const QString& key) const { return test::sendBlocking(motoRequest("/" + bucket + "/" + key), "HEAD").status == 200; }
+    std::unique_ptr<S3Client> client() const { return moto.client(clock); }
+    HttpResponse head(const QString& key) const { return moto.get(key, "HEAD"); }
+    bool exists(const QString& key) const { return moto.exists(key); }
     void put(const QString& key) const { test::runTask(client()->putObject(bucket, key, "jpeg", "image/jpeg")); }
 
-    QString bucket = QStringLiteral("brelvo-media-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    test::MotoBucket moto{"brelvo-media"};
+    QString bucket = moto.name();
     mutable test::FakeClock clock{QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC)};
     PubMediaService media{[this] { return client(); }, [this] { return bucket; }, clock};
 };
@@ -100,11 +76,23 @@ TEST_F(PubMediaTest, TheClientRefusesAKeyItCannotSendAsGiven)
     EXPECT_THROW(test::runTask(client()->deleteObject(bucket, "site/./s2/logo-1.jpg")), std::invalid_argument);
     EXPECT_FALSE(exists("site/s2/logo-1.jpg"));
     put("site/s1/a b+c.jpg");   // encoded once, signed as sent
-    QNetworkRequest list = motoRequest("/" + bucket);
+    QNetworkRequest list = moto.request();
     QUrl url = list.url();
     url.setQuery("prefix=site/s1/");
     list.setUrl(url);
     EXPECT_TRUE(test::sendBlocking(list, "GET").body.contains("<Key>site/s1/a b+c.jpg</Key>"));
+}
+
+TEST_F(PubMediaTest, TheClientStoresUserMetadataAndSendsTextBeyondAsciiAsAnEncodedWord)
+{
+    test::runTask(client()->putObject(bucket, "b.json", "{}", "application/json", {},
+                                      {{"siteName", QStringLiteral("Caf\u00e9 Kereru")}, {"recordCount", "77"}}));
+    const HttpResponse stored = head("b.json");
+    EXPECT_EQ(stored.header("x-amz-meta-recordcount"), "77");
+    const QByteArray name = stored.header("x-amz-meta-sitename");
+    ASSERT_TRUE(name.startsWith("=?UTF-8?B?") && name.endsWith("?=")) << name.constData();
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(name.mid(10, name.size() - 12))),
+              QStringLiteral("Caf\u00e9 Kereru"));
 }
 
 // Hands back one file, or nothing when the user cancels.

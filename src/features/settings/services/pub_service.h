@@ -62,9 +62,12 @@ public:
     // after the last attempt.
     QCoro::Task<std::optional<PubProfile>> mutate(PubChange change);
 
+    // Hands a web address back to the sign-in service; never fails, since the address is only
+    // held a while longer when it does.
+    QCoro::Task<void> releaseSlugQuietly(QString siteId, QString slug);
+
 private:
     QCoro::Task<void> slugViaBroker(QString action, QString siteId, QString slug);
-    QCoro::Task<void> releaseSlugQuietly(QString siteId, QString slug);
     QCoro::Task<void> setImageKey(std::optional<QString> PubProfile::*field, QString key);
 
     ProviderContainer& m_container;

@@ -1,0 +1,66 @@
+#pragma once
+
+// A bucket of the test's own on moto_server, made when the test starts, with our object-storage
+// client over it and raw reads for checking what was stored.
+
+#include "peers.h"
+#include "run_task.h"
+
+#include "core/clock.h"
+#include "utils/http_client.h"
+#include "utils/s3_client.h"
+
+#include <QRandomGenerator>
+
+#include <memory>
+#include <stdexcept>
+
+namespace brelvo::test {
+
+class MotoBucket {
+public:
+    explicit MotoBucket(const QString& prefix = QStringLiteral("brelvo-test"))
+        : m_name(
+            QStringLiteral("%1-%2").arg(prefix).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')))
+    {
+        if (sendBlocking(request(), "PUT").status != 200)
+            throw std::runtime_error("moto_server did not make the bucket");
+    }
+
+    const QString& name() const { return m_name; }
+
+    // An unsigned request for `key` of this bucket (the bucket itself when empty).
+    QNetworkRequest request(const QString& key = {}) const
+    {
+        QUrl url = motoEndpoint();
+        url.setPath("/" + m_name + (key.isEmpty() ? QString() : "/" + key));
+        QNetworkRequest request(url);
+        request.setRawHeader("Authorization", unsignedAuthorization("BRELVOTEST", "s3", "us-east-1"));
+        request.setRawHeader("X-Amz-Date", "20260101T000000Z");
+        request.setRawHeader("X-Amz-Content-Sha256", "UNSIGNED-PAYLOAD");
+        return request;
+    }
+
+    // The object's answer, headers (its metadata among them) and body included.
+    HttpResponse get(const QString& key, const QByteArray& verb = "GET") const
+    {
+        HttpClient http;
+        return runTask(http.send(request(key), verb, {}, std::chrono::seconds(10)));
+    }
+    bool exists(const QString& key) const { return get(key, "HEAD").status == 200; }
+
+    std::unique_ptr<S3Client> client(Clock& clock = Clock::system()) const
+    {
+        return std::make_unique<S3Client>(
+            "us-east-1",
+            []() -> QCoro::Task<AwsCredentials> {
+                co_return AwsCredentials{"BRELVOTEST", "secret", {}, {}};
+            },
+            motoEndpoint(), nullptr, clock);
+    }
+
+private:
+    QString m_name;
+};
+
+}  // namespace brelvo::test
