@@ -51,6 +51,20 @@ enum class PosIcon {
     email,
     visibility,
     visibilityOff,
+    check,
+    stop,
+    creditCard,
+    hourglass,
+    refresh,
+    backspace,
+    wallet,
+    giftCard,
+    basket,
+    print,
+    search,
+    callSplit,
+    remove,
+    clear,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";
