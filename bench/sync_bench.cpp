@@ -7,6 +7,7 @@
 // drain with the mark at least 0.9x the drain without. Run by hand:
 //   source scripts/lib/peers.sh; start_peers; build/bench/bench_sync; stop_peers
 
+#include "bench_await.h"
 #include "bench_table.h"
 #include "tests/sync_dynamo/ledger_sync.h"
 
@@ -29,33 +30,11 @@
 #include <utility>
 
 using namespace brelvo;
+using brelvo::bench::await;
 
 namespace {
 
 constexpr int kChanges = 1000;
-
-QCoro::Task<void> drive(QCoro::Task<void> work, std::exception_ptr* failed, bool* finished, QEventLoop* loop)
-{
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        *failed = std::current_exception();
-    }
-    *finished = true;
-    loop->quit();
-}
-
-void await(QCoro::Task<void> task)
-{
-    std::exception_ptr error;
-    bool finished = false;
-    QEventLoop loop;
-    auto driver = drive(std::move(task), &error, &finished, &loop);
-    if (!finished)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-}
 
 struct Queue {
     QTemporaryDir directory;

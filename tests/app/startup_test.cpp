@@ -17,6 +17,9 @@
 #include "core/async/start_detached.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
+#include "features/pos/pos_module.h"
+#include "features/pos/services/cart_events_service.h"
+#include "features/pos/services/cart_providers.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/products_module.h"
 #include "app/feature_modules.h"
@@ -140,6 +143,19 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
     EXPECT_NO_THROW(m_startup->container()->read(productsLocalRepositoryProvider));
     EXPECT_TRUE(m_startup->container()->exists(productsRefreshTickerProvider));
     EXPECT_TRUE(m_startup->container()->exists(productsCachedRepositoryProvider));
+    // The current cart is read and its events service runs from step 15 on.
+    EXPECT_TRUE(m_startup->container()->exists(cartProvider));
+    EXPECT_TRUE(m_startup->container()->exists(cartEventsServiceProvider));
+}
+
+TEST(StartupModules, TheCartIsKeptAliveBeforeTheProductTicker)
+{
+    const FeatureModules& modules = featureModules();
+    const auto pos = std::find(modules.begin(), modules.end(), &posModule);
+    const auto products = std::find(modules.begin(), modules.end(), &productsModule);
+    ASSERT_NE(pos, modules.end());
+    ASSERT_TRUE((*pos)->keepAlive);
+    EXPECT_LT(pos, products);
 }
 
 TEST(StartupModules, ProductIsTheFirstEntityTypeRegistered)

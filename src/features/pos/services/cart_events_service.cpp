@@ -38,6 +38,9 @@ CartEventsService::CartEventsService(ProviderContainer& container) : m_container
     m_carts = container.listen(cartProvider, [this, carried](const CartValue& previous, const CartValue& next) {
         onCartChanged(carried(previous), carried(next));
     });
+    // A record read while subscribing is that first load already.
+    if (container.read(cartProvider).latestValue())
+        m_firstChange = false;
 }
 
 CartEventsService::~CartEventsService()

@@ -17,6 +17,7 @@
 #include "features/pos/services/carts_list_providers.h"
 #include "utils/console.h"
 #include "utils/error_logger.h"
+#include "utils/record_copy.h"
 
 #include <QSet>
 
@@ -52,12 +53,13 @@ CartService::CartService(ProviderContainer& container)
 
 QCoro::Task<Cart> CartService::fetchCart()
 {
+    // A copy made here: QCoro's co_return moves from a non-const lvalue, which would empty the cart.
     if (m_cart)
-        co_return *m_cart;
+        co_return Cart(*m_cart);
     Cart stored = co_await m_container.read(currentCartLocalRepositoryProvider).fetchCart();
     if (!m_cart)
         m_cart = stored;
-    co_return *m_cart;
+    co_return Cart(*m_cart);
 }
 
 QCoro::Task<void> CartService::writeLocal(const Cart& cart)
@@ -377,14 +379,10 @@ QCoro::Task<void> CartService::applyOrderStatus(QString orderId, OrderStatus sta
         if (cart.id != orderId)
             co_return;
         cart.status = status;
-        if (stamps.acceptedAt)
-            cart.acceptedAt = stamps.acceptedAt;
-        if (stamps.acceptedBy)
-            cart.acceptedBy = stamps.acceptedBy;
-        if (stamps.rejectedAt)
-            cart.rejectedAt = stamps.rejectedAt;
-        if (stamps.rejectReason)
-            cart.rejectReason = stamps.rejectReason;
+        assignGiven(cart.acceptedAt, stamps.acceptedAt);
+        assignGiven(cart.acceptedBy, stamps.acceptedBy);
+        assignGiven(cart.rejectedAt, stamps.rejectedAt);
+        assignGiven(cart.rejectReason, stamps.rejectReason);
         // The caller writes the order row itself.
         co_await writeLocal(cart);
         m_cart = std::move(cart);

@@ -1,0 +1,583 @@
+#include "local_cloud.h"
+#include "queue_over_cut_cloud.h"
+#include "recording_audit.h"
+#include "run_task.h"
+
+#include "core/clock_provider.h"
+#include "core/cloud_table.h"
+#include "core/current_session.h"
+#include "core/current_site.h"
+#include "core/current_user.h"
+#include "core/sync_coordinator.h"
+#include "exceptions/app_exception.h"
+#include "features/customers/data/customers_cached_repository.h"
+#include "features/customers/data/customers_remote_repository.h"
+#include "features/customers/data/voucher_issue_sync_repository.h"
+#include "features/customers/services/voucher_service.h"
+#include "features/inventory/services/stock_posting_service.h"
+#include "features/online/data/till_codes_repository.h"
+#include "features/pos/data/cart_remote_sync_queue.h"
+#include "features/pos/data/current_cart_local_repository.h"
+#include "features/pos/data/local_payments_repository.h"
+#include "features/pos/data/orders_local_cache.h"
+#include "features/pos/services/cart_events_service.h"
+#include "features/pos/services/cart_providers.h"
+#include "features/pos/services/cart_service.h"
+#include "utils/http_client.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The cloud side of the customers the account checks read.
+struct CartTestCustomers : CustomersRemoteRepository, CustomersCachedRepository {
+    QHash<QString, Customer> cloud;
+    QHash<QString, Customer> local;
+    bool offline = false;
+    int cloudReads = 0;
+
+    QCoro::Task<std::optional<Customer>> fetchCustomer(QString id) override
+    {
+        ++cloudReads;
+        if (offline)
+            throw TransportException("connection refused");
+        co_return cloud.contains(id) ? std::optional(cloud.value(id)) : std::nullopt;
+    }
+    QCoro::Task<std::optional<Customer>> cachedAccountCustomer(QString id) override
+    {
+        co_return local.contains(id) ? std::optional(local.value(id)) : std::nullopt;
+    }
+};
+
+struct CartTestVouchers : VoucherService, VoucherIssueSyncRepository {
+    QStringList failingKeys;
+    QStringList issuedKeys;
+    QList<QPair<QString, double>> queuedKeys;
+    QList<double> amounts;
+
+    QCoro::Task<Voucher> issueVoucher(double amount, std::optional<QString>, std::optional<QString>, QString lineKey,
+                                      std::optional<QString>, QString, QString) override
+    {
+        amounts.append(amount);
+        if (failingKeys.contains(lineKey))
+            throw TransportException("offline");
+        issuedKeys.append(lineKey);
+        co_return Voucher{.code = lineKey, .originalValue = amount, .id = lineKey};
+    }
+    QCoro::Task<void> record(double amount, std::optional<QString>, std::optional<QString>, QString lineKey,
+                             std::optional<QString>, QString) override
+    {
+        queuedKeys.append({lineKey, amount});
+        co_return;
+    }
+};
+
+struct CartTestCodes : TillCodesRepository, StockPostingService {
+    QStringList givenBack;
+    QStringList posted;
+
+    QCoro::Task<void> giveBack(QString, CartOffer offer) override
+    {
+        givenBack.append(offer.code);
+        co_return;
+    }
+    QCoro::Task<void> onCartPersisted(Cart cart) override
+    {
+        posted.append(cart.id);
+        co_return;
+    }
+};
+
+CartItem line(const QString& id, double unitPrice, double quantity = 1)
+{
+    CartItem item{.id = id, .productId = "p-" + id, .name = "Item " + id, .basePrice = unitPrice, .quantity = quantity};
+    item.price = item.totalPrice();
+    return item;
+}
+
+QString refusal(QCoro::Task<void> task)
+{
+    try {
+        test::runTask(std::move(task));
+    } catch (const AppException& refused) {
+        return refused.userMessage();
+    }
+    return QStringLiteral("(not refused)");
+}
+
+// The cart service of site A on the fake clock, its order uploads held in the change log while
+// the relay to DynamoDB Local is cut.
+class CartServiceTest : public testing::Test, protected test::QueueOverCutCloud {
+protected:
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
+    std::shared_ptr<CartTestCustomers> customers = std::make_shared<CartTestCustomers>();
+    std::shared_ptr<CartTestVouchers> vouchers = std::make_shared<CartTestVouchers>();
+    std::shared_ptr<CartTestCodes> codes = std::make_shared<CartTestCodes>();
+    std::shared_ptr<LocalPaymentsRepository> payments = std::make_shared<LocalPaymentsRepository>(*database, clock);
+    std::unique_ptr<ProviderContainer> container;
+
+    void SetUp() override
+    {
+        relay.cut();
+        Site site;
+        site.id = QStringLiteral("A");
+        site.accountId = QStringLiteral("acc");
+        site.settings.country = &Country::au;
+        std::vector<Override> overrides{
+            clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+            localEventLogProvider.overrideWithValue(log),
+            currentUserProvider.overrideWithValue(std::optional<AppUser>()),
+            currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
+            ordersLocalCacheProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
+            dynamoServiceProvider.overrideWith([this](Ref&) {
+                const QString name = table.name();
+                return DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; });
+            }),
+            currentCartLocalRepositoryProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
+            localPaymentsRepositoryProvider.overrideWithValue(payments),
+            auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)),
+            customersRemoteRepositoryProvider.overrideWithValue(std::shared_ptr<CustomersRemoteRepository>(customers)),
+            customersCachedRepositoryProvider.overrideWithValue(std::shared_ptr<CustomersCachedRepository>(customers)),
+            voucherServiceProvider.overrideWithValue(std::shared_ptr<VoucherService>(vouchers)),
+            voucherIssueSyncRepositoryProvider.overrideWithValue(std::shared_ptr<VoucherIssueSyncRepository>(vouchers)),
+            tillCodesRepositoryProvider.overrideWithValue(std::shared_ptr<TillCodesRepository>(codes)),
+            stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(codes))};
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        kept = container->listen(currentSiteProvider, [](const auto&) {});
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }, 5s));
+    }
+    void TearDown() override { container.reset(); }
+
+    CartService& service() { return container->read(cartServiceProvider); }
+    Cart stored() { return test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart()); }
+    void store(const Cart& cart) { test::runTask(container->read(currentCartLocalRepositoryProvider).setCart(cart)); }
+
+    // The queued order writes, oldest first: each upsert's order and entry, or a delete's id.
+    struct Upload {
+        std::optional<Cart> cart;
+        std::optional<CustomerTransaction> entry;
+        QString deletedId;
+    };
+    QList<Upload> uploads()
+    {
+        QList<Upload> found;
+        for (const SyncEvent& event : container->read(cartRemoteSyncQueueProvider).pending()) {
+            Upload upload;
+            if (event.data.value("op").toString() == "delete") {
+                upload.deletedId = event.data.value("cartId").toString();
+            } else {
+                upload.cart = Cart::fromJson(event.data.value("cart").toString().toUtf8(), clock);
+                if (event.data.contains("tx"))
+                    upload.entry = CustomerTransaction::fromJson(event.data.value("tx").toString().toUtf8());
+            }
+            found.append(upload);
+        }
+        return found;
+    }
+    std::vector<AuditAction> actions() const
+    {
+        std::vector<AuditAction> logged;
+        for (const test::RecordedEvent& event : audit->events)
+            logged.push_back(event.action);
+        return logged;
+    }
+
+    // A cart with an account customer and one line of `price`.
+    Cart accountCart(double price)
+    {
+        Cart cart = Cart::make(clock);
+        cart.account = Customer{.id = QStringLiteral("c1"), .name = QStringLiteral("Kiri")};
+        cart.items.append(line("l1", price));
+        store(cart);
+        return cart;
+    }
+    // Every payment the till records names its register.
+    CartPayment pay(double amount, PaymentType type)
+    {
+        CartPayment payment = CartPayment::make(amount, type, clock);
+        payment.registerId = QStringLiteral("R1");
+        return payment;
+    }
+    CartPayment accountPayment(double amount) { return pay(amount, PaymentType::account); }
+
+    ProviderSubscription kept;
+};
+
+TEST_F(CartServiceTest, TwoAddItemsIssuedBackToBackBothLandInCallOrder)
+{
+    QCoro::Task<void> first = service().addItem(line("l1", 5));
+    QCoro::Task<void> second = service().addItem(line("l2", 7));
+    test::runTask(std::move(first));
+    test::runTask(std::move(second));
+
+    const Cart cart = stored();
+    ASSERT_EQ(cart.items.size(), 2);
+    EXPECT_EQ(cart.items[0].id, "l1");
+    EXPECT_EQ(cart.items[1].id, "l2");
+    const QList<Upload> sent = uploads();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].cart->items.size(), 2);
+    ASSERT_EQ(audit->events.size(), 2u);
+    EXPECT_EQ(audit->events[1].action, AuditAction::cartItemAdded);
+    EXPECT_EQ(audit->events[1].details.value("itemId").toString(), "l2");
+    EXPECT_EQ(audit->events[1].details.value("price").toString(), "7.0");
+    EXPECT_EQ(audit->events[1].details.value("cartTotal").toString(), "12.00");
+    ASSERT_TRUE(test::waitUntil([&] { return codes->posted.size() == 2; }));
+}
+
+TEST_F(CartServiceTest, ARefusedChangeLeavesTheCartAsItWasAndDoesNotBlockTheNext)
+{
+    test::runTask(service().addItem(line("l1", 5)));
+    test::runTask(service().setLaybyId(QStringLiteral("LB1")));
+    EXPECT_EQ(refusal(service().addItem(line("l2", 5))), "Cannot add items to a layby order");
+    EXPECT_EQ(refusal(service().setItem(line("l1", 9))), "Cannot modify items on a layby order");
+    EXPECT_EQ(refusal(service().removeItem(line("l1", 5))), "Cannot remove items from a layby order");
+    EXPECT_EQ(refusal(service().setCashout(20)), "Cannot add cashout to a layby order");
+    test::runTask(service().setLaybyId(std::nullopt));
+
+    CartPayment waiting = CartPayment::make(5, PaymentType::pending, clock);
+    waiting.orderId = stored().id;
+    test::runTask(payments->insertPayment(QStringLiteral("T1"), waiting));
+    EXPECT_EQ(refusal(service().addItem(line("l2", 5))),
+              "A card payment is still waiting at the eftpos machine. Check it before changing this order.");
+    test::runTask(payments->deletePayment(QStringLiteral("T1")));
+
+    test::runTask(service().addItem(line("l2", 5)));
+    EXPECT_EQ(stored().items.size(), 2);
+}
+
+TEST_F(CartServiceTest, ARefusedAccountPaymentLeavesNoPaymentAndNoCashoutAnywhere)
+{
+    accountCart(30);
+    customers->cloud.insert("c1", Customer{.id = "c1", .name = "Kiri", .balance = 10, .accountEnabled = true, .limit = 0});
+
+    EXPECT_EQ(refusal(service().addPayment(accountPayment(30), {.cashout = 20})), "Not enough credit on account");
+    // The next change writes and uploads the cart as it was before the refusal.
+    test::runTask(service().setNote(QStringLiteral("after")));
+
+    const Cart cart = stored();
+    EXPECT_TRUE(cart.payments.isEmpty());
+    EXPECT_EQ(cart.cashout, std::nullopt);
+    EXPECT_EQ(cart.note, "after");
+    const QList<Upload> sent = uploads();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].cart->payments.isEmpty());
+    EXPECT_EQ(sent[0].cart->cashout, std::nullopt);
+    EXPECT_EQ(sent[0].entry, std::nullopt);
+    EXPECT_EQ(actions(), std::vector<AuditAction>{AuditAction::noteAdded});
+}
+
+TEST_F(CartServiceTest, AnAccountPaymentIsHeldToTheLimitOnlyWhenTheCustomerCameFromTheCloud)
+{
+    struct Case {
+        const char* name;
+        std::optional<double> limit;
+        bool offline;
+        bool enabled;
+        QString refused;   // empty: the payment passes
+    };
+    const Case cases[] = {
+        {"limit -50 passes", -50, false, true, {}},
+        {"limit 0 fails", 0, false, true, "Not enough credit on account"},
+        {"offline skips the limit", 0, true, true, {}},
+        {"offline still checks the account is on", 0, true, false, "Account is disabled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Customer kiri{.id = "c1", .name = "Kiri", .balance = 10, .accountEnabled = c.enabled, .limit = c.limit};
+        customers->offline = c.offline;
+        customers->cloud.insert("c1", kiri);
+        customers->local.insert("c1", kiri);
+        const Cart cart = accountCart(30);
+        const int before = int(uploads().size());
+
+        const CartPayment payment = accountPayment(30);
+        if (!c.refused.isEmpty()) {
+            EXPECT_EQ(refusal(service().addPayment(payment)), c.refused);
+            EXPECT_EQ(int(uploads().size()), before);
+            container->invalidate(cartServiceProvider);   // the next case starts from its own record
+            continue;
+        }
+        test::runTask(service().addPayment(payment));
+        const QList<Upload> sent = uploads();
+        ASSERT_EQ(int(sent.size()), before + 1);
+        ASSERT_TRUE(sent.last().entry);
+        const CustomerTransaction& entry = *sent.last().entry;
+        EXPECT_EQ(entry.type, TransactionType::debit);
+        EXPECT_EQ(entry.amount, 30);
+        EXPECT_DOUBLE_EQ(entry.balance, -20);
+        EXPECT_EQ(entry.orderId, cart.id);
+        EXPECT_EQ(entry.paymentId, payment.id);
+        EXPECT_EQ(sent.last().cart->payments.last().accountId, "c1");
+        EXPECT_TRUE(container->read(isCartScreenLockedProvider));   // paid in full
+        container->read(isCartScreenLockedProvider.notifier()).set(false);
+        container->invalidate(cartServiceProvider);
+    }
+}
+
+TEST_F(CartServiceTest, AnAccountTopUpSoldForCashQueuesACreditEntry)
+{
+    Cart cart = Cart::make(clock);
+    cart.account = Customer{.id = "c1", .name = "Kiri"};
+    CartItem credit = line("top", 50);
+    credit.productType = ProductType::accountCredit;
+    credit.name = QStringLiteral("Account credit");
+    cart.items.append(credit);
+    store(cart);
+    customers->cloud.insert("c1", Customer{.id = "c1", .name = "Kiri", .balance = 20, .accountEnabled = true});
+
+    test::runTask(service().addPayment(pay(50, PaymentType::cash)));
+    const std::optional<CustomerTransaction> entry = uploads().last().entry;
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->type, TransactionType::credit);
+    EXPECT_EQ(entry->amount, 50);
+    EXPECT_DOUBLE_EQ(entry->balance, 70);
+    EXPECT_EQ(entry->note, "Account credit");
+
+    // An account payment of nothing reads no customer.
+    customers->cloudReads = 0;
+    Cart other = accountCart(10);
+    container->invalidate(cartServiceProvider);
+    EXPECT_EQ(refusal(service().addPayment(accountPayment(0))), "(not refused)");
+    EXPECT_EQ(customers->cloudReads, 0);
+    EXPECT_EQ(stored().id, other.id);
+}
+
+TEST_F(CartServiceTest, AnEmptyCartLeftStandingIsReplacedByANewOneOnItsFirstLine)
+{
+    const Cart old = Cart::make(clock);
+    store(old);
+    clock.advance(2min);
+    test::runTask(service().addItem(line("l1", 5)));
+
+    const Cart cart = stored();
+    EXPECT_NE(cart.id, old.id);
+    EXPECT_EQ(cart.items.size(), 1);
+    EXPECT_EQ(cart.defaultTax, Country::au.taxRate);
+    ASSERT_TRUE(test::waitUntil([&] { return uploads().size() == 2; }));
+    const QList<Upload> sent = uploads();
+    EXPECT_EQ(sent[0].deletedId, old.id);
+    EXPECT_EQ(sent[1].cart->id, cart.id);
+}
+
+TEST_F(CartServiceTest, ALockedCartTakesNoLinesUnlessTheOrderIsKeptOpen)
+{
+    test::runTask(service().addItem(line("l1", 5)));
+    test::runTask(service().addPayment(pay(5, PaymentType::cash)));
+    ASSERT_TRUE(container->read(isCartScreenLockedProvider));
+    audit->events.clear();
+
+    test::runTask(service().addItem(line("l2", 5)));
+    EXPECT_EQ(stored().items.size(), 1);
+    EXPECT_TRUE(audit->events.empty());
+
+    container->read(keepOrderOpenProvider.notifier()).set(true);
+    test::runTask(service().addItem(line("l2", 5)));
+    EXPECT_EQ(stored().items.size(), 2);
+
+    test::runTask(service().resetCurrentCart());
+    EXPECT_TRUE(stored().items.isEmpty());
+    EXPECT_FALSE(container->read(isCartScreenLockedProvider));
+    EXPECT_FALSE(container->read(keepOrderOpenProvider));
+    EXPECT_EQ(actions().back(), AuditAction::cartCreated);
+}
+
+TEST_F(CartServiceTest, APercentDiscountPastAHundredIsStoredAsAHundred)
+{
+    test::runTask(service().addItem(line("l1", 20)));
+    test::runTask(service().setDiscount(150, DiscountType::percent));
+    EXPECT_EQ(stored().discount, 100);
+    EXPECT_EQ(audit->events.back().details.value("discountValue").toDouble(), 100);
+
+    CartItem discounted = line("l1", 20);
+    discounted.discount = 150;
+    test::runTask(service().setItem(discounted));
+    const Cart cart = stored();
+    EXPECT_EQ(cart.items[0].discount, 100);
+    EXPECT_EQ(cart.items[0].price, 0);
+    EXPECT_EQ(cart.totalDue(), 0);
+    EXPECT_EQ(audit->events.back().action, AuditAction::discountApplied);
+
+    // An amount is not a percent: it stays as given.
+    test::runTask(service().setDiscount(150, DiscountType::amount));
+    EXPECT_EQ(stored().discount, 150);
+}
+
+TEST_F(CartServiceTest, ALineChangeIsAuditedAsADiscountOnlyWhenTheDiscountMoved)
+{
+    test::runTask(service().addItem(line("l1", 10)));
+    test::runTask(service().setItem(line("l1", 10, 2)));
+    EXPECT_EQ(audit->events.back().action, AuditAction::cartItemUpdated);
+    CartItem discounted = line("l1", 10, 2);
+    discounted.discount = 10;
+    test::runTask(service().setItem(discounted));
+    EXPECT_EQ(audit->events.back().action, AuditAction::discountApplied);
+    EXPECT_EQ(audit->events.back().details.value("discountType").toString(), "percentage");
+    EXPECT_EQ(audit->events.back().details.value("previousDiscount").toDouble(), 0);
+}
+
+TEST_F(CartServiceTest, AnotherCustomerUndoesLoyaltyRedemptionsAndTheSameOneKeepsThem)
+{
+    test::runTask(service().setCustomer(Customer{.id = "c1", .name = "Kiri"}));
+    test::runTask(service().addItem(line("l1", 4, 2)));
+    test::runTask(service().redeemLoyaltyItem(QStringLiteral("l1"), QStringLiteral("coffee")));
+    Cart cart = stored();
+    ASSERT_EQ(cart.items.size(), 2);
+    EXPECT_EQ(cart.items[0].quantity, 1);
+    EXPECT_EQ(cart.items[1].price, 0);
+    EXPECT_EQ(cart.items[1].loyaltyProgramId, "coffee");
+    EXPECT_NE(cart.items[1].id, cart.items[0].id);
+    test::runTask(service().applyLoyaltyValueReward(QStringLiteral("$5"), QStringLiteral("points"), 5));
+    test::runTask(service().applyLoyaltyValueReward(QStringLiteral("$5"), QStringLiteral("points"), 5));
+    EXPECT_EQ(stored().loyaltyRewards.size(), 1);
+    EXPECT_EQ(refusal(service().applyCode(CartOffer{.code = "SAVE", .type = DiscountType::amount, .value = 1})),
+              "A code cannot be used with a loyalty reward. Remove the reward first.");
+
+    test::runTask(service().setCustomer(Customer{.id = "c1", .name = "Kiri"}));
+    EXPECT_EQ(stored().items[1].loyaltyProgramId, "coffee");
+    test::runTask(service().setCustomer(Customer{.id = "c2", .name = "Aroha"}));
+    cart = stored();
+    EXPECT_EQ(cart.items[1].loyaltyProgramId, std::nullopt);
+    EXPECT_EQ(cart.items[1].price, 4);
+    EXPECT_TRUE(cart.loyaltyRewards.isEmpty());
+    EXPECT_EQ(cart.customer, "Aroha");
+}
+
+TEST_F(CartServiceTest, ACartDiscountReplacesAnAppliedCodeAndGivesItBack)
+{
+    test::runTask(service().addItem(line("l1", 20)));
+    test::runTask(service().applyCode(CartOffer{.code = "TEN", .type = DiscountType::percent, .value = 10}));
+    Cart cart = stored();
+    EXPECT_EQ(cart.discount, 2);
+    EXPECT_EQ(cart.discountType, DiscountType::amount);
+    EXPECT_EQ(cart.sourceRef, "TEN");
+    EXPECT_EQ(audit->events.back().details.value("code").toString(), "TEN");
+
+    audit->events.clear();
+    test::runTask(service().setDiscount(0, DiscountType::percent));
+    cart = stored();
+    EXPECT_EQ(cart.offer, std::nullopt);
+    EXPECT_EQ(cart.sourceRef, std::nullopt);
+    EXPECT_EQ(codes->givenBack, QStringList{"TEN"});
+    EXPECT_TRUE(audit->events.empty());   // a discount of 0 is not logged
+}
+
+TEST_F(CartServiceTest, ASaleJoinsAnOpenOrderKeepingTheOrdersOwnLines)
+{
+    Cart order = Cart::make(clock);
+    order.items = {line("shared", 3), line("o1", 4)};
+    test::runTask(container->read(cartRemoteSyncQueueProvider).enqueueUpsert(order));
+    test::runTask(service().addItem(line("shared", 99)));
+    test::runTask(service().addItem(line("s1", 5)));
+    const QString saleId = stored().id;
+
+    test::runTask(service().joinOrder(order.id));
+    const Cart joined = stored();
+    EXPECT_EQ(joined.id, order.id);
+    ASSERT_EQ(joined.items.size(), 3);
+    EXPECT_EQ(joined.items[0].price, 3);
+    EXPECT_EQ(joined.items[2].id, "s1");
+    EXPECT_EQ(audit->events.back().action, AuditAction::cartDeleted);
+    EXPECT_EQ(audit->events.back().details.value("joinedOrder").toString(), order.id);
+    ASSERT_TRUE(test::waitUntil([&] { return !uploads().isEmpty() && uploads().last().deletedId == saleId; }));
+
+    // A sale with a payment stays where it is.
+    test::runTask(service().resetCurrentCart());
+    test::runTask(service().addItem(line("s2", 5)));
+    test::runTask(service().addPayment(pay(1, PaymentType::cash)));
+    EXPECT_EQ(refusal(service().joinOrder(order.id)), "This sale cannot be added to another order.");
+}
+
+TEST_F(CartServiceTest, AnOrderThatCannotBeReadOfflineIsNeitherOpenedNorPaid)
+{
+    test::runTask(service().addItem(line("l1", 5)));
+    const QString current = stored().id;
+    EXPECT_EQ(refusal(service().resetCurrentCart(QStringLiteral("20260301000000#MISSING1"))),
+              "Can't open this order right now (you may be offline).\nTry again once back online.");
+    CartPayment payment = pay(5, PaymentType::cash);
+    EXPECT_EQ(refusal(service().addPayment(payment, {.toCartId = QStringLiteral("20260301000000#MISSING1")})),
+              "Couldn't load order #20260301000000#MISSING1 to record this payment (you may be offline). The payment "
+              "was not applied to the wrong order — retry once back online.");
+    EXPECT_EQ(stored().id, current);
+    EXPECT_TRUE(stored().payments.isEmpty());
+
+    // Opened from the recent-orders copy.
+    Cart cached = Cart::make(clock);
+    cached.items = {line("c1", 2)};
+    cached.payments = {pay(2, PaymentType::cash)};
+    test::runTask(container->read(ordersLocalCacheProvider).put(QStringLiteral("A"), cached));
+    test::runTask(service().resetCurrentCart(cached.id));
+    EXPECT_EQ(stored().id, cached.id);
+    EXPECT_TRUE(container->read(isCartScreenLockedProvider));   // paid
+}
+
+TEST_F(CartServiceTest, AFailedUploadKeepsTheChangeHereAndFailsTheCaller)
+{
+    test::runTask(service().addItem(line("l1", 5)));
+    codes->posted.clear();
+    container->read(currentUserIdProvider.notifier()).set(std::nullopt);
+    EXPECT_THROW(test::runTask(service().setNote(QStringLiteral("kept"))), SyncException);
+    EXPECT_EQ(stored().note, "kept");
+    container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    test::runTask(service().addItem(line("l2", 5)));
+    EXPECT_EQ(uploads().last().cart->note, "kept");
+    ASSERT_TRUE(test::waitUntil([&] { return codes->posted.size() == 1; }));   // the failed one posted nothing
+}
+
+TEST_F(CartServiceTest, GiftVouchersSplitALineToTheCentAndQueueWhatCannotBeIssued)
+{
+    EXPECT_EQ(CartService::voucherAmounts(3, 10), (QList<double>{3.34, 3.33, 3.33}));
+    EXPECT_EQ(CartService::voucherAmounts(2.5, 10), QList<double>{10});
+    EXPECT_EQ(CartService::voucherAmounts(std::nullopt, 25), QList<double>{25});
+
+    Cart cart = Cart::make(clock);
+    CartItem voucher = line("gv", 10.0 / 3, 3);
+    voucher.price = 10;
+    voucher.productType = ProductType::giftVoucher;
+    cart.items = {voucher, line("other", 4)};
+    store(cart);
+    vouchers->failingKeys = {"gv#1"};
+
+    const GiftVoucherIssue issue = test::runTask(service().issueGiftVouchers());
+    EXPECT_EQ(vouchers->issuedKeys, (QStringList{"gv#0", "gv#2"}));
+    EXPECT_EQ(issue.issued.size(), 2);
+    EXPECT_EQ(issue.queued, 1);
+    ASSERT_EQ(vouchers->queuedKeys.size(), 1);
+    EXPECT_EQ(vouchers->queuedKeys[0].first, "gv#1");
+    EXPECT_EQ(vouchers->queuedKeys[0].second, 3.33);
+}
+
+TEST_F(CartServiceTest, FirstItemAddedIsRaisedOnceAndTheStartingCartRaisesNothing)
+{
+    Cart standing = Cart::make(clock);
+    standing.items = {line("old", 1)};
+    store(standing);
+    CartEventsService& events = container->read(cartEventsServiceProvider);
+    QList<CartEvent> heard;
+    const CartEventsService::Subscription listening = events.listen([&](const CartEvent& event) { heard.append(event); });
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(cartProvider).hasValue(); }));
+
+    test::runTask(service().resetCurrentCart());
+    test::runTask(service().addItem(line("l1", 5)));
+    test::runTask(service().addItem(line("l2", 5)));
+    events.notifyPaymentStarted(stored().id, 10);
+    ASSERT_TRUE(test::waitUntil([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard[0].type, CartEventType::cartCreated);
+    EXPECT_EQ(heard[1].type, CartEventType::firstItemAdded);
+    EXPECT_EQ(heard[1].cartId, stored().id);
+    EXPECT_EQ(heard[2].type, CartEventType::paymentStarted);
+    EXPECT_TRUE(heard[2].toString().startsWith("CartEvent(CartEventType.paymentStarted at 2026-03-02T09:00:00.000"));
+}
+
+}  // namespace
+}  // namespace brelvo
