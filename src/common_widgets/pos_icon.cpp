@@ -54,6 +54,19 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::backspace: return 0xe14a;
     case PosIcon::markEmailRead: return 0xf18c;
     case PosIcon::password: return 0xf042;
+    case PosIcon::check: return 0xe5ca;
+    case PosIcon::stop: return 0xe047;
+    case PosIcon::creditCard: return 0xe870;
+    case PosIcon::hourglass: return 0xe88b;
+    case PosIcon::refresh: return 0xe5d5;
+    case PosIcon::wallet: return 0xe850;
+    case PosIcon::giftCard: return 0xe8f6;
+    case PosIcon::basket: return 0xe8cb;
+    case PosIcon::print: return 0xe8ad;
+    case PosIcon::search: return 0xe8b6;
+    case PosIcon::callSplit: return 0xe0b6;
+    case PosIcon::remove: return 0xe15b;
+    case PosIcon::clear: return 0xe14c;
     }
     return 0;
 }

@@ -54,6 +54,19 @@ enum class PosIcon {
     backspace,
     markEmailRead,
     password,
+    check,
+    stop,
+    creditCard,
+    hourglass,
+    refresh,
+    wallet,
+    giftCard,
+    basket,
+    print,
+    search,
+    callSplit,
+    remove,
+    clear,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -51,8 +51,9 @@ constexpr std::array<const char*, kAuditActionCount> kAuditCodes{
     "user_password_changed",
     "user_updated",
     "authentication_failed",
+    "pending_payment_discarded",
 };
-static_assert(static_cast<int>(AuditAction::authenticationFailed) + 1 == kAuditActionCount);
+static_assert(static_cast<int>(AuditAction::pendingPaymentDiscarded) + 1 == kAuditActionCount);
 
 QJsonValue optionalText(const std::optional<QString>& text)
 {

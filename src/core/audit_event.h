@@ -49,9 +49,10 @@ enum class AuditAction {
     userPasswordChanged,
     userUpdated,
     authenticationFailed,
+    pendingPaymentDiscarded,
 };
 
-inline constexpr int kAuditActionCount = 38;
+inline constexpr int kAuditActionCount = 39;
 
 // The stored code, lower snake case: "cart_deleted".
 QString auditActionCode(AuditAction action);

@@ -22,8 +22,9 @@ QJsonObject decodedApiData(const std::optional<QString>& apiData)
     return QJsonDocument::fromJson(apiData.value_or(QStringLiteral("{}")).toUtf8()).object();
 }
 
-// The member's value once it has settled; its failure rethrown.
-QCoro::Task<std::optional<PaymentApiConfig>> settledConfig(ProviderContainer& container, QString registerId)
+}  // namespace
+
+QCoro::Task<std::optional<PaymentApiConfig>> settledRegisterConfig(ProviderContainer& container, QString registerId)
 {
     const auto& member = registerPaymentConfigProvider(registerId);
     auto arrived = std::make_shared<SharedResult<bool>>();
@@ -39,8 +40,6 @@ QCoro::Task<std::optional<PaymentApiConfig>> settledConfig(ProviderContainer& co
         std::rethrow_exception(value.error());
     co_return value.value();
 }
-
-}  // namespace
 
 std::unique_ptr<PaymentApi> PaymentApiFactory::build(const PaymentApiConfig& config) const
 {
@@ -81,7 +80,7 @@ QCoro::Task<std::unique_ptr<PaymentApi>> PaymentApiFactory::createForPending(Car
     std::optional<PaymentApiConfig> config;
     if (payment.registerId && !payment.registerId->isEmpty() && !src.isEmpty()) {
         try {
-            config = co_await settledConfig(m_container, *payment.registerId);
+            config = co_await settledRegisterConfig(m_container, *payment.registerId);
         } catch (...) {
             config.reset();  // the stored JSON still names the provider
         }

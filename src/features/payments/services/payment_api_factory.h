@@ -50,6 +50,9 @@ inline const Provider<PaymentApiFactory> paymentApiFactoryProvider{[](Ref& ref) 
     return std::make_unique<PaymentApiFactory>(ref.container());
 }};
 
+// The register's terminal configuration once its read has settled; a failure is rethrown.
+QCoro::Task<std::optional<PaymentApiConfig>> settledRegisterConfig(ProviderContainer& container, QString registerId);
+
 bool isVirtualTerminalConfig(const std::optional<PaymentApiConfig>& config);
 inline bool isPracticeTerminal(const std::optional<PaymentApiConfig>& config)
 {

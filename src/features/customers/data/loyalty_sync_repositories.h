@@ -1,0 +1,47 @@
+#pragma once
+
+// Bookkeeping a finished sale queues for the customer records: a layby's paid total and an
+// account customer's loyalty. Both go through the offline change queue.
+
+#include "core/di/provider.h"
+#include "core/di/provider_container.h"
+#include "features/pos/model/cart.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace brelvo {
+
+class LaybyPaymentSyncRepository {
+public:
+    static inline const QString entityType = QStringLiteral("laybyPayment");
+
+    explicit LaybyPaymentSyncRepository(ProviderContainer& container) : m_container(container) {}
+    // Completes when the change is queued; a failure reaches the caller.
+    QCoro::Task<void> record(QString laybyId, double cartTotalPaid);
+
+private:
+    ProviderContainer& m_container;
+};
+
+class LoyaltySyncRepository {
+public:
+    static inline const QString entityType = QStringLiteral("loyalty");
+
+    explicit LoyaltySyncRepository(ProviderContainer& container) : m_container(container) {}
+    // Only for a cart with a customer account; settles its rewards and stamps once sent.
+    QCoro::Task<void> queueForCompletedOrder(Cart cart, std::optional<QString> userId);
+
+private:
+    ProviderContainer& m_container;
+};
+
+inline const Provider<LaybyPaymentSyncRepository> laybyPaymentSyncRepositoryProvider{
+    [](Ref& ref) { return std::make_unique<LaybyPaymentSyncRepository>(ref.container()); }};
+inline const Provider<LoyaltySyncRepository> loyaltySyncRepositoryProvider{
+    [](Ref& ref) { return std::make_unique<LoyaltySyncRepository>(ref.container()); }};
+
+}  // namespace brelvo

@@ -1,0 +1,136 @@
+#include "paid_sale_aftercare.h"
+
+#include "common_widgets/snack_bar.h"
+#include "core/async/start_detached.h"
+#include "core/current_site.h"
+#include "features/payments/services/payment_cart.h"
+#include "features/payments/ui/payment_stand_ins.h"
+#include "features/pos/services/cart_printer_service/cart_printer_service.h"
+#include "features/pos/services/cart_service.h"
+#include "features/print/services/print_setup_providers.h"
+#include "features/products/model/product_type.h"
+#include "features/settings/services/register_providers.h"
+#include "utils/error_logger.h"
+#include "utils/logging_providers.h"
+
+namespace brelvo {
+
+namespace {
+
+QString queuedVouchersText(int queued)
+{
+    if (queued == 1)
+        return QStringLiteral("The gift voucher will be created when the till is back online. Print it from Vouchers then.");
+    return QString::number(queued)
+           + QStringLiteral(" gift vouchers will be created when the till is back online. Print them from Vouchers then.");
+}
+
+}  // namespace
+
+WhenPaidPrints whenPaidPrintsNow(ProviderContainer& container)
+{
+    const Register till = container.read(currentRegisterProvider);
+    const PrintSetup& setup = container.read(printSetupNowProvider);
+    const std::optional<Site>* site = container.read(currentSiteProvider).latestValue();
+    const bool prePrint = site && *site ? (*site)->settings.docketsPrePrint : true;
+    const bool known = !till.id.isEmpty();
+    return WhenPaidPrints{
+        .receipt = known && !setup.printedWhenPaid(PrintJobKind::receipt, &till).isEmpty(),
+        .docket = known && !setup.printedWhenPaid(PrintJobKind::docket, &till).isEmpty(),
+        .docketsAtStart = till.docketsAsPaymentStarts.value_or(prePrint),
+    };
+}
+
+QCoro::Task<QList<Voucher>> issueVouchersIfNeeded(ProviderContainer& container, QPointer<QWidget> screen)
+{
+    const std::optional<Cart> cart = currentCartNow(container);
+    if (!cart || !cartSells(*cart, ProductType::giftVoucher))
+        co_return QList<Voucher>{};
+    QList<Voucher> issued;
+    try {
+        CartService& carts = container.read(cartServiceProvider);
+        const GiftVoucherIssue outcome = co_await carts.issueGiftVouchers();
+        issued = outcome.issued;
+        if (outcome.queued > 0 && screen)
+            SnackBar::showOn(screen, queuedVouchersText(outcome.queued));
+    } catch (...) {
+        const QString text = ErrorLogger::errorText(std::current_exception());
+        logPaymentLine(container, QStringLiteral("Failed to issue vouchers: ") + text);
+        if (screen)
+            SnackBar::showOn(screen, QStringLiteral("Warning: Failed to issue vouchers: ") + text);
+        co_return QList<Voucher>{};
+    }
+    const PaymentStandIns& standIns = container.read(paymentStandInsProvider);
+    for (const Voucher& voucher : issued) {
+        if (!screen)
+            break;
+        co_await standIns.showVoucherPrintPreview(screen, voucher);
+    }
+    co_return issued;
+}
+
+QCoro::Task<LaybyForReceipt> fetchLaybyIfNeeded(ProviderContainer& container)
+{
+    const std::optional<Cart> cart = currentCartNow(container);
+    if (!cart || !cart->laybyId)
+        co_return LaybyForReceipt{};
+    try {
+        const PaymentStandIns standIns = container.read(paymentStandInsProvider);
+        LaybyForReceipt found;
+        std::optional<Layby> layby = co_await standIns.fetchLayby(*cart->laybyId);
+        found.layby = std::move(layby);
+        if (!found.layby)
+            co_return LaybyForReceipt{};
+        const QList<LaybyTransaction> events = co_await standIns.fetchLaybyTransactions(*cart->laybyId);
+        if (!events.isEmpty())
+            found.transaction = events.front();
+        co_return found;
+    } catch (...) {
+        logPaymentLine(container, QStringLiteral("Failed to fetch layby for receipt: ")
+                                    + ErrorLogger::errorText(std::current_exception()));
+    }
+    co_return LaybyForReceipt{};
+}
+
+void startDocketPrint(ProviderContainer& container, bool autoOnly)
+{
+    startDetached([&container, autoOnly]() -> QCoro::Task<void> {
+        try {
+            const std::optional<Cart> cart = currentCartNow(container);
+            if (!cart)
+                co_return;
+            CartPrinterService& printer = container.read(cartPrinterServiceProvider);
+            const DocketPrint what = DocketPrint::changes;
+            co_await printer.printDocket(*cart, autoOnly, what);
+        } catch (...) {
+            logPaymentLine(container, QStringLiteral("Docket print failed: ") + ErrorLogger::errorText(std::current_exception()));
+        }
+    });
+}
+
+void startReceiptPrint(ProviderContainer& container, bool autoOnly, QList<Voucher> vouchers, LaybyForReceipt layby)
+{
+    startDetached([&container, autoOnly, vouchers, layby]() -> QCoro::Task<void> {
+        try {
+            const std::optional<Cart> cart = currentCartNow(container);
+            if (!cart)
+                co_return;
+            CartPrinterService& printer = container.read(cartPrinterServiceProvider);
+            co_await printer.printReceipt(*cart, autoOnly, vouchers, layby.layby, layby.transaction);
+        } catch (...) {
+            logPaymentLine(container, QStringLiteral("Receipt print failed: ") + ErrorLogger::errorText(std::current_exception()));
+        }
+    });
+}
+
+QCoro::Task<void> afterCardPaymentRecorded(ProviderContainer& container, QPointer<QWidget> screen,
+                                           WhenPaidPrints prints, LaybyForReceipt layby)
+{
+    const QList<Voucher> vouchers = co_await issueVouchersIfNeeded(container, screen);
+    if (prints.docket && !prints.docketsAtStart)
+        startDocketPrint(container, true);
+    if (prints.receipt)
+        startReceiptPrint(container, true, vouchers, layby);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,612 @@
+#include "payment_screen.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/flow_layout.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/snack_bar.h"
+#include "core/async/start_detached.h"
+#include "core/current_session.h"
+#include "core/permissions/permission_providers.h"
+#include "core/theme/text_role.h"
+#include "features/customers/data/loyalty_sync_repositories.h"
+#include "features/payments/services/payment_cart.h"
+#include "features/payments/services/payment_screen_controller.h"
+#include "features/payments/services/register_payment_config.h"
+#include "features/payments/ui/cash_over_share_dialog.h"
+#include "features/payments/ui/finalise_payment_dialog.h"
+#include "features/payments/ui/payment_navigation.h"
+#include "features/payments/ui/payment_stand_ins.h"
+#include "features/pos/services/cart_printer_service/cart_printer_service.h"
+#include "features/products/model/product_type.h"
+#include "features/settings/services/register_providers.h"
+#include "utils/currency_formatter.h"
+#include "utils/double_extensions.h"
+#include "utils/error_logger.h"
+#include "utils/logging_providers.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QJsonObject>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+namespace {
+
+const QStringList kPaymentKeys{"1", "2", "3", "4", "5", "6", "7", "8", "9", "00", "0", "<"};
+
+QPushButton* tenderButtonOf(const QString& label, int width, std::optional<PosIcon> icon = std::nullopt)
+{
+    auto* button = new QPushButton(label);
+    button->setObjectName(QStringLiteral("tender-") + label);
+    button->setFixedSize(width, 48);
+    if (icon)
+        button->setIcon(posIcon(*icon, TextTone::onAccent));
+    return button;
+}
+
+bool splitActiveFor(const std::optional<SplitPayment>& split, const std::optional<Cart>& cart)
+{
+    return split && cart && split->isFor(*cart);
+}
+
+}  // namespace
+
+PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_laybyBanner(new QLabel),
+      m_title(new QLabel),
+      m_amount(new QLineEdit),
+      m_splitButton(new QToolButton),
+      m_splitStrip(new QWidget),
+      m_splitHolder(new QVBoxLayout(m_splitStrip)),
+      m_keypad(new QWidget),
+      m_card(tenderButtonOf(QStringLiteral("Card"), 140)),
+      m_cash(tenderButtonOf(QStringLiteral("Cash"), 140)),
+      m_more(tenderButtonOf(QStringLiteral("More"), 140)),
+      m_secondRow(new QWidget),
+      m_account(tenderButtonOf(QStringLiteral("Account"), 164, PosIcon::wallet)),
+      m_manual(tenderButtonOf(QStringLiteral("Manual"), 164, PosIcon::creditCard)),
+      m_voucher(tenderButtonOf(QStringLiteral("Voucher"), 164, PosIcon::giftCard)),
+      m_layby(tenderButtonOf(QStringLiteral("Lay-by"), 164, PosIcon::basket)),
+      m_keepOpen(new QCheckBox(QStringLiteral("Keep order open"))),
+      m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
+{
+    setObjectName(QStringLiteral("paymentScreen"));
+    auto* scroll = new QScrollArea(this);
+    scroll->setProperty("clear", true);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto* body = new QWidget;
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setAlignment(Qt::AlignHCenter);
+    column->addStretch();
+
+    auto* calculator = new QWidget;
+    calculator->setFixedWidth(240);
+    auto* calc = new QVBoxLayout(calculator);
+    calc->setContentsMargins(0, 0, 0, 0);
+    setTextTone(m_laybyBanner, TextTone::accent);
+    m_laybyBanner->setAlignment(Qt::AlignCenter);
+    calc->addWidget(m_laybyBanner);
+    setTextRole(m_title, TextRole::titleMedium, TextTone::muted);
+    m_title->setAlignment(Qt::AlignCenter);
+    calc->addWidget(m_title);
+    auto* amountRow = new QHBoxLayout;
+    m_amount->setReadOnly(true);
+    m_amount->setAlignment(Qt::AlignCenter);
+    m_amount->setObjectName(QStringLiteral("paymentAmount"));
+    setTextRole(m_amount, TextRole::headlineMedium, TextTone::ink);
+    amountRow->addWidget(m_amount, 1);
+    auto* clear = new QToolButton;
+    clear->setIcon(posIcon(PosIcon::clear));
+    clear->setToolTip(QStringLiteral("Clear"));
+    connect(clear, &QToolButton::clicked, this, &PaymentScreen::onClearBtnClicked);
+    amountRow->addWidget(clear);
+    m_splitButton->setIcon(posIcon(PosIcon::callSplit));
+    connect(m_splitButton, &QToolButton::clicked, this, [this] { m_tasks.start(splitPayment()); });
+    amountRow->addWidget(m_splitButton);
+    calc->addLayout(amountRow);
+    m_splitHolder->setContentsMargins(0, 0, 0, 0);
+    calc->addWidget(m_splitStrip);
+    auto* keys = new QGridLayout(m_keypad);
+    keys->setSpacing(8);
+    for (int i = 0; i < kPaymentKeys.size(); ++i) {
+        const QString key = kPaymentKeys[i];
+        auto* button = new QPushButton(key == QStringLiteral("<") ? QString() : key);
+        button->setObjectName(QStringLiteral("key-") + key);
+        button->setFixedSize(64, 64);
+        button->setProperty("variant", "outlined");
+        if (key == QStringLiteral("<"))
+            button->setIcon(posIcon(PosIcon::backspace));
+        connect(button, &QPushButton::clicked, this, [this, key] { onCalcBtnClicked(key); });
+        keys->addWidget(button, i / 3, i % 3);
+    }
+    calc->addWidget(m_keypad, 0, Qt::AlignHCenter);
+    column->addWidget(calculator, 0, Qt::AlignHCenter);
+    column->addSpacing(32);
+
+    auto* tenders = new QVBoxLayout;
+    tenders->setSpacing(12);
+    auto* firstRow = new QHBoxLayout;
+    firstRow->setSpacing(12);
+    firstRow->addStretch();
+    firstRow->addWidget(m_card);
+    firstRow->addWidget(m_cash);
+    m_more->setProperty("variant", "outlined");
+    firstRow->addWidget(m_more);
+    firstRow->addStretch();
+    tenders->addLayout(firstRow);
+    auto* second = new FlowLayout(12, 12, m_secondRow);
+    for (QPushButton* button : {m_account, m_manual, m_voucher, m_layby})
+        second->addWidget(button);
+    m_secondRow->setVisible(false);
+    tenders->addWidget(m_secondRow);
+    column->addLayout(tenders);
+    column->addSpacing(32);
+    m_keepOpen->setToolTip(QStringLiteral("Fully paid order stays open, does not go to new order"));
+    column->addWidget(m_keepOpen, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    connect(m_card, &QPushButton::clicked, this,
+            [this] { startTender([this] { return payBtnClicked(PaymentType::card, false); }, true); });
+    connect(m_cash, &QPushButton::clicked, this,
+            [this] { startTender([this] { return payBtnClicked(PaymentType::cash, false); }, true); });
+    connect(m_account, &QPushButton::clicked, this,
+            [this] { startTender([this] { return payBtnClicked(PaymentType::account, false); }, true); });
+    connect(m_manual, &QPushButton::clicked, this,
+            [this] { startTender([this] { return payBtnClicked(PaymentType::card, true); }, true); });
+    connect(m_voucher, &QPushButton::clicked, this, [this] { startTender([this] { return voucherBtnClicked(); }, false); });
+    connect(m_layby, &QPushButton::clicked, this, [this] { m_tasks.start(onLaybyBtnClicked()); });
+    connect(m_more, &QPushButton::clicked, this, [this, scroll] {
+        m_showMore = !m_showMore;
+        refresh();
+        scroll->ensureWidgetVisible(m_showMore ? m_secondRow : m_more);
+    });
+    connect(m_keepOpen, &QCheckBox::toggled, this, [this](bool on) { setKeepOrderOpen(m_container, on); });
+
+    // The terminal's configuration is read ahead, so a card payment need not wait for it.
+    const Register till = container.read(currentRegisterProvider);
+    if (till.paymentApi && !till.paymentApi->providerName().isEmpty())
+        container.read(registerPaymentConfigProvider(till.id));
+
+    watchPaymentState(m_consumer, [this] { refresh(); });
+}
+
+QString PaymentScreen::amountText() const
+{
+    return m_amount->text();
+}
+
+QString PaymentScreen::titleText() const
+{
+    return m_title->text();
+}
+
+QPushButton* PaymentScreen::tenderButton(const QString& label) const
+{
+    return findChild<QPushButton*>(QStringLiteral("tender-") + label);
+}
+
+QPushButton* PaymentScreen::keyButton(const QString& key) const
+{
+    return findChild<QPushButton*>(QStringLiteral("key-") + key);
+}
+
+void PaymentScreen::refresh()
+{
+    const std::optional<Cart> cart = currentCartNow(m_container);
+    const double due = cartBalancePaymentNow(m_container);
+    // Every rebuild shows the amount due again.
+    m_freshEntry = true;
+    m_amount->setText(PaymentScreenController::dblToCurrency(std::abs(due)));
+    m_title->setText(due > 0 ? QStringLiteral("Payment") : QStringLiteral("Refund"));
+    const bool layby = cart && cart->laybyId;
+    m_laybyBanner->setVisible(layby);
+    if (layby) {
+        QString who = cart->account ? cart->account->name : cart->customer.value_or(QString());
+        if (who.isEmpty())
+            who = QStringLiteral("Customer");
+        m_laybyBanner->setText(QStringLiteral("Layby: ") + who);
+    }
+    // A ticked line that a payment has since settled is no longer ticked.
+    const std::optional<SplitPayment> split = splitPaymentNow(m_container);
+    if (cart && split && !split->items.isEmpty()) {
+        const QSet<QString> paid = cart->paidItemIds();
+        for (const QString& id : split->items) {
+            if (paid.contains(id)) {
+                clearSplitSelection(m_container);
+                break;
+            }
+        }
+    }
+    const bool active = splitActiveFor(splitPaymentNow(m_container), cart);
+    m_splitButton->setToolTip(active ? QStringLiteral("Stop splitting") : QStringLiteral("Split the bill"));
+    m_splitButton->setIcon(posIcon(PosIcon::callSplit, active ? TextTone::accent : TextTone::muted));
+    rebuildSplitStrip(cart);
+    updateTenders(cart);
+    const QSignalBlocker quiet(m_keepOpen);
+    m_keepOpen->setChecked(keepOrderOpenNow(m_container));
+}
+
+void PaymentScreen::updateTenders(const std::optional<Cart>& cart)
+{
+    const bool layby = cart && cart->laybyId;
+    m_more->setText(QStringLiteral("More"));
+    m_more->setIcon(posIcon(m_showMore ? PosIcon::expandLess : PosIcon::expandMore));
+    m_secondRow->setVisible(m_showMore);
+    m_account->setEnabled(cart && !cartSells(*cart, ProductType::accountCredit) && !layby);
+    m_layby->setVisible(!layby);
+}
+
+void PaymentScreen::rebuildSplitStrip(const std::optional<Cart>& cart)
+{
+    while (QLayoutItem* item = m_splitHolder->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const std::optional<SplitPayment> split = splitPaymentNow(m_container);
+    m_splitStrip->setVisible(splitActiveFor(split, cart));
+    if (!splitActiveFor(split, cart))
+        return;
+    auto* choice = new QWidget;
+    auto* row = new QHBoxLayout(choice);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* people = new QPushButton(QStringLiteral("People"));
+    auto* items = new QPushButton(QStringLiteral("Items"));
+    people->setObjectName(QStringLiteral("split-people"));
+    items->setObjectName(QStringLiteral("split-items"));
+    people->setCheckable(true);
+    items->setCheckable(true);
+    people->setChecked(split->people.has_value());
+    items->setChecked(!split->people.has_value());
+    people->setEnabled(cart->totalBalance() > 0);
+    const Cart shown = *cart;
+    connect(people, &QPushButton::clicked, this, [this, shown] { startSplitByPeople(m_container, shown, 2); });
+    connect(items, &QPushButton::clicked, this, [this, shown] { m_tasks.start(splitByItems(shown)); });
+    row->addWidget(people);
+    row->addWidget(items);
+    m_splitHolder->addWidget(choice);
+    if (!split->people) {
+        auto* hint = new QLabel(QStringLiteral("Tick the items this person is paying for"));
+        hint->setWordWrap(true);
+        hint->setAlignment(Qt::AlignCenter);
+        m_splitHolder->addWidget(hint);
+        return;
+    }
+    const int left = split->peopleLeftFor(*cart);
+    auto* counter = new QWidget;
+    auto* line = new QHBoxLayout(counter);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* fewer = new QToolButton;
+    fewer->setObjectName(QStringLiteral("split-fewer"));
+    fewer->setIcon(posIcon(PosIcon::remove));
+    fewer->setToolTip(QStringLiteral("One fewer"));
+    fewer->setEnabled(left >= 2);
+    connect(fewer, &QToolButton::clicked, this, [this, shown, left] { startSplitByPeople(m_container, shown, left - 1); });
+    auto* more = new QToolButton;
+    more->setObjectName(QStringLiteral("split-more"));
+    more->setIcon(posIcon(PosIcon::add));
+    more->setToolTip(QStringLiteral("One more"));
+    more->setEnabled(left < 99);
+    connect(more, &QToolButton::clicked, this, [this, shown, left] { startSplitByPeople(m_container, shown, left + 1); });
+    auto* middle = new QVBoxLayout;
+    auto* count = new QLabel(left == 1 ? QStringLiteral("Last to pay") : QString::number(left) + QStringLiteral(" still to pay"));
+    auto* each = new QLabel(left == 1 ? QStringLiteral("Pays what is left")
+                                      : m_container.read(currencyFormatterProvider).format(split->shareFor(*cart))
+                                            + QStringLiteral(" each"));
+    count->setObjectName(QStringLiteral("split-count"));
+    for (QLabel* label : {count, each}) {
+        label->setAlignment(Qt::AlignCenter);
+        middle->addWidget(label);
+    }
+    line->addWidget(fewer);
+    line->addLayout(middle, 1);
+    line->addWidget(more);
+    m_splitHolder->addWidget(counter);
+}
+
+void PaymentScreen::onCalcBtnClicked(const QString& key)
+{
+    const QString text = m_freshEntry ? QStringLiteral("0.00") : m_amount->text();
+    m_amount->setText(PaymentScreenController::handleCalcButtonInput(text, key));
+    m_freshEntry = false;
+}
+
+void PaymentScreen::onClearBtnClicked()
+{
+    m_amount->setText(QStringLiteral("0.00"));
+}
+
+double PaymentScreen::enteredAmount() const
+{
+    QString text = m_amount->text();
+    return text.remove(u',').toDouble();
+}
+
+void PaymentScreen::startTender(std::function<QCoro::Task<void>()> action, bool refundGuarded)
+{
+    if (m_tenderBusy)
+        return;
+    m_tenderBusy = true;
+    m_tasks.start([this, action, refundGuarded]() -> QCoro::Task<void> {
+        const CancellationToken alive = m_tasks.token();
+        ProviderContainer& container = m_container;
+        std::exception_ptr failure;
+        try {
+            // The balance may have turned negative since the page opened.
+            if (refundGuarded && cartBalancePaymentNow(container) < 0) {
+                PermissionGuard& guard = container.read(permissionGuardProvider);
+                const PermissionGuard::OnOverride noOverride;
+                const bool ran = co_await guard.guard(Capability::refund, action, noOverride);
+                Q_UNUSED(ran);
+            } else {
+                co_await action();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (alive)
+            m_tenderBusy = false;
+        if (failure)
+            std::rethrow_exception(failure);
+    });
+}
+
+QCoro::Task<void> PaymentScreen::payBtnClicked(PaymentType type, bool startWithManual)
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    const double amount = enteredAmount();
+    const std::optional<Cart> before = currentCartNow(container);
+    if (before && !startWithManual)
+        notifyPaymentStarted(container, before->id, amount);
+    const int paymentsBefore = before ? int(before->payments.size()) : 0;
+    co_await makePaymentDialog(type, amount, startWithManual);
+    if (!alive)
+        co_return;
+    m_freshEntry = true;
+    const std::optional<Cart> after = currentCartNow(container);
+    co_await completeIfPaid(after, paymentsBefore);
+}
+
+QCoro::Task<void> PaymentScreen::completeIfPaid(std::optional<Cart> cart, int paymentsBefore)
+{
+    const CancellationToken alive = m_tasks.token();
+    if (!alive)
+        co_return;
+    ProviderContainer& container = m_container;
+    const bool keepOpen = keepOrderOpenNow(container);
+    const int paymentsNow = cart ? int(cart->payments.size()) : 0;
+    if (cartBalanceNow(container) == 0 && paymentsNow > paymentsBefore) {
+        if (cart)
+            runLoyaltyOnCompleteInBackground(*cart);
+        if (!keepOpen)
+            setCartScreenLocked(container, true);
+        if (cart && cart->laybyId) {
+            co_await releaseLaybyCart(*cart, !keepOpen);
+            co_return;
+        }
+        if (!keepOpen)
+            co_await startNewCart(container);
+        if (alive)
+            backToTill(keepOpen ? std::nullopt : cart);
+        co_return;
+    }
+    if (cart && cart->laybyId && cart->totalBalance() > 0)
+        co_await releaseLaybyCart(*cart, true);
+}
+
+QCoro::Task<void> PaymentScreen::voucherBtnClicked()
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    const double balance = cartBalanceNow(container);
+    if (balance <= 0) {
+        const QString title = QStringLiteral("No balance due");
+        const QString text = QStringLiteral("There is no remaining balance to pay with voucher.");
+        co_await showAlertDialog(this, title, text);
+        co_return;
+    }
+    const std::optional<Cart> before = currentCartNow(container);
+    const int paymentsBefore = before ? int(before->payments.size()) : 0;
+    const PaymentStandIns standIns = container.read(paymentStandInsProvider);
+    const std::optional<CartPayment> payment = co_await standIns.showVoucherRedeemDialog(this, balance);
+    if (!payment || !alive)
+        co_return;
+    m_freshEntry = true;
+    const std::optional<Cart> after = currentCartNow(container);
+    co_await completeIfPaid(after, paymentsBefore);
+}
+
+QCoro::Task<void> PaymentScreen::onLaybyBtnClicked()
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    const std::optional<Cart> cart = currentCartNow(container);
+    if (!cart || cart->items.isEmpty()) {
+        const QString title = QStringLiteral("Empty Cart");
+        const QString text = QStringLiteral("Add items to the cart before creating a layby.");
+        co_await showAlertDialog(this, title, text);
+        co_return;
+    }
+    const PaymentStandIns standIns = container.read(paymentStandInsProvider);
+    const std::optional<Layby> layby = co_await standIns.showLaybyCreateDialog(this, *cart);
+    if (!layby || !alive)
+        co_return;
+    m_freshEntry = true;
+    SnackBar* bar = SnackBar::showOn(this, QStringLiteral("Layby created for ") + layby->customerName
+                                               + QStringLiteral(". Take deposit payment now, or dismiss to pay later."));
+    bar->showMessage(bar->text(), QStringLiteral("DISMISS"));
+    QPointer<PaymentScreen> self = this;
+    connect(bar, &SnackBar::actionTriggered, this, [self] {
+        if (self)
+            self->m_container.read(paymentNavigationProvider).closePaymentPage(self);
+    });
+}
+
+QCoro::Task<void> PaymentScreen::makePaymentDialog(PaymentType type, double amount, bool startWithManual)
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    const std::optional<SplitPayment> split = splitPaymentNow(container);
+    std::optional<Cart> cart = currentCartNow(container);
+    const double dueNow = cartBalancePaymentNow(container);
+    const double balance = cartBalanceNow(container);
+    const bool byPeople = splitActiveFor(split, cart) && split->people.has_value();
+    std::optional<CashOverShare> over;
+    if (byPeople && type == PaymentType::cash && PaymentScreenController::cashOverShareIsUnclear(amount, balance, dueNow)) {
+        over = co_await showCashOverShareDialog(this, container.read(currencyFormatterProvider), amount, balance, dueNow);
+        if (!over || !alive)
+            co_return;
+    }
+    const bool wholeBalance = byPeople && (type != PaymentType::cash || over == CashOverShare::onTheBill);
+    const double due = wholeBalance ? balance : dueNow;
+    if (type == PaymentType::card) {
+        const double difference = roundToPrecision01(amount - due);
+        if (difference != 0 && difference > -0.10 && difference < 0.10) {
+            if (!alive)
+                throw AppException(QStringLiteral("Invalid ui state"));
+            const QString title = QStringLiteral("Cannot give ") + plainDecimal(difference) + QStringLiteral(" change");
+            const QString text = QStringLiteral("Difference between amount entered and amount due is not valid.");
+            co_await showAlertDialog(this, title, text);
+            co_return;
+        }
+    }
+    {
+        std::optional<Cart> loaded = co_await currentCartLoaded(container);
+        cart = std::move(loaded);
+    }
+    const Register till = container.read(currentRegisterProvider);
+    const PaymentInfo info = PaymentInfo::fromPos(type, amount, due, till.cardFee.value_or(0),
+                                                  cart ? cart->cashout : std::nullopt, balance);
+    std::optional<QStringList> paidItemIds;
+    if (split && cart)
+        paidItemIds = PaymentScreenController::splitPaidItemIds(split->items, info.payment.amount, split->totalFor(*cart));
+    if (type == PaymentType::cash || info.payment.cashout.value_or(0) > 0) {
+        startDetached([&container]() -> QCoro::Task<void> {
+            try {
+                CartPrinterService& printer = container.read(cartPrinterServiceProvider);
+                co_await printer.openCashDrawer();
+            } catch (...) {
+            }
+        });
+    }
+    if (!alive)
+        throw AppException(QStringLiteral("Context not mounted after async call"));
+    const FinaliseRequest request{.info = info, .tender = type, .paidItemIds = paidItemIds, .startWithManual = startWithManual};
+    const std::optional<CartPayment> recorded = co_await finalisePaymentDialog(container, this, request);
+    Q_UNUSED(recorded);
+}
+
+QCoro::Task<void> PaymentScreen::releaseLaybyCart(Cart cart, bool newCart)
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    syncLaybyInBackground(cart);
+    const PaymentStandIns standIns = container.read(paymentStandInsProvider);
+    co_await standIns.showLaybyPaymentSummaryDialog(this, cart);
+    if (!alive)
+        co_return;
+    if (newCart)
+        co_await startNewCart(container);
+    if (alive)
+        container.read(paymentNavigationProvider).closePaymentPage(this);
+}
+
+void PaymentScreen::syncLaybyInBackground(const Cart& cart)
+{
+    if (!cart.laybyId)
+        return;
+    ProviderContainer& container = m_container;
+    startDetached([&container, laybyId = *cart.laybyId, paid = cart.totalPaid()]() -> QCoro::Task<void> {
+        try {
+            LaybyPaymentSyncRepository& queue = container.read(laybyPaymentSyncRepositoryProvider);
+            co_await queue.record(laybyId, paid);
+        } catch (...) {
+            qDebug().noquote() << QStringLiteral("Layby payment could not be queued: ")
+                                      + ErrorLogger::errorText(std::current_exception());
+        }
+    });
+}
+
+void PaymentScreen::runLoyaltyOnCompleteInBackground(const Cart& cart)
+{
+    if (!cart.account)
+        return;
+    ProviderContainer& container = m_container;
+    const std::optional<QString> userId = container.read(currentUserIdProvider);
+    startDetached([&container, cart, userId]() -> QCoro::Task<void> {
+        try {
+            LoyaltySyncRepository& queue = container.read(loyaltySyncRepositoryProvider);
+            co_await queue.queueForCompletedOrder(cart, userId);
+        } catch (...) {
+            container.read(debugLoggerProvider)
+                .log(QStringLiteral("Loyalty"), QStringLiteral("Bookkeeping could not be queued for order ") + cart.id,
+                     QJsonObject{{"error", ErrorLogger::errorText(std::current_exception())}});
+        }
+    });
+}
+
+void PaymentScreen::backToTill(std::optional<Cart> cart)
+{
+    m_container.read(paymentNavigationProvider).closePaymentPage(this);
+    if (cart)
+        m_container.read(paymentStandInsProvider).afterSaleFinished(this, *cart, true);
+}
+
+std::optional<QString> PaymentScreen::itemSplitBlocker(const Cart& cart)
+{
+    if (cart.discount.value_or(0) > 0 && cart.discountType == DiscountType::amount)
+        return QStringLiteral("A $ discount on the whole order cannot be split across items. Remove it, or use a % discount instead.");
+    if (!cart.loyaltyRewards.isEmpty())
+        return QStringLiteral("An order with a loyalty reward applied cannot be split across items.");
+    if (cart.items.size() == 1)
+        return QStringLiteral("There is only one item in the cart.");
+    return std::nullopt;
+}
+
+QCoro::Task<void> PaymentScreen::splitPayment()
+{
+    ProviderContainer& container = m_container;
+    const std::optional<Cart> cart = currentCartNow(container);
+    if (!cart)
+        co_return;
+    if (splitActiveFor(splitPaymentNow(container), cart)) {
+        dropSplit(container);
+        co_return;
+    }
+    if ((!cart->isSplitPayment() || itemSplitBlocker(*cart)) && cart->totalBalance() > 0) {
+        startSplitByPeople(container, *cart, 2);
+        co_return;
+    }
+    co_await splitByItems(*cart);
+}
+
+QCoro::Task<void> PaymentScreen::splitByItems(Cart cart)
+{
+    if (const std::optional<QString> reason = itemSplitBlocker(cart)) {
+        const QString title = QStringLiteral("Cannot split by item");
+        co_await showAlertDialog(this, title, *reason);
+        co_return;
+    }
+    startSplitByItems(m_container, cart.id);
+}
+
+}  // namespace brelvo

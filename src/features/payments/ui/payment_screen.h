@@ -1,0 +1,93 @@
+#pragma once
+
+// The payment page's main area: the amount to take now with its keypad, the split of the bill,
+// and the tenders; a sale whose balance reaches zero is completed here.
+
+#include "core/async/task_scope.h"
+#include "core/di/provider_consumer.h"
+#include "core/di/provider_container.h"
+#include "features/pos/model/cart.h"
+#include "features/pos/model/cart_enums.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace brelvo {
+
+class PaymentScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    QString amountText() const;
+    QString titleText() const;
+    bool isTenderBusy() const { return m_tenderBusy; }
+    QPushButton* tenderButton(const QString& label) const;
+    QPushButton* keyButton(const QString& key) const;
+    QToolButton* splitButton() const { return m_splitButton; }
+    QWidget* splitStrip() const { return m_splitStrip; }
+
+    // Why this cart cannot be split by lines, or none.
+    static std::optional<QString> itemSplitBlocker(const Cart& cart);
+
+private:
+    void refresh();
+    void onCalcBtnClicked(const QString& key);
+    void onClearBtnClicked();
+    void rebuildSplitStrip(const std::optional<Cart>& cart);
+    void updateTenders(const std::optional<Cart>& cart);
+    double enteredAmount() const;
+
+    void startTender(std::function<QCoro::Task<void>()> action, bool refundGuarded);
+    QCoro::Task<void> payBtnClicked(PaymentType type, bool startWithManual);
+    QCoro::Task<void> voucherBtnClicked();
+    QCoro::Task<void> onLaybyBtnClicked();
+    QCoro::Task<void> makePaymentDialog(PaymentType type, double amount, bool startWithManual);
+    QCoro::Task<void> completeIfPaid(std::optional<Cart> cart, int paymentsBefore);
+    QCoro::Task<void> releaseLaybyCart(Cart cart, bool newCart);
+    void syncLaybyInBackground(const Cart& cart);
+    void runLoyaltyOnCompleteInBackground(const Cart& cart);
+    void backToTill(std::optional<Cart> cart);
+    QCoro::Task<void> splitPayment();
+    QCoro::Task<void> splitByItems(Cart cart);
+
+    ProviderContainer& m_container;
+    ProviderConsumer m_consumer;
+    bool m_freshEntry = true;
+    bool m_showMore = false;
+    bool m_tenderBusy = false;
+    std::optional<QString> m_cartId;
+
+    QLabel* m_laybyBanner;
+    QLabel* m_title;
+    QLineEdit* m_amount;
+    QToolButton* m_splitButton;
+    QWidget* m_splitStrip;
+    QVBoxLayout* m_splitHolder;
+    QWidget* m_keypad;
+    QPushButton* m_card;
+    QPushButton* m_cash;
+    QPushButton* m_more;
+    QWidget* m_secondRow;
+    QPushButton* m_account;
+    QPushButton* m_manual;
+    QPushButton* m_voucher;
+    QPushButton* m_layby;
+    QCheckBox* m_keepOpen;
+    TaskScope m_tasks;
+};
+
+}  // namespace brelvo

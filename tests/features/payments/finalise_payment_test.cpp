@@ -1,0 +1,344 @@
+#include "payment_fixture.h"
+#include "terminal_fixture.h"
+#include "fake_windcave.h"
+#include "test_tls.h"
+
+#include "common_widgets/primary_button.h"
+#include "core/async/start_detached.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/payments/ui/card_processing_panel.h"
+#include "features/payments/ui/finalise_payment_dialog.h"
+#include "features/payments/ui/retry_payment_dialog.h"
+#include "features/products/model/product_type.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+Override receiptsWhenPaid()
+{
+    PrinterDevice counter{.id = "p1", .name = "Counter", .address = "10.0.0.5"};
+    PrintJob receipt{.id = "j1", .kind = PrintJobKind::receipt, .name = "Receipt", .printerIds = {"p1"}, .autoPrint = true};
+    return printSetupNowProvider.overrideWithValue(std::make_shared<PrintSetup>(QList<PrinterDevice>{counter}, QList<PrintJob>{receipt}));
+}
+
+// A dialog run that the test drives while the clock moves.
+struct DialogRun {
+    std::shared_ptr<bool> done = std::make_shared<bool>(false);
+    std::shared_ptr<std::optional<CartPayment>> recorded = std::make_shared<std::optional<CartPayment>>();
+};
+
+DialogRun openDialog(ProviderContainer& container, QWidget* page, PaymentType tender, double amount,
+                     bool manual = false)
+{
+    DialogRun run;
+    FinaliseRequest request{.info = PaymentInfo::fromPos(tender, amount, amount, 0, std::nullopt, amount),
+                            .tender = tender,
+                            .startWithManual = manual};
+    startDetached([&container, page, request, run]() -> QCoro::Task<void> {
+        std::optional<CartPayment> recorded = co_await finalisePaymentDialog(container, page, request);
+        *run.recorded = std::move(recorded);
+        *run.done = true;
+    });
+    return run;
+}
+
+class CardPayment : public ::testing::Test {
+protected:
+    explicit CardPayment(const QString& scenario = QStringLiteral("success_fast"))
+        : fixture({test::openRegister()}, test::practiceTerminal(scenario), {receiptsWhenPaid()})
+    {
+        page.resize(1000, 700);
+        page.show();
+    }
+    FinalisePaymentDialog* dialog() { return page.findChild<FinalisePaymentDialog*>(); }
+    CardProcessingPanel* panel() { return dialog() ? dialog()->cardPanel() : nullptr; }
+    bool settleUntil(std::function<bool()> condition) { return test::settle(fixture.clock, condition); }
+    QList<CartPayment> pendingOfCart() { return test::runTask(fixture.pending().fetchPaymentsByOrderId(fixture.cart().id)); }
+
+    test::PaymentFixture fixture;
+    QWidget page;
+};
+
+TEST_F(CardPayment, ATerminalSuccessBecomesTheCartsCardPaymentAndItsReceipt)
+{
+    fixture.addLine("flat white", 20);
+    DialogRun run = openDialog(*fixture.container, &page, PaymentType::card, 20);
+    ASSERT_TRUE(settleUntil([&] { return panel() && panel()->isDone(); }));
+    EXPECT_TRUE(panel()->isSuccessShown()) << panel()->messageText().toStdString();
+    EXPECT_FALSE(dialog()->cancelButton()->isEnabled());
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.payments.size() == 1; }));
+    const CartPayment paid = fixture.cart().payments.front();
+    EXPECT_EQ(paid.type, PaymentType::card);
+    EXPECT_EQ(paid.amount, 20);
+    EXPECT_TRUE(pendingOfCart().isEmpty());
+    ASSERT_TRUE(settleUntil([&] { return !fixture.printer.of("receipt").empty(); }));
+    const auto receipt = fixture.printer.of("receipt").front();
+    EXPECT_TRUE(receipt.autoOnly);
+    ASSERT_EQ(receipt.cart->payments.size(), 1);
+    EXPECT_EQ(receipt.cart->payments.front().type, PaymentType::card);
+    panel()->actionButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return *run.done; }));
+    EXPECT_FALSE(run.recorded->has_value());   // a terminal payment reaches the cart, not the answer
+}
+
+TEST_F(CardPayment, ADeclineRecordsAndPrintsNothing)
+{
+    fixture.addLine("biscuit", 0.75);
+    openDialog(*fixture.container, &page, PaymentType::card, 0.75);
+    ASSERT_TRUE(settleUntil([&] { return panel() && panel()->isDone(); }));
+    EXPECT_FALSE(panel()->isSuccessShown());
+    EXPECT_EQ(panel()->actionButton()->text(), "CANCEL");
+    EXPECT_TRUE(fixture.cart().payments.isEmpty());
+    EXPECT_TRUE(pendingOfCart().isEmpty());
+    EXPECT_TRUE(fixture.printer.prints.empty());
+}
+
+TEST_F(CardPayment, AnUndecidedOutcomeKeepsTheRecordAndBlocksTheNextCardTender)
+{
+    fixture.addLine("muffin", 0.77);
+    openDialog(*fixture.container, &page, PaymentType::card, 0.77);
+    ASSERT_TRUE(settleUntil([&] { return panel() && panel()->isDone(); }));
+    EXPECT_EQ(pendingOfCart().size(), 1);
+    EXPECT_EQ(pendingOfCart().front().type, PaymentType::pending);
+    panel()->actionButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog(); }));
+
+    DialogRun again = openDialog(*fixture.container, &page, PaymentType::card, 0.77);
+    QDialog* blocker = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        for (QDialog* shown : page.findChildren<QDialog*>())
+            if (shown->windowTitle() == "Pending Payment Detected" && shown->isVisible())
+                blocker = shown;
+        return blocker != nullptr;
+    }));
+    EXPECT_EQ(dialog(), nullptr);
+    for (QPushButton* button : blocker->findChildren<QPushButton*>())
+        if (button->text() == "CLOSE")
+            button->click();
+    ASSERT_TRUE(test::waitUntil([&] { return *again.done; }));
+    EXPECT_FALSE(again.recorded->has_value());
+}
+
+TEST_F(CardPayment, ASuccessThatCannotBeRecordedKeepsThePendingRecordAndSaysSo)
+{
+    fixture.addLine("gift card", 20, ProductType::giftVoucher);
+    openDialog(*fixture.container, &page, PaymentType::card, 20);
+    ASSERT_TRUE(settleUntil([&] { return pendingOfCart().size() == 1; }));
+    const QString orderId = fixture.cart().id;
+    // The order the terminal is paying for stops being the current cart and cannot be read.
+    test::runTask(fixture.carts().resetCurrentCart());
+    ASSERT_TRUE(settleUntil([&] { return panel() && panel()->isDone(); }));
+    EXPECT_TRUE(panel()->messageText().startsWith("Approved on the terminal but not recorded: "))
+        << panel()->messageText().toStdString();
+    EXPECT_EQ(test::runTask(fixture.pending().fetchPaymentsByOrderId(orderId)).size(), 1);
+    EXPECT_EQ(fixture.vouchers.issued, 0);
+    EXPECT_TRUE(fixture.printer.of("receipt").empty());
+}
+
+// A picture for a person to look at, not a pass or fail.
+TEST_F(CardPayment, LooksOnThePaperPreset)
+{
+    ReducedMotion::setOverride(true);
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    fixture.addLine("flat white", 20);
+    openDialog(*fixture.container, &page, PaymentType::card, 20);
+    ASSERT_TRUE(settleUntil([&] { return panel() && panel()->isDone(); }));
+    QApplication::processEvents();
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/card_panel.png")));
+}
+
+class ManualTender : public CardPayment {};
+
+TEST_F(ManualTender, CashIsRecordedAuditedAndPrintedOnce)
+{
+    fixture.addLine("toastie", 12.5);
+    DialogRun run = openDialog(*fixture.container, &page, PaymentType::cash, 12.5);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    auto* confirm = dialog()->findChild<PrimaryButton*>(FinalisePaymentDialog::confirmButtonName);
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    confirm->click();   // a second press records nothing more
+    ASSERT_TRUE(test::waitUntil([&] { return *run.done; }));
+    ASSERT_TRUE(run.recorded->has_value());
+    EXPECT_EQ((*run.recorded)->type, PaymentType::cash);
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.payments.size() == 1; }));
+    int cashEvents = 0;
+    for (const auto& event : fixture.audit.events)
+        cashEvents += event.action == AuditAction::cashPaymentReceived;
+    EXPECT_EQ(cashEvents, 1);
+    EXPECT_EQ(fixture.printer.of("receipt").size(), 1u);
+}
+
+TEST_F(ManualTender, ARefusedPaymentIsShownAndTheDialogStaysUntilCancelled)
+{
+    // The cart service refuses account credit sold without an account.
+    fixture.addLine("top up", 50, ProductType::accountCredit);
+    DialogRun run = openDialog(*fixture.container, &page, PaymentType::card, 50, true);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(dialog()->cardPanel(), nullptr);   // the manual pane never starts the terminal
+    auto* confirm = dialog()->findChild<PrimaryButton*>(FinalisePaymentDialog::confirmButtonName);
+    confirm->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog()->errorText().isEmpty(); }));
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_TRUE(fixture.cart().payments.isEmpty());
+    dialog()->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return *run.done; }));
+    EXPECT_FALSE(run.recorded->has_value());
+}
+
+class RetryCheck : public CardPayment {
+protected:
+    CartPayment storePending(const QString& apiData, double amount = 20)
+    {
+        CartPayment pending = CartPayment::make(amount, PaymentType::pending, fixture.clock);
+        pending.orderId = fixture.cart().id;
+        pending.transactionId = QStringLiteral("T1");
+        pending.registerId = QStringLiteral("r1");
+        pending.apiData = apiData;
+        test::runTask(fixture.pending().insertPayment("T1", pending));
+        return pending;
+    }
+    RetryPaymentDialog* retry() { return page.findChild<RetryPaymentDialog*>(); }
+    std::shared_ptr<bool> openRetry(const CartPayment& pending)
+    {
+        auto done = std::make_shared<bool>(false);
+        ProviderContainer& container = *fixture.container;
+        QWidget* context = &page;
+        startDetached([&container, context, pending, done]() -> QCoro::Task<void> {
+            co_await retryPaymentDialog(container, context, pending);
+            *done = true;
+        });
+        return done;
+    }
+};
+
+TEST_F(RetryCheck, APaidCheckSettlesTheCardPaymentAndIssuesTheSalesVoucher)
+{
+    fixture.addLine("gift card", 20, ProductType::giftVoucher);
+    const CartPayment pending = storePending(R"({"src":"virtual-terminal","transactionId":"T1","scenario":"success_fast","totalAmount":20})");
+    auto done = openRetry(pending);
+    ASSERT_TRUE(settleUntil([&] { return retry() && retry()->isChecked(); }));
+    EXPECT_EQ(retry()->actionButton()->text(), "PAID");
+    EXPECT_FALSE(retry()->markNotPaidButton()->isVisible());
+    retry()->actionButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return *done; }));
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.payments.size() == 1; }));
+    EXPECT_EQ(fixture.cart().payments.front().type, PaymentType::card);
+    EXPECT_TRUE(pendingOfCart().isEmpty());
+    ASSERT_TRUE(settleUntil([&] { return !fixture.printer.of("receipt").empty(); }));
+    EXPECT_EQ(fixture.vouchers.issued, 1);
+    ASSERT_EQ(fixture.printer.of("receipt").front().vouchers.size(), 1);
+    EXPECT_EQ(fixture.printer.of("receipt").front().vouchers.front().code, "GIFT-001");
+}
+
+TEST_F(RetryCheck, ADeclinedCheckDropsTheRecord)
+{
+    fixture.addLine("pie", 20);
+    storePending(R"({"src":"virtual-terminal","transactionId":"T1","scenario":"declined","totalAmount":20})");
+    auto done = openRetry(test::runTask(fixture.pending().fetchPayment("T1")));
+    ASSERT_TRUE(settleUntil([&] { return retry() && retry()->isChecked(); }));
+    EXPECT_EQ(retry()->actionButton()->text(), "DONE");
+    retry()->actionButton()->click();
+    ASSERT_TRUE(settleUntil([&] { return pendingOfCart().isEmpty(); }));
+    EXPECT_TRUE(fixture.cart().payments.isEmpty());
+}
+
+TEST_F(RetryCheck, AnUndecidedRecordCanBeMarkedNotPaidWithApproval)
+{
+    fixture.addLine("pie", 20);
+    const CartPayment pending = storePending(R"({"src":"nowhere"})");
+    auto done = openRetry(pending);
+    ASSERT_TRUE(settleUntil([&] { return retry() && retry()->isChecked(); }));
+    EXPECT_EQ(retry()->actionButton()->text(), "Close");
+    ASSERT_TRUE(retry()->markNotPaidButton()->isVisibleTo(retry()));
+    retry()->markNotPaidButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return *done; }));
+    EXPECT_EQ(fixture.pin.asked, 1);
+    EXPECT_TRUE(pendingOfCart().isEmpty());
+    bool logged = false;
+    for (const auto& event : fixture.audit.events)
+        logged |= event.action == AuditAction::pendingPaymentDiscarded && event.details.value("transactionId") == "T1";
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(RetryCheck, ARefusedApprovalKeepsTheRecord)
+{
+    fixture.addLine("pie", 20);
+    fixture.pin.approve = false;
+    storePending(R"({"src":"nowhere"})");
+    openRetry(test::runTask(fixture.pending().fetchPayment("T1")));
+    ASSERT_TRUE(settleUntil([&] { return retry() && retry()->isChecked(); }));
+    retry()->markNotPaidButton()->click();
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_NE(retry(), nullptr);
+    EXPECT_EQ(pendingOfCart().size(), 1);
+}
+
+TEST(WindcavePendingPayment, IsStoredBeforeTheStartGoesOutAndSettledByTheRetry)
+{
+    test::FakeClock fakeClock;
+    test::FakeWindcave fake{fakeClock, "harbour-cafe", "k3y&<", "4021"};
+    fake.playStart(test::FakeWindcave::Play::Silent);
+    const PaymentApiConfig windcave = PaymentApiConfig::flexible(
+        "windcave", QJsonObject{{"hitUserId", "harbour-cafe"}, {"hitKey", "k3y&<"}, {"stationId", "4021"}});
+    test::PaymentFixture fixture({test::openRegister()}, windcave,
+                                 {test::terminalAddresses(fake.baseAddress()),
+                                  terminalTlsProvider.overrideWithValue(std::make_shared<QSslConfiguration>(
+                                      test::TestTlsIdentity::shared().clientConfiguration()))});
+    QWidget page;
+    page.resize(1000, 700);
+    page.show();
+    fixture.addLine("flat white", 20);
+    const QString orderId = fixture.cart().id;
+    openDialog(*fixture.container, &page, PaymentType::card, 20);
+    int pendingWhenStarted = -1;
+    ASSERT_TRUE(test::settle(fixture.clock, [&] {
+        if (fake.received().empty())
+            return false;
+        pendingWhenStarted = test::runTask(fixture.pending().fetchPaymentsByOrderId(orderId)).size();
+        return true;
+    }));
+    EXPECT_EQ(pendingWhenStarted, 1);
+    auto* dialog = page.findChild<FinalisePaymentDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    // The start is never answered: the outcome is unknown and the record stays.
+    ASSERT_TRUE(test::settle(fixture.clock, [&] { return dialog->cardPanel()->isDone(); }));
+    EXPECT_TRUE(dialog->cardPanel()->lastResult()->isUnknown());
+    dialog->cardPanel()->actionButton()->click();
+    const QList<CartPayment> stored = test::runTask(fixture.pending().fetchPaymentsByOrderId(orderId));
+    ASSERT_EQ(stored.size(), 1);
+
+    fake.playStatus({test::FakeWindcave::Play::Approve});
+    auto done = std::make_shared<bool>(false);
+    ProviderContainer& container = *fixture.container;
+    QWidget* context = &page;
+    startDetached([&container, context, pending = stored.front(), done]() -> QCoro::Task<void> {
+        co_await retryPaymentDialog(container, context, pending);
+        *done = true;
+    });
+    RetryPaymentDialog* retry = nullptr;
+    ASSERT_TRUE(test::settle(fixture.clock, [&] {
+        retry = page.findChild<RetryPaymentDialog*>();
+        return retry && retry->isChecked();
+    }));
+    ASSERT_EQ(retry->actionButton()->text(), "PAID") << retry->messageText().toStdString();
+    retry->actionButton()->click();
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.payments.size() == 1; }));
+    EXPECT_EQ(fixture.cart().payments.front().type, PaymentType::card);
+    EXPECT_TRUE(test::runTask(fixture.pending().fetchPaymentsByOrderId(orderId)).isEmpty());
+    EXPECT_FALSE(fake.receivedOfType("Status").empty());
+}
+
+}  // namespace

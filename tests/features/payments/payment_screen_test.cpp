@@ -1,0 +1,414 @@
+#include "payment_fixture.h"
+#include "terminal_fixture.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/primary_button.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/theme_controller.h"
+#include "common_widgets/snack_bar.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/payments/ui/finalise_payment_dialog.h"
+#include "features/payments/ui/open_register_dialog.h"
+#include "features/payments/ui/payment_navigation.h"
+#include "features/payments/ui/payment_page.h"
+#include "features/payments/ui/payment_screen.h"
+#include "features/payments/ui/payment_stand_ins.h"
+#include "features/payments/ui/start_payment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+struct NavigationLog {
+    int toPay = 0;
+    int closed = 0;
+};
+
+Override recordedNavigation(std::shared_ptr<NavigationLog> log)
+{
+    return paymentNavigationProvider.overrideWithValue(std::make_shared<PaymentNavigation>(PaymentNavigation{
+        .goToPay = [log](const QWidget*) { ++log->toPay; },
+        .closePaymentPage = [log](const QWidget*) { ++log->closed; },
+    }));
+}
+
+// A stored cart the service reads as the current one.
+void storeCart(test::PaymentFixture& fixture, Cart cart)
+{
+    test::runTask(fixture.container->read(currentCartLocalRepositoryProvider).setCart(cart));
+    fixture.cartBecomes([&cart](const Cart& c) { return c.id == cart.id; });
+}
+
+Cart cartOf(test::PaymentFixture& fixture, std::vector<std::pair<QString, double>> lines)
+{
+    Cart cart = Cart::make(fixture.clock);
+    for (const auto& [name, price] : lines)
+        cart.addItem(CartItem{.id = name, .name = name, .basePrice = price, .price = price, .quantity = 1});
+    return cart;
+}
+
+AlertDialog* shownAlert(QWidget& page)
+{
+    for (AlertDialog* alert : page.findChildren<AlertDialog*>())
+        if (alert->isVisible())
+            return alert;
+    return nullptr;
+}
+
+class PaymentScreenTest : public ::testing::Test {
+protected:
+    explicit PaymentScreenTest(std::vector<Override> more = {})
+        : fixture({test::openRegister()}, std::nullopt, withNavigation(std::move(more)))
+    {
+        page.resize(1000, 700);
+        page.show();
+    }
+    std::vector<Override> withNavigation(std::vector<Override> more)
+    {
+        more.push_back(recordedNavigation(navigation));
+        return more;
+    }
+    PaymentScreen& screen()
+    {
+        if (!m_screen) {
+            m_screen = new PaymentScreen(*fixture.container, &page);
+            m_screen->resize(page.size());
+            m_screen->show();
+        }
+        return *m_screen;
+    }
+    FinalisePaymentDialog* dialog() { return page.findChild<FinalisePaymentDialog*>(); }
+    void confirm()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->isVisible(); }));
+        dialog()->findChild<PrimaryButton*>(FinalisePaymentDialog::confirmButtonName)->click();
+    }
+
+    std::shared_ptr<NavigationLog> navigation = std::make_shared<NavigationLog>();
+    test::PaymentFixture fixture;
+    QWidget page;
+    PaymentScreen* m_screen = nullptr;
+};
+
+TEST_F(PaymentScreenTest, TheKeypadStartsANewEntryAndARebuildShowsTheAmountDue)
+{
+    storeCart(fixture, cartOf(fixture, {{"lunch", 12.5}}));
+    EXPECT_EQ(screen().titleText(), "Payment");
+    EXPECT_EQ(screen().amountText(), "12.50");
+    screen().keyButton("5")->click();
+    EXPECT_EQ(screen().amountText(), "0.05");
+    screen().keyButton("0")->click();
+    EXPECT_EQ(screen().amountText(), "0.50");
+    screen().keyButton("00")->click();
+    EXPECT_EQ(screen().amountText(), "50.00");
+    screen().keyButton("<")->click();
+    EXPECT_EQ(screen().amountText(), "5.00");
+    fixture.addLine("cake", 7.5);
+    ASSERT_TRUE(test::waitUntil([&] { return screen().amountText() == "20.00"; }));
+}
+
+TEST_F(PaymentScreenTest, ARefundShowsItsAmountWithoutTheSign)
+{
+    Cart cart = cartOf(fixture, {{"returned", 8}});
+    cart.items.front().price = -8;
+    storeCart(fixture, cart);
+    EXPECT_EQ(screen().titleText(), "Refund");
+    EXPECT_EQ(screen().amountText(), "8.00");
+}
+
+struct ChangeCase {
+    const char* name;
+    std::vector<QString> keys;
+    const char* refused;   // empty: goes on to the payment dialog
+};
+
+class CardChange : public PaymentScreenTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(CardChange, SmallCardDifferencesAreRefused)
+{
+    const ChangeCase& c = GetParam();
+    storeCart(fixture, cartOf(fixture, {{"lunch", 10}}));
+    for (const QString& key : c.keys)
+        screen().keyButton(key)->click();
+    screen().tenderButton("Card")->click();
+    if (QString(c.refused).isEmpty()) {
+        ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+        EXPECT_EQ(shownAlert(page), nullptr);
+        return;
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return shownAlert(page) != nullptr; }));
+    EXPECT_EQ(shownAlert(page)->windowTitle(), c.refused);
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, CardChange,
+                         ::testing::Values(ChangeCase{"fiveOver", {"1", "0", "0", "5"}, "Cannot give 0.05 change"},
+                                           ChangeCase{"fiveUnder", {"9", "9", "5"}, "Cannot give -0.05 change"},
+                                           ChangeCase{"tenOver", {"1", "0", "1", "0"}, ""},
+                                           ChangeCase{"tenUnder", {"9", "9", "0"}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PaymentScreenTest, CashThatPaysTheSaleLocksItAndStartsANewCart)
+{
+    storeCart(fixture, cartOf(fixture, {{"lunch", 10}}));
+    const QString paidId = fixture.cart().id;
+    screen().tenderButton("Cash")->click();
+    EXPECT_TRUE(screen().isTenderBusy());
+    screen().tenderButton("Cash")->click();   // ignored while the first runs
+    confirm();
+    ASSERT_TRUE(test::waitUntil([&] { return navigation->closed == 1; }));
+    ASSERT_TRUE(fixture.cartBecomes([&](const Cart& c) { return c.id != paidId; }));
+    EXPECT_FALSE(screen().isTenderBusy());
+    EXPECT_EQ(fixture.printer.of("drawer").size(), 1u);
+}
+
+TEST_F(PaymentScreenTest, ARefundOwedAfterTheScreenOpenedAsksForThePin)
+{
+    Cart cart = cartOf(fixture, {{"a", 15}, {"b", 10}});
+    CartPayment paid = CartPayment::make(15, PaymentType::cash, fixture.clock);
+    cart.payments.push_back(paid);
+    storeCart(fixture, cart);
+    EXPECT_EQ(screen().amountText(), "10.00");
+    fixture.pin.approve = false;
+    test::runTask(fixture.carts().removeItem(fixture.cart().items.front()));
+    ASSERT_TRUE(test::waitUntil([&] { return screen().titleText() == "Refund"; }));
+    EXPECT_EQ(screen().amountText(), "5.00");
+    screen().tenderButton("Cash")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return fixture.pin.asked == 1; }));
+    EXPECT_EQ(dialog(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen().isTenderBusy(); }));
+}
+
+class AccountSale : public PaymentScreenTest {};
+
+TEST_F(AccountSale, AManualCardThatCompletesTheSaleQueuesItsLoyalty)
+{
+    Cart cart = cartOf(fixture, {{"lunch", 18}});
+    cart.account = Customer{.id = "c1", .name = "Ana"};
+    storeCart(fixture, cart);
+    screen().tenderButton("More")->click();
+    screen().tenderButton("Manual")->click();
+    confirm();
+    ASSERT_TRUE(test::waitUntil([&] { return navigation->closed == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("loyalty").size() == 1; }));
+}
+
+class LaybySale : public PaymentScreenTest {
+protected:
+    LaybySale() : PaymentScreenTest({paymentStandInsProvider.overrideWith([this](Ref&) {
+                      PaymentStandIns standIns = PaymentStandIns::defaults();
+                      standIns.showVoucherRedeemDialog = [this](QWidget*, double largest) -> QCoro::Task<std::optional<CartPayment>> {
+                          CartPayment voucher = CartPayment::make(largest, PaymentType::giftVoucher, fixture.clock);
+                          voucher.desc = QStringLiteral("Voucher: ABCD-123");
+                          const PaymentTarget target;
+                          co_await fixture.carts().addPayment(voucher, target);
+                          co_return voucher;
+                      };
+                      standIns.showLaybyPaymentSummaryDialog = [this](QWidget*, Cart) -> QCoro::Task<void> {
+                          ++summaries;
+                          co_return;
+                      };
+                      return standIns;
+                  })})
+    {
+    }
+    int summaries = 0;
+};
+
+TEST_F(LaybySale, AVoucherPayingOffALaybyQueuesItsPaidTotal)
+{
+    Cart cart = cartOf(fixture, {{"bike", 240}});
+    cart.laybyId = QStringLiteral("L1");
+    cart.account = Customer{.id = "c1", .name = "Ana"};
+    storeCart(fixture, cart);
+    screen().tenderButton("More")->click();
+    EXPECT_TRUE(screen().tenderButton("Lay-by")->isHidden());
+    EXPECT_FALSE(screen().tenderButton("Account")->isEnabled());
+    screen().tenderButton("Voucher")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigation->closed == 1; }));
+    EXPECT_EQ(summaries, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("laybyPayment").size() == 1; }));
+    EXPECT_EQ(fixture.queued("laybyPayment").front().data.value("cartTotalPaid").toDouble(), 240);
+    EXPECT_EQ(fixture.queued("loyalty").size(), 1);
+}
+
+TEST_F(PaymentScreenTest, CashOverAShareAsksWhetherItIsChange)
+{
+    storeCart(fixture, cartOf(fixture, {{"a", 10}, {"b", 20}}));
+    startSplitByPeople(*fixture.container, fixture.cart(), 3);
+    ASSERT_TRUE(test::waitUntil([&] { return screen().amountText() == "10.00"; }));
+    for (const QString& key : {"2", "0", "0", "0"})
+        screen().keyButton(key)->click();
+    screen().tenderButton("Cash")->click();
+    QDialog* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QDialog* shown : page.findChildren<QDialog*>())
+            if (shown->isVisible() && shown->windowTitle().endsWith(" share"))
+                question = shown;
+        return question != nullptr;
+    }));
+    EXPECT_EQ(question->windowTitle(), "$20.00 cash on a $10.00 share");
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST(PaymentSplit, ItemSplitsAreRefusedWithTheirReason)
+{
+    Cart discounted;
+    discounted.items = {CartItem{.id = "a"}, CartItem{.id = "b"}};
+    discounted.discount = 5;
+    discounted.discountType = DiscountType::amount;
+    EXPECT_EQ(PaymentScreen::itemSplitBlocker(discounted),
+              "A $ discount on the whole order cannot be split across items. Remove it, or use a % discount instead.");
+    Cart single;
+    single.items = {CartItem{.id = "a"}};
+    EXPECT_EQ(PaymentScreen::itemSplitBlocker(single), "There is only one item in the cart.");
+    Cart rewarded = discounted;
+    rewarded.discount.reset();
+    rewarded.loyaltyRewards = {CartLoyaltyReward{.amount = 2, .programId = "p"}};
+    EXPECT_EQ(PaymentScreen::itemSplitBlocker(rewarded), "An order with a loyalty reward applied cannot be split across items.");
+    rewarded.loyaltyRewards.clear();
+    EXPECT_EQ(PaymentScreen::itemSplitBlocker(rewarded), std::nullopt);
+}
+
+// Starting a payment.
+struct StartCase {
+    const char* name;
+    std::vector<Register> registers;
+    const char* alert;
+};
+
+Register offRegister(const QString& id, bool open)
+{
+    Register till = test::openRegister(id);
+    till.switchedOff = true;
+    if (!open)
+        till.state = RegisterState{.name = "CLOSED"};
+    return till;
+}
+
+TEST(StartPayment, RegistersThatMaySellAreThoseOnOrStillOpen)
+{
+    Site site;
+    site.registers = {offRegister("a", false), offRegister("b", true), test::openRegister("c")};
+    QStringList ids;
+    for (const Register& till : registersToSellOn(site))
+        ids << till.id;
+    EXPECT_EQ(ids, QStringList({"b", "c"}));
+}
+
+TEST(StartPayment, WithoutARegisterThatMaySellItSaysWhy)
+{
+    for (const auto& [registers, text] :
+         std::vector<std::pair<std::vector<Register>, QString>>{
+             {{offRegister("a", false)}, "Every register is switched off. Switch one on in Sales setup."},
+             {{}, "This site has no registers configured. Please contact support."}}) {
+        auto navigation = std::make_shared<NavigationLog>();
+        test::PaymentFixture fixture(registers, std::nullopt, {recordedNavigation(navigation)});
+        QWidget page;
+        page.show();
+        auto task = startPayment(&page, *fixture.container, 10);
+        AlertDialog* alert = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (alert = shownAlert(page)) != nullptr; }));
+        EXPECT_EQ(alert->windowTitle(), "No registers");
+        EXPECT_NE(alert->findChildren<QLabel*>().size(), 0);
+        bool said = false;
+        for (QLabel* label : alert->findChildren<QLabel*>())
+            said |= label->text() == text;
+        EXPECT_TRUE(said) << text.toStdString();
+        alert->defaultButton()->click();
+        test::runTask(std::move(task));
+        EXPECT_EQ(navigation->toPay, 0);
+    }
+}
+
+TEST(StartPayment, AClosedRegisterIsOpenedInTheBackgroundAndAFailedWriteIsTold)
+{
+    auto navigation = std::make_shared<NavigationLog>();
+    Register closed = test::openRegister("r1");
+    closed.state = RegisterState{.name = "CLOSED"};
+    closed.openingFloat = 150;
+    test::PaymentFixture fixture({closed}, std::nullopt, {recordedNavigation(navigation)});
+    QWidget page;
+    page.resize(800, 600);
+    page.show();
+    auto task = startPayment(&page, *fixture.container, 10);
+    OpenRegisterDialog* opening = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (opening = page.findChild<OpenRegisterDialog*>()) != nullptr; }));
+    EXPECT_EQ(opening->amountField()->text(), "150.00");
+    opening->openButton()->click();
+    test::runTask(std::move(task));
+    EXPECT_EQ(navigation->toPay, 1);
+    // Nobody is signed in here, so the site write fails.
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (SnackBar* bar : page.findChildren<SnackBar*>())
+            if (bar->text().startsWith("The register could not be opened: "))
+                return true;
+        return false;
+    }));
+}
+
+TEST(StartPayment, ARefundNeedsTheRefundRight)
+{
+    auto navigation = std::make_shared<NavigationLog>();
+    test::PaymentFixture fixture({test::openRegister()}, std::nullopt, {recordedNavigation(navigation)});
+    QWidget page;
+    page.show();
+    test::runTask(startPayment(&page, *fixture.container, 0));
+    EXPECT_EQ(fixture.pin.asked, 0);
+    fixture.pin.approve = false;
+    test::runTask(startPayment(&page, *fixture.container, -0.01));
+    EXPECT_EQ(fixture.pin.asked, 1);
+    EXPECT_EQ(navigation->toPay, 1);
+}
+
+TEST(PaymentPageSidePanel, HistoryThenALineKeepsTheOrder)
+{
+    test::PaymentFixture fixture;
+    PaymentPage page(*fixture.container, nullptr);
+    page.resize(1000, 700);
+    page.show();
+    EXPECT_EQ(page.route(), SidePanelRoute::cart);
+    page.handleOpenHistory("o1");
+    EXPECT_EQ(page.route(), SidePanelRoute::history);
+    page.handleLineTapped(CartItem{.id = "l1", .name = "Tea"});
+    EXPECT_EQ(page.route(), SidePanelRoute::item);
+    EXPECT_EQ(page.historyCartId(), "o1");
+    EXPECT_EQ(page.selectedItem()->id, "l1");
+    EXPECT_EQ(page.sidePanel()->currentIndex(), 1);
+    page.changeSidePanel(SidePanelRoute::cart);
+    EXPECT_EQ(page.sidePanel()->currentIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture for a person to look at, not a pass or fail.
+TEST(PaymentScreenLooks, OnThePaperPreset)
+{
+    ReducedMotion::setOverride(true);
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    test::PaymentFixture fixture;
+    Cart cart = cartOf(fixture, {{"Flat white", 5.5}, {"Bacon roll", 12}, {"Orange juice", 6.5}});
+    storeCart(fixture, cart);
+    PaymentPage page(*fixture.container, nullptr);
+    page.resize(1100, 720);
+    page.show();
+    page.paymentScreen()->tenderButton("More")->click();
+    QApplication::processEvents();
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_screen.png")));
+}
+
+}  // namespace
