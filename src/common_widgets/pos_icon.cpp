@@ -51,6 +51,7 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::email: return 0xe0be;
     case PosIcon::visibility: return 0xe8f4;
     case PosIcon::visibilityOff: return 0xe8f5;
+    case PosIcon::image: return 0xe3f4;
     }
     return 0;
 }

@@ -51,6 +51,7 @@ enum class PosIcon {
     email,
     visibility,
     visibilityOff,
+    image,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";
