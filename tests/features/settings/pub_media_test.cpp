@@ -1,4 +1,5 @@
 #include "features/settings/site_cloud.h"
+#include "moto_bucket.h"
 #include "peers.h"
 #include "run_task.h"
 #include "session/session_fixture.h"
@@ -22,16 +23,7 @@ using namespace brelvo;
 
 namespace {
 
-QNetworkRequest motoRequest(const QString& path)
-{
-    QUrl url = test::motoEndpoint();
-    url.setPath(path);
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", test::unsignedAuthorization("BRELVOTEST", "s3", "us-east-1"));
-    request.setRawHeader("X-Amz-Date", "20260101T000000Z");
-    request.setRawHeader("X-Amz-Content-Sha256", "UNSIGNED-PAYLOAD");
-    return request;
-}
+using test::motoRequest;
 
 // A bucket of its own on moto_server, and the media service over it.
 class PubMediaTest : public ::testing::Test {
