@@ -12,6 +12,7 @@
 #include "run_task.h"
 #include "till_fixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -355,6 +356,43 @@ TEST(TillTiles, ATapHandsOnTheWindowRectangleAndNoStockRecordsShowNoPill)
     EXPECT_FALSE(button->showsFavouriteMark());
     container->read(showFavoritesViewProvider.notifier()).set(true);
     EXPECT_TRUE(button->showsFavouriteMark());
+}
+
+TEST(TillTiles, ThePhotoStyleShowsTheThumbnailAndTheNameWithoutOne)
+{
+    TillStore store;
+    store.settings->setByKey(appearanceKeys::buttonStyle, QStringLiteral("photo"));
+    auto container = store.container();
+    QImage picture(300, 150, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    Product withPhoto = product("p1", "Flat white");
+    withPhoto.thumbB64 = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    Product broken = product("p2", "Long black");
+    broken.thumbB64 = QStringLiteral("data:image/png;base64,bm90IGFuIGltYWdl");
+
+    QWidget window;
+    window.resize(400, 100);
+    ProductButton photo(*container, withPhoto, nullptr, QSizeF(120, 68), 18, {}, {}, false, &window);
+    ProductButton none(*container, product("p3", "Mocha"), nullptr, QSizeF(120, 68), 18, {}, {}, false, &window);
+    ProductButton bad(*container, broken, nullptr, QSizeF(120, 68), 18, {}, {}, false, &window);
+    for (ProductButton* button : {&photo, &none, &bad})
+        button->resize(120, 68);
+    EXPECT_EQ(photo.styleKind(), ProductButtonStyleKind::photo);
+    EXPECT_TRUE(photo.showsPhoto());
+    EXPECT_FALSE(none.showsPhoto());
+    EXPECT_FALSE(bad.showsPhoto());
+    // The bytes are decoded once per product and thumbnail.
+    const ProductThumbKey key{QStringLiteral("p1"), *withPhoto.thumbB64};
+    EXPECT_EQ(container->read(productThumbBytesProvider(key)), std::optional<QByteArray>(png));
+    const QImage drawn = photo.grab().toImage();
+    EXPECT_GT(qGreen(drawn.pixel(60, 10)), qRed(drawn.pixel(60, 10)));
+
+    container->read(appearanceSettingsProvider.notifier()).setButtonStyle(ProductButtonStyleKind::band);
+    EXPECT_FALSE(photo.showsPhoto());
 }
 
 // ---- the grid on screen ----

@@ -1,12 +1,16 @@
 #include "features/pos/ui/product_button.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/product_image.h"
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/pos/services/products_grid_state.h"
 #include "features/settings/services/appearance_settings.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +29,60 @@ QColor tileAlpha(QColor colour, double alpha)
 }
 
 }  // namespace
+
+const ProviderFamily<std::optional<QByteArray>, ProductThumbKey> productThumbBytesProvider{
+    [](Ref&, const ProductThumbKey& key) { return ProductImage::decodeDataUri(key.second); }};
+
+ProductPhotoLabel::ProductPhotoLabel(const QByteArray& bytes, QString name, QSizeF tileSize, int pixelWidth)
+    : m_name(std::move(name))
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && stored.width() > pixelWidth && pixelWidth > 0 && tileSize.width() > 0) {
+        // Cover: the shorter scale of the two decides, at the tile's pixel width.
+        const double ratio = tileSize.height() / tileSize.width();
+        const double scale = std::max(double(pixelWidth) / stored.width(),
+                                      pixelWidth * ratio / stored.height());
+        if (scale < 1)
+            reader.setScaledSize((QSizeF(stored) * scale).toSize());
+    }
+    m_image = reader.read();
+}
+
+void ProductPhotoLabel::paint(QPainter& painter, const QRectF& box, const QFont& font, const QColor& fallbackInk) const
+{
+    painter.save();
+    QPainterPath clip;
+    clip.addRoundedRect(box, 6, 6);
+    painter.setClipPath(clip);
+    if (m_image.isNull()) {
+        painter.setPen(fallbackInk);
+        paintClampedText(painter, box.adjusted(4, 1, -4, -1), m_name, font, 3);
+        painter.restore();
+        return;
+    }
+    const QSizeF image = m_image.size();
+    const double scale = std::max(box.width() / image.width(), box.height() / image.height());
+    const QSizeF drawn = image * scale;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2,
+                             drawn.width(), drawn.height()),
+                      m_image);
+    QLinearGradient scrim(box.topLeft(), box.bottomLeft());
+    QColor clear = kPhotoScrim();
+    clear.setAlpha(0);
+    scrim.setColorAt(0, clear);
+    scrim.setColorAt(0.25, clear);
+    scrim.setColorAt(0.62, kPhotoScrim());
+    scrim.setColorAt(1, kPhotoScrim());
+    painter.fillRect(box, scrim);
+    painter.setPen(kPhotoInk());
+    paintClampedText(painter, box.adjusted(4, 0, -4, -3), m_name, font, 2, Qt::AlignBottom);
+    painter.restore();
+}
 
 void LeadingBand::paint(QPainter& painter, const QRectF& rect, Qt::LayoutDirection direction) const
 {
@@ -170,6 +228,28 @@ ProductButton::ProductButton(ProviderContainer& container, Product product, cons
     });
 }
 
+const ProductPhotoLabel* ProductButton::photoLabel() const
+{
+    if (m_kind != ProductButtonStyleKind::photo)
+        return nullptr;
+    const std::optional<QByteArray>& bytes = m_consumer.container().read(
+        productThumbBytesProvider(ProductThumbKey{m_product.id, m_product.thumbB64.value_or(QString())}));
+    if (!bytes)
+        return nullptr;
+    const int pixelWidth = int(std::lround(width() * devicePixelRatioF()));
+    if (!m_photo || m_photoWidth != pixelWidth) {
+        m_photo.emplace(*bytes, m_product.name, QSizeF(size()), pixelWidth);
+        m_photoWidth = pixelWidth;
+    }
+    return &*m_photo;
+}
+
+bool ProductButton::showsPhoto() const
+{
+    const ProductPhotoLabel* photo = photoLabel();
+    return photo && photo->decoded();
+}
+
 QSize ProductButton::sizeHint() const
 {
     return m_tileSize.toSize();
@@ -235,8 +315,12 @@ void ProductButton::paintEvent(QPaintEvent*)
     QMarginsF padding = style.padding;
     if (style.band && layoutDirection() == Qt::RightToLeft)
         padding = QMarginsF(padding.right(), padding.top(), padding.left(), padding.bottom());
-    painter.setPen(style.text);
-    paintClampedText(painter, box.marginsRemoved(padding), m_product.name, style.font, 3);
+    if (const ProductPhotoLabel* photo = photoLabel()) {
+        photo->paint(painter, box.marginsRemoved(padding), style.font, style.text);
+    } else {
+        painter.setPen(style.text);
+        paintClampedText(painter, box.marginsRemoved(padding), m_product.name, style.font, 3);
+    }
 
     if (showsFavouriteMark()) {
         const QRectF dot(box.right() - 3 - 16, box.top() + 3, 16, 16);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/di/provider_consumer.h"
+#include "core/di/provider_family.h"
 #include "core/theme/pos_tokens.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/products/model/product.h"
@@ -8,6 +9,8 @@
 #include "features/settings/model/category.h"
 
 #include <QAbstractButton>
+#include <QByteArray>
+#include <QImage>
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
@@ -60,6 +63,26 @@ struct OnHandPillLook {
     static OnHandPillLook of(double onHand, const StockItem& item, const QString& siteId, const PosTokens& tokens);
 };
 
+// A product's decoded thumbnail by (product id, its `thumbB64` text): none when the text is
+// absent, empty or bad. Kept for the life of the container, so scrolling never decodes again; a
+// changed thumbnail is a new key.
+using ProductThumbKey = std::pair<QString, QString>;
+extern const ProviderFamily<std::optional<QByteArray>, ProductThumbKey> productThumbBytesProvider;
+
+// The photo style's content: the photo covering the tile, a scrim rising from a quarter of its
+// height and the name at the bottom; the name alone, centred, when the photo does not decode.
+class ProductPhotoLabel {
+public:
+    // Decodes at `pixelWidth`, the tile's width in device pixels.
+    ProductPhotoLabel(const QByteArray& bytes, QString name, QSizeF tileSize, int pixelWidth);
+    bool decoded() const { return !m_image.isNull(); }
+    void paint(QPainter& painter, const QRectF& box, const QFont& font, const QColor& fallbackInk) const;
+
+private:
+    QImage m_image;
+    QString m_name;
+};
+
 // One product tile of the till, "product-button-" + the product id. A tap hands the tile's
 // rectangle in window coordinates to `onTap`; a long press opens the product's edit screen
 // through `onLongPress`.
@@ -79,6 +102,8 @@ public:
     // The on-hand pill's look, when the product has stock records.
     const std::optional<OnHandPillLook>& pill() const { return m_pill; }
     ProductButtonStyleKind styleKind() const { return m_kind; }
+    // The photo the tile shows in the photo style, when it has one that decodes.
+    bool showsPhoto() const;
 
     QSize sizeHint() const override;
 
@@ -89,6 +114,7 @@ protected:
 
 private:
     void updatePill();
+    const ProductPhotoLabel* photoLabel() const;
     QRectF windowRect() const;
 
     ProviderConsumer m_consumer;
@@ -104,6 +130,8 @@ private:
     std::optional<StockSummary> m_summary;
     std::optional<StockItem> m_item;
     std::optional<OnHandPillLook> m_pill;
+    mutable std::optional<ProductPhotoLabel> m_photo;
+    mutable int m_photoWidth = -1;
     QTimer m_longPress;
     bool m_longPressed = false;
 };
