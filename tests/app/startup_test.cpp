@@ -17,6 +17,7 @@
 #include "core/async/start_detached.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
+#include "features/pos/services/products_grid_state.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/products_module.h"
 #include "app/feature_modules.h"
@@ -140,6 +141,8 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
     EXPECT_NO_THROW(m_startup->container()->read(productsLocalRepositoryProvider));
     EXPECT_TRUE(m_startup->container()->exists(productsRefreshTickerProvider));
     EXPECT_TRUE(m_startup->container()->exists(productsCachedRepositoryProvider));
+    // So is the till's filter view, which outlives the till screen.
+    EXPECT_TRUE(m_startup->container()->exists(productsFilterStateProvider));
 }
 
 TEST(StartupModules, ProductIsTheFirstEntityTypeRegistered)
