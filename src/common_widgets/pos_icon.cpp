@@ -67,6 +67,22 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::callSplit: return 0xe0b6;
     case PosIcon::remove: return 0xe15b;
     case PosIcon::clear: return 0xe14c;
+    case PosIcon::star: return 0xe838;
+    case PosIcon::starOutline: return 0xe83a;
+    case PosIcon::settings: return 0xe8b8;
+    case PosIcon::filterList: return 0xe152;
+    case PosIcon::addCircleOutline: return 0xe148;
+    case PosIcon::tab: return 0xe8d8;
+    case PosIcon::palette: return 0xe40a;
+    case PosIcon::viewAgenda: return 0xe8e9;
+    case PosIcon::chevronLeft: return 0xe5cb;
+    case PosIcon::checkBox: return 0xe834;
+    case PosIcon::checkBoxOutline: return 0xe835;
+    case PosIcon::image: return 0xe3f4;
+    case PosIcon::trash: return 0xe872;
+    case PosIcon::doneAll: return 0xe877;
+    case PosIcon::notes: return 0xe26c;
+    case PosIcon::shoppingBasket: return 0xe8cb;
     }
     return 0;
 }

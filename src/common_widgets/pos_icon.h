@@ -67,6 +67,22 @@ enum class PosIcon {
     callSplit,
     remove,
     clear,
+    star,
+    starOutline,
+    settings,
+    filterList,
+    addCircleOutline,
+    tab,
+    palette,
+    viewAgenda,
+    chevronLeft,
+    checkBox,
+    checkBoxOutline,
+    image,
+    trash,
+    doneAll,
+    notes,
+    shoppingBasket,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

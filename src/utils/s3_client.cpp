@@ -100,4 +100,24 @@ QCoro::Task<void> S3Client::deleteObject(QString bucket, QString key)
     co_await send(url, "DELETE", {}, {});
 }
 
+QCoro::Task<QByteArray> S3Client::getObject(QString bucket, QString key)
+{
+    const QUrl url = objectUrl(bucket, key);
+    const HttpResponse response = co_await send(url, "GET", {}, {});
+    co_return response.body;
+}
+
+QCoro::Task<void> S3Client::copyObject(QString copySource, QString bucket, QString key)
+{
+    const QUrl url = objectUrl(bucket, key);
+    // Built apart: GCC 12 miscompiles such a list made inside a co_await expression.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    headers.append({QByteArrayLiteral("x-amz-copy-source"), copySource.toUtf8()});
+    const HttpResponse response = co_await send(url, "PUT", {}, headers);
+    // A copy can fail after the service has already answered 200: the error is then the body.
+    if (response.body.contains("<Error>"))
+        throw S3Exception(xmlField(response.body, QStringLiteral("Code")), xmlField(response.body, QStringLiteral("Message")),
+                          response.status);
+}
+
 }  // namespace brelvo

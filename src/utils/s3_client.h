@@ -1,7 +1,7 @@
 #pragma once
 
-// Our own client of object storage: signed puts and deletes of one object, the key sent exactly
-// as given.
+// Our own client of object storage: signed gets, puts, copies and deletes of one object, the key
+// sent exactly as given.
 
 #include "core/clock.h"
 #include "utils/aws_credentials.h"
@@ -49,6 +49,10 @@ public:
     QCoro::Task<void> putObject(QString bucket, QString key, QByteArray body, QByteArray contentType,
                                 QByteArray serverSideEncryption = {}, QList<QPair<QString, QString>> metadata = {});
     QCoro::Task<void> deleteObject(QString bucket, QString key);
+    QCoro::Task<QByteArray> getObject(QString bucket, QString key);
+    // Copies within storage; `copySource` is "bucket/key" with the key's segments already
+    // encoded, as the service reads it.
+    QCoro::Task<void> copyObject(QString copySource, QString bucket, QString key);
 
     static QUrl endpointOverride();
 

@@ -29,6 +29,7 @@
 #include "layout/router_view.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
+#include "features/pos/services/products_grid_state.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
 #include "utils/logging_providers.h"
@@ -149,6 +150,8 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
     // The current cart is read and its events service runs from step 15 on.
     EXPECT_TRUE(m_startup->container()->exists(cartProvider));
     EXPECT_TRUE(m_startup->container()->exists(cartEventsServiceProvider));
+    // So is the till's filter view, which outlives the till screen.
+    EXPECT_TRUE(m_startup->container()->exists(productsFilterStateProvider));
 }
 
 TEST(StartupModules, TheCartIsKeptAliveBeforeTheProductTicker)

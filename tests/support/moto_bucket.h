@@ -10,6 +10,9 @@
 #include "utils/http_client.h"
 #include "utils/s3_client.h"
 
+#include <QNetworkRequest>
+#include <QStringList>
+
 #include <QRandomGenerator>
 
 #include <memory>
@@ -32,8 +35,13 @@ public:
     // An unsigned request for `key` of this bucket (the bucket itself when empty).
     QNetworkRequest request(const QString& key = {}) const
     {
+        // Keys go as the client sends them: each segment percent-encoded.
+        QStringList segments{m_name};
+        if (!key.isEmpty())
+            for (const QString& segment : key.split(QLatin1Char('/')))
+                segments.append(QString::fromLatin1(QUrl::toPercentEncoding(segment)));
         QUrl url = motoEndpoint();
-        url.setPath("/" + m_name + (key.isEmpty() ? QString() : "/" + key));
+        url.setPath("/" + segments.join('/'), QUrl::TolerantMode);
         QNetworkRequest request(url);
         request.setRawHeader("Authorization", unsignedAuthorization("BRELVOTEST", "s3", "us-east-1"));
         request.setRawHeader("X-Amz-Date", "20260101T000000Z");
@@ -48,6 +56,24 @@ public:
         return runTask(http.send(request(key), verb, {}, std::chrono::seconds(10)));
     }
     bool exists(const QString& key) const { return get(key, "HEAD").status == 200; }
+    void put(const QString& key, const QByteArray& body) const
+    {
+        if (sendBlocking(request(key), "PUT", body).status != 200)
+            throw std::runtime_error("moto_server did not store the object");
+    }
+    // Every key of the bucket, in the listing's order.
+    QStringList keys() const
+    {
+        const QByteArray listing = get({}).body;
+        QStringList found;
+        qsizetype at = 0;
+        while ((at = listing.indexOf("<Key>", at)) >= 0) {
+            const qsizetype end = listing.indexOf("</Key>", at);
+            found.append(QString::fromUtf8(listing.mid(at + 5, end - at - 5)));
+            at = end;
+        }
+        return found;
+    }
 
     std::unique_ptr<S3Client> client(Clock& clock = Clock::system()) const
     {

@@ -1,6 +1,7 @@
 #include "features/products/products_module.h"
 
 #include "core/sync_coordinator.h"
+#include "features/pos/services/products_grid_state.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
 
@@ -19,6 +20,8 @@ QCoro::Task<void> openProductLists(DocumentDatabase& database, const Clock& cloc
 void keepProductsRefreshing(ProviderContainer& container, KeptAlive& kept)
 {
     kept.push_back(container.listen(productsRefreshTickerProvider, [](const auto&) {}));
+    // Then the till's filter view, so the choice outlives the till screen.
+    kept.push_back(container.listen(productsFilterStateProvider, [](const auto&) {}));
 }
 
 void registerProductEntityType(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept)

@@ -1,9 +1,7 @@
 #include "features/settings/services/pub_media_service.h"
 
-#include "core/app_config.h"
-#include "core/auth_providers.h"
-#include "core/aws_credential_provider.h"
 #include "core/clock_provider.h"
+#include "core/product_media_storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,18 +113,10 @@ QCoro::Task<void> PubMediaService::deleteQuietly(QString key, QString siteId)
 
 std::unique_ptr<PubMediaService> makePubMediaService(Ref& ref)
 {
-    AwsCredentialProvider* credentials = boundCredentialProvider(ref);
-    Clock& clock = ref.read(clockProvider);
+    ProductMediaStorage storage = productMediaStorage(ref);
     ProviderContainer& container = ref.container();
-    auto open = [credentials, &clock]() {
-        S3Client::CredentialsSource source;
-        if (credentials)
-            source = [credentials]() { return credentials->retrieve(); };
-        return std::make_unique<S3Client>(AppConfig(credentials).region(), std::move(source), QUrl(), nullptr, clock);
-    };
-    return std::make_unique<PubMediaService>(
-        std::move(open), [credentials] { return AppConfig(credentials).productMediaBucket(); }, clock,
-        [&container]() -> ImagePicker& { return container.read(imagePickerProvider); });
+    return std::make_unique<PubMediaService>(std::move(storage.open), std::move(storage.bucket), ref.read(clockProvider),
+                                             [&container]() -> ImagePicker& { return container.read(imagePickerProvider); });
 }
 
 }  // namespace brelvo

@@ -1,0 +1,130 @@
+#include "common_widgets/product_image.h"
+
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "core/di/provider_container.h"
+#include "features/products/services/product_media_service.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kDefaultImageSide = 48;
+
+}  // namespace
+
+ProductImage::ProductImage(ProviderContainer& container, ProductImageInputs inputs, QWidget* parent)
+    : QWidget(parent), m_container(container), m_inputs(std::move(inputs)), m_tasks([](std::exception_ptr) {})
+{
+    if (m_inputs.width && m_inputs.height)
+        setFixedSize(*m_inputs.width, *m_inputs.height);
+    decodeThumb();
+    maybeStartFetch();
+}
+
+std::optional<QByteArray> ProductImage::decodeDataUri(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const qsizetype comma = text->indexOf(QLatin1Char(','));
+    if (comma < 0 || comma + 1 >= text->size())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(text->mid(comma + 1).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+void ProductImage::setInputs(ProductImageInputs inputs)
+{
+    const bool refetch = inputs.imageKey != m_inputs.imageKey || inputs.fetchStored != m_inputs.fetchStored;
+    const bool thumbChanged = inputs.thumbB64 != m_inputs.thumbB64;
+    m_inputs = std::move(inputs);
+    if (m_inputs.width && m_inputs.height)
+        setFixedSize(*m_inputs.width, *m_inputs.height);
+    if (thumbChanged)
+        decodeThumb();
+    if (refetch) {
+        ++m_generation;
+        m_hasFetch = false;
+        m_fetching = false;
+        m_photo = QImage();
+        maybeStartFetch();
+    }
+    update();
+}
+
+void ProductImage::decodeThumb()
+{
+    m_thumb = QImage();
+    if (const std::optional<QByteArray> bytes = decodeDataUri(m_inputs.thumbB64))
+        m_thumb.loadFromData(*bytes);
+}
+
+void ProductImage::maybeStartFetch()
+{
+    if (!m_inputs.fetchStored || !m_inputs.imageKey)
+        return;
+    m_hasFetch = true;
+    m_fetching = true;
+    const int generation = m_generation;
+    m_tasks.start([this, generation, key = *m_inputs.imageKey](CancellationToken alive) -> QCoro::Task<void> {
+        QByteArray bytes;
+        try {
+            bytes = co_await m_container.read(productMediaServiceProvider).fetchBytes(key);
+        } catch (...) {
+            // A failed fetch keeps the thumbnail or the placeholder and is not repeated.
+        }
+        if (!alive || generation != m_generation)
+            co_return;
+        m_fetching = false;
+        if (!bytes.isEmpty())
+            m_photo.loadFromData(bytes);
+        update();
+    });
+}
+
+ProductImage::Shown ProductImage::shown() const
+{
+    if (m_hasFetch && !m_photo.isNull())
+        return Shown::photo;
+    return m_thumb.isNull() ? Shown::placeholder : Shown::thumbnail;
+}
+
+QSize ProductImage::sizeHint() const
+{
+    return {m_inputs.width.value_or(kDefaultImageSide), m_inputs.height.value_or(kDefaultImageSide)};
+}
+
+void ProductImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = rect();
+    const double radius = m_inputs.borderRadius.value_or(8.0);
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    painter.setClipPath(clip);
+    const Shown what = shown();
+    if (what == Shown::placeholder) {
+        const PosTokens& tokens = PosTokensContext::of(this);
+        painter.fillRect(box, tokens.well.isValid() ? tokens.well : tokens.surface);
+        const double side = std::min(box.width(), box.height()) * 0.4;
+        paintPosIcon(painter, PosIcon::image, QRectF(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                     tokens.inkMuted.isValid() ? tokens.inkMuted : tokens.ink);
+        return;
+    }
+    const QImage& image = what == Shown::photo ? m_photo : m_thumb;
+    const QSizeF drawn = QSizeF(image.size()).scaled(box.size(), m_inputs.fit == ImageFit::cover
+                                                                    ? Qt::KeepAspectRatioByExpanding
+                                                                    : Qt::KeepAspectRatio);
+    const QRectF target(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
+    painter.drawImage(target, image);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,68 @@
+#pragma once
+
+// The product picture every screen draws: the thumbnail stored with the product as a data
+// address, or, when asked, the stored photo read through the product media service (whose
+// cache means other pictures of the same key do not download it again); a placeholder with an
+// image icon when there is neither.
+
+#include "core/async/task_scope.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace brelvo {
+
+class ProviderContainer;
+
+enum class ImageFit { cover, contain };
+
+struct ProductImageInputs {
+    std::optional<QString> thumbB64;   // "data:" + media type + ";base64," + data
+    std::optional<QString> imageKey;   // a stored photo in the product media bucket
+    std::optional<int> width;
+    std::optional<int> height;
+    ImageFit fit = ImageFit::cover;
+    std::optional<double> borderRadius;   // none: 8 on every corner
+    bool fetchStored = false;
+};
+
+class ProductImage : public QWidget {
+public:
+    enum class Shown { placeholder, thumbnail, photo };
+
+    ProductImage(ProviderContainer& container, ProductImageInputs inputs, QWidget* parent = nullptr);
+
+    // Fetches again only when the key or the fetch flag changed; a failed fetch is not repeated
+    // while they stay.
+    void setInputs(ProductImageInputs inputs);
+    const ProductImageInputs& inputs() const { return m_inputs; }
+
+    // The bytes after the first "," of a Base64 data address; none when absent, empty or bad.
+    static std::optional<QByteArray> decodeDataUri(const std::optional<QString>& text);
+
+    Shown shown() const;
+    bool fetchPending() const { return m_fetching; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void maybeStartFetch();
+    void decodeThumb();
+
+    ProviderContainer& m_container;
+    ProductImageInputs m_inputs;
+    QImage m_thumb;
+    QImage m_photo;
+    bool m_hasFetch = false;
+    bool m_fetching = false;
+    int m_generation = 0;
+    TaskScope m_tasks;
+};
+
+}  // namespace brelvo

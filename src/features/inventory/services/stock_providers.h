@@ -1,0 +1,22 @@
+#pragma once
+
+// The stock reads the till's screens make. Stock is not kept on this device yet, so every item
+// and summary reads as none and nothing shows stock.
+
+#include "core/di/future_provider.h"
+#include "core/di/provider_family.h"
+#include "features/inventory/model/stock_item.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace brelvo {
+
+inline const FutureProviderFamily<std::optional<StockItem>, QString> stockItemFutureProvider{
+    AutoDispose, [](Ref&, const QString&) -> QCoro::Task<std::optional<StockItem>> { co_return std::nullopt; }};
+
+inline const FutureProviderFamily<std::optional<StockSummary>, QString> stockSummaryFutureProvider{
+    AutoDispose, [](Ref&, const QString&) -> QCoro::Task<std::optional<StockSummary>> { co_return std::nullopt; }};
+
+}  // namespace brelvo

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/di/provider_consumer.h"
+#include "features/pos/model/products_grid_model.h"
+#include "features/pos/services/products_grid_state.h"
+#include "features/pos/ui/product_button.h"
+#include "features/pos/ui/products_filter_bar.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QStackedLayout;
+
+namespace brelvo {
+
+class DebugLoggerService;
+template <typename T>
+class AsyncDataView;
+
+// Called with the product id and the tile's rectangle in window coordinates.
+using ProductTapAction = std::function<void(const QString& productId, const QRectF& origin)>;
+
+// The grid of a list, plain or grouped by category. Only the rows that the viewport crosses
+// exist as widgets; scrolling builds the rows coming into view and drops those leaving it.
+class ProductsGridView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    struct Context {
+        ProviderContainer* container = nullptr;
+        ProductTapAction onTap;
+        AreaGo go;
+        ProductsGridSizes sizes;
+    };
+
+    explicit ProductsGridView(Context context, QWidget* parent = nullptr);
+
+    void setModel(ProductsGridModel model);
+    void setSizes(const ProductsGridSizes& sizes);
+    const ProductsGridModel& model() const { return m_model; }
+    const ProductsGridLayout& gridLayout() const { return m_layout; }
+    // The tiles that exist now, in view.
+    QList<ProductButton*> tiles() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void relayout();
+    void placeVisible();
+    QWidget* buildRow(const ProductsGridRow& row);
+
+    Context m_context;
+    ProductsGridModel m_model;
+    ProductsGridLayout m_layout;
+    double m_layoutWidth = -1;
+    QHash<int, QWidget*> m_rows;   // by row index, only those in view
+};
+
+// The product area of the till: the filter bar, then the grid of the search results (or the
+// favourites view).
+class ProductsGrid : public QWidget {
+    Q_OBJECT
+public:
+    ProductsGrid(ProviderContainer& container, ProductTapAction onTap, AreaGo go, QWidget* parent = nullptr);
+    ~ProductsGrid() override;
+
+    ProductsFilterBar* filterBar() const { return m_bar; }
+    // The grid on screen, when it shows one.
+    ProductsGridView* gridView() const;
+
+private:
+    class Results;
+    void showSite(const AsyncValue<std::optional<Site>>& site);
+    void rebuild();
+
+    ProviderContainer& m_container;
+    ProviderConsumer m_consumer;
+    ProductsGridView::Context m_context;
+    QStackedLayout* m_stack;
+    QLabel* m_noSite;
+    QWidget* m_body;
+    ProductsFilterBar* m_bar;
+    QStackedLayout* m_content;
+    AsyncDataView<QList<Product>>* m_results;
+    QLabel* m_favourites;
+    QList<Category> m_categories;
+    bool m_hasSite = false;
+};
+
+}  // namespace brelvo
