@@ -17,7 +17,7 @@ namespace brelvo {
 
 namespace {
 
-std::optional<QString> textOf(const QJsonObject& record, const QString& key)
+std::optional<QString> queuedTextOf(const QJsonObject& record, const QString& key)
 {
     const QJsonValue value = record.value(key);
     if (!value.isString() || value.toString().isEmpty())
@@ -27,7 +27,7 @@ std::optional<QString> textOf(const QJsonObject& record, const QString& key)
 
 QDateTime writtenAt(const QJsonObject& record, const Clock& clock)
 {
-    if (const auto text = textOf(record, QStringLiteral("ts"))) {
+    if (const auto text = queuedTextOf(record, QStringLiteral("ts"))) {
         try {
             return DateTimeTz::parseToSame(*text, clock.timeZone());
         } catch (const FormatException&) {
@@ -295,7 +295,7 @@ int CartRemoteSyncQueue::moveLegacyRecords()
     int moved = 0;
     for (const Record<qint64>& stored : records) {
         const QJsonObject record = stored.value.toObject();
-        std::optional<QString> site = textOf(record, QStringLiteral("siteId"));
+        std::optional<QString> site = queuedTextOf(record, QStringLiteral("siteId"));
         if (!site)
             site = currentSite;
         if (!site || site->isEmpty())
@@ -312,7 +312,7 @@ int CartRemoteSyncQueue::moveLegacyRecords()
         // The append and the removal are one transaction, so a crash in between neither loses
         // the write nor sends it twice.
         database.transaction([&] {
-            coordinator.adoptQueued(data, operation, *site, *site, textOf(record, QStringLiteral("siteName")),
+            coordinator.adoptQueued(data, operation, *site, *site, queuedTextOf(record, QStringLiteral("siteName")),
                                     writtenAt(record, clock));
             database.remove(legacyStore, stored.key);
         });
