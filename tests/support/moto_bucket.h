@@ -36,7 +36,9 @@ struct MotoBucket {
     {
         return std::make_unique<S3Client>(
             "us-east-1",
-            []() -> QCoro::Task<AwsCredentials> { co_return AwsCredentials{"BRELVOTEST", "secret", {}, {}}; },
+            []() -> QCoro::Task<AwsCredentials> {
+                co_return AwsCredentials{"BRELVOTEST", "secret", {}, {}};
+            },
             motoEndpoint(), nullptr, clock);
     }
     // Keys go as the client sends them: each segment percent-encoded.
@@ -72,7 +74,8 @@ struct MotoBucket {
         return found;
     }
 
-    QString name = QStringLiteral("brelvo-media-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    QString name =
+        QStringLiteral("brelvo-media-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 };
 
 }  // namespace brelvo::test

@@ -8,7 +8,6 @@
 #include "core/current_session.h"
 #include "core/current_site.h"
 #include "core/current_user.h"
-#include "utils/date_extensions.h"
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
@@ -19,6 +18,7 @@
 #include "features/pos/services/pending_online_orders_provider.h"
 #include "features/print/services/esc_pos_printer.h"
 #include "layout/app_menu_providers.h"
+#include "utils/date_extensions.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ protected:
 TEST_F(OnlineOrders, AcceptingStampsTheOrderPostsItsStockAndPrintsItsDocket)
 {
     const Cart order = webOrder("WEBORDR1");
-    test::runTask(till.container->read(currentCartLocalRepositoryProvider).setCart(order));   // the till holds it
+    test::runTask(till.container->read(currentCartLocalRepositoryProvider).setCart(order));  // the till holds it
 
     const std::optional<QString> printFailure = test::runTask(till.orders().accept(order));
     EXPECT_FALSE(printFailure);

@@ -27,7 +27,10 @@ Site shopOf(const QString& id, QList<Category> categories)
     return site;
 }
 
-QString textOf(const QJsonValue& attribute) { return attribute.toObject().value("S").toString(); }
+QString textOf(const QJsonValue& attribute)
+{
+    return attribute.toObject().value("S").toString();
+}
 QStringList textsOf(const QJsonValue& attribute)
 {
     QStringList values;
@@ -67,22 +70,21 @@ protected:
     ProductMediaService media{[this] { return bucket.client(clock); }, [this] { return bucket.name; }, clock};
     ProductsRemoteRepository products{
         DynamoService(test::localDynamoClient(table.endpoint()), [this] { return table.name(); }), clock,
-        ProductsRemoteRepository::Context{
-            .siteId = [] { return std::optional<QString>("s1"); },
-            .accountId = [] { return std::optional<QString>("acc"); },
-            .userId = [] { return std::optional<QString>("u1"); },
-            .rule = [] { return std::optional<CatalogueMode>(CatalogueMode::own); },
-            .sitesForAccount = [this](QString) -> QCoro::Task<QList<Site>> {
-                ++siteReads;
-                co_return QList<Site>(sites);   // a copy: GCC moves a returned member away
-            },
-            .media = [this]() -> ProductMediaService& { return media; }}};
+        ProductsRemoteRepository::Context{.siteId = [] { return std::optional<QString>("s1"); },
+                                          .accountId = [] { return std::optional<QString>("acc"); },
+                                          .userId = [] { return std::optional<QString>("u1"); },
+                                          .rule = [] { return std::optional<CatalogueMode>(CatalogueMode::own); },
+                                          .sitesForAccount = [this](QString) -> QCoro::Task<QList<Site>> {
+                                              ++siteReads;
+                                              co_return QList<Site>(sites);  // a copy: GCC moves a returned member away
+                                          },
+                                          .media = [this]() -> ProductMediaService& { return media; }}};
 };
 
 TEST_F(ProductSharing, SharingMovesTheRowsAndCopiesThePhotosToTheAccount)
 {
     bucket.put("SITE#s1/p1/a.jpg", "first");
-    bucket.put("SITE#s2/p1/b.jpg", "seeded from s2");   // a seeded shop keeps its template's keys
+    bucket.put("SITE#s2/p1/b.jpg", "seeded from s2");  // a seeded shop keeps its template's keys
     const Product product = privateProduct({"SITE#s1/p1/a.jpg", "SITE#s2/p1/b.jpg"});
     runTask(products.putProduct(product, "s1"));
 
@@ -102,7 +104,7 @@ TEST_F(ProductSharing, SharingMovesTheRowsAndCopiesThePhotosToTheAccount)
     EXPECT_EQ(textOf(atS2.value("catId")), "h2");
     EXPECT_EQ(atS2.value("price").toObject().value("N"), "5.5");
     EXPECT_EQ(atS2.value("vis").toObject().value("BOOL"), false);
-    EXPECT_FALSE(entryOf(shared, "s9").contains("catId"));   // not one of the account's shops
+    EXPECT_FALSE(entryOf(shared, "s9").contains("catId"));  // not one of the account's shops
     EXPECT_FALSE(entryOf(shared, "s9").isEmpty());
 }
 
@@ -112,7 +114,7 @@ TEST_F(ProductSharing, AFailedShareLeavesBothRowsAsTheyWere)
     runTask(products.putProduct(product, "s1"));
     Product already = product;
     already.sites = QMap<QString, ProductSiteEntry>{{"s2", {}}};
-    runTask(products.putProduct(already, "s2", std::nullopt, true));   // a shared row of that id is there
+    runTask(products.putProduct(already, "s2", std::nullopt, true));  // a shared row of that id is there
 
     EXPECT_THROW(runTask(products.shareProduct(product, {"s1"})), DynamoException);
     EXPECT_TRUE(stored("SITE#s1", "PRODUCT#p1"));
@@ -177,7 +179,7 @@ TEST_F(ProductSharing, CarryingShopsChangeInOneUpdateAndUnsharingKeepsAnArchiveA
 
     const QString before = textOf(stored("ACCOUNT#acc", "PRODUCT#p1")->value("edit"));
     clock.advance(std::chrono::seconds(5));
-    runTask(products.setCarriedSites(shared, {"s2", "s1"}));   // the same set: nothing written
+    runTask(products.setCarriedSites(shared, {"s2", "s1"}));  // the same set: nothing written
     EXPECT_EQ(textOf(stored("ACCOUNT#acc", "PRODUCT#p1")->value("edit")), before);
 
     shared.price = 5.5;
@@ -189,7 +191,7 @@ TEST_F(ProductSharing, CarryingShopsChangeInOneUpdateAndUnsharingKeepsAnArchiveA
     EXPECT_EQ(textOf(entryOf(row, "s5").value("catId")), "h5");
 
     shared = ProductsRemoteRepository::fromDdb(row);
-    shared.price = 6.0;   // as this shop sees it
+    shared.price = 6.0;  // as this shop sees it
     runTask(products.unshareProduct(shared));
     EXPECT_EQ(ProductsRemoteRepository::fromDdb(*stored("SITE#s1", "PRODUCT#p1")).price, 6.0);
     row = *stored("ACCOUNT#acc", "PRODUCT#p1");
@@ -197,7 +199,7 @@ TEST_F(ProductSharing, CarryingShopsChangeInOneUpdateAndUnsharingKeepsAnArchiveA
     EXPECT_FALSE(entryOf(row, "s5").isEmpty());
 
     shared = ProductsRemoteRepository::fromDdb(row);
-    shared.sites = QMap<QString, ProductSiteEntry>{{"s1", shared.sites->value("s5")}};   // s1 the last carrier
+    shared.sites = QMap<QString, ProductSiteEntry>{{"s1", shared.sites->value("s5")}};  // s1 the last carrier
     runTask(products.unshareProduct(shared));
     EXPECT_FALSE(stored("ACCOUNT#acc", "PRODUCT#p1"));
     EXPECT_TRUE(stored("ACCOUNT#acc", "DEL#PRODUCT#p1"));
@@ -230,7 +232,7 @@ TEST_F(ProductSharing, ANewShopCarriesTheSharedCatalogueAtTheTemplatesPrices)
         runTask(products.putProduct(product, "s1", std::nullopt, true));
     };
     sharedRow("a", {{"s1", {.price = 4.0, .categoryId = QStringLiteral("hot")}}});
-    sharedRow("b", {{"s1", {.price = 3.0}}, {"s5", {.price = 9.0}}});   // carries the new shop already
+    sharedRow("b", {{"s1", {.price = 3.0}}, {"s5", {.price = 9.0}}});  // carries the new shop already
     sharedRow("c", {{"s2", {.price = 2.0}}});                          // not at the template shop
 
     EXPECT_EQ(runTask(products.carryNewSiteOnSharedProducts("acc", sites, "s5", "s1")), 2);
@@ -248,7 +250,8 @@ TEST_F(ProductSharing, ANewShopCarriesTheSharedCatalogueAtTheTemplatesPrices)
 TEST(CategoryByName, MatchesTheTrimmedNameWithoutRegardToCase)
 {
     const Site from = shopOf("s1", {Category{"d1", "Drinks ", {}}, Category{"e1", "", {}}});
-    const Site to = shopOf("s2", {Category{"x", "Food", {}}, Category{"d2", "drinks", {}}, Category{"d3", "DRINKS", {}}});
+    const Site to =
+        shopOf("s2", {Category{"x", "Food", {}}, Category{"d2", "drinks", {}}, Category{"d3", "DRINKS", {}}});
     EXPECT_EQ(ProductsRemoteRepository::matchCategoryByName(QString("d1"), &from, &to), "d2");
     EXPECT_EQ(ProductsRemoteRepository::matchCategoryByName(std::nullopt, &from, &to), "");
     EXPECT_EQ(ProductsRemoteRepository::matchCategoryByName(QString("e1"), &from, &to), "");

@@ -808,7 +808,8 @@ QCoro::Task<QList<CartPayment>> CartsRemoteRepository::fetchPayments(QString reg
 }
 
 QCoro::Task<void> CartsRemoteRepository::updateOrder(QString cartId, QString expression, QJsonObject names,
-                                                     QJsonObject values, std::optional<QString> siteId, QString condition)
+                                                     QJsonObject values, std::optional<QString> siteId,
+                                                     QString condition)
 {
     const QString site = requireSite(siteId);
     // Every field update stamps the order, so a full write from another till sees it, and
@@ -851,8 +852,8 @@ QCoro::Task<void> CartsRemoteRepository::updateOrderStatus(QString cartId, Order
     try {
         co_await updateOrder(cartId, expression, names, values, std::nullopt, QStringLiteral("#stat = :submitted"));
     } catch (const DynamoException& failure) {
-        if (!failure.isTransactionCanceled() ||
-            !DynamoService::cancellationReasons(failure).contains(QStringLiteral("ConditionalCheckFailed")))
+        if (!failure.isTransactionCanceled()
+            || !DynamoService::cancellationReasons(failure).contains(QStringLiteral("ConditionalCheckFailed")))
             throw;
         decided = true;
     }

@@ -22,8 +22,8 @@ public:
     // other value reads as no favourites. Store failures reach the caller.
     QCoro::Task<QStringList> fetchFavorites();
     QCoro::Task<void> saveFavorites(QStringList ids);
-    QCoro::Task<void> addFavorite(QString id);      // writes nothing when it is there
-    QCoro::Task<void> removeFavorite(QString id);   // its first occurrence; saved even when absent
+    QCoro::Task<void> addFavorite(QString id);     // writes nothing when it is there
+    QCoro::Task<void> removeFavorite(QString id);  // its first occurrence; saved even when absent
 
     // The same read without suspending, for a first state.
     QStringList favoritesNow() { return readFavorites(m_settings.fetchByKey(key)); }
@@ -33,8 +33,7 @@ private:
     LocalSettingsRepository& m_settings;
 };
 
-inline const Provider<FavoriteProductsRepository> favoriteProductsRepositoryProvider{[](Ref& ref) {
-    return std::make_unique<FavoriteProductsRepository>(ref.read(localSettingsRepositoryProvider));
-}};
+inline const Provider<FavoriteProductsRepository> favoriteProductsRepositoryProvider{
+    [](Ref& ref) { return std::make_unique<FavoriteProductsRepository>(ref.read(localSettingsRepositoryProvider)); }};
 
 }  // namespace brelvo

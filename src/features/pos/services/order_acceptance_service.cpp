@@ -29,8 +29,8 @@ QCoro::Task<void> reportAcceptedStockPosting(QCoro::Task<void> posting, QString 
     try {
         co_await std::move(posting);
     } catch (...) {
-        printToConsole(QStringLiteral("Stock posting failed for accepted ") + cartId + QStringLiteral(": ") +
-                       ErrorLogger::errorText(std::current_exception()));
+        printToConsole(QStringLiteral("Stock posting failed for accepted ") + cartId + QStringLiteral(": ")
+                       + ErrorLogger::errorText(std::current_exception()));
     }
 }
 
@@ -55,7 +55,8 @@ QCoro::Task<std::optional<QString>> OrderAcceptanceService::accept(Cart cart)
 {
     const OrderStatusStamps stamps{.acceptedAt = toIso8601WithTz(m_container.read(clockProvider).now()),
                                    .acceptedBy = m_container.read(currentUserIdProvider)};
-    co_await m_container.read(cartsRemoteRepositoryProvider).updateOrderStatus(cart.id, OrderStatus::accepted, stamps, true);
+    co_await m_container.read(cartsRemoteRepositoryProvider)
+        .updateOrderStatus(cart.id, OrderStatus::accepted, stamps, true);
     co_await m_container.read(cartServiceProvider).applyOrderStatus(cart.id, OrderStatus::accepted, stamps);
     startStockPosting(cart);
     std::optional<QString> printFailure;
@@ -75,7 +76,8 @@ QCoro::Task<void> OrderAcceptanceService::reject(Cart cart, QString reason)
     OrderStatusStamps stamps{.rejectedAt = toIso8601WithTz(m_container.read(clockProvider).now())};
     if (const QString trimmed = reason.trimmed(); !trimmed.isEmpty())
         stamps.rejectReason = trimmed;
-    co_await m_container.read(cartsRemoteRepositoryProvider).updateOrderStatus(cart.id, OrderStatus::rejected, stamps, true);
+    co_await m_container.read(cartsRemoteRepositoryProvider)
+        .updateOrderStatus(cart.id, OrderStatus::rejected, stamps, true);
     co_await m_container.read(cartServiceProvider).applyOrderStatus(cart.id, OrderStatus::rejected, stamps);
     invalidateOrderLists();
 }
@@ -90,14 +92,18 @@ QCoro::Task<void> OrderAcceptanceService::advance(Cart cart, OrderStatus status)
 void OrderAcceptanceService::startStockPosting(const Cart& cart)
 {
     try {
-        startDetached(reportAcceptedStockPosting(m_container.read(stockPostingServiceProvider).postSale(cart), cart.id));
+        startDetached(
+            reportAcceptedStockPosting(m_container.read(stockPostingServiceProvider).postSale(cart), cart.id));
     } catch (...) {
-        printToConsole(QStringLiteral("Stock posting skipped for accepted ") + cart.id + QStringLiteral(": ") +
-                       ErrorLogger::errorText(std::current_exception()));
+        printToConsole(QStringLiteral("Stock posting skipped for accepted ") + cart.id + QStringLiteral(": ")
+                       + ErrorLogger::errorText(std::current_exception()));
     }
 }
 
-void OrderAcceptanceService::invalidateOrderLists() { cartsListStreamProvider.invalidateAll(m_container); }
+void OrderAcceptanceService::invalidateOrderLists()
+{
+    cartsListStreamProvider.invalidateAll(m_container);
+}
 
 std::shared_ptr<OrderAcceptanceService> makeOrderAcceptanceService(Ref& ref)
 {

@@ -27,11 +27,12 @@ QCoro::Task<void> pendingOnlineOrders(Ref& ref, StreamSink<QList<Cart>> sink)
     if (!siteId || !selfOrder)
         return detail::noMoreValues<QList<Cart>>();
     const QDateTime now = ref.read(clockProvider).now();
-    const CartListStream& today = ref.watch(cartsListStreamProvider(OrdersRange{startOfDay(now), endOfDay(now), *siteId}));
-    std::shared_ptr<void> subscription = today(CartListListener{
-        .onData = [sink](const QList<Cart>& orders) { sink.add(waitingOnlineOrders(orders)); },
-        .onError = [](std::exception_ptr) {},   // the list polls again; the last value stays
-        .onDone = [] {}});
+    const CartListStream& today =
+        ref.watch(cartsListStreamProvider(OrdersRange{startOfDay(now), endOfDay(now), *siteId}));
+    std::shared_ptr<void> subscription =
+        today(CartListListener{.onData = [sink](const QList<Cart>& orders) { sink.add(waitingOnlineOrders(orders)); },
+                               .onError = [](std::exception_ptr) {},  // the list polls again; the last value stays
+                               .onDone = [] {}});
     ref.onDispose([subscription] {});
     return detail::noMoreValues<QList<Cart>>();
 }

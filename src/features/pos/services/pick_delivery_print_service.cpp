@@ -19,9 +19,15 @@ namespace brelvo {
 
 namespace {
 
-bool blankListText(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+bool blankListText(const std::optional<QString>& text)
+{
+    return !text || text->trimmed().isEmpty();
+}
 
-QString fieldText(const std::optional<QString>& value) { return value ? *value : QStringLiteral("null"); }
+QString fieldText(const std::optional<QString>& value)
+{
+    return value ? *value : QStringLiteral("null");
+}
 
 void writeListHeading(PrintSurface& surface, const QString& heading, const QDateTime& today)
 {
@@ -89,8 +95,9 @@ QList<DeliveryListEntry> buildDeliveryListEntries(const QList<Cart>& orders)
         if (!order.fulfilment || order.fulfilment->type != FulfilmentType::delivery)
             continue;
         const Fulfilment& fulfilment = *order.fulfilment;
-        entries.append(DeliveryListEntry{order.id, order.customer, fulfilment.phone, fulfilment.email, fulfilment.address,
-                                         fulfilment.wantedBy, fulfilment.deliveryDate, order.itemSummary()});
+        entries.append(DeliveryListEntry{order.id, order.customer, fulfilment.phone, fulfilment.email,
+                                         fulfilment.address, fulfilment.wantedBy, fulfilment.deliveryDate,
+                                         order.itemSummary()});
     }
     return entries;
 }
@@ -100,8 +107,8 @@ void writePickList(PrintSurface& surface, const QList<PickListLine>& lines, cons
     writeListHeading(surface, QStringLiteral("PICK LIST"), today);
     surface.hr();
     for (const PickListLine& line : lines)
-        surface.row({PrintColumn(2, quantityAsString(line.quantity), PrintStyles{.bold = true}),
-                     PrintColumn(10, line.name)});
+        surface.row(
+            {PrintColumn(2, quantityAsString(line.quantity), PrintStyles{.bold = true}), PrintColumn(10, line.name)});
     endList(surface);
 }
 
@@ -154,8 +161,9 @@ QCoro::Task<void> PickDeliveryPrintService::printPickList(QList<Cart> orders)
         co_return;
     const QDateTime today = m_clock.now();
     for (const PrintTarget& target : m_docketTargets()) {
-        const QList<PickListLine> taken = target.itemsFor<PickListLine>(
-            lines, [](const PickListLine& line) { return line.categoryId.value_or(QString()); });
+        const QList<PickListLine> taken = target.itemsFor<PickListLine>(lines, [](const PickListLine& line) {
+            return line.categoryId.value_or(QString());
+        });
         if (taken.isEmpty())
             continue;
         // Named first: GCC 12 mishandles temporaries made inside a co_await expression.
@@ -176,7 +184,9 @@ QCoro::Task<void> PickDeliveryPrintService::printDeliveryList(QList<Cart> orders
                          [&](const PrinterDevice& printer) { return printer.id == target.printer.id; }))
             printers.append(target.printer);
     for (const PrinterDevice& printer : printers) {
-        std::function<void(PrintSurface&)> write = [&](PrintSurface& surface) { writeDeliveryList(surface, entries, today); };
+        std::function<void(PrintSurface&)> write = [&](PrintSurface& surface) {
+            writeDeliveryList(surface, entries, today);
+        };
         co_await printOn(printer, std::move(write));
     }
 }

@@ -103,7 +103,8 @@ public:
     QCoro::Task<int> seedProductsForNewSite(QString siteId, QList<Product> products);
 
     // The target shop's category of the same trimmed name, without regard to case; "" when none.
-    static QString matchCategoryByName(const std::optional<QString>& categoryId, const Site* source, const Site* target);
+    static QString matchCategoryByName(const std::optional<QString>& categoryId, const Site* source,
+                                       const Site* target);
 
     static SharedUpdateParts sharedUpdate(const Product& product, const QString& siteId, const QJsonObject& sharedRow,
                                           const QJsonValue& editStamp);

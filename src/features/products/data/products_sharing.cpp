@@ -12,9 +12,15 @@ namespace {
 
 const QString kShareArchivePrefix = QStringLiteral("DEL#");
 
-QJsonValue sharingText(const QString& value) { return QJsonObject{{"S", value}}; }
+QJsonValue sharingText(const QString& value)
+{
+    return QJsonObject{{"S", value}};
+}
 
-QJsonObject productRowKey(const QString& pk, const QString& sk) { return {{"pk", sharingText(pk)}, {"sk", sharingText(sk)}}; }
+QJsonObject productRowKey(const QString& pk, const QString& sk)
+{
+    return {{"pk", sharingText(pk)}, {"sk", sharingText(sk)}};
+}
 
 const Site* siteWithId(const QList<Site>& sites, const QString& id)
 {
@@ -138,7 +144,8 @@ QCoro::Task<void> ProductsRemoteRepository::shareProduct(Product product, QStrin
     archived.insert("sk", sharingText(kShareArchivePrefix + skPrefix + product.id));
 
     TransactItems items;
-    items.puts.append(TransactPut{.item = sharedRow, .conditionExpression = QStringLiteral("attribute_not_exists(sk)")});
+    items.puts.append(
+        TransactPut{.item = sharedRow, .conditionExpression = QStringLiteral("attribute_not_exists(sk)")});
     items.putItems.append(archived);
     items.deleteItems.append(productRowKey(QStringLiteral("SITE#") + scope.siteId, skPrefix + product.id));
     co_await m_table.transactItems(std::move(items));
@@ -173,7 +180,8 @@ QCoro::Task<void> ProductsRemoteRepository::setCarriedSites(Product product, QSt
         const QString value = QStringLiteral(":add%1").arg(n);
         names.insert(name, added[n]);
         update.setExpressions.append({QStringLiteral("#shops.") + name, value});
-        const ProductSiteEntry entry = newShopEntry(product.price, product.categoryId, current, siteWithId(sites, added[n]));
+        const ProductSiteEntry entry =
+            newShopEntry(product.price, product.categoryId, current, siteWithId(sites, added[n]));
         update.values.insert(value, QJsonObject{{"M", entryToDdb(entry)}});
     }
     for (int n = 0; n < dropped.size(); ++n) {
@@ -202,12 +210,11 @@ QCoro::Task<void> ProductsRemoteRepository::unshareProduct(Product product)
     items.putItems.append(privateRow);
     const QJsonObject sharedKey = productRowKey(accountPk(scope.accountId), skPrefix + product.id);
     if (product.sites->size() > 1) {
-        items.updateItems.append(TransactUpdate{.key = sharedKey,
-                                                .updateExpression = QStringLiteral("REMOVE #shops.#me SET #edit = :edit"),
-                                                .expressionAttributeNames = {{"#shops", "shops"},
-                                                                             {"#me", scope.siteId},
-                                                                             {"#edit", "edit"}},
-                                                .expressionAttributeValues = {{":edit", edit}}});
+        items.updateItems.append(
+            TransactUpdate{.key = sharedKey,
+                           .updateExpression = QStringLiteral("REMOVE #shops.#me SET #edit = :edit"),
+                           .expressionAttributeNames = {{"#shops", "shops"}, {"#me", scope.siteId}, {"#edit", "edit"}},
+                           .expressionAttributeValues = {{":edit", edit}}});
     } else {
         QJsonObject archived = toSharedDdb(product, scope.accountId);
         archived.insert("edit", edit);
@@ -238,13 +245,14 @@ QCoro::Task<int> ProductsRemoteRepository::carryNewSiteOnSharedProducts(QString 
         update.values.insert(":entry", QJsonObject{{"M", entryToDdb(entry)}});
         update.condition = QStringLiteral("attribute_exists(sk)");
         // Named first: GCC 12 miscompiles a braced list inside a co_await.
-        const QJsonObject names{{QStringLiteral("#shops"), QStringLiteral("shops")}, {QStringLiteral("#new"), newSiteId}};
+        const QJsonObject names{{QStringLiteral("#shops"), QStringLiteral("shops")},
+                                {QStringLiteral("#new"), newSiteId}};
         try {
             co_await m_table.updateItem(accountPk(accountId), skPrefix + product.id, names, std::move(update));
             ++changed;
         } catch (const std::exception& error) {
-            printToConsole(QStringLiteral("Could not carry ") + product.id + QStringLiteral(" at ") + newSiteId +
-                           QStringLiteral(": ") + QString::fromUtf8(error.what()));
+            printToConsole(QStringLiteral("Could not carry ") + product.id + QStringLiteral(" at ") + newSiteId
+                           + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         }
     }
     co_return changed;
@@ -254,7 +262,7 @@ QCoro::Task<int> ProductsRemoteRepository::seedProductsForNewSite(QString siteId
 {
     int written = 0;
     for (Product product : products) {
-        product.sites.reset();   // a new shop's rows are its own
+        product.sites.reset();  // a new shop's rows are its own
         co_await putProduct(std::move(product), siteId, std::nullopt, false);
         ++written;
     }

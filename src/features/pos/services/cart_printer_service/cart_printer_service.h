@@ -19,7 +19,8 @@ public:
     virtual ~CartPrinterService() = default;
     // Completes when every docket printer has been tried; fails with "Print failed with: " and
     // the printers' errors.
-    virtual QCoro::Task<void> printDocket(Cart cart, bool autoOnly = false, DocketPrint what = DocketPrint::changes) = 0;
+    virtual QCoro::Task<void> printDocket(Cart cart, bool autoOnly = false,
+                                          DocketPrint what = DocketPrint::changes) = 0;
 };
 
 // Until the printing service is built, a print fails, and callers report it as a failed print.
