@@ -43,6 +43,12 @@ public:
         printer.cut();
         co_await printer.disconnect(0);
     }
+    QCoro::Task<void> printReceipt(Cart, bool, QList<Voucher>, std::optional<Layby>,
+                                   std::optional<LaybyTransaction>) override
+    {
+        co_return;
+    }
+    QCoro::Task<void> openCashDrawer() override { co_return; }
     test::RecordingTcpListener listener;
     QStringList printed;
     std::optional<QString> failWith;

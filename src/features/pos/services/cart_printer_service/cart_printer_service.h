@@ -1,30 +1,41 @@
 #pragma once
 
-// Puts a cart on paper: the kitchen docket on the register's docket printers. Order acceptance
-// calls it for an accepted online order's docket.
+// Puts a cart on paper: the kitchen docket and the receipt on the printers the print setup routes
+// to this device's register, and the cash drawer on its receipt printer.
 
 #include "core/di/provider.h"
+#include "features/customers/model/layby.h"
+#include "features/customers/model/voucher.h"
 #include "features/pos/model/cart.h"
+
+#include <QList>
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 namespace brelvo {
 
-// What a docket print covers: the changes since the last docket (recorded as sent), the kitchen
-// copy again, or every docket line.
+// What a docket print covers: the changes since the last docket (recorded as sent), a copy of
+// the kitchen copy, or every docket line.
 enum class DocketPrint { changes, copy, whole };
 
 class CartPrinterService {
 public:
     virtual ~CartPrinterService() = default;
-    // Completes when every docket printer has been tried; fails with "Print failed with: " and
-    // the printers' errors.
-    virtual QCoro::Task<void> printDocket(Cart cart, bool autoOnly = false,
-                                          DocketPrint what = DocketPrint::changes) = 0;
+
+    // `autoOnly`: only the targets that print by themselves once paid. Fails with
+    // "Print failed with: " and one entry per failed printer, after trying every one.
+    virtual QCoro::Task<void> printDocket(Cart cart, bool autoOnly = false, DocketPrint what = DocketPrint::changes) = 0;
+    // Stops at the first printer that fails, with "Print failed with: " and the reason.
+    virtual QCoro::Task<void> printReceipt(Cart cart, bool autoOnly = false, QList<Voucher> issuedVouchers = {},
+                                           std::optional<Layby> layby = std::nullopt,
+                                           std::optional<LaybyTransaction> laybyTransaction = std::nullopt) = 0;
+    // Never fails.
+    virtual QCoro::Task<void> openCashDrawer() = 0;
 };
 
-// Until the printing service is built, a print fails, and callers report it as a failed print.
 inline const Provider<CartPrinterService> cartPrinterServiceProvider{
-    MustOverride{"The cart printer service is not built yet"}};
+    MustOverride{"CartPrinterService is provided by the printing service"}};
 
 }  // namespace brelvo
