@@ -32,8 +32,8 @@ std::optional<QByteArray> ProductImage::decodeDataUri(const std::optional<QStrin
     const qsizetype comma = text->indexOf(QLatin1Char(','));
     if (comma < 0 || comma + 1 >= text->size())
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text->mid(comma + 1).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text->mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     return decoded.decoded;
@@ -120,9 +120,9 @@ void ProductImage::paintEvent(QPaintEvent*)
         return;
     }
     const QImage& image = what == Shown::photo ? m_photo : m_thumb;
-    const QSizeF drawn = QSizeF(image.size()).scaled(box.size(), m_inputs.fit == ImageFit::cover
-                                                                    ? Qt::KeepAspectRatioByExpanding
-                                                                    : Qt::KeepAspectRatio);
+    const QSizeF drawn =
+        QSizeF(image.size())
+            .scaled(box.size(), m_inputs.fit == ImageFit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
     painter.drawImage(target, image);
 }

@@ -21,12 +21,12 @@ class ProviderContainer;
 enum class ImageFit { cover, contain };
 
 struct ProductImageInputs {
-    std::optional<QString> thumbB64;   // "data:" + media type + ";base64," + data
-    std::optional<QString> imageKey;   // a stored photo in the product media bucket
+    std::optional<QString> thumbB64;  // "data:" + media type + ";base64," + data
+    std::optional<QString> imageKey;  // a stored photo in the product media bucket
     std::optional<int> width;
     std::optional<int> height;
     ImageFit fit = ImageFit::cover;
-    std::optional<double> borderRadius;   // none: 8 on every corner
+    std::optional<double> borderRadius;  // none: 8 on every corner
     bool fetchStored = false;
 };
 

@@ -13,7 +13,7 @@ namespace brelvo {
 
 struct ProductMediaStorage {
     std::function<std::unique_ptr<S3Client>()> open;
-    std::function<QString()> bucket;   // throws AppConfigMissingException when unset
+    std::function<QString()> bucket;  // throws AppConfigMissingException when unset
 };
 
 ProductMediaStorage productMediaStorage(Ref& ref);

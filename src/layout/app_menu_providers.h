@@ -49,7 +49,8 @@ inline const Provider<MenuInputs> menuInputsProvider{[](Ref& ref) {
     if (const std::optional<AppUser>* user = ref.watch(currentUserProvider).valueOrNull(); user && *user)
         inputs.multipleSites = (*user)->sites.size() > 1;
     inputs.shopHasTables = ref.watch(shopHasTablesProvider);
-    inputs.pendingOnlineOrders = static_cast<int>(ref.watch(pendingOnlineOrdersProvider).size());
+    if (const QList<Cart>* pending = ref.watch(pendingOnlineOrdersProvider).valueOrNull())
+        inputs.pendingOnlineOrders = static_cast<int>(pending->size());
     if (const QList<FormDueToday>* forms = ref.watch(formsDueTodayProvider).valueOrNull())
         inputs.formsDueToday = *forms;
     return inputs;

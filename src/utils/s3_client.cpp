@@ -116,8 +116,8 @@ QCoro::Task<void> S3Client::copyObject(QString copySource, QString bucket, QStri
     const HttpResponse response = co_await send(url, "PUT", {}, headers);
     // A copy can fail after the service has already answered 200: the error is then the body.
     if (response.body.contains("<Error>"))
-        throw S3Exception(xmlField(response.body, QStringLiteral("Code")), xmlField(response.body, QStringLiteral("Message")),
-                          response.status);
+        throw S3Exception(xmlField(response.body, QStringLiteral("Code")),
+                          xmlField(response.body, QStringLiteral("Message")), response.status);
 }
 
 }  // namespace brelvo

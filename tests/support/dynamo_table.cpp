@@ -88,4 +88,17 @@ QUrl TestTable::endpoint() const
     return dynamoEndpoint();
 }
 
+std::optional<QJsonObject> TestTable::item(const QString& pk, const QString& sk) const
+{
+    const QJsonObject answer =
+        dynamoCall("GetItem",
+                   {{"TableName", m_name},
+                    {"Key", QJsonObject{{"pk", QJsonObject{{"S", pk}}}, {"sk", QJsonObject{{"S", sk}}}}},
+                    {"ConsistentRead", true}},
+                   m_accessKey);
+    if (!answer.contains("Item"))
+        return std::nullopt;
+    return answer.value("Item").toObject();
+}
+
 }  // namespace brelvo::test

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace brelvo::test {
 
 // One call of DynamoDB's JSON protocol, for the harness's own set-up. Throws on a transport
@@ -23,6 +25,8 @@ public:
 
     const QString& name() const { return m_name; }
     QUrl endpoint() const;
+    // The item with that key, read consistently; none when there is none.
+    std::optional<QJsonObject> item(const QString& pk, const QString& sk) const;
 
 private:
     QString m_name;

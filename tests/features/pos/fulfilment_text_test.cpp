@@ -47,3 +47,21 @@ TEST(FulfilmentText, DetailLinesOfEachKind)
         EXPECT_EQ(fulfilmentDetailLines(c.cart, kFulfilmentZone), c.lines) << c.what;
     EXPECT_EQ(fulfilmentTypeLabel(cartWith(std::nullopt)), "Pickup");
 }
+
+TEST(FulfilmentText, OneLineSummaries)
+{
+    const Cart delivery = cartWith(
+        Fulfilment{.type = FulfilmentType::delivery,
+                   .address =
+                       Address{.line1 = "5 High St", .suburb = "Ponsonby", .city = "Auckland", .postcode = "1011"},
+                   .wantedBy = "6pm",
+                   .deliveryDate = "2024-05-03T18:00:00+12:00",
+                   .deliveryName = "Courier"});
+    EXPECT_EQ(fulfilmentOneLine(delivery, kFulfilmentZone),
+              QString::fromUtf8("Delivery - Courier \u00B7 5 High St, Ponsonby, Auckland \u00B7 Fri 03 May"));
+    EXPECT_EQ(fulfilmentOneLine(cartWith(Fulfilment{.type = FulfilmentType::pickup, .wantedBy = "6pm"}),
+                                kFulfilmentZone),
+              QString::fromUtf8("Pickup \u00B7 by 6pm"));
+    EXPECT_EQ(fulfilmentOneLine(cartWith(Fulfilment{.type = FulfilmentType::delivery}), kFulfilmentZone), "Delivery");
+    EXPECT_EQ(fulfilmentOneLine(cartWith(std::nullopt), kFulfilmentZone), std::nullopt);
+}

@@ -64,8 +64,9 @@ TEST_F(ProductMediaTest, ReadsAnObjectOnceAndKeepsNothingOfAFailedRead)
     test::runTask(media.deleteObject("SITE#s1/p/a.jpg"));
     EXPECT_FALSE(bucket.exists("SITE#s1/p/a.jpg"));
     EXPECT_FALSE(media.cache().contains("SITE#s1/p/a.jpg"));
-    ProductMediaService unset{[this] { return open(); }, []() -> QString { throw std::runtime_error("no bucket"); }, clock};
-    test::runTask(unset.deleteObject("SITE#s1/p/b.jpg"));   // swallowed
+    ProductMediaService unset{[this] { return open(); }, []() -> QString { throw std::runtime_error("no bucket"); },
+                              clock};
+    test::runTask(unset.deleteObject("SITE#s1/p/b.jpg"));  // swallowed
 }
 
 TEST(MediaByteCache, HoldsAtMost32MiBAndDropsTheLeastRecentlyUsed)
@@ -78,11 +79,11 @@ TEST(MediaByteCache, HoldsAtMost32MiBAndDropsTheLeastRecentlyUsed)
     EXPECT_TRUE(cache.contains("whole"));
 
     const qint64 third = MediaByteCache::limitBytes / 3;
-    cache.put("a", QByteArray(third, 'a'));   // pushes the whole one out
+    cache.put("a", QByteArray(third, 'a'));  // pushes the whole one out
     EXPECT_FALSE(cache.contains("whole"));
     cache.put("b", QByteArray(third, 'b'));
     cache.put("c", QByteArray(third, 'c'));
-    ASSERT_TRUE(cache.take("a"));             // a is now the newest, b the oldest
+    ASSERT_TRUE(cache.take("a"));  // a is now the newest, b the oldest
     cache.put("d", QByteArray(third, 'd'));
     EXPECT_FALSE(cache.contains("b"));
     EXPECT_TRUE(cache.contains("a"));
@@ -110,13 +111,14 @@ TEST_F(ProductMediaTest, CopiesAPhotoToTheTargetPrefixWithEachSegmentEncoded)
         test::runTask(media.copyPrivateOriginal("SITE#s1/gone.jpg", "ACCOUNT#a1/"));
         FAIL() << "copied";
     } catch (const ProductMediaException& error) {
-        EXPECT_TRUE(error.userMessage().startsWith("Could not copy SITE#s1/gone.jpg: ")) << error.userMessage().toStdString();
+        EXPECT_TRUE(error.userMessage().startsWith("Could not copy SITE#s1/gone.jpg: "))
+            << error.userMessage().toStdString();
     }
 }
 
 TEST_F(ProductMediaTest, PublishesAnUprightRenditionWithItsShortSideAt800)
 {
-    QImage sideways(3000, 2000, QImage::Format_RGB32);   // red on the left, blue on the right
+    QImage sideways(3000, 2000, QImage::Format_RGB32);  // red on the left, blue on the right
     sideways.fill(Qt::blue);
     QPainter(&sideways).fillRect(0, 0, 1500, 2000, Qt::red);
     bucket.put("SITE#s1/p/IMG_1.jpg", test::withOrientation6(jpegOf(sideways)));
@@ -130,7 +132,7 @@ TEST_F(ProductMediaTest, PublishesAnUprightRenditionWithItsShortSideAt800)
     QImage upright;
     ASSERT_TRUE(upright.loadFromData(bucket.get(key).body));
     EXPECT_EQ(upright.size(), QSize(800, 1200));
-    EXPECT_GT(qRed(upright.pixel(400, 100)), 200);   // turned clockwise: the left side is on top
+    EXPECT_GT(qRed(upright.pixel(400, 100)), 200);  // turned clockwise: the left side is on top
     EXPECT_GT(qBlue(upright.pixel(400, 1100)), 200);
 
     bucket.put("SITE#s1/p/.jpg", plainPhoto());
@@ -160,31 +162,33 @@ TEST_F(ProductMediaTest, ReconcilingReusesRenditionsAndReportsTheOnesNoLongerNee
     bucket.put("SITE#s1/p/two.jpg", plainPhoto());
     const QStringList current{"site/s1/product/p1/one-5.jpg", "site/s1/product/p1/old-4.jpg"};
 
-    const PublishedMedia hidden = test::runTask(media.reconcilePublished(
-        {"SITE#s1/p/one.jpg"}, {"SITE#s1/p/one.jpg"}, "p1", current, "s1", QString("data:old"), false));
+    const PublishedMedia hidden =
+        test::runTask(media.reconcilePublished({"SITE#s1/p/one.jpg"}, {"SITE#s1/p/one.jpg"}, "p1", current, "s1",
+                                               QString("data:old"), false));
     EXPECT_TRUE(hidden.keys.isEmpty());
     EXPECT_EQ(hidden.orphans, current);
     ASSERT_TRUE(hidden.thumb);
     EXPECT_TRUE(hidden.thumb->startsWith("data:image/jpeg;base64,"));
 
-    const PublishedMedia same = test::runTask(media.reconcilePublished(
-        {"SITE#s1/p/one.jpg"}, {"SITE#s1/p/one.jpg"}, "p1", {current[0]}, "s1", std::nullopt, true));
+    const PublishedMedia same = test::runTask(media.reconcilePublished({"SITE#s1/p/one.jpg"}, {"SITE#s1/p/one.jpg"},
+                                                                       "p1", {current[0]}, "s1", std::nullopt, true));
     EXPECT_EQ(same.keys, QStringList{current[0]});
     EXPECT_TRUE(same.orphans.isEmpty());
-    EXPECT_EQ(bucket.keys().filter("site/").size(), 0);   // nothing uploaded
+    EXPECT_EQ(bucket.keys().filter("site/").size(), 0);  // nothing uploaded
 
-    const PublishedMedia replaced = test::runTask(media.reconcilePublished(
-        {"SITE#s1/p/two.jpg", "SITE#s1/p/missing.jpg"}, {"SITE#s1/p/one.jpg"}, "p1", {current[0]}, "s1", std::nullopt, true));
-    EXPECT_EQ(replaced.keys, QStringList{"site/s1/product/p1/two-1767225600123.jpg"});   // the missing one is skipped
+    const PublishedMedia replaced =
+        test::runTask(media.reconcilePublished({"SITE#s1/p/two.jpg", "SITE#s1/p/missing.jpg"}, {"SITE#s1/p/one.jpg"},
+                                               "p1", {current[0]}, "s1", std::nullopt, true));
+    EXPECT_EQ(replaced.keys, QStringList{"site/s1/product/p1/two-1767225600123.jpg"});  // the missing one is skipped
     EXPECT_EQ(replaced.orphans, QStringList{current[0]});
     EXPECT_TRUE(bucket.exists(replaced.keys[0]));
 
-    const PublishedMedia cleared = test::runTask(media.reconcilePublished(
-        {}, {"SITE#s1/p/two.jpg"}, "p1", replaced.keys, "s1", QString("data:old"), true));
+    const PublishedMedia cleared = test::runTask(
+        media.reconcilePublished({}, {"SITE#s1/p/two.jpg"}, "p1", replaced.keys, "s1", QString("data:old"), true));
     EXPECT_EQ(cleared.thumb, std::nullopt);
     EXPECT_EQ(cleared.orphans, replaced.keys);
-    const PublishedMedia badThumb = test::runTask(media.reconcilePublished(
-        {"SITE#s1/p/missing.jpg"}, {}, "p1", {}, "s1", QString("data:kept"), false));
+    const PublishedMedia badThumb = test::runTask(
+        media.reconcilePublished({"SITE#s1/p/missing.jpg"}, {}, "p1", {}, "s1", QString("data:kept"), false));
     EXPECT_EQ(badThumb.thumb, "data:kept");
 }
 
@@ -211,8 +215,9 @@ TEST_F(ProductMediaTest, APictureShowsItsThumbnailUntilTheStoredPhotoArrives)
     ProductImage badThumb(container, {.thumbB64 = QString("data:x,????"), .width = 40, .height = 40});
     EXPECT_EQ(badThumb.shown(), ProductImage::Shown::placeholder);
 
-    ProductImage picture(container, {.thumbB64 = thumb, .imageKey = QString("SITE#s1/p/a.jpg"), .width = 40,
-                                     .height = 40, .fetchStored = true});
+    ProductImage picture(
+        container,
+        {.thumbB64 = thumb, .imageKey = QString("SITE#s1/p/a.jpg"), .width = 40, .height = 40, .fetchStored = true});
     EXPECT_EQ(picture.shown(), ProductImage::Shown::thumbnail);
     ASSERT_TRUE(test::waitUntil([&] { return !picture.fetchPending(); }));
     EXPECT_EQ(picture.shown(), ProductImage::Shown::photo);
@@ -228,7 +233,8 @@ TEST_F(ProductMediaTest, APictureShowsItsThumbnailUntilTheStoredPhotoArrives)
     again.setInputs(changed);
     EXPECT_FALSE(again.fetchPending());
 
-    ProductImage missing(container, {.thumbB64 = thumb, .imageKey = QString("SITE#s1/p/gone.jpg"), .fetchStored = true});
+    ProductImage missing(container,
+                         {.thumbB64 = thumb, .imageKey = QString("SITE#s1/p/gone.jpg"), .fetchStored = true});
     ASSERT_TRUE(test::waitUntil([&] { return !missing.fetchPending(); }));
     EXPECT_EQ(missing.shown(), ProductImage::Shown::thumbnail);
     EXPECT_EQ(opened, 2);

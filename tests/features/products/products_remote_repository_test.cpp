@@ -129,16 +129,7 @@ TEST(ProductRow, ASharedRowKeepsShopLevelValuesInTheEntriesOnly)
 // The repository over a fresh table of DynamoDB Local, at shop s1 of account acc.
 class ProductsRemoteTable : public ::testing::Test {
 protected:
-    std::optional<QJsonObject> stored(const QString& pk, const QString& sk)
-    {
-        const QJsonObject answer = test::dynamoCall(
-            "GetItem", {{"TableName", table.name()},
-                        {"Key", QJsonObject{{"pk", QJsonObject{{"S", pk}}}, {"sk", QJsonObject{{"S", sk}}}}},
-                        {"ConsistentRead", true}});
-        if (!answer.contains("Item"))
-            return std::nullopt;
-        return answer.value("Item").toObject();
-    }
+    std::optional<QJsonObject> stored(const QString& pk, const QString& sk) { return table.item(pk, sk); }
     QJsonObject shopsOf(const QJsonObject& row) { return row.value("shops").toObject().value("M").toObject(); }
 
     test::TestTable table;

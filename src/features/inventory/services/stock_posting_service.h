@@ -16,6 +16,10 @@ public:
     // Posts a fully paid cart's stock use and reverses an earlier posting of any other cart,
     // when the site keeps inventory. Never fails.
     virtual QCoro::Task<void> onCartPersisted(Cart cart) = 0;
+    // An accepted online order's stock use, queued behind any posting already running;
+    // completes when posted and fails with the posting's failure. Without inventory nothing is
+    // posted.
+    virtual QCoro::Task<void> postSale(Cart) { co_return; }
 };
 
 // No site keeps inventory on this till yet: nothing is posted.

@@ -808,7 +808,8 @@ QCoro::Task<QList<CartPayment>> CartsRemoteRepository::fetchPayments(QString reg
 }
 
 QCoro::Task<void> CartsRemoteRepository::updateOrder(QString cartId, QString expression, QJsonObject names,
-                                                     QJsonObject values, std::optional<QString> siteId)
+                                                     QJsonObject values, std::optional<QString> siteId,
+                                                     QString condition)
 {
     const QString site = requireSite(siteId);
     // Every field update stamps the order, so a full write from another till sees it, and
@@ -816,13 +817,13 @@ QCoro::Task<void> CartsRemoteRepository::updateOrder(QString cartId, QString exp
     names.insert("#edit", "edit");
     values.insert(":edit", tagged(uploadStamp()));
     TransactItems items;
-    items.updateItems.append(TransactUpdate{keyOf(pk(site), orderSk(cartId)), expression, names, values,
-                                            QStringLiteral("attribute_exists(pk)")});
+    items.updateItems.append(TransactUpdate{keyOf(pk(site), orderSk(cartId)), expression, names, values, condition});
     DynamoService table = m_table;
     co_await table.transactItems(items);
 }
 
-QCoro::Task<void> CartsRemoteRepository::updateOrderStatus(QString cartId, OrderStatus status, OrderStatusStamps stamps)
+QCoro::Task<void> CartsRemoteRepository::updateOrderStatus(QString cartId, OrderStatus status, OrderStatusStamps stamps,
+                                                           bool onlyWhileSubmitted)
 {
     QStringList assignments{QStringLiteral("#stat = :stat")};
     QJsonObject names{{"#stat", "stat"}};
@@ -839,7 +840,25 @@ QCoro::Task<void> CartsRemoteRepository::updateOrderStatus(QString cartId, Order
         values.insert(QLatin1Char(':') + attribute, tagged(*value));
     }
     assignments.append(QStringLiteral("#edit = :edit"));
-    co_await updateOrder(cartId, QStringLiteral("SET ") + assignments.join(QStringLiteral(", ")), names, values);
+    const QString expression = QStringLiteral("SET ") + assignments.join(QStringLiteral(", "));
+    if (!onlyWhileSubmitted) {
+        co_await updateOrder(cartId, expression, names, values);
+        co_return;
+    }
+    // Two tills deciding one order: only the first decision lands, so the second prints no
+    // docket and posts no stock.
+    values.insert(":submitted", tagged(dbName(OrderStatus::submitted)));
+    bool decided = false;
+    try {
+        co_await updateOrder(cartId, expression, names, values, std::nullopt, QStringLiteral("#stat = :submitted"));
+    } catch (const DynamoException& failure) {
+        if (!failure.isTransactionCanceled()
+            || !DynamoService::cancellationReasons(failure).contains(QStringLiteral("ConditionalCheckFailed")))
+            throw;
+        decided = true;
+    }
+    if (decided)
+        throw OrderAlreadyDecidedException();
 }
 
 QCoro::Task<void> CartsRemoteRepository::updateKitchenCopy(QString cartId, QList<CartItem> lines)

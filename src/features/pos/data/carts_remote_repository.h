@@ -41,6 +41,12 @@ public:
 };
 
 // What a status change stamps beside "stat"; each is written only when given.
+// Another till accepted or rejected the order first.
+class OrderAlreadyDecidedException : public AppException {
+public:
+    OrderAlreadyDecidedException() : AppException(QStringLiteral("this order was already decided on another till.")) {}
+};
+
 struct OrderStatusStamps {
     std::optional<QString> acceptedAt{};
     std::optional<QString> acceptedBy{};
@@ -83,7 +89,10 @@ public:
     // The register's payment rows of the current site, newest first.
     QCoro::Task<QList<CartPayment>> fetchPayments(QString registerId, QPair<QDateTime, QDateTime> range);
     // The field updates of the current site's order; an order that is not there fails them.
-    QCoro::Task<void> updateOrderStatus(QString cartId, OrderStatus status, OrderStatusStamps stamps = {});
+    // With `onlyWhileSubmitted` the status changes only while the stored one is still
+    // "submitted"; otherwise OrderAlreadyDecidedException, and nothing is written.
+    QCoro::Task<void> updateOrderStatus(QString cartId, OrderStatus status, OrderStatusStamps stamps = {},
+                                        bool onlyWhileSubmitted = false);
     QCoro::Task<void> updateKitchenCopy(QString cartId, QList<CartItem> lines);
     QCoro::Task<void> unlinkLayby(QString cartId);
     QCoro::Task<void> deleteCart(QString cartId, QString siteId, CancellationToken cancel = {});
@@ -101,7 +110,8 @@ private:
     QCoro::Task<void> pollCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive, QString siteId,
                                 CartListListener listener, std::shared_ptr<bool> listening);
     QCoro::Task<void> updateOrder(QString cartId, QString expression, QJsonObject names, QJsonObject values,
-                                  std::optional<QString> siteId = std::nullopt);
+                                  std::optional<QString> siteId = std::nullopt,
+                                  QString condition = QStringLiteral("attribute_exists(pk)"));
     QJsonObject ledgerRow(const CustomerTransaction& entry, const QString& orderId, const QString& siteId) const;
     QString requireSite(const std::optional<QString>& siteId) const;
     QString uploadStamp() const;

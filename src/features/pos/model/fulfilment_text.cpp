@@ -84,4 +84,22 @@ QStringList fulfilmentDetailLines(const Cart& cart, const QTimeZone& zone)
     return lines;
 }
 
+std::optional<QString> fulfilmentOneLine(const Cart& cart, const QTimeZone& zone)
+{
+    if (!cart.fulfilment)
+        return std::nullopt;
+    const Fulfilment& fulfilment = *cart.fulfilment;
+    QStringList parts{fulfilmentTypeLabel(cart)};
+    if (fulfilment.type == FulfilmentType::delivery) {
+        const QStringList address = formatAddressLines(fulfilment.address);
+        if (!address.isEmpty())
+            parts.append(address.mid(0, 2).join(QStringLiteral(", ")));
+    }
+    if (const std::optional<QString> date = formatDeliveryDate(fulfilment.deliveryDate, zone))
+        parts.append(*date);
+    else if (!blankText(fulfilment.wantedBy))
+        parts.append(QStringLiteral("by ") + *fulfilment.wantedBy);
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
 }  // namespace brelvo

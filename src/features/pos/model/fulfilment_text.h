@@ -19,5 +19,8 @@ QStringList formatAddressLines(const std::optional<Address>& address);
 // The type label, the address lines of a delivery, then the date, wanted-by, phone and e-mail
 // lines that have a value; nothing without a fulfilment.
 QStringList fulfilmentDetailLines(const Cart& cart, const QTimeZone& zone);
+// The orders list's summary: the label, a delivery's first two address lines, then the date or
+// "by " the wanted-by time, joined with " · "; none without a fulfilment.
+std::optional<QString> fulfilmentOneLine(const Cart& cart, const QTimeZone& zone);
 
 }  // namespace brelvo

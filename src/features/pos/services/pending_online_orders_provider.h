@@ -1,13 +1,18 @@
 #pragma once
 
-#include "core/di/provider.h"
+#include "core/di/stream_provider.h"
+#include "features/pos/model/cart.h"
 
-#include <QStringList>
+#include <QList>
 
 namespace brelvo {
 
-// Today's online orders of the current site that wait to be accepted, by cart id. Empty until the
-// carts are kept; readers take only the count.
-inline const Provider<QStringList> pendingOnlineOrdersProvider{[](Ref&) { return QStringList{}; }};
+// Today's online orders of the current site that still wait for a decision, in the orders
+// list's order: empty without a site, while the site lacks self-ordering and while today's list
+// is still loading. The menu's badge counts them.
+QCoro::Task<void> pendingOnlineOrders(Ref& ref, StreamSink<QList<Cart>> sink);
+QList<Cart> waitingOnlineOrders(const QList<Cart>& orders);
+
+inline const StreamProvider<QList<Cart>> pendingOnlineOrdersProvider{AutoDispose, &pendingOnlineOrders};
 
 }  // namespace brelvo

@@ -332,6 +332,24 @@ QCoro::Task<void> ProductsCachedRepository::refreshNow()
     changed();
 }
 
+QCoro::Task<void> ProductsCachedRepository::shareProduct(Product product, QStringList siteIds)
+{
+    co_await m_remote.shareProduct(std::move(product), std::move(siteIds));
+    co_await refreshNow();
+}
+
+QCoro::Task<void> ProductsCachedRepository::setCarriedSites(Product product, QStringList siteIds)
+{
+    co_await m_remote.setCarriedSites(std::move(product), std::move(siteIds));
+    co_await refreshNow();
+}
+
+QCoro::Task<void> ProductsCachedRepository::unshareProduct(Product product)
+{
+    co_await m_remote.unshareProduct(std::move(product));
+    co_await refreshNow();
+}
+
 std::shared_ptr<ProductsCachedRepository> makeProductsCachedRepository(Ref& ref)
 {
     return std::make_shared<ProductsCachedRepository>(ref.container(), ref.watch(productsLocalRepositoryProvider),

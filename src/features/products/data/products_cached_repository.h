@@ -50,6 +50,11 @@ public:
     QCoro::Task<void> deleteProduct(Product product);
     QCoro::Task<void> upsertProduct(Product product, bool applyAccountDefault = true);
     QCoro::Task<void> reorderCategoryProductsWeb(QList<Product> products);
+    // Straight to the cloud rows, not through the queue (they move rows between partitions),
+    // then the local list is read again at once.
+    QCoro::Task<void> shareProduct(Product product, QStringList siteIds);
+    QCoro::Task<void> setCarriedSites(Product product, QStringList siteIds);
+    QCoro::Task<void> unshareProduct(Product product);
 
     AfterCommit applyCreate(const QJsonObject& data) override;
     AfterCommit applyUpdate(const QJsonObject& data) override;

@@ -5,6 +5,8 @@
 #include "core/current_account.h"
 #include "core/current_session.h"
 #include "features/products/data/product_merge.h"
+#include "features/products/services/product_media_service.h"
+#include "features/settings/data/site_remote_repository.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>
@@ -183,6 +185,12 @@ ProductSiteEntry entryFromDdb(const QJsonObject& row)
 }
 
 }  // namespace
+
+ProductCarriedNowhereException::ProductCarriedNowhereException(QString productId)
+    : AppException(QStringLiteral("A shared product must be carried somewhere: ") + productId),
+      m_productId(std::move(productId))
+{
+}
 
 PrivateProductRefusedException::PrivateProductRefusedException(QString productId)
     : AppException(QStringLiteral("This business shares every product, so a product cannot belong to one shop only: ") +
@@ -507,6 +515,10 @@ std::shared_ptr<ProductsRemoteRepository> makeProductsRemoteRepository(Ref& ref)
             const CatalogueMode* rule = container.read(catalogueRuleProvider).latestValue();
             return rule ? std::optional<CatalogueMode>(*rule) : std::nullopt;
         }};
+    context.sitesForAccount = [&container](QString accountId) {
+        return container.read(siteRemoteRepositoryProvider).fetchSitesForAccount(std::move(accountId));
+    };
+    context.media = [&container]() -> ProductMediaService& { return container.read(productMediaServiceProvider); };
     return std::make_shared<ProductsRemoteRepository>(ref.read(dynamoServiceProvider), ref.read(clockProvider),
                                                       std::move(context));
 }

@@ -5,6 +5,7 @@
 #include "exceptions/app_exception.h"
 #include "features/products/data/catalogue_rule.h"
 #include "features/products/model/product.h"
+#include "features/settings/model/site.h"
 #include "utils/dynamo_service.h"
 
 #include <QCoro/QCoroTask>
@@ -23,6 +24,18 @@ public:
 private:
     QString m_productId;
 };
+
+// A shared product's carrying shops may change, but never to none.
+class ProductCarriedNowhereException : public AppException {
+public:
+    explicit ProductCarriedNowhereException(QString productId);
+    const QString& productId() const { return m_productId; }
+
+private:
+    QString m_productId;
+};
+
+class ProductMediaService;
 
 // The parts of an update of a shared row that touches only this shop's entry.
 struct SharedUpdateParts {
@@ -48,6 +61,9 @@ public:
         std::function<std::optional<QString>()> accountId;
         std::function<std::optional<QString>()> userId;
         std::function<std::optional<CatalogueMode>()> rule;
+        // For moving products between the forms: the account's shops and the photo copier.
+        std::function<QCoro::Task<QList<Site>>(QString accountId)> sitesForAccount;
+        std::function<ProductMediaService&()> media;
     };
 
     ProductsRemoteRepository(DynamoService table, const Clock& clock, Context context)
@@ -69,6 +85,27 @@ public:
     // Archives the row under "DEL#" and deletes it, in one transaction.
     QCoro::Task<void> deleteProduct(Product product, std::optional<QString> accountId, QString siteId);
 
+    // A shop's private rows in sort-key order, as stored.
+    QCoro::Task<QList<Product>> fetchProductsForSite(QString siteId);
+
+    // Moving a product between the shop's and the account's form, and changing which shops carry
+    // it. Each call is one transaction or one conditional update; refusals come before any write.
+    // A share copies the photos to the account's prefix first, and only from the prefixes of
+    // this account or its shops.
+    QCoro::Task<void> shareProduct(Product product, QStringList siteIds);
+    QCoro::Task<void> setCarriedSites(Product product, QStringList siteIds);
+    QCoro::Task<void> unshareProduct(Product product);
+    // A new shop's catalogue: an entry on every shared product it does not carry yet, modelled
+    // on the template shop (the number of products changed; one product's failure is only
+    // logged), and the private rows it starts with (the number written).
+    QCoro::Task<int> carryNewSiteOnSharedProducts(QString accountId, QList<Site> sites, QString newSiteId,
+                                                  QString templateSiteId);
+    QCoro::Task<int> seedProductsForNewSite(QString siteId, QList<Product> products);
+
+    // The target shop's category of the same trimmed name, without regard to case; "" when none.
+    static QString matchCategoryByName(const std::optional<QString>& categoryId, const Site* source,
+                                       const Site* target);
+
     static SharedUpdateParts sharedUpdate(const Product& product, const QString& siteId, const QJsonObject& sharedRow,
                                           const QJsonValue& editStamp);
     static QString accountPk(const QString& accountId) { return CatalogueRuleRepository::accountPk(accountId); }
@@ -80,6 +117,8 @@ public:
 
 private:
     QString stamp() const;
+    QCoro::Task<QStringList> copyPhotosToAccount(const Product& product, const QString& accountId,
+                                                 const QString& siteId, const QList<Site>& sites);
     std::optional<QString> accountFor(const std::optional<QString>& given) const;
 
     DynamoService m_table;

@@ -32,8 +32,8 @@ public:
 };
 
 struct PublishedMedia {
-    QStringList keys;      // the web rendition keys to store
-    QStringList orphans;   // rendition keys no longer needed
+    QStringList keys;     // the web rendition keys to store
+    QStringList orphans;  // rendition keys no longer needed
     std::optional<QString> thumb;
 };
 
@@ -42,7 +42,7 @@ class MediaByteCache {
 public:
     static constexpr qint64 limitBytes = 32 * 1024 * 1024;
 
-    std::optional<QByteArray> take(const QString& key);   // moves the key to the newest place
+    std::optional<QByteArray> take(const QString& key);  // moves the key to the newest place
     void put(const QString& key, const QByteArray& bytes);
     void remove(const QString& key);
     qint64 heldBytes() const { return m_held; }
@@ -53,7 +53,7 @@ private:
         QString key;
         QByteArray bytes;
     };
-    std::list<Entry> m_entries;   // newest first
+    std::list<Entry> m_entries;  // newest first
     QHash<QString, std::list<Entry>::iterator> m_index;
     qint64 m_held = 0;
 };

@@ -115,8 +115,10 @@ std::unique_ptr<PubMediaService> makePubMediaService(Ref& ref)
 {
     ProductMediaStorage storage = productMediaStorage(ref);
     ProviderContainer& container = ref.container();
-    return std::make_unique<PubMediaService>(std::move(storage.open), std::move(storage.bucket), ref.read(clockProvider),
-                                             [&container]() -> ImagePicker& { return container.read(imagePickerProvider); });
+    return std::make_unique<PubMediaService>(std::move(storage.open), std::move(storage.bucket),
+                                             ref.read(clockProvider), [&container]() -> ImagePicker& {
+                                                 return container.read(imagePickerProvider);
+                                             });
 }
 
 }  // namespace brelvo

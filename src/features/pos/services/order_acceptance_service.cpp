@@ -1,0 +1,114 @@
+#include "features/pos/services/order_acceptance_service.h"
+
+#include "core/async/start_detached.h"
+#include "core/clock_provider.h"
+#include "core/current_session.h"
+#include "core/current_site.h"
+#include "features/inventory/services/stock_posting_service.h"
+#include "features/pos/data/carts_remote_repository.h"
+#include "features/pos/services/cart_printer_service/cart_printer_service.h"
+#include "features/pos/services/cart_service.h"
+#include "features/pos/services/carts_list_providers.h"
+#include "utils/console.h"
+#include "utils/date_extensions.h"
+#include "utils/error_logger.h"
+
+namespace brelvo {
+
+namespace {
+
+bool autoPrintsOnlineOrders(ProviderContainer& container)
+{
+    const std::optional<Site>* site = container.read(currentSiteProvider).latestValue();
+    return site && *site && (*site)->settings.autoPrintOnlineOrders;
+}
+
+// Stock posting runs on beside the acceptance; its failure reaches only the console.
+QCoro::Task<void> reportAcceptedStockPosting(QCoro::Task<void> posting, QString cartId)
+{
+    try {
+        co_await std::move(posting);
+    } catch (...) {
+        printToConsole(QStringLiteral("Stock posting failed for accepted ") + cartId + QStringLiteral(": ")
+                       + ErrorLogger::errorText(std::current_exception()));
+    }
+}
+
+}  // namespace
+
+QString OrderAcceptanceService::failureText(Decision decision, std::exception_ptr failure)
+{
+    const QString lead = decision == Decision::accept   ? QStringLiteral("Failed to accept order: ")
+                         : decision == Decision::reject ? QStringLiteral("Failed to reject order: ")
+                                                        : QStringLiteral("Failed to update order: ");
+    return lead + ErrorLogger::errorText(failure);
+}
+
+QString OrderAcceptanceService::acceptedText(const std::optional<QString>& printFailure)
+{
+    if (!printFailure)
+        return QStringLiteral("Order accepted");
+    return QStringLiteral("Order accepted \u2014 docket print failed: ") + *printFailure;
+}
+
+QCoro::Task<std::optional<QString>> OrderAcceptanceService::accept(Cart cart)
+{
+    const OrderStatusStamps stamps{.acceptedAt = toIso8601WithTz(m_container.read(clockProvider).now()),
+                                   .acceptedBy = m_container.read(currentUserIdProvider)};
+    co_await m_container.read(cartsRemoteRepositoryProvider)
+        .updateOrderStatus(cart.id, OrderStatus::accepted, stamps, true);
+    co_await m_container.read(cartServiceProvider).applyOrderStatus(cart.id, OrderStatus::accepted, stamps);
+    startStockPosting(cart);
+    std::optional<QString> printFailure;
+    if (autoPrintsOnlineOrders(m_container)) {
+        try {
+            co_await m_container.read(cartPrinterServiceProvider).printDocket(cart);
+        } catch (...) {
+            printFailure = ErrorLogger::errorText(std::current_exception());
+        }
+    }
+    invalidateOrderLists();
+    co_return printFailure;
+}
+
+QCoro::Task<void> OrderAcceptanceService::reject(Cart cart, QString reason)
+{
+    OrderStatusStamps stamps{.rejectedAt = toIso8601WithTz(m_container.read(clockProvider).now())};
+    if (const QString trimmed = reason.trimmed(); !trimmed.isEmpty())
+        stamps.rejectReason = trimmed;
+    co_await m_container.read(cartsRemoteRepositoryProvider)
+        .updateOrderStatus(cart.id, OrderStatus::rejected, stamps, true);
+    co_await m_container.read(cartServiceProvider).applyOrderStatus(cart.id, OrderStatus::rejected, stamps);
+    invalidateOrderLists();
+}
+
+QCoro::Task<void> OrderAcceptanceService::advance(Cart cart, OrderStatus status)
+{
+    co_await m_container.read(cartsRemoteRepositoryProvider).updateOrderStatus(cart.id, status);
+    co_await m_container.read(cartServiceProvider).applyOrderStatus(cart.id, status, {});
+    invalidateOrderLists();
+}
+
+void OrderAcceptanceService::startStockPosting(const Cart& cart)
+{
+    try {
+        startDetached(
+            reportAcceptedStockPosting(m_container.read(stockPostingServiceProvider).postSale(cart), cart.id));
+    } catch (...) {
+        printToConsole(QStringLiteral("Stock posting skipped for accepted ") + cart.id + QStringLiteral(": ")
+                       + ErrorLogger::errorText(std::current_exception()));
+    }
+}
+
+void OrderAcceptanceService::invalidateOrderLists()
+{
+    cartsListStreamProvider.invalidateAll(m_container);
+}
+
+std::shared_ptr<OrderAcceptanceService> makeOrderAcceptanceService(Ref& ref)
+{
+    ref.watch(currentSiteIdProvider);
+    return std::make_shared<OrderAcceptanceService>(ref.container());
+}
+
+}  // namespace brelvo

@@ -1,0 +1,248 @@
+#include "local_cloud.h"
+#include "queue_over_cut_cloud.h"
+#include "run_task.h"
+#include "tcp_listener.h"
+
+#include "core/clock_provider.h"
+#include "core/cloud_table.h"
+#include "core/current_session.h"
+#include "core/current_site.h"
+#include "core/current_user.h"
+#include "features/inventory/services/stock_posting_service.h"
+#include "features/pos/data/carts_remote_repository.h"
+#include "features/pos/data/current_cart_local_repository.h"
+#include "features/pos/data/orders_local_cache.h"
+#include "features/pos/services/cart_printer_service/cart_printer_service.h"
+#include "features/pos/services/cart_service.h"
+#include "features/pos/services/order_acceptance_service.h"
+#include "features/pos/services/pending_online_orders_provider.h"
+#include "features/print/services/esc_pos_printer.h"
+#include "layout/app_menu_providers.h"
+#include "utils/date_extensions.h"
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Prints each docket it is asked for on a loopback printer and remembers the orders.
+class LoopbackDocketPrinter : public CartPrinterService {
+public:
+    QCoro::Task<void> printDocket(Cart cart, bool, DocketPrint) override
+    {
+        printed.append(cart.id);
+        if (failWith)
+            throw AppException(*failWith);
+        EscPosPrinter printer(PrintPaper::mm80);
+        const PrintConnectResult connected = co_await printer.connect(QStringLiteral("127.0.0.1"), listener.port());
+        if (!connected.success)
+            throw AppException(QStringLiteral("Print failed with: ") + connected.message());
+        printer.text(QStringLiteral("DOCKET ") + cart.invoiceReference());
+        printer.cut();
+        co_await printer.disconnect(0);
+    }
+    QCoro::Task<void> printReceipt(Cart, bool, QList<Voucher>, std::optional<Layby>,
+                                   std::optional<LaybyTransaction>) override
+    {
+        co_return;
+    }
+    QCoro::Task<void> openCashDrawer() override { co_return; }
+    test::RecordingTcpListener listener;
+    QStringList printed;
+    std::optional<QString> failWith;
+};
+
+class RecordingStockPosting : public StockPostingService {
+public:
+    QCoro::Task<void> onCartPersisted(Cart) override { co_return; }
+    QCoro::Task<void> postSale(Cart cart) override
+    {
+        posted.append(cart.id);
+        co_return;
+    }
+    QStringList posted;
+};
+
+Site selfOrderShop(bool selfOrder, bool autoPrint = true)
+{
+    Site site;
+    site.id = QStringLiteral("A");
+    site.accountId = QStringLiteral("acc");
+    site.name = QStringLiteral("Harbour Cafe");
+    site.enabledFeatures.removeAll(SiteFeature::selfOrder);
+    if (selfOrder)
+        site.enabledFeatures.append(SiteFeature::selfOrder);
+    site.settings.autoPrintOnlineOrders = autoPrint;
+    return site;
+}
+
+// One till of site A against DynamoDB Local: its own device, printer and stock posting.
+struct Till : test::QueueOverCutCloud {
+    explicit Till(test::TestTable& shared, test::FakeClock& clock, const QString& user = QStringLiteral("u1"))
+    {
+        std::vector<Override> overrides{
+            clockProvider.overrideWith([&clock](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+            localEventLogProvider.overrideWithValue(log),
+            currentUserProvider.overrideWithValue(std::optional<AppUser>()),
+            ordersLocalCacheProvider.overrideWith(
+                [this, &clock](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
+            currentCartLocalRepositoryProvider.overrideWith(
+                [this, &clock](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
+            currentSiteProvider.overrideWith(
+                [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(site); }),
+            cartPrinterServiceProvider.overrideWithValue(std::shared_ptr<CartPrinterService>(&printer, [](auto*) {})),
+            stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(&stock, [](auto*) {})),
+            dynamoServiceProvider.overrideWith([&shared](Ref&) {
+                const QString name = shared.name();
+                return DynamoService(test::localDynamoClient(shared.endpoint()), [name] { return name; });
+            })};
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+        if (!user.isEmpty())
+            container->read(currentUserIdProvider.notifier()).set(user);
+        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        kept = container->listen(currentSiteProvider, [](const auto&) {});
+        test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); });
+    }
+    ~Till() { container.reset(); }
+    OrderAcceptanceService& orders() { return container->read(orderAcceptanceServiceProvider); }
+    CartsRemoteRepository& cloud() { return container->read(cartsRemoteRepositoryProvider); }
+
+    Site site = selfOrderShop(true);
+    LoopbackDocketPrinter printer;
+    RecordingStockPosting stock;
+    std::unique_ptr<ProviderContainer> container;
+    ProviderSubscription kept;
+};
+
+class OnlineOrders : public testing::Test {
+protected:
+    Cart webOrder(const QString& reference, std::optional<OrderSource> source = OrderSource::online,
+                  OrderStatus status = OrderStatus::submitted)
+    {
+        Cart cart;
+        cart.id = QStringLiteral("%1#%2").arg(clock.nowUtc().toString("yyyyMMddhhmmss"), reference);
+        cart.timestamp = toIso8601WithTz(clock.now());
+        cart.customer = QStringLiteral("Web customer");
+        cart.source = source;
+        cart.status = status;
+        test::runTask(till.cloud().upsertCart(cart, std::nullopt, {}, QStringLiteral("A")));
+        return cart;
+    }
+    Cart stored(const Cart& order) { return *test::runTask(till.cloud().fetchCart(order.id)); }
+
+    test::TestTable table;
+    test::FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 30), QTimeZone("Pacific/Auckland"))};
+    Till till{table, clock};
+};
+
+TEST_F(OnlineOrders, AcceptingStampsTheOrderPostsItsStockAndPrintsItsDocket)
+{
+    const Cart order = webOrder("WEBORDR1");
+    test::runTask(till.container->read(currentCartLocalRepositoryProvider).setCart(order));  // the till holds it
+
+    const std::optional<QString> printFailure = test::runTask(till.orders().accept(order));
+    EXPECT_FALSE(printFailure);
+    EXPECT_EQ(OrderAcceptanceService::acceptedText(printFailure), "Order accepted");
+    const Cart accepted = stored(order);
+    EXPECT_EQ(accepted.status, OrderStatus::accepted);
+    EXPECT_EQ(accepted.acceptedBy, "u1");
+    EXPECT_EQ(accepted.acceptedAt, toIso8601WithTz(clock.now()));
+    EXPECT_TRUE(accepted.acceptedAt->endsWith("+13:00"));
+    ASSERT_TRUE(till.printer.listener.waitForBytes(10));
+    EXPECT_TRUE(till.printer.listener.received().contains("DOCKET WEBORDR1"));
+    ASSERT_TRUE(test::waitUntil([&] { return till.stock.posted == QStringList{order.id}; }));
+    const Cart held = test::runTask(till.container->read(currentCartLocalRepositoryProvider).fetchCart());
+    EXPECT_EQ(held.status, OrderStatus::accepted);
+    EXPECT_EQ(held.acceptedBy, "u1");
+}
+
+TEST_F(OnlineOrders, AFailedDocketLeavesTheOrderAcceptedAndAnUnsignedTillStampsNoOne)
+{
+    Till unsigned_{table, clock, QString()};
+    const Cart order = webOrder("WEBORDR2");
+    unsigned_.printer.failWith = QStringLiteral("Print failed with: Kitchen: Error. Printer connection timeout");
+    const std::optional<QString> printFailure = test::runTask(unsigned_.orders().accept(order));
+    EXPECT_EQ(OrderAcceptanceService::acceptedText(printFailure),
+              QString::fromUtf8("Order accepted \u2014 docket print failed: Print failed with: Kitchen: Error. Printer "
+                                "connection timeout"));
+    EXPECT_EQ(stored(order).status, OrderStatus::accepted);
+    EXPECT_EQ(stored(order).acceptedBy, std::nullopt);
+
+    unsigned_.site.settings.autoPrintOnlineOrders = false;
+    unsigned_.container->invalidate(currentSiteProvider);
+    test::waitUntil([&] { return !unsigned_.container->read(currentSiteProvider).isLoading(); });
+    const Cart quiet = webOrder("WEBORDR3");
+    EXPECT_EQ(test::runTask(unsigned_.orders().accept(quiet)), std::nullopt);
+    EXPECT_EQ(unsigned_.printer.printed, QStringList{order.id});
+}
+
+TEST_F(OnlineOrders, OfTwoTillsAcceptingOneOrderOnlyTheFirstPrintsAndPostsStock)
+{
+    Till second{table, clock, QStringLiteral("u2")};
+    const Cart order = webOrder("WEBORDR4");
+    EXPECT_EQ(test::runTask(till.orders().accept(order)), std::nullopt);
+
+    std::exception_ptr failure;
+    try {
+        test::runTask(second.orders().accept(order));
+    } catch (const OrderAlreadyDecidedException&) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(OrderAcceptanceService::failureText(OrderAcceptanceService::Decision::accept, failure),
+              "Failed to accept order: this order was already decided on another till.");
+    EXPECT_THROW(test::runTask(second.orders().reject(order, "too late")), OrderAlreadyDecidedException);
+    clock.advance(1s);
+    EXPECT_TRUE(second.printer.printed.isEmpty());
+    EXPECT_TRUE(second.stock.posted.isEmpty());
+    EXPECT_EQ(second.printer.listener.connectionCount(), 0);
+    EXPECT_EQ(stored(order).acceptedBy, "u1");
+    EXPECT_EQ(stored(order).rejectReason, std::nullopt);
+
+    // Moving an accepted order on needs only the order to be there.
+    test::runTask(second.orders().advance(order, OrderStatus::ready));
+    EXPECT_EQ(stored(order).status, OrderStatus::ready);
+}
+
+TEST_F(OnlineOrders, RejectingStoresTheTrimmedReasonOrNone)
+{
+    const Cart blank = webOrder("WEBORDR5");
+    test::runTask(till.orders().reject(blank, "   "));
+    EXPECT_EQ(stored(blank).status, OrderStatus::rejected);
+    EXPECT_EQ(stored(blank).rejectReason, std::nullopt);
+    EXPECT_EQ(stored(blank).rejectedAt, toIso8601WithTz(clock.now()));
+
+    const Cart reasoned = webOrder("WEBORDR6");
+    test::runTask(till.orders().reject(reasoned, "  Out of milk "));
+    EXPECT_EQ(stored(reasoned).rejectReason, "Out of milk");
+    EXPECT_TRUE(till.printer.printed.isEmpty());
+}
+
+TEST_F(OnlineOrders, ThePendingListHoldsTodaysSubmittedWebOrdersWhileTheShopSelfOrders)
+{
+    const Cart waiting = webOrder("WEBORDR7");
+    webOrder("POSORDR1", OrderSource::pos);
+    webOrder("WEBORDR8", OrderSource::online, OrderStatus::accepted);
+    const QDateTime now = clock.now();
+    clock.setNow(now.addDays(-1));
+    webOrder("OLDORDR1");
+    clock.setNow(now);
+
+    const auto badge = till.container->listen(menuInputsProvider, [](const MenuInputs&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return till.container->read(menuInputsProvider).pendingOnlineOrders == 1; }));
+    const QList<Cart>* pending = till.container->read(pendingOnlineOrdersProvider).valueOrNull();
+    ASSERT_TRUE(pending);
+    ASSERT_EQ(pending->size(), 1);
+    EXPECT_EQ(pending->first().id, waiting.id);
+
+    till.site = selfOrderShop(false);
+    till.container->invalidate(currentSiteProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return till.container->read(menuInputsProvider).pendingOnlineOrders == 0; }));
+    EXPECT_TRUE(till.container->read(pendingOnlineOrdersProvider).value().isEmpty());
+}
+
+}  // namespace
+}  // namespace brelvo
