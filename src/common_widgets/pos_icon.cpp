@@ -51,6 +51,11 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::email: return 0xe0be;
     case PosIcon::visibility: return 0xe8f4;
     case PosIcon::visibilityOff: return 0xe8f5;
+    case PosIcon::edit: return 0xe3c9;
+    case PosIcon::phoneIphone: return 0xe325;
+    case PosIcon::phoneAndroid: return 0xe324;
+    case PosIcon::desktopWindows: return 0xe30c;
+    case PosIcon::language: return 0xe894;
     case PosIcon::markEmailRead: return 0xf18c;
     case PosIcon::password: return 0xf042;
     }

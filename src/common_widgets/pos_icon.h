@@ -51,6 +51,11 @@ enum class PosIcon {
     email,
     visibility,
     visibilityOff,
+    edit,
+    phoneIphone,
+    phoneAndroid,
+    desktopWindows,
+    language,
     markEmailRead,
     password,
 };
