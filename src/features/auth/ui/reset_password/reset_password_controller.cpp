@@ -2,29 +2,12 @@
 
 #include "core/auth_providers.h"
 #include "core/di/provider_container.h"
-#include "exceptions/app_exception.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
 #include "features/auth/services/sign_in_holders.h"
+#include "utils/error_logger.h"
 
 namespace brelvo {
-
-namespace {
-
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException& error) {
-        return error.userMessage();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Unknown error");
-}
-
-}  // namespace
 
 const ProviderFamily<ResetPasswordController, QString> resetPasswordControllerProvider{
     AutoDispose, [](Ref& ref, const QString& identifier) {
@@ -70,7 +53,7 @@ QCoro::Task<ResetOutcome> ResetPasswordController::resetPassword(QString newPass
             error = QStringLiteral("Password reset failed. Please try again.");
         accepted = outcome.isOk();
     } catch (...) {
-        error = QStringLiteral("Password reset failed: ") + failureText(std::current_exception());
+        error = QStringLiteral("Password reset failed: ") + ErrorLogger::errorText(std::current_exception());
     }
     if (!accepted) {
         if (alive)
