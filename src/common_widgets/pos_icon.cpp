@@ -52,6 +52,11 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::visibility: return 0xe8f4;
     case PosIcon::visibilityOff: return 0xe8f5;
     case PosIcon::backspace: return 0xe14a;
+    case PosIcon::edit: return 0xe3c9;
+    case PosIcon::phoneIphone: return 0xe325;
+    case PosIcon::phoneAndroid: return 0xe324;
+    case PosIcon::desktopWindows: return 0xe30c;
+    case PosIcon::language: return 0xe894;
     case PosIcon::markEmailRead: return 0xf18c;
     case PosIcon::password: return 0xf042;
     case PosIcon::check: return 0xe5ca;

@@ -284,7 +284,8 @@ QHttpServerResponse FakeSignInService::answer(const QString& path, const QJsonOb
     if (path == QLatin1String("/auth/otp/send"))
         return ok();
     if (path == QLatin1String("/auth/otp/verify")) {
-        if (text("code") != otpCode())
+        const bool verifying = text("purpose") == QLatin1String("verify");
+        if (text("code") != (verifying ? verifyCode() : otpCode()))
             return refused(QStringLiteral("CODE_INVALID"), QStringLiteral("That code is not right"));
         if (text("purpose") != QLatin1String("signin") || !body.contains(QStringLiteral("client")))
             return ok();

@@ -45,7 +45,10 @@ public:
     static QJsonObject fullSettings();   // every required key present
     void setCredentialLifetime(std::chrono::seconds lifetime) { m_credentialLifetime = lifetime; }
     void setRotateRefreshTokens(bool rotate) { m_rotate = rotate; }
+    // The code of the purposes "signin" and "reset"; "verify" (an e-mail change) takes the
+    // 4-digit one and refuses this.
     QString otpCode() const { return QStringLiteral("246810"); }
+    QString verifyCode() const { return QStringLiteral("4826"); }
     QString addLinkToken(const QString& identifier, const QString& siteId);
 
     // `path` as the operation names it ("/auth/refresh"); an empty path means every operation.
