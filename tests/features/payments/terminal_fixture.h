@@ -69,8 +69,8 @@ inline std::shared_ptr<ReportLog> consume(PaymentReports reports)
 
 // Moves the fake clock from timer to timer until `done` or nothing more is waiting. A short
 // wait (a poll's pause) passes after the network has had a moment; a long one (a request's
-// deadline) only once nothing has moved for a while, so a slow handshake is not taken for
-// silence. `progress` counts what has happened so far.
+// deadline) only once nothing has moved for two seconds, so a slow handshake on a loaded
+// machine is not taken for silence. `progress` counts what has happened so far.
 template <typename Condition, typename Progress>
 bool settleWith(FakeClock& clock, Condition done, Progress progress, int steps = 400)
 {
@@ -80,7 +80,7 @@ bool settleWith(FakeClock& clock, Condition done, Progress progress, int steps =
         auto next = clock.nextDueIn();
         if (next && *next >= std::chrono::seconds(5)) {
             const auto before = progress();
-            waitUntil([&] { return done() || progress() != before; }, std::chrono::milliseconds(400));
+            waitUntil([&] { return done() || progress() != before; }, std::chrono::milliseconds(2000));
             if (done())
                 return true;
             if (progress() != before)

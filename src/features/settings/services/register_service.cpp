@@ -27,6 +27,10 @@ QCoro::Task<void> RegisterService::setRegisterState(QString registerId, QString 
 {
     const std::optional<AppUser>* held = m_container.read(currentUserProvider).latestValue();
     const std::optional<AppUser> user = held ? *held : std::nullopt;
+    // Refused before the site is read: a failure thrown out of the change, past the site
+    // service's retry loop, left a shared text released twice under GCC 12.
+    if (!user)
+        throw NoSignedInUserException();
     const Clock& clock = m_container.read(clockProvider);
     co_await m_container.read(siteServiceProvider).mutate([=, &clock](const Site& copy) {
         Site changed = copy;

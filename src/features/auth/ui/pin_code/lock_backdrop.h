@@ -3,6 +3,7 @@
 // The lock screen behind the staff PIN dialog: the animated backdrop in the shop's tint, the
 // shop's logo, name and clock at the top left, the wordmark at the foot, the dialog centred.
 
+#include "common_widgets/product_image.h"
 #include "core/clock.h"
 #include "core/di/provider.h"
 #include "core/di/provider_consumer.h"
@@ -25,10 +26,21 @@ class Backdrop;
 class ProviderContainer;
 
 // The shop's logo for the lock screen, from its storage key at the given size; none draws no
-// logo. Filled by the product image component once it exists; until then the slot stays empty.
+// logo. A seam so that tests can draw it without the photo bucket.
 using StorefrontLogoFactory = std::function<QWidget*(const QString& key, QSize size, QWidget* parent)>;
-inline const Provider<StorefrontLogoFactory> storefrontLogoFactoryProvider{
-    [](Ref&) { return StorefrontLogoFactory([](const QString&, QSize, QWidget*) -> QWidget* { return nullptr; }); }};
+inline const Provider<StorefrontLogoFactory> storefrontLogoFactoryProvider{[](Ref& ref) {
+    ProviderContainer& container = ref.container();
+    return StorefrontLogoFactory([&container](const QString& key, QSize size, QWidget* parent) -> QWidget* {
+        return new ProductImage(container,
+                                ProductImageInputs{.imageKey = key,
+                                                   .width = size.width(),
+                                                   .height = size.height(),
+                                                   .fit = ImageFit::cover,
+                                                   .borderRadius = 10,
+                                                   .fetchStored = true},
+                                parent);
+    });
+}};
 
 // The local date and time as the lock screen shows it: "9:05 AM  ·  Monday 14 December".
 QString lockClockText(const QDateTime& at);
