@@ -3,7 +3,9 @@
 // recent-orders copy, and the audit event (the change log's drain is off, so no network is
 // timed). Beside it, the floor: one durable put of the same cart record into a fresh file, as
 // bench_local_database times a put. Goal: a change within the floor times the commits counted
-// per change, plus half of that and 1 ms for the work between commits. Run by hand:
+// per change, plus half of that and 1 ms for the work between commits. Its CPU column counts
+// the work between commits, which a loaded machine's fsync times hide. Figures measured are in
+// src/features/pos/README.md. Run by hand:
 //   build/bench/bench_cart_service
 
 #include "bench_await.h"

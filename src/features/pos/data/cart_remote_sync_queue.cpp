@@ -54,6 +54,14 @@ std::optional<Cart> carriedCart(const SyncEvent& event, const Clock& clock)
     }
 }
 
+QJsonObject upsertData(const QString& cartJson, const std::optional<CustomerTransaction>& transaction)
+{
+    QJsonObject data{{QStringLiteral("op"), QStringLiteral("upsert")}, {QStringLiteral("cart"), cartJson}};
+    if (transaction)
+        data.insert("tx", QString::fromUtf8(transaction->toJson()));
+    return data;
+}
+
 bool isDelete(const SyncEvent& event)
 {
     return event.data.value(QStringLiteral("op")).toString() == QStringLiteral("delete");
@@ -65,10 +73,22 @@ CartRemoteSyncQueue::CartRemoteSyncQueue(ProviderContainer& container) : m_conta
 
 QCoro::Task<void> CartRemoteSyncQueue::enqueueUpsert(Cart cart, std::optional<CustomerTransaction> transaction)
 {
-    QJsonObject data{{QStringLiteral("op"), QStringLiteral("upsert")}, {QStringLiteral("cart"), QString::fromUtf8(cart.toJson())}};
-    if (transaction)
-        data.insert("tx", QString::fromUtf8(transaction->toJson()));
-    co_await record(std::move(data), QStringLiteral("update"));
+    const QString json = QString::fromUtf8(cart.toJson());
+    co_await enqueueUpsertJson(cart, json, std::move(transaction));
+}
+
+QCoro::Task<void> CartRemoteSyncQueue::enqueueUpsertJson(const Cart& cart, const QString& cartJson,
+                                                         std::optional<CustomerTransaction> transaction)
+{
+    QJsonObject data = upsertData(cartJson, transaction);
+    m_lastQueued = Queued{cartJson, cart.id, cart.timestamp};
+    try {
+        co_await record(std::move(data), QStringLiteral("update"));
+    } catch (...) {
+        m_lastQueued.reset();
+        throw;
+    }
+    m_lastQueued.reset();
 }
 
 QCoro::Task<void> CartRemoteSyncQueue::enqueueDelete(QString cartId)
@@ -91,12 +111,19 @@ AfterCommit CartRemoteSyncQueue::applyUpdate(const QJsonObject& data)
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!text.isString() || !siteId)
         return {};
-    // The copy is written after the change committed: it never blocks recording.
-    return [container = &m_container, json = text.toString().toUtf8(), site = *siteId] {
-        startDetached([container, json, site]() -> QCoro::Task<void> {
+    // The copy is written after the change committed: it never blocks recording. It keeps the
+    // queued text as it is rather than decoding and writing the order again.
+    std::optional<Queued> known;
+    if (m_lastQueued && m_lastQueued->json == text.toString())
+        known = m_lastQueued;
+    return [container = &m_container, json = text.toString(), site = *siteId, known] {
+        startDetached([container, json, site, known]() -> QCoro::Task<void> {
             try {
-                const Cart cart = Cart::fromJson(json, container->read(clockProvider));
-                co_await container->read(ordersLocalCacheProvider).put(site, cart);
+                OrdersLocalCache& cache = container->read(ordersLocalCacheProvider);
+                if (known)
+                    co_await cache.putJson(site, json, known->id, known->timestamp);
+                else
+                    co_await cache.putJson(site, json);
             } catch (const std::exception& failure) {
                 skippedCopy(QString::fromUtf8(failure.what()));
             }

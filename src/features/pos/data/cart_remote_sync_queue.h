@@ -33,6 +33,9 @@ public:
 
     // Both complete once the change is recorded, and fail without a site or a user.
     QCoro::Task<void> enqueueUpsert(Cart cart, std::optional<CustomerTransaction> transaction = std::nullopt);
+    // The same from the JSON text of `cart` the caller made already; it awaits this at once.
+    QCoro::Task<void> enqueueUpsertJson(const Cart& cart, const QString& cartJson,
+                                        std::optional<CustomerTransaction> transaction = std::nullopt);
     QCoro::Task<void> enqueueDelete(QString cartId);
 
     AfterCommit applyCreate(const QJsonObject& data) override { return applyUpdate(data); }
@@ -64,6 +67,14 @@ private:
 
     ProviderContainer& m_container;
     std::shared_ptr<CartsRemoteRepository> m_writer;
+    // The order the last upsert from a cart queued, so its recent-orders copy is not read back
+    // from the text.
+    struct Queued {
+        QString json;
+        QString id;
+        QString timestamp;
+    };
+    std::optional<Queued> m_lastQueued;
 };
 
 // Built on first use, which registers it with the change queue for "cart", never giving up.

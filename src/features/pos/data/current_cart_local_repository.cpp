@@ -28,8 +28,13 @@ QCoro::Task<Cart> CurrentCartLocalRepository::fetchCart()
 
 QCoro::Task<void> CurrentCartLocalRepository::setCart(const Cart& cart)
 {
-    m_database.put(mainStore, cartKey, QString::fromUtf8(cart.toJson()));
+    putCartJson(QString::fromUtf8(cart.toJson()));
     co_return;
+}
+
+void CurrentCartLocalRepository::putCartJson(const QString& json)
+{
+    m_database.put(mainStore, cartKey, json);
 }
 
 QCoro::Task<void> CurrentCartLocalRepository::removeCart()

@@ -30,6 +30,8 @@ public:
     // throws FormatException.
     QCoro::Task<Cart> fetchCart();
     QCoro::Task<void> setCart(const Cart& cart);
+    // The same write from the cart's JSON text, for a caller that has it already.
+    void putCartJson(const QString& json);
     // Completes once the record is gone from the file; a cart that is not there is no fault.
     QCoro::Task<void> removeCart();
     // Every committed change of the record; a removed record reads as a new empty cart. A record

@@ -4,7 +4,10 @@
 #include "core/async/start_detached.h"
 #include "core/local_database.h"
 #include "core/offline_error.h"
+#include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
+
+#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -43,7 +46,12 @@ DocumentDatabase* OrdersLocalCache::database() const
 
 QDateTime OrdersLocalCache::timeOf(const Cart& cart) const
 {
-    return DateTimeTz::tryParseToSame(cart.timestamp, m_clock.timeZone()).value_or(m_clock.now());
+    return timeOfStamp(cart.timestamp);
+}
+
+QDateTime OrdersLocalCache::timeOfStamp(const QString& timestamp) const
+{
+    return DateTimeTz::tryParseToSame(timestamp, m_clock.timeZone()).value_or(m_clock.now());
 }
 
 CartListStream OrdersLocalCache::withLocal(CartListStream remote, QDateTime from, QString siteId, QDateTime to,
@@ -148,13 +156,40 @@ QCoro::Task<void> OrdersLocalCache::putAll(const QString& siteId, const QList<Ca
     if (!db)
         co_return;
     db->transaction([&] {
-        for (const Cart& cart : carts) {
-            db->put(store, cart.id,
-                    QJsonObject{{"siteId", siteId}, {"ts", wallClockText(timeOf(cart))},
-                                {"cart", QString::fromUtf8(cart.toJson())}});
-        }
+        for (const Cart& cart : carts)
+            putRecord(*db, siteId, cart.id, timeOf(cart), QString::fromUtf8(cart.toJson()));
     });
     prune(*db);
+}
+
+QCoro::Task<void> OrdersLocalCache::putJson(QString siteId, QString cartJson)
+{
+    DocumentDatabase* db = database();
+    if (!db)
+        co_return;
+    // Only the id and the stamp are read: the text is stored as it came.
+    const QJsonDocument document = QJsonDocument::fromJson(cartJson.toUtf8());
+    const QJsonValue id = document.object().value(QStringLiteral("id"));
+    if (!document.isObject() || !id.isString())
+        throw FormatException(QStringLiteral("An order copy that is no order"));
+    putRecord(*db, siteId, id.toString(), timeOfStamp(document.object().value(QStringLiteral("timestamp")).toString()),
+              cartJson);
+    prune(*db);
+}
+
+QCoro::Task<void> OrdersLocalCache::putJson(QString siteId, QString cartJson, QString orderId, QString timestamp)
+{
+    DocumentDatabase* db = database();
+    if (!db)
+        co_return;
+    putRecord(*db, siteId, orderId, timeOfStamp(timestamp), cartJson);
+    prune(*db);
+}
+
+void OrdersLocalCache::putRecord(DocumentDatabase& db, const QString& siteId, const QString& orderId,
+                                 const QDateTime& when, const QString& cartJson) const
+{
+    db.put(store, orderId, QJsonObject{{"siteId", siteId}, {"ts", wallClockText(when)}, {"cart", cartJson}});
 }
 
 void OrdersLocalCache::prune(DocumentDatabase& db)

@@ -41,6 +41,11 @@ public:
     }
 
     QCoro::Task<void> put(const QString& siteId, const Cart& cart);
+    // The same from the order's JSON text, kept as it is; throws FormatException for a text
+    // that is no order.
+    QCoro::Task<void> putJson(QString siteId, QString cartJson);
+    // The same where the caller knows the order's id and stamp.
+    QCoro::Task<void> putJson(QString siteId, QString cartJson, QString orderId, QString timestamp);
     // One transaction, then the orders older than three days go, whichever site they belong to.
     QCoro::Task<void> putAll(const QString& siteId, const QList<Cart>& carts);
     QCoro::Task<void> remove(const QString& orderId);
@@ -59,6 +64,9 @@ public:
 
 private:
     DocumentDatabase* database() const;
+    QDateTime timeOfStamp(const QString& timestamp) const;
+    void putRecord(DocumentDatabase& database, const QString& siteId, const QString& orderId, const QDateTime& when,
+                   const QString& cartJson) const;
     void prune(DocumentDatabase& database);
 
     const Clock& m_clock;

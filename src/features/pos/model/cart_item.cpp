@@ -134,32 +134,40 @@ CartItem CartItem::copyWith(const Changes& c) const
 
 QJsonObject CartItem::toMap() const
 {
-    QJsonObject map{{"id", jsonOrNull(id)},
-                    {"productId", jsonOrNull(productId)},
-                    {"categoryId", jsonOrNull(categoryId)},
-                    {"productType", productType ? QJsonValue(dbName(*productType)) : QJsonValue()},
-                    {"name", jsonOrNull(name)}};
-    insertSet(map, "staffName", staffName);
-    map.insert("note", jsonOrNull(note));
-    map.insert("basePrice", jsonOrNull(basePrice));
-    map.insert("discount", jsonOrNull(discount));
+    // Latin-1 keys: every line is written out on each change of a sale, and a key first made a
+    // QString costs about as much as its value.
+    QJsonObject map;
+    const auto put = [&map](const char* key, const QJsonValue& value) { map.insert(QLatin1StringView(key), value); };
+    const auto putSet = [&put](const char* key, const std::optional<QString>& value) {
+        if (value)
+            put(key, *value);
+    };
+    put("id", jsonOrNull(id));
+    put("productId", jsonOrNull(productId));
+    put("categoryId", jsonOrNull(categoryId));
+    put("productType", productType ? QJsonValue(dbName(*productType)) : QJsonValue());
+    put("name", jsonOrNull(name));
+    putSet("staffName", staffName);
+    put("note", jsonOrNull(note));
+    put("basePrice", jsonOrNull(basePrice));
+    put("discount", jsonOrNull(discount));
     if (discountType != DiscountType::percent)
-        map.insert("discType", dbName(discountType));
-    map.insert("price", jsonOrNull(price));
-    map.insert("quantity", jsonOrNull(quantity));
+        put("discType", dbName(discountType));
+    put("price", jsonOrNull(price));
+    put("quantity", jsonOrNull(quantity));
     QJsonArray optionMaps;
     for (const CartItemOption& option : options)
         optionMaps.append(option.toMap());
-    map.insert("options", optionMaps);
+    put("options", optionMaps);
     QJsonArray adjustmentMaps;
     for (const CartItemAdjustment& adjustment : adjustments)
         adjustmentMaps.append(adjustment.toMap());
-    map.insert("adjustments", adjustmentMaps);
-    insertSet(map, "loyaltyProgramId", loyaltyProgramId);
-    insertSet(map, "variantId", variantId);
-    insertSet(map, "variantLabel", variantLabel);
+    put("adjustments", adjustmentMaps);
+    putSet("loyaltyProgramId", loyaltyProgramId);
+    putSet("variantId", variantId);
+    putSet("variantLabel", variantLabel);
     if (course)
-        map.insert("course", dbName(*course));
+        put("course", dbName(*course));
     return map;
 }
 

@@ -163,7 +163,8 @@ QCoro::Task<void> CartService::addPaymentNow(CartPayment payment, PaymentTarget 
         order.id);
 
     if (!forCurrent) {
-        co_await enqueueRemoteCartWrite(std::move(order), entry);
+        const QString json = QString::fromUtf8(order.toJson());
+        co_await enqueueRemoteCartWrite(order, json, entry);
         co_return;
     }
     const Cart written = co_await setCart(std::move(order), entry);

@@ -74,17 +74,20 @@ QCoro::Task<Cart> CartService::setCart(Cart cart, std::optional<CustomerTransact
         cart.discount = off > 0 ? std::optional(off) : std::nullopt;
         cart.discountType = DiscountType::amount;
     }
+    // One text for the local record and the upload: the cart is written out once a change.
+    const QString json = QString::fromUtf8(cart.toJson());
     // The change lives on a copy until the local record has it, so a refused write leaves the
     // current cart as it was.
-    co_await writeLocal(cart);
+    m_container.read(currentCartLocalRepositoryProvider).putCartJson(json);
     m_cart = cart;
-    co_await enqueueRemoteCartWrite(cart, std::move(maybeCustomerTransaction));
+    co_await enqueueRemoteCartWrite(cart, json, std::move(maybeCustomerTransaction));
     co_return cart;
 }
 
-QCoro::Task<void> CartService::enqueueRemoteCartWrite(Cart cart, std::optional<CustomerTransaction> transaction)
+QCoro::Task<void> CartService::enqueueRemoteCartWrite(const Cart& cart, const QString& json,
+                                                      std::optional<CustomerTransaction> transaction)
 {
-    co_await m_container.read(cartRemoteSyncQueueProvider).enqueueUpsert(cart, std::move(transaction));
+    co_await m_container.read(cartRemoteSyncQueueProvider).enqueueUpsertJson(cart, json, std::move(transaction));
     cartsListStreamProvider.invalidateAll(m_container);
     postStock(cart);
 }

@@ -91,7 +91,9 @@ private:
     // Writes the changed copy locally, then makes it the current cart, then queues its upload.
     QCoro::Task<Cart> setCart(Cart cart, std::optional<CustomerTransaction> maybeCustomerTransaction = std::nullopt);
     QCoro::Task<void> writeLocal(const Cart& cart);
-    QCoro::Task<void> enqueueRemoteCartWrite(Cart cart, std::optional<CustomerTransaction> transaction);
+    // The cart and its JSON text belong to the caller, which awaits this at once.
+    QCoro::Task<void> enqueueRemoteCartWrite(const Cart& cart, const QString& json,
+                                             std::optional<CustomerTransaction> transaction);
     void postStock(const Cart& cart);
     QCoro::Task<void> ensureNoCardWaiting(const Cart& cart);
     QCoro::Task<std::optional<Cart>> loadOrder(QString id);

@@ -1,5 +1,6 @@
 #include "features/pos/ui/products_filter_bar.h"
 
+#include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -94,8 +95,9 @@ ProductsSearchTextField::ProductsSearchTextField(ProviderContainer& container, Q
     setObjectName(QStringLiteral("products-search-field"));
     setPlaceholderText(QStringLiteral("Search products..."));
     setTextRole(this, TextRole::titleLarge);
-    addAction(posIcon(PosIcon::search), QLineEdit::LeadingPosition);
-    m_clear = addAction(posIcon(PosIcon::close), QLineEdit::TrailingPosition);
+    addFieldIcon(this, posIcon(PosIcon::search), QLineEdit::LeadingPosition);
+    m_clear = addFieldButton(this, QLineEdit::TrailingPosition);
+    m_clear->setIcon(posIcon(PosIcon::close));
     m_clear->setObjectName(QStringLiteral("products-search-clear"));
     m_clear->setVisible(false);
     connect(m_clear, &QAction::triggered, this, &ProductsSearchTextField::clearSearch);
