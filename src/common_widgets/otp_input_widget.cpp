@@ -260,6 +260,10 @@ bool OtpInputWidget::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             QWidget::update();
+        // The field draws nothing: its text caret inverts what lies under it whatever the
+        // colours, and showed as a stray bar before the first box. The boxes draw their own.
+        if (event->type() == QEvent::Paint)
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,10 +1,12 @@
 #include "signed_in_session.h"
 
+#include "common_widgets/field_icons.h"
 #include "core/auth_providers.h"
 #include "core/current_user.h"
 #include "core/di/provider_container.h"
 #include "features/auth/ui/verify_credentials/verify_credentials_dialog.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +148,25 @@ TEST_F(VerifyCredentials, CancelGivesFalseAndTheEyeShowsThePassword)
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.first().first().toInt(), 0);
     EXPECT_EQ(logins(), 1);   // only the device's own sign-in
+}
+
+TEST_F(VerifyCredentials, TheFieldIconsSitCentredInTheirFields)
+{
+    dialog.resize(420, dialog.sizeHint().height());
+    dialog.show();
+    QCoreApplication::processEvents();
+    for (QLineEdit* field : {dialog.emailField(), dialog.passwordField()}) {
+        QAction* icon = field->findChild<QAction*>();
+        ASSERT_NE(icon, nullptr);
+        const QRect square = fieldIconGeometry(field, icon);
+        ASSERT_FALSE(square.isEmpty());
+        EXPECT_TRUE(field->rect().contains(square));
+        EXPECT_LE(std::abs(square.center().y() - field->rect().center().y()), 1);
+        EXPECT_GE(field->textMargins().left() + 8, square.right());
+    }
+    // A picture for a person to look at.
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/verify_credentials_dialog.png")));
 }
 
 }  // namespace

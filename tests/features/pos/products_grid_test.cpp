@@ -1,3 +1,4 @@
+#include "common_widgets/field_icons.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/theme_controller.h"
@@ -97,6 +98,34 @@ TEST(TillFilterViews, ASiteChangeEmptiesTheViewAndTheSearchButKeepsTheFavourites
     EXPECT_EQ(container->read(selectedFilterProvider), std::nullopt);
     EXPECT_TRUE(container->read(productsSearchQueryStateProvider).isEmpty());
     EXPECT_TRUE(container->read(showFavoritesViewProvider));
+}
+
+TEST(TillFilterViews, TheSearchIconsSitCentredInTheThemedFieldAndClearIsAButton)
+{
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    TillStore store;
+    auto container = store.container();
+    ProductsSearchTextField field(*container);
+    field.resize(480, 48);
+    field.show();
+    QCoreApplication::processEvents();
+    QAction* clear = field.findChild<QAction*>(QStringLiteral("products-search-clear"));
+    ASSERT_NE(clear, nullptr);
+    QList<QRect> icons;
+    for (QAction* action : field.findChildren<QAction*>())
+        if (const QRect icon = fieldIconGeometry(&field, action); !icon.isEmpty())
+            icons.append(icon);
+    ASSERT_EQ(icons.size(), 2);   // the glass and the clear button
+    for (const QRect& icon : icons) {
+        EXPECT_EQ(icon.size(), QSize(32, 32));
+        EXPECT_LE(std::abs(icon.center().y() - field.rect().center().y()), 1);
+    }
+    const QRect glass = icons[0].x() < icons[1].x() ? icons[0] : icons[1];
+    EXPECT_GE(field.textMargins().left() + 8, glass.right());
+    field.setText(QStringLiteral("flat"));
+    QTest::mouseClick(field.childAt(fieldIconGeometry(&field, clear).center()), Qt::LeftButton);
+    EXPECT_TRUE(field.text().isEmpty());
 }
 
 TEST(TillFilterViews, SearchStartsAtTwoLettersAfter300MsOnTheClock)

@@ -9,7 +9,6 @@
 #include "common_widgets/version_stamp.h"
 #include "core/theme/text_role.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
@@ -18,153 +17,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <vector>
 
 namespace brelvo {
-
-// --- Field icons ---
-
-namespace {
-
-constexpr int kFieldIconBox = 32;    // the touch square of one icon
-constexpr int kFieldIconSize = 20;   // the glyph inside it
-constexpr int kFieldIconInset = 8;   // clear of the rounded outline
-constexpr int kFieldIconGap = 4;     // between an icon and the text
-const QString kLayoutName = QStringLiteral("brelvoFieldIcons");
-
-class FieldIconButton : public QAbstractButton {
-public:
-    FieldIconButton(QAction* action, QWidget* parent) : QAbstractButton(parent), m_action(action)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::ArrowCursor);
-        connect(this, &QAbstractButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::changed, this, [this] {
-            setToolTip(m_action->toolTip());
-            setVisible(m_action->isVisible());
-            update();
-        });
-        setToolTip(action->toolTip());
-    }
-    QAction* action() const { return m_action; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const int side = std::min(kFieldIconSize, height());
-        const QRect glyph((width() - side) / 2, (height() - side) / 2, side, side);
-        m_action->icon().paint(&painter, glyph, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-    }
-
-private:
-    QPointer<QAction> m_action;
-};
-
-// Lays out a field's icons and keeps its text clear of them.
-class FieldIconLayout : public QObject {
-public:
-    static FieldIconLayout& of(QLineEdit* field)
-    {
-        if (auto* existing = field->findChild<QObject*>(kLayoutName, Qt::FindDirectChildrenOnly))
-            return *static_cast<FieldIconLayout*>(existing);
-        return *new FieldIconLayout(field);
-    }
-
-    void add(FieldIconButton* icon, QLineEdit::ActionPosition position)
-    {
-        (position == QLineEdit::LeadingPosition ? m_leading : m_trailing).push_back(icon);
-        icon->show();
-        place();
-    }
-
-    FieldIconButton* find(const QAction* action) const
-    {
-        for (const auto* side : {&m_leading, &m_trailing})
-            for (FieldIconButton* icon : *side)
-                if (icon->action() == action)
-                    return icon;
-        return nullptr;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-            place();
-        return false;
-    }
-
-private:
-    explicit FieldIconLayout(QLineEdit* field) : QObject(field), m_field(field)
-    {
-        setObjectName(kLayoutName);
-        field->installEventFilter(this);
-    }
-
-    void place()
-    {
-        // A field lower than the touch square (an unthemed one) gets icons that fit it.
-        const int box = std::min(kFieldIconBox, m_field->height());
-        const int top = (m_field->height() - box) / 2;
-        int left = kFieldIconInset;
-        for (FieldIconButton* icon : m_leading) {
-            icon->setGeometry(left, top, box, box);
-            left += box;
-        }
-        int right = m_field->width() - kFieldIconInset;
-        for (FieldIconButton* icon : m_trailing) {
-            right -= box;
-            icon->setGeometry(right, top, box, box);
-        }
-        // The text margins come on top of the style's frame.
-        const int frame = m_field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_field);
-        const int leading = m_leading.empty() ? 0 : std::max(0, left + kFieldIconGap - frame);
-        const int trailing = m_trailing.empty() ? 0 : std::max(0, m_field->width() - right + kFieldIconGap - frame);
-        if (m_field->textMargins() != QMargins(leading, 0, trailing, 0))
-            m_field->setTextMargins(leading, 0, trailing, 0);
-    }
-
-    QLineEdit* m_field;
-    std::vector<FieldIconButton*> m_leading;
-    std::vector<FieldIconButton*> m_trailing;
-};
-
-FieldIconButton* addFieldIconButton(QLineEdit* field, QAction* action, QLineEdit::ActionPosition position)
-{
-    auto* icon = new FieldIconButton(action, field);
-    FieldIconLayout::of(field).add(icon, position);
-    return icon;
-}
-
-}  // namespace
-
-QAction* addFieldIcon(QLineEdit* field, const QIcon& icon, QLineEdit::ActionPosition position)
-{
-    auto* action = new QAction(icon, QString(), field);
-    addFieldIconButton(field, action, position)->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return action;
-}
-
-QAction* addFieldButton(QLineEdit* field, QLineEdit::ActionPosition position)
-{
-    auto* action = new QAction(field);
-    addFieldIconButton(field, action, position);
-    return action;
-}
-
-QRect fieldIconGeometry(const QLineEdit* field, const QAction* action)
-{
-    auto* layout = field->findChild<QObject*>(kLayoutName, Qt::FindDirectChildrenOnly);
-    const FieldIconButton* icon = layout ? static_cast<FieldIconLayout*>(layout)->find(action) : nullptr;
-    return icon ? icon->geometry() : QRect();
-}
-
 
 // --- AuthShell ---
 

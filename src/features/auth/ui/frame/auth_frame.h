@@ -3,6 +3,7 @@
 // The frame every signed-out page shares: the shell behind them all, the page layout, the logo,
 // the main button and the password field.
 
+#include "common_widgets/field_icons.h"   // the pages' field icons
 #include "core/clock.h"
 #include "core/theme/oklch.h"
 
@@ -23,18 +24,6 @@ class Backdrop;
 class ProgressSpinner;
 class RandomSource;
 class VersionStamp;
-
-// Icons inside a field of these pages, centred in its height. QLineEdit's own side widgets
-// (addAction) are placed for a plain frame and land low and to the right inside the theme's
-// padded, rounded field, a trailing one cut off at the edge; these follow the field's own size.
-// A decoration: presses go to the field. The returned action carries its icon.
-QAction* addFieldIcon(QLineEdit* field, const QIcon& icon, QLineEdit::ActionPosition position);
-// A button showing the action's icon and tooltip; a press triggers the action.
-QAction* addFieldButton(QLineEdit* field, QLineEdit::ActionPosition position);
-
-// The icon's square inside the field, for tests of the placement.
-QRect fieldIconGeometry(const QLineEdit* field, const QAction* action);
-
 
 // The animated backdrop, the version stamp at its foot, and the current page over both. Moving
 // between signed-out pages swaps only the page, so the backdrop stays.

@@ -206,7 +206,7 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer& container, QWidget* 
     const auto passwordField = [this, column](QLineEdit* text, const QString& label, const QString& hint,
                                               bool autofocus) {
         text->setPlaceholderText(hint);
-        text->addAction(posIcon(PosIcon::lock), QLineEdit::LeadingPosition);
+        addFieldIcon(text, posIcon(PosIcon::lock), QLineEdit::LeadingPosition);
         auto* field = new AuthPasswordField(text, {.label = label, .helperText = {}, .autofocus = autofocus, .isNewPassword = true});
         column->addWidget(field);
         auto* message = authErrorLine();

@@ -1,6 +1,7 @@
 #include "features/auth/ui/verify_credentials/verify_credentials_dialog.h"
 
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "core/async/start_detached.h"
@@ -57,14 +58,14 @@ VerifyCredentialsDialog::VerifyCredentialsDialog(ProviderContainer& container, Q
     m_email->setPlaceholderText(tr("Email"));
     m_email->setAccessibleName(tr("Email"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    m_email->addAction(posIcon(PosIcon::email), QLineEdit::LeadingPosition);
+    addFieldIcon(m_email, posIcon(PosIcon::email), QLineEdit::LeadingPosition);
     column->addWidget(m_email);
 
     auto* passwordRow = new QHBoxLayout;
     m_password = new QLineEdit(content);
     m_password->setPlaceholderText(tr("Password"));
     m_password->setAccessibleName(tr("Password"));
-    m_password->addAction(posIcon(PosIcon::lock), QLineEdit::LeadingPosition);
+    addFieldIcon(m_password, posIcon(PosIcon::lock), QLineEdit::LeadingPosition);
     passwordRow->addWidget(m_password, 1);
     m_eye = new QPushButton(content);
     m_eye->setFlat(true);

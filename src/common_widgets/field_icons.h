@@ -1,0 +1,23 @@
+#pragma once
+
+// Icons inside a text field, centred in its height. QLineEdit's own side widgets (addAction) are
+// placed for a plain frame and land small and low inside the theme's padded, rounded field, a
+// trailing one cut off at the edge; these follow the field's own size.
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QRect>
+
+class QAction;
+
+namespace brelvo {
+
+// A decoration: presses go to the field. The returned action carries its icon.
+QAction* addFieldIcon(QLineEdit* field, const QIcon& icon, QLineEdit::ActionPosition position);
+// A button showing the action's icon and tooltip; a press triggers the action.
+QAction* addFieldButton(QLineEdit* field, QLineEdit::ActionPosition position);
+
+// The icon's square inside the field, for tests of the placement.
+QRect fieldIconGeometry(const QLineEdit* field, const QAction* action);
+
+}  // namespace brelvo
