@@ -249,4 +249,35 @@ TEST_F(SiteServiceTest, OperationsWriteThroughTheProtocolAndAnUnknownIdStillRais
     EXPECT_EQ(cloud.stored("a1", "s1")->ver, 5);
 }
 
+// Each operation's change refuses an unknown record by throwing inside the protocol; the failure
+// reaches the caller through the operation's own coroutine (run under valgrind, these once
+// released shared texts twice) and nothing is written.
+TEST_F(SiteServiceTest, AnOperationOnAnUnknownRecordThrowsOutOfTheChangeAndWritesNothing)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 1));
+    holdStored();
+    open();
+    Adjustment adjustment;
+    adjustment.id = QStringLiteral("j9");
+    Printer printer;
+    printer.id = QStringLiteral("p9");
+    SiteFilter filter;
+    filter.name = QStringLiteral("Vegan");
+    const std::pair<const char*, std::function<QCoro::Task<void>()>> operations[] = {
+        {"updateCategory", [&] { return service().updateCategory("c9", "Drinks", std::nullopt, 0.15, std::nullopt); }},
+        {"removeCategory", [&] { return service().removeCategory("c9"); }},
+        {"updateCategorySort", [&] { return service().updateCategorySort(4, 0); }},
+        {"updateFilter", [&] { return service().updateFilter("Nothing", filter); }},
+        {"removeFilter", [&] { return service().removeFilter("Nothing"); }},
+        {"updateFiltersSort", [&] { return service().updateFiltersSort(0, 4); }},
+        {"updateAdjustment", [&] { return service().updateAdjustment(adjustment); }},
+        {"removeAdjustment", [&] { return service().removeAdjustment("j9"); }},
+        {"updatePrinter", [&] { return service().updatePrinter(printer); }},
+        {"removePrinter", [&] { return service().removePrinter("p9"); }},
+    };
+    for (const auto& [name, operation] : operations)
+        EXPECT_THROW(test::runTask(operation()), std::out_of_range) << name;
+    EXPECT_EQ(cloud.stored("a1", "s1")->ver, 1);
+}
+
 }  // namespace

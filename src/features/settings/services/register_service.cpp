@@ -27,12 +27,13 @@ QCoro::Task<void> RegisterService::setRegisterState(QString registerId, QString 
 {
     const std::optional<AppUser>* held = m_container.read(currentUserProvider).latestValue();
     const std::optional<AppUser> user = held ? *held : std::nullopt;
-    // Refused before the site is read: a failure thrown out of the change, past the site
-    // service's retry loop, left a shared text released twice under GCC 12.
+    // Refused before the site is read.
     if (!user)
         throw NoSignedInUserException();
     const Clock& clock = m_container.read(clockProvider);
-    co_await m_container.read(siteServiceProvider).mutate([=, &clock](const Site& copy) {
+    // The task is made before it is awaited: g++ 12 destroys the temporaries of a co_await
+    // expression twice when the awaited task fails, and the change's copy of `user` is shared.
+    QCoro::Task<Site> changing = m_container.read(siteServiceProvider).mutate([=, &clock](const Site& copy) {
         Site changed = copy;
         const auto found = std::find_if(changed.registers.begin(), changed.registers.end(),
                                         [&](const Register& candidate) { return candidate.id == registerId; });
@@ -55,6 +56,7 @@ QCoro::Task<void> RegisterService::setRegisterState(QString registerId, QString 
         }
         return changed;
     });
+    co_await std::move(changing);
 }
 
 void RegisterService::switchRegister(std::optional<QString> registerId)

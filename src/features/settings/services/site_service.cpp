@@ -127,7 +127,11 @@ QCoro::Task<Site> SiteService::mutate(SiteChange change)
         bool conflict = false;
         try {
             Site changed = change(fetched ? *fetched : *fallback);
-            co_return co_await setSite(std::move(changed));
+            // Made before it is awaited, so no temporary of the co_await is left for g++ 12 to
+            // destroy twice when the write fails.
+            QCoro::Task<Site> writing = setSite(std::move(changed));
+            Site saved = co_await std::move(writing);
+            co_return saved;
         } catch (const SiteChangedException&) {
             if (attempt >= kAttempts)
                 throw;
@@ -196,7 +200,11 @@ QCoro::Task<void> SiteService::updateFeatureConfiguration(QString accountId, QLi
     m_container.invalidate(allSitesFutureProvider(AllSitesQuery{}));
 }
 
-QCoro::Task<void> SiteService::change(SiteChange function) { co_await mutate(std::move(function)); }
+QCoro::Task<void> SiteService::change(SiteChange function)
+{
+    QCoro::Task<Site> changing = mutate(std::move(function));
+    co_await std::move(changing);
+}
 
 QCoro::Task<void> SiteService::changeSettings(std::function<void(SiteSettings&)> edit)
 {
@@ -252,14 +260,16 @@ QCoro::Task<void> SiteService::setCategoryImage(QString categoryId, std::optiona
     const QString siteId = current->id;
     // What the last run of the change found: the key it replaced.
     auto replaced = std::make_shared<std::optional<QString>>();
-    // Named: g++ 12 destroys a lambda temporary of a co_await expression twice.
+    // Named, and its task made before it is awaited: g++ 12 destroys the temporaries of a
+    // co_await expression twice when the awaited task fails.
     SiteChange noteAndSet = [=](const Site& site) {
         const auto found = std::find_if(site.categories.begin(), site.categories.end(),
                                         [&](const Category& category) { return category.id == categoryId; });
         *replaced = found != site.categories.end() ? found->imgKey : std::nullopt;
         return MutableSite::updateCategoryImage(site, categoryId, imageKey);
     };
-    co_await mutate(std::move(noteAndSet));
+    QCoro::Task<Site> changing = mutate(std::move(noteAndSet));
+    co_await std::move(changing);
     if (*replaced && *replaced != imageKey)
         co_await m_container.read(pubMediaServiceProvider).deleteQuietly(**replaced, siteId);
 }
