@@ -5,26 +5,10 @@
 
 #include "features/print/services/printer_reach.h"
 
-#include <QTcpServer>
-
 #include <gtest/gtest.h>
 
 using namespace brelvo;
 using namespace std::chrono_literals;
-
-namespace {
-
-// A loopback port nothing listens on: taken, then given back.
-quint16 reachClosedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
-}  // namespace
 
 TEST(CanReach, TrueForAListenerWhichGetsNothingAndFalseForAClosedPort)
 {
@@ -35,7 +19,7 @@ TEST(CanReach, TrueForAListenerWhichGetsNothingAndFalseForAClosedPort)
     EXPECT_TRUE(test::waitUntil([&] { return listener.connectionCount() == 1; }));
     EXPECT_TRUE(listener.received().isEmpty());
 
-    EXPECT_FALSE(test::runTask(canReach(tools, QStringLiteral("127.0.0.1"), reachClosedPort())));
+    EXPECT_FALSE(test::runTask(canReach(tools, QStringLiteral("127.0.0.1"), test::closedLoopbackPort())));
     EXPECT_FALSE(test::runTask(canReach(tools, QStringLiteral("  "), listener.port())));
     EXPECT_FALSE(test::runTask(canReach(tools, QStringLiteral("127.0.0.1"), 0)));
     EXPECT_FALSE(test::runTask(canReach(tools, QStringLiteral("127.0.0.1"), 70000)));

@@ -1,3 +1,5 @@
+#include "print_setup_records.h"
+
 #include "features/print/model/register_checks.h"
 
 #include <gtest/gtest.h>
@@ -6,28 +8,13 @@ using namespace brelvo;
 
 namespace {
 
+using test::jobRecord;
+using test::registerRecord;
+
 PrinterDevice checkedPrinter(const QString& id, const QString& name,
                              const QString& address = QStringLiteral("10.0.0.9"))
 {
-    PrinterDevice printer;
-    printer.id = id;
-    printer.name = name;
-    printer.address = address;
-    return printer;
-}
-
-PrintJob checkedJob(const QString& id, PrintJobKind kind, const QString& name, QStringList printerIds,
-                    QStringList registerIds = {}, QStringList categories = {}, bool on = true)
-{
-    PrintJob job;
-    job.id = id;
-    job.kind = kind;
-    job.name = name;
-    job.printerIds = std::move(printerIds);
-    job.registerIds = std::move(registerIds);
-    job.categories = std::move(categories);
-    job.on = on;
-    return job;
+    return test::printerRecord(id, name, address);
 }
 
 QStringList checkTexts(const PrintSetup& setup, const QString& registerId)
@@ -36,15 +23,6 @@ QStringList checkTexts(const PrintSetup& setup, const QString& registerId)
     for (const RegisterCheck& check : RegisterChecks(setup).checksFor(registerId))
         texts.append(registerCheckText(check));
     return texts;
-}
-
-Register checkedRegister(const QString& id, const QString& name, bool switchedOff = false)
-{
-    Register till;
-    till.id = id;
-    till.name = name;
-    till.switchedOff = switchedOff;
-    return till;
 }
 
 constexpr PrintJobKind kReceipt = PrintJobKind::receipt;
@@ -77,17 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
             "NothingAtAll", {}, {}, {"No receipt printer, so sales here print no receipt and open no cash drawer."}},
         ChecksCase{"ReceiptsOfOtherRegistersOrPausedDoNotCount",
                    {checkFront},
-                   {checkedJob("j1", kReceipt, "", {"front"}, {"r2"}),
-                    checkedJob("j2", kReceipt, "", {"front"}, {}, {}, false)},
+                   {jobRecord("j1", kReceipt, "", {"front"}, {"r2"}),
+                    jobRecord("j2", kReceipt, "", {"front"}, {}, {}, false)},
                    {"No receipt printer, so sales here print no receipt and open no cash drawer."}},
         ChecksCase{"OneReceiptJobOnTwoPrinters",
                    {checkFront, checkBar},
-                   {checkedJob("j1", kReceipt, "", {"front", "bar"})},
+                   {jobRecord("j1", kReceipt, "", {"front", "bar"})},
                    {"Every receipt prints 2 times: on Front and Bar."}},
         ChecksCase{"UsedPrintersWithoutAddressOncePerPrinter",
                    {checkedPrinter("counter", "Counter", " "), checkedPrinter("pass", "Pass", "")},
-                   {checkedJob("j1", kReceipt, "", {"counter"}),
-                    checkedJob("j2", kDocket, "Kitchen", {"pass", "counter"})},
+                   {jobRecord("j1", kReceipt, "", {"counter"}),
+                    jobRecord("j2", kDocket, "Kitchen", {"pass", "counter"})},
                    {"Counter is not connected yet, so nothing prints on it.",
                     "Pass is not connected yet, so nothing prints on it."}},
         ChecksCase{"JobsNamingNoLivePrinter",
@@ -97,18 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
                         gone.removed = true;
                         return gone;
                     }()},
-                   {checkedJob("j1", kReceipt, "", {"front"}),
-                    checkedJob("j2", kDocket, "Hot food", {"kitchen"}, {}, {"c1"})},
+                   {jobRecord("j1", kReceipt, "", {"front"}),
+                    jobRecord("j2", kDocket, "Hot food", {"kitchen"}, {}, {"c1"})},
                    {"Hot food has no printer, so it prints nothing."}},
         ChecksCase{"OneDocketForEverythingIsFine",
                    {checkFront, checkKitchen},
-                   {checkedJob("j1", kReceipt, "", {"front"}), checkedJob("j2", kDocket, "Kitchen", {"kitchen"})},
+                   {jobRecord("j1", kReceipt, "", {"front"}), jobRecord("j2", kDocket, "Kitchen", {"kitchen"})},
                    {}},
         ChecksCase{"SeveralDocketsForEverythingWithAPrinter",
                    {checkFront, checkKitchen, checkBar},
-                   {checkedJob("j1", kReceipt, "", {"front"}), checkedJob("j2", kDocket, "Kitchen", {"kitchen"}),
-                    checkedJob("j3", kDocket, "", {"bar"}), checkedJob("j4", kDocket, "Pass", {}),
-                    checkedJob("j5", kDocket, "Drinks", {"bar"}, {}, {"c1"})},
+                   {jobRecord("j1", kReceipt, "", {"front"}), jobRecord("j2", kDocket, "Kitchen", {"kitchen"}),
+                    jobRecord("j3", kDocket, "", {"bar"}), jobRecord("j4", kDocket, "Pass", {}),
+                    jobRecord("j5", kDocket, "Drinks", {"bar"}, {}, {"c1"})},
                    {"Pass has no printer, so it prints nothing.",
                     "Kitchen prints everything on the order, beside the other dockets. Pick its categories?",
                     "Dockets prints everything on the order, beside the other dockets. Pick its categories?"}}),
@@ -118,11 +96,11 @@ TEST(JobGroups, GathersJobsThatReadTheSameAndSortsThemByKind)
 {
     // Met in this order: a docket, a paused twin, the receipt, a twin written differently, a label.
     const PrintSetup setup({checkFront},
-                           {checkedJob("d1", kDocket, "Kitchen", {"front"}, {"r1"}, {"c2", "c1"}),
-                            checkedJob("d2", kDocket, "Kitchen", {"front"}, {}, {"c1", "c2"}, false),
-                            checkedJob("r", kReceipt, "", {"front"}),
-                            checkedJob("d3", kDocket, " kitchen ", {"front"}, {"r2"}, {"c1", "c2"}),
-                            checkedJob("l", kLabel, "", {"front"}), checkedJob("other", kDocket, "Bar", {"bar"})});
+                           {jobRecord("d1", kDocket, "Kitchen", {"front"}, {"r1"}, {"c2", "c1"}),
+                            jobRecord("d2", kDocket, "Kitchen", {"front"}, {}, {"c1", "c2"}, false),
+                            jobRecord("r", kReceipt, "", {"front"}),
+                            jobRecord("d3", kDocket, " kitchen ", {"front"}, {"r2"}, {"c1", "c2"}),
+                            jobRecord("l", kLabel, "", {"front"}), jobRecord("other", kDocket, "Bar", {"bar"})});
     const QList<JobGroup> groups = JobGroups(setup).groupsOn("front");
     ASSERT_EQ(groups.size(), 4);
     QList<QStringList> ids;
@@ -141,7 +119,7 @@ TEST(JobGroups, GathersJobsThatReadTheSameAndSortsThemByKind)
 
 TEST(JobGroups, ReceiptsWithDifferentWordingStayApartAnUnsetFieldFromAnEmptyOne)
 {
-    PrintJob plain = checkedJob("a", kReceipt, "", {"front"});
+    PrintJob plain = jobRecord("a", kReceipt, "", {"front"});
     PrintJob unsetTitle = plain;
     unsetTitle.id = "b";
     unsetTitle.printTemplate = PrintTemplate{};
@@ -173,34 +151,34 @@ TEST(JobGroups, WhatAGroupPrints)
     const auto what = [&names](const PrintJob& job, const PrinterDevice& on) {
         return JobGroup{{job}, on}.what(names);
     };
-    EXPECT_EQ(what(checkedJob("j", kDocket, "Bar", {"front"}, {}, {"c1", "c2"}), checkFront),
+    EXPECT_EQ(what(jobRecord("j", kDocket, "Bar", {"front"}, {}, {"c1", "c2"}), checkFront),
               "Dockets · Bar: Drinks, Coffee");
-    EXPECT_EQ(what(checkedJob("j", kDocket, "", {"front"}, {}, {"c1", "gone"}), checkFront),
+    EXPECT_EQ(what(jobRecord("j", kDocket, "", {"front"}, {}, {"c1", "gone"}), checkFront),
               "Dockets: Drinks, a removed category");
     // A heading that names the printer's own place is left out.
-    EXPECT_EQ(what(checkedJob("j", kDocket, "Kitchen dockets", {"kitchen"}), checkKitchen),
+    EXPECT_EQ(what(jobRecord("j", kDocket, "Kitchen dockets", {"kitchen"}), checkKitchen),
               "Dockets: everything on the order");
-    EXPECT_EQ(what(checkedJob("j", kReceipt, "Front receipts", {"front"}), checkFront), "Receipts");
-    EXPECT_EQ(what(checkedJob("j", kLabel, "Shelf", {"front"}), checkFront), "Labels");
+    EXPECT_EQ(what(jobRecord("j", kReceipt, "Front receipts", {"front"}), checkFront), "Receipts");
+    EXPECT_EQ(what(jobRecord("j", kLabel, "Shelf", {"front"}), checkFront), "Labels");
 }
 
 TEST(JobGroups, WhoAGroupServes)
 {
-    const QList<Register> registers{checkedRegister("r1", "Front"), checkedRegister("r2", "Back", true),
-                                    checkedRegister("r3", "Patio")};
+    const QList<Register> registers{registerRecord("r1", "Front"), registerRecord("r2", "Back", true),
+                                    registerRecord("r3", "Patio")};
     const auto who = [&registers](QList<PrintJob> jobs) {
         return JobGroup{std::move(jobs), std::nullopt}.who(registers);
     };
-    EXPECT_EQ(who({checkedJob("a", kReceipt, "", {}, {"r3"}), checkedJob("b", kReceipt, "", {})}), "Front, Patio");
-    EXPECT_EQ(who({checkedJob("a", kReceipt, "", {}, {"gone", "r3", "r1"})}), "Front, Patio, a removed register");
-    EXPECT_EQ(who({checkedJob("a", kReceipt, "", {}, {"r2"})}), "Back");
-    const JobGroup everyone{{checkedJob("a", kReceipt, "", {})}, std::nullopt};
-    EXPECT_EQ(everyone.who({checkedRegister("r2", "Back", true)}), "no register");
+    EXPECT_EQ(who({jobRecord("a", kReceipt, "", {}, {"r3"}), jobRecord("b", kReceipt, "", {})}), "Front, Patio");
+    EXPECT_EQ(who({jobRecord("a", kReceipt, "", {}, {"gone", "r3", "r1"})}), "Front, Patio, a removed register");
+    EXPECT_EQ(who({jobRecord("a", kReceipt, "", {}, {"r2"})}), "Back");
+    const JobGroup everyone{{jobRecord("a", kReceipt, "", {})}, std::nullopt};
+    EXPECT_EQ(everyone.who({registerRecord("r2", "Back", true)}), "no register");
 }
 
 TEST(ReceiptsOnlyOn, ASharedJobLetsGoOfTheRegisterAndANewJobTakesItsReceipts)
 {
-    PrintJob shared = checkedJob("shared", kReceipt, "", {"front"});
+    PrintJob shared = jobRecord("shared", kReceipt, "", {"front"});
     shared.printTemplate = PrintTemplate{};
     shared.printTemplate->title = QStringLiteral("Tax invoice");
     const PrintSetup setup({checkFront, checkBar}, {shared});
@@ -225,9 +203,9 @@ TEST(ReceiptsOnlyOn, ASharedJobLetsGoOfTheRegisterAndANewJobTakesItsReceipts)
 
 TEST(ReceiptsOnlyOn, TheRegistersOwnJobMovesOrPausesAndOnlyChangedJobsComeBack)
 {
-    const PrintJob own = checkedJob("own", kReceipt, "", {"front", "bar"}, {"r1"});
-    const PrintJob pair = checkedJob("pair", kReceipt, "", {"front"}, {"r1", "r2"});
-    const PrintJob others = checkedJob("others", kReceipt, "", {"front"}, {"r2"});
+    const PrintJob own = jobRecord("own", kReceipt, "", {"front", "bar"}, {"r1"});
+    const PrintJob pair = jobRecord("pair", kReceipt, "", {"front"}, {"r1", "r2"});
+    const PrintJob others = jobRecord("others", kReceipt, "", {"front"}, {"r2"});
     const PrintSetup setup({checkFront, checkBar}, {own, pair, others});
 
     const QList<PrintJob> moved = RegisterChecks(setup).receiptsOnlyOn("r1", QStringLiteral("bar"), {"r1", "r2"});
@@ -238,7 +216,7 @@ TEST(ReceiptsOnlyOn, TheRegistersOwnJobMovesOrPausesAndOnlyChangedJobsComeBack)
     EXPECT_EQ(moved[1].printerIds, QStringList{"bar"});
 
     // No printer: the own job pauses, and a job for every register with no other on register pauses too.
-    const PrintJob everyone = checkedJob("everyone", kReceipt, "", {"front"});
+    const PrintJob everyone = jobRecord("everyone", kReceipt, "", {"front"});
     const QList<PrintJob> none =
         RegisterChecks(PrintSetup({checkFront}, {own, everyone})).receiptsOnlyOn("r1", std::nullopt, {"r1"});
     ASSERT_EQ(none.size(), 2);
@@ -249,7 +227,7 @@ TEST(ReceiptsOnlyOn, TheRegistersOwnJobMovesOrPausesAndOnlyChangedJobsComeBack)
     EXPECT_FALSE(none[1].on);
 
     // Already printing only there: nothing to save.
-    const PrintJob settled = checkedJob("own", kReceipt, "", {"bar"}, {"r1"});
+    const PrintJob settled = jobRecord("own", kReceipt, "", {"bar"}, {"r1"});
     EXPECT_TRUE(RegisterChecks(PrintSetup({checkBar}, {settled}))
                     .receiptsOnlyOn("r1", QStringLiteral("bar"), {"r1"})
                     .isEmpty());

@@ -1,3 +1,5 @@
+#include "print_setup_records.h"
+
 #include "features/print/model/register_test_report.h"
 
 #include <QTimeZone>
@@ -10,12 +12,7 @@ namespace {
 
 PrinterDevice reportPrinter(const QString& name, const QString& address, int paperWidth = 80)
 {
-    PrinterDevice printer;
-    printer.id = name.toLower();
-    printer.name = name;
-    printer.address = address;
-    printer.paperWidth = paperWidth;
-    return printer;
+    return test::printerRecord(name.toLower(), name, address, paperWidth);
 }
 
 FoundDevice foundAt(const QString& address, QList<quint16> ports, std::optional<QString> hostName = std::nullopt)
@@ -27,14 +24,6 @@ FoundDevice foundAt(const QString& address, QList<quint16> ports, std::optional<
     return device;
 }
 
-Register reportRegister(const QString& id, const QString& name)
-{
-    Register till;
-    till.id = id;
-    till.name = name;
-    return till;
-}
-
 // A finished test of the register Front from Front, at 192.168.1.20, with the given printers.
 RegisterTestReport finishedReport(QList<PrinterTest> printers)
 {
@@ -42,8 +31,8 @@ RegisterTestReport finishedReport(QList<PrinterTest> printers)
     report.number = "K7PX";
     report.startedAt = QDateTime(QDate(2026, 12, 14), QTime(9, 5), QTimeZone("Pacific/Auckland"));
     report.siteName = "Harbour Café";
-    report.parts = {RegisterPart{reportRegister("r1", "Front"), {}, std::nullopt, std::nullopt, false}};
-    report.thisRegister = reportRegister("r1", "Front");
+    report.parts = {RegisterPart{test::registerRecord("r1", "Front"), {}, std::nullopt, std::nullopt, false}};
+    report.thisRegister = test::registerRecord("r1", "Front");
     report.deviceAddresses = {"192.168.1.20"};
     report.printers = std::move(printers);
     report.running = false;
@@ -192,7 +181,7 @@ TEST(RegisterTestReport, HeadOfAWholeShopReportCopiedWhileTheSearchRuns)
     report.networks = {"wlan0 192.168.1.20"};
     report.appVersion = "1.5.0+91";
     report.platform = "unknown";
-    report.parts.append(RegisterPart{reportRegister("r2", "Back"), {}, std::nullopt, std::nullopt, true});
+    report.parts.append(RegisterPart{test::registerRecord("r2", "Back"), {}, std::nullopt, std::nullopt, true});
     const QStringList lines = reportLines(report);
     EXPECT_EQ(lines.mid(0, 13),
               (QStringList{"Shop test K7PX", "Shop: Harbour Café", "Tested: the whole shop (1 register on, 1 printer)",
@@ -210,7 +199,7 @@ TEST(RegisterTestReport, RunFromAndConnectionsFallBack)
 {
     RegisterTestReport report = finishedReport({});
     EXPECT_EQ(report.runFromText(), "Front (this register)");
-    report.thisRegister = reportRegister("r2", "Back");
+    report.thisRegister = test::registerRecord("r2", "Back");
     EXPECT_EQ(report.runFromText(), "Back");
     report.thisRegister.reset();
     EXPECT_EQ(report.runFromText(), "a device with no register");

@@ -1,5 +1,6 @@
 #include "fake_clock.h"
 #include "fake_network_platform.h"
+#include "print_setup_records.h"
 #include "print_transcript.h"
 #include "run_task.h"
 #include "tcp_listener.h"
@@ -15,7 +16,6 @@
 #include "utils/network_tools_provider.h"
 
 #include <QRegularExpression>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -27,21 +27,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-quint16 unusedLoopbackPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
 Register shopRegister(const QString& id, const QString& name, const QString& terminal, bool switchedOff = false)
 {
-    Register till;
-    till.id = id;
-    till.name = name;
-    till.switchedOff = switchedOff;
+    Register till = test::registerRecord(id, name, switchedOff);
     if (!terminal.isEmpty())
         till.paymentApi = StoredPaymentApi{{{QStringLiteral("apiType"), terminal}}};
     return till;
@@ -53,30 +41,6 @@ Category shopCategory(const QString& id, const QString& name)
     category.id = id;
     category.name = name;
     return category;
-}
-
-PrinterDevice shopPrinter(const QString& id, const QString& name, const QString& address, int paperWidth = 80)
-{
-    PrinterDevice printer;
-    printer.id = id;
-    printer.name = name;
-    printer.address = address;
-    printer.paperWidth = paperWidth;
-    return printer;
-}
-
-PrintJob shopJob(const QString& id, PrintJobKind kind, const QString& name, QStringList printerIds,
-                 QStringList registerIds = {}, QStringList categories = {}, bool on = true)
-{
-    PrintJob job;
-    job.id = id;
-    job.kind = kind;
-    job.name = name;
-    job.printerIds = std::move(printerIds);
-    job.registerIds = std::move(registerIds);
-    job.categories = std::move(categories);
-    job.on = on;
-    return job;
 }
 
 // The shop Harbour Café: four registers, one switched off, each with another terminal story,
@@ -93,15 +57,16 @@ protected:
         site.registers = {shopRegister("r1", "Front", "windcave"), shopRegister("r2", "Back", "virtual-terminal"),
                           shopRegister("r3", "Bar", "smartpay"), shopRegister("r4", "Patio", "windcave", true)};
         const QString loopback = QStringLiteral("127.0.0.1:%1");
-        setup = PrintSetup({shopPrinter("p1", "Front", loopback.arg(front.port())),
-                            shopPrinter("p2", "Kitchen", loopback.arg(closedPort)), shopPrinter("p3", "Pass", "", 58),
-                            shopPrinter("p4", "Labels", loopback.arg(labels.port())),
-                            shopPrinter("p5", "Spare", loopback.arg(closedPort))},
-                           {shopJob("j1", PrintJobKind::receipt, "Receipts", {"p1"}),
-                            shopJob("j2", PrintJobKind::docket, "Kitchen", {"p2"}, {"r1", "r3"}, {"c1", "c2"}),
-                            shopJob("j3", PrintJobKind::docket, "Pass", {"p3"}),
-                            shopJob("j4", PrintJobKind::docket, "Drinks", {"p1"}, {"r3"}, {"c3"}, false),
-                            shopJob("j5", PrintJobKind::label, "Shelf labels", {"p4"})});
+        setup = PrintSetup({test::printerRecord("p1", "Front", loopback.arg(front.port())),
+                            test::printerRecord("p2", "Kitchen", loopback.arg(closedPort)),
+                            test::printerRecord("p3", "Pass", "", 58),
+                            test::printerRecord("p4", "Labels", loopback.arg(labels.port())),
+                            test::printerRecord("p5", "Spare", loopback.arg(closedPort))},
+                           {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}),
+                            test::jobRecord("j2", PrintJobKind::docket, "Kitchen", {"p2"}, {"r1", "r3"}, {"c1", "c2"}),
+                            test::jobRecord("j3", PrintJobKind::docket, "Pass", {"p3"}),
+                            test::jobRecord("j4", PrintJobKind::docket, "Drinks", {"p1"}, {"r3"}, {"c3"}, false),
+                            test::jobRecord("j5", PrintJobKind::label, "Shelf labels", {"p4"})});
         platform.machine = {{"lo", {QHostAddress("127.0.0.1")}}, {"wlan0", {QHostAddress("192.168.1.20")}}};
         platform.names.insert("127.0.0.1", "printer-hub");
     }
@@ -185,7 +150,7 @@ protected:
     std::function<std::optional<QString>()> hostName = [] { return std::optional<QString>("till-front"); };
     test::RecordingTcpListener front;
     test::RecordingTcpListener labels;
-    const quint16 closedPort = unusedLoopbackPort();
+    const quint16 closedPort = test::closedLoopbackPort();
     Site site;
     PrintSetup setup;
     QStringList askedRanges;
@@ -254,28 +219,29 @@ TEST(PrinterUses, NameWhatPrintsForAndFromWhichRegistersAndWhatIsPaused)
     Site site;
     site.categories = {shopCategory("c1", "Drinks")};
     site.registers = {shopRegister("r1", "Front till", ""), shopRegister("r2", "Back", "", true)};
-    const PrintSetup setup({shopPrinter("p1", "Counter", "10.0.0.5")},
-                           {shopJob("a", PrintJobKind::docket, "Bar", {"p1"}, {"r1"}, {"c1"}),
-                            shopJob("b", PrintJobKind::receipt, "", {"p1"}, {}, {}, false),
-                            shopJob("c", PrintJobKind::label, "", {"p1"})});
+    const PrintSetup setup({test::printerRecord("p1", "Counter", "10.0.0.5")},
+                           {test::jobRecord("a", PrintJobKind::docket, "Bar", {"p1"}, {"r1"}, {"c1"}),
+                            test::jobRecord("b", PrintJobKind::receipt, "", {"p1"}, {}, {}, false),
+                            test::jobRecord("c", PrintJobKind::label, "", {"p1"})});
     EXPECT_EQ(printerUses(setup, setup.printers().first(), site),
               (QStringList{"Receipts, for Front till, switched off", "Dockets · Bar: Drinks, from Front till",
                            "Labels"}));
-    EXPECT_EQ(printerUses(PrintSetup({shopPrinter("p9", "Spare", "")}, {}), shopPrinter("p9", "Spare", ""),
-                          std::nullopt),
+    EXPECT_EQ(printerUses(PrintSetup({test::printerRecord("p9", "Spare", "")}, {}),
+                          test::printerRecord("p9", "Spare", ""), std::nullopt),
               QStringList{});
 }
 
 TEST(SetupSlip, HeadsEachUseInTallCapitalsAboveItsDetailAndEndsWithTheLines)
 {
     CapturePrinter used(PrintPaper::mm80);
-    writeSetupSlip(used, {"Test K7PX · printer 1 of 2", "Harbour Café"}, shopPrinter("p1", "Kitchen", "10.0.0.7:9100"),
-                   QStringLiteral("Front"),
+    writeSetupSlip(used, {"Test K7PX · printer 1 of 2", "Harbour Café"},
+                   test::printerRecord("p1", "Kitchen", "10.0.0.7:9100"), QStringLiteral("Front"),
                    {"Dockets · Kitchen: Mains, Desserts, from Front", "Receipts, for Front, Back", "Labels"});
     CapturePrinter found(PrintPaper::mm58);
-    writeSetupSlip(found, {"Test print"}, shopPrinter("x", "Printer", "10.0.0.9:9100", 58), std::nullopt, {}, false);
+    writeSetupSlip(found, {"Test print"}, test::printerRecord("x", "Printer", "10.0.0.9:9100", 58), std::nullopt, {},
+                   false);
     CapturePrinter idle(PrintPaper::mm80);
-    writeSetupSlip(idle, {}, shopPrinter("p9", "Spare", "10.0.0.8"), std::nullopt, {});
+    writeSetupSlip(idle, {}, test::printerRecord("p9", "Spare", "10.0.0.8"), std::nullopt, {});
     test::expectGolden("features/print/golden/setup_slips.txt",
                        test::printTranscript(used.commands()) + QStringLiteral("====\n")
                            + test::printTranscript(found.commands()) + QStringLiteral("====\n")
@@ -287,10 +253,12 @@ TEST(SetupSlip, PrintsOnAListenerAndIsFalseForAClosedPort)
     test::RecordingTcpListener listener;
     const QStringList lines{"Test print"};
     EXPECT_TRUE(test::runTask(
-        printSetupSlip(Clock::system(), shopPrinter("p", "Bar", QStringLiteral("127.0.0.1:%1").arg(listener.port())),
-                       lines, {"Labels"})));
+        printSetupSlip(Clock::system(),
+                       test::printerRecord("p", "Bar", QStringLiteral("127.0.0.1:%1").arg(listener.port())), lines,
+                       {"Labels"})));
     EXPECT_TRUE(test::waitUntil([&] { return listener.received().contains("Test print"); }));
     EXPECT_FALSE(test::runTask(
         printSetupSlip(Clock::system(),
-                       shopPrinter("p", "Bar", QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort())), lines, {})));
+                       test::printerRecord("p", "Bar", QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort())),
+                       lines, {})));
 }
