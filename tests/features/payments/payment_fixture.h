@@ -5,6 +5,7 @@
 // records each request and approves or refuses as told, and a site with one register.
 
 #include "fake_clock.h"
+#include "quiet_cart_printer.h"
 #include "recording_audit.h"
 #include "run_task.h"
 
@@ -38,7 +39,7 @@
 
 namespace brelvo::test {
 
-class RecordingCartPrinter : public CartPrinterService {
+class RecordingCartPrinter : public QuietCartPrinter {
 public:
     struct Print {
         QString kind;   // "docket", "receipt", "drawer"

@@ -1,5 +1,6 @@
 #include "local_cloud.h"
 #include "queue_over_cut_cloud.h"
+#include "quiet_cart_printer.h"
 #include "run_task.h"
 #include "tcp_listener.h"
 
@@ -28,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Prints each docket it is asked for on a loopback printer and remembers the orders.
-class LoopbackDocketPrinter : public CartPrinterService {
+class LoopbackDocketPrinter : public test::QuietCartPrinter {
 public:
     QCoro::Task<void> printDocket(Cart cart, bool, DocketPrint) override
     {
@@ -43,12 +44,6 @@ public:
         printer.cut();
         co_await printer.disconnect(0);
     }
-    QCoro::Task<void> printReceipt(Cart, bool, QList<Voucher>, std::optional<Layby>,
-                                   std::optional<LaybyTransaction>) override
-    {
-        co_return;
-    }
-    QCoro::Task<void> openCashDrawer() override { co_return; }
     test::RecordingTcpListener listener;
     QStringList printed;
     std::optional<QString> failWith;

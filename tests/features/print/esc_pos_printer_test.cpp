@@ -31,7 +31,7 @@ TEST(EscPosPrinter, APrintReachesTheListenerInitialisedCutAndWithTheDrawerPulse)
     printer.drawer();
     test::runTask(printer.disconnect(0));
 
-    const QByteArray expectedTail = QByteArray(5, '\n') + hex("1d5600") + hex("1b700019fa");
+    const QByteArray expectedTail = QByteArray(5, '\n') + hex("1d5600") + hex("1b70303330");
     ASSERT_TRUE(listener.waitForBytes(3 + expectedTail.size()));
     ASSERT_TRUE(test::waitUntil([&] { return listener.received().endsWith(expectedTail); }));
     const QByteArray bytes = listener.received();

@@ -7,8 +7,6 @@
 #include "features/print/services/esc_pos_printer.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/products/model/system_products.h"
-#include "features/settings/model/register_exceptions.h"
-#include "features/settings/services/register_providers.h"
 #include "utils/date_extensions.h"
 
 #include <QHash>
@@ -196,15 +194,9 @@ std::shared_ptr<PickDeliveryPrintService> makePickDeliveryPrintService(Ref& ref)
     ref.watch(currentSiteIdProvider);
     ProviderContainer& container = ref.container();
     auto targets = [&container]() {
-        std::optional<QString> registerId;
-        try {
-            const Register till = container.read(currentRegisterProvider);
-            if (!till.id.isEmpty())
-                registerId = till.id;
-        } catch (const NoRegisterException&) {
-            // A site without registers prints on the jobs meant for every register.
-        }
-        return container.read(printSetupNowProvider).targets(PrintJobKind::docket, registerId);
+        const std::optional<Register> till = printingRegister(container);
+        return container.read(printSetupNowProvider)
+            .targets(PrintJobKind::docket, till ? std::optional<QString>(till->id) : std::nullopt);
     };
     return std::make_shared<PickDeliveryPrintService>(std::move(targets), ref.read(clockProvider));
 }

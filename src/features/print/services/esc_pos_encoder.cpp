@@ -248,7 +248,7 @@ QByteArray EscPosEncoder::imageRaster(const QImage& image, PrintAlign align) con
 
 QByteArray EscPosEncoder::drawer() const
 {
-    return escBytes({kEscByte, 'p', 0, 25, 250});  // pin 2, 50 ms on, 500 ms off
+    return escBytes({kEscByte, 'p', '0', '3', '0'});  // pin 2 ("0"), pulse bytes "3" and "0"
 }
 
 }  // namespace brelvo

@@ -3,6 +3,8 @@
 #include "core/current_session.h"
 #include "core/current_site.h"
 #include "core/loaded_site.h"
+#include "features/settings/model/register_exceptions.h"
+#include "features/settings/services/register_providers.h"
 
 namespace brelvo {
 
@@ -36,6 +38,17 @@ PrintSetup printSetupNow(Ref& ref)
         if (const PrintSetup* latest = setup.latestValue())
             return *latest;
     return convertedSetup(loadedSite(ref.watch(currentSiteProvider)));
+}
+
+std::optional<Register> printingRegister(ProviderContainer& container)
+{
+    try {
+        Register till = container.read(currentRegisterProvider);
+        if (!till.id.isEmpty())
+            return till;
+    } catch (const NoRegisterException&) {
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<bool> printSetupMoved(Ref& ref)

@@ -53,6 +53,10 @@ inline const Provider<PrintSetup> printSetupNowProvider{&printSetupNow};
 // Whether the current site has stored records of its own.
 inline const FutureProvider<bool> printSetupMovedProvider{&printSetupMoved};
 
+// The register this device prints for: the current register, none for a site without registers
+// (which prints on the jobs meant for every register).
+std::optional<Register> printingRegister(ProviderContainer& container);
+
 inline const Provider<PrintSetupRefresher> printSetupRefresherProvider{
     [](Ref& ref) { return makePrintSetupRefresher(ref); }};
 

@@ -7,8 +7,11 @@
 #include "features/customers/model/layby.h"
 #include "features/customers/model/voucher.h"
 #include "features/pos/model/cart.h"
+#include "features/print/model/print_surface.h"
+#include "features/settings/model/site.h"
 
 #include <QList>
+#include <QString>
 
 #include <QCoro/QCoroTask>
 
@@ -33,9 +36,20 @@ public:
                                            std::optional<LaybyTransaction> laybyTransaction = std::nullopt) = 0;
     // Never fails.
     virtual QCoro::Task<void> openCashDrawer() = 0;
+
+    // One docket or receipt on any surface (a connected printer, a capture for a preview); they
+    // neither connect nor disconnect. `printTemplate` is the job's, none for defaults.
+    virtual QCoro::Task<void> printDocketToPrinter(PrintSurface& surface, std::optional<PrintTemplate> printTemplate,
+                                                   Cart cart, QList<CartItem> items, std::optional<QString> heading,
+                                                   QList<CartItem> cancelItems = {}, bool copy = false) = 0;
+    virtual QCoro::Task<void>
+    printReceiptToPrinter(PrintSurface& surface, std::optional<PrintTemplate> printTemplate, Cart cart,
+                          QList<CartItem> items, QList<Voucher> issuedVouchers = {},
+                          std::optional<Layby> layby = std::nullopt,
+                          std::optional<LaybyTransaction> laybyTransaction = std::nullopt) = 0;
 };
 
-inline const Provider<CartPrinterService> cartPrinterServiceProvider{
-    MustOverride{"CartPrinterService is provided by the printing service"}};
+// The network printing service; lives as long as the container and is built again for a new site.
+extern const Provider<CartPrinterService> cartPrinterServiceProvider;
 
 }  // namespace brelvo
