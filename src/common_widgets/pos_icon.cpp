@@ -88,6 +88,7 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::doneAll: return 0xe877;
     case PosIcon::notes: return 0xe26c;
     case PosIcon::shoppingBasket: return 0xe8cb;
+    case PosIcon::gridOn: return 0xe3ec;
     }
     return 0;
 }

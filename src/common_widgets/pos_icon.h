@@ -88,6 +88,7 @@ enum class PosIcon {
     doneAll,
     notes,
     shoppingBasket,
+    gridOn,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";
