@@ -9,8 +9,12 @@
 #include "core/device_preferences.h"
 #include "core/di/provider_container.h"
 #include "features/labels/services/label_preferences.h"
+#include "features/labels/labels_module.h"
 #include "features/labels/ui/labels_screen.h"
 #include "features/print/services/print_setup_providers.h"
+#include "layout/screen_registry.h"
+#include "routing/app_route_table.h"
+#include "routing/screen_names.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -245,6 +249,39 @@ TEST_F(LabelsScreenTest, ALabelPrinterWithoutASizeShowsNoPreviewAndCannotPrint)
     EXPECT_EQ(hint(), "Set the size of the labels in Back bench first, under Sales, Setup, Printers.");
     EXPECT_FALSE(printButton()->isEnabled());
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("ticket-preview-fw"))->isVisible());
+}
+
+const RouteDefinition* labelsRoute(const std::vector<RouteDefinition>& routes)
+{
+    for (const RouteDefinition& route : routes) {
+        if (route.name == "labels")
+            return &route;
+        if (const RouteDefinition* found = labelsRoute(route.children))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST_F(LabelsScreenTest, TheRouteTakesAListOfTicketsAndAnythingElseOpensTheScreenWithNone)
+{
+    const std::vector<RouteDefinition> table = appRouteTable();
+    const RouteDefinition* route = labelsRoute(table);
+    ASSERT_NE(route, nullptr);
+    EXPECT_TRUE(route->accepts(std::any(QList<ShelfTicket>{kMuffin})));
+    EXPECT_FALSE(route->accepts(std::any(QStringLiteral("muffin"))));
+
+    open({});
+    ScreenRegistry registry;
+    labelsModule.registerScreens(registry, *container);
+    RouteState state;
+    state.attached = QList<ShelfTicket>{kFlatWhite, kMuffin};
+    std::unique_ptr<QWidget> built(registry.buildScreen({screens::labelsScreen, {}}, state, nullptr));
+    auto* labels = dynamic_cast<LabelsScreen*>(built.get());
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(labels->appBar()->title(), "Labels for 2 items");
+    state.attached = QStringLiteral("muffin");
+    built.reset(registry.buildScreen({screens::labelsScreen, {}}, state, nullptr));
+    EXPECT_NE(built->findChild<QLabel*>(QStringLiteral("tickets-empty")), nullptr);
 }
 
 TEST_F(LabelsScreenTest, NoTicketsShowOnlyTheEmptyText)

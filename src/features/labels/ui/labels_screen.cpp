@@ -8,7 +8,6 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "core/theme/text_role.h"
-#include "exceptions/app_exception.h"
 #include "features/inventory/ui/decimal_input.h"
 #include "features/labels/services/label_pdfs.h"
 #include "features/labels/services/label_preferences.h"
@@ -16,6 +15,7 @@
 #include "features/print/services/print_setup_providers.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
+#include "utils/error_logger.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -76,19 +76,6 @@ QLineEdit* namedField(const QString& name, const QString& text = {})
     field->setObjectName(name);
     field->setAccessibleName(name);
     return field;
-}
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException& e) {
-        return e.userMessage();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 // A signed millimetre value: an optional leading "-", then a decimal with "." or ",".
@@ -460,12 +447,8 @@ void LabelsScreen::printOnPaper(int copies, LabelLayout layout, const PriceForma
     const QList<ShelfTicket> tickets = m_tickets;
     if (m_view.target.kind == LabelTarget::Kind::page) {
         const TicketSize size = *m_view.size;
-        run([=, this]() -> QCoro::Task<void> {
-            QCoro::Task<QByteArray> building = ShelfTicketPdf::build(copies, layout, prices, size, tickets);
-            const QByteArray pdf = co_await std::move(building);
-            QCoro::Task<void> handing = hand(pdf, QStringLiteral("Labels.pdf"));
-            co_await std::move(handing);
-        });
+        handPdf([=] { return ShelfTicketPdf::build(copies, layout, prices, size, tickets); },
+                QStringLiteral("Labels.pdf"));
         return;
     }
     const LabelSheet sheet = LabelSheet::of(*m_view.target.sheet);
@@ -473,12 +456,8 @@ void LabelsScreen::printOnPaper(int copies, LabelLayout layout, const PriceForma
     const int typed = m_startAt->text().trimmed().toInt(&whole);
     const int startAt = std::clamp(whole ? typed : 1, 1, sheet.slotCount());
     const LabelNudge nudge = m_container.read(labelNudgeProvider);
-    run([=, this]() -> QCoro::Task<void> {
-        QCoro::Task<QByteArray> building = LabelSheetPdf::build(copies, layout, nudge, prices, sheet, startAt, tickets);
-        const QByteArray pdf = co_await std::move(building);
-        QCoro::Task<void> handing = hand(pdf, QStringLiteral("Labels ") + sheet.label + QStringLiteral(".pdf"));
-        co_await std::move(handing);
-    });
+    handPdf([=] { return LabelSheetPdf::build(copies, layout, nudge, prices, sheet, startAt, tickets); },
+            QStringLiteral("Labels ") + sheet.label + QStringLiteral(".pdf"));
 }
 
 void LabelsScreen::printTestSheet()
@@ -487,10 +466,16 @@ void LabelsScreen::printTestSheet()
         return;
     const LabelSheet sheet = LabelSheet::of(*m_view.target.sheet);
     const LabelNudge nudge = m_container.read(labelNudgeProvider);
-    run([=, this]() -> QCoro::Task<void> {
-        QCoro::Task<QByteArray> building = LabelSheetPdf::testSheet(nudge, sheet);
-        const QByteArray pdf = co_await std::move(building);
-        QCoro::Task<void> handing = hand(pdf, sheet.label + QStringLiteral(" test sheet.pdf"));
+    handPdf([=] { return LabelSheetPdf::testSheet(nudge, sheet); }, sheet.label + QStringLiteral(" test sheet.pdf"));
+}
+
+// A failure while building goes to the error log: only sharing failures are shown.
+void LabelsScreen::handPdf(std::function<QCoro::Task<QByteArray>()> building, QString fileName)
+{
+    run([this, building = std::move(building), fileName]() -> QCoro::Task<void> {
+        QCoro::Task<QByteArray> made = building();
+        const QByteArray pdf = co_await std::move(made);
+        QCoro::Task<void> handing = hand(pdf, fileName);
         co_await std::move(handing);
     });
 }
@@ -532,7 +517,7 @@ QCoro::Task<void> LabelsScreen::send(QString printerName, int labels, std::funct
         notify(sentText(labels, printerName));
         co_return;
     }
-    const QString text = QStringLiteral("Could not print on %1: %2").arg(printerName, failureText(failure));
+    const QString text = QStringLiteral("Could not print on %1: %2").arg(printerName, ErrorLogger::errorText(failure));
     notify(text, true, QStringLiteral("Retry"), [this, printerName, labels, printing] {
         run([this, printerName, labels, printing] { return send(printerName, labels, printing); });
     });
@@ -550,7 +535,7 @@ QCoro::Task<void> LabelsScreen::hand(QByteArray pdf, QString fileName)
         failure = std::current_exception();
     }
     if (failure && alive)
-        notify(QStringLiteral("Could not make the page: ") + failureText(failure));
+        notify(QStringLiteral("Could not make the page: ") + ErrorLogger::errorText(failure));
 }
 
 void LabelsScreen::notify(const QString& text, bool stays, const QString& action, std::function<void()> onAction)

@@ -48,6 +48,7 @@ private:
     void print();
     void printOnPaper(int copies, LabelLayout layout, const PriceFormatter& prices);
     void printTestSheet();
+    void handPdf(std::function<QCoro::Task<QByteArray>()> building, QString fileName);
     void run(std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> send(QString printerName, int labels, std::function<QCoro::Task<void>()> printing);
     QCoro::Task<void> hand(QByteArray pdf, QString fileName);
