@@ -93,6 +93,7 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::thermostat: return 0xf076;
     case PosIcon::verified: return 0xef76;
     case PosIcon::store: return 0xe8d1;
+    case PosIcon::gridOn: return 0xe3ec;
     }
     return 0;
 }

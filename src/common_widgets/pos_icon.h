@@ -93,6 +93,7 @@ enum class PosIcon {
     thermostat,
     verified,
     store,
+    gridOn,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -1,5 +1,6 @@
 #include "routing/app_route_table.h"
 
+#include "features/labels/model/shelf_ticket.h"
 #include "routing/screen_names.h"
 
 #include <QDateTime>
@@ -167,14 +168,15 @@ std::vector<RouteDefinition> underRoot()
         route(AppRoute::loyaltyPrograms, "settings/loyalty-programs", plain,
               showScreen(screens::loyaltyProgramsScreen)),
 
-        // Products. The labels page accepts a list of shelf tickets once printing brings the type.
+        // Products. The labels page takes the shelf tickets to print.
         route(AppRoute::products, "products", menu, showScreen(screens::productsScreen)),
         route(AppRoute::productAdd, "products/add", plain, showScreen(screens::productEditScreen)),
         route(AppRoute::productEdit, "products/:id/edit", plain,
               withPath(screens::productEditScreen, {{"productId", "id"}})),
         route(AppRoute::productImport, "products/import", plain, showScreen(screens::productImportScreen)),
         route(AppRoute::menuImport, "products/menu-import", plain, showScreen(screens::menuImportScreen)),
-        route(AppRoute::labels, "products/labels", plain, showScreen(screens::labelsScreen)),
+        route(AppRoute::labels, "products/labels", plain, showScreen(screens::labelsScreen))
+            .accepting<QList<ShelfTicket>>(),
 
         // Settings
         route(AppRoute::settingsSales, "settings/sales", menu, showScreen(screens::salesSetupScreen)),

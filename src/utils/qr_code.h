@@ -17,6 +17,8 @@ public:
 
     // Dark modules in the foreground colour over `target`; the light ones are left as they are.
     void paint(QPainter& painter, const QRectF& target, const QColor& colour) const;
+    // The dark modules in the unit square, for surfaces that are not a QPainter.
+    const QList<QRectF>& modules() const { return m_modules; }
 
 private:
     QList<QRectF> m_modules;   // unit-square coordinates

@@ -20,7 +20,7 @@ const QSet<QString>& notBuiltYet()
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
-        productsScreen, productEditScreen, productImportScreen, menuImportScreen, labelsScreen,
+        productsScreen, productEditScreen, productImportScreen, menuImportScreen,
         salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
         adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage, tablesScreen,

@@ -4,7 +4,9 @@
 // and summary reads as none and nothing shows stock.
 
 #include "core/di/future_provider.h"
+#include "core/di/provider.h"
 #include "core/di/provider_family.h"
+#include "features/inventory/data/stock_items_cached_repository.h"
 #include "features/inventory/model/stock_item.h"
 
 #include <QString>
@@ -18,5 +20,8 @@ inline const FutureProviderFamily<std::optional<StockItem>, QString> stockItemFu
 
 inline const FutureProviderFamily<std::optional<StockSummary>, QString> stockSummaryFutureProvider{
     AutoDispose, [](Ref&, const QString&) -> QCoro::Task<std::optional<StockSummary>> { co_return std::nullopt; }};
+
+inline const Provider<StockItemsCachedRepository> stockItemsCachedRepositoryProvider{
+    [](Ref&) { return std::make_unique<StockItemsCachedRepository>(); }};
 
 }  // namespace brelvo

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/feature_module.h"
+
+namespace brelvo {
+
+// Shelf tickets and product labels: the labels screen.
+extern const FeatureModule labelsModule;
+
+}  // namespace brelvo

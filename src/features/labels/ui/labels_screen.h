@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/async/task_scope.h"
+#include "core/clock.h"
+#include "core/di/provider_consumer.h"
+#include "features/labels/services/label_outputs.h"
+#include "features/labels/ui/labels_choices.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace brelvo {
+
+class AppBarFrame;
+class ProgressSpinner;
+class TicketPreview;
+
+// Where staff print shelf tickets and product labels for a list of tickets: on an A4 page, a
+// label sheet, a label printer or a receipt printer, in a layout and size, with a preview of
+// every ticket.
+class LabelsScreen : public QWidget {
+    Q_OBJECT
+public:
+    using Leading = std::function<QWidget*(QWidget* screen)>;
+
+    LabelsScreen(ProviderContainer& container, QList<ShelfTicket> tickets, Leading leading = {},
+                 Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    ~LabelsScreen() override;
+
+    const LabelsView& view() const { return m_view; }
+    AppBarFrame* appBar() const { return m_bar; }
+
+private:
+    void build();
+    void redraw();
+    void commitSize();
+    void commitNudge();
+    int copiesEach() const;
+    QString priceText(const std::optional<double>& price) const;
+    void print();
+    void printOnPaper(int copies, LabelLayout layout, const PriceFormatter& prices);
+    void printTestSheet();
+    void handPdf(std::function<QCoro::Task<QByteArray>()> building, QString fileName);
+    void run(std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> send(QString printerName, int labels, std::function<QCoro::Task<void>()> printing);
+    QCoro::Task<void> hand(QByteArray pdf, QString fileName);
+    void notify(const QString& text, bool stays = false, const QString& action = {},
+                std::function<void()> onAction = {});
+
+    ProviderContainer& m_container;
+    QList<ShelfTicket> m_tickets;
+    Leading m_leading;
+    Clock& m_clock;
+    LabelsChoice m_choice;
+    LabelsView m_view;
+    QList<LabelTarget> m_targets;
+
+    AppBarFrame* m_bar = nullptr;
+    QWidget* m_layoutChoice = nullptr;
+    QList<QPushButton*> m_layoutButtons;
+    QComboBox* m_printOn = nullptr;
+    QWidget* m_sizeBox = nullptr;
+    QLineEdit* m_width = nullptr;
+    QLineEdit* m_height = nullptr;
+    QLineEdit* m_copies = nullptr;
+    QWidget* m_startAtBox = nullptr;
+    QLineEdit* m_startAt = nullptr;
+    QWidget* m_sheetBox = nullptr;
+    QLineEdit* m_nudgeRight = nullptr;
+    QLineEdit* m_nudgeDown = nullptr;
+    QPushButton* m_testSheet = nullptr;
+    QLabel* m_hint = nullptr;
+    QVBoxLayout* m_previews = nullptr;
+    QList<TicketPreview*> m_previewViews;
+    QPushButton* m_printButton = nullptr;
+    ProgressSpinner* m_spinner = nullptr;
+    bool m_filling = false;
+    TimerHandle m_noticeTimer;
+    ProviderConsumer m_consumer;
+    TaskScope m_tasks;  // last: goes first
+};
+
+}  // namespace brelvo
