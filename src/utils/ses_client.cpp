@@ -3,19 +3,12 @@
 #include "utils/sig_v4_signer.h"
 
 #include <QNetworkRequest>
-#include <QRegularExpression>
 
 #include <stdexcept>
 
 namespace brelvo {
 
 namespace {
-
-QString sesXmlField(const QByteArray& body, const QString& name)
-{
-    const QRegularExpression field(QStringLiteral("<%1>([^<]*)</%1>").arg(name));
-    return field.match(QString::fromUtf8(body)).captured(1);
-}
 
 void addFormField(QByteArray& form, const char* name, const QString& value)
 {
@@ -25,12 +18,6 @@ void addFormField(QByteArray& form, const char* name, const QString& value)
 }
 
 }  // namespace
-
-SesException::SesException(QString code, QString message, int status)
-    : ServiceReplyException(QStringLiteral("SesException: %1: %2").arg(code, message).toStdString(), status),
-      m_code(std::move(code))
-{
-}
 
 SesClient::SesClient(QString region, CredentialsSource credentials, QUrl endpoint, std::shared_ptr<HttpClient> http,
                      Clock& clock, std::chrono::milliseconds timeout)
@@ -91,12 +78,12 @@ QCoro::Task<QString> SesClient::sendEmail(SesEmail email, CancellationToken canc
     QCoro::Task<HttpResponse> sending = m_http->send(request, verb, form, m_timeout, cancel, m_clock);
     const HttpResponse response = co_await sending;
     if (!response.isSuccess()) {
-        QString code = sesXmlField(response.body, QStringLiteral("Code"));
+        QString code = AwsServiceException::xmlField(response.body, QStringLiteral("Code"));
         if (code.isEmpty())
             code = QStringLiteral("HTTP %1").arg(response.status);
-        throw SesException(code, sesXmlField(response.body, QStringLiteral("Message")), response.status);
+        throw SesException(code, AwsServiceException::xmlField(response.body, QStringLiteral("Message")), response.status);
     }
-    QString messageId = sesXmlField(response.body, QStringLiteral("MessageId"));
+    QString messageId = AwsServiceException::xmlField(response.body, QStringLiteral("MessageId"));
     co_return messageId;
 }
 

@@ -6,6 +6,7 @@
 #include "core/async/cancellation_token.h"
 #include "core/clock.h"
 #include "utils/aws_credentials.h"
+#include "utils/aws_service_exception.h"
 #include "utils/http_client.h"
 
 #include <QString>
@@ -20,13 +21,12 @@
 namespace brelvo {
 
 // SES's own refusal: its code ("MessageRejected", "InvalidParameterValue") and message.
-class SesException : public ServiceReplyException {
+class SesException : public AwsServiceException {
 public:
-    SesException(QString code, QString message, int status);
-    const QString& code() const { return m_code; }
-
-private:
-    QString m_code;
+    SesException(QString code, const QString& message, int status)
+        : AwsServiceException(QStringLiteral("SesException"), std::move(code), message, status)
+    {
+    }
 };
 
 struct SesEmail {

@@ -5,6 +5,7 @@
 #include "exceptions/app_exception.h"
 #include "features/print/services/receipt_html_renderer.h"
 #include "utils/ses_client.h"
+#include "utils/string_extensions.h"
 
 #include <QRegularExpression>
 
@@ -26,11 +27,6 @@ QString bodyInside(const QString& page)
                                          QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = body.match(page);
     return match.hasMatch() ? match.captured(1) : page;
-}
-
-bool isPrintableAscii(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; });
 }
 
 }  // namespace
@@ -59,7 +55,7 @@ QString ReceiptEmailService::sender(const QString& siteName, const QString& addr
         escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
         display = QLatin1Char('"') + escaped + QLatin1Char('"');
     } else {
-        display = QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(name.toUtf8().toBase64()) + QStringLiteral("?=");
+        display = mimeEncodedWord(name);
     }
     return display + QStringLiteral(" <") + address + QLatin1Char('>');
 }
