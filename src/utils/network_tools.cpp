@@ -213,7 +213,7 @@ QCoro::Task<PortAnswer> NetworkTools::probe(QString host, quint16 port, std::chr
         answer.setValue(error == QAbstractSocket::ConnectionRefusedError ? PortAnswer::refused : PortAnswer::none);
     });
     const TimerHandle deadline = m_clock.singleShot(timeout, [&answer] { answer.setValue(PortAnswer::none); });
-    socket->connectToHost(QHostAddress(host), port);
+    socket->connectToHost(host, port);
     const PortAnswer result = co_await answer;
     socket->disconnect();
     socket->abort();

@@ -81,10 +81,12 @@ public:
 
     static std::optional<QString> titleOf(const QString& html);
 
+    // One connection attempt, closed at once without sending anything. `host` may be a name.
+    QCoro::Task<PortAnswer> probe(QString host, quint16 port, std::chrono::milliseconds timeout);
+
 private:
     struct ScanRun;
     QCoro::Task<void> scanWorker(ScanRun& run);
-    QCoro::Task<PortAnswer> probe(QString host, quint16 port, std::chrono::milliseconds timeout);
     QCoro::Task<void> nameDevice(std::shared_ptr<FoundDevice> device, std::function<void(const FoundDevice&)> onFound);
     QCoro::Task<std::optional<QString>> titleAt(QString address);
     QCoro::Task<std::optional<QString>> hostNameOf(QString address);

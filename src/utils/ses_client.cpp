@@ -81,7 +81,8 @@ QCoro::Task<QString> SesClient::sendEmail(SesEmail email, CancellationToken canc
         QString code = AwsServiceException::xmlField(response.body, QStringLiteral("Code"));
         if (code.isEmpty())
             code = QStringLiteral("HTTP %1").arg(response.status);
-        throw SesException(code, AwsServiceException::xmlField(response.body, QStringLiteral("Message")), response.status);
+        throw SesException(code, AwsServiceException::xmlField(response.body, QStringLiteral("Message")),
+                           response.status);
     }
     QString messageId = AwsServiceException::xmlField(response.body, QStringLiteral("MessageId"));
     co_return messageId;

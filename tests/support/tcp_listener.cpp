@@ -23,4 +23,13 @@ bool RecordingTcpListener::waitForBytes(qsizetype count, std::chrono::millisecon
     return waitUntil([&] { return m_received.size() >= count; }, timeout);
 }
 
+quint16 closedLoopbackPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
 }  // namespace brelvo::test

@@ -28,4 +28,7 @@ private:
     int m_connections = 0;
 };
 
+// A loopback port nothing listens on: taken, then given back.
+quint16 closedLoopbackPort();
+
 }  // namespace brelvo::test

@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "fake_network_platform.h"
 #include "run_task.h"
 #include "utils/network_tools.h"
 
@@ -13,19 +14,7 @@ using namespace brelvo;
 
 namespace {
 
-class FakeNetworkPlatform : public NetworkPlatform {
-public:
-    QList<Interface> interfaces() override { return machine; }
-    QCoro::Task<std::optional<QString>> reverseLookup(QString address, std::chrono::milliseconds) override
-    {
-        if (names.contains(address))
-            co_return names.value(address);
-        co_return std::nullopt;
-    }
-
-    QList<Interface> machine;
-    QHash<QString, QString> names;
-};
+using test::FakeNetworkPlatform;
 
 struct RangesCase {
     const char* name;

@@ -5,8 +5,6 @@
 #include "features/print/model/capture_printer.h"
 #include "features/print/services/esc_pos_printer.h"
 
-#include <QTcpServer>
-
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -17,16 +15,6 @@ namespace {
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(text);
-}
-
-// A port nothing listens on: taken, then given back.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
 }
 
 }  // namespace
@@ -56,7 +44,8 @@ TEST(EscPosPrinter, AClosedPortIsAConnectionTimeoutAtOnce)
 {
     EscPosPrinter printer(PrintPaper::mm80);
     const auto started = std::chrono::steady_clock::now();
-    const PrintConnectResult result = test::runTask(printer.connect(QStringLiteral("127.0.0.1"), closedPort()));
+    const PrintConnectResult result =
+        test::runTask(printer.connect(QStringLiteral("127.0.0.1"), test::closedLoopbackPort()));
     EXPECT_LT(std::chrono::steady_clock::now() - started, EscPosPrinter::connectTimeout);
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.message(), QStringLiteral("Error. Printer connection timeout"));

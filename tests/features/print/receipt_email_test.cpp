@@ -4,6 +4,7 @@
 #include "peers.h"
 #include "run_task.h"
 #include "signed_in_session.h"
+#include "tcp_listener.h"
 #include "tcp_relay.h"
 
 #include "core/app_config.h"
@@ -19,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,14 +66,6 @@ QString uniqueAddress(const QString& name)
     return QStringLiteral("%1-%2@customer.invalid")
         .arg(name)
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
-
-// Nothing listens there: a connection is refused at once.
-QUrl refusingEndpoint()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
 }
 
 TEST(ReceiptEmailSender, TheDisplayNameIsAQuotedStringOrOneEncodedWord)
@@ -230,7 +222,7 @@ TEST_F(ReceiptEmail, MoreThanOneAddressIsRefusedBeforeSending)
 TEST_F(ReceiptEmail, ARefusedConnectionQueuesTheEmailAndTheQueueSendsItOnceBack)
 {
     signInWithVerifiedSender();
-    sesEndpoint = refusingEndpoint();
+    sesEndpoint = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::closedLoopbackPort()));
     const QString to = uniqueAddress(QStringLiteral("later"));
     EXPECT_FALSE(sendReceipt(QStringLiteral("Cafe"), to));
     const QList<SyncEvent> pending = coordinator().getPending();
