@@ -1,9 +1,9 @@
 #include "utils/s3_client.h"
 
 #include "utils/sig_v4_signer.h"
+#include "utils/string_extensions.h"
 
 #include <QNetworkRequest>
-#include <QRegularExpression>
 
 namespace brelvo {
 
@@ -11,26 +11,15 @@ namespace {
 
 QString xmlField(const QByteArray& body, const QString& name)
 {
-    const QRegularExpression field(QStringLiteral("<%1>([^<]*)</%1>").arg(name));
-    return field.match(QString::fromUtf8(body)).captured(1);
+    return AwsServiceException::xmlField(body, name);
 }
 
 QByteArray metadataHeaderValue(const QString& value)
 {
-    for (const QChar c : value) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
-            return "=?UTF-8?B?" + value.toUtf8().toBase64() + "?=";
-    }
-    return value.toLatin1();
+    return (isPrintableAscii(value) ? value : mimeEncodedWord(value)).toLatin1();
 }
 
 }  // namespace
-
-S3Exception::S3Exception(QString code, QString message, int status)
-    : ServiceReplyException(QStringLiteral("S3Exception: %1: %2").arg(code, message).toStdString(), status),
-      m_code(std::move(code))
-{
-}
 
 S3Client::S3Client(QString region, CredentialsSource credentials, QUrl endpoint, std::shared_ptr<HttpClient> http,
                    Clock& clock, std::chrono::milliseconds timeout)

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "utils/aws_credentials.h"
+#include "utils/aws_service_exception.h"
 #include "utils/http_client.h"
 
 #include <QByteArray>
@@ -23,13 +24,12 @@
 namespace brelvo {
 
 // An error answer of object storage: its code ("NoSuchBucket", "AccessDenied") and message.
-class S3Exception : public ServiceReplyException {
+class S3Exception : public AwsServiceException {
 public:
-    S3Exception(QString code, QString message, int status);
-    const QString& code() const { return m_code; }
-
-private:
-    QString m_code;
+    S3Exception(QString code, const QString& message, int status)
+        : AwsServiceException(QStringLiteral("S3Exception"), std::move(code), message, status)
+    {
+    }
 };
 
 class S3Client {

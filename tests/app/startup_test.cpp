@@ -19,6 +19,7 @@
 #include "features/pos/pos_module.h"
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
+#include "features/print/services/receipt_email_queue.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/products_module.h"
 #include "features/settings/data/local_settings_repository.h"
@@ -192,6 +193,22 @@ TEST_F(StartupTest, TheDevicesSettingsStoreIsBoundAndClockRecordsGoThroughTheCha
     ASSERT_TRUE(times.read(QStringLiteral("s1"), QStringLiteral("st1")).has_value());
     EXPECT_EQ(times.read(QStringLiteral("s1"), QStringLiteral("st1"))->size(), 1);
     EXPECT_EQ(container.read(syncCoordinatorProvider).getPending().size(), 1);
+}
+
+TEST_F(StartupTest, ReceiptEmailsAreRegisteredWithTheChangeQueue)
+{
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    ProviderContainer& container = *m_startup->container();
+    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    SyncCoordinator& coordinator = container.read(syncCoordinatorProvider);
+    // Refused for an entity type nobody registered.
+    test::runTask(coordinator.recordChange(QJsonObject{{"to", "x@y.nz"}}, ReceiptEmailQueue::entityType,
+                                           QStringLiteral("create")));
+    ASSERT_EQ(coordinator.getPending().size(), 1);
+    EXPECT_EQ(coordinator.getPending()[0].entityType, QStringLiteral("receiptEmail"));
 }
 
 TEST_F(StartupTest, ASessionTheServiceDeclaredInvalidSignsTheUserOut)

@@ -1,0 +1,41 @@
+#pragma once
+
+// A captured document as a PDF of one continuous page of receipt-paper width, as tall as what
+// is on it, for the print preview's Save PDF and for statements.
+
+#include "features/print/model/capture_printer.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace brelvo {
+
+// The page's measures for one paper width, in points.
+struct PdfPaperMeasures {
+    double pageWidth = 0;
+    double contentWidth = 0;
+    int ruleChars = 0;
+    int dotsAcross = 0;  // the printer's dots, which pictures are measured in
+};
+
+class CapturePrinterPdfRenderer {
+public:
+    static constexpr double margin = 8;
+
+    static PdfPaperMeasures measuresFor(PrintPaper paper);
+    // 10 points times the style's larger multiplier.
+    static double fontSize(const PrintStyles& styles);
+
+    // The printer is read at once; the caller keeps it until the task completes.
+    QCoro::Task<QByteArray> render(const CapturePrinter& printer) const;
+    // Renders and writes the bytes to `path` (created or replaced); throws AppException when
+    // the file cannot be written.
+    QCoro::Task<QFileInfo> saveToFile(const CapturePrinter& printer, QString path) const;
+
+    static QByteArray renderNow(const CapturePrinter& printer);
+};
+
+}  // namespace brelvo

@@ -1,0 +1,53 @@
+#pragma once
+
+// A captured document as the two bodies of an e-mail, and one e-mail sent through Amazon SES
+// from the shop's sender address, named after the site.
+
+#include "core/async/cancellation_token.h"
+#include "core/clock.h"
+#include "features/print/model/capture_printer.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+namespace brelvo {
+
+class AwsCredentialProvider;
+
+struct ReceiptEmailBodies {
+    QString html;
+    QString plain;
+};
+
+class ReceiptEmailService {
+public:
+    // `endpoint` empty: the SES client's own choice (the local peers' or AWS's).
+    ReceiptEmailService(AwsCredentialProvider* credentials, Clock& clock, QUrl endpoint = {})
+        : m_credentials(credentials), m_clock(clock), m_endpoint(std::move(endpoint))
+    {
+    }
+
+    // The renderer's page and plain text; a message goes on top of both.
+    static ReceiptEmailBodies render(const QString& message, const CapturePrinter& printer, const QString& siteName);
+
+    // Sends one e-mail to `to` from the setting "mailFrom" (AppConfigMissingException when it has
+    // not arrived) in the setting "region". SES's failures reach the caller as they come.
+    QCoro::Task<void> deliver(QString html, QString plain, QString siteName, QString subject, QString to,
+                              CancellationToken cancel = {});
+
+    // `"<site> via Brelvo" <address>`: a quoted-string with its '\' and '"' escaped, or, for a name
+    // that is not printable ASCII, one RFC 2047 encoded word, so SES takes every site's name.
+    static QString sender(const QString& siteName, const QString& address);
+    // Throws AppException "Enter one e-mail address." for a "to" holding a comma, a semicolon or
+    // a blank: SES would send to each of several, or refuse.
+    static void requireOneAddress(const QString& to);
+
+private:
+    AwsCredentialProvider* m_credentials;
+    Clock& m_clock;
+    QUrl m_endpoint;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,313 @@
+#include "features/print/services/receipt_email_queue.h"
+#include "features/print/services/receipt_html_renderer.h"
+
+#include "peers.h"
+#include "run_task.h"
+#include "signed_in_session.h"
+#include "tcp_listener.h"
+#include "tcp_relay.h"
+
+#include "core/app_config.h"
+#include "core/async/shared_result.h"
+#include "core/clock_provider.h"
+#include "core/current_session.h"
+#include "core/current_site.h"
+#include "core/document_database.h"
+#include "core/local_event_log.h"
+#include "core/sync_coordinator.h"
+#include "utils/ses_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+const QString kReceiptSender = QStringLiteral("receipts@brelvo.invalid");
+
+QNetworkRequest motoSesRequest()
+{
+    QNetworkRequest request(test::motoEndpoint());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setRawHeader("Authorization",
+                         test::unsignedAuthorization(QStringLiteral("BRELVOTEST"), QStringLiteral("ses")));
+    request.setRawHeader("X-Amz-Date", "20260101T000000Z");
+    return request;
+}
+
+// The harness's own call, so the test never depends on the client it tests.
+void verifyInMoto(const QString& address)
+{
+    const QByteArray form = "Action=VerifyEmailIdentity&EmailAddress=" + QUrl::toPercentEncoding(address);
+    if (test::sendBlocking(motoSesRequest(), "POST", form).status != 200)
+        throw std::runtime_error("moto_server did not verify the sender");
+}
+
+// What moto's SES holds for one recipient (every test program shares one moto_server).
+QList<QJsonObject> motoMessagesTo(const QString& to)
+{
+    QUrl url = test::motoEndpoint();
+    url.setPath(QStringLiteral("/moto-api/data.json"));
+    const test::HttpExchange answer = test::sendBlocking(QNetworkRequest(url), "GET");
+    QList<QJsonObject> found;
+    for (const QJsonValue& message : QJsonDocument::fromJson(answer.body)["ses"]["Message"].toArray())
+        if (message["destinations"]["ToAddresses"].toArray().contains(to))
+            found.append(message.toObject());
+    return found;
+}
+
+QString uniqueAddress(const QString& name)
+{
+    return QStringLiteral("%1-%2@customer.invalid")
+        .arg(name)
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+TEST(ReceiptEmailSender, TheDisplayNameIsAQuotedStringOrOneEncodedWord)
+{
+    struct Case {
+        QString site;
+        QString sender;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("Harbour Cafe"), QStringLiteral("\"Harbour Cafe via Brelvo\" <r@x.nz>")},
+        {QStringLiteral("Bob's \"Bar\""), QStringLiteral("\"Bob's \\\"Bar\\\" via Brelvo\" <r@x.nz>")},
+        {QStringLiteral("Back\\slash"), QStringLiteral("\"Back\\\\slash via Brelvo\" <r@x.nz>")},
+        {QStringLiteral("Café"), QStringLiteral("=?UTF-8?B?")
+                                     + QString::fromLatin1(QStringLiteral("Café via Brelvo").toUtf8().toBase64())
+                                     + QStringLiteral("?= <r@x.nz>")},
+        {QStringLiteral("Line\r\nBcc: x@y.nz"),
+         QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(QByteArray("Line\r\nBcc: x@y.nz via Brelvo").toBase64())
+             + QStringLiteral("?= <r@x.nz>")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReceiptEmailService::sender(c.site, QStringLiteral("r@x.nz")), c.sender) << c.site.toStdString();
+}
+
+TEST(ReceiptEmailBodies, AMessageGoesAboveTheReceiptInBothBodies)
+{
+    CapturePrinter printer(PrintPaper::mm58);
+    printer.text(QStringLiteral("TOTAL 5.50"));
+    const ReceiptHtmlRenderer renderer(printer);
+
+    const ReceiptEmailBodies plain = ReceiptEmailService::render(QString(), printer, QStringLiteral("Cafe"));
+    EXPECT_EQ(plain.html, renderer.toHtml(QStringLiteral("Cafe")));
+    EXPECT_EQ(plain.plain, renderer.toPlainText());
+
+    const ReceiptEmailBodies noted =
+        ReceiptEmailService::render(QStringLiteral("a<b \"q\""), printer, QStringLiteral("Cafe"));
+    EXPECT_EQ(noted.plain, QStringLiteral("a<b \"q\"\n\nTOTAL 5.50"));
+    const QString page = renderer.toHtml(QStringLiteral("Cafe"));
+    const qsizetype bodyStart = page.indexOf(QLatin1Char('>'), page.indexOf(QStringLiteral("<body"))) + 1;
+    const QString inside = page.mid(bodyStart, page.indexOf(QStringLiteral("</body>")) - bodyStart);
+    EXPECT_EQ(noted.html,
+              QStringLiteral("<!DOCTYPE html><html><body>\n<p style=\"font-family: Arial, sans-serif;\">a&lt;b "
+                             "\"q\"</p>\n<hr style=\"border: none; border-top: 1px solid #ddd; margin: 16px "
+                             "0;\">\n")
+                  + inside + QStringLiteral("\n</body></html>"));
+}
+
+TEST(ReceiptEmailQueueTexts, TheSnackBarSaysWhetherItWentOrWaits)
+{
+    EXPECT_EQ(ReceiptEmailQueue::sentMessage(true, QStringLiteral("Receipt"), QStringLiteral("x")),
+              QStringLiteral("Receipt emailed to x"));
+    EXPECT_EQ(ReceiptEmailQueue::sentMessage(false, QStringLiteral("Voucher"), QStringLiteral("x")),
+              QStringLiteral("Voucher will be emailed to x when you're back online"));
+}
+
+// Signed in on the fake sign-in service (its settings name the sender and region), the change
+// queue over a local database, SES on moto_server behind a relay the test can cut.
+class ReceiptEmail : public testing::Test {
+protected:
+    test::SignedInSession session;
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, session.clock);
+    test::TcpRelay relay{test::motoEndpoint().host(), static_cast<quint16>(test::motoEndpoint().port())};
+    QUrl sesEndpoint = relay.urlFor(test::motoEndpoint());
+    std::unique_ptr<ProviderContainer> container;
+    KeptAlive kept;
+
+    void SetUp() override
+    {
+        std::vector<Override> overrides{clockProvider.overrideWith([this](Ref&) {
+                                            return std::shared_ptr<Clock>(&session.clock, [](Clock*) {});
+                                        }),
+                                        localEventLogProvider.overrideWithValue(log),
+                                        currentSiteProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<Site>> {
+                                            co_return std::optional<Site>();
+                                        }),
+                                        receiptEmailServiceProvider.overrideWith([this](Ref&) {
+                                            return std::make_unique<ReceiptEmailService>(&session.provider,
+                                                                                         session.clock, sesEndpoint);
+                                        })};
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+        kept.push_back(registerListenedRepository(*container, coordinator(), ReceiptEmailQueue::entityType,
+                                                  receiptEmailQueueProvider));
+    }
+    void TearDown() override
+    {
+        kept.clear();
+        container.reset();
+    }
+
+    void signInWithVerifiedSender()
+    {
+        verifyInMoto(kReceiptSender);
+        session.signIn();
+    }
+    SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
+    ReceiptEmailQueue& queue() { return container->read(receiptEmailQueueProvider); }
+
+    bool sendReceipt(const QString& siteName, const QString& to)
+    {
+        CapturePrinter printer(PrintPaper::mm80);
+        printer.text(QStringLiteral("Flat white  5.50"));
+        printer.qrcode(QStringLiteral("https://example.test/r"));
+        return test::runTask(
+            queue().send(QString(), printer, siteName, QStringLiteral("Your Receipt from ") + siteName, to));
+    }
+};
+
+TEST_F(ReceiptEmail, SesReceivesTheReceiptFromTheSiteNamedSender)
+{
+    signInWithVerifiedSender();
+    const struct {
+        QString site;
+        QString source;
+    } cases[] = {
+        {QStringLiteral("Café"), QStringLiteral("=?UTF-8?B?Q2Fmw6kgdmlhIEJyZWx2bw==?= <receipts@brelvo.invalid>")},
+        {QStringLiteral("Bob's \"Bar\""), QStringLiteral("\"Bob's \\\"Bar\\\" via Brelvo\" <receipts@brelvo.invalid>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.site.toStdString());
+        const QString to = uniqueAddress(QStringLiteral("guest"));
+        EXPECT_TRUE(sendReceipt(c.site, to));
+        const QList<QJsonObject> received = motoMessagesTo(to);
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(received[0]["source"].toString(), c.source);
+        EXPECT_EQ(received[0]["subject"].toString(), QStringLiteral("Your Receipt from ") + c.site);
+        EXPECT_TRUE(received[0]["body"].toString().contains(QStringLiteral("Flat white  5.50")));
+    }
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+}
+
+TEST_F(ReceiptEmail, MoreThanOneAddressIsRefusedBeforeSending)
+{
+    signInWithVerifiedSender();
+    for (const QString& to :
+         {QStringLiteral("a@x.nz, b@x.nz"), QStringLiteral("a@x.nz;b@x.nz"), QStringLiteral("a@x.nz b@x.nz")}) {
+        SCOPED_TRACE(to.toStdString());
+        try {
+            sendReceipt(QStringLiteral("Cafe"), to);
+            ADD_FAILURE() << "sent";
+        } catch (const AppException& refusal) {
+            EXPECT_EQ(refusal.userMessage(), QStringLiteral("Enter one e-mail address."));
+        }
+        EXPECT_TRUE(motoMessagesTo(QStringLiteral("a@x.nz")).isEmpty());
+    }
+    relay.cut();  // refused as well when it would otherwise be queued
+    EXPECT_THROW(sendReceipt(QStringLiteral("Cafe"), QStringLiteral("a@x.nz, b@x.nz")), AppException);
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+}
+
+TEST_F(ReceiptEmail, ARefusedConnectionQueuesTheEmailAndTheQueueSendsItOnceBack)
+{
+    signInWithVerifiedSender();
+    sesEndpoint = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::closedLoopbackPort()));
+    const QString to = uniqueAddress(QStringLiteral("later"));
+    EXPECT_FALSE(sendReceipt(QStringLiteral("Cafe"), to));
+    const QList<SyncEvent> pending = coordinator().getPending();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].entityType, QStringLiteral("receiptEmail"));
+    EXPECT_EQ(pending[0].operation, QStringLiteral("create"));
+    QStringList keys = pending[0].data.keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"html", "plain", "siteName", "subject", "to"}));
+    EXPECT_EQ(pending[0].data["to"].toString(), to);
+    EXPECT_TRUE(pending[0].data["html"].toString().contains(QStringLiteral("<title>Receipt from Cafe</title>")));
+    EXPECT_TRUE(motoMessagesTo(to).isEmpty());
+
+    // The coordinator's send stops at once when its token is cancelled.
+    sesEndpoint = relay.urlFor(test::motoEndpoint());
+    container->invalidate(receiptEmailServiceProvider);
+    CancellationSource cancelled;
+    cancelled.cancel();
+    EXPECT_ANY_THROW(test::runTask(queue().syncToRemote(pending[0], cancelled.token())));
+    EXPECT_TRUE(motoMessagesTo(to).isEmpty());
+
+    test::runTask(coordinator().drain(true));
+    ASSERT_EQ(motoMessagesTo(to).size(), 1);
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+}
+
+TEST_F(ReceiptEmail, ACutConnectionQueuesTooButQueuedEmailsAreNeverDeleted)
+{
+    signInWithVerifiedSender();
+    relay.cut();
+    const QString to = uniqueAddress(QStringLiteral("cut"));
+    EXPECT_FALSE(sendReceipt(QStringLiteral("Cafe"), to));
+    EXPECT_EQ(coordinator().getPending().size(), 1);
+    try {
+        queue().applyDelete(QJsonObject{});
+        ADD_FAILURE() << "deleted";
+    } catch (const AppException& refusal) {
+        EXPECT_EQ(refusal.userMessage(), QStringLiteral("Queued emails are create-only"));
+    }
+}
+
+TEST_F(ReceiptEmail, NoAnswerWithinFifteenSecondsQueuesTheEmailAndAbandonsTheSend)
+{
+    auto never = std::make_shared<SharedResult<bool>>();
+    bool abandoned = false;
+    CancellationRegistration watching;
+    ReceiptEmailQueue waiting(*container, [&](QJsonObject, CancellationToken cancel) -> QCoro::Task<void> {
+        watching = cancel.onCancel([&] { abandoned = true; });
+        co_await *never;
+    });
+    const QJsonObject email{{"to", "x@y.nz"}, {"subject", "s"}, {"plain", "p"}, {"html", "h"}, {"siteName", "Cafe"}};
+    QCoro::Task<bool> sending = waiting.sendRendered(email);
+    session.clock.advance(std::chrono::seconds(14));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+    session.clock.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(test::runTask(std::move(sending)));
+    EXPECT_TRUE(abandoned);
+    ASSERT_EQ(coordinator().getPending().size(), 1);
+    EXPECT_EQ(coordinator().getPending()[0].data, email);
+    never->setValue(true);  // the late answer is dropped
+    QCoreApplication::processEvents();
+    EXPECT_EQ(coordinator().getPending().size(), 1);
+}
+
+TEST_F(ReceiptEmail, SesRefusalsAndAMissingSenderReachTheCallerAndQueueNothing)
+{
+    QJsonObject settings = test::FakeSignInService::fullSettings();
+    settings.insert(QStringLiteral("mailFrom"), uniqueAddress(QStringLiteral("unverified")));
+    session.service.setSettings(settings);
+    session.signIn();
+    try {
+        sendReceipt(QStringLiteral("Cafe"), uniqueAddress(QStringLiteral("guest")));
+        ADD_FAILURE() << "sent";
+    } catch (const SesException& refusal) {
+        EXPECT_EQ(refusal.code(), QStringLiteral("MessageRejected"));
+    }
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+
+    settings.remove(QStringLiteral("mailFrom"));
+    session.service.setSettings(settings);
+    session.signIn();
+    EXPECT_THROW(sendReceipt(QStringLiteral("Cafe"), uniqueAddress(QStringLiteral("guest"))),
+                 AppConfigMissingException);
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+}
+
+}  // namespace
