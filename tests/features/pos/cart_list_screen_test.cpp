@@ -184,6 +184,42 @@ TEST_F(CartListScreenTest, TheSentMarkGoesWhenTheQuantityChanges)
     EXPECT_EQ(tile("tea")->look().title, "tea (x2)");
 }
 
+TEST_F(CartListScreenTest, ANewLineFlashesForASecondAndAChangedOneDoesNot)
+{
+    Cart cart = Cart::make(fixture.clock);
+    cart.items = {cartLine("tea", 4)};
+    storeCart(fixture, cart);
+    lines();
+
+    fixture.addLine("cake", 6);
+    ASSERT_TRUE(test::waitUntil([&] { return tile("cake") != nullptr; }));
+    EXPECT_EQ(screen().flashedLineId(), "cake");
+    EXPECT_TRUE(tile("cake")->look().highlighted);
+    EXPECT_FALSE(tile("tea")->look().highlighted);
+    fixture.clock.advance(std::chrono::milliseconds(CartListScreen::flashMs));
+    EXPECT_FALSE(screen().flashedLineId());
+    EXPECT_FALSE(tile("cake")->look().highlighted);
+
+    test::runTask(fixture.carts().setItem(cartLine("tea", 4, 3)));
+    ASSERT_TRUE(test::waitUntil([&] { return tile("tea")->look().title == "tea (x3)"; }));
+    EXPECT_FALSE(screen().flashedLineId());
+}
+
+TEST_F(CartListScreenTest, ALockedCartShowsTheLockMarkAndCannotBeSwiped)
+{
+    Cart cart = Cart::make(fixture.clock);
+    cart.items = {cartLine("tea", 4)};
+    storeCart(fixture, cart);
+    EXPECT_FALSE(lines().showsLockMark());
+    fixture.container->read(isCartScreenLockedProvider.notifier()).set(true);
+    EXPECT_TRUE(lines().showsLockMark());
+    EXPECT_FALSE(tile("tea")->look().swipeEnabled);
+    swipe(*tile("tea"));
+    settle();
+    EXPECT_EQ(tile("tea")->swipeOffset(), 0);
+    EXPECT_EQ(fixture.cart().items.size(), 1);
+}
+
 TEST_F(CartListScreenTest, AnEmptyCartShowsNoItemsAndATapOpensTheHistory)
 {
     Cart cart = Cart::make(fixture.clock);
