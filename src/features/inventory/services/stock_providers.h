@@ -9,6 +9,7 @@
 #include "features/inventory/data/stock_items_cached_repository.h"
 #include "features/inventory/model/stock_item.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -23,5 +24,12 @@ inline const FutureProviderFamily<std::optional<StockSummary>, QString> stockSum
 
 inline const Provider<StockItemsCachedRepository> stockItemsCachedRepositoryProvider{
     [](Ref&) { return std::make_unique<StockItemsCachedRepository>(); }};
+
+// The account's stock items and the current site's summaries, empty for the same reason.
+inline const FutureProvider<QList<StockItem>> stockItemsListFutureProvider{
+    AutoDispose, [](Ref&) -> QCoro::Task<QList<StockItem>> { co_return QList<StockItem>{}; }};
+
+inline const FutureProvider<QList<StockSummary>> stockSummariesListFutureProvider{
+    AutoDispose, [](Ref&) -> QCoro::Task<QList<StockSummary>> { co_return QList<StockSummary>{}; }};
 
 }  // namespace brelvo
