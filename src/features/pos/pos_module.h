@@ -5,8 +5,7 @@
 namespace brelvo {
 
 // The till's part of the application start: its current cart and pending card payments are
-// opened with the local database. Its screens are not built yet, and the cart becomes a queued
-// entity type with the cart service.
+// opened with the local database, and it registers the till screen.
 extern const FeatureModule posModule;
 
 }  // namespace brelvo
