@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "till_fixture.h"
 
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/master_detail_page.h"
@@ -22,6 +23,7 @@
 #include "features/products/data/product_merge.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/settings/data/local_settings_repository.h"
+#include "features/tables/services/shop_has_tables_provider.h"
 #include "layout/account_button.h"
 #include "layout/home_app_bar_stand_in.h"
 #include "layout/screen_registry.h"
@@ -355,6 +357,25 @@ TEST_F(PosScreenTest, SigningTheStaffMemberOutLocksTheTill)
     EXPECT_FALSE(catalogue.pin->asked[0].key.isEmpty());
 }
 
+TEST_F(PosScreenTest, ARegisterThatOpensOnTablesSendsTheTillThereOnlyOnce)
+{
+    std::vector<Override> overrides = catalogue.overrides();
+    overrides.push_back(tillOpensOnTablesProvider.overrideWithValue(true));
+    PaymentFixture tables{{openRegister()}, std::nullopt, std::move(overrides)};
+    QStringList went;
+    const AreaGo go = [&went](const QString& name, const QMap<QString, QString>&) { went.push_back(name); };
+    {
+        PosScreen first(*tables.container, nullptr, go);
+        first.show();
+        ASSERT_TRUE(waitUntil([&] { return !went.isEmpty(); }));
+    }
+    EXPECT_TRUE(tables.container->read(landedOnTablesProvider));
+    PosScreen again(*tables.container, nullptr, go);
+    again.show();
+    QTest::qWait(50);
+    EXPECT_EQ(went, QStringList{"tableView"});
+}
+
 TEST_F(PosScreenTest, RemovingTheOpenLineFromTheCartClosesItsDrawer)
 {
     PosScreen& screen = show();
@@ -431,12 +452,8 @@ TEST_P(PosScreenLooks, WideAndNarrow)
     std::unique_ptr<QWidget> built(
         registry.buildScreen(ScreenRequest{screens::posScreen, {{"newCart", false}}}, RouteState{}, nullptr));
     auto* screen = qobject_cast<PosScreen*>(built.release());
-    // The shell paints the canvas behind every page.
     QWidget window;
-    QPalette canvas = window.palette();
-    canvas.setColor(QPalette::Window, tokens->canvas);
-    window.setPalette(canvas);
-    window.setAutoFillBackground(true);
+    paintCanvas(window, tokens->canvas);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(screen);
