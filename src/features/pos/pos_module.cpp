@@ -1,9 +1,11 @@
 #include "features/pos/pos_module.h"
 
+#include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
+#include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/pos_screen.h"
 #include "layout/home_app_bar_stand_in.h"
 #include "layout/router_view.h"
@@ -51,6 +53,20 @@ const FeatureModule posModule{
     .createStoreRepositories = [](DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings) {
         bindings.push_back(localPaymentsRepositoryProvider.overrideWithValue(
             std::make_shared<LocalPaymentsRepository>(database, clock)));
+    },
+    // The payment page shows the till's own cart panel.
+    .addOverrides = [](std::vector<Override>& overrides) {
+        overrides.push_back(paymentStandInsProvider.overrideWith([](Ref& ref) {
+            PaymentStandIns standIns = PaymentStandIns::defaults();
+            standIns.cartListScreen = [&container = ref.container()](CartPanelActions actions) -> QWidget* {
+                return new CartListScreen(container, CartListScreen::Inputs{
+                                                         .onItemTap = std::move(actions.onLineTapped),
+                                                         .onOpenHistory = std::move(actions.onOpenHistory),
+                                                         .onShowPayments = std::move(actions.onOpenPayments),
+                                                     });
+            };
+            return standIns;
+        }));
     },
     // Right after the signed-in user: the current cart is read and its events are raised from then on.
     .keepAlive = [](ProviderContainer& container, KeptAlive& kept) {

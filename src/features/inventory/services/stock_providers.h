@@ -7,6 +7,7 @@
 #include "core/di/provider_family.h"
 #include "features/inventory/model/stock_item.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -18,5 +19,12 @@ inline const FutureProviderFamily<std::optional<StockItem>, QString> stockItemFu
 
 inline const FutureProviderFamily<std::optional<StockSummary>, QString> stockSummaryFutureProvider{
     AutoDispose, [](Ref&, const QString&) -> QCoro::Task<std::optional<StockSummary>> { co_return std::nullopt; }};
+
+// The account's stock items and the current site's summaries, empty for the same reason.
+inline const FutureProvider<QList<StockItem>> stockItemsListFutureProvider{
+    AutoDispose, [](Ref&) -> QCoro::Task<QList<StockItem>> { co_return QList<StockItem>{}; }};
+
+inline const FutureProvider<QList<StockSummary>> stockSummariesListFutureProvider{
+    AutoDispose, [](Ref&) -> QCoro::Task<QList<StockSummary>> { co_return QList<StockSummary>{}; }};
 
 }  // namespace brelvo

@@ -1,0 +1,384 @@
+#include "features/pos/ui/cart_list/cart_line_tile.h"
+
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/status_pill.h"
+#include "core/theme/text_role.h"
+#include "features/pos/ui/product_button.h"
+
+#include <QCheckBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kLineStripeWidth = 4;
+constexpr int kLineDragSlop = 10;
+constexpr double kLineSwipeSeconds = 0.2;
+
+QColor lineColourWithAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
+QLabel* lineLabel(const QString& text, TextRole role, TextTone tone)
+{
+    auto* label = new QLabel(text);
+    setTextRole(label, role, tone);
+    return label;
+}
+
+}  // namespace
+
+// The tile's content, drawn over the stripe and the highlight; it slides with a swipe.
+class CartLineTile::Body : public QWidget {
+public:
+    explicit Body(CartLineTile& tile) : QWidget(&tile), m_tile(tile) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF box = rect();
+        const QColor accent = m_tile.m_look.accent;
+        if (m_tile.m_offset < 0)   // over the danger colour while it slides
+            painter.fillRect(box, PosTokensContext::of(this).canvas);
+        if (m_tile.m_highlight > 0)
+            painter.fillRect(box, lineColourWithAlpha(accent, 0.16 * m_tile.m_highlight));
+        painter.fillRect(QRectF(box.left(), box.top(), kLineStripeWidth, box.height()), accent);
+        if (const auto overlay = ProductButtonStyle::categoryOverlay(accent, m_tile.m_pressed, m_tile.hasFocus(),
+                                                                     m_tile.underMouse()))
+            painter.fillRect(box, *overlay);
+    }
+
+private:
+    CartLineTile& m_tile;
+};
+
+CartLineTile::CartLineTile(Clock& clock, Actions actions, QWidget* parent)
+    : QWidget(parent),
+      m_actions(std::move(actions)),
+      m_body(new Body(*this)),
+      m_row(new QHBoxLayout(m_body)),
+      m_markerBox(new QWidget),
+      m_tick(new QCheckBox),
+      m_markerIcon(new IconView(QIcon(), 22)),
+      m_title(new QLabel),
+      m_sentMark(new IconView(posIcon(PosIcon::doneAll, TextTone::muted), 18)),
+      m_price(new QLabel),
+      m_extras(new QVBoxLayout),
+      m_highlightTicker(clock,
+                        [this](double elapsed) {
+                            const double t = std::min(1.0, elapsed / highlightSeconds);
+                            const double target = m_look.highlighted ? 1 : 0;
+                            m_highlight = m_highlightFrom + (target - m_highlightFrom) * easeOutCubic(t);
+                            if (t >= 1)
+                                m_highlightTicker.stop();
+                            m_body->update();
+                        }),
+      m_offsetTicker(clock, [this](double elapsed) {
+          const double t = std::min(1.0, elapsed / kLineSwipeSeconds);
+          m_offset = m_offsetFrom + (m_offsetTo - m_offsetFrom) * easeOutCubic(t);
+          placeBody();
+          if (t >= 1) {
+              m_offsetTicker.stop();
+              if (auto done = std::exchange(m_offsetDone, {}))
+                  done();
+          }
+      })
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_row->setContentsMargins(kLineStripeWidth + 10, 8, 10, 8);
+    m_row->setSpacing(0);
+    auto* marker = new QHBoxLayout(m_markerBox);
+    marker->setContentsMargins(0, 0, 0, 0);
+    m_markerBox->setFixedSize(30, 30);
+    marker->addWidget(m_tick, 0, Qt::AlignCenter);
+    marker->addWidget(m_markerIcon, 0, Qt::AlignCenter);
+    connect(m_tick, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (m_actions.onTicked)
+            m_actions.onTicked(m_look.line, ticked);
+    });
+    m_row->addWidget(m_markerBox, 0, Qt::AlignTop);
+    m_row->addSpacing(8);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(8);
+    setTextRole(m_title, TextRole::titleMedium, TextTone::ink);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    first->addWidget(m_title, 1);
+    m_sentMark->setToolTip(QStringLiteral("Sent"));
+    first->addWidget(m_sentMark);
+    setTextRole(m_price, TextRole::titleMedium, TextTone::ink);
+    first->addWidget(m_price);
+    column->addLayout(first);
+    m_extras->setContentsMargins(0, 0, 0, 0);
+    m_extras->setSpacing(4);
+    column->addLayout(m_extras);
+    m_row->addLayout(column, 1);
+    m_body->setGraphicsEffect(new QGraphicsOpacityEffect(m_body));
+}
+
+void CartLineTile::setLook(const CartLineTileLook& look)
+{
+    if (m_hasLook && look == m_look)
+        return;
+    const bool highlightChanged = !m_hasLook || look.highlighted != m_look.highlighted;
+    const bool extrasChanged = !m_hasLook || look.stockNote != m_look.stockNote || look.options != m_look.options
+                               || look.note != m_look.note || look.adjustments != m_look.adjustments;
+    const bool firstLook = !m_hasLook;
+    m_look = look;
+    m_hasLook = true;
+    setObjectName(QStringLiteral("cart-line-") + look.line.id.value_or(QString()));
+
+    m_title->setText(look.title);
+    m_price->setText(look.price);
+    m_sentMark->setVisible(look.sent);
+    using Kind = SplitMarkerLook::Kind;
+    m_markerBox->setVisible(look.marker.kind != Kind::none);
+    m_tick->setVisible(look.marker.kind == Kind::tickBox);
+    m_tick->setChecked(look.marker.ticked);
+    m_markerIcon->setVisible(look.marker.kind == Kind::paid || look.marker.kind == Kind::unpaid);
+    if (look.marker.kind == Kind::paid) {
+        m_markerIcon->setIcon(posIcon(PosIcon::checkCircle, PosTokensContext::of(this).success));
+        m_markerIcon->setFixedSize(22, 22);
+        m_markerIcon->setAccessibleName(QStringLiteral("Paid"));
+    } else if (look.marker.kind == Kind::unpaid) {
+        m_markerIcon->setIcon(posIcon(PosIcon::emptyCircle, palette().color(QPalette::Disabled, QPalette::Text)));
+        m_markerIcon->setFixedSize(20, 20);
+        m_markerIcon->setAccessibleName(QStringLiteral("Unpaid"));
+    }
+    static_cast<QGraphicsOpacityEffect*>(m_body->graphicsEffect())->setOpacity(look.paid ? 0.5 : 1.0);
+    if (extrasChanged)
+        rebuildExtras();
+
+    if (highlightChanged) {
+        if (firstLook) {
+            m_highlight = look.highlighted ? 1 : 0;
+        } else {
+            m_highlightFrom = m_highlight;
+            m_highlightTicker.start();
+        }
+    }
+    if (!look.swipeEnabled && m_offset != 0 && !m_offsetTicker.isActive())
+        springBack();
+    updateGeometry();
+    m_body->update();
+}
+
+void CartLineTile::rebuildExtras()
+{
+    while (QLayoutItem* item = m_extras->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        else if (QLayout* layout = item->layout())
+            delete layout;
+        delete item;
+    }
+    auto addRow = [this](QWidget* row) {
+        m_extras->addWidget(row);
+    };
+    if (m_look.stockNote) {
+        auto* pill = new StatusPill(m_look.stockNote->out ? StatusTone::fail : StatusTone::actionRequired,
+                                    m_look.stockNote->text);
+        pill->setObjectName(QStringLiteral("cart-line-stock-note"));
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new IconView(posIcon(PosIcon::inventory), 14));
+        row->addWidget(pill);
+        row->addStretch();
+        addRow(holder);
+    }
+    if (!m_look.options.isEmpty()) {
+        QLabel* options = lineLabel(m_look.options, TextRole::bodyMedium, TextTone::muted);
+        options->setWordWrap(true);
+        addRow(options);
+    }
+    if (!m_look.note.isEmpty()) {
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(new IconView(posIcon(PosIcon::notes, TextTone::muted), 14), 0, Qt::AlignTop);
+        QLabel* note = lineLabel(m_look.note, TextRole::bodyMedium, TextTone::ink);
+        QFont italic = note->font();
+        italic.setItalic(true);
+        note->setFont(italic);
+        note->setWordWrap(true);
+        row->addWidget(note, 1);
+        addRow(holder);
+    }
+    for (const CartLineTileLook::Adjustment& adjustment : m_look.adjustments) {
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(lineLabel(adjustment.name + QStringLiteral(" (incl)"), TextRole::bodySmall, TextTone::muted), 1);
+        QLabel* chip = lineLabel(adjustment.amount, TextRole::labelMedium,
+                                  adjustment.negative ? TextTone::statusActionRequired : TextTone::statusPass);
+        setTextRole(chip, TextRole::labelMedium,
+                    adjustment.negative ? TextTone::statusActionRequired : TextTone::statusPass, QFont::Medium);
+        chip->setContentsMargins(6, 1, 6, 1);
+        chip->setAutoFillBackground(true);
+        QPalette fill = chip->palette();
+        fill.setColor(QPalette::Window,
+                      resolveStatusTone(adjustment.negative ? StatusTone::actionRequired : StatusTone::pass, this)->fill);
+        chip->setPalette(fill);
+        row->addWidget(chip);
+        addRow(holder);
+    }
+}
+
+void CartLineTile::springBack()
+{
+    m_dragging = false;
+    animateOffset(0);
+}
+
+bool CartLineTile::hasHeightForWidth() const
+{
+    return m_row->hasHeightForWidth();   // a wrapped note or options row
+}
+
+int CartLineTile::heightForWidth(int width) const
+{
+    return m_row->hasHeightForWidth() ? m_row->totalHeightForWidth(width) : m_row->totalSizeHint().height();
+}
+
+QSize CartLineTile::sizeHint() const
+{
+    const QSize hint = m_row->totalSizeHint();
+    return {hint.width(), heightForWidth(std::max(width(), hint.width()))};
+}
+
+QSize CartLineTile::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void CartLineTile::paintEvent(QPaintEvent*)
+{
+    if (m_offset >= 0)
+        return;
+    const PosTokens& tokens = PosTokensContext::of(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), tokens.danger);
+    const QRectF icon(width() - 15 - 28, (height() - 28) / 2.0, 28, 28);
+    paintPosIcon(painter, PosIcon::trash, icon, tokens.canvas);
+}
+
+void CartLineTile::resizeEvent(QResizeEvent*)
+{
+    placeBody();
+}
+
+void CartLineTile::placeBody()
+{
+    m_body->setGeometry(int(std::lround(m_offset)), 0, width(), height());
+    update();
+}
+
+void CartLineTile::animateOffset(double target, std::function<void()> done)
+{
+    m_offsetFrom = m_offset;
+    m_offsetTo = target;
+    m_offsetDone = std::move(done);
+    m_offsetTicker.stop();
+    m_offsetTicker.start();
+}
+
+void CartLineTile::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_offsetTicker.isActive() || m_offset != 0) {
+        event->ignore();
+        return;
+    }
+    m_pressX = event->globalPosition().x();
+    m_dragging = false;
+    m_pressed = true;
+    m_body->update();
+}
+
+void CartLineTile::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressX)
+        return;
+    const double dx = event->globalPosition().x() - *m_pressX;
+    if (!m_dragging && m_look.swipeEnabled && dx < -kLineDragSlop) {
+        m_dragging = true;
+        m_pressed = false;
+    }
+    if (m_dragging) {
+        m_offset = std::clamp(dx, -double(width()), 0.0);
+        placeBody();
+    }
+}
+
+void CartLineTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressX)
+        return;
+    m_pressX.reset();
+    const bool wasDragging = std::exchange(m_dragging, false);
+    const bool wasPressed = std::exchange(m_pressed, false);
+    m_body->update();
+    if (wasDragging) {
+        if (-m_offset < width() * swipeShare) {
+            animateOffset(0);
+            return;
+        }
+        const CartItem line = m_look.line;
+        animateOffset(-width(), [this, line] {
+            if (m_actions.onSwiped)
+                m_actions.onSwiped(line);
+        });
+        return;
+    }
+    if (wasPressed && rect().contains(mapFromGlobal(event->globalPosition().toPoint())) && m_actions.onTap)
+        m_actions.onTap(m_look.line);
+}
+
+void CartLineTile::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && m_actions.onTap) {
+        m_actions.onTap(m_look.line);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool CartLineTile::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        m_body->update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace brelvo

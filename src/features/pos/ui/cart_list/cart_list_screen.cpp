@@ -1,0 +1,459 @@
+#include "features/pos/ui/cart_list/cart_list_screen.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/async_data_alerts.h"
+#include "common_widgets/async_data_view.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/scrolling_side_panel.h"
+#include "common_widgets/site_categories.h"
+#include "common_widgets/snack_bar.h"
+#include "core/clock_provider.h"
+#include "core/current_session.h"
+#include "core/permissions/permission_providers.h"
+#include "core/theme/category_paint.h"
+#include "core/theme/text_role.h"
+#include "exceptions/app_exception.h"
+#include "features/inventory/services/cart_stock_notes.h"
+#include "features/inventory/services/stock_providers.h"
+#include "features/pos/services/cart_providers.h"
+#include "features/pos/services/cart_service.h"
+#include "features/pos/ui/cart_list/cart_lines_area.h"
+#include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
+#include "features/products/data/products_cached_repository.h"
+#include "utils/currency_formatter.h"
+#include "utils/date_extensions.h"
+#include "utils/logging_providers.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+namespace {
+
+QFrame* cartPanelDivider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+// "Layby order - items locked" on the accent-tinted surface.
+class CartLaybyBadge : public QWidget {
+public:
+    CartLaybyBadge()
+    {
+        setObjectName(QStringLiteral("cart-layby-badge"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 4, 8, 4);
+        row->setSpacing(6);
+        row->addWidget(new IconView(posIcon(PosIcon::shoppingBasket, TextTone::accent), 16));
+        auto* text = new QLabel(QStringLiteral("Layby order - items locked"));
+        setTextRole(text, TextRole::bodySmall, TextTone::accent, QFont::Bold);
+        row->addWidget(text);
+        row->addStretch();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const PosTokens& tokens = PosTokensContext::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor border = tokens.accent;
+        border.setAlphaF(0.4f);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(tokens.accentWash);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+};
+
+// The start time and the way to the order's history, "cart-history-link".
+class CartHistoryLink : public QWidget {
+public:
+    explicit CartHistoryLink(std::function<void()> onTap) : m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("cart-history-link"));
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 4, 0, 4);
+        row->setSpacing(0);
+        row->addStretch();
+        setTextRole(m_started, TextRole::bodySmall, TextTone::ink);
+        row->addWidget(m_started);
+        auto* history = new QLabel(QStringLiteral("  ·  History"));
+        setTextRole(history, TextRole::bodySmall, TextTone::accent);
+        row->addWidget(history);
+        row->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::accent), 16));
+        row->addStretch();
+    }
+    void setStarted(const QString& text) { m_started->setText(text); }
+    QString started() const { return m_started->text(); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    QLabel* m_started = new QLabel;
+    std::function<void()> m_onTap;
+};
+
+QString cartStartedText(const Cart& cart, const QTimeZone& zone)
+{
+    try {
+        return formatDate(DateTimeTz::parseToLocal(cart.timestamp, zone), QStringLiteral("E, dd MMM y, HH:mm"));
+    } catch (const std::exception&) {
+        return cart.timestamp;
+    }
+}
+
+}  // namespace
+
+// What the panel shows once the cart has loaded: "Cart not found", or the header, the lines and
+// the footer in one scrolling column.
+class CartPanelContent : public QWidget {
+public:
+    explicit CartPanelContent(CartListScreen& screen)
+        : m_screen(screen), m_stack(new QStackedLayout(this)), m_notFound(new QLabel(QStringLiteral("Cart not found")))
+    {
+        m_notFound->setObjectName(QStringLiteral("cart-not-found"));
+        m_notFound->setAlignment(Qt::AlignCenter);
+        setTextRole(m_notFound, TextRole::headlineSmall, TextTone::ink);
+        m_stack->addWidget(m_notFound);
+
+        auto* header = new QWidget;
+        header->setObjectName(QStringLiteral("cart-header"));
+        auto* column = new QVBoxLayout(header);
+        column->setContentsMargins(8, 8, 8, 4);
+        column->setSpacing(6);
+        auto* row = new QHBoxLayout;
+        m_customer = new CartListCustomerEdit(Cart{}, false);
+        row->addWidget(m_customer, 1);
+        row->addWidget(cartTableControlStandIn());
+        row->addWidget(cartActionsMenuStandIn());
+        column->addLayout(row);
+        m_layby = new CartLaybyBadge;
+        column->addWidget(m_layby);
+        m_history = new CartHistoryLink([this] {
+            if (m_cart && m_screen.m_inputs.onOpenHistory)
+                m_screen.m_inputs.onOpenHistory(m_cart->id);
+        });
+        column->addWidget(m_history);
+        column->addWidget(new OrderFulfilmentCard);
+
+        CartLineTile::Actions actions{
+            .onTap = [this](const CartItem& line) {
+                if (m_screen.m_inputs.onItemTap)
+                    m_screen.m_inputs.onItemTap(line);
+            },
+            .onSwiped = [this](const CartItem& line) { m_screen.lineSwiped(line); },
+            .onTicked =
+                [this](const CartItem& line, bool ticked) {
+                    CartSplitPayment& split = m_screen.m_container.read(cartSplitPaymentProvider.notifier());
+                    if (ticked && m_cart)
+                        split.addItem(m_cart->id, line);
+                    else if (!ticked)
+                        split.removeItem(line);
+                },
+        };
+        m_lines = new CartLinesArea(m_screen.m_clock, std::move(actions), [this] {
+            if (m_screen.m_inputs.onListTap)
+                m_screen.m_inputs.onListTap();
+        });
+        if (m_screen.m_inputs.listKey)
+            *m_screen.m_inputs.listKey = m_lines;
+
+        m_panel = new ScrollingSidePanel({{header, 0}, {cartPanelDivider(), 0}, {m_lines, 1}, {cartPanelDivider(), 0}, {cartFooterStandIn(), 0}});
+        m_stack->addWidget(m_panel);
+    }
+
+    void setData(const std::optional<Cart>& cart)
+    {
+        m_cart = cart;
+        redraw();
+    }
+
+    void redraw()
+    {
+        if (!m_cart) {
+            m_stack->setCurrentWidget(m_notFound);
+            return;
+        }
+        m_stack->setCurrentWidget(m_panel);
+        ProviderContainer& container = m_screen.m_container;
+        const Cart& cart = *m_cart;
+        m_customer->setCart(cart, container.read(isCartScreenLockedProvider));
+        m_layby->setVisible(cart.laybyId.has_value());
+        m_history->setStarted(cartStartedText(cart, m_screen.m_clock.timeZone()));
+        m_lines->setLines(lineLooks(cart), m_screen.m_leaving, container.read(isCartReadOnlyProvider));
+    }
+
+    CartLinesArea* lines() const { return m_cart ? m_lines : nullptr; }
+
+private:
+    QList<CartLineTileLook> lineLooks(const Cart& cart) const
+    {
+        ProviderContainer& container = m_screen.m_container;
+        const CurrencyFormatter& money = container.read(currencyFormatterProvider);
+        const std::optional<SplitPayment> split = container.read(cartSplitPaymentProvider);
+        const bool readOnly = container.read(isCartReadOnlyProvider);
+        const std::optional<QList<Category>> categories = siteCategories(container.read(currentSiteProvider));
+        const PosTokens& tokens = PosTokensContext::of(this);
+        const QHash<QString, CartStockNote> notes = stockNotes(cart);
+        QList<CartLineTileLook> looks;
+        looks.reserve(cart.items.size());
+        for (const CartItem& line : cart.items) {
+            const Category* category = nullptr;
+            if (categories && line.categoryId)
+                for (const Category& known : *categories)
+                    if (known.id == *line.categoryId)
+                        category = &known;
+            const PaintedSwatch& paint = category ? CategoryPaint::paint(&category->resolvedSwatch(), category->tone, tokens)
+                                                  : CategoryPaint::paint(nullptr, std::nullopt, tokens);
+            const QString id = line.id.value_or(QString());
+            CartLineTileLook look{
+                .line = line,
+                .title = cartLineTitle(line),
+                .price = money.format(line.price.value_or(0)),
+                .sent = isSentToKitchen(line, cart.sent),
+                .accent = paint.edge,
+                .highlighted = !id.isEmpty() && (id == m_screen.m_inputs.selectedItemId || id == m_screen.m_flashed),
+                .stockNote = notes.contains(id) ? std::optional(notes.value(id)) : std::nullopt,
+                .note = line.note.value_or(QString()).trimmed(),
+                .paid = cart.isItemPaid(id),
+                .marker = SplitMarkerLook::of(cart, line, split),
+                .swipeEnabled = !readOnly,
+            };
+            QStringList options;
+            for (const CartItemOption& option : line.options)
+                options.append(option.name.value_or(QString()));
+            look.options = options.join(QStringLiteral(", "));
+            for (const auto& [name, amount] : line.adjustmentAmounts())
+                look.adjustments.append({name, money.format(amount), amount < 0});
+            looks.append(std::move(look));
+        }
+        return looks;
+    }
+
+    // Only once the stock items, the site's summaries and the products have all loaded.
+    QHash<QString, CartStockNote> stockNotes(const Cart& cart) const
+    {
+        ProviderContainer& container = m_screen.m_container;
+        const std::optional<QString> siteId = container.read(currentSiteIdProvider);
+        if (!siteId)
+            return {};
+        const AsyncValue<QList<StockItem>> items = container.read(stockItemsListFutureProvider);
+        const AsyncValue<QList<StockSummary>> summaries = container.read(stockSummariesListFutureProvider);
+        if (items.isLoading() || summaries.isLoading() || !items.hasValue() || !summaries.hasValue())
+            return {};
+        if (items.value().isEmpty())
+            return {};   // nothing is stocked, so the products need not be read
+        const AsyncValue<QList<Product>> products = container.read(productsListFutureProvider);
+        if (products.isLoading() || !products.hasValue())
+            return {};
+        QHash<QString, StockItem> itemsById;
+        for (const StockItem& item : items.value())
+            itemsById.insert(item.id, item);
+        QHash<QString, double> onHandById;
+        for (const StockSummary& summary : summaries.value())
+            onHandById.insert(summary.itemId, summary.onHand);
+        QHash<QString, Product> productsById;
+        for (const Product& product : products.value())
+            productsById.insert(product.id, product);
+        return CartStockNotes::forCart(cart, itemsById, onHandById, productsById, *siteId);
+    }
+
+    CartListScreen& m_screen;
+    QStackedLayout* m_stack;
+    QLabel* m_notFound;
+    ScrollingSidePanel* m_panel;
+    CartListCustomerEdit* m_customer;
+    CartLaybyBadge* m_layby;
+    CartHistoryLink* m_history;
+    CartLinesArea* m_lines;
+    std::optional<Cart> m_cart;
+};
+
+CartListScreen::CartListScreen(ProviderContainer& container, Inputs inputs, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_clock(container.read(clockProvider)),
+      m_inputs(std::move(inputs)),
+      m_view(new AsyncDataView<std::optional<Cart>>([this] { return new CartPanelContent(*this); },
+                                                   &container.read(debugLoggerProvider))),
+      m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
+{
+    setObjectName(QStringLiteral("cartListScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    const auto redrawOn = [this](const auto&) { redraw(); };
+    m_consumer.watch(isCartReadOnlyProvider, redrawOn);
+    m_consumer.watch(isCartScreenLockedProvider, redrawOn);
+    m_consumer.watch(cartSplitPaymentProvider, redrawOn);
+    m_consumer.watch(currentSiteProvider, redrawOn);
+    m_consumer.watch(currentSiteIdProvider, redrawOn);
+    m_consumer.watch(stockItemsListFutureProvider, redrawOn);
+    m_consumer.watch(stockSummariesListFutureProvider, redrawOn);
+    m_consumer.watch(currencyFormatterProvider, redrawOn);
+    m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& value) { onCartValue(value); });
+}
+
+CartListScreen::~CartListScreen() = default;
+
+void CartListScreen::setSelectedItemId(std::optional<QString> id)
+{
+    if (id == m_inputs.selectedItemId)
+        return;
+    m_inputs.selectedItemId = std::move(id);
+    redraw();
+}
+
+void CartListScreen::setNoteFieldOpen(bool open)
+{
+    m_noteOpen = open;
+    redraw();
+}
+
+void CartListScreen::setSending(bool sending)
+{
+    m_sending = sending;
+    redraw();
+}
+
+CartLinesArea* CartListScreen::linesArea() const
+{
+    auto* content = m_view->shows() == AsyncDataViewBase::Shows::data ? static_cast<CartPanelContent*>(m_view->content())
+                                                                       : nullptr;
+    return content ? content->lines() : nullptr;
+}
+
+void CartListScreen::redraw()
+{
+    if (m_view->shows() == AsyncDataViewBase::Shows::data)
+        static_cast<CartPanelContent*>(m_view->content())->redraw();
+}
+
+void CartListScreen::onCartValue(const AsyncValue<std::optional<Cart>>& value)
+{
+    const std::optional<Cart>* now = value.latestValue();
+    if (now && *now && m_lastCart && !value.isLoading())
+        flashNewLine(*m_lastCart, **now);
+    if (now && !value.isLoading()) {
+        m_lastCart = *now;
+        // A line that left the cart no longer needs keeping off the list.
+        QSet<QString> present;
+        if (*now)
+            for (const CartItem& line : (*now)->items)
+                present.insert(line.id.value_or(QString()));
+        m_leaving.intersect(present);
+    }
+    m_view->setValue(value);
+    if (!value.isLoading())
+        AsyncDataAlerts::showAlertDialogOnError(value, this);
+}
+
+void CartListScreen::flashNewLine(const Cart& before, const Cart& now)
+{
+    if (before.id != now.id || now.items.size() <= before.items.size())
+        return;
+    QSet<QString> old;
+    for (const CartItem& line : before.items)
+        old.insert(line.id.value_or(QString()));
+    std::optional<QString> added;
+    for (const CartItem& line : now.items)
+        if (!old.contains(line.id.value_or(QString())))
+            added = line.id.value_or(QString());
+    if (!added)
+        return;
+    m_flashTimer.cancel();
+    m_flashed = added;
+    m_flashTimer = m_clock.singleShot(std::chrono::milliseconds(flashMs), [this] {
+        m_flashed.reset();
+        redraw();
+    });
+    // The new value is drawn right after this; the list scrolls once it is laid out.
+    QPointer<CartListScreen> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->linesArea())
+                self->linesArea()->scrollToEnd(scrollSeconds);
+        },
+        Qt::QueuedConnection);
+}
+
+void CartListScreen::lineSwiped(const CartItem& line)
+{
+    m_tasks.start(deleteLine(line));
+}
+
+QCoro::Task<void> CartListScreen::deleteLine(CartItem line)
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    const QString id = line.id.value_or(QString());
+    const auto springBack = [this, &id] {
+        if (CartLinesArea* lines = linesArea())
+            if (CartLineTile* tile = lines->tile(id))
+                tile->springBack();
+    };
+    PermissionGuard& guard = container.read(permissionGuardProvider);
+    const PermissionGuard::Action nothing = []() -> QCoro::Task<void> { co_return; };
+    const PermissionGuard::OnOverride noOverride;
+    const bool allowed = co_await guard.guard(Capability::voidLineItem, nothing, noOverride);
+    if (alive.isCancelled())
+        co_return;
+    if (!allowed) {
+        springBack();
+        co_return;
+    }
+    if (m_lastCart && !m_lastCart->payments.isEmpty()) {
+        const QString title = QStringLiteral("Delete item?");
+        const QString content = QStringLiteral("This cart has payments. Are you sure you want to delete this item?");
+        const QString cancel = QStringLiteral("Cancel");
+        const QString remove = QStringLiteral("Delete");
+        const std::optional<bool> answer = co_await showAlertDialog(this, title, content, cancel, remove);
+        if (alive.isCancelled())
+            co_return;
+        if (answer != true) {
+            springBack();
+            co_return;
+        }
+    }
+    // Off the list now; back on it when the cart service refuses.
+    m_leaving.insert(id);
+    redraw();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> removal = container.read(cartServiceProvider).removeItem(line);
+        co_await std::move(removal);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || alive.isCancelled())
+        co_return;
+    m_leaving.remove(id);
+    redraw();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& refused) {
+        SnackBar::showOn(this, refused.userMessage());
+    }
+}
+
+}  // namespace brelvo
