@@ -16,6 +16,7 @@
 #include "features/pos/model/till_line.h"
 #include "features/pos/pos_module.h"
 #include "features/pos/services/products_grid_state.h"
+#include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/pos_screen.h"
 #include "features/pos/ui/product_button.h"
 #include "features/pos/ui/products_grid.h"
@@ -230,9 +231,11 @@ TEST_F(PosScreenTest, AFastAddClickOnAPlainProductAddsOneLineWithItsCategoryAdju
     EXPECT_EQ(line.adjustments, (QList<CartItemAdjustment>{{"Drinks levy", 10}, {"Sunday", 15}}));
     EXPECT_DOUBLE_EQ(*line.price, line.totalPrice());
     EXPECT_EQ(line.id->size(), 14);
-    waitUntil([&] { return catalogue.flights->launched.size() == 1; });
     ASSERT_EQ(catalogue.flights->launched.size(), 1u);
-    EXPECT_EQ(catalogue.flights->launched[0].label, QString("Flat white"));
+    const CartFlightLaunch& flight = catalogue.flights->launched[0];
+    EXPECT_EQ(flight.label, QString("Flat white"));
+    EXPECT_EQ(flight.target.size(), QSizeF(40, 24));
+    EXPECT_GT(flight.target.left(), flight.origin.right());   // over the cart panel, right of the tile
     EXPECT_FALSE(till.lineIsOpen());
     EXPECT_EQ(till.sidePanelRoute(), SidePanelRoute::cart);
     EXPECT_FALSE(till.page()->isCollapsed());
@@ -251,6 +254,7 @@ TEST_F(PosScreenTest, AFastAddTapOpensTheDrawerForOptionsAndForSizes)
     ASSERT_TRUE(till.openLine().has_value());
     EXPECT_EQ(till.openLine()->id, lines().first().id);
     EXPECT_EQ(till.drawerPresentation(), DrawerPresentation::beside);
+    EXPECT_EQ(till.cartList()->inputs().selectedItemId, lines().first().id);
     ASSERT_NE(till.scrim()->drawer(), nullptr);
     EXPECT_EQ(till.scrim()->drawer()->objectName(), "line-" + *lines().first().id);
 
@@ -259,6 +263,7 @@ TEST_F(PosScreenTest, AFastAddTapOpensTheDrawerForOptionsAndForSizes)
     EXPECT_EQ(till.newLineProduct(), QString("p3"));
     EXPECT_FALSE(till.openLine().has_value());
     EXPECT_EQ(till.scrim()->drawer()->objectName(), QString("line-p3"));
+    EXPECT_EQ(till.cartList()->inputs().selectedItemId, std::nullopt);
     EXPECT_EQ(lines().size(), 1);
 
     // Below 600 the drawer becomes the side panel's item page, and back beside when wider.

@@ -18,6 +18,7 @@
 #include "features/pos/model/till_line.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/products_grid.h"
 #include "features/pos/ui/till_stand_ins.h"
 #include "features/products/data/products_cached_repository.h"
@@ -119,13 +120,18 @@ PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, 
     panelColumn->addWidget(m_panel);
 
     const PaymentStandIns& pages = container.read(paymentStandInsProvider);
-    QWidget* cartList = pages.cartListScreen(CartPanelActions{
-        .onLineTapped = [this](const CartItem& item) { handleOpenCartItem(item); },
-        .onOpenHistory = [this](const QString& orderId) { handleOpenHistory(orderId); },
-        .onOpenPayments = [this] { changeSidePanel(SidePanelRoute::payments); },
-    });
-    m_listBox = cartList;
-    setPanelPage(SidePanelRoute::cart, cartList);
+    m_cartList = new CartListScreen(container, CartListScreen::Inputs{
+                                                    .onItemTap = [this](const CartItem& item) { handleOpenCartItem(item); },
+                                                    .onOpenHistory = [this](const QString& orderId) { handleOpenHistory(orderId); },
+                                                    .onShowPayments = [this] { changeSidePanel(SidePanelRoute::payments); },
+                                                    .onListTap =
+                                                        [this] {
+                                                            if (lineIsOpen())
+                                                                closeLine();
+                                                        },
+                                                    .listKey = m_listKey,
+                                                });
+    setPanelPage(SidePanelRoute::cart, m_cartList);
     setPanelPage(SidePanelRoute::history, nullptr);
     setPanelPage(SidePanelRoute::payments, pages.cartPaymentsScreen([this] { changeSidePanel(SidePanelRoute::cart); }));
 
@@ -360,6 +366,8 @@ void PosScreen::placeDrawer()
         key = QStringLiteral("line-") + (m_openLine ? m_openLine->id.value_or(QString()) : *m_newLineProduct)
               + (*presentation == DrawerPresentation::beside ? QStringLiteral("/beside") : QStringLiteral("/page"));
     }
+    const bool beside = presentation == DrawerPresentation::beside;
+    m_cartList->setSelectedItemId(beside && m_openLine ? m_openLine->id : std::nullopt);
     if (key == m_drawerKey)
         return;
     m_drawerKey = key;
@@ -402,9 +410,10 @@ void PosScreen::followWidthSoon()
 
 std::optional<QRectF> PosScreen::flightTarget() const
 {
-    if (!m_listBox || !m_listBox->isVisible() || m_listBox->size().isEmpty())
+    const QWidget* lines = m_listKey->data();
+    if (!lines || !lines->isVisible() || lines->size().isEmpty())
         return std::nullopt;
-    const QRectF box(m_listBox->mapTo(window(), QPoint(0, 0)), m_listBox->size());
+    const QRectF box(lines->mapTo(window(), QPoint(0, 0)), lines->size());
     if (box.left() >= window()->width() || box.width() < kFlightWidth)
         return std::nullopt;
     const QPointF centre(box.center().x(), box.bottom() - kFlightRise);

@@ -5,9 +5,11 @@
 
 #include "core/async/task_scope.h"
 #include "core/clock.h"
+#include "core/di/async_value.h"
 #include "core/di/provider_consumer.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/model/cart_item.h"
+#include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/products_filter_bar.h"
 #include "features/pos/ui/side_panel_route.h"
 #include "features/products/model/system_products.h"
@@ -65,6 +67,7 @@ public:
     MasterDetailPage* page() const { return m_page; }
     ProductsGrid* grid() const { return m_grid; }
     QStackedWidget* sidePanel() const { return m_panel; }
+    CartListScreen* cartList() const { return m_cartList; }
     LineDrawerScrim* scrim() const { return m_scrim; }
 
     // What a product tap does; `origin` is the tapped tile in window coordinates.
@@ -116,7 +119,8 @@ private:
     BarcodeScannerWidget* m_scanner = nullptr;
     LineDrawerScrim* m_scrim = nullptr;
     QStackedWidget* m_panel = nullptr;
-    QPointer<QWidget> m_listBox;  // the cart's lines: where flights land
+    CartListScreen* m_cartList = nullptr;
+    CartListKey m_listKey = std::make_shared<QPointer<QWidget>>();   // the cart's lines: where flights land
     std::vector<ProviderSubscription> m_listening;
     TimerHandle m_noticeTimer;
     bool m_started = false;
