@@ -88,6 +88,11 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::doneAll: return 0xe877;
     case PosIcon::notes: return 0xe26c;
     case PosIcon::shoppingBasket: return 0xe8cb;
+    case PosIcon::lightbulb: return 0xe0f0;
+    case PosIcon::pointOfSale: return 0xf17e;
+    case PosIcon::thermostat: return 0xf076;
+    case PosIcon::verified: return 0xef76;
+    case PosIcon::store: return 0xe8d1;
     }
     return 0;
 }

@@ -88,6 +88,11 @@ enum class PosIcon {
     doneAll,
     notes,
     shoppingBasket,
+    lightbulb,
+    pointOfSale,
+    thermostat,
+    verified,
+    store,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

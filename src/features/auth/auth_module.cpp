@@ -5,15 +5,18 @@
 #include "core/di/provider_container.h"
 #include "core/permissions/permission_providers.h"
 #include "core/random_source.h"
+#include "features/auth/ui/create_account/create_account_screen.h"
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/link_sign_in/link_sign_in_screen.h"
 #include "features/auth/ui/my_account/my_account_screen.h"
+#include "features/auth/ui/no_account/no_account_screen.h"
 #include "features/auth/ui/other_devices/other_devices_screen.h"
 #include "features/auth/ui/otp/otp_screen.h"
 #include "features/auth/ui/pin_code/lock_backdrop.h"
 #include "features/auth/ui/pin_code/pin_dialog_opener.h"
 #include "features/auth/ui/pin_code_dialog.h"
 #include "features/auth/ui/reset_password/reset_password_screens.h"
+#include "features/auth/ui/sign_up/sign_up_screen.h"
 #include "features/auth/ui/welcome/welcome_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/help_pages.h"
@@ -98,6 +101,18 @@ void registerAuthScreens(ScreenRegistrar& registrar, ProviderContainer& containe
     registrar.registerScreen(screens::resetPasswordScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new ResetPasswordScreen(container, parent);
+                             });
+    registrar.registerScreen(screens::signUpScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new SignUpScreen(container, parent);
+                             });
+    registrar.registerScreen(screens::noAccountScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new NoAccountScreen(container, parent);
+                             });
+    registrar.registerScreen(screens::createAccountScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CreateAccountScreen(container, parent);
                              });
 }
 

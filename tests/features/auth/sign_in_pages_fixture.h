@@ -51,13 +51,15 @@ protected:
 
     ~SignInPages() override { appMessengerKey.install(nullptr); }
 
-    // `base` stands in for the fake's own address (a relay in front of it, say).
-    void start(QString base = {}, std::chrono::milliseconds deadline = std::chrono::seconds(5))
+    // `base` stands in for the fake's own address (a relay in front of it, say); `more` adds
+    // overrides of the test's own.
+    void start(QString base = {}, std::chrono::milliseconds deadline = std::chrono::seconds(5),
+               std::vector<Override> more = {})
     {
         api = std::make_unique<AuthApiClient>(base.isEmpty() ? service.baseAddress() : base, deadline);
         provider = std::make_unique<AwsCredentialProvider>(*api, storage, clock);
         router = std::make_unique<Router>(appRouteTable(), RedirectFunction{}, notFoundScreen);
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides({
             authApiClientProvider.overrideWithValue(lent(api.get())),
             awsCredentialProviderProvider.overrideWithValue(lent(provider.get())),
             devicePreferencesProvider.overrideWithValue(lent(&preferences)),
@@ -67,6 +69,9 @@ protected:
             auditServiceProvider.overrideWithValue(lent(static_cast<AuditService*>(&audit))),
             appRouterProvider.overrideWithValue(lent(router.get())),
         });
+        for (Override& extra : more)
+            overrides.push_back(std::move(extra));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         authModule.registerScreens(registry, *container);
         view = std::make_unique<RouterView>(*container, registry, &root);
         root.resize(720, 820);

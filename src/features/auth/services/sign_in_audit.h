@@ -18,10 +18,13 @@ inline QString auditUserName(const AppUser& user)
     return (user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
 }
 
-inline void logSignInEvent(ProviderContainer& container, AuditAction action, QJsonObject details)
+inline void logSignInEvent(ProviderContainer& container, AuditAction action, QJsonObject details,
+                           std::optional<QString> entityType = std::nullopt,
+                           std::optional<QString> entityId = std::nullopt)
 {
     try {
-        startDetached(container.read(auditServiceProvider).logEvent(action, std::move(details)));
+        startDetached(container.read(auditServiceProvider)
+                          .logEvent(action, std::move(details), std::move(entityType), std::move(entityId)));
     } catch (...) {
     }
 }

@@ -70,6 +70,7 @@ public:
         : m_table(std::move(table)), m_clock(clock), m_context(std::move(context))
     {
     }
+    virtual ~ProductsRemoteRepository() = default;
 
     // The shop's private rows by category id as text; empty without a current site.
     QCoro::Task<QList<Product>> fetchProducts();
@@ -100,7 +101,8 @@ public:
     // logged), and the private rows it starts with (the number written).
     QCoro::Task<int> carryNewSiteOnSharedProducts(QString accountId, QList<Site> sites, QString newSiteId,
                                                   QString templateSiteId);
-    QCoro::Task<int> seedProductsForNewSite(QString siteId, QList<Product> products);
+    // Virtual so that account creation can be tested without the product rows.
+    virtual QCoro::Task<int> seedProductsForNewSite(QString siteId, QList<Product> products);
 
     // The target shop's category of the same trimmed name, without regard to case; "" when none.
     static QString matchCategoryByName(const std::optional<QString>& categoryId, const Site* source,

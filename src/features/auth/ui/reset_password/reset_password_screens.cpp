@@ -26,22 +26,6 @@
 
 namespace brelvo {
 
-namespace {
-
-QVBoxLayout* resetPageColumn(QWidget* page)
-{
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AuthScaffold(content));
-    return column;
-}
-
-}  // namespace
-
 // The code page
 
 ResetPasswordOtpScreen::ResetPasswordOtpScreen(ProviderContainer& container, QString identifier, QWidget* parent)
@@ -50,7 +34,7 @@ ResetPasswordOtpScreen::ResetPasswordOtpScreen(ProviderContainer& container, QSt
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "ResetPasswordOtpScreen"); })
 {
     setObjectName(QStringLiteral("ResetPasswordOtpScreen"));
-    QVBoxLayout* column = resetPageColumn(this);
+    QVBoxLayout* column = authPageColumn(this);
     column->addWidget(authHeading(tr("Reset Password")));
     m_explanation =
         authLine(tr("We sent a ") + QString::number(codeLength) + tr("-digit code to\n") + m_identifier);
@@ -185,7 +169,7 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer& container, QWidget* 
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "ResetPasswordScreen"); })
 {
     setObjectName(QStringLiteral("ResetPasswordScreen"));
-    QVBoxLayout* column = resetPageColumn(this);
+    QVBoxLayout* column = authPageColumn(this);
     const std::optional<QString> identifier = container.read(verifiedIdentifierProvider);
     if (!identifier) {
         column->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);

@@ -351,14 +351,6 @@ void WelcomeScreen::handleResetContinue()
 
 namespace {
 
-QLabel* requiredLine(QWidget* parent)
-{
-    auto* label = new QLabel(QObject::tr("Required"), parent);
-    setTextRole(label, TextRole::bodySmall, TextTone::danger);
-    label->hide();
-    return label;
-}
-
 UsernamePasswordSignInController& formController(ProviderContainer& container)
 {
     return container.read(usernamePasswordSignInControllerProvider.notifier());
@@ -385,7 +377,7 @@ UsernamePasswordSignInScreen::UsernamePasswordSignInScreen(ProviderContainer& co
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     addFieldIcon(m_email, posIcon(PosIcon::email), QLineEdit::TrailingPosition);
     layout->addWidget(m_email);
-    m_emailRequired = requiredLine(content);
+    m_emailRequired = authRequiredLine(content);
     layout->addWidget(m_emailRequired);
 
     m_password = new QLineEdit(content);
@@ -393,7 +385,7 @@ UsernamePasswordSignInScreen::UsernamePasswordSignInScreen(ProviderContainer& co
     m_password->setAccessibleName(tr("Password"));
     m_eye = addFieldButton(m_password, QLineEdit::TrailingPosition);
     layout->addWidget(m_password);
-    m_passwordRequired = requiredLine(content);
+    m_passwordRequired = authRequiredLine(content);
     layout->addWidget(m_passwordRequired);
 
     auto* forgotRow = new QHBoxLayout;
