@@ -15,6 +15,24 @@ QString orderHost()
     return QStringLiteral("order.brelvo.app");
 }
 
+QString orderSecondHost()
+{
+    return QStringLiteral("brelvo.app");
+}
+
+std::optional<QString> scannedOrderId(const QString& text)
+{
+    const QString https = QStringLiteral("https://");
+    const bool link = text.startsWith(https + orderHost() + QStringLiteral("/orders/"))
+                      || text.startsWith(https + orderSecondHost() + QStringLiteral("/order/"));
+    if (!link)
+        return std::nullopt;
+    const QString id = text.mid(text.lastIndexOf(u'/') + 1);
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
 QString tableOrderUrl(const QString& siteId, const QString& tableId)
 {
     return QStringLiteral("https://") + orderHost() + QStringLiteral("/?site=") + siteId + QStringLiteral("&t=") + tableId;

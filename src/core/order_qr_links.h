@@ -8,11 +8,20 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 namespace brelvo {
 
 // The host of the web ordering site; receipts point to the same host.
 QString orderHost();
+
+// The web ordering's second host; its order pages are "/order/" and the id.
+QString orderSecondHost();
+
+// The order id of a scanned order link: an https address on `orderHost()` under "/orders/" or on
+// `orderSecondHost()` under "/order/", the id being what follows the last "/". None for
+// anything else, and for a link that ends in "/".
+std::optional<QString> scannedOrderId(const QString& text);
 
 // The address a table's QR code opens. The ids are record ids (letters and digits) and go in as
 // they are.

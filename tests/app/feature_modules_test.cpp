@@ -15,7 +15,7 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        posScreen, cartsPage, tablesViewScreen, paymentsPage, cashupsPage, closeRegister,
+        cartsPage, tablesViewScreen, paymentsPage, cashupsPage, closeRegister,
         accountingPage, accountingSettingsPage, payrollScreen, rosterScreen, helpScreen,
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,

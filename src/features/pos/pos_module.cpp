@@ -6,10 +6,43 @@
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/pos_screen.h"
+#include "layout/home_app_bar_stand_in.h"
+#include "layout/router_view.h"
+#include "routing/screen_names.h"
+#include "routing/screen_registrar.h"
+
+#include <QPointer>
 
 #include <memory>
 
 namespace brelvo {
+
+namespace {
+
+// "/", "/sell" and "cart/new" all show the till; "/" may hand it a line to open.
+void registerPosScreens(ScreenRegistrar& registrar, ProviderContainer& container)
+{
+    registrar.registerScreen(screens::posScreen, [&container](const ScreenRequest& request, const RouteState&,
+                                                              QWidget* parent) -> QWidget* {
+        PosScreenInputs inputs{.startNewCart = request.arguments.value(QStringLiteral("newCart")).toBool()};
+        const QVariant line = request.arguments.value(QStringLiteral("openCartItem"));
+        if (line.metaType() == QMetaType::fromType<CartItem>())
+            inputs.openCartItem = line.value<CartItem>();
+        // The screen is the context its router is found from, so it is known only once made.
+        auto from = std::make_shared<QPointer<QWidget>>();
+        AreaGo go = [from](const QString& name, const QMap<QString, QString>& pathParameters) {
+            if (*from)
+                goInArea(from->data(), name, pathParameters);
+        };
+        auto* bar = new HomeAppBarStandIn(container, parent);
+        auto* screen = new PosScreen(container, bar, std::move(go), std::move(inputs), parent);
+        *from = screen;
+        return screen;
+    });
+}
+
+}  // namespace
 
 const FeatureModule posModule{
     .openLocalRepositories = [](DocumentDatabase& database, const Clock& clock,
@@ -40,6 +73,7 @@ const FeatureModule posModule{
         kept.push_back(container.listen(cartProvider, [](const auto&) {}));
         kept.push_back(container.listen(cartEventsServiceProvider, [](const auto&) {}));
     },
+    .registerScreens = &registerPosScreens,
 };
 
 }  // namespace brelvo

@@ -5,8 +5,8 @@
 namespace brelvo {
 
 // The till's part of the application start: its current cart and pending card payments are
-// opened with the local database, and the payment page is given the till's cart panel. The cart
-// becomes a queued entity type with the cart service.
+// opened with the local database, the payment page is given the till's cart panel, and it
+// registers the till screen.
 extern const FeatureModule posModule;
 
 }  // namespace brelvo

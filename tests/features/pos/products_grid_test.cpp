@@ -565,10 +565,7 @@ TEST_P(TillGridLooks, WideAndNarrow)
     store.settings->setByKey(productsGridKeys::groupByCategory, true);
     auto container = store.container();
     QWidget window;
-    QPalette canvas = window.palette();
-    canvas.setColor(QPalette::Window, tokens->canvas);
-    window.setPalette(canvas);
-    window.setAutoFillBackground(true);
+    paintCanvas(window, tokens->canvas);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 8, 0, 0);
     auto* grid = new ProductsGrid(*container, {}, {}, &window);

@@ -14,7 +14,9 @@
 #include "features/products/model/system_products.h"
 #include "features/settings/data/local_settings_repository.h"
 
+#include <QPalette>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 
@@ -37,6 +39,15 @@ inline Category category(const QString& id, const QString& name, std::optional<q
     made.name = name;
     made.sort = sort;
     return made;
+}
+
+// A window painted in the canvas colour, as the shell paints it behind every page.
+inline void paintCanvas(QWidget& window, const QColor& canvas)
+{
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, canvas);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
 }
 
 class TillStore {

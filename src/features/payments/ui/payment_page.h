@@ -5,6 +5,7 @@
 
 #include "core/di/provider_container.h"
 #include "features/pos/model/cart_item.h"
+#include "features/pos/ui/side_panel_route.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,9 +19,6 @@ namespace brelvo {
 
 class MasterDetailPage;
 class PaymentScreen;
-
-// The side panel's pages, in their order.
-enum class SidePanelRoute { cart, item, history, payments };
 
 class PaymentPage : public QWidget {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "core/async/task_scope.h"
 #include "core/clock.h"
+#include "core/di/async_value.h"
 #include "core/di/provider_consumer.h"
 #include "features/pos/model/cart.h"
 

@@ -1,0 +1,496 @@
+#include "features/pos/ui/pos_screen.h"
+
+#include "common_widgets/barcode_scanner_widget.h"
+#include "common_widgets/master_detail_page.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/scrolling_side_panel.h"
+#include "common_widgets/snack_bar.h"
+#include "core/clock_provider.h"
+#include "core/current_site.h"
+#include "core/current_staff_id.h"
+#include "core/current_user.h"
+#include "core/deadline.h"
+#include "core/di/settled.h"
+#include "core/order_qr_links.h"
+#include "core/theme/category_paint.h"
+#include "features/auth/ui/pin_code_dialog.h"
+#include "features/payments/ui/payment_stand_ins.h"
+#include "features/pos/model/till_line.h"
+#include "features/pos/services/cart_providers.h"
+#include "features/pos/services/cart_service.h"
+#include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/products_grid.h"
+#include "features/pos/ui/till_stand_ins.h"
+#include "features/products/data/products_cached_repository.h"
+#include "features/tables/services/shop_has_tables_provider.h"
+#include "utils/error_handlers.h"
+#include "utils/error_logger.h"
+#include "utils/id_gen.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kPanelLeft = 10;
+constexpr int kPanelRight = 8;
+constexpr int kPanelBottom = 10;
+constexpr double kFlightWidth = 40;
+constexpr double kFlightHeight = 24;
+constexpr double kFlightRise = 28;
+
+// The product area: the grid, the wedge listener and, over both, the drawer's backdrop.
+class ProductArea : public QWidget {
+public:
+    ProductArea(QWidget* grid, QWidget* scanner, QWidget* scrim) : m_grid(grid), m_scanner(scanner), m_scrim(scrim)
+    {
+        for (QWidget* layer : {grid, scanner, scrim})
+            layer->setParent(this);
+        m_scanner->setGeometry(0, 0, 1, 1);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_grid->setGeometry(rect());
+        m_scrim->setGeometry(rect());
+    }
+
+private:
+    QWidget* m_grid;
+    QWidget* m_scanner;
+    QWidget* m_scrim;
+};
+
+std::optional<Site> siteNow(ProviderContainer& container)
+{
+    const std::optional<Site>* site = container.read(currentSiteProvider).latestValue();
+    return site ? *site : std::nullopt;
+}
+
+// A deadline waits for a value.
+QCoro::Task<bool> freshCart(CartService& carts)
+{
+    QCoro::Task<void> reset = carts.resetCurrentCart();
+    co_await reset;
+    co_return true;
+}
+
+}  // namespace
+
+PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, PosScreenInputs inputs, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_go(std::move(go)),
+      m_openLine(std::move(inputs.openCartItem)),
+      m_pinKey(QStringLiteral("pos-screen-pin")),
+      m_appBar(appBar),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "PosScreen"); })
+{
+    setObjectName(QStringLiteral("PosScreen"));
+    Clock& clock = container.read(clockProvider);
+    const TillStandIns& standIns = container.read(tillStandInsProvider);
+
+    m_grid = new ProductsGrid(
+        container,
+        [this](const QString& productId, const QRectF& origin) {
+            startTask(handleAddProductToCart(productId, origin));
+        },
+        m_go);
+    m_scanner = new BarcodeScannerWidget([this](const QString& code) { startTask(handleBarcodeScanned(code)); },
+                                         nullptr, clock);
+    m_scrim = new LineDrawerScrim([this] { closeLine(); });
+    auto* productArea = new ProductArea(m_grid, m_scanner, m_scrim);
+
+    m_panel = new QStackedWidget;
+    m_panel->setObjectName(QStringLiteral("till-side-panel"));
+    for (int i = 0; i < 4; ++i)
+        m_panel->addWidget(new QWidget);
+    auto* panelFrame = new QWidget;
+    auto* panelColumn = new QVBoxLayout(panelFrame);
+    panelColumn->setContentsMargins(kPanelLeft, 0, kPanelRight, kPanelBottom);
+    panelColumn->addWidget(m_panel);
+
+    const PaymentStandIns& pages = container.read(paymentStandInsProvider);
+    m_cartList = new CartListScreen(container, CartListScreen::Inputs{
+                                                    .onItemTap = [this](const CartItem& item) { handleOpenCartItem(item); },
+                                                    .onOpenHistory = [this](const QString& orderId) { handleOpenHistory(orderId); },
+                                                    .onShowPayments = [this] { changeSidePanel(SidePanelRoute::payments); },
+                                                    .onListTap =
+                                                        [this] {
+                                                            if (lineIsOpen())
+                                                                closeLine();
+                                                        },
+                                                    .listKey = m_listKey,
+                                                });
+    setPanelPage(SidePanelRoute::cart, m_cartList);
+    setPanelPage(SidePanelRoute::history, nullptr);
+    setPanelPage(SidePanelRoute::payments, pages.cartPaymentsScreen([this] { changeSidePanel(SidePanelRoute::cart); }));
+
+    m_page = new MasterDetailPage({.master = productArea, .panel = panelFrame, .rememberCollapsed = true}, clock);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (m_appBar)
+        column->addWidget(m_appBar);
+    column->addWidget(standIns.onlineOrderBanner(container));
+    column->addWidget(standIns.appUpdateBanner(container));
+    column->addWidget(m_page, 1);
+
+    // Kept alive while the till shows: the catalogue's refresh, the site, the user and the cart.
+    m_consumer.watch(productsRefreshTickerProvider, [](const AsyncValue<int>&) {});
+    m_consumer.watch(currentSiteStreamProvider, [](const AsyncValue<std::optional<Site>>&) {});
+    m_consumer.watch(currentUserProvider, [](const AsyncValue<std::optional<AppUser>>&) {});
+    m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& cart) {
+        if (cart.hasValue())
+            showCart(cart.value());
+    });
+    m_started = true;
+    m_listening.push_back(container.listen(currentStaffIdProvider,
+                                           [this](const std::optional<QString>& staffId) { onStaffId(staffId); }));
+    m_listening.push_back(
+        container.listen(tillOpensOnTablesProvider, [this](bool opensOnTables) { onOpensOnTables(opensOnTables); }));
+    onOpensOnTables(container.read(tillOpensOnTablesProvider));
+
+    if (inputs.startNewCart)
+        QTimer::singleShot(0, this, [this] { startTask(resetCartWithTimeout()); });
+    if (m_openLine) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible())
+                return;
+            showList();
+            openLineDrawer();
+        });
+    }
+}
+
+PosScreen::~PosScreen() = default;
+
+void PosScreen::startTask(QCoro::Task<void>&& task)
+{
+    m_tasks.start(std::move(task));
+}
+
+bool PosScreen::isWide() const
+{
+    return window()->width() >= wideFrom;
+}
+
+std::optional<DrawerPresentation> PosScreen::drawerPresentation() const
+{
+    if (!lineIsOpen())
+        return std::nullopt;
+    return isWide() ? DrawerPresentation::beside : DrawerPresentation::page;
+}
+
+// ---- products and scans ----
+
+QCoro::Task<void> PosScreen::handleAddProductToCart(QString productId, std::optional<QRectF> origin)
+{
+    const CancellationToken alive = m_tasks.token();
+    const std::optional<Site> site = siteNow(m_container);
+    if (site && site->settings.fastAdd) {
+        const FutureProvider<std::optional<Product>>& reading = productFutureProvider(productId);
+        QCoro::Task<std::optional<Product>> fetching = settledValue(m_container, reading);
+        const std::optional<Product> product = co_await fetching;
+        if (!alive || !product)
+            co_return;
+        if (!product->hasSizes()) {
+            const QList<ShelfItem> shelf = shelfItemsOf(*product);
+            QCoro::Task<std::optional<CartItem>> adding = addLine(shelf.first(), origin);
+            const std::optional<CartItem> line = co_await adding;
+            if (!alive || !line)
+                co_return;
+            if (product->options.isEmpty()) {
+                m_openLine.reset();
+                m_newLineProduct.reset();
+                changeSidePanel(SidePanelRoute::cart);
+                placeDrawer();
+            } else {
+                m_newLineProduct.reset();
+                m_openLine = line;
+                openLineDrawer();
+            }
+            showList();
+            co_return;
+        }
+    }
+    m_openLine.reset();
+    m_newLineProduct = productId;
+    openLineDrawer();
+    showList();
+}
+
+QCoro::Task<std::optional<CartItem>> PosScreen::addLine(ShelfItem item, std::optional<QRectF> origin)
+{
+    const CancellationToken alive = m_tasks.token();
+    const AsyncValue<bool>& waiting = m_container.read(cardWaitingProvider);
+    if (const bool* card = waiting.latestValue(); card && *card) {
+        SnackBar* bar = SnackBar::showOn(this, cardWaitingNotice);
+        QPointer<SnackBar> shown(bar);
+        m_noticeTimer = m_container.read(clockProvider).singleShot(cardWaitingNoticeFor, [shown] {
+            if (shown && shown->text() == cardWaitingNotice)
+                shown->dismiss();
+        });
+        co_return std::nullopt;
+    }
+    CartItem line = tillLine(item, siteNow(m_container), idGen14());
+    if (origin)
+        fly(line.name.value_or(QString()), item.product.categoryId, *origin);
+    QCoro::Task<void> adding = m_container.read(cartServiceProvider).addItem(line);
+    co_await adding;
+    if (!alive)
+        co_return std::nullopt;
+    if (item.variant) {
+        changeSidePanel(SidePanelRoute::cart);
+        showList();
+    }
+    co_return line;
+}
+
+QCoro::Task<void> PosScreen::handleBarcodeScanned(QString text)
+{
+    const CancellationToken alive = m_tasks.token();
+    if (const std::optional<QString> orderId = scannedOrderId(text)) {
+        handleOpenCart(*orderId);
+        co_return;
+    }
+    const FutureProvider<std::optional<Product>>& reading = productFutureProvider(QStringLiteral("bc:") + text);
+    QCoro::Task<std::optional<Product>> fetching = settledValue(m_container, reading);
+    const std::optional<Product> product = co_await fetching;
+    if (!alive || !product)
+        co_return;
+    const std::optional<ShelfItem> shelf = shelfItemForBarcode(*product, text);
+    if (!shelf || !shelf->variant) {
+        QCoro::Task<void> tapping = handleAddProductToCart(product->id);
+        co_await tapping;
+        co_return;
+    }
+    // A size's own barcode adds that size at once, whatever fast add says.
+    QCoro::Task<std::optional<CartItem>> adding = addLine(*shelf);
+    co_await adding;
+}
+
+// ---- side panel ----
+
+void PosScreen::handleOpenCart(const QString& orderId)
+{
+    startTask(m_container.read(cartServiceProvider).resetCurrentCart(orderId));
+    m_openLine.reset();
+    m_newLineProduct.reset();
+    changeSidePanel(SidePanelRoute::cart);
+    placeDrawer();
+}
+
+void PosScreen::handleOpenHistory(const QString& orderId)
+{
+    m_historyOrder = orderId;
+    m_openLine.reset();
+    m_newLineProduct.reset();
+    m_container.invalidate(cartAuditEventsProvider(orderId));
+    setPanelPage(SidePanelRoute::history, m_container.read(paymentStandInsProvider).cartHistoryScreen(orderId, [this] {
+        changeSidePanel(SidePanelRoute::cart);
+    }));
+    changeSidePanel(SidePanelRoute::history);
+    placeDrawer();
+}
+
+void PosScreen::handleOpenCartItem(const CartItem& item)
+{
+    m_newLineProduct.reset();
+    m_openLine = item;
+    openLineDrawer();
+}
+
+void PosScreen::openLineDrawer()
+{
+    changeSidePanel(isWide() ? SidePanelRoute::cart : SidePanelRoute::item);
+    placeDrawer();
+}
+
+void PosScreen::closeLine()
+{
+    m_openLine.reset();
+    m_newLineProduct.reset();
+    if (m_route == SidePanelRoute::item)
+        changeSidePanel(SidePanelRoute::cart);
+    placeDrawer();
+}
+
+void PosScreen::changeSidePanel(SidePanelRoute route)
+{
+    m_route = route;
+    m_panel->setCurrentIndex(static_cast<int>(route));
+}
+
+void PosScreen::showList()
+{
+    m_page->open();
+}
+
+void PosScreen::setPanelPage(SidePanelRoute route, QWidget* page)
+{
+    if (!page) {
+        if (route == SidePanelRoute::history) {
+            auto* none = new QLabel(QStringLiteral("No cart selected"));
+            none->setAlignment(Qt::AlignCenter);
+            page = new ScrollingSidePanel({{nullptr, 1}, {none, 0}, {nullptr, 1}});
+        } else {
+            page = new QWidget;
+        }
+    }
+    const int index = static_cast<int>(route);
+    QWidget* old = m_panel->widget(index);
+    m_panel->insertWidget(index, page);
+    m_panel->removeWidget(old);
+    old->deleteLater();
+    m_panel->setCurrentIndex(static_cast<int>(m_route));
+}
+
+// The drawer follows the open line and the window's width: beside the cart from 600 wide, else
+// the side panel's item page. A different line gets a fresh drawer.
+void PosScreen::placeDrawer()
+{
+    const std::optional<DrawerPresentation> presentation = drawerPresentation();
+    QString key;
+    if (presentation) {
+        key = QStringLiteral("line-") + (m_openLine ? m_openLine->id.value_or(QString()) : *m_newLineProduct)
+              + (*presentation == DrawerPresentation::beside ? QStringLiteral("/beside") : QStringLiteral("/page"));
+    }
+    const bool beside = presentation == DrawerPresentation::beside;
+    m_cartList->setSelectedItemId(beside && m_openLine ? m_openLine->id : std::nullopt);
+    if (key == m_drawerKey)
+        return;
+    m_drawerKey = key;
+    m_scrim->setDrawer(nullptr);
+    setPanelPage(SidePanelRoute::item, nullptr);
+    if (!presentation)
+        return;
+    const CartItem line = m_openLine ? *m_openLine : CartItem{.productId = m_newLineProduct};
+    QWidget* drawer = m_container.read(paymentStandInsProvider).cartLineDrawer(line, [this] { closeLine(); });
+    drawer->setObjectName(QStringLiteral("line-")
+                          + (m_openLine ? m_openLine->id.value_or(QString()) : *m_newLineProduct));
+    if (*presentation == DrawerPresentation::beside)
+        m_scrim->setDrawer(drawer);
+    else
+        setPanelPage(SidePanelRoute::item, drawer);
+}
+
+void PosScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    followWidthSoon();
+}
+
+void PosScreen::followWidthSoon()
+{
+    if (!lineIsOpen())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !lineIsOpen())
+            return;
+        if (isWide() && m_route == SidePanelRoute::item)
+            changeSidePanel(SidePanelRoute::cart);
+        else if (!isWide() && m_route == SidePanelRoute::cart)
+            changeSidePanel(SidePanelRoute::item);
+        placeDrawer();
+    });
+}
+
+// ---- flights ----
+
+std::optional<QRectF> PosScreen::flightTarget() const
+{
+    const QWidget* lines = m_listKey->data();
+    if (!lines || !lines->isVisible() || lines->size().isEmpty())
+        return std::nullopt;
+    const QRectF box(lines->mapTo(window(), QPoint(0, 0)), lines->size());
+    if (box.left() >= window()->width() || box.width() < kFlightWidth)
+        return std::nullopt;
+    const QPointF centre(box.center().x(), box.bottom() - kFlightRise);
+    return QRectF(centre.x() - kFlightWidth / 2, centre.y() - kFlightHeight / 2, kFlightWidth, kFlightHeight);
+}
+
+void PosScreen::fly(const QString& label, const std::optional<QString>& categoryId, const QRectF& origin)
+{
+    if (origin == QRectF())
+        return;
+    const std::optional<QRectF> target = flightTarget();
+    if (!target)
+        return;
+    const std::optional<Site> site = siteNow(m_container);
+    const Category* category = nullptr;
+    if (site && categoryId) {
+        for (const Category& each : site->categories) {
+            if (each.id == *categoryId)
+                category = &each;
+        }
+    }
+    const PosTokens& tokens = PosTokensContext::of(this);
+    const PaintedSwatch colours = category ? CategoryPaint::paint(&category->resolvedSwatch(), category->tone, tokens)
+                                           : CategoryPaint::paint(nullptr, std::nullopt, tokens);
+    m_container.read(tillStandInsProvider).cartFlight(this, CartFlightLaunch{origin, label, colours, *target});
+}
+
+// ---- lifecycle ----
+
+QCoro::Task<void> PosScreen::resetCartWithTimeout()
+{
+    try {
+        QCoro::Task<bool> reset = freshCart(m_container.read(cartServiceProvider));
+        QCoro::Task<bool> limited = withDeadline(std::move(reset), m_container.read(clockProvider),
+                                                 std::chrono::duration_cast<std::chrono::milliseconds>(resetTimeout));
+        co_await limited;
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Cart reset failed: ") + ErrorLogger::errorText(std::current_exception());
+    }
+}
+
+void PosScreen::showCart(const std::optional<Cart>& cart)
+{
+    const int lines = cart ? static_cast<int>(cart->items.size()) : 0;
+    m_page->setCollapsedLabel(lines > 0 ? std::optional(QString::number(lines)) : std::nullopt);
+    // Only a cart that arrives later closes the line the screen was opened on.
+    if (!m_openLine || !m_started)
+        return;
+    const bool stillThere = cart && std::any_of(cart->items.begin(), cart->items.end(), [this](const CartItem& item) {
+                                return item.id == m_openLine->id;
+                            });
+    if (!stillThere)
+        closeLine();
+}
+
+void PosScreen::onStaffId(const std::optional<QString>& staffId)
+{
+    if (staffId || !isVisible())
+        return;
+    // Signed out: the till locks until the next staff member's PIN.
+    startTask([](ProviderContainer& container, QPointer<PosScreen> screen, QString key) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<bool>> locking =
+            showPinCodeDialog(container, screen.data(),
+                              PinCodeOptions{.lock = true, .debugCallerInfo = staffIdListenerCaller, .key = key});
+        co_await locking;
+    }(m_container, QPointer<PosScreen>(this), m_pinKey));
+}
+
+void PosScreen::onOpensOnTables(bool opensOnTables)
+{
+    if (!opensOnTables || m_container.read(landedOnTablesProvider))
+        return;
+    m_container.read(landedOnTablesProvider.notifier()).set(true);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && m_go)
+            m_go(QStringLiteral("tableView"), {});
+    });
+}
+
+}  // namespace brelvo

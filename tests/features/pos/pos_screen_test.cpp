@@ -1,0 +1,480 @@
+#include "features/payments/payment_fixture.h"
+#include "till_fixture.h"
+
+#include "common_widgets/connectivity_dot.h"
+#include "common_widgets/master_detail_page.h"
+#include "common_widgets/panel_prefs.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/current_staff_id.h"
+#include "core/order_qr_links.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/auth/ui/pin_code_dialog.h"
+#include "features/pos/model/till_line.h"
+#include "features/pos/pos_module.h"
+#include "features/pos/services/products_grid_state.h"
+#include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/pos_screen.h"
+#include "features/pos/ui/product_button.h"
+#include "features/pos/ui/products_grid.h"
+#include "features/pos/ui/till_stand_ins.h"
+#include "features/products/data/product_merge.h"
+#include "features/products/data/products_cached_repository.h"
+#include "features/settings/data/local_settings_repository.h"
+#include "features/tables/services/shop_has_tables_provider.h"
+#include "layout/account_button.h"
+#include "layout/home_app_bar_stand_in.h"
+#include "layout/screen_registry.h"
+#include "routing/screen_names.h"
+
+#include <QDir>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+using namespace brelvo::test;
+
+namespace {
+
+// Notes every request to open the staff PIN dialog.
+struct RecordingPinOpener : PinCodeDialogOpener {
+    std::vector<PinCodeOptions> asked;
+    QCoro::Task<std::optional<bool>> open(QWidget*, PinCodeOptions options) override
+    {
+        asked.push_back(std::move(options));
+        co_return true;
+    }
+};
+
+struct RecordedFlights {
+    std::vector<CartFlightLaunch> launched;
+};
+
+Product tillProduct(const QString& id, const QString& name, std::optional<QString> category, double price)
+{
+    Product made;
+    made.id = id;
+    made.name = name;
+    made.categoryId = std::move(category);
+    made.price = price;
+    return made;
+}
+
+// A site that adds at once, two of whose three adjustments apply to its drinks, and a
+// catalogue of a plain drink, a drink with options, a sized one and a plain pie.
+struct TillCatalogue {
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("settings.db"));
+    std::shared_ptr<LocalSettingsRepository> settings = std::make_shared<LocalSettingsRepository>(*database);
+    std::shared_ptr<RecordingPinOpener> pin = std::make_shared<RecordingPinOpener>();
+    std::shared_ptr<RecordedFlights> flights = std::make_shared<RecordedFlights>();
+    QList<Product> products;
+    Site site;
+
+    TillCatalogue()
+    {
+        site.id = QStringLiteral("A");
+        site.name = QStringLiteral("Harbour Cafe");
+        site.settings.fastAdd = true;
+        site.registers.push_back(openRegister());
+        Category drinks;
+        drinks.id = QStringLiteral("drinks");
+        drinks.name = QStringLiteral("Drinks");
+        drinks.swatch = QStringLiteral("sky");
+        Category food;
+        food.id = QStringLiteral("food");
+        food.name = QStringLiteral("Food");
+        food.swatch = QStringLiteral("terracotta");
+        site.categories = {drinks, food};
+        site.adjustments = {
+            Adjustment{.id = "a1", .name = "Drinks levy", .percent = 10, .enabled = true, .categories = {"drinks"}},
+            Adjustment{.id = "a2", .name = "Sunday", .percent = 15, .enabled = true},
+            Adjustment{.id = "a3", .name = "Off", .percent = 50, .enabled = false},
+        };
+        products.push_back(tillProduct("p1", "Flat white", QStringLiteral("drinks"), 5));
+        Product withOptions = tillProduct("p2", "Chai latte", QStringLiteral("drinks"), 6);
+        withOptions.options.push_back(ProductOption{.id = QStringLiteral("o1"), .name = QStringLiteral("Milk")});
+        products.push_back(withOptions);
+        Product sized = tillProduct("p3", "Orange juice", QStringLiteral("drinks"), 4);
+        sized.variantDims = {VariantDim{QStringLiteral("Size"), {QStringLiteral("S"), QStringLiteral("L")}}};
+        sized.variants = {ProductVariant{.id = QStringLiteral("v-s"),
+                                         .values = {QStringLiteral("S")},
+                                         .barcode = QStringLiteral("9400001")},
+                          ProductVariant{.id = QStringLiteral("v-l"),
+                                         .values = {QStringLiteral("L")},
+                                         .barcode = QStringLiteral("9400002"),
+                                         .price = 6.5}};
+        products.push_back(sized);
+        Product pie = tillProduct("p4", "Mince pie", QStringLiteral("food"), 7);
+        pie.barcode = QStringLiteral("9400004");
+        products.push_back(pie);
+    }
+
+    std::optional<Product> find(const QString& key) const
+    {
+        for (const Product& product : products) {
+            if (key.startsWith(QStringLiteral("bc:")) ? shelfItemForBarcode(product, key.mid(3)).has_value()
+                                                      : product.id == key)
+                return product;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Override> overrides()
+    {
+        return {
+            currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
+            localSettingsRepositoryProvider.overrideWithValue(settings),
+            pinCodeDialogProvider.overrideWithValue(std::static_pointer_cast<PinCodeDialogOpener>(pin)),
+            productsListSearchProvider.overrideWith(
+                [this](Ref&, const ProductSearch& search) -> QCoro::Task<QList<Product>> {
+                    co_return filterProducts(products, search.categories, search.query);
+                }),
+            productFutureProvider.overrideWith(
+                [this](Ref&, const QString& key) -> QCoro::Task<std::optional<Product>> { co_return find(key); }),
+            tillStandInsProvider.overrideWith([this](Ref&) {
+                TillStandIns standIns = TillStandIns::defaults();
+                standIns.cartFlight = [this](QWidget*, const CartFlightLaunch& flight) {
+                    flights->launched.push_back(flight);
+                };
+                return standIns;
+            }),
+        };
+    }
+};
+
+class PosScreenTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ReducedMotion::setOverride(true); }
+    static void TearDownTestSuite() { ReducedMotion::setOverride(std::nullopt); }
+
+    void SetUp() override { PanelPrefs::setShared(std::make_shared<PanelPrefs>()); }
+
+    // The till as the route "/" builds it, shown at `size`.
+    PosScreen& show(QSize size = QSize(1280, 720), PosScreenInputs inputs = {})
+    {
+        screen = std::make_unique<PosScreen>(*till.container, nullptr, AreaGo{}, std::move(inputs));
+        screen->resize(size);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        QCoreApplication::processEvents();
+        return *screen;
+    }
+
+    ProductButton* tile(const QString& productId)
+    {
+        ProductButton* found = nullptr;
+        waitUntil([&] {
+            found = screen->findChild<ProductButton*>(QStringLiteral("product-button-") + productId);
+            return found != nullptr && found->isVisible();
+        });
+        return found;
+    }
+
+    QList<CartItem> lines() { return till.cart().items; }
+
+    TillCatalogue catalogue;
+    PaymentFixture till{{openRegister()}, std::nullopt, catalogue.overrides()};
+    std::unique_ptr<PosScreen> screen;
+};
+
+TEST(TillLine, CarriesTheAdjustmentsOfItsCategoryInOrderAndPricesThem)
+{
+    TillCatalogue catalogue;
+    const QList<ShelfItem> juice = shelfItemsOf(*catalogue.find("p3"));
+    const CartItem large = tillLine(juice[1], catalogue.site, "line-1");
+    EXPECT_EQ(large.name, QString("Orange juice \u00B7 L"));
+    EXPECT_EQ(large.variantId, QString("v-l"));
+    EXPECT_EQ(large.variantLabel, QString("L"));
+    EXPECT_EQ(large.basePrice, 6.5);
+    EXPECT_EQ(large.quantity, 1);
+    EXPECT_EQ(large.adjustments, (QList<CartItemAdjustment>{{"Drinks levy", 10}, {"Sunday", 15}}));
+    EXPECT_DOUBLE_EQ(*large.price, large.totalPrice());
+    EXPECT_GT(*large.price, 6.5);
+
+    // A product without a category takes only the adjustments of every category; no site, none.
+    const CartItem loose = tillLine(shelfItemsOf(tillProduct("p9", "Loose", std::nullopt, 3))[0], catalogue.site, "l2");
+    EXPECT_EQ(loose.adjustments, (QList<CartItemAdjustment>{{"Sunday", 15}}));
+    EXPECT_FALSE(loose.variantId.has_value());
+    EXPECT_TRUE(tillLine(juice[0], std::nullopt, "l3").adjustments.isEmpty());
+}
+
+TEST(ScannedOrderLinks, AreRecognisedOnBothHostsOnly)
+{
+    const QString https = QStringLiteral("https://");
+    EXPECT_EQ(scannedOrderId(https + orderHost() + "/orders/ord42"), QString("ord42"));
+    EXPECT_EQ(scannedOrderId(orderQrPayload("c-7")), QString("c-7"));
+    EXPECT_EQ(scannedOrderId(https + orderSecondHost() + "/order/xyz"), QString("xyz"));
+    EXPECT_EQ(scannedOrderId(https + orderSecondHost() + "/orders/xyz"), std::nullopt);
+    EXPECT_EQ(scannedOrderId("http://" + orderHost() + "/orders/ord42"), std::nullopt);
+    EXPECT_EQ(scannedOrderId(https + "example.com/orders/ord42"), std::nullopt);
+    EXPECT_EQ(scannedOrderId(https + orderHost() + "/orders/"), std::nullopt);
+    EXPECT_EQ(scannedOrderId("9400001"), std::nullopt);
+}
+
+TEST_F(PosScreenTest, AFastAddClickOnAPlainProductAddsOneLineWithItsCategoryAdjustmentsAndFlies)
+{
+    PosScreen& till = show();
+    QTest::mouseClick(tile("p1"), Qt::LeftButton);
+    ASSERT_TRUE(this->till.cartBecomes([](const Cart& cart) { return cart.items.size() == 1; }));
+    const CartItem line = lines().first();
+    EXPECT_EQ(line.productId, QString("p1"));
+    EXPECT_EQ(line.categoryId, QString("drinks"));
+    EXPECT_EQ(line.quantity, 1);
+    EXPECT_EQ(line.adjustments, (QList<CartItemAdjustment>{{"Drinks levy", 10}, {"Sunday", 15}}));
+    EXPECT_DOUBLE_EQ(*line.price, line.totalPrice());
+    EXPECT_EQ(line.id->size(), 14);
+    ASSERT_EQ(catalogue.flights->launched.size(), 1u);
+    const CartFlightLaunch& flight = catalogue.flights->launched[0];
+    EXPECT_EQ(flight.label, QString("Flat white"));
+    EXPECT_EQ(flight.target.size(), QSizeF(40, 24));
+    EXPECT_GT(flight.target.left(), flight.origin.right());   // over the cart panel, right of the tile
+    EXPECT_FALSE(till.lineIsOpen());
+    EXPECT_EQ(till.sidePanelRoute(), SidePanelRoute::cart);
+    EXPECT_FALSE(till.page()->isCollapsed());
+
+    // Every tap is a line of its own.
+    QTest::mouseClick(tile("p1"), Qt::LeftButton);
+    ASSERT_TRUE(this->till.cartBecomes([](const Cart& cart) { return cart.items.size() == 2; }));
+    EXPECT_NE(lines()[0].id, lines()[1].id);
+}
+
+TEST_F(PosScreenTest, AFastAddTapOpensTheDrawerForOptionsAndForSizes)
+{
+    PosScreen& till = show();
+    runTask(till.handleAddProductToCart("p2"));
+    ASSERT_TRUE(this->till.cartBecomes([](const Cart& cart) { return cart.items.size() == 1; }));
+    ASSERT_TRUE(till.openLine().has_value());
+    EXPECT_EQ(till.openLine()->id, lines().first().id);
+    EXPECT_EQ(till.drawerPresentation(), DrawerPresentation::beside);
+    EXPECT_EQ(till.cartList()->inputs().selectedItemId, lines().first().id);
+    ASSERT_NE(till.scrim()->drawer(), nullptr);
+    EXPECT_EQ(till.scrim()->drawer()->objectName(), "line-" + *lines().first().id);
+
+    // A sized product adds nothing yet: the drawer builds its line.
+    runTask(till.handleAddProductToCart("p3"));
+    EXPECT_EQ(till.newLineProduct(), QString("p3"));
+    EXPECT_FALSE(till.openLine().has_value());
+    EXPECT_EQ(till.scrim()->drawer()->objectName(), QString("line-p3"));
+    EXPECT_EQ(till.cartList()->inputs().selectedItemId, std::nullopt);
+    EXPECT_EQ(lines().size(), 1);
+
+    // Below 600 the drawer becomes the side panel's item page, and back beside when wider.
+    till.resize(480, 720);
+    ASSERT_TRUE(waitUntil([&] { return till.sidePanelRoute() == SidePanelRoute::item; }));
+    EXPECT_EQ(till.scrim()->drawer(), nullptr);
+    EXPECT_EQ(till.sidePanel()->currentWidget()->objectName(), QString("line-p3"));
+    till.resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return till.sidePanelRoute() == SidePanelRoute::cart; }));
+    ASSERT_NE(till.scrim()->drawer(), nullptr);
+
+    // Tapping the dimmed area closes the line.
+    QTest::mouseClick(till.scrim(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(till.lineIsOpen());
+    EXPECT_EQ(till.scrim()->drawer(), nullptr);
+}
+
+TEST_F(PosScreenTest, AWedgeScanAddsTheSizeEvenWithoutFastAddAndAPlainBarcodeActsAsATap)
+{
+    catalogue.site.settings.fastAdd = false;
+    PaymentFixture slow{{openRegister()}, std::nullopt, catalogue.overrides()};
+    auto screen = std::make_unique<PosScreen>(*slow.container, nullptr, AreaGo{});
+    screen->resize(1280, 720);
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QCoreApplication::processEvents();
+    for (QChar c : QStringLiteral("9400002"))
+        QTest::keyClick(screen->windowHandle(), c.toLatin1());
+    QTest::keyClick(screen->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(slow.cartBecomes([](const Cart& cart) { return cart.items.size() == 1; }));
+    const CartItem line = slow.cart().items.first();
+    EXPECT_EQ(line.variantId, QString("v-l"));
+    EXPECT_EQ(line.name, QString("Orange juice \u00B7 L"));
+    EXPECT_EQ(line.basePrice, 6.5);
+    EXPECT_EQ(screen->sidePanelRoute(), SidePanelRoute::cart);
+
+    // Without fast add the pie's own barcode opens its drawer, as a tap would; an unknown code does nothing.
+    runTask(screen->handleBarcodeScanned("9400004"));
+    EXPECT_EQ(screen->newLineProduct(), QString("p4"));
+    runTask(screen->handleBarcodeScanned("0000000"));
+    EXPECT_EQ(screen->newLineProduct(), QString("p4"));
+    EXPECT_EQ(slow.cart().items.size(), 1);
+}
+
+TEST_F(PosScreenTest, AScannedOrderLinkOpensThatOrderAsTheCurrentCart)
+{
+    Cart order;
+    order.id = QStringLiteral("ord-77");
+    order.timestamp = QStringLiteral("2026-12-16T09:00:00.000+13:00");
+    order.items = {
+        CartItem{.id = "l1", .productId = "p4", .name = "Mince pie", .basePrice = 7, .price = 7, .quantity = 1}};
+    runTask(till.container->read(ordersLocalCacheProvider).put(catalogue.site.id, order));
+    PosScreen& screen = show();
+    runTask(screen.handleAddProductToCart("p2"));
+    ASSERT_TRUE(screen.lineIsOpen());
+    runTask(screen.handleBarcodeScanned(QStringLiteral("https://") + orderHost() + "/orders/ord-77"));
+    ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.id == "ord-77"; }));
+    EXPECT_EQ(lines().size(), 1);
+    EXPECT_EQ(lines().first().name, QString("Mince pie"));
+    EXPECT_FALSE(screen.lineIsOpen());
+    EXPECT_EQ(screen.sidePanelRoute(), SidePanelRoute::cart);
+}
+
+TEST_F(PosScreenTest, AWaitingCardPaymentRefusesNewLinesWithTheNotice)
+{
+    PosScreen& screen = show();
+    runTask(screen.handleAddProductToCart("p1"));
+    ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.size() == 1; }));
+    const QString cartId = till.cart().id;
+    CartPayment pending = CartPayment::make(5, PaymentType::pending, till.clock);
+    pending.orderId = cartId;
+    pending.transactionId = QStringLiteral("T1");
+    runTask(till.pending().insertPayment("T1", pending));
+    ASSERT_TRUE(waitUntil([&] {
+        const bool* waiting = till.container->read(cardWaitingProvider).latestValue();
+        return waiting && *waiting;
+    }));
+    const std::optional<CartItem> refused = runTask(screen.addLine(shelfItemsOf(*catalogue.find("p4"))[0]));
+    EXPECT_FALSE(refused.has_value());
+    const auto* bar = screen.findChild<SnackBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), PosScreen::cardWaitingNotice);
+    EXPECT_EQ(lines().size(), 1);
+}
+
+TEST_F(PosScreenTest, SigningTheStaffMemberOutLocksTheTill)
+{
+    till.container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("s1"), true);
+    show();
+    EXPECT_TRUE(catalogue.pin->asked.empty());
+    till.container->read(currentStaffIdProvider.notifier()).set(std::nullopt, true);
+    ASSERT_TRUE(waitUntil([&] { return catalogue.pin->asked.size() == 1; }));
+    EXPECT_TRUE(catalogue.pin->asked[0].lock);
+    EXPECT_EQ(catalogue.pin->asked[0].debugCallerInfo, "PosScreen.staffIdListener");
+    EXPECT_FALSE(catalogue.pin->asked[0].key.isEmpty());
+}
+
+TEST_F(PosScreenTest, ARegisterThatOpensOnTablesSendsTheTillThereOnlyOnce)
+{
+    std::vector<Override> overrides = catalogue.overrides();
+    overrides.push_back(tillOpensOnTablesProvider.overrideWithValue(true));
+    PaymentFixture tables{{openRegister()}, std::nullopt, std::move(overrides)};
+    QStringList went;
+    const AreaGo go = [&went](const QString& name, const QMap<QString, QString>&) { went.push_back(name); };
+    {
+        PosScreen first(*tables.container, nullptr, go);
+        first.show();
+        ASSERT_TRUE(waitUntil([&] { return !went.isEmpty(); }));
+    }
+    EXPECT_TRUE(tables.container->read(landedOnTablesProvider));
+    PosScreen again(*tables.container, nullptr, go);
+    again.show();
+    QTest::qWait(50);
+    EXPECT_EQ(went, QStringList{"tableView"});
+}
+
+TEST_F(PosScreenTest, RemovingTheOpenLineFromTheCartClosesItsDrawer)
+{
+    PosScreen& screen = show();
+    runTask(screen.handleAddProductToCart("p2"));
+    ASSERT_TRUE(screen.openLine().has_value());
+    runTask(till.carts().removeItem(*screen.openLine()));
+    ASSERT_TRUE(waitUntil([&] { return !screen.lineIsOpen(); }));
+    EXPECT_EQ(screen.scrim()->drawer(), nullptr);
+}
+
+TEST_F(PosScreenTest, TheRouteOfANewCartStartsAFreshCartAndAnOpenedLineOpensItsDrawer)
+{
+    till.addLine("l1", 4);
+    const QString before = till.cart().id;
+    ScreenRegistry registry;
+    posModule.registerScreens(registry, *till.container);
+    std::unique_ptr<QWidget> fresh(
+        registry.buildScreen(ScreenRequest{screens::posScreen, {{"newCart", true}}}, RouteState{}, nullptr));
+    fresh->resize(1280, 720);
+    fresh->show();
+    ASSERT_TRUE(till.cartBecomes([&](const Cart& cart) { return cart.id != before && cart.items.isEmpty(); }));
+    fresh.reset();
+
+    till.addLine("l2", 4);
+    const CartItem line = till.cart().items.first();
+    std::unique_ptr<QWidget> opened(
+        registry.buildScreen(ScreenRequest{screens::posScreen,
+                                           {{"newCart", false}, {"openCartItem", QVariant::fromValue(line)}}},
+                             RouteState{}, nullptr));
+    auto* screen = qobject_cast<PosScreen*>(opened.get());
+    ASSERT_NE(screen, nullptr);
+    opened->resize(1280, 720);
+    opened->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->scrim()->drawer() != nullptr; }));
+    EXPECT_EQ(screen->scrim()->drawer()->objectName(), "line-" + *line.id);
+}
+
+TEST_F(PosScreenTest, TheTillsAppBarNamesTheSiteAndEndsWithTheAccountButton)
+{
+    ScreenRegistry registry;
+    posModule.registerScreens(registry, *till.container);
+    std::unique_ptr<QWidget> built(
+        registry.buildScreen(ScreenRequest{screens::posScreen, {{"newCart", false}}}, RouteState{}, nullptr));
+    auto* screen = qobject_cast<PosScreen*>(built.get());
+    ASSERT_NE(screen, nullptr);
+    auto* bar = qobject_cast<HomeAppBarStandIn*>(screen->appBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName(), QString("HomeAppBar"));
+    ASSERT_TRUE(waitUntil([&] { return bar->title() == "Harbour Cafe"; }));
+    QWidget* last = nullptr;
+    QWidget* beforeLast = nullptr;
+    for (QAction* action : bar->actions()) {
+        if (QWidget* widget = bar->widgetForAction(action)) {
+            beforeLast = last;
+            last = widget;
+        }
+    }
+    EXPECT_NE(qobject_cast<AccountButton*>(last), nullptr);
+    EXPECT_NE(qobject_cast<ConnectivityDot*>(beforeLast), nullptr);
+}
+
+// Pictures for a person to look at: the till wide and below 600 px, in a light and a dark preset.
+class PosScreenLooks : public PosScreenTest, public testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(PosScreenLooks, WideAndNarrow)
+{
+    const auto [preset, dark] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(preset, dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    till.addLine("l1", 4.5);
+    ScreenRegistry registry;
+    posModule.registerScreens(registry, *till.container);
+    std::unique_ptr<QWidget> built(
+        registry.buildScreen(ScreenRequest{screens::posScreen, {{"newCart", false}}}, RouteState{}, nullptr));
+    auto* screen = qobject_cast<PosScreen*>(built.release());
+    QWidget window;
+    paintCanvas(window, tokens->canvas);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const QSize size : {QSize(1280, 720), QSize(480, 800)}) {
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(
+            waitUntil([&] { return screen->grid()->gridView() && !screen->grid()->gridView()->tiles().isEmpty(); }));
+        QTest::qWait(400);
+        EXPECT_TRUE(window.grab().save(
+            QStringLiteral(BRELVO_ARTIFACTS_DIR "/till_screen_%1_%2.png").arg(preset).arg(size.width())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PosScreenLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+}  // namespace
