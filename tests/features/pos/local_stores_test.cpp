@@ -168,9 +168,8 @@ TEST_F(LocalStores, TheOrdersListShowsCachedOrdersFirstAndAgainWhenOffline)
     FakeOrdersStream cloud;
     QList<QStringList> lists;
     QStringList errors;
-    const CartListStream merged = cache.withLocal(cloud.stream(), from, "s1", to, [queued]() -> QCoro::Task<QHash<QString, Cart>> {
-        co_return queued;
-    });
+    QHash<QString, Cart> waiting = queued;
+    const CartListStream merged = cache.withLocal(cloud.stream(), from, "s1", to, [&waiting] { return waiting; });
     EXPECT_FALSE(cloud.listener.onData);   // nothing until listened to
     auto subscription = merged({.onData = [&](const QList<Cart>& carts) { lists.append(idsOf(carts)); },
                                 .onError = [&](std::exception_ptr error) {
@@ -185,14 +184,16 @@ TEST_F(LocalStores, TheOrdersListShowsCachedOrdersFirstAndAgainWhenOffline)
     EXPECT_EQ(lists[0], QStringList{"cached"});
 
     cloud.listener.onData({cartAt("cloud", "2026-03-02T08:00:00.000+13:00")});
+    waiting.clear();   // the queue sends its orders before the merge runs
     ASSERT_TRUE(test::waitUntil([&] { return lists.size() == 2; }));
     EXPECT_EQ(lists[1], (QStringList{"queued", "cloud"}));   // a queued order outside the window stays out
-    EXPECT_TRUE(test::runTask(cache.get("cloud")).has_value());   // the cloud's list is cached
+    EXPECT_TRUE(test::runTask(cache.get("cloud")).has_value());    // the cloud's list is cached,
+    EXPECT_TRUE(test::runTask(cache.get("queued")).has_value());   // with the unsent copies over it
 
     cloud.listener.onError(std::make_exception_ptr(std::runtime_error("SocketException: Connection refused")));
     ASSERT_TRUE(test::waitUntil([&] { return errors.size() == 1; }));
     EXPECT_EQ(lists.size(), 3);
-    EXPECT_EQ(lists[2], (QStringList{"cloud", "cached"}));   // the cache before the error
+    EXPECT_EQ(lists[2], (QStringList{"queued", "cloud", "cached"}));   // the cache before the error
 
     subscription.reset();
     EXPECT_TRUE(cloud.cancelled);

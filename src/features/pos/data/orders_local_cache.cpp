@@ -88,24 +88,28 @@ CartListStream OrdersLocalCache::withLocal(CartListStream remote, QDateTime from
             if (!state)
                 return;
             state->cloudArrived = true;
-            step(state, [this, state, list, siteId, from, to, queued, newestFirst]() -> QCoro::Task<void> {
-                QList<Cart> merged;
-                try {
-                    co_await putAll(siteId, list);
-                    QHash<QString, Cart> waiting;
-                    if (queued)
-                        waiting = co_await queued();
-                    QHash<QString, Cart> byId;
-                    for (const Cart& cart : list)
+            // Taken now, not when the step runs: an order the queue sends in between would be
+            // neither waiting nor in this (older) cloud list.
+            QHash<QString, Cart> waiting;
+            try {
+                if (queued)
+                    waiting = queued();
+            } catch (...) {
+            }
+            step(state, [this, state, list, waiting, siteId, from, to, newestFirst]() -> QCoro::Task<void> {
+                QHash<QString, Cart> byId;
+                for (const Cart& cart : list)
+                    byId.insert(cart.id, cart);
+                for (const Cart& cart : waiting) {
+                    const QDateTime when = timeOf(cart);
+                    if (when >= from && when <= to)
                         byId.insert(cart.id, cart);
-                    for (const Cart& cart : waiting) {
-                        const QDateTime when = timeOf(cart);
-                        if (when >= from && when <= to)
-                            byId.insert(cart.id, cart);
-                    }
-                    merged = newestFirst(byId.values());
+                }
+                const QList<Cart> merged = newestFirst(byId.values());
+                try {
+                    // The merged list, so an offline read later still shows the unsent copies.
+                    co_await putAll(siteId, merged);
                 } catch (...) {
-                    merged = list;
                 }
                 state->deliver(merged);
             });

@@ -24,8 +24,9 @@ struct CartListListener {
     std::function<void()> onDone;
 };
 using CartListStream = std::function<std::shared_ptr<void>(CartListListener)>;
-// The orders still waiting in the upload queue, by order id.
-using QueuedOrdersLoader = std::function<QCoro::Task<QHash<QString, Cart>>()>;
+// The orders still waiting in the upload queue, by order id. Read at once when a cloud list
+// arrives: an order sent after that moment is missing from the list it is merged into.
+using QueuedOrdersLoader = std::function<QHash<QString, Cart>()>;
 
 // About three days of recent orders on the device, for the orders list and for opening an
 // order offline. Does nothing (and gives nothing) before the local database is open.
@@ -54,8 +55,8 @@ public:
     QCoro::Task<QList<Cart>> between(const QString& siteId, const QDateTime& from, const QDateTime& to);
 
     // The cloud's orders list with the device's copy: cached orders at once (until the first
-    // cloud list), every cloud list cached and merged with the queued orders of the window, and
-    // cached orders again before an offline error. Nothing starts until it is listened to.
+    // cloud list), every cloud list merged with the queued orders of the window and cached so,
+    // and cached orders again before an offline error. Nothing starts until it is listened to.
     CartListStream withLocal(CartListStream remote, QDateTime from, QString siteId, QDateTime to,
                              QueuedOrdersLoader queued);
 

@@ -17,9 +17,7 @@ CartListStream cartsListStream(Ref& ref, const OrdersRange& range)
     ref.onDispose([active] { *active = false; });
     CartListStream remote = repository.watchCarts({range.from, range.to}, [active] { return *active; }, range.siteId);
     ProviderContainer& container = ref.container();
-    QueuedOrdersLoader queued = [&container]() -> QCoro::Task<QHash<QString, Cart>> {
-        co_return container.read(cartRemoteSyncQueueProvider).unsentCarts();
-    };
+    QueuedOrdersLoader queued = [&container] { return container.read(cartRemoteSyncQueueProvider).unsentCarts(); };
     return ref.read(ordersLocalCacheProvider)
         .withLocal(std::move(remote), range.from, range.siteId, range.to, std::move(queued));
 }
