@@ -4,9 +4,9 @@
 #include "common_widgets/pos_tokens_context.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -89,18 +89,36 @@ private:
     HorizontalDrag m_drag;
 };
 
+constexpr double kFloatingShadowReach = 24;
+
 // Dims the master under a floating panel; a tap on it collapses the panel.
 class PanelScrim : public QWidget {
 public:
     PanelScrim(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap)) {}
     double opacity = 0;
+    int sheetEdge = -1;   // the floating sheet's left edge, where its shadow falls
 
 protected:
+    // The sheet's shadow is painted here rather than as a graphics effect on the sheet: an
+    // effect renders the whole panel through a pixmap on every repaint, and grabs it offset.
     void paintEvent(QPaintEvent*) override
     {
         QColor ink = PosTokensContext::of(this).ink;
-        ink.setAlphaF(float(0.3 * opacity));
-        QPainter(this).fillRect(rect(), ink);
+        QPainter painter(this);
+        QColor dim = ink;
+        dim.setAlphaF(float(0.3 * opacity));
+        painter.fillRect(rect(), dim);
+        if (sheetEdge < 0 || opacity <= 0)
+            return;
+        const double reach = kFloatingShadowReach * opacity;
+        QLinearGradient shade(sheetEdge - reach, 0, sheetEdge, 0);
+        QColor clear = ink;
+        clear.setAlphaF(0);
+        QColor dark = ink;
+        dark.setAlphaF(float(0.4 * opacity));
+        shade.setColorAt(0, clear);
+        shade.setColorAt(1, dark);
+        painter.fillRect(QRectF(sheetEdge - reach, 0, reach, height()), shade);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -243,18 +261,9 @@ void MasterDetailPage::relayout()
         if (m_sheet->parentWidget() != m_body)
             m_sheet->setParent(m_body);
         m_sheet->floating = true;
-        auto* shadow = dynamic_cast<QGraphicsDropShadowEffect*>(m_sheet->graphicsEffect());
-        if (!shadow) {
-            shadow = new QGraphicsDropShadowEffect;
-            m_sheet->setGraphicsEffect(shadow);
-        }
-        QColor ink = PosTokensContext::of(this).ink;
-        ink.setAlphaF(0.4f);
-        shadow->setColor(ink);
-        shadow->setBlurRadius(16 * m_openness * 1.5);
-        shadow->setOffset(0, 16 * m_openness / 4);
         const int width = int(std::round(sheetWidth));
         m_sheet->setGeometry(int(std::round(w - visible)), 0, width, h);
+        m_scrim->sheetEdge = m_sheet->x();
         m_content->setGeometry(0, 0, width, h);
         m_sheet->setVisible(m_openness > 0);
         m_sheet->raise();
