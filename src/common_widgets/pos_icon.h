@@ -94,6 +94,15 @@ enum class PosIcon {
     verified,
     store,
     gridOn,
+    send,
+    replay,
+    openInNew,
+    moreVert,
+    lockOpen,
+    addShoppingCart,
+    receipt,
+    history,
+    payments,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

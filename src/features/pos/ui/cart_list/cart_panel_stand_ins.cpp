@@ -47,19 +47,12 @@ QToolButton* cartTableControlStandIn()
     return standInToolButton(PosIcon::tab, QStringLiteral("cart-table-control"), QStringLiteral("Table"));
 }
 
-QToolButton* cartActionsMenuStandIn()
+QWidget* onlineOrderBarStandIn(const Cart&, bool accepting)
 {
-    return standInToolButton(PosIcon::menu, QStringLiteral("cart-actions-menu"), QStringLiteral("Actions"));
-}
-
-QWidget* cartFooterStandIn()
-{
-    auto* label = new QLabel(QStringLiteral("Totals and payments"));
-    label->setObjectName(QStringLiteral("cart-footer"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(48);
-    setTextTone(label, TextTone::muted);
-    return label;
+    auto* bar = new QWidget;
+    bar->setObjectName(accepting ? QStringLiteral("OnlineOrderAcceptBar") : QStringLiteral("OnlineOrderFollowUpBar"));
+    bar->setFixedHeight(0);
+    return bar;
 }
 
 }  // namespace brelvo
