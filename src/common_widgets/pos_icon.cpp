@@ -94,6 +94,9 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::verified: return 0xef76;
     case PosIcon::store: return 0xe8d1;
     case PosIcon::gridOn: return 0xe3ec;
+    case PosIcon::tableRestaurant: return 0xeac6;
+    case PosIcon::addShoppingCart: return 0xe854;
+    case PosIcon::arrowDropDown: return 0xe5c5;
     }
     return 0;
 }

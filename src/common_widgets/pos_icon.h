@@ -94,6 +94,9 @@ enum class PosIcon {
     verified,
     store,
     gridOn,
+    tableRestaurant,
+    addShoppingCart,
+    arrowDropDown,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -20,6 +20,7 @@
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart_list/cart_lines_area.h"
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
+#include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
@@ -141,7 +142,7 @@ public:
         auto* row = new QHBoxLayout;
         m_customer = new CartListCustomerEdit(Cart{}, false);
         row->addWidget(m_customer, 1);
-        row->addWidget(cartTableControlStandIn());
+        row->addWidget(new CartTableControl(m_screen.m_container));
         row->addWidget(cartActionsMenuStandIn());
         column->addLayout(row);
         m_layby = new CartLaybyBadge;

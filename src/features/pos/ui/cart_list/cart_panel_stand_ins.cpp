@@ -42,11 +42,6 @@ OrderFulfilmentCard::OrderFulfilmentCard(QWidget* parent) : QWidget(parent)
     setFixedHeight(0);
 }
 
-QToolButton* cartTableControlStandIn()
-{
-    return standInToolButton(PosIcon::tab, QStringLiteral("cart-table-control"), QStringLiteral("Table"));
-}
-
 QToolButton* cartActionsMenuStandIn()
 {
     return standInToolButton(PosIcon::menu, QStringLiteral("cart-actions-menu"), QStringLiteral("Actions"));

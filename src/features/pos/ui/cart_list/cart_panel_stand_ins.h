@@ -26,8 +26,7 @@ public:
     explicit OrderFulfilmentCard(QWidget* parent = nullptr);
 };
 
-// The table control and the actions menu of the header, disabled until they land.
-QToolButton* cartTableControlStandIn();
+// The actions menu of the header, disabled until it lands.
 QToolButton* cartActionsMenuStandIn();
 
 // The totals, payments and buttons below the lines.
