@@ -9,7 +9,6 @@
 #include "features/ai/services/sample_collection_controller.h"
 #include "features/auth/ui/pin_code_dialog.h"
 #include "features/payments/services/payment_cart.h"
-#include "features/payments/ui/payment_stand_ins.h"
 #include "features/payments/ui/retry_payment_dialog.h"
 #include "features/payments/ui/start_payment.h"
 #include "features/pos/services/cart_providers.h"
@@ -18,7 +17,9 @@
 #include "features/pos/ui/cart/discount_dialog.h"
 #include "features/pos/ui/cart/number_dialog.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/print/ui/print_preview_screen.h"
+#include "features/tables/services/table_flow.h"
 #include "utils/console.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
@@ -178,7 +179,7 @@ QCoro::Task<void> CartCommands::sendFlow(Cart cart)
         co_return;
     m_screen.setSending(false);
     SnackBar::showOn(&m_screen, cart.table ? QStringLiteral("Sent: table ") + cart.table->name : QStringLiteral("Sent"));
-    container.read(paymentStandInsProvider).afterSaleFinished(&m_screen, cart, false);
+    afterSaleFinished(container, cart, false);
 }
 
 void CartCommands::pay()
@@ -289,6 +290,8 @@ void CartCommands::newCart()
 
 void CartCommands::removeFromTable()
 {
+    if (const std::optional<Cart> now = cart())
+        m_screen.m_tasks.start(removeCartFromTable(&m_screen, m_screen.m_container, *now));
 }
 
 void CartCommands::showPayments()

@@ -14,6 +14,7 @@
 #include "features/pos/ui/cart_list/cart_commands.h"
 #include "features/pos/ui/cart_list/cart_note_field.h"
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
+#include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/pos/ui/cart_list/cart_totals_look.h"
 #include "features/tables/services/shop_has_tables_provider.h"
 #include "utils/currency_formatter.h"
@@ -171,6 +172,12 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_pendingBox->setObjectName(QStringLiteral("cart-pending-payments"));
     m_paymentsBox->setObjectName(QStringLiteral("cart-payments"));
 
+    // The note shows and hides itself with the table's other orders; hidden, it takes no room.
+    auto* otherOrders = new QVBoxLayout;
+    otherOrders->setContentsMargins(12, 12, 12, 0);
+    otherOrders->addWidget(new CartOtherOrdersNote(container));
+    m_column->addLayout(otherOrders);
+
     m_acceptGap = new QWidget;
     m_acceptGap->setFixedHeight(12);
     m_column->addWidget(m_acceptGap);
@@ -282,7 +289,6 @@ void CartFooter::redraw()
     const bool accepting = cart.source == OrderSource::online && cart.status == OrderStatus::submitted;
     const double amount = m_container.read(cartBalancePaymentProvider);
     const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
-    m_acceptGap->setVisible(true);
     m_sendRow->setVisible(!accepting);
     m_send->setVisible(offersSend(cart, amount, m_container.read(registerOrNullProvider)));
     m_send->setEnabled(!m_state.sending);

@@ -24,6 +24,7 @@
 #include "features/pos/ui/cart_list/cart_lines_area.h"
 #include "features/pos/ui/cart_list/cart_note_field.h"
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
+#include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
@@ -145,7 +146,7 @@ public:
         auto* row = new QHBoxLayout;
         m_customer = new CartListCustomerEdit(Cart{}, false);
         row->addWidget(m_customer, 1);
-        row->addWidget(cartTableControlStandIn());
+        row->addWidget(new CartTableControl(m_screen.m_container));
         m_actions = new CartActionsMenu(m_screen.m_container, *m_screen.m_commands,
                                         static_cast<bool>(m_screen.m_inputs.onShowPayments));
         row->addWidget(m_actions);

@@ -1,24 +1,8 @@
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
 
-#include "common_widgets/pos_icon.h"
 #include "core/theme/text_role.h"
 
 namespace brelvo {
-
-namespace {
-
-QToolButton* standInToolButton(PosIcon icon, const QString& name, const QString& tip)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(posIcon(icon));
-    button->setToolTip(tip);
-    button->setFixedSize(48, 48);
-    button->setEnabled(false);
-    return button;
-}
-
-}  // namespace
 
 CartListCustomerEdit::CartListCustomerEdit(const Cart& cart, bool locked, QWidget* parent) : QLabel(parent)
 {
@@ -40,11 +24,6 @@ OrderFulfilmentCard::OrderFulfilmentCard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OrderFulfilmentCard"));
     setFixedHeight(0);
-}
-
-QToolButton* cartTableControlStandIn()
-{
-    return standInToolButton(PosIcon::tab, QStringLiteral("cart-table-control"), QStringLiteral("Table"));
 }
 
 QWidget* onlineOrderBarStandIn(const Cart&, bool accepting)

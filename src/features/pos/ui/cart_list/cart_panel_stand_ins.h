@@ -26,9 +26,6 @@ public:
     explicit OrderFulfilmentCard(QWidget* parent = nullptr);
 };
 
-// The table control of the header, disabled until it lands.
-QToolButton* cartTableControlStandIn();
-
 // The bar under an online order's totals: accepting or rejecting one still submitted
 // (`accepting`), else following it up. Takes no space for now.
 QWidget* onlineOrderBarStandIn(const Cart& cart, bool accepting);
