@@ -94,6 +94,17 @@ enum class PosIcon {
     verified,
     store,
     gridOn,
+    undo,
+    fiberNew,
+    block,
+    payments,
+    localShipping,
+    tableRestaurant,
+    shoppingBag,
+    localMall,
+    globe,
+    syncProblem,
+    skipNext,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

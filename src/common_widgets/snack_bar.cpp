@@ -1,6 +1,7 @@
 #include "common_widgets/snack_bar.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "core/theme/oklch.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -14,25 +15,31 @@ constexpr int kHeight = 48;
 constexpr int kMaxWidth = 560;
 }  // namespace
 
+QColor readableTextOn(const QColor& fill, const PosTokens& tokens)
+{
+    return contrastRatio(tokens.canvas, fill) >= contrastRatio(tokens.ink, fill) ? tokens.canvas : tokens.ink;
+}
+
 SnackBar::SnackBar(QWidget* parent) : QWidget(parent)
 {
     hide();
     parent->installEventFilter(this);
 }
 
-SnackBar* SnackBar::showOn(QWidget* context, const QString& text)
+SnackBar* SnackBar::showOn(QWidget* context, const QString& text, SnackTone tone)
 {
     QWidget* window = context->window();
     auto* bar = window->findChild<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
     if (bar == nullptr)
         bar = new SnackBar(window);
-    bar->showMessage(text);
+    bar->showMessage(text, {}, tone);
     return bar;
 }
 
-void SnackBar::showMessage(const QString& text, const QString& actionText)
+void SnackBar::showMessage(const QString& text, const QString& actionText, SnackTone tone)
 {
     m_text = text;
+    m_tone = tone;
     m_action = actionText;
     place();
     raise();
@@ -66,10 +73,11 @@ void SnackBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(t.ink);
+    const QColor fill = m_tone == SnackTone::danger ? t.danger : m_tone == SnackTone::warning ? t.warn : t.ink;
+    painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     const QRect action = actionRect();
-    painter.setPen(t.canvas);
+    painter.setPen(m_tone == SnackTone::plain ? t.canvas : readableTextOn(fill, t));
     painter.drawText(QRect(kMargin, 0, width() - 2 * kMargin - action.width(), height()),
                      Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
     if (!action.isEmpty()) {

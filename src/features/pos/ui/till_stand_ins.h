@@ -2,7 +2,6 @@
 
 // The till's parts that other work builds, in one place, each a plain stand-in until then:
 //
-//   OnlineOrderBanner  the banner of new online orders
 //   AppUpdateBanner    the banner of a downloaded update
 //   CartFlight         the chip that flies from a tile to the cart
 //   LineDrawerScrim    the dimmed backdrop that carries the line drawer beside the cart
@@ -32,7 +31,6 @@ struct CartFlightLaunch {
 };
 
 struct TillStandIns {
-    std::function<QWidget*(ProviderContainer& container)> onlineOrderBanner;
     std::function<QWidget*(ProviderContainer& container)> appUpdateBanner;
     std::function<void(QWidget* screen, const CartFlightLaunch& flight)> cartFlight;
 

@@ -20,6 +20,7 @@
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart_list/cart_lines_area.h"
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
+#include "features/pos/ui/orders/order_fulfilment_card.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
@@ -151,7 +152,8 @@ public:
                 m_screen.m_inputs.onOpenHistory(m_cart->id);
         });
         column->addWidget(m_history);
-        column->addWidget(new OrderFulfilmentCard);
+        m_fulfilment = new OrderFulfilmentCard(m_screen.m_clock.timeZone());
+        column->addWidget(m_fulfilment);
 
         CartLineTile::Actions actions{
             .onTap = [this](const CartItem& line) {
@@ -197,6 +199,7 @@ public:
         m_customer->setCart(cart, container.read(isCartScreenLockedProvider));
         m_layby->setVisible(cart.laybyId.has_value());
         m_history->setStarted(cartStartedText(cart, m_screen.m_clock.timeZone()));
+        m_fulfilment->setCart(cart);
         m_lines->setLines(lineLooks(cart), m_screen.m_leaving, container.read(isCartReadOnlyProvider));
     }
 
@@ -282,6 +285,7 @@ private:
     CartListCustomerEdit* m_customer;
     CartLaybyBadge* m_layby;
     CartHistoryLink* m_history;
+    OrderFulfilmentCard* m_fulfilment;
     CartLinesArea* m_lines;
     std::optional<Cart> m_cart;
 };

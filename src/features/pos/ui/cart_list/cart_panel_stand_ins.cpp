@@ -36,12 +36,6 @@ void CartListCustomerEdit::setCart(const Cart& cart, bool locked)
     setEnabled(!locked);
 }
 
-OrderFulfilmentCard::OrderFulfilmentCard(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("OrderFulfilmentCard"));
-    setFixedHeight(0);
-}
-
 QToolButton* cartTableControlStandIn()
 {
     return standInToolButton(PosIcon::tab, QStringLiteral("cart-table-control"), QStringLiteral("Table"));

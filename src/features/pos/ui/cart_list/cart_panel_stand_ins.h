@@ -19,13 +19,6 @@ public:
     void setCart(const Cart& cart, bool locked);
 };
 
-// The channel, status and pickup, delivery or table details of an order; nothing for now.
-class OrderFulfilmentCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit OrderFulfilmentCard(QWidget* parent = nullptr);
-};
-
 // The table control and the actions menu of the header, disabled until they land.
 QToolButton* cartTableControlStandIn();
 QToolButton* cartActionsMenuStandIn();
