@@ -94,16 +94,24 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::verified: return 0xef76;
     case PosIcon::store: return 0xe8d1;
     case PosIcon::gridOn: return 0xe3ec;
+    case PosIcon::tableRestaurant: return 0xeac6;
+    case PosIcon::addShoppingCart: return 0xe854;
+    case PosIcon::arrowDropDown: return 0xe5c5;
+    case PosIcon::send: return 0xe163;
+    case PosIcon::replay: return 0xe042;
+    case PosIcon::openInNew: return 0xe89e;
+    case PosIcon::moreVert: return 0xe5d4;
+    case PosIcon::lockOpen: return 0xe898;
+    case PosIcon::receipt: return 0xe8b0;
+    case PosIcon::history: return 0xe889;
+    case PosIcon::payments: return 0xef63;
     case PosIcon::undo: return 0xe166;
     case PosIcon::fiberNew: return 0xe05e;
     case PosIcon::block: return 0xe14b;
-    case PosIcon::payments: return 0xef63;
     case PosIcon::localShipping: return 0xe558;
-    case PosIcon::tableRestaurant: return 0xeac6;
     case PosIcon::shoppingBag: return 0xf1cc;
     case PosIcon::localMall: return 0xe54c;
     case PosIcon::globe: return 0xe80b;
-    case PosIcon::syncProblem: return 0xe629;
     case PosIcon::skipNext: return 0xe044;
     }
     return 0;

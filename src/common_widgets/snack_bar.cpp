@@ -1,7 +1,6 @@
 #include "common_widgets/snack_bar.h"
 
 #include "common_widgets/pos_tokens_context.h"
-#include "core/theme/oklch.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -15,18 +14,13 @@ constexpr int kHeight = 48;
 constexpr int kMaxWidth = 560;
 }  // namespace
 
-QColor readableTextOn(const QColor& fill, const PosTokens& tokens)
-{
-    return contrastRatio(tokens.canvas, fill) >= contrastRatio(tokens.ink, fill) ? tokens.canvas : tokens.ink;
-}
-
 SnackBar::SnackBar(QWidget* parent) : QWidget(parent)
 {
     hide();
     parent->installEventFilter(this);
 }
 
-SnackBar* SnackBar::showOn(QWidget* context, const QString& text, SnackTone tone)
+SnackBar* SnackBar::showOn(QWidget* context, const QString& text, Tone tone)
 {
     QWidget* window = context->window();
     auto* bar = window->findChild<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
@@ -36,11 +30,11 @@ SnackBar* SnackBar::showOn(QWidget* context, const QString& text, SnackTone tone
     return bar;
 }
 
-void SnackBar::showMessage(const QString& text, const QString& actionText, SnackTone tone)
+void SnackBar::showMessage(const QString& text, const QString& actionText, Tone tone)
 {
     m_text = text;
-    m_tone = tone;
     m_action = actionText;
+    m_tone = tone;
     place();
     raise();
     show();
@@ -73,18 +67,18 @@ void SnackBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QColor fill = m_tone == SnackTone::danger ? t.danger : m_tone == SnackTone::warning ? t.warn : t.ink;
-    painter.setBrush(fill);
+    const bool toned = m_tone != Tone::plain;
+    painter.setBrush(m_tone == Tone::danger ? t.danger : m_tone == Tone::warning ? t.warn : t.ink);
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     const QRect action = actionRect();
-    painter.setPen(m_tone == SnackTone::plain ? t.canvas : readableTextOn(fill, t));
+    painter.setPen(toned ? t.onAccent : t.canvas);
     painter.drawText(QRect(kMargin, 0, width() - 2 * kMargin - action.width(), height()),
                      Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
     if (!action.isEmpty()) {
         QFont bold = font();
         bold.setWeight(QFont::DemiBold);
         painter.setFont(bold);
-        painter.setPen(t.accent);
+        painter.setPen(toned ? t.onAccent : t.accent);
         painter.drawText(action, Qt::AlignCenter, m_action);
     }
 }

@@ -1,30 +1,25 @@
 #pragma once
 
-#include <QColor>
 #include <QWidget>
 
 namespace brelvo {
 
-// A failure's notice shows on the danger colour, a partial success on the warning colour.
-enum class SnackTone { plain, warning, danger };
-
-struct PosTokens;
-// Of the theme's canvas and ink, the one that reads better on `fill`.
-QColor readableTextOn(const QColor& fill, const PosTokens& tokens);
-
-// A floating message along the bottom of its parent: ink box, canvas text, accent action.
+// A floating message along the bottom of its parent: ink box, canvas text, accent action. A
+// failure's notice is on the danger colour, a partial success's on the warning colour.
 class SnackBar : public QWidget {
     Q_OBJECT
 public:
+    enum class Tone { plain, warning, danger };
+
     explicit SnackBar(QWidget* parent);
 
     // Shows `text` along the bottom of `context`'s window, in the window's one snack bar.
-    static SnackBar* showOn(QWidget* context, const QString& text, SnackTone tone = SnackTone::plain);
+    static SnackBar* showOn(QWidget* context, const QString& text, Tone tone = Tone::plain);
 
-    void showMessage(const QString& text, const QString& actionText = {}, SnackTone tone = SnackTone::plain);
+    void showMessage(const QString& text, const QString& actionText = {}, Tone tone = Tone::plain);
     void dismiss();
     QString text() const { return m_text; }
-    SnackTone tone() const { return m_tone; }
+    Tone tone() const { return m_tone; }
     QRect actionRect() const;
 
 signals:
@@ -40,7 +35,7 @@ private:
 
     QString m_text;
     QString m_action;
-    SnackTone m_tone = SnackTone::plain;
+    Tone m_tone = Tone::plain;
 };
 
 }  // namespace brelvo

@@ -335,7 +335,7 @@ TEST_F(OnlineOrderScreens, AcceptSaysSoAndASecondTillDecidingTheSameOrderIsToldW
     theirs->acceptButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !theirs->running(); }, 15s));
     EXPECT_EQ(shownSnack(there), "Failed to accept order: this order was already decided on another till.");
-    EXPECT_EQ(there.findChild<SnackBar*>()->tone(), SnackTone::danger);
+    EXPECT_EQ(there.findChild<SnackBar*>()->tone(), SnackBar::Tone::danger);
     EXPECT_TRUE(theirs->acceptButton()->isEnabled());
     EXPECT_EQ(stored(order).acceptedBy, "u1");
     EXPECT_TRUE(second.printer.printed.isEmpty());

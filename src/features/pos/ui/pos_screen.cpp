@@ -17,6 +17,7 @@
 #include "features/pos/model/till_line.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/ui/cart_flight.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/orders/online_order_banner.h"
 #include "features/pos/ui/products_grid.h"
@@ -424,7 +425,7 @@ void PosScreen::fly(const QString& label, const std::optional<QString>& category
     const PosTokens& tokens = PosTokensContext::of(this);
     const PaintedSwatch colours = category ? CategoryPaint::paint(&category->resolvedSwatch(), category->tone, tokens)
                                            : CategoryPaint::paint(nullptr, std::nullopt, tokens);
-    m_container.read(tillStandInsProvider).cartFlight(this, CartFlightLaunch{origin, label, colours, *target});
+    CartFlight::launch(this, m_container.read(clockProvider), CartFlightLaunch{origin, label, colours, *target});
 }
 
 // ---- lifecycle ----

@@ -22,7 +22,6 @@ TillStandIns TillStandIns::defaults()
 {
     return TillStandIns{
         .appUpdateBanner = [](ProviderContainer&) { return emptyBanner(QStringLiteral("AppUpdateBanner")); },
-        .cartFlight = [](QWidget*, const CartFlightLaunch&) {},
     };
 }
 

@@ -3,17 +3,14 @@
 // The till's parts that other work builds, in one place, each a plain stand-in until then:
 //
 //   AppUpdateBanner    the banner of a downloaded update
-//   CartFlight         the chip that flies from a tile to the cart
 //   LineDrawerScrim    the dimmed backdrop that carries the line drawer beside the cart
 //
 // The line drawer, order history and order payments pages are the payment screens' stand-ins
 // (`paymentStandInsProvider`); the till's app bar is the shell's, given by the pos module.
 
 #include "core/di/provider.h"
-#include "core/theme/swatch.h"
 
 #include <QPointer>
-#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -23,16 +20,8 @@ namespace brelvo {
 
 class ProviderContainer;
 
-struct CartFlightLaunch {
-    QRectF origin;  // window coordinates
-    QString label;
-    PaintedSwatch colours;
-    QRectF target;  // window coordinates
-};
-
 struct TillStandIns {
     std::function<QWidget*(ProviderContainer& container)> appUpdateBanner;
-    std::function<void(QWidget* screen, const CartFlightLaunch& flight)> cartFlight;
 
     static TillStandIns defaults();
 };

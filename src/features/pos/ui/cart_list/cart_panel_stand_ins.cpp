@@ -1,24 +1,8 @@
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
 
-#include "common_widgets/pos_icon.h"
 #include "core/theme/text_role.h"
 
 namespace brelvo {
-
-namespace {
-
-QToolButton* standInToolButton(PosIcon icon, const QString& name, const QString& tip)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(posIcon(icon));
-    button->setToolTip(tip);
-    button->setFixedSize(48, 48);
-    button->setEnabled(false);
-    return button;
-}
-
-}  // namespace
 
 CartListCustomerEdit::CartListCustomerEdit(const Cart& cart, bool locked, QWidget* parent) : QLabel(parent)
 {
@@ -34,26 +18,6 @@ void CartListCustomerEdit::setCart(const Cart& cart, bool locked)
     const QString name = cart.customer.value_or(QString()).trimmed();
     setText(name.isEmpty() ? QStringLiteral("Customer") : name);
     setEnabled(!locked);
-}
-
-QToolButton* cartTableControlStandIn()
-{
-    return standInToolButton(PosIcon::tab, QStringLiteral("cart-table-control"), QStringLiteral("Table"));
-}
-
-QToolButton* cartActionsMenuStandIn()
-{
-    return standInToolButton(PosIcon::menu, QStringLiteral("cart-actions-menu"), QStringLiteral("Actions"));
-}
-
-QWidget* cartFooterStandIn()
-{
-    auto* label = new QLabel(QStringLiteral("Totals and payments"));
-    label->setObjectName(QStringLiteral("cart-footer"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(48);
-    setTextTone(label, TextTone::muted);
-    return label;
 }
 
 }  // namespace brelvo

@@ -19,11 +19,4 @@ public:
     void setCart(const Cart& cart, bool locked);
 };
 
-// The table control and the actions menu of the header, disabled until they land.
-QToolButton* cartTableControlStandIn();
-QToolButton* cartActionsMenuStandIn();
-
-// The totals, payments and buttons below the lines.
-QWidget* cartFooterStandIn();
-
 }  // namespace brelvo

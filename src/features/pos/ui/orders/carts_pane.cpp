@@ -482,7 +482,7 @@ QCoro::Task<void> CartsPane::print(bool pickList)
     if (!alive || !failure)
         co_return;
     const QString list = pickList ? QStringLiteral("Pick list") : QStringLiteral("Delivery list");
-    SnackBar::showOn(this, list + QStringLiteral(" print failed: ") + ErrorLogger::errorText(failure), SnackTone::danger);
+    SnackBar::showOn(this, list + QStringLiteral(" print failed: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
 }
 
 }  // namespace brelvo

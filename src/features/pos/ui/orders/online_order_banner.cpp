@@ -2,8 +2,8 @@
 
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
-#include "common_widgets/snack_bar.h"
 #include "core/current_site.h"
+#include "core/theme/oklch.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/pending_online_orders_provider.h"
 #include "routing/area_go_from.h"
@@ -84,7 +84,9 @@ QSize OnlineOrderBanner::minimumSizeHint() const
 void OnlineOrderBanner::paintEvent(QPaintEvent*)
 {
     const PosTokens& tokens = PosTokensContext::of(this);
-    const QColor ink = readableTextOn(tokens.danger, tokens);
+    // Of the canvas and the ink, the one that reads better on the bar.
+    const QColor ink = contrastRatio(tokens.canvas, tokens.danger) >= contrastRatio(tokens.ink, tokens.danger) ? tokens.canvas
+                                                                                                      : tokens.ink;
     QPainter painter(this);
     painter.fillRect(rect(), tokens.danger);
     QFont bold = boldFont();

@@ -155,10 +155,10 @@ QCoro::Task<void> OnlineOrderAcceptBar::accept()
         co_return;
     if (failure)
         SnackBar::showOn(this, OrderAcceptanceService::failureText(OrderAcceptanceService::Decision::accept, failure),
-                         SnackTone::danger);
+                         SnackBar::Tone::danger);
     else
         SnackBar::showOn(this, OrderAcceptanceService::acceptedText(printFailure),
-                         printFailure ? SnackTone::warning : SnackTone::plain);
+                         printFailure ? SnackBar::Tone::warning : SnackBar::Tone::plain);
     setRunning(false);
 }
 
@@ -186,7 +186,7 @@ QCoro::Task<void> OnlineOrderAcceptBar::reject()
     if (failure) {
         // The confirmation and the reason stay for another try.
         SnackBar::showOn(this, OrderAcceptanceService::failureText(OrderAcceptanceService::Decision::reject, failure),
-                         SnackTone::danger);
+                         SnackBar::Tone::danger);
     } else {
         const QString text = QStringLiteral("Order rejected");
         QPointer<SnackBar> shown(SnackBar::showOn(this, text));
@@ -270,7 +270,7 @@ QCoro::Task<void> OnlineOrderFollowUpBar::advance()
         co_return;
     if (failure)
         SnackBar::showOn(this, OrderAcceptanceService::failureText(OrderAcceptanceService::Decision::advance, failure),
-                         SnackTone::danger);
+                         SnackBar::Tone::danger);
     else
         SnackBar::showOn(this, next == OrderStatus::completed ? QStringLiteral("Order complete")
                                                               : QStringLiteral("Order marked ready"));
