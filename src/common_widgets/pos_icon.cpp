@@ -105,6 +105,14 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::receipt: return 0xe8b0;
     case PosIcon::history: return 0xe889;
     case PosIcon::payments: return 0xef63;
+    case PosIcon::undo: return 0xe166;
+    case PosIcon::fiberNew: return 0xe05e;
+    case PosIcon::block: return 0xe14b;
+    case PosIcon::localShipping: return 0xe558;
+    case PosIcon::shoppingBag: return 0xf1cc;
+    case PosIcon::localMall: return 0xe54c;
+    case PosIcon::globe: return 0xe80b;
+    case PosIcon::skipNext: return 0xe044;
     }
     return 0;
 }

@@ -105,6 +105,14 @@ enum class PosIcon {
     receipt,
     history,
     payments,
+    undo,
+    fiberNew,
+    block,
+    localShipping,
+    shoppingBag,
+    localMall,
+    globe,
+    skipNext,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

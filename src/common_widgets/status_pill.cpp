@@ -26,6 +26,12 @@ StatusPill::StatusPill(StatusTone tone, const QString& label, std::optional<Stat
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+StatusPill::StatusPill(StatusTone tone, const QString& label, PosIcon glyph, QWidget* parent)
+    : QWidget(parent), m_tone(tone), m_label(label), m_glyph(glyph)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
 StatusIcon StatusPill::icon() const
 {
     return m_icon.value_or(recipeOf(m_tone).icon);
@@ -36,26 +42,42 @@ QFont StatusPill::labelFont() const
     return textFont(TextRole::statusLabel, font());
 }
 
+QSize StatusPill::sizeFor(const QString& label, const QFont& font)
+{
+    const QFontMetrics metrics(textFont(TextRole::statusLabel, font));
+    return {kPadX + kPillIcon + kPillGap + metrics.horizontalAdvance(label) + kPadX,
+            std::max(kPillIcon, metrics.height()) + 2 * kPadY};
+}
+
 QSize StatusPill::sizeHint() const
 {
-    const QFontMetrics metrics(labelFont());
-    return {kPadX + kPillIcon + kPillGap + metrics.horizontalAdvance(m_label) + kPadX,
-            std::max(kPillIcon, metrics.height()) + 2 * kPadY};
+    return sizeFor(m_label, font());
+}
+
+void StatusPill::paint(QPainter& painter, const QRectF& box, const StatusToneTokens& colours, const QString& label,
+                       const QFont& font, StatusIcon icon, std::optional<PosIcon> glyph)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.fill);
+    painter.drawRoundedRect(box, 12, 12);
+    const QRectF iconBox(box.left() + kPadX, box.top() + (box.height() - kPillIcon) / 2.0, kPillIcon, kPillIcon);
+    if (glyph)
+        paintPosIcon(painter, *glyph, iconBox, colours.text);
+    else
+        paintStatusIcon(painter, icon, iconBox, colours.text);
+    painter.setPen(colours.text);
+    painter.setFont(textFont(TextRole::statusLabel, font));
+    painter.drawText(QRectF(iconBox.right() + kPillGap, box.top(), box.right() - iconBox.right() - kPillGap, box.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, label);
+    painter.restore();
 }
 
 void StatusPill::paintEvent(QPaintEvent*)
 {
-    const auto colours = resolveStatusTone(m_tone, this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colours->fill);
-    painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    const QRectF iconBox(kPadX, (height() - kPillIcon) / 2.0, kPillIcon, kPillIcon);
-    paintStatusIcon(painter, icon(), iconBox, colours->text);
-    painter.setPen(colours->text);
-    painter.setFont(labelFont());
-    painter.drawText(QRectF(iconBox.right() + kPillGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    paint(painter, QRectF(rect()), *resolveStatusTone(m_tone, this), m_label, font(), icon(), m_glyph);
 }
 
 }  // namespace brelvo

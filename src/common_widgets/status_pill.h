@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common_widgets/pos_icon.h"
 #include "core/theme/status_tone.h"
 
 #include <QWidget>
+
+class QPainter;
 
 #include <optional>
 
@@ -17,10 +20,17 @@ class StatusPill : public QWidget {
 public:
     StatusPill(StatusTone tone, const QString& label, std::optional<StatusIcon> icon = std::nullopt,
                QWidget* parent = nullptr);
+    // With one of the icon font's glyphs in place of a status icon.
+    StatusPill(StatusTone tone, const QString& label, PosIcon glyph, QWidget* parent = nullptr);
     StatusTone tone() const { return m_tone; }
     QString label() const { return m_label; }
     StatusIcon icon() const;
     QSize sizeHint() const override;
+
+    // The same pill painted into `box`, for delegates that paint rows; `font` is the context's.
+    static QSize sizeFor(const QString& label, const QFont& font);
+    static void paint(QPainter& painter, const QRectF& box, const StatusToneTokens& colours, const QString& label,
+                      const QFont& font, StatusIcon icon, std::optional<PosIcon> glyph = std::nullopt);
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -31,6 +41,7 @@ private:
     StatusTone m_tone;
     QString m_label;
     std::optional<StatusIcon> m_icon;
+    std::optional<PosIcon> m_glyph;
 };
 
 }  // namespace brelvo

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/async/start_detached.h"
+#include "core/di/provider.h"
+
 #include <QCoro/QCoroTask>
 
 namespace brelvo {
@@ -10,5 +13,14 @@ class BeepSoundManager {
 public:
     static QCoro::Task<void> playBeep() { co_return; }
 };
+
+// The beep as screens that sound it on their own reach it, so a test can count the moments.
+class BeepSound {
+public:
+    virtual ~BeepSound() = default;
+    virtual void play() { startDetached(BeepSoundManager::playBeep()); }
+};
+
+inline const Provider<BeepSound> beepSoundProvider{[](Ref&) { return std::make_shared<BeepSound>(); }};
 
 }  // namespace brelvo

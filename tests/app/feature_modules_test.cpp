@@ -15,7 +15,7 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        cartsPage, tablesViewScreen, paymentsPage, cashupsPage, closeRegister,
+        tablesViewScreen, paymentsPage, cashupsPage, closeRegister,
         accountingPage, accountingSettingsPage, payrollScreen, rosterScreen, helpScreen,
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,

@@ -6,10 +6,13 @@
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/orders/carts_page.h"
 #include "features/pos/ui/pos_screen.h"
 #include "features/tables/services/table_flow.h"
+#include "layout/app_menu_button.h"
 #include "layout/router_view.h"
 #include "layout/till_app_bar.h"
+#include "routing/area_go_from.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -41,6 +44,13 @@ void registerPosScreens(ScreenRegistrar& registrar, ProviderContainer& container
         *from = screen;
         return screen;
     });
+    // "cart": the day's orders, on the filter its query names.
+    registrar.registerScreen(screens::cartsPage, [&container](const ScreenRequest& request, const RouteState&,
+                                                              QWidget* parent) -> QWidget* {
+        const OrdersFilter filter = OrdersFilters::fromWire(request.arguments.value(QStringLiteral("filter")).toString());
+        return new CartsPage(container, filter, [](QWidget* screen) { return AppMenuButton::leadingFor(screen); },
+                             parent);
+    });
 }
 
 }  // namespace
@@ -57,6 +67,10 @@ const FeatureModule posModule{
     },
     // The payment page shows the till's own cart panel.
     .addOverrides = [](std::vector<Override>& overrides) {
+        // The till's banner and bars go to other routes of the area with a query.
+        overrides.push_back(areaGoFromProvider.overrideWithValue(
+            AreaGoFrom([](const QWidget* context, const QString& name, const PathParameters& path,
+                          const QueryParameters& query) { goInArea(context, name, path, query); })));
         overrides.push_back(paymentStandInsProvider.overrideWith([](Ref& ref) {
             PaymentStandIns standIns = PaymentStandIns::defaults();
             standIns.afterSaleFinished = [&container = ref.container()](QWidget*, Cart cart, bool paid) {

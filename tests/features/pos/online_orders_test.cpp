@@ -1,8 +1,4 @@
-#include "local_cloud.h"
-#include "queue_over_cut_cloud.h"
-#include "quiet_cart_printer.h"
-#include "run_task.h"
-#include "tcp_listener.h"
+#include "online_till.h"
 
 #include "core/clock_provider.h"
 #include "core/cloud_table.h"
@@ -28,89 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Prints each docket it is asked for on a loopback printer and remembers the orders.
-class LoopbackDocketPrinter : public test::QuietCartPrinter {
-public:
-    QCoro::Task<void> printDocket(Cart cart, bool, DocketPrint) override
-    {
-        printed.append(cart.id);
-        if (failWith)
-            throw AppException(*failWith);
-        EscPosPrinter printer(PrintPaper::mm80);
-        const PrintConnectResult connected = co_await printer.connect(QStringLiteral("127.0.0.1"), listener.port());
-        if (!connected.success)
-            throw AppException(QStringLiteral("Print failed with: ") + connected.message());
-        printer.text(QStringLiteral("DOCKET ") + cart.invoiceReference());
-        printer.cut();
-        co_await printer.disconnect(0);
-    }
-    test::RecordingTcpListener listener;
-    QStringList printed;
-    std::optional<QString> failWith;
-};
-
-class RecordingStockPosting : public StockPostingService {
-public:
-    QCoro::Task<void> onCartPersisted(Cart) override { co_return; }
-    QCoro::Task<void> postSale(Cart cart) override
-    {
-        posted.append(cart.id);
-        co_return;
-    }
-    QStringList posted;
-};
-
-Site selfOrderShop(bool selfOrder, bool autoPrint = true)
-{
-    Site site;
-    site.id = QStringLiteral("A");
-    site.accountId = QStringLiteral("acc");
-    site.name = QStringLiteral("Harbour Cafe");
-    site.enabledFeatures.removeAll(SiteFeature::selfOrder);
-    if (selfOrder)
-        site.enabledFeatures.append(SiteFeature::selfOrder);
-    site.settings.autoPrintOnlineOrders = autoPrint;
-    return site;
-}
-
-// One till of site A against DynamoDB Local: its own device, printer and stock posting.
-struct Till : test::QueueOverCutCloud {
-    explicit Till(test::TestTable& shared, test::FakeClock& clock, const QString& user = QStringLiteral("u1"))
-    {
-        std::vector<Override> overrides{
-            clockProvider.overrideWith([&clock](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
-            localEventLogProvider.overrideWithValue(log),
-            currentUserProvider.overrideWithValue(std::optional<AppUser>()),
-            ordersLocalCacheProvider.overrideWith(
-                [this, &clock](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
-            currentCartLocalRepositoryProvider.overrideWith(
-                [this, &clock](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
-            currentSiteProvider.overrideWith(
-                [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(site); }),
-            cartPrinterServiceProvider.overrideWithValue(std::shared_ptr<CartPrinterService>(&printer, [](auto*) {})),
-            stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(&stock, [](auto*) {})),
-            dynamoServiceProvider.overrideWith([&shared](Ref&) {
-                const QString name = shared.name();
-                return DynamoService(test::localDynamoClient(shared.endpoint()), [name] { return name; });
-            })};
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
-        if (!user.isEmpty())
-            container->read(currentUserIdProvider.notifier()).set(user);
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
-        kept = container->listen(currentSiteProvider, [](const auto&) {});
-        test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); });
-    }
-    ~Till() { container.reset(); }
-    OrderAcceptanceService& orders() { return container->read(orderAcceptanceServiceProvider); }
-    CartsRemoteRepository& cloud() { return container->read(cartsRemoteRepositoryProvider); }
-
-    Site site = selfOrderShop(true);
-    LoopbackDocketPrinter printer;
-    RecordingStockPosting stock;
-    std::unique_ptr<ProviderContainer> container;
-    ProviderSubscription kept;
-};
+using test::OnlineTill;
+using test::selfOrderShop;
 
 class OnlineOrders : public testing::Test {
 protected:
@@ -130,7 +45,7 @@ protected:
 
     test::TestTable table;
     test::FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 30), QTimeZone("Pacific/Auckland"))};
-    Till till{table, clock};
+    OnlineTill till{table, clock};
 };
 
 TEST_F(OnlineOrders, AcceptingStampsTheOrderPostsItsStockAndPrintsItsDocket)
@@ -156,7 +71,7 @@ TEST_F(OnlineOrders, AcceptingStampsTheOrderPostsItsStockAndPrintsItsDocket)
 
 TEST_F(OnlineOrders, AFailedDocketLeavesTheOrderAcceptedAndAnUnsignedTillStampsNoOne)
 {
-    Till unsigned_{table, clock, QString()};
+    OnlineTill unsigned_{table, clock, QString()};
     const Cart order = webOrder("WEBORDR2");
     unsigned_.printer.failWith = QStringLiteral("Print failed with: Kitchen: Error. Printer connection timeout");
     const std::optional<QString> printFailure = test::runTask(unsigned_.orders().accept(order));
@@ -176,7 +91,7 @@ TEST_F(OnlineOrders, AFailedDocketLeavesTheOrderAcceptedAndAnUnsignedTillStampsN
 
 TEST_F(OnlineOrders, OfTwoTillsAcceptingOneOrderOnlyTheFirstPrintsAndPostsStock)
 {
-    Till second{table, clock, QStringLiteral("u2")};
+    OnlineTill second{table, clock, QStringLiteral("u2")};
     const Cart order = webOrder("WEBORDR4");
     EXPECT_EQ(test::runTask(till.orders().accept(order)), std::nullopt);
 

@@ -3,6 +3,7 @@
 #include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/current_site.h"
+#include "features/pos/model/orders_filter.h"
 #include "features/pos/services/carts_list_providers.h"
 #include "utils/date_extensions.h"
 
@@ -12,7 +13,7 @@ QList<Cart> waitingOnlineOrders(const QList<Cart>& orders)
 {
     QList<Cart> waiting;
     for (const Cart& order : orders)
-        if (order.source == OrderSource::online && order.status == OrderStatus::submitted)
+        if (isPendingOnlineOrder(order))
             waiting.append(order);
     return waiting;
 }

@@ -3,7 +3,6 @@
 #include "common_widgets/barcode_scanner_widget.h"
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/pos_tokens_context.h"
-#include "common_widgets/scrolling_side_panel.h"
 #include "common_widgets/snack_bar.h"
 #include "core/clock_provider.h"
 #include "core/current_site.h"
@@ -20,7 +19,9 @@
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart_flight.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/orders/online_order_banner.h"
 #include "features/pos/ui/products_grid.h"
+#include "features/pos/ui/side_panel_pages.h"
 #include "features/pos/ui/till_stand_ins.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/tables/services/shop_has_tables_provider.h"
@@ -29,7 +30,6 @@
 #include "utils/id_gen.h"
 
 #include <QDebug>
-#include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -143,7 +143,7 @@ PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, 
     column->setSpacing(0);
     if (m_appBar)
         column->addWidget(m_appBar);
-    column->addWidget(standIns.onlineOrderBanner(container));
+    column->addWidget(new OnlineOrderBanner(container));
     column->addWidget(standIns.appUpdateBanner(container));
     column->addWidget(m_page, 1);
 
@@ -340,21 +340,7 @@ void PosScreen::showList()
 
 void PosScreen::setPanelPage(SidePanelRoute route, QWidget* page)
 {
-    if (!page) {
-        if (route == SidePanelRoute::history) {
-            auto* none = new QLabel(QStringLiteral("No cart selected"));
-            none->setAlignment(Qt::AlignCenter);
-            page = new ScrollingSidePanel({{nullptr, 1}, {none, 0}, {nullptr, 1}});
-        } else {
-            page = new QWidget;
-        }
-    }
-    const int index = static_cast<int>(route);
-    QWidget* old = m_panel->widget(index);
-    m_panel->insertWidget(index, page);
-    m_panel->removeWidget(old);
-    old->deleteLater();
-    m_panel->setCurrentIndex(static_cast<int>(m_route));
+    setSidePanelPage(*m_panel, route, page, m_route);
 }
 
 // The drawer follows the open line and the window's width: beside the cart from 600 wide, else
@@ -463,10 +449,7 @@ void PosScreen::showCart(const std::optional<Cart>& cart)
     // Only a cart that arrives later closes the line the screen was opened on.
     if (!m_openLine || !m_started)
         return;
-    const bool stillThere = cart && std::any_of(cart->items.begin(), cart->items.end(), [this](const CartItem& item) {
-                                return item.id == m_openLine->id;
-                            });
-    if (!stillThere)
+    if (!cartHoldsLine(cart, *m_openLine))
         closeLine();
 }
 

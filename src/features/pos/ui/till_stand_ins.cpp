@@ -21,7 +21,6 @@ QWidget* emptyBanner(const QString& name)
 TillStandIns TillStandIns::defaults()
 {
     return TillStandIns{
-        .onlineOrderBanner = [](ProviderContainer&) { return emptyBanner(QStringLiteral("OnlineOrderBanner")); },
         .appUpdateBanner = [](ProviderContainer&) { return emptyBanner(QStringLiteral("AppUpdateBanner")); },
     };
 }

@@ -2,7 +2,6 @@
 
 // The till's parts that other work builds, in one place, each a plain stand-in until then:
 //
-//   OnlineOrderBanner  the banner of new online orders
 //   AppUpdateBanner    the banner of a downloaded update
 //   LineDrawerScrim    the dimmed backdrop that carries the line drawer beside the cart
 //
@@ -22,7 +21,6 @@ namespace brelvo {
 class ProviderContainer;
 
 struct TillStandIns {
-    std::function<QWidget*(ProviderContainer& container)> onlineOrderBanner;
     std::function<QWidget*(ProviderContainer& container)> appUpdateBanner;
 
     static TillStandIns defaults();

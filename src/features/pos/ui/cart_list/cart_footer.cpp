@@ -16,6 +16,7 @@
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/pos/ui/cart_list/cart_totals_look.h"
+#include "features/pos/ui/orders/online_order_bars.h"
 #include "features/tables/services/shop_has_tables_provider.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
@@ -49,6 +50,15 @@ QPushButton* cartAddButton(const QString& name, const QString& text, std::functi
     button->setMinimumHeight(40);
     QObject::connect(button, &QPushButton::clicked, button, std::move(onPress));
     return button;
+}
+
+// The bars line up with the Send row; hidden, a bar's row takes no room.
+QHBoxLayout* inFooterMargins(QWidget* bar)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(12, 0, 8, 0);
+    row->addWidget(bar);
+    return row;
 }
 
 QToolButton* compactIconButton(const QString& name, PosIcon icon, const QString& tip, int size)
@@ -181,6 +191,10 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_acceptGap = new QWidget;
     m_acceptGap->setFixedHeight(12);
     m_column->addWidget(m_acceptGap);
+    // The web order's bars are made once: a decision that changes the order still reports.
+    m_acceptBar = new OnlineOrderAcceptBar(container, Cart{});
+    m_acceptBar->hide();
+    m_column->addLayout(inFooterMargins(m_acceptBar));
 
     m_sendRow = new QWidget;
     auto* buttons = new QHBoxLayout(m_sendRow);
@@ -209,6 +223,8 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
             [this] { m_printMenu->popup(m_print->mapToGlobal(QPoint(0, m_print->height()))); });
     buttons->addWidget(m_print);
     m_column->addWidget(m_sendRow);
+    m_followUpBar = new OnlineOrderFollowUpBar(container, Cart{});
+    m_column->addLayout(inFooterMargins(m_followUpBar));
 
     const auto redrawOn = [this](const auto&) { redraw(); };
     m_consumer.watch(siteHasLiveOfferProvider, redrawOn);
@@ -299,24 +315,10 @@ void CartFooter::redraw()
         m_pay->setOnPressed([this] { m_commands.pay(); });
     else
         m_pay->setOnPressed({});
-    // The bars are the orders list's; they are made again for every value of the cart.
-    m_acceptBar = replaceBar(m_acceptBar, accepting ? onlineOrderBarStandIn(cart, true) : nullptr,
-                             m_column->indexOf(m_acceptGap) + 1);
-    m_followUpBar = replaceBar(m_followUpBar, accepting ? nullptr : onlineOrderBarStandIn(cart, false),
-                               m_column->indexOf(m_sendRow) + 1);
-}
-
-QWidget* CartFooter::replaceBar(QWidget* old, QWidget* now, int index)
-{
-    if (old) {
-        m_column->removeWidget(old);
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    if (now)
-        m_column->insertWidget(index, now);
-    return now;
+    // One of each bar, updated in place, so a bar's own notice outlives the change it made.
+    m_acceptBar->setCart(cart);
+    m_acceptBar->setVisible(accepting);
+    m_followUpBar->setCart(cart);
 }
 
 void CartFooter::fillTotals(const Cart& cart)

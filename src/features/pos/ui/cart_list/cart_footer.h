@@ -25,6 +25,8 @@ namespace brelvo {
 class CartCommands;
 class CartNoteField;
 class Clock;
+class OnlineOrderAcceptBar;
+class OnlineOrderFollowUpBar;
 class PrimaryButton;
 
 class CartFooter : public QWidget {
@@ -55,7 +57,6 @@ private:
     void fillTotals(const Cart& cart);
     void fillPayments(QWidget* box, const QList<CartPayment>& payments, bool withDivider);
     void fillPrintMenu();
-    QWidget* replaceBar(QWidget* old, QWidget* now, int index);
 
     ProviderContainer& m_container;
     Clock& m_clock;
@@ -75,13 +76,13 @@ private:
     QWidget* m_pendingBox;
     QWidget* m_paymentsBox;
     QWidget* m_acceptGap;
-    QWidget* m_acceptBar = nullptr;
+    OnlineOrderAcceptBar* m_acceptBar;
     QWidget* m_sendRow;
     QPushButton* m_send;
     PrimaryButton* m_pay;
     QToolButton* m_print;
     QMenu* m_printMenu;
-    QWidget* m_followUpBar = nullptr;
+    OnlineOrderFollowUpBar* m_followUpBar;
 
     QString m_pendingCartId;
     QList<CartPayment> m_pending;

@@ -25,6 +25,7 @@
 #include "features/pos/ui/cart_list/cart_note_field.h"
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
+#include "features/pos/ui/orders/order_fulfilment_card.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
@@ -158,7 +159,8 @@ public:
                 m_screen.m_inputs.onOpenHistory(m_cart->id);
         });
         column->addWidget(m_history);
-        column->addWidget(new OrderFulfilmentCard);
+        m_fulfilment = new OrderFulfilmentCard(m_screen.m_clock.timeZone());
+        column->addWidget(m_fulfilment);
 
         CartLineTile::Actions actions{
             .onTap = [this](const CartItem& line) {
@@ -205,6 +207,7 @@ public:
         m_customer->setCart(cart, container.read(isCartScreenLockedProvider));
         m_layby->setVisible(cart.laybyId.has_value());
         m_history->setStarted(cartStartedText(cart, m_screen.m_clock.timeZone()));
+        m_fulfilment->setCart(cart);
         const bool readOnly = container.read(isCartReadOnlyProvider);
         m_lines->setLines(lineLooks(cart), m_screen.m_leaving, readOnly);
         m_actions->setCart(cart, readOnly);
@@ -297,6 +300,7 @@ private:
     CartListCustomerEdit* m_customer;
     CartLaybyBadge* m_layby;
     CartHistoryLink* m_history;
+    OrderFulfilmentCard* m_fulfilment;
     CartLinesArea* m_lines;
     CartActionsMenu* m_actions;
     CartFooter* m_footer;

@@ -20,18 +20,4 @@ void CartListCustomerEdit::setCart(const Cart& cart, bool locked)
     setEnabled(!locked);
 }
 
-OrderFulfilmentCard::OrderFulfilmentCard(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("OrderFulfilmentCard"));
-    setFixedHeight(0);
-}
-
-QWidget* onlineOrderBarStandIn(const Cart&, bool accepting)
-{
-    auto* bar = new QWidget;
-    bar->setObjectName(accepting ? QStringLiteral("OnlineOrderAcceptBar") : QStringLiteral("OnlineOrderFollowUpBar"));
-    bar->setFixedHeight(0);
-    return bar;
-}
-
 }  // namespace brelvo

@@ -19,15 +19,4 @@ public:
     void setCart(const Cart& cart, bool locked);
 };
 
-// The channel, status and pickup, delivery or table details of an order; nothing for now.
-class OrderFulfilmentCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit OrderFulfilmentCard(QWidget* parent = nullptr);
-};
-
-// The bar under an online order's totals: accepting or rejecting one still submitted
-// (`accepting`), else following it up. Takes no space for now.
-QWidget* onlineOrderBarStandIn(const Cart& cart, bool accepting);
-
 }  // namespace brelvo
