@@ -94,6 +94,10 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::verified: return 0xef76;
     case PosIcon::store: return 0xe8d1;
     case PosIcon::gridOn: return 0xe3ec;
+    case PosIcon::tag: return 0xe892;
+    case PosIcon::tagOutline: return 0xe893;
+    case PosIcon::arrowUpward: return 0xe5d8;
+    case PosIcon::arrowDownward: return 0xe5db;
     }
     return 0;
 }

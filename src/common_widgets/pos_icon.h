@@ -94,6 +94,10 @@ enum class PosIcon {
     verified,
     store,
     gridOn,
+    tag,
+    tagOutline,
+    arrowUpward,
+    arrowDownward,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";
