@@ -98,6 +98,17 @@ enum class PosIcon {
     tagOutline,
     arrowUpward,
     arrowDownward,
+    tableRestaurant,
+    addShoppingCart,
+    arrowDropDown,
+    send,
+    replay,
+    openInNew,
+    moreVert,
+    lockOpen,
+    receipt,
+    history,
+    payments,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";
