@@ -109,6 +109,7 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::receipt: return 0xe8b0;
     case PosIcon::history: return 0xe889;
     case PosIcon::payments: return 0xef63;
+    case PosIcon::description: return 0xe873;
     }
     return 0;
 }

@@ -109,6 +109,7 @@ enum class PosIcon {
     receipt,
     history,
     payments,
+    description,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

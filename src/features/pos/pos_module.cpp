@@ -7,6 +7,7 @@
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/line_drawer/cart_line_drawer.h"
 #include "features/pos/ui/options/mod_button.h"
 #include "features/pos/ui/options/option_editor_dialog.h"
 #include "features/pos/ui/pos_screen.h"
@@ -71,6 +72,20 @@ const FeatureModule posModule{
                                                          .onOpenHistory = std::move(actions.onOpenHistory),
                                                          .onShowPayments = std::move(actions.onOpenPayments),
                                                      });
+            };
+            // The payment page shows a tapped line in the till's own drawer, as a page.
+            standIns.cartLineDrawer = [&container = ref.container()](CartItem item, std::function<void()> onClose) -> QWidget* {
+                auto from = std::make_shared<QPointer<QWidget>>();
+                AreaGo go = [from](const QString& name, const QMap<QString, QString>& pathParameters) {
+                    if (*from)
+                        goInArea(from->data(), name, pathParameters);
+                };
+                auto* drawer = new CartLineDrawer(container, CartLineDrawerInputs{.item = std::move(item),
+                                                                                  .onClose = std::move(onClose),
+                                                                                  .presentation = DrawerPresentation::page,
+                                                                                  .go = std::move(go)});
+                *from = drawer;
+                return drawer;
             };
             return standIns;
         }));
