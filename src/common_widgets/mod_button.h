@@ -14,11 +14,22 @@
 
 namespace brelvo {
 
+// What one tap or typed amount changed. `previousValue` is the value set before (or the tapped
+// one when none was), `newValue` none when the tap cleared it; for an amount option both are
+// the option's id and `amount` is what was typed (none when empty or not a number).
+struct ModButtonValChange {
+    QString previousValue;
+    std::optional<QString> newValue;
+    std::optional<double> amount;
+
+    bool operator==(const ModButtonValChange&) const = default;
+};
+
 struct ModButtonArgs {
     ProductOption option;
-    std::optional<QList<ProductOption>> selectedOptions;
-    std::optional<double> price;
-    std::function<void(const ProductOption&)> onOptionChanged;
+    std::optional<QList<ProductOption>> selectedOptions;   // only their ids are read
+    std::optional<double> price;                           // first amount of an amount option
+    std::function<void(const ModButtonValChange&)> onOptionChanged;
     bool readOnly = false;
     bool showEdit = false;
     std::function<void()> onEdit;

@@ -94,6 +94,10 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::verified: return 0xef76;
     case PosIcon::store: return 0xe8d1;
     case PosIcon::gridOn: return 0xe3ec;
+    case PosIcon::tag: return 0xe892;
+    case PosIcon::tagOutline: return 0xe893;
+    case PosIcon::arrowUpward: return 0xe5d8;
+    case PosIcon::arrowDownward: return 0xe5db;
     case PosIcon::tableRestaurant: return 0xeac6;
     case PosIcon::addShoppingCart: return 0xe854;
     case PosIcon::arrowDropDown: return 0xe5c5;
@@ -113,6 +117,7 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::localMall: return 0xe54c;
     case PosIcon::globe: return 0xe80b;
     case PosIcon::skipNext: return 0xe044;
+    case PosIcon::description: return 0xe873;
     }
     return 0;
 }

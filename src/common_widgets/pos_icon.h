@@ -94,6 +94,10 @@ enum class PosIcon {
     verified,
     store,
     gridOn,
+    tag,
+    tagOutline,
+    arrowUpward,
+    arrowDownward,
     tableRestaurant,
     addShoppingCart,
     arrowDropDown,
@@ -113,6 +117,7 @@ enum class PosIcon {
     localMall,
     globe,
     skipNext,
+    description,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common_widgets/mod_button.h"
 #include "core/di/provider_container.h"
 #include "features/products/model/product.h"
 
@@ -18,7 +19,7 @@ struct ProductOptionsDisplayFields {
     std::optional<double> price;
     bool readOnly = false;
     bool editable = false;
-    std::function<void(const ProductOption&)> onOptionChanged;
+    std::function<void(const ModButtonValChange&)> onOptionChanged;
     // The product's whole new option list after any change made here; empty: no editing.
     std::function<void(const QList<ProductOption>&)> onOptionsChanged;
     std::function<QWidget*(QWidget* parent)> icon;   // drawn centred behind the buttons

@@ -1,4 +1,5 @@
 #include "core/di/notifier_provider.h"
+#include "core/di/notifier_provider_family.h"
 #include "core/di/provider_family.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,36 @@ TEST(ProviderContainer, EqualReportsTellStateListenersEachTimeAndDerivedWatchers
     EXPECT_EQ(stateNotices, 3);
     EXPECT_EQ(flagNotices, (std::vector<std::pair<bool, bool>>{{true, false}}));
     EXPECT_FALSE(container.read(onlineProvider));
+}
+
+class TallyNotifier : public Notifier<int> {
+public:
+    void add(int by) { setState(state() + by); }
+
+protected:
+    int build(Ref&) override { return 0; }
+};
+
+const NotifierProviderFamily<TallyNotifier, QString> tallyProvider{AutoDispose};
+
+TEST(ProviderContainer, NotifierFamilyKeepsOneStatePerArgumentWhileListenedTo)
+{
+    ProviderContainer container;
+    std::vector<int> heard;
+    auto till = container.listen(tallyProvider("till"), [&](int now) { heard.push_back(now); });
+    auto bar = container.listen(tallyProvider("bar"), [](int) {});
+    container.read(tallyProvider("till").notifier()).add(2);
+    container.read(tallyProvider(QStringLiteral("till")).notifier()).add(3);
+    container.read(tallyProvider("bar").notifier()).add(1);
+    EXPECT_EQ(container.read(tallyProvider("till")), 5);
+    EXPECT_EQ(container.read(tallyProvider("bar")), 1);
+    EXPECT_EQ(heard, (std::vector<int>{2, 5}));
+
+    till.close();
+    EXPECT_FALSE(container.exists(tallyProvider("till")));
+    EXPECT_EQ(container.read(tallyProvider("bar")), 1);
+    auto again = container.listen(tallyProvider("till"), [](int) {});
+    EXPECT_EQ(container.read(tallyProvider("till")), 0);
 }
 
 TEST(ProviderContainer, NotifierOverrideStartsFromTheGivenState)

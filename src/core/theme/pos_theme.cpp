@@ -93,6 +93,8 @@ QFrame[frameShape="4"], QFrame[frameShape="5"] { background: @rule; border: none
 QMenu[rows="touch"]::item { height: @touchRowHeight; padding: 0 24px 0 8px; }
 QMenu[rows="touch"]::icon { padding-left: 16px; }
 QPushButton[variant="barText"] { background: transparent; color: @barInk; border: none; margin: 0 16px; padding: 0 8px; }
+QPushButton[tone="danger"] { background: @danger; color: @onAccent; }
+QPushButton[variant="text"][tone="danger"] { background: transparent; color: @danger; }
 QPushButton[variant="pill"] { background: @accentWash; color: @accent; border: 2px solid @accent; border-radius: 20px; padding: 8px 16px; margin: 4px 5px; }
 QScrollArea[clear="true"], QScrollArea[clear="true"] > QWidget > QWidget { background: transparent; }
 QLineEdit[hiddenEntry="true"] { background: transparent; border: none; color: transparent; selection-background-color: transparent; selection-color: transparent; }

@@ -1,11 +1,15 @@
 #include "features/pos/pos_module.h"
 
+#include "core/clock_provider.h"
 #include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/line_drawer/cart_line_drawer.h"
+#include "features/pos/ui/options/mod_button.h"
+#include "features/pos/ui/options/option_editor_dialog.h"
 #include "features/pos/ui/orders/carts_page.h"
 #include "features/pos/ui/pos_screen.h"
 #include "features/tables/services/table_flow.h"
@@ -83,7 +87,35 @@ const FeatureModule posModule{
                                                          .onShowPayments = std::move(actions.onOpenPayments),
                                                      });
             };
+            // The payment page shows a tapped line in the till's own drawer, as a page.
+            standIns.cartLineDrawer = [&container = ref.container()](CartItem item, std::function<void()> onClose) -> QWidget* {
+                auto from = std::make_shared<QPointer<QWidget>>();
+                AreaGo go = [from](const QString& name, const QMap<QString, QString>& pathParameters) {
+                    if (*from)
+                        goInArea(from->data(), name, pathParameters);
+                };
+                auto* drawer = new CartLineDrawer(container, CartLineDrawerInputs{.item = std::move(item),
+                                                                                  .onClose = std::move(onClose),
+                                                                                  .presentation = DrawerPresentation::page,
+                                                                                  .go = std::move(go)});
+                *from = drawer;
+                return drawer;
+            };
             return standIns;
+        }));
+        // Every options display draws and edits a product's options with the till's own controls.
+        overrides.push_back(modButtonFactoryProvider.overrideWith([](Ref& ref) {
+            return std::shared_ptr<ModButtonFactory>(std::make_shared<TillModButtons>(ref.container()));
+        }));
+        overrides.push_back(editOptionDialogFactoryProvider.overrideWith([](Ref& ref) {
+            return std::shared_ptr<EditOptionDialogFactory>(std::make_shared<TillOptionEditorDialogs>(
+                ref.read(clockProvider), [](QWidget* context) -> OptionEditorGo {
+                    QPointer<QWidget> from = context;
+                    return [from](const QString& name, const QMap<QString, QString>& pathParameters) {
+                        if (from)
+                            goInArea(from.data(), name, pathParameters);
+                    };
+                }));
         }));
     },
     // Right after the signed-in user: the current cart is read and its events are raised from then on.

@@ -18,6 +18,7 @@
 #include "features/pos/services/products_grid_state.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/cart_flight.h"
+#include "features/pos/ui/options/mod_button.h"
 #include "features/pos/ui/pos_screen.h"
 #include "features/pos/ui/product_button.h"
 #include "features/pos/ui/products_grid.h"
@@ -142,6 +143,10 @@ struct TillCatalogue {
                 }),
             productFutureProvider.overrideWith(
                 [this](Ref&, const QString& key) -> QCoro::Task<std::optional<Product>> { co_return find(key); }),
+            // The drawer draws the options with the till's own option buttons.
+            modButtonFactoryProvider.overrideWith([](Ref& ref) {
+                return std::shared_ptr<ModButtonFactory>(std::make_shared<TillModButtons>(ref.container()));
+            }),
         };
     }
 };

@@ -19,6 +19,7 @@
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart_flight.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/line_drawer/cart_line_drawer.h"
 #include "features/pos/ui/orders/online_order_banner.h"
 #include "features/pos/ui/products_grid.h"
 #include "features/pos/ui/side_panel_pages.h"
@@ -362,8 +363,19 @@ void PosScreen::placeDrawer()
     setPanelPage(SidePanelRoute::item, nullptr);
     if (!presentation)
         return;
-    const CartItem line = m_openLine ? *m_openLine : CartItem{.productId = m_newLineProduct};
-    QWidget* drawer = m_container.read(paymentStandInsProvider).cartLineDrawer(line, [this] { closeLine(); });
+    auto* drawer = new CartLineDrawer(
+        m_container, CartLineDrawerInputs{
+                         .productId = m_newLineProduct,
+                         .item = m_openLine,
+                         .onClose = [this] { closeLine(); },
+                         .presentation = *presentation,
+                         .onAdded =
+                             [this](const CartItem& line, const QRect& button) {
+                                 const QRectF origin(window()->mapFromGlobal(button.topLeft()), button.size());
+                                 fly(line.name.value_or(QString()), line.categoryId, origin);
+                             },
+                         .go = m_go,
+                     });
     drawer->setObjectName(QStringLiteral("line-")
                           + (m_openLine ? m_openLine->id.value_or(QString()) : *m_newLineProduct));
     if (*presentation == DrawerPresentation::beside)

@@ -1,7 +1,17 @@
 #include "features/pos/ui/till_stand_ins.h"
 
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/reduced_motion.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace brelvo {
 
@@ -25,36 +35,190 @@ TillStandIns TillStandIns::defaults()
     };
 }
 
+// A drawer on its way in or out: how far it has come (1: in place).
+struct LineDrawerScrim::Moving {
+    QPointer<QWidget> drawer;
+    bool coming = true;
+    double progress = 0;
+    QVariantAnimation* animation = nullptr;
+};
+
 LineDrawerScrim::LineDrawerScrim(std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent), m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("LineDrawerScrim"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
+}
+
+LineDrawerScrim::~LineDrawerScrim()
+{
+    for (const auto& moving : m_moving)
+        if (moving->animation)
+            moving->animation->stop();
 }
 
 void LineDrawerScrim::setDrawer(QWidget* drawer)
 {
     if (m_drawer == drawer)
         return;
-    if (m_drawer)
-        m_drawer->deleteLater();
+    if (m_drawer) {
+        m_drawer->removeEventFilter(this);
+        animate(m_drawer, false);
+    }
     m_drawer = drawer;
+    setAttribute(Qt::WA_TransparentForMouseEvents, drawer == nullptr);
     if (drawer) {
         drawer->setParent(this);
-        drawer->setAutoFillBackground(true);
-        drawer->show();
-        place();
+        drawer->installEventFilter(this);
         show();
         raise();
-    } else {
-        hide();
+        drawer->show();
+        place();
+        animate(drawer, true);
     }
+    setDimTarget(drawer ? 1 : 0);
+}
+
+void LineDrawerScrim::setDimTarget(double target)
+{
+    if (m_dimming) {
+        m_dimming->stop();
+        m_dimming->deleteLater();
+        m_dimming = nullptr;
+    }
+    const auto settled = [this] {
+        if (m_dim == 0 && !m_drawer && m_moving.empty())
+            hide();
+        update();
+    };
+    if (ReducedMotion::requested() || !isVisible()) {
+        m_dim = target;
+        settled();
+        return;
+    }
+    m_dimming = new QVariantAnimation(this);
+    m_dimming->setDuration(transitionMs);
+    m_dimming->setStartValue(m_dim);
+    m_dimming->setEndValue(target);
+    connect(m_dimming, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_dim = value.toDouble();
+        update();
+    });
+    connect(m_dimming, &QVariantAnimation::finished, this, settled);
+    m_dimming->start();
+}
+
+void LineDrawerScrim::animate(QWidget* drawer, bool coming)
+{
+    auto moving = std::make_unique<Moving>();
+    moving->drawer = drawer;
+    moving->coming = coming;
+    moving->progress = coming ? 0 : 1;
+    Moving* state = moving.get();
+    const auto finish = [this, state] {
+        QWidget* drawer = state->drawer;
+        const bool coming = state->coming;
+        const auto found = std::find_if(m_moving.begin(), m_moving.end(),
+                                        [state](const std::unique_ptr<Moving>& m) { return m.get() == state; });
+        if (found != m_moving.end()) {
+            (*found)->animation->deleteLater();
+            m_moving.erase(found);
+        }
+        if (drawer) {
+            drawer->setGraphicsEffect(nullptr);
+            if (!coming)
+                drawer->deleteLater();
+        }
+        if (!m_drawer && m_dim == 0 && m_moving.empty())
+            hide();
+        place();
+        update();
+    };
+    state->animation = new QVariantAnimation(this);
+    m_moving.push_back(std::move(moving));
+    if (ReducedMotion::requested() || !isVisible()) {
+        finish();
+        return;
+    }
+    auto* fade = new QGraphicsOpacityEffect(drawer);
+    fade->setOpacity(coming ? 0 : 1);
+    drawer->setGraphicsEffect(fade);
+    state->animation->setDuration(transitionMs);
+    state->animation->setEasingCurve(coming ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    state->animation->setStartValue(coming ? 0.0 : 1.0);
+    state->animation->setEndValue(coming ? 1.0 : 0.0);
+    connect(state->animation, &QVariantAnimation::valueChanged, this, [this, state](const QVariant& value) {
+        state->progress = value.toDouble();
+        if (state->drawer) {
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(state->drawer->graphicsEffect()))
+                effect->setOpacity(state->progress);
+        }
+        place();
+        update();
+    });
+    connect(state->animation, &QVariantAnimation::finished, this, finish);
+    state->animation->start();
+}
+
+QRect LineDrawerScrim::slotFor(const QWidget* drawer) const
+{
+    const int width = std::min(drawer->minimumWidth() > 0 ? drawer->minimumWidth() : drawer->sizeHint().width(),
+                               std::max(0, this->width() - margin - rightMargin));
+    const int available = std::max(0, height() - 2 * margin);
+    const int wanted = drawer->hasHeightForWidth() ? drawer->heightForWidth(width) : drawer->sizeHint().height();
+    const int height = std::min(wanted > 0 ? wanted : available, available);
+    return QRect(this->width() - rightMargin - width, (this->height() - height) / 2, width, height);
+}
+
+void LineDrawerScrim::place()
+{
+    for (const auto& moving : m_moving) {
+        if (!moving->drawer)
+            continue;
+        QRect slot = slotFor(moving->drawer);
+        slot.translate(int(std::round((1 - moving->progress) * 0.04 * slot.width())), 0);
+        moving->drawer->setGeometry(slot);
+    }
+    if (m_drawer && std::none_of(m_moving.begin(), m_moving.end(),
+                                 [this](const std::unique_ptr<Moving>& m) { return m->drawer == m_drawer; }))
+        m_drawer->setGeometry(slotFor(m_drawer));
+}
+
+bool LineDrawerScrim::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_drawer && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { place(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void LineDrawerScrim::paintEvent(QPaintEvent*)
 {
+    const QColor ink = PosTokensContext::of(this).ink;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 60));
+    QColor dim = ink;
+    dim.setAlphaF(float(dimOpacity * m_dim));
+    painter.fillRect(rect(), dim);
+    // The drawers' raised shadow is painted here: an effect on a drawer would render it through
+    // a pixmap on every repaint.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const auto shadowOf = [&](const QWidget* drawer, double strength) {
+        if (!drawer || !drawer->isVisible() || strength <= 0)
+            return;
+        const QRectF box = QRectF(drawer->geometry()).translated(0, 4);
+        for (int ring = 12; ring >= 1; --ring) {
+            QColor shade = ink;
+            shade.setAlphaF(float(0.018 * strength));
+            painter.setBrush(shade);
+            painter.drawRoundedRect(box.adjusted(-ring, -ring * 0.6, ring, ring), 12 + ring, 12 + ring);
+        }
+    };
+    for (const auto& moving : m_moving)
+        shadowOf(moving->drawer, moving->progress);
+    if (m_drawer && std::none_of(m_moving.begin(), m_moving.end(),
+                                 [this](const std::unique_ptr<Moving>& m) { return m->drawer == m_drawer; }))
+        shadowOf(m_drawer, 1);
 }
 
 void LineDrawerScrim::mousePressEvent(QMouseEvent* event)
@@ -64,7 +228,7 @@ void LineDrawerScrim::mousePressEvent(QMouseEvent* event)
 
 void LineDrawerScrim::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && !(m_drawer && m_drawer->geometry().contains(event->position().toPoint()))
+    if (event->button() == Qt::LeftButton && m_drawer && !m_drawer->geometry().contains(event->position().toPoint())
         && m_onDismiss)
         m_onDismiss();
 }
@@ -72,14 +236,6 @@ void LineDrawerScrim::mouseReleaseEvent(QMouseEvent* event)
 void LineDrawerScrim::resizeEvent(QResizeEvent*)
 {
     place();
-}
-
-void LineDrawerScrim::place()
-{
-    if (!m_drawer)
-        return;
-    const int width = std::min(drawerWidth, this->width());
-    m_drawer->setGeometry(this->width() - width, 0, width, height());
 }
 
 }  // namespace brelvo

@@ -31,6 +31,8 @@ ProductOption ProductOption::copyWith(const Changes& changes) const
     if (changes.clearWebName)
         copy.webName.reset();
     assignGiven(copy.price, changes.price);
+    if (changes.clearPrice)
+        copy.price.reset();
     assignGiven(copy.sortOrder, changes.sortOrder);
     assignGiven(copy.options, changes.options);
     assignGiven(copy.showOnline, changes.showOnline);

@@ -32,12 +32,14 @@ struct ProductOption {
     bool isSingleValModifier() const { return options.isEmpty(); }
     bool isMultiValModifier() const { return !options.isEmpty(); }
 
-    // A field left out keeps its value; `clearWebName` drops the web name whatever `webName` says.
+    // A field left out keeps its value; `clearWebName` and `clearPrice` drop the web name and the
+    // price whatever `webName` and `price` say.
     struct Changes {
         std::optional<QString> name{};
         std::optional<QString> webName{};
         bool clearWebName = false;
         std::optional<double> price{};
+        bool clearPrice = false;
         std::optional<int> sortOrder{};
         std::optional<QList<ProductOption>> options{};
         std::optional<bool> showOnline{};

@@ -1,0 +1,606 @@
+#include "features/pos/ui/options/option_editor_dialog.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/window_overlay.h"
+#include "core/async/start_detached.h"
+#include "core/theme/text_role.h"
+#include "utils/id_gen.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kEditorMaxWidth = 500;
+constexpr std::chrono::seconds kEditorNoticeTime{4};
+
+// A price typed as an adjustment: an optional minus, digits, at most one "." and two decimals.
+QValidator* signedPriceInput(QObject* parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,2}")), parent);
+}
+
+QString choicePriceText(const std::optional<double>& price)
+{
+    return price ? QString::number(*price, 'f', 2) : QString();
+}
+
+// Where the option with `id` stands among its siblings ordered by sortOrder (-1 when it is not
+// there), and how many there are.
+std::pair<qsizetype, qsizetype> placeAmong(QList<ProductOption> siblings, const QString& id)
+{
+    std::stable_sort(siblings.begin(), siblings.end(),
+                     [](const ProductOption& a, const ProductOption& b) { return a.sortOrder < b.sortOrder; });
+    for (qsizetype at = 0; at < siblings.size(); ++at)
+        if (siblings[at].id == id)
+            return {at, siblings.size()};
+    return {-1, siblings.size()};
+}
+
+// A money field with its "$" in front, as one row.
+QWidget* dollarField(QLineEdit* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* sign = new QLabel(QStringLiteral("$"), box);
+    setTextRole(sign, TextRole::bodyLarge, TextTone::muted);
+    row->addWidget(sign);
+    row->addWidget(field, 1);
+    field->setParent(box);
+    return box;
+}
+
+QLabel* fieldCaption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    setTextRole(label, TextRole::labelLarge, TextTone::muted);
+    return label;
+}
+
+QToolButton* arrowButton(PosIcon icon, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(posIcon(icon));
+    button->setIconSize({20, 20});
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// "Are you sure you want to delete "<name>"?" with a danger-toned "Delete"; true on "Delete".
+QCoro::Task<bool> confirmDeletion(QWidget* context, QString title, QString name)
+{
+    QPointer<AlertDialog> dialog =
+        new AlertDialog(title, QStringLiteral("Are you sure you want to delete \"%1\"?").arg(name),
+                        QStringLiteral("Cancel"), QStringLiteral("Delete"), context);
+    dialog->defaultButton()->setProperty("tone", "danger");
+    QCoro::Task<int> answered = awaitDialog(dialog);
+    const int outcome = co_await answered;
+    if (dialog)
+        dialog->deleteLater();
+    co_return outcome == AlertDialog::yes;
+}
+
+}  // namespace
+
+// One choice of a dropdown: its own name and price text, kept while rows move.
+class OptionEditorDialog::ChoiceRow : public QWidget {
+public:
+    ChoiceRow(OptionEditorDialog& dialog, const ProductOption& choice, QWidget* parent)
+        : QWidget(parent), m_dialog(dialog), m_choice(choice)
+    {
+        setObjectName(QStringLiteral("choice-") + choice.id);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        up = arrowButton(PosIcon::arrowUpward, QStringLiteral("Move up"), this);
+        down = arrowButton(PosIcon::arrowDownward, QStringLiteral("Move down"), this);
+        row->addWidget(up);
+        row->addWidget(down);
+        name = new QLineEdit(choice.name, this);
+        name->setPlaceholderText(QStringLiteral("Name"));
+        name->setAccessibleName(QStringLiteral("Name"));
+        row->addWidget(name, 3);
+        price = new QLineEdit(choicePriceText(choice.price));
+        price->setPlaceholderText(QStringLiteral("+/- for discount"));
+        price->setAccessibleName(QStringLiteral("Price"));
+        price->setValidator(signedPriceInput(price));
+        price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        row->addWidget(dollarField(price, this), 2);
+        remove = new QToolButton(this);
+        remove->setIcon(posIcon(PosIcon::trash, TextTone::danger));
+        remove->setIconSize({20, 20});
+        remove->setToolTip(QStringLiteral("Delete"));
+        remove->setAutoRaise(true);
+        row->addWidget(remove);
+
+        connect(name, &QLineEdit::textChanged, this, [this] { notifyUpdate(); });
+        connect(price, &QLineEdit::textChanged, this, [this] { notifyUpdate(); });
+        connect(up, &QToolButton::clicked, this, [this] { m_dialog.moveChoice(index(), -1); });
+        connect(down, &QToolButton::clicked, this, [this] { m_dialog.moveChoice(index(), 1); });
+        connect(remove, &QToolButton::clicked, this, [this] { startDetached(m_dialog.deleteChoice(index())); });
+        // "Next" on all but the last row's price, "done" on the last.
+        connect(price, &QLineEdit::returnPressed, this, [this] {
+            const int at = index();
+            if (at + 1 < m_dialog.m_rows.size())
+                m_dialog.m_rows[at + 1]->name->setFocus();
+        });
+    }
+
+    const QString& id() const { return m_choice.id; }
+
+    void place(int at, int count, bool allowDelete, const ProductOption& choice)
+    {
+        m_choice = choice;
+        up->setEnabled(at > 0);
+        down->setEnabled(at + 1 < count);
+        remove->setVisible(allowDelete);
+    }
+
+    QLineEdit* name = nullptr;
+    QLineEdit* price = nullptr;
+    QToolButton* up = nullptr;
+    QToolButton* down = nullptr;
+    QToolButton* remove = nullptr;
+
+private:
+    int index() const { return static_cast<int>(m_dialog.m_rows.indexOf(const_cast<ChoiceRow*>(this))); }
+
+    void notifyUpdate()
+    {
+        // An emptied price is no price: the copy drops the old one rather than keeping it.
+        const std::optional<double> typed = priceOf(price->text());
+        m_choice = m_choice.copyWith({.name = name->text(), .price = typed, .clearPrice = !typed});
+        m_dialog.updateChoice(index(), m_choice);
+    }
+
+    OptionEditorDialog& m_dialog;
+    ProductOption m_choice;
+};
+
+OptionEditorDialog::OptionEditorDialog(const EditOptionDialogArgs& args, Clock& clock, OptionEditorGo go,
+                                       QWidget* parent)
+    : EditOptionDialog(parent ? parent->window() : nullptr), m_args(args), m_clock(clock), m_go(std::move(go))
+{
+    setObjectName(QStringLiteral("edit-option-dialog"));
+    setModal(true);
+    const std::optional<ProductOption>& option = m_args.option;
+    QString priceText;
+    if (!option) {
+        m_optionType = toggleType;
+    } else if (option->isMultiValModifier()) {
+        m_optionType = dropdownType;
+        m_choices = option->options;
+    } else if (option->isEditorValModifier()) {
+        m_optionType = priceInputType;
+    } else {
+        m_optionType = toggleType;
+        priceText = choicePriceText(option->price);
+    }
+    m_initialName = option ? option->name : QString();
+    m_initialPrice = priceText;
+    m_initialType = m_optionType;
+    m_initialChoices = m_choices;
+    setWindowTitle(option ? QStringLiteral("Edit Option") : QStringLiteral("Add Option"));
+    buildForm();
+    m_price->setText(priceText);
+    m_name->setText(m_initialName);
+    connect(m_name, &QLineEdit::textChanged, this, [this] { checkForChanges(); });
+    connect(m_price, &QLineEdit::textChanged, this, [this] { checkForChanges(); });
+}
+
+void OptionEditorDialog::showEvent(QShowEvent* event)
+{
+    EditOptionDialog::showEvent(event);
+    m_name->setFocus();
+}
+
+OptionEditorDialog::~OptionEditorDialog() = default;
+
+std::optional<double> OptionEditorDialog::priceOf(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+void OptionEditorDialog::buildForm()
+{
+    QFrame* card = inWindowCard(this);
+    card->setMaximumWidth(kEditorMaxWidth);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(windowTitle(), card);
+    setTextRole(title, TextRole::dialogTitle, TextTone::ink);
+    titleRow->addWidget(title, 1);
+    if (m_args.option && (m_args.onMoveUp || m_args.onMoveDown)) {
+        auto* order = new QWidget(card);
+        order->setObjectName(QStringLiteral("option-order"));
+        order->setToolTip(QStringLiteral("Change option order"));
+        auto* orderRow = new QHBoxLayout(order);
+        orderRow->setContentsMargins(0, 0, 0, 0);
+        orderRow->setSpacing(0);
+        orderRow->addWidget(fieldCaption(QStringLiteral("Order:"), order));
+        m_up = arrowButton(PosIcon::arrowUpward, QStringLiteral("Move up"), order);
+        m_down = arrowButton(PosIcon::arrowDownward, QStringLiteral("Move down"), order);
+        orderRow->addWidget(m_up);
+        orderRow->addWidget(m_down);
+        connect(m_up, &QToolButton::clicked, this, [this] {
+            if (m_args.onMoveUp)
+                m_args.onMoveUp();
+            refreshOrderButtons();
+        });
+        connect(m_down, &QToolButton::clicked, this, [this] {
+            if (m_args.onMoveDown)
+                m_args.onMoveDown();
+            refreshOrderButtons();
+        });
+        titleRow->addWidget(order);
+    }
+    column->addLayout(titleRow);
+
+    auto* scroll = new QScrollArea(card);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setProperty("clear", true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(8);
+
+    form->addWidget(fieldCaption(QStringLiteral("Option Name"), body));
+    m_name = new QLineEdit(body);
+    m_name->setObjectName(QStringLiteral("option-name"));
+    m_name->setAccessibleName(QStringLiteral("Option Name"));
+    m_name->setPlaceholderText(QStringLiteral("e.g., Milk, Size, Extra Shot"));
+    form->addWidget(m_name);
+
+    form->addWidget(fieldCaption(QStringLiteral("Option Type"), body));
+    m_type = new QComboBox(body);
+    m_type->setObjectName(QStringLiteral("option-type"));
+    m_type->addItem(QStringLiteral("Yes/No Toggle"), toggleType);
+    m_type->addItem(QStringLiteral("Dropdown (Multiple Choices)"), dropdownType);
+    m_type->addItem(QStringLiteral("Price Input (User Enters)"), priceInputType);
+    m_type->setCurrentIndex(m_type->findData(m_optionType));
+    connect(m_type, &QComboBox::activated, this, [this](int at) { setOptionType(m_type->itemData(at).toString()); });
+    form->addWidget(m_type);
+
+    m_priceSection = new QWidget(body);
+    auto* priceColumn = new QVBoxLayout(m_priceSection);
+    priceColumn->setContentsMargins(0, 0, 0, 0);
+    priceColumn->addWidget(fieldCaption(QStringLiteral("Price Adjustment"), m_priceSection));
+    m_price = new QLineEdit;
+    m_price->setObjectName(QStringLiteral("option-price"));
+    m_price->setAccessibleName(QStringLiteral("Price Adjustment"));
+    m_price->setPlaceholderText(QStringLiteral("0.50, or -0.50"));
+    m_price->setValidator(signedPriceInput(m_price));
+    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    priceColumn->addWidget(dollarField(m_price, m_priceSection));
+    form->addWidget(m_priceSection);
+
+    m_choicesSection = new QWidget(body);
+    auto* choicesColumn = new QVBoxLayout(m_choicesSection);
+    choicesColumn->setContentsMargins(0, 8, 0, 0);
+    auto* heading = new QLabel(QStringLiteral("Dropdown Options:"), m_choicesSection);
+    setTextRole(heading, TextRole::titleMedium, TextTone::ink);
+    choicesColumn->addWidget(heading);
+    m_choiceRows = new QVBoxLayout;
+    m_choiceRows->setSpacing(6);
+    choicesColumn->addLayout(m_choiceRows);
+    auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add Choice"), m_choicesSection);
+    add->setObjectName(QStringLiteral("add-choice"));
+    add->setProperty("variant", "outlined");
+    add->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, [this] { addChoice(); });
+    choicesColumn->addWidget(add, 0, Qt::AlignLeft);
+    form->addWidget(m_choicesSection);
+
+    if (m_args.allowEditFullProduct) {
+        auto* full = new QPushButton(posIcon(PosIcon::edit, TextTone::accent), QStringLiteral("Edit Full Product"), body);
+        full->setObjectName(QStringLiteral("edit-full-product"));
+        full->setProperty("variant", "text");
+        full->setAutoDefault(false);
+        connect(full, &QPushButton::clicked, this, [this] { startDetached(editFullProduct()); });
+        form->addWidget(full, 0, Qt::AlignLeft);
+    }
+    form->addStretch();
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    const bool canDelete = m_args.option && m_args.onDelete && m_args.allowDelete;
+    if (canDelete) {
+        auto* remove = new QPushButton(QStringLiteral("Delete"), card);
+        remove->setObjectName(QStringLiteral("option-delete"));
+        remove->setProperty("variant", "outlined");
+        remove->setProperty("tone", "danger");
+        remove->setAutoDefault(false);
+        connect(remove, &QPushButton::clicked, this, [this] { startDetached(deleteOption()); });
+        actions->addWidget(remove, 1);
+    }
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
+    cancel->setObjectName(QStringLiteral("option-cancel"));
+    cancel->setProperty("variant", "outlined");
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    actions->addWidget(cancel, 1);
+    auto* saveButton = new QPushButton(QStringLiteral("Save"), card);
+    saveButton->setObjectName(QStringLiteral("option-save"));
+    saveButton->setAutoDefault(false);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    actions->addWidget(saveButton, canDelete ? 1 : 2);
+    column->addLayout(actions);
+
+    if (parentWidget())
+        card->setMaximumHeight(static_cast<int>(parentWidget()->height() * 0.85));
+    redrawChoices();
+    refreshVisibility();
+    refreshOrderButtons();
+}
+
+void OptionEditorDialog::rebuild(const EditOptionDialogArgs& args)
+{
+    // A move changed the siblings; what the form holds stays.
+    m_args.options = args.options;
+    m_args.onMoveUp = args.onMoveUp;
+    m_args.onMoveDown = args.onMoveDown;
+    m_args.onSave = args.onSave;
+    m_args.onDelete = args.onDelete;
+    refreshOrderButtons();
+}
+
+bool OptionEditorDialog::canMoveUp() const
+{
+    if (!m_args.option || !m_args.onMoveUp)
+        return false;
+    return placeAmong(m_args.options, m_args.option->id).first > 0;
+}
+
+bool OptionEditorDialog::canMoveDown() const
+{
+    if (!m_args.option || !m_args.onMoveDown)
+        return false;
+    const auto [place, count] = placeAmong(m_args.options, m_args.option->id);
+    return place >= 0 && place + 1 < count;
+}
+
+void OptionEditorDialog::refreshOrderButtons()
+{
+    if (m_up)
+        m_up->setEnabled(canMoveUp());
+    if (m_down)
+        m_down->setEnabled(canMoveDown());
+}
+
+void OptionEditorDialog::refreshVisibility()
+{
+    m_priceSection->setVisible(m_optionType == toggleType);
+    m_choicesSection->setVisible(m_optionType == dropdownType);
+}
+
+void OptionEditorDialog::setOptionType(const QString& type)
+{
+    m_optionType = type;
+    if (m_type->currentData().toString() != type)
+        m_type->setCurrentIndex(m_type->findData(type));
+    refreshVisibility();
+    if (type == dropdownType && m_choices.isEmpty())
+        addChoice();
+    checkForChanges();
+}
+
+QLineEdit* OptionEditorDialog::choiceNameField(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows[index]->name : nullptr;
+}
+
+QLineEdit* OptionEditorDialog::choicePriceField(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows[index]->price : nullptr;
+}
+
+void OptionEditorDialog::redrawChoices()
+{
+    // Rows follow their choice by id, so typed text moves with them.
+    QList<ChoiceRow*> rows;
+    for (const ProductOption& choice : m_choices) {
+        auto found = std::find_if(m_rows.begin(), m_rows.end(), [&](ChoiceRow* row) { return row && row->id() == choice.id; });
+        if (found != m_rows.end()) {
+            rows.push_back(*found);
+            *found = nullptr;
+        } else {
+            rows.push_back(new ChoiceRow(*this, choice, m_choicesSection));
+        }
+    }
+    for (ChoiceRow* gone : m_rows)
+        if (gone) {
+            gone->hide();
+            gone->deleteLater();
+        }
+    m_rows = rows;
+    while (m_choiceRows->count() > 0)
+        delete m_choiceRows->takeAt(0);
+    const int count = static_cast<int>(m_rows.size());
+    for (int at = 0; at < count; ++at) {
+        m_rows[at]->place(at, count, m_args.allowDelete, m_choices[at]);
+        m_choiceRows->addWidget(m_rows[at]);
+    }
+}
+
+void OptionEditorDialog::updateChoice(int index, const ProductOption& choice)
+{
+    if (index < 0 || index >= m_choices.size())
+        return;
+    m_choices[index] = choice;
+    checkForChanges();
+}
+
+void OptionEditorDialog::addChoice()
+{
+    ProductOption choice;
+    choice.id = idGen8();
+    choice.price = 0.0;
+    choice.sortOrder = static_cast<int>(m_choices.size());
+    m_choices.push_back(choice);
+    redrawChoices();
+    checkForChanges();
+}
+
+void OptionEditorDialog::moveChoice(int index, int by)
+{
+    const int to = index + by;
+    if (index < 0 || index >= m_choices.size() || to < 0 || to >= m_choices.size())
+        return;
+    m_choices.swapItemsAt(index, to);
+    m_choices[index].sortOrder = index;
+    m_choices[to].sortOrder = to;
+    redrawChoices();
+    checkForChanges();
+}
+
+QCoro::Task<void> OptionEditorDialog::deleteChoice(int index)
+{
+    if (index < 0 || index >= m_choices.size())
+        co_return;
+    QPointer<OptionEditorDialog> self = this;
+    const QString id = m_choices[index].id;
+    const QString title = QStringLiteral("Delete Sub-Option");
+    const QString name = m_choices[index].name;
+    QCoro::Task<bool> asking = confirmDeletion(this, title, name);
+    const bool confirmed = co_await asking;
+    if (!confirmed || !self)
+        co_return;
+    m_choices.erase(std::remove_if(m_choices.begin(), m_choices.end(), [&](const ProductOption& c) { return c.id == id; }),
+                    m_choices.end());
+    for (qsizetype at = 0; at < m_choices.size(); ++at)
+        m_choices[at].sortOrder = static_cast<int>(at);
+    redrawChoices();
+    checkForChanges();
+}
+
+void OptionEditorDialog::checkForChanges()
+{
+    bool same = m_name->text() == m_initialName && m_price->text() == m_initialPrice && m_optionType == m_initialType
+                && m_choices.size() == m_initialChoices.size();
+    for (qsizetype at = 0; same && at < m_choices.size(); ++at)
+        same = m_choices[at].name == m_initialChoices[at].name && m_choices[at].price == m_initialChoices[at].price;
+    m_hasChanges = !same;
+}
+
+void OptionEditorDialog::tell(const QString& text)
+{
+    QPointer<SnackBar> bar = SnackBar::showOn(this, text);
+    m_snackTimer = m_clock.singleShot(kEditorNoticeTime, [bar] {
+        if (bar)
+            bar->dismiss();
+    });
+}
+
+void OptionEditorDialog::save()
+{
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty()) {
+        tell(QStringLiteral("Name is required"));
+        return;
+    }
+    const std::optional<ProductOption>& edited = m_args.option;
+    ProductOption saved;
+    if (m_optionType == dropdownType) {
+        if (m_choices.isEmpty()) {
+            tell(QStringLiteral("Dropdown needs at least one option"));
+            return;
+        }
+        saved.options = m_choices;
+    } else if (m_optionType == priceInputType) {
+        // A take-off amount stays one; anything else is an amount added.
+        saved.price = edited && edited->userInputExpectedAsNegative() ? ProductOption::editorValueNegative
+                                                                      : ProductOption::editorValuePositive;
+    } else {
+        saved.price = priceOf(m_price->text());
+    }
+    saved.id = edited ? edited->id : idGen8();
+    saved.name = name;
+    if (edited) {
+        saved.webName = edited->webName;
+        saved.sortOrder = edited->sortOrder;
+        saved.showOnline = edited->showOnline;
+        saved.consumes = edited->consumes;
+        saved.mustChoose = edited->mustChoose;
+    }
+    if (m_args.onSave)
+        m_args.onSave(saved);
+    accept();
+}
+
+QCoro::Task<void> OptionEditorDialog::deleteOption()
+{
+    if (!m_args.option || !m_args.onDelete)
+        co_return;
+    QPointer<OptionEditorDialog> self = this;
+    const QString title = QStringLiteral("Delete Option");
+    const QString name = m_args.option->name;
+    QCoro::Task<bool> asking = confirmDeletion(this, title, name);
+    const bool confirmed = co_await asking;
+    if (!confirmed || !self || !isVisible())
+        co_return;
+    const QString id = m_args.option->id;
+    std::function<void(const QString&)> onDelete = m_args.onDelete;
+    onDelete(id);
+    if (self)
+        accept();
+}
+
+QCoro::Task<void> OptionEditorDialog::editFullProduct()
+{
+    QPointer<OptionEditorDialog> self = this;
+    if (m_hasChanges) {
+        const QString title = QStringLiteral("Unsaved Changes");
+        const QString text = QStringLiteral("You have unsaved changes in this option. These will be lost if you "
+                                            "navigate away. Do you want to continue?");
+        const QString cancel = QStringLiteral("Cancel");
+        const QString discard = QStringLiteral("Discard & Continue");
+        QCoro::Task<std::optional<bool>> asking = showAlertDialog(this, title, text, cancel, discard);
+        const std::optional<bool> answer = co_await asking;
+        if (answer != true || !self)
+            co_return;
+    }
+    const OptionEditorGo go = m_go;
+    const QString productId = m_args.productId;
+    reject();
+    if (go)
+        go(QStringLiteral("productEdit"), {{QStringLiteral("id"), productId}});
+}
+
+EditOptionDialog* TillOptionEditorDialogs::create(const EditOptionDialogArgs& args, QWidget* parent)
+{
+    return new OptionEditorDialog(args, m_clock, m_goFrom ? m_goFrom(parent) : OptionEditorGo{}, parent);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,121 @@
+#pragma once
+
+// The till's dialog for adding one option to a product or editing one: name, kind, the
+// choices of a dropdown with their order, the option's place among its siblings, deletion.
+// It builds the option and hands it back; it stores nothing.
+
+#include "common_widgets/edit_option_dialog.h"
+#include "core/clock.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace brelvo {
+
+// Goes to a named route of the current area with its path parameters.
+using OptionEditorGo = std::function<void(const QString& name, const QMap<QString, QString>& pathParameters)>;
+
+class OptionEditorDialog : public EditOptionDialog {
+    Q_OBJECT
+public:
+    // The three kinds of option, as the type selector holds them.
+    static inline const QString toggleType = QStringLiteral("toggle");
+    static inline const QString dropdownType = QStringLiteral("dropdown");
+    static inline const QString priceInputType = QStringLiteral("price_input");
+
+    // `clock` times the snack bars; `go` leads to the full product.
+    OptionEditorDialog(const EditOptionDialogArgs& args, Clock& clock, OptionEditorGo go, QWidget* parent = nullptr);
+    ~OptionEditorDialog() override;
+
+    void rebuild(const EditOptionDialogArgs& args) override;
+
+    QString optionType() const { return m_optionType; }
+    void setOptionType(const QString& type);
+    bool hasChanges() const { return m_hasChanges; }
+    const QList<ProductOption>& choices() const { return m_choices; }
+
+    void addChoice();
+    void moveChoice(int index, int by);
+    // Asks first; the choice goes only on "Delete".
+    QCoro::Task<void> deleteChoice(int index);
+    // Validates, builds the option, gives it to the save action and closes; a refusal leaves
+    // the dialog open with a snack bar.
+    void save();
+    QCoro::Task<void> deleteOption();
+    QCoro::Task<void> editFullProduct();
+
+    bool canMoveUp() const;
+    bool canMoveDown() const;
+
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* priceField() const { return m_price; }
+    QComboBox* typeField() const { return m_type; }
+    // The name and price fields of choice row `index`.
+    QLineEdit* choiceNameField(int index) const;
+    QLineEdit* choicePriceField(int index) const;
+
+    // The price a text gives: none when empty or not a number ("-" and "." included).
+    static std::optional<double> priceOf(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class ChoiceRow;
+
+    void buildForm();
+    void redrawChoices();
+    void updateChoice(int index, const ProductOption& choice);
+    void checkForChanges();
+    void refreshVisibility();
+    void refreshOrderButtons();
+    void tell(const QString& text);
+
+    EditOptionDialogArgs m_args;
+    Clock& m_clock;
+    OptionEditorGo m_go;
+    TimerHandle m_snackTimer;
+    QString m_optionType;
+    QList<ProductOption> m_choices;
+    QString m_initialName;
+    QString m_initialPrice;
+    QString m_initialType;
+    QList<ProductOption> m_initialChoices;
+    bool m_hasChanges = false;
+
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_price = nullptr;
+    QComboBox* m_type = nullptr;
+    QWidget* m_priceSection = nullptr;
+    QWidget* m_choicesSection = nullptr;
+    QVBoxLayout* m_choiceRows = nullptr;
+    QList<ChoiceRow*> m_rows;
+    QToolButton* m_up = nullptr;
+    QToolButton* m_down = nullptr;
+};
+
+class TillOptionEditorDialogs : public EditOptionDialogFactory {
+public:
+    TillOptionEditorDialogs(Clock& clock, std::function<OptionEditorGo(QWidget* context)> goFrom)
+        : m_clock(clock), m_goFrom(std::move(goFrom))
+    {
+    }
+    EditOptionDialog* create(const EditOptionDialogArgs& args, QWidget* parent) override;
+
+private:
+    Clock& m_clock;
+    std::function<OptionEditorGo(QWidget* context)> m_goFrom;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,359 @@
+#include "features/payments/payment_fixture.h"
+
+#include "common_widgets/panel_prefs.h"
+#include "common_widgets/primary_button.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/auth/ui/pin_code_dialog.h"
+#include "features/payments/ui/payment_navigation.h"
+#include "features/pos/pos_module.h"
+#include "features/pos/ui/cart_list/cart_note_field.h"
+#include "features/pos/ui/line_drawer/cart_line_drawer.h"
+#include "features/pos/ui/options/size_picker.h"
+#include "features/pos/ui/pos_screen.h"
+#include "features/pos/ui/products_grid.h"
+#include "features/pos/ui/till_stand_ins.h"
+#include "features/products/data/product_merge.h"
+#include "features/products/data/products_cached_repository.h"
+#include "features/settings/data/local_settings_repository.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+using namespace brelvo::test;
+
+namespace {
+
+struct ApprovingPinOpener : PinCodeDialogOpener {
+    std::vector<PinCodeOptions> asked;
+    QCoro::Task<std::optional<bool>> open(QWidget*, PinCodeOptions options) override
+    {
+        asked.push_back(std::move(options));
+        co_return true;
+    }
+};
+
+struct RecordedMoves {
+    int toPay = 0;
+};
+
+ProductOption drawerChoice(const QString& id, const QString& name, std::optional<double> price = std::nullopt)
+{
+    return ProductOption{.id = id, .name = name, .price = price};
+}
+
+// A café whose drinks carry a 15 % surcharge: a flat white with an extra shot and a milk
+// choice, a smoothie in sizes of two dimensions, and a soda whose one size is off sale.
+struct DrawerShop {
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("settings.db"));
+    std::shared_ptr<LocalSettingsRepository> settings = std::make_shared<LocalSettingsRepository>(*database);
+    std::shared_ptr<ApprovingPinOpener> pin = std::make_shared<ApprovingPinOpener>();
+    std::shared_ptr<RecordedMoves> moves = std::make_shared<RecordedMoves>();
+    QList<Product> products;
+    Site site;
+
+    DrawerShop()
+    {
+        site.id = QStringLiteral("A");
+        site.name = QStringLiteral("Harbour Cafe");
+        site.registers.push_back(openRegister());
+        Category drinks;
+        drinks.id = QStringLiteral("drinks");
+        drinks.name = QStringLiteral("Drinks");
+        drinks.swatch = QStringLiteral("sky");
+        site.categories = {drinks};
+        site.adjustments = {
+            Adjustment{.id = "a1", .name = "Surcharge", .percent = 15, .enabled = true, .categories = {"drinks"}}};
+
+        Product coffee;
+        coffee.id = QStringLiteral("p1");
+        coffee.name = QStringLiteral("Flat white");
+        coffee.categoryId = QStringLiteral("drinks");
+        coffee.price = 5;
+        coffee.options = {drawerChoice("extra", "Extra shot", 0.8),
+                          ProductOption{.id = "milk",
+                                        .name = "Milk",
+                                        .options = {drawerChoice("oat", "Oat", 0.5), drawerChoice("soy", "Soy")}}};
+        products.push_back(coffee);
+
+        Product smoothie;
+        smoothie.id = QStringLiteral("p2");
+        smoothie.name = QStringLiteral("Smoothie");
+        smoothie.categoryId = QStringLiteral("drinks");
+        smoothie.price = 7;
+        smoothie.variantDims = {VariantDim{"Size", {"Small", "Large"}}, VariantDim{"Milk", {"Full", "Oat"}}};
+        smoothie.variants = {ProductVariant{.id = "v1", .values = {"Small", "Full"}},
+                             ProductVariant{.id = "v2", .values = {"Large", "Full"}, .price = 9},
+                             ProductVariant{.id = "v3", .values = {"Large", "Oat"}, .price = 9.5}};
+        smoothie.options = coffee.options;
+        products.push_back(smoothie);
+
+        Product soda;
+        soda.id = QStringLiteral("p3");
+        soda.name = QStringLiteral("Soda");
+        soda.price = 3;
+        soda.variantDims = {VariantDim{"Size", {"Can"}}};
+        soda.variants = {ProductVariant{.id = "v9", .values = {"Can"}, .active = false}};
+        products.push_back(soda);
+    }
+
+    std::optional<Product> find(const QString& id) const
+    {
+        for (const Product& product : products)
+            if (product.id == id)
+                return product;
+        return std::nullopt;
+    }
+
+    // The pos module's own bindings (option buttons, option editor), then the shop's.
+    std::vector<Override> overrides()
+    {
+        std::vector<Override> bound;
+        posModule.addOverrides(bound);
+        std::vector<Override> shop{
+            currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
+            localSettingsRepositoryProvider.overrideWithValue(settings),
+            pinCodeDialogProvider.overrideWithValue(std::static_pointer_cast<PinCodeDialogOpener>(pin)),
+            productsListSearchProvider.overrideWith(
+                [this](Ref&, const ProductSearch& search) -> QCoro::Task<QList<Product>> {
+                    co_return filterProducts(products, search.categories, search.query);
+                }),
+            productFutureProvider.overrideWith(
+                [this](Ref&, const QString& id) -> QCoro::Task<std::optional<Product>> { co_return find(id); }),
+            paymentNavigationProvider.overrideWith([this](Ref&) {
+                PaymentNavigation moving;
+                moving.goToPay = [this](const QWidget*) { ++moves->toPay; };
+                return moving;
+            }),
+        };
+        for (Override& override : shop)
+            bound.push_back(std::move(override));
+        return bound;
+    }
+};
+
+class CartLineDrawerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ReducedMotion::setOverride(true); }
+    static void TearDownTestSuite() { ReducedMotion::setOverride(std::nullopt); }
+
+    CartLineDrawer& open(CartLineDrawerInputs inputs)
+    {
+        if (!inputs.onClose)
+            inputs.onClose = [this] { ++closed; };
+        drawer = std::make_unique<CartLineDrawer>(*till.container, std::move(inputs));
+        drawer->resize(460, 700);
+        drawer->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(drawer.get()));
+        EXPECT_TRUE(waitUntil([this] { return drawer->actionButton() && drawer->line().has_value(); }));
+        return *drawer;
+    }
+    // A line of the flat white at its own price, in the cart.
+    CartItem addCoffeeLine(const QString& id, double price)
+    {
+        till.addLine(id, price);
+        CartItem line = cartLine(id);
+        line.productId = QStringLiteral("p1");
+        runTask(till.carts().setItem(line));
+        till.cartBecomes([&id](const Cart& cart) {
+            return std::any_of(cart.items.begin(), cart.items.end(),
+                               [&id](const CartItem& item) { return item.id == id && item.productId; });
+        });
+        return cartLine(id);
+    }
+    CartItem cartLine(const QString& id)
+    {
+        for (const CartItem& line : till.cart().items)
+            if (line.id == id)
+                return line;
+        throw std::logic_error("no such line");
+    }
+
+    DrawerShop shop;
+    PaymentFixture till{{openRegister()}, std::nullopt, shop.overrides()};
+    std::unique_ptr<CartLineDrawer> drawer;
+    int closed = 0;
+};
+
+TEST_F(CartLineDrawerTest, AddToCartWaitsForAWholeSizeAndAddsThatSize)
+{
+    std::vector<std::pair<CartItem, QRect>> added;
+    CartLineDrawer& shown = open({.productId = QStringLiteral("p2"),
+                                  .presentation = DrawerPresentation::beside,
+                                  .onAdded = [&](const CartItem& line, const QRect& box) { added.emplace_back(line, box); }});
+    auto* sizes = shown.findChild<SizePicker*>();
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(shown.actionButton()->text(), QString("Add to cart"));
+    EXPECT_FALSE(shown.actionButton()->isEnabled());
+    sizes->pick(0, QStringLiteral("size-0:Large"));
+    EXPECT_FALSE(shown.actionButton()->isEnabled());
+    sizes->pick(1, QStringLiteral("size-1:Oat"));
+    ASSERT_TRUE(shown.actionButton()->isEnabled());
+    EXPECT_EQ(shown.line()->variantId, QString("v3"));
+    EXPECT_EQ(shown.line()->name, QString("Smoothie \u00B7 Large \u00B7 Oat"));
+    EXPECT_TRUE(till.cart().items.isEmpty());   // a new line is not in the cart before it is added
+
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.size() == 1; }));
+    EXPECT_EQ(till.cart().items.first().variantId, QString("v3"));
+    EXPECT_DOUBLE_EQ(*till.cart().items.first().price, 10.93);   // 9.50 + 15 %
+    EXPECT_EQ(closed, 1);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].second.size(), shown.actionButton()->size());
+
+    // Every size off sale: no picker, and the line can go in at once.
+    CartLineDrawer& soda = open({.productId = QStringLiteral("p3"), .presentation = DrawerPresentation::beside});
+    EXPECT_TRUE(soda.findChild<SizePicker*>() == nullptr || !soda.findChild<SizePicker*>()->isVisibleTo(&soda));
+    EXPECT_TRUE(soda.actionButton()->isEnabled());
+}
+
+TEST_F(CartLineDrawerTest, RefundAsksForTheRefundRightFirstAndPayDoesNot)
+{
+    const CartItem back = addCoffeeLine("back", -5);
+    till.pin.approve = false;
+    CartLineDrawer& shown = open({.item = back, .presentation = DrawerPresentation::page});
+    ASSERT_EQ(shown.actionButton()->text(), QString("Refund $5.00"));
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return till.pin.asked == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shop.moves->toPay, 0);
+
+    till.addLine("cake", 12);
+    ASSERT_TRUE(waitUntil([&] { return shown.actionButton()->text() == QString("Pay $7.00"); }));
+    QTest::mouseClick(shown.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return shop.moves->toPay == 1; }));
+    EXPECT_EQ(till.pin.asked, 1);
+}
+
+// An existing line: the quantity set, the catalogue read again (a new product object, as the
+// refresh gives), then a note: the line keeps its quantity.
+TEST_F(CartLineDrawerTest, AnEditedLineKeepsItsQuantityWhenTheProductIsReadAgain)
+{
+    const CartItem given = addCoffeeLine("l1", 5);
+    CartLineDrawer& shown = open({.item = given, .presentation = DrawerPresentation::page});
+    auto* plus = shown.findChild<QToolButton*>(QStringLiteral("increment"));
+    ASSERT_NE(plus, nullptr);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QTest::mouseClick(shown.findChild<QToolButton*>(QStringLiteral("increment")), Qt::LeftButton);
+    ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.first().quantity == 3; }));
+
+    shop.products[0].name = QStringLiteral("Flat white (refreshed)");
+    shop.products[0].options.push_back(drawerChoice("cinnamon", "Cinnamon", 0.2));
+    till.container->invalidate(productFutureProvider(QStringLiteral("p1")));
+    ASSERT_TRUE(waitUntil([&] { return shown.findChild<QWidget*>("line-drawer-options") != nullptr; }));
+    QCoreApplication::processEvents();
+
+    QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("line-drawer-add-note")), Qt::LeftButton);
+    auto* note = shown.findChild<CartNoteField*>();
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }));
+    note->edit()->setFocus();
+    QTest::keyClicks(note->edit(), QStringLiteral("no ice"));
+    shown.actionButton()->setFocus();
+    ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.first().note == QString("no ice"); }));
+    EXPECT_EQ(cartLine("l1").quantity, 3);
+    EXPECT_EQ(shown.line()->quantity, 3);
+}
+
+struct FooterCase {
+    const char* name;
+    CartItem line;
+    QString total;
+    QString discount;   // empty: no discount row
+    bool removeSurcharge;
+};
+
+class LineDrawerFooter : public CartLineDrawerTest, public testing::WithParamInterface<FooterCase> {};
+
+TEST_P(LineDrawerFooter, StatesQuantityDiscountAndSurcharges)
+{
+    CartItem line = GetParam().line;
+    line.id = QStringLiteral("f1");
+    line.productId = QStringLiteral("p1");
+    line.name = QStringLiteral("Flat white");
+    line.price = line.totalPrice();
+    runTask(till.carts().addItem(line));
+    till.cartBecomes([](const Cart& cart) { return !cart.items.isEmpty(); });
+    CartLineDrawer& shown = open({.item = line, .presentation = DrawerPresentation::page});
+    const QWidget* total = shown.findChild<QWidget*>(QStringLiteral("line-drawer-total"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->findChildren<QLabel*>().first()->text(), GetParam().total);
+    const QWidget* discount = shown.findChild<QWidget*>(QStringLiteral("line-drawer-discount-row"));
+    if (GetParam().discount.isEmpty()) {
+        EXPECT_EQ(discount, nullptr);
+    } else {
+        ASSERT_NE(discount, nullptr);
+        EXPECT_EQ(discount->findChildren<QLabel*>().first()->text(), GetParam().discount);
+    }
+    EXPECT_EQ(shown.findChild<QPushButton*>(QStringLiteral("line-drawer-remove-surcharge")) != nullptr,
+              GetParam().removeSurcharge);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineDrawerFooter,
+    testing::Values(FooterCase{"One", CartItem{.basePrice = 4, .quantity = 1}, "Total ", "", false},
+                    FooterCase{"Fraction", CartItem{.basePrice = 4, .quantity = 2.5}, "Total (x2.500)", "", false},
+                    FooterCase{"PercentOff",
+                               CartItem{.basePrice = 4, .discount = 10, .quantity = 1, .adjustments = {{"Late", 10}}},
+                               "Total ", "Discount 10.0% (incl)", true},
+                    FooterCase{"AmountOff",
+                               CartItem{.basePrice = 1.5,
+                                        .discount = 2,
+                                        .discountType = DiscountType::amount,
+                                        .quantity = 1,
+                                        .adjustments = {{"Members", -5}}},
+                               "Total ", "Discount ($2.00 off) (incl)", false}),
+    [](const testing::TestParamInfo<FooterCase>& info) { return std::string(info.param.name); });
+
+// Pictures for a person to look at: the drawer beside the grid and as the side panel's page.
+class LineDrawerLooks : public CartLineDrawerTest, public testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(LineDrawerLooks, BesideTheGridAndAsAPage)
+{
+    const auto [preset, dark] = GetParam();
+    PanelPrefs::setShared(std::make_shared<PanelPrefs>());
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(preset, dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    till.addLine("l1", 4.5);
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const QSize size : {QSize(1280, 720), QSize(480, 800)}) {
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, tokens->canvas);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* screen = new PosScreen(*till.container, nullptr, AreaGo{});
+        layout->addWidget(screen);
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        runTask(screen->handleAddProductToCart(QStringLiteral("p2")));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* shown = window.findChild<CartLineDrawer*>();
+            return shown && shown->isVisible() && shown->line().has_value();
+        }));
+        auto* shown = window.findChild<CartLineDrawer*>();
+        shown->findChild<SizePicker*>()->pick(0, QStringLiteral("size-0:Large"));
+        QTest::qWait(400);
+        EXPECT_TRUE(window.grab().save(
+            QStringLiteral(BRELVO_ARTIFACTS_DIR "/line_drawer_%1_%2.png").arg(preset).arg(size.width())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, LineDrawerLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+}  // namespace
