@@ -112,6 +112,9 @@ TEST(ProductRecord, CopiesKeepIdentityAndClearWhatIsGivenAsNone)
     const ProductOption option{.id = "o", .name = "Oat", .webName = "Oat milk"};
     EXPECT_FALSE(option.copyWith({.webName = "New", .clearWebName = true}).webName.has_value());
     EXPECT_EQ(option.copyWith({.sortOrder = 4}).sortOrder, 4);
+    const ProductOption priced{.id = "p", .name = "Soy", .price = 0.5};
+    EXPECT_FALSE(priced.copyWith({.price = 0.7, .clearPrice = true}).price.has_value());
+    EXPECT_EQ(priced.copyWith({.name = "Soya"}).price, 0.5);
     EXPECT_TRUE((ProductOption{.id = "r", .name = "R", .price = ProductOption::editorValueNegative})
                     .userInputExpectedAsNegative());
     EXPECT_FALSE((ProductOption{.id = "z", .name = "Z", .price = 0}).isEditorValModifier());

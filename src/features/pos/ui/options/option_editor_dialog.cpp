@@ -80,7 +80,7 @@ QLabel* fieldCaption(const QString& text, QWidget* parent)
 QToolButton* arrowButton(PosIcon icon, const QString& tip, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(posIcon(icon));
+    button->setIcon(posIcon(icon, TextTone::ink));   // disabled arrows take the muted ink
     button->setIconSize({20, 20});
     button->setToolTip(tip);
     button->setAutoRaise(true);
