@@ -19,6 +19,7 @@
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart_list/cart_lines_area.h"
+#include "features/pos/ui/cart_list/cart_list_customer_edit.h"
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/currency_formatter.h"
@@ -139,7 +140,7 @@ public:
         column->setContentsMargins(8, 8, 8, 4);
         column->setSpacing(6);
         auto* row = new QHBoxLayout;
-        m_customer = new CartListCustomerEdit(Cart{}, false);
+        m_customer = new CartListCustomerEdit(m_screen.m_container);
         row->addWidget(m_customer, 1);
         row->addWidget(cartTableControlStandIn());
         row->addWidget(cartActionsMenuStandIn());

@@ -20,22 +20,6 @@ QToolButton* standInToolButton(PosIcon icon, const QString& name, const QString&
 
 }  // namespace
 
-CartListCustomerEdit::CartListCustomerEdit(const Cart& cart, bool locked, QWidget* parent) : QLabel(parent)
-{
-    setObjectName(QStringLiteral("CartListCustomerEdit"));
-    setTextRole(this, TextRole::titleMedium, TextTone::ink);
-    setMinimumWidth(0);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setCart(cart, locked);
-}
-
-void CartListCustomerEdit::setCart(const Cart& cart, bool locked)
-{
-    const QString name = cart.customer.value_or(QString()).trimmed();
-    setText(name.isEmpty() ? QStringLiteral("Customer") : name);
-    setEnabled(!locked);
-}
-
 OrderFulfilmentCard::OrderFulfilmentCard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OrderFulfilmentCard"));

@@ -11,14 +11,6 @@
 
 namespace brelvo {
 
-// The cart's customer field; the cart's name for now.
-class CartListCustomerEdit : public QLabel {
-    Q_OBJECT
-public:
-    CartListCustomerEdit(const Cart& cart, bool locked, QWidget* parent = nullptr);
-    void setCart(const Cart& cart, bool locked);
-};
-
 // The channel, status and pickup, delivery or table details of an order; nothing for now.
 class OrderFulfilmentCard : public QWidget {
     Q_OBJECT
