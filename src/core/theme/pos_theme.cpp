@@ -97,6 +97,9 @@ QPushButton[tone="danger"] { background: @danger; color: @onAccent; }
 QPushButton[variant="text"][tone="danger"] { background: transparent; color: @danger; }
 QPushButton[variant="pill"] { background: @accentWash; color: @accent; border: 2px solid @accent; border-radius: 20px; padding: 8px 16px; margin: 4px 5px; }
 QScrollArea[clear="true"], QScrollArea[clear="true"] > QWidget > QWidget { background: transparent; }
+QLineEdit[underline="true"] { background: transparent; border: none; border-bottom: 2px solid transparent; padding: 4px 0; }
+QLineEdit[underline="true"]:focus { border-bottom: 2px solid @accent; }
+QLabel[chip="true"] { background: @well; color: @ink; border: 1px solid @rule; border-radius: 12px; padding: 2px 10px; }
 QLineEdit[hiddenEntry="true"] { background: transparent; border: none; color: transparent; selection-background-color: transparent; selection-color: transparent; }
 QDialog[camera="true"] { background: black; }
 QDialog[camera="true"] QToolBar { background: black; border: none; padding: 4px 8px; }

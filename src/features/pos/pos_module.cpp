@@ -1,11 +1,14 @@
 #include "features/pos/pos_module.h"
 
+#include "common_widgets/pos_icon.h"
 #include "core/clock_provider.h"
+#include "features/customers/ui/customer_search_field.h"
 #include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
+#include "features/pos/ui/cart_list/cart_list_customer_edit.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/line_drawer/cart_line_drawer.h"
 #include "features/pos/ui/options/mod_button.h"
@@ -69,7 +72,7 @@ const FeatureModule posModule{
         bindings.push_back(localPaymentsRepositoryProvider.overrideWithValue(
             std::make_shared<LocalPaymentsRepository>(database, clock)));
     },
-    // The payment page shows the till's own cart panel.
+    // The payment page shows the till's own cart panel, customer search and reward offers.
     .addOverrides = [](std::vector<Override>& overrides) {
         // The till's banner and bars go to other routes of the area with a query.
         overrides.push_back(areaGoFromProvider.overrideWithValue(
@@ -100,6 +103,15 @@ const FeatureModule posModule{
                                                                                   .go = std::move(go)});
                 *from = drawer;
                 return drawer;
+            };
+            standIns.cartLoyaltyRedeemer = [&container = ref.container()](QString customerId) -> QWidget* {
+                return new CartLoyaltyRedeemer(container, std::move(customerId));
+            };
+            standIns.customerSearchField = [&container = ref.container()](std::function<void(const Customer&)> onPick,
+                                                                          QString hint) -> QWidget* {
+                return new CustomerSearchField(container, {.onSelected = std::move(onPick),
+                                                           .hintText = std::move(hint),
+                                                           .prefix = new IconView(posIcon(PosIcon::search), 20)});
             };
             return standIns;
         }));

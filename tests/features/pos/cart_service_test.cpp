@@ -55,6 +55,8 @@ struct CartTestCustomers : CustomersRemoteRepository, CustomersCachedRepository 
     {
         co_return local.contains(id) ? std::optional(local.value(id)) : std::nullopt;
     }
+    QCoro::Task<QList<Customer>> fetchCustomers(QString) override { co_return cloud.values(); }
+    QCoro::Task<QList<Customer>> fetchAccountCustomers() override { co_return local.values(); }
 };
 
 struct CartTestVouchers : VoucherService, VoucherIssueSyncRepository {

@@ -13,7 +13,6 @@
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/cart_list/cart_commands.h"
 #include "features/pos/ui/cart_list/cart_note_field.h"
-#include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/pos/ui/cart_list/cart_totals_look.h"
 #include "features/pos/ui/orders/online_order_bars.h"

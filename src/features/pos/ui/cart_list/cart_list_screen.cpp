@@ -22,8 +22,8 @@
 #include "features/pos/ui/cart_list/cart_commands.h"
 #include "features/pos/ui/cart_list/cart_footer.h"
 #include "features/pos/ui/cart_list/cart_lines_area.h"
+#include "features/pos/ui/cart_list/cart_list_customer_edit.h"
 #include "features/pos/ui/cart_list/cart_note_field.h"
-#include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/pos/ui/orders/order_fulfilment_card.h"
 #include "features/products/data/products_cached_repository.h"
@@ -145,7 +145,7 @@ public:
         column->setContentsMargins(8, 8, 8, 4);
         column->setSpacing(6);
         auto* row = new QHBoxLayout;
-        m_customer = new CartListCustomerEdit(Cart{}, false);
+        m_customer = new CartListCustomerEdit(m_screen.m_container);
         row->addWidget(m_customer, 1);
         row->addWidget(new CartTableControl(m_screen.m_container));
         m_actions = new CartActionsMenu(m_screen.m_container, *m_screen.m_commands,

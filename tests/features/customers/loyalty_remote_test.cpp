@@ -1,0 +1,72 @@
+#include "dynamo_table.h"
+#include "local_cloud.h"
+#include "run_task.h"
+
+#include "core/current_session.h"
+#include "core/di/provider_container.h"
+#include "features/customers/data/loyalty_remote_repository.h"
+#include "utils/dynamo_attributes.h"
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+// Programmes and cards of two sites in DynamoDB Local, with a ledger entry beside the cards.
+class LoyaltyTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+        LoyaltyProgram coffee{.id = "20260101000000#coffee01", .name = "Coffee card", .categoryIds = {"drinks"},
+                              .threshold = 10, .rewardKind = LoyaltyRewardKind::item};
+        LoyaltyProgram retired{.id = "20250101000000#retired1", .name = "Old card", .threshold = 5, .active = false};
+        put("s1", "LOYALTY_PROGRAM#" + coffee.id, coffee.toMap());
+        put("s1", "LOYALTY_PROGRAM#" + retired.id, retired.toMap());
+        put("s1", "LOYALTY#c1#" + coffee.id, LoyaltyEnrollment{"c1", coffee.id, 7, true, "2026-03-01T00:00:00.000Z"}.toMap());
+        put("s1", "LOYALTY#c1#" + retired.id, LoyaltyEnrollment{"c1", retired.id, 2, false, ""}.toMap());
+        put("s1", "LOYALTY#c12#" + coffee.id, LoyaltyEnrollment{"c12", coffee.id, 40, true, ""}.toMap());
+        put("s1", "LOYALTY_TX#c1#" + coffee.id + "#20260301000000#abcdefgh",
+            QJsonObject{{"id", "20260301000000#abcdefgh"}, {"cId", "c1"}, {"pId", coffee.id}, {"delta", 7}});
+        put("s2", "LOYALTY#c1#20260101000000#elsewhe1",
+            LoyaltyEnrollment{"c1", "20260101000000#elsewhe1", 3, true, ""}.toMap());
+    }
+    void put(const QString& site, const QString& sk, QJsonObject record)
+    {
+        record.insert("pk", "SITE#" + site);
+        record.insert("sk", sk);
+        test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", jsonToDdb(record)}});
+    }
+
+    test::TestTable table;
+    ProviderContainer container{{}};
+    LoyaltyTableRepository repository{container, DynamoService(test::localDynamoClient(table.endpoint()),
+                                                               [this] { return table.name(); })};
+};
+
+TEST_F(LoyaltyTableTest, ACustomersCardsAreTheirsAloneInTheCurrentSite)
+{
+    const QList<LoyaltyEnrollment> cards = test::runTask(repository.fetchCustomerEnrollments("c1", std::nullopt));
+    ASSERT_EQ(cards.size(), 2);   // not c12's, not the ledger entry, not the other site's
+    EXPECT_EQ(cards[0], (LoyaltyEnrollment{"c1", "20250101000000#retired1", 2, false, ""}));
+    EXPECT_EQ(cards[1], (LoyaltyEnrollment{"c1", "20260101000000#coffee01", 7, true, "2026-03-01T00:00:00.000Z"}));
+
+    EXPECT_EQ(test::runTask(repository.fetchCustomerEnrollments("c1", QString("s2"))).size(), 1);
+    container.read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    EXPECT_TRUE(test::runTask(repository.fetchCustomerEnrollments("c1", std::nullopt)).isEmpty());
+}
+
+TEST_F(LoyaltyTableTest, ProgrammesComeInIdOrderAndTheActiveOnesWhenAsked)
+{
+    const QList<LoyaltyProgram> all = test::runTask(repository.fetchPrograms(false, std::nullopt));
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].name, QString("Old card"));
+    EXPECT_EQ(all[1].categoryIds, QStringList{"drinks"});
+    EXPECT_EQ(all[1].rewardKind, LoyaltyRewardKind::item);
+    const QList<LoyaltyProgram> active = test::runTask(repository.fetchPrograms(true, std::nullopt));
+    ASSERT_EQ(active.size(), 1);
+    EXPECT_EQ(active[0].id, QString("20260101000000#coffee01"));
+}
+
+}  // namespace

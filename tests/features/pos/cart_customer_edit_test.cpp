@@ -1,0 +1,323 @@
+#include "features/customers/fake_loyalty.h"
+#include "features/payments/payment_fixture.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/theme_controller.h"
+#include "core/connectivity_notifier.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/customers/ui/customer_search_field.h"
+#include "features/pos/ui/cart_list/cart_list_customer_edit.h"
+#include "features/pos/ui/cart_list/cart_list_screen.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kCoffeeCard = QStringLiteral("20260101000000#coffee01");
+
+CartItem drinkLine(const QString& id, double price, const QString& category = QStringLiteral("drinks"))
+{
+    CartItem line{.id = id, .categoryId = category, .name = id, .basePrice = price, .quantity = 1};
+    line.price = line.totalPrice();
+    return line;
+}
+
+const Customer aroha{.id = QStringLiteral("c1"), .name = QStringLiteral("Aroha")};
+
+AlertDialog* openAlert(QWidget& window)
+{
+    for (AlertDialog* alert : window.findChildren<AlertDialog*>())
+        if (alert->isVisible())
+            return alert;
+    return nullptr;
+}
+
+QStringList alertTexts(AlertDialog* alert)
+{
+    QStringList texts;
+    for (QLabel* label : alert->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    return texts;
+}
+
+QStringList chipTexts(CartLoyaltyRedeemer* redeemer)
+{
+    QStringList texts;
+    if (redeemer)
+        for (QAbstractButton* chip : redeemer->chips())
+            texts.append(chip->text());
+    return texts;
+}
+
+// The cart panel's head over the real cart service, with the loyalty table and the shop's
+// customers in memory.
+class CartCustomerEditTest : public ::testing::Test {
+protected:
+    CartCustomerEditTest() : fixture({test::openRegister()}, std::nullopt, overrides())
+    {
+        loyalty.programs = {test::freeCoffeeProgram(), test::moneyOffProgram(10, 5)};
+        loyalty.cards = {LoyaltyEnrollment{.customerId = "c1", .programId = kCoffeeCard, .stamps = 12}};
+        customers.cloud = {aroha};
+        window.resize(420, 300);
+        auto* column = new QVBoxLayout(&window);
+        edit = new CartListCustomerEdit(*fixture.container);
+        column->addWidget(edit);
+        other = new QPushButton("elsewhere");
+        column->addWidget(other);
+        column->addStretch();
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        subscription = fixture.container->listen(cartProvider, [this](const AsyncValue<std::optional<Cart>>& value) {
+            if (const std::optional<Cart>* cart = value.latestValue(); cart && *cart)
+                edit->setCart(**cart, fixture.container->read(isCartScreenLockedProvider));
+        });
+    }
+    ~CartCustomerEditTest() override
+    {
+        subscription = {};
+        delete edit;
+    }
+    std::vector<Override> overrides()
+    {
+        std::vector<Override> all = customers.bindings();
+        all.push_back(loyalty.binding());
+        all.push_back(isOnlineProvider.overrideWith([this](Ref&) { return online; }));
+        return all;
+    }
+    void start(const Cart& cart)
+    {
+        test::runTask(fixture.container->read(currentCartLocalRepositoryProvider).setCart(cart));
+        ASSERT_TRUE(fixture.cartBecomes([&](const Cart& now) { return now == cart; }));
+        edit->setCart(cart, fixture.container->read(isCartScreenLockedProvider));
+        QApplication::processEvents();
+    }
+    Cart linkedCart(QList<CartItem> lines, const QString& docketName = aroha.name)
+    {
+        Cart cart = Cart::make(fixture.clock);
+        cart.account = aroha;
+        cart.customer = docketName;
+        cart.items = std::move(lines);
+        return cart;
+    }
+    AlertDialog* waitForAlert()
+    {
+        AlertDialog* alert = nullptr;
+        test::waitUntil([&] { return (alert = openAlert(window)) != nullptr; });
+        return alert;
+    }
+    void leaveField(const QString& typed)
+    {
+        QLineEdit* editor = edit->field()->editor();
+        editor->setFocus();
+        QApplication::processEvents();
+        editor->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(editor, typed);
+        other->setFocus();
+        QApplication::processEvents();
+    }
+
+    test::FakeLoyalty loyalty;
+    test::FakeCustomers customers;
+    bool online = true;
+    test::PaymentFixture fixture;
+    QWidget window;
+    CartListCustomerEdit* edit = nullptr;
+    QPushButton* other = nullptr;
+    ProviderSubscription subscription;
+};
+
+TEST_F(CartCustomerEditTest, LinkingACustomerWithAFullCardAsksAtOnceAndNotNowLeavesAChip)
+{
+    Cart cart = Cart::make(fixture.clock);
+    cart.items = {drinkLine("latte", 5), drinkLine("scone", 6, "cakes")};
+    start(cart);
+    EXPECT_EQ(edit->field()->editor()->placeholderText(), QString("Name, or find a customer"));
+
+    edit->field()->editor()->setFocus();
+    QTest::keyClicks(edit->field()->editor(), "aro");
+    fixture.clock.advance(250ms);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QListWidget* list = edit->field()->suggestions();
+        return list && list->isVisible() && list->count() == 1 && list->item(0)->text() == "Aroha";
+    }));
+    QListWidget* list = edit->field()->suggestions();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+
+    AlertDialog* question = waitForAlert();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(fixture.cart().account, aroha);
+    EXPECT_EQ(fixture.cart().customer, QString("Aroha"));
+    EXPECT_EQ(edit->field()->editor()->placeholderText(), QString("Different name for the docket"));
+    EXPECT_EQ(edit->customerChip()->findChild<QLabel*>("linked-customer-name")->text(), QString("Aroha"));
+    EXPECT_EQ(alertTexts(question), (QStringList{"Reward ready: Coffee card", "Aroha has 12 stamps. Make one latte free?"}));
+    EXPECT_EQ(question->defaultButton()->text(), QString("Make it free"));
+    question->cancelButton()->click();   // "Not now"
+
+    ASSERT_TRUE(test::waitUntil([&] { return !edit->redeemer()->prompting(); }));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(openAlert(window), nullptr);
+    EXPECT_EQ(chipTexts(edit->redeemer()), QStringList{"Redeem: free latte"});
+    EXPECT_EQ(edit->stamps()->texts(), QStringList{"Coffee card: 12/10"});
+
+    // Gone and back: it is offered afresh, so staff are asked again.
+    test::runTask(fixture.carts().removeItem(fixture.cart().items[0]));
+    ASSERT_TRUE(test::waitUntil([&] { return chipTexts(edit->redeemer()).isEmpty(); }));
+    test::runTask(fixture.carts().addItem(drinkLine("latte", 5)));
+    question = waitForAlert();
+    ASSERT_NE(question, nullptr);
+    question->defaultButton()->click();
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.items.size() == 2 && c.items[1].loyaltyProgramId; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !edit->redeemer()->prompting() && chipTexts(edit->redeemer()).isEmpty(); }));
+}
+
+TEST_F(CartCustomerEditTest, ARefusedRewardShowsItsSentenceAndAnAcceptedOneGoesOnTheSale)
+{
+    loyalty.cards = {LoyaltyEnrollment{.customerId = "c1", .programId = test::moneyOffProgram().id, .stamps = 5}};
+    Cart cart = linkedCart({drinkLine("tea", 6.5)});
+    cart.offer = CartOffer{.code = QStringLiteral("spring10"), .value = 10};
+    start(cart);
+    AlertDialog* question = waitForAlert();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(alertTexts(question), (QStringList{"Reward ready: Spend & save", "Aroha has 5 stamps. Apply $6.50 off this order?"}));
+    question->defaultButton()->click();
+
+    ASSERT_TRUE(test::waitUntil([&] { return openAlert(window) && openAlert(window) != question; }));
+    AlertDialog* refusal = openAlert(window);
+    EXPECT_EQ(alertTexts(refusal), (QStringList{"Could not redeem reward",
+                                                "A loyalty reward cannot be used with the code SPRING10. Remove the code first."}));
+    refusal->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !edit->redeemer()->prompting(); }));
+    EXPECT_EQ(chipTexts(edit->redeemer()), QStringList{"Redeem: $6.50 off"});
+    EXPECT_TRUE(fixture.cart().loyaltyRewards.isEmpty());
+
+    test::runTask(fixture.carts().removeCode());
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return !c.offer; }));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(openAlert(window), nullptr);   // declined by the refusal: not asked again by itself
+    ASSERT_EQ(chipTexts(edit->redeemer()), QStringList{"Redeem: $6.50 off"});
+    edit->redeemer()->chips().first()->click();
+    question = waitForAlert();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->defaultButton()->text(), QString("Apply $6.50"));
+    question->defaultButton()->click();
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return !c.loyaltyRewards.isEmpty(); }));
+    EXPECT_EQ(fixture.cart().loyaltyRewards.first().amount, 6.5);
+    ASSERT_TRUE(test::waitUntil([&] { return chipTexts(edit->redeemer()).isEmpty(); }));
+}
+
+TEST_F(CartCustomerEditTest, TheDocketNameFollowsWhatStaffTypeAndSurvivesTheCustomerWhenItDiffers)
+{
+    loyalty.cards.clear();
+    start(linkedCart({}));
+    EXPECT_TRUE(edit->field()->editor()->text().isEmpty());
+
+    leaveField("Table 4");
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.customer == QString("Table 4"); }));
+    EXPECT_EQ(fixture.cart().account, aroha);
+    ASSERT_TRUE(test::waitUntil([&] { return edit->field()->editor()->text() == "Table 4"; }));
+
+    leaveField("");   // cleared: the customer's own name goes back on the docket
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.customer == QString("Aroha"); }));
+    EXPECT_EQ(fixture.cart().account, aroha);
+
+    edit->removeCustomerButton()->click();   // the docket name was the customer's: nothing stays
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return !c.account; }));
+    EXPECT_EQ(fixture.cart().customer, QString());
+    EXPECT_EQ(edit->customerChip(), nullptr);
+
+    test::runTask(fixture.carts().setCustomer(aroha, QStringLiteral("Table 4")));
+    ASSERT_TRUE(test::waitUntil([&] { return edit->field()->editor()->text() == "Table 4"; }));
+    edit->removeCustomerButton()->click();
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return !c.account; }));
+    EXPECT_EQ(fixture.cart().customer, QString("Table 4"));
+}
+
+TEST_F(CartCustomerEditTest, ALockedCartIsReadOnlyWithoutRewardsButKeepsItsStamps)
+{
+    fixture.container->read(isCartScreenLockedProvider.notifier()).set(true);
+    start(linkedCart({drinkLine("latte", 5)}));
+    ASSERT_TRUE(test::waitUntil([&] { return edit->stamps()->texts() == QStringList{"Coffee card: 12/10"}; }));
+    EXPECT_TRUE(edit->field()->editor()->isReadOnly());
+    EXPECT_TRUE(edit->field()->editor()->placeholderText().isEmpty());
+    EXPECT_NE(edit->customerChip(), nullptr);
+    EXPECT_EQ(edit->removeCustomerButton(), nullptr);
+    EXPECT_EQ(edit->redeemer(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(openAlert(window), nullptr);
+}
+
+TEST_F(CartCustomerEditTest, OfflineNothingIsOfferedAndTheNoticeStandsInForStampsNeverRead)
+{
+    online = false;
+    fixture.container->invalidate(isOnlineProvider);
+    loyalty.programs = {test::freeCoffeeProgram()};
+    // The programmes were read before the outage; the cards were not.
+    ProviderSubscription keep = fixture.container->listen(loyaltyProgramsFutureProvider(true), [](const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return fixture.container->read(loyaltyProgramsFutureProvider(true)).hasValue(); }));
+    loyalty.offline = true;
+
+    start(linkedCart({drinkLine("latte", 5)}));
+    ASSERT_TRUE(test::waitUntil([&] { return edit->stamps()->texts() == QStringList{"Can't show loyalty stamps while offline."}; }));
+    EXPECT_TRUE(edit->redeemer()->offers().isEmpty());
+    EXPECT_TRUE(chipTexts(edit->redeemer()).isEmpty());
+    EXPECT_EQ(openAlert(window), nullptr);
+}
+
+// A picture for a person to look at, not a pass or fail.
+TEST(CartCustomerEditLooks, TheHeadOfThePanelWithALinkedCustomerAndARewardOffered)
+{
+    ReducedMotion::setOverride(true);
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    test::FakeLoyalty loyalty;
+    loyalty.programs = {test::freeCoffeeProgram(), test::moneyOffProgram(10, 5)};
+    loyalty.cards = {LoyaltyEnrollment{.customerId = "c1", .programId = kCoffeeCard, .stamps = 12},
+                     LoyaltyEnrollment{.customerId = "c1", .programId = test::moneyOffProgram().id, .stamps = 3}};
+    test::PaymentFixture fixture({test::openRegister()}, std::nullopt,
+                                 {loyalty.binding(), isOnlineProvider.overrideWithValue(true)});
+    Cart cart = Cart::make(fixture.clock);
+    cart.account = aroha;
+    cart.customer = QStringLiteral("Table 4 - Aroha");
+    cart.items = {drinkLine("Flat white", 5.5), drinkLine("Bacon roll", 12, "food")};
+    test::runTask(fixture.container->read(currentCartLocalRepositoryProvider).setCart(cart));
+    fixture.cartBecomes([&](const Cart& now) { return now == cart; });
+    QWidget window;
+    window.resize(400, 520);
+    auto* screen = new CartListScreen(*fixture.container, {.onItemTap = [](const CartItem&) {}}, &window);
+    screen->resize(window.size());
+    window.show();
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (question = openAlert(window)) != nullptr; }));
+    question->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* redeemer = window.findChild<CartLoyaltyRedeemer*>();
+        return redeemer && !redeemer->prompting() && !redeemer->chips().isEmpty() && !openAlert(window);
+    }));
+    QApplication::processEvents();
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_customer_field.png")));
+}
+
+}  // namespace
