@@ -94,6 +94,8 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::verified: return 0xef76;
     case PosIcon::store: return 0xe8d1;
     case PosIcon::gridOn: return 0xe3ec;
+    case PosIcon::percent: return 0xeb58;
+    case PosIcon::attachMoney: return 0xe227;
     }
     return 0;
 }

@@ -94,6 +94,8 @@ enum class PosIcon {
     verified,
     store,
     gridOn,
+    percent,
+    attachMoney,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";
