@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,7 +42,16 @@ QLabel* dialogHeading(const QString& title)
     return heading;
 }
 
-AmountDialogActions addAmountDialogActions(QBoxLayout* column)
+QPushButton* presetButton(const QString& label)
+{
+    auto* button = new QPushButton(label);
+    button->setProperty("variant", "outlined");
+    button->setAutoDefault(false);
+    return button;
+}
+
+AmountDialogActions addAmountDialogActions(QBoxLayout* column, QDialog* dialog, std::function<void()> onRemove,
+                                           std::function<void()> onSave)
 {
     AmountDialogActions actions;
     actions.remove = new QToolButton;
@@ -62,6 +72,9 @@ AmountDialogActions addAmountDialogActions(QBoxLayout* column)
     row->addWidget(actions.cancel);
     row->addWidget(actions.save);
     column->addLayout(row);
+    QObject::connect(actions.remove, &QToolButton::clicked, dialog, std::move(onRemove));
+    QObject::connect(actions.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(actions.save, &QPushButton::clicked, dialog, std::move(onSave));
     return actions;
 }
 

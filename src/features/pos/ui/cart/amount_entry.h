@@ -5,9 +5,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,7 +32,11 @@ struct AmountDialogActions {
     QPushButton* save;
 };
 
-// Adds the row to `column`.
-AmountDialogActions addAmountDialogActions(QBoxLayout* column);
+// Adds the row to `column`; "Cancel" rejects `dialog`.
+AmountDialogActions addAmountDialogActions(QBoxLayout* column, QDialog* dialog, std::function<void()> onRemove,
+                                           std::function<void()> onSave);
+
+// A quick choice that answers the dialog at once.
+QPushButton* presetButton(const QString& label);
 
 }  // namespace brelvo

@@ -43,14 +43,6 @@ double roundingDiscount(double total, double unit)
     return double(cents % unitCents) / 100;
 }
 
-QPushButton* choiceButton(const QString& label)
-{
-    auto* button = new QPushButton(label);
-    button->setProperty("variant", "outlined");
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter format, DiscountType discType,
@@ -134,16 +126,15 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     summaryColumn->addWidget(m_newTotalLabel);
     column->addWidget(summary);
 
-    const AmountDialogActions actions = addAmountDialogActions(column);
+    const AmountDialogActions actions = addAmountDialogActions(
+        column, this, [this] { finish(std::nullopt); },
+        [this] {
+            const std::optional<double> typed = typedAmount(m_field);
+            finish(typed && *typed != 0 ? typed : std::nullopt);
+        });
     m_remove = actions.remove;
     m_cancel = actions.cancel;
     m_save = actions.save;
-    connect(m_remove, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        const std::optional<double> typed = typedAmount(m_field);
-        finish(typed && *typed != 0 ? typed : std::nullopt);
-    });
 
     rebuildChoices();
     refreshSummary();
@@ -197,7 +188,7 @@ void DiscountDialog::rebuildChoices()
         auto* row = new FlowLayout(8, 8);
         for (double preset : presets) {
             QPushButton* button =
-                choiceButton(percent ? QString::number(preset) + QStringLiteral("%") : m_format.format(preset));
+                presetButton(percent ? QString::number(preset) + QStringLiteral("%") : m_format.format(preset));
             connect(button, &QPushButton::clicked, this, [this, preset] { finish(preset); });
             row->addWidget(button);
             m_presetButtons.append(button);
@@ -210,7 +201,7 @@ void DiscountDialog::rebuildChoices()
         for (double unit : kRoundingUnits) {
             if (!(m_total > unit))
                 continue;
-            QPushButton* button = choiceButton(m_format.format(unit));
+            QPushButton* button = presetButton(m_format.format(unit));
             const double off = roundingDiscount(m_total, unit);
             connect(button, &QPushButton::clicked, this, [this, off] { finish(off); });
             row->addWidget(button);

@@ -38,9 +38,7 @@ NumberDialog::NumberDialog(std::optional<double> current, QList<double> presets,
     if (!presets.isEmpty()) {
         auto* row = new FlowLayout(8, 8);
         for (double preset : presets) {
-            auto* button = new QPushButton(QStringLiteral("$ ") + QString::number(preset));
-            button->setProperty("variant", "outlined");
-            button->setAutoDefault(false);
+            QPushButton* button = presetButton(QStringLiteral("$ ") + QString::number(preset));
             connect(button, &QPushButton::clicked, this, [this, preset] { finish(preset); });
             row->addWidget(button);
             m_presetButtons.append(button);
@@ -48,13 +46,11 @@ NumberDialog::NumberDialog(std::optional<double> current, QList<double> presets,
         column->addLayout(row);
     }
 
-    const AmountDialogActions actions = addAmountDialogActions(column);
+    const AmountDialogActions actions = addAmountDialogActions(
+        column, this, [this] { finish(std::nullopt); }, [this] { finish(typedAmount(m_field)); });
     m_remove = actions.remove;
     m_cancel = actions.cancel;
     m_save = actions.save;
-    connect(m_remove, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { finish(typedAmount(m_field)); });
 }
 
 void NumberDialog::showEvent(QShowEvent* event)
