@@ -118,6 +118,8 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::globe: return 0xe80b;
     case PosIcon::skipNext: return 0xe044;
     case PosIcon::description: return 0xe873;
+    case PosIcon::percent: return 0xeb58;
+    case PosIcon::attachMoney: return 0xe227;
     }
     return 0;
 }

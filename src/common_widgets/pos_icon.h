@@ -118,6 +118,8 @@ enum class PosIcon {
     globe,
     skipNext,
     description,
+    percent,
+    attachMoney,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

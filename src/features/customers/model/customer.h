@@ -13,6 +13,9 @@ struct Customer {
     std::optional<double> balance{};   // none counts as 0
     bool accountEnabled = false;     // may pay by account
     std::optional<double> limit{};     // the lowest balance an account payment may leave; none counts as 0
+    // Known when the record was read in full; they tell a customer apart across channels.
+    std::optional<QString> phone{};
+    std::optional<QString> email{};
 
     bool operator==(const Customer&) const = default;
 };

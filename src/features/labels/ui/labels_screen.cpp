@@ -8,7 +8,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "core/theme/text_role.h"
-#include "features/inventory/ui/decimal_input.h"
+#include "common_widgets/decimal_input.h"
 #include "features/labels/services/label_pdfs.h"
 #include "features/labels/services/label_preferences.h"
 #include "features/labels/services/shelf_ticket_painter.h"

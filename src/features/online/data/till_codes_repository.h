@@ -28,6 +28,12 @@ public:
     // has a use limit. Refusals are `CodeProblem`; a lost connection is one too.
     virtual QCoro::Task<CartOffer> redeem(QString cartId, std::optional<Customer> customer, QString code,
                                           QString siteId) = 0;
+    // Who a once-per-customer offer counts: "p:" and the phone's digits when there are more than
+    // 5, else "e:" and the e-mail, else "c:" and the id.
+    static QString customerKey(const Customer& customer);
+    // The use record's part of its sort key: 32 hex digits of a SHA-256.
+    static QString useHash(const QString& siteId, const QString& code, const QString& customerKey);
+
     // Undoes what redeeming the offer recorded: its counted use and its use record. Never fails.
     virtual QCoro::Task<void> giveBack(QString siteId, CartOffer offer) = 0;
 };

@@ -6,12 +6,18 @@
 #include "features/pos/model/cart_enums.h"
 #include "utils/currency_formatter.h"
 
+#include <QDialog>
 #include <QList>
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace brelvo {
@@ -21,6 +27,65 @@ struct DiscountResult {
     DiscountType discType = DiscountType::percent;
 
     bool operator==(const DiscountResult&) const = default;
+};
+
+class DiscountDialog : public QDialog {
+    Q_OBJECT
+public:
+    DiscountDialog(QList<double> amountPresets, CurrencyFormatter format, DiscountType discType,
+                   std::optional<double> discount, QList<double> percentPresets, double total, bool showRounding,
+                   QWidget* parent);
+
+    // Set once the dialog closed with an answer.
+    const std::optional<DiscountResult>& answer() const { return m_answer; }
+    DiscountType type() const { return m_type; }
+    double discountMoney() const;
+
+    QPushButton* percentButton() const { return m_percent; }
+    QPushButton* amountButton() const { return m_amount; }
+    QLineEdit* valueField() const { return m_field; }
+    QLabel* discountLabel() const { return m_discountLabel; }
+    QLabel* newTotalLabel() const { return m_newTotalLabel; }
+    QToolButton* removeButton() const { return m_remove; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* saveButton() const { return m_save; }
+    // The preset buttons of the current mode, then the rounding buttons.
+    QList<QPushButton*> presetButtons() const { return m_presetButtons; }
+    QList<QPushButton*> roundingButtons() const { return m_roundingButtons; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void switchTo(DiscountType type);
+    void rebuildChoices();
+    void refreshSummary();
+    void finish(std::optional<double> discount);
+
+    QList<double> m_amountPresets;
+    QList<double> m_percentPresets;
+    CurrencyFormatter m_format;
+    double m_total;
+    bool m_showRounding;
+    DiscountType m_type;
+    QString m_percentText;
+    QString m_amountText;
+    std::optional<DiscountResult> m_answer;
+
+    QPushButton* m_percent;
+    QPushButton* m_amount;
+    QLineEdit* m_field;
+    QLabel* m_prefix;
+    QLabel* m_suffix;
+    QVBoxLayout* m_choices;
+    QWidget* m_choicesBox;
+    QLabel* m_discountLabel;
+    QLabel* m_newTotalLabel;
+    QToolButton* m_remove;
+    QPushButton* m_cancel;
+    QPushButton* m_save;
+    QList<QPushButton*> m_presetButtons;
+    QList<QPushButton*> m_roundingButtons;
 };
 
 // None when cancelled or dismissed. A percent answer is never above 100. The rounding buttons

@@ -1,7 +1,7 @@
 #pragma once
 
-// The number entry of the count and receiving screens, shared with other screens that take
-// quantities or sizes.
+// The number entry of the screens that take amounts, quantities or sizes: the till's amount
+// dialogs, the labels screen, and the count and receiving screens.
 
 #include <QString>
 

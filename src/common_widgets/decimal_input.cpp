@@ -1,4 +1,4 @@
-#include "features/inventory/ui/decimal_input.h"
+#include "common_widgets/decimal_input.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
