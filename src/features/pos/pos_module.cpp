@@ -6,6 +6,8 @@
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/order_pages/cart_history_screen.h"
+#include "features/pos/ui/order_pages/cart_payments_screen.h"
 #include "features/pos/ui/pos_screen.h"
 #include "layout/home_app_bar_stand_in.h"
 #include "layout/router_view.h"
@@ -54,7 +56,7 @@ const FeatureModule posModule{
         bindings.push_back(localPaymentsRepositoryProvider.overrideWithValue(
             std::make_shared<LocalPaymentsRepository>(database, clock)));
     },
-    // The payment page shows the till's own cart panel.
+    // The payment page shows the till's own cart panel, order history and payments.
     .addOverrides = [](std::vector<Override>& overrides) {
         overrides.push_back(paymentStandInsProvider.overrideWith([](Ref& ref) {
             PaymentStandIns standIns = PaymentStandIns::defaults();
@@ -64,6 +66,12 @@ const FeatureModule posModule{
                                                          .onOpenHistory = std::move(actions.onOpenHistory),
                                                          .onShowPayments = std::move(actions.onOpenPayments),
                                                      });
+            };
+            standIns.cartHistoryScreen = [&container = ref.container()](QString cartId, std::function<void()> onBack) -> QWidget* {
+                return new CartHistoryScreen(container, std::move(cartId), std::move(onBack));
+            };
+            standIns.cartPaymentsScreen = [&container = ref.container()](std::function<void()> onBack) -> QWidget* {
+                return new CartPaymentsScreen(container, std::move(onBack));
             };
             return standIns;
         }));
