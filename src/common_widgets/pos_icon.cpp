@@ -94,6 +94,17 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::verified: return 0xef76;
     case PosIcon::store: return 0xe8d1;
     case PosIcon::gridOn: return 0xe3ec;
+    case PosIcon::tableRestaurant: return 0xeac6;
+    case PosIcon::addShoppingCart: return 0xe854;
+    case PosIcon::arrowDropDown: return 0xe5c5;
+    case PosIcon::send: return 0xe163;
+    case PosIcon::replay: return 0xe042;
+    case PosIcon::openInNew: return 0xe89e;
+    case PosIcon::moreVert: return 0xe5d4;
+    case PosIcon::lockOpen: return 0xe898;
+    case PosIcon::receipt: return 0xe8b0;
+    case PosIcon::history: return 0xe889;
+    case PosIcon::payments: return 0xef63;
     }
     return 0;
 }

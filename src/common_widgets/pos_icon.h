@@ -94,6 +94,17 @@ enum class PosIcon {
     verified,
     store,
     gridOn,
+    tableRestaurant,
+    addShoppingCart,
+    arrowDropDown,
+    send,
+    replay,
+    openInNew,
+    moreVert,
+    lockOpen,
+    receipt,
+    history,
+    payments,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -20,20 +20,21 @@ SnackBar::SnackBar(QWidget* parent) : QWidget(parent)
     parent->installEventFilter(this);
 }
 
-SnackBar* SnackBar::showOn(QWidget* context, const QString& text)
+SnackBar* SnackBar::showOn(QWidget* context, const QString& text, Tone tone)
 {
     QWidget* window = context->window();
     auto* bar = window->findChild<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
     if (bar == nullptr)
         bar = new SnackBar(window);
-    bar->showMessage(text);
+    bar->showMessage(text, {}, tone);
     return bar;
 }
 
-void SnackBar::showMessage(const QString& text, const QString& actionText)
+void SnackBar::showMessage(const QString& text, const QString& actionText, Tone tone)
 {
     m_text = text;
     m_action = actionText;
+    m_tone = tone;
     place();
     raise();
     show();
@@ -66,17 +67,18 @@ void SnackBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(t.ink);
+    const bool toned = m_tone != Tone::plain;
+    painter.setBrush(m_tone == Tone::danger ? t.danger : m_tone == Tone::warning ? t.warn : t.ink);
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     const QRect action = actionRect();
-    painter.setPen(t.canvas);
+    painter.setPen(toned ? t.onAccent : t.canvas);
     painter.drawText(QRect(kMargin, 0, width() - 2 * kMargin - action.width(), height()),
                      Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
     if (!action.isEmpty()) {
         QFont bold = font();
         bold.setWeight(QFont::DemiBold);
         painter.setFont(bold);
-        painter.setPen(t.accent);
+        painter.setPen(toned ? t.onAccent : t.accent);
         painter.drawText(action, Qt::AlignCenter, m_action);
     }
 }

@@ -79,13 +79,19 @@ void goInArea(const QWidget* context, const QString& name, const PathParameters&
     RouterView* view = RouterView::of(context);
     if (!view || !view->router())
         return;
+    goInArea(view->container(), *view->router(), name, pathParameters, query);
+}
+
+void goInArea(ProviderContainer& container, Router& router, const QString& name, const PathParameters& pathParameters,
+              const QueryParameters& query)
+{
     std::optional<QString> siteHome;
     try {
-        siteHome = view->container().read(siteHomeRouteProvider);
+        siteHome = container.read(siteHomeRouteProvider);
     } catch (...) {
         // The site home cannot be read yet: a plain go.
     }
-    goInArea(*view->router(), siteHome, name, pathParameters, query);
+    goInArea(router, siteHome, name, pathParameters, query);
 }
 
 }  // namespace brelvo

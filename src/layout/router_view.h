@@ -54,5 +54,8 @@ private:
 // read from the container; a plain go while no site home can be read.
 void goInArea(const QWidget* context, const QString& name, const PathParameters& pathParameters = {},
               const QueryParameters& query = {});
+// The same on a router the caller holds.
+void goInArea(ProviderContainer& container, Router& router, const QString& name,
+              const PathParameters& pathParameters = {}, const QueryParameters& query = {});
 
 }  // namespace brelvo

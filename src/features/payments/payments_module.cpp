@@ -2,8 +2,8 @@
 
 #include "features/payments/ui/payment_navigation.h"
 #include "features/payments/ui/payment_page.h"
-#include "layout/app_bar.h"
 #include "layout/router_view.h"
+#include "layout/till_app_bar.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -28,8 +28,7 @@ void registerPaymentScreens(ScreenRegistrar& registrar, ProviderContainer& conta
 {
     registrar.registerScreen(screens::paymentPage,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
-                                 // The till's own app bar comes with the till's screens.
-                                 auto* bar = new AppBar(parent, QStringLiteral("Payment"));
+                                 QToolBar* bar = tillAppBar(container, parent);
                                  return new PaymentPage(container, bar, parent);
                              });
 }

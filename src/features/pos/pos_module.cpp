@@ -9,8 +9,9 @@
 #include "features/pos/ui/order_pages/cart_history_screen.h"
 #include "features/pos/ui/order_pages/cart_payments_screen.h"
 #include "features/pos/ui/pos_screen.h"
-#include "layout/home_app_bar_stand_in.h"
+#include "features/tables/services/table_flow.h"
 #include "layout/router_view.h"
+#include "layout/till_app_bar.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -37,7 +38,7 @@ void registerPosScreens(ScreenRegistrar& registrar, ProviderContainer& container
             if (*from)
                 goInArea(from->data(), name, pathParameters);
         };
-        auto* bar = new HomeAppBarStandIn(container, parent);
+        QToolBar* bar = tillAppBar(container, parent);
         auto* screen = new PosScreen(container, bar, std::move(go), std::move(inputs), parent);
         *from = screen;
         return screen;
@@ -60,6 +61,9 @@ const FeatureModule posModule{
     .addOverrides = [](std::vector<Override>& overrides) {
         overrides.push_back(paymentStandInsProvider.overrideWith([](Ref& ref) {
             PaymentStandIns standIns = PaymentStandIns::defaults();
+            standIns.afterSaleFinished = [&container = ref.container()](QWidget*, Cart cart, bool paid) {
+                afterSaleFinished(container, cart, paid);
+            };
             standIns.cartListScreen = [&container = ref.container()](CartPanelActions actions) -> QWidget* {
                 return new CartListScreen(container, CartListScreen::Inputs{
                                                          .onItemTap = std::move(actions.onLineTapped),

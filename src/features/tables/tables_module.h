@@ -4,7 +4,7 @@
 
 namespace brelvo {
 
-// The tables' part of the application start: nothing yet, the floor plans are not built.
+// The tables' part of the application start: how the table flow reaches the tables view.
 extern const FeatureModule tablesModule;
 
 }  // namespace brelvo

@@ -84,6 +84,10 @@ struct CartTestCodes : TillCodesRepository, StockPostingService {
     QStringList givenBack;
     QStringList posted;
 
+    QCoro::Task<CartOffer> redeem(QString, std::optional<Customer>, QString code, QString) override
+    {
+        co_return CartOffer{.code = code};
+    }
     QCoro::Task<void> giveBack(QString, CartOffer offer) override
     {
         givenBack.append(offer.code);

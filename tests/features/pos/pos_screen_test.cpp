@@ -17,20 +17,22 @@
 #include "features/pos/pos_module.h"
 #include "features/pos/services/products_grid_state.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/pos/ui/cart_flight.h"
 #include "features/pos/ui/pos_screen.h"
 #include "features/pos/ui/product_button.h"
 #include "features/pos/ui/products_grid.h"
 #include "features/pos/ui/till_stand_ins.h"
 #include "features/products/data/product_merge.h"
 #include "features/products/data/products_cached_repository.h"
+#include "features/products/ui/home_app_bar/home_app_bar.h"
 #include "features/settings/data/local_settings_repository.h"
 #include "features/tables/services/shop_has_tables_provider.h"
 #include "layout/account_button.h"
-#include "layout/home_app_bar_stand_in.h"
 #include "layout/screen_registry.h"
 #include "routing/screen_names.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
@@ -53,8 +55,10 @@ struct RecordingPinOpener : PinCodeDialogOpener {
     }
 };
 
-struct RecordedFlights {
-    std::vector<CartFlightLaunch> launched;
+// Lets chips fly for one test; the suite asks for less motion.
+struct MotionAllowed {
+    MotionAllowed() { ReducedMotion::setOverride(false); }
+    ~MotionAllowed() { ReducedMotion::setOverride(true); }
 };
 
 Product tillProduct(const QString& id, const QString& name, std::optional<QString> category, double price)
@@ -74,7 +78,6 @@ struct TillCatalogue {
     std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("settings.db"));
     std::shared_ptr<LocalSettingsRepository> settings = std::make_shared<LocalSettingsRepository>(*database);
     std::shared_ptr<RecordingPinOpener> pin = std::make_shared<RecordingPinOpener>();
-    std::shared_ptr<RecordedFlights> flights = std::make_shared<RecordedFlights>();
     QList<Product> products;
     Site site;
 
@@ -139,13 +142,6 @@ struct TillCatalogue {
                 }),
             productFutureProvider.overrideWith(
                 [this](Ref&, const QString& key) -> QCoro::Task<std::optional<Product>> { co_return find(key); }),
-            tillStandInsProvider.overrideWith([this](Ref&) {
-                TillStandIns standIns = TillStandIns::defaults();
-                standIns.cartFlight = [this](QWidget*, const CartFlightLaunch& flight) {
-                    flights->launched.push_back(flight);
-                };
-                return standIns;
-            }),
         };
     }
 };
@@ -221,6 +217,7 @@ TEST(ScannedOrderLinks, AreRecognisedOnBothHostsOnly)
 
 TEST_F(PosScreenTest, AFastAddClickOnAPlainProductAddsOneLineWithItsCategoryAdjustmentsAndFlies)
 {
+    MotionAllowed motion;
     PosScreen& till = show();
     QTest::mouseClick(tile("p1"), Qt::LeftButton);
     ASSERT_TRUE(this->till.cartBecomes([](const Cart& cart) { return cart.items.size() == 1; }));
@@ -231,11 +228,19 @@ TEST_F(PosScreenTest, AFastAddClickOnAPlainProductAddsOneLineWithItsCategoryAdju
     EXPECT_EQ(line.adjustments, (QList<CartItemAdjustment>{{"Drinks levy", 10}, {"Sunday", 15}}));
     EXPECT_DOUBLE_EQ(*line.price, line.totalPrice());
     EXPECT_EQ(line.id->size(), 14);
-    ASSERT_EQ(catalogue.flights->launched.size(), 1u);
-    const CartFlightLaunch& flight = catalogue.flights->launched[0];
+    const QList<CartFlightChip*> chips = till.findChildren<CartFlightChip*>();
+    ASSERT_EQ(chips.size(), 1);
+    const CartFlightLaunch& flight = chips.first()->flight();
     EXPECT_EQ(flight.label, QString("Flat white"));
     EXPECT_EQ(flight.target.size(), QSizeF(40, 24));
     EXPECT_GT(flight.target.left(), flight.origin.right());   // over the cart panel, right of the tile
+    // It lands and goes.
+    QPointer<CartFlightChip> chip = chips.first();
+    for (int frame = 0; frame < 30 && chip; ++frame) {
+        this->till.clock.advance(std::chrono::milliseconds(16));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(chip.isNull());
     EXPECT_FALSE(till.lineIsOpen());
     EXPECT_EQ(till.sidePanelRoute(), SidePanelRoute::cart);
     EXPECT_FALSE(till.page()->isCollapsed());
@@ -244,6 +249,14 @@ TEST_F(PosScreenTest, AFastAddClickOnAPlainProductAddsOneLineWithItsCategoryAdju
     QTest::mouseClick(tile("p1"), Qt::LeftButton);
     ASSERT_TRUE(this->till.cartBecomes([](const Cart& cart) { return cart.items.size() == 2; }));
     EXPECT_NE(lines()[0].id, lines()[1].id);
+}
+
+TEST_F(PosScreenTest, WithLessMotionAskedForAddingAProductShowsNoChip)
+{
+    PosScreen& till = show();
+    QTest::mouseClick(tile("p1"), Qt::LeftButton);
+    ASSERT_TRUE(this->till.cartBecomes([](const Cart& cart) { return cart.items.size() == 1; }));
+    EXPECT_TRUE(till.findChildren<CartFlightChip*>().isEmpty());
 }
 
 TEST_F(PosScreenTest, AFastAddTapOpensTheDrawerForOptionsAndForSizes)
@@ -426,20 +439,20 @@ TEST_F(PosScreenTest, TheTillsAppBarNamesTheSiteAndEndsWithTheAccountButton)
         registry.buildScreen(ScreenRequest{screens::posScreen, {{"newCart", false}}}, RouteState{}, nullptr));
     auto* screen = qobject_cast<PosScreen*>(built.get());
     ASSERT_NE(screen, nullptr);
-    auto* bar = qobject_cast<HomeAppBarStandIn*>(screen->appBar());
+    auto* bar = qobject_cast<HomeAppBar*>(screen->appBar());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->objectName(), QString("HomeAppBar"));
-    ASSERT_TRUE(waitUntil([&] { return bar->title() == "Harbour Cafe"; }));
-    QWidget* last = nullptr;
-    QWidget* beforeLast = nullptr;
-    for (QAction* action : bar->actions()) {
-        if (QWidget* widget = bar->widgetForAction(action)) {
-            beforeLast = last;
-            last = widget;
-        }
-    }
-    EXPECT_NE(qobject_cast<AccountButton*>(last), nullptr);
-    EXPECT_NE(qobject_cast<ConnectivityDot*>(beforeLast), nullptr);
+    screen->resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return bar->title() == "Brelvo: Harbour Cafe"; }));
+    QList<QWidget*> shown;
+    for (QAction* action : bar->actions())
+        if (QWidget* widget = bar->widgetForAction(action))
+            shown.append(widget);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_NE(qobject_cast<AccountButton*>(shown.last()), nullptr);
+    // The connection dot opens the actions, before the shortcuts of a signed-in user.
+    EXPECT_LT(shown.indexOf(bar->connectivityDot()), shown.indexOf(bar->cartIcon()));
+    EXPECT_GT(shown.indexOf(bar->connectivityDot()), shown.indexOf(static_cast<QWidget*>(bar->titleLabel())));
 }
 
 // Pictures for a person to look at: the till wide and below 600 px, in a light and a dark preset.

@@ -16,6 +16,12 @@ class CloudTillCodes : public TillCodesRepository {
 public:
     explicit CloudTillCodes(DynamoService table) : m_table(std::move(table)) {}
 
+    QCoro::Task<CartOffer> redeem(QString, std::optional<Customer>, QString code, QString) override
+    {
+        throw CodeProblem(code.trimmed().toUpper() + QStringLiteral(" is not a code. Check it and try again."));
+        co_return CartOffer{};
+    }
+
     QCoro::Task<void> giveBack(QString siteId, CartOffer offer) override
     {
         const QString pk = QStringLiteral("SITE#") + siteId;

@@ -1,18 +1,33 @@
 #pragma once
 
 #include "core/di/provider.h"
+#include "exceptions/app_exception.h"
+#include "features/customers/model/customer.h"
 #include "features/pos/model/cart.h"
 
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 namespace brelvo {
+
+// Why a code cannot be used; the text is the sentence staff see.
+class CodeProblem : public AppException {
+public:
+    using AppException::AppException;
+};
 
 // Campaign codes the till redeems.
 class TillCodesRepository {
 public:
     virtual ~TillCodesRepository() = default;
+    // The offer of the campaign whose tag the code is (trimmed, any case), its use recorded:
+    // once per customer when the offer says so and the sale has one, and counted when the offer
+    // has a use limit. Refusals are `CodeProblem`; a lost connection is one too.
+    virtual QCoro::Task<CartOffer> redeem(QString cartId, std::optional<Customer> customer, QString code,
+                                          QString siteId) = 0;
     // Undoes what redeeming the offer recorded: its counted use and its use record. Never fails.
     virtual QCoro::Task<void> giveBack(QString siteId, CartOffer offer) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "core/theme/text_role.h"
+#include "features/print/ui/print_preview_screen.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -46,9 +47,9 @@ PaymentStandIns PaymentStandIns::defaults()
             co_return std::nullopt;
         },
         .showLaybyPaymentSummaryDialog = [](QWidget*, Cart) -> QCoro::Task<void> { co_return; },
-        .showReceiptPreview = [](QWidget* context, Cart) -> QCoro::Task<void> {
-            const QString what = QStringLiteral("Preview & Email");
-            co_await notYetHere(context, what);
+        .showReceiptPreview = [](QWidget* context, Cart cart) -> QCoro::Task<void> {
+            QCoro::Task<void> preview = showPrintPreview(context, std::move(cart), PrintType::receipt);
+            co_await std::move(preview);
         },
         .fetchLayby = [](QString) -> QCoro::Task<std::optional<Layby>> { co_return std::nullopt; },
         .fetchLaybyTransactions = [](QString) -> QCoro::Task<QList<LaybyTransaction>> { co_return {}; },

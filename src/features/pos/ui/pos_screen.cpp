@@ -18,6 +18,7 @@
 #include "features/pos/model/till_line.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/ui/cart_flight.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/products_grid.h"
 #include "features/pos/ui/till_stand_ins.h"
@@ -438,7 +439,7 @@ void PosScreen::fly(const QString& label, const std::optional<QString>& category
     const PosTokens& tokens = PosTokensContext::of(this);
     const PaintedSwatch colours = category ? CategoryPaint::paint(&category->resolvedSwatch(), category->tone, tokens)
                                            : CategoryPaint::paint(nullptr, std::nullopt, tokens);
-    m_container.read(tillStandInsProvider).cartFlight(this, CartFlightLaunch{origin, label, colours, *target});
+    CartFlight::launch(this, m_container.read(clockProvider), CartFlightLaunch{origin, label, colours, *target});
 }
 
 // ---- lifecycle ----

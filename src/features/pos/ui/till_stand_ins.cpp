@@ -23,7 +23,6 @@ TillStandIns TillStandIns::defaults()
     return TillStandIns{
         .onlineOrderBanner = [](ProviderContainer&) { return emptyBanner(QStringLiteral("OnlineOrderBanner")); },
         .appUpdateBanner = [](ProviderContainer&) { return emptyBanner(QStringLiteral("AppUpdateBanner")); },
-        .cartFlight = [](QWidget*, const CartFlightLaunch&) {},
     };
 }
 

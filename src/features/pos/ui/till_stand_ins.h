@@ -4,17 +4,14 @@
 //
 //   OnlineOrderBanner  the banner of new online orders
 //   AppUpdateBanner    the banner of a downloaded update
-//   CartFlight         the chip that flies from a tile to the cart
 //   LineDrawerScrim    the dimmed backdrop that carries the line drawer beside the cart
 //
 // The line drawer, order history and order payments pages are the payment screens' stand-ins
 // (`paymentStandInsProvider`); the till's app bar is the shell's, given by the pos module.
 
 #include "core/di/provider.h"
-#include "core/theme/swatch.h"
 
 #include <QPointer>
-#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -24,17 +21,9 @@ namespace brelvo {
 
 class ProviderContainer;
 
-struct CartFlightLaunch {
-    QRectF origin;  // window coordinates
-    QString label;
-    PaintedSwatch colours;
-    QRectF target;  // window coordinates
-};
-
 struct TillStandIns {
     std::function<QWidget*(ProviderContainer& container)> onlineOrderBanner;
     std::function<QWidget*(ProviderContainer& container)> appUpdateBanner;
-    std::function<void(QWidget* screen, const CartFlightLaunch& flight)> cartFlight;
 
     static TillStandIns defaults();
 };

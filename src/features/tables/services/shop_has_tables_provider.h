@@ -1,13 +1,16 @@
 #pragma once
 
 // What the till reads of the tables. The floor plans are not kept yet, so the shop has no
-// tables and the till never opens on them.
+// tables (unless a test binds some) and the till never opens on them.
 
 #include "core/current_site.h"
 #include "core/di/notifier_provider.h"
 #include "core/di/provider.h"
 #include "features/settings/model/site.h"
 #include "features/settings/services/register_providers.h"
+#include "features/tables/model/restaurant_table.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -15,8 +18,11 @@
 
 namespace brelvo {
 
-// Whether any floor layout of the shop has a table. No until the floor plans are kept.
-inline const Provider<bool> shopHasTablesProvider{[](Ref&) { return false; }};
+// The tables of the shop's floor plans, plan by plan. None until the floor plans are kept.
+inline const Provider<QList<RestaurantTable>> floorTablesProvider{[](Ref&) { return QList<RestaurantTable>(); }};
+
+// Whether any floor layout of the shop has a table.
+inline const Provider<bool> shopHasTablesProvider{[](Ref& ref) { return !ref.watch(floorTablesProvider).isEmpty(); }};
 
 // The register this device sells on when the site has registers, else none.
 inline const Provider<std::optional<Register>> registerOrNullProvider{

@@ -18,8 +18,13 @@
 #include "features/inventory/services/stock_providers.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/ui/cart_list/cart_actions_menu.h"
+#include "features/pos/ui/cart_list/cart_commands.h"
+#include "features/pos/ui/cart_list/cart_footer.h"
 #include "features/pos/ui/cart_list/cart_lines_area.h"
+#include "features/pos/ui/cart_list/cart_note_field.h"
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
+#include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
@@ -141,8 +146,10 @@ public:
         auto* row = new QHBoxLayout;
         m_customer = new CartListCustomerEdit(Cart{}, false);
         row->addWidget(m_customer, 1);
-        row->addWidget(cartTableControlStandIn());
-        row->addWidget(cartActionsMenuStandIn());
+        row->addWidget(new CartTableControl(m_screen.m_container));
+        m_actions = new CartActionsMenu(m_screen.m_container, *m_screen.m_commands,
+                                        static_cast<bool>(m_screen.m_inputs.onShowPayments));
+        row->addWidget(m_actions);
         column->addLayout(row);
         m_layby = new CartLaybyBadge;
         column->addWidget(m_layby);
@@ -175,7 +182,8 @@ public:
         if (m_screen.m_inputs.listKey)
             *m_screen.m_inputs.listKey = m_lines;
 
-        m_panel = new ScrollingSidePanel({{header, 0}, {cartPanelDivider(), 0}, {m_lines, 1}, {cartPanelDivider(), 0}, {cartFooterStandIn(), 0}});
+        m_footer = new CartFooter(m_screen.m_container, m_screen.m_clock, *m_screen.m_commands);
+        m_panel = new ScrollingSidePanel({{header, 0}, {cartPanelDivider(), 0}, {m_lines, 1}, {cartPanelDivider(), 0}, {m_footer, 0}});
         m_stack->addWidget(m_panel);
     }
 
@@ -197,10 +205,17 @@ public:
         m_customer->setCart(cart, container.read(isCartScreenLockedProvider));
         m_layby->setVisible(cart.laybyId.has_value());
         m_history->setStarted(cartStartedText(cart, m_screen.m_clock.timeZone()));
-        m_lines->setLines(lineLooks(cart), m_screen.m_leaving, container.read(isCartReadOnlyProvider));
+        const bool readOnly = container.read(isCartReadOnlyProvider);
+        m_lines->setLines(lineLooks(cart), m_screen.m_leaving, readOnly);
+        m_actions->setCart(cart, readOnly);
+        m_footer->setCart(cart, {.noteOpen = m_screen.m_noteOpen,
+                                 .sending = m_screen.m_sending,
+                                 .opensPayments = static_cast<bool>(m_screen.m_inputs.onShowPayments)});
     }
 
     CartLinesArea* lines() const { return m_cart ? m_lines : nullptr; }
+    CartFooter* footer() const { return m_cart ? m_footer : nullptr; }
+    CartActionsMenu* actions() const { return m_cart ? m_actions : nullptr; }
 
 private:
     QList<CartLineTileLook> lineLooks(const Cart& cart) const
@@ -283,6 +298,8 @@ private:
     CartLaybyBadge* m_layby;
     CartHistoryLink* m_history;
     CartLinesArea* m_lines;
+    CartActionsMenu* m_actions;
+    CartFooter* m_footer;
     std::optional<Cart> m_cart;
 };
 
@@ -292,6 +309,7 @@ CartListScreen::CartListScreen(ProviderContainer& container, Inputs inputs, QWid
       m_consumer(container),
       m_clock(container.read(clockProvider)),
       m_inputs(std::move(inputs)),
+      m_commands(std::make_unique<CartCommands>(*this)),
       m_view(new AsyncDataView<std::optional<Cart>>([this] { return new CartPanelContent(*this); },
                                                    &container.read(debugLoggerProvider))),
       m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
@@ -335,11 +353,33 @@ void CartListScreen::setSending(bool sending)
     redraw();
 }
 
+CartPanelContent* CartListScreen::content() const
+{
+    return m_view->shows() == AsyncDataViewBase::Shows::data ? static_cast<CartPanelContent*>(m_view->content()) : nullptr;
+}
+
 CartLinesArea* CartListScreen::linesArea() const
 {
-    auto* content = m_view->shows() == AsyncDataViewBase::Shows::data ? static_cast<CartPanelContent*>(m_view->content())
-                                                                       : nullptr;
-    return content ? content->lines() : nullptr;
+    CartPanelContent* shown = content();
+    return shown ? shown->lines() : nullptr;
+}
+
+CartFooter* CartListScreen::footer() const
+{
+    CartPanelContent* shown = content();
+    return shown ? shown->footer() : nullptr;
+}
+
+CartActionsMenu* CartListScreen::actionsMenu() const
+{
+    CartPanelContent* shown = content();
+    return shown ? shown->actions() : nullptr;
+}
+
+void CartListScreen::focusNoteField()
+{
+    if (CartFooter* shown = footer())
+        shown->noteField()->focusField();
 }
 
 void CartListScreen::redraw()

@@ -19,6 +19,9 @@ namespace brelvo {
 
 template <typename T>
 class AsyncDataView;
+class CartActionsMenu;
+class CartCommands;
+class CartFooter;
 class CartLinesArea;
 class CartPanelContent;
 
@@ -59,9 +62,14 @@ public:
 
     // The parts on screen, none while the cart loads or is missing.
     CartLinesArea* linesArea() const;
+    CartFooter* footer() const;
+    CartActionsMenu* actionsMenu() const;
+    void focusNoteField();
 
 private:
     friend class CartPanelContent;
+    friend class CartCommands;
+    CartPanelContent* content() const;
     void redraw();
     void onCartValue(const AsyncValue<std::optional<Cart>>& value);
     void flashNewLine(const Cart& before, const Cart& now);
@@ -72,6 +80,7 @@ private:
     ProviderConsumer m_consumer;
     Clock& m_clock;
     Inputs m_inputs;
+    std::unique_ptr<CartCommands> m_commands;
     AsyncDataView<std::optional<Cart>>* m_view;
     std::optional<Cart> m_lastCart;
     bool m_noteOpen = false;

@@ -1,24 +1,8 @@
 #include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
 
-#include "common_widgets/pos_icon.h"
 #include "core/theme/text_role.h"
 
 namespace brelvo {
-
-namespace {
-
-QToolButton* standInToolButton(PosIcon icon, const QString& name, const QString& tip)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(posIcon(icon));
-    button->setToolTip(tip);
-    button->setFixedSize(48, 48);
-    button->setEnabled(false);
-    return button;
-}
-
-}  // namespace
 
 CartListCustomerEdit::CartListCustomerEdit(const Cart& cart, bool locked, QWidget* parent) : QLabel(parent)
 {
@@ -42,24 +26,12 @@ OrderFulfilmentCard::OrderFulfilmentCard(QWidget* parent) : QWidget(parent)
     setFixedHeight(0);
 }
 
-QToolButton* cartTableControlStandIn()
+QWidget* onlineOrderBarStandIn(const Cart&, bool accepting)
 {
-    return standInToolButton(PosIcon::tab, QStringLiteral("cart-table-control"), QStringLiteral("Table"));
-}
-
-QToolButton* cartActionsMenuStandIn()
-{
-    return standInToolButton(PosIcon::menu, QStringLiteral("cart-actions-menu"), QStringLiteral("Actions"));
-}
-
-QWidget* cartFooterStandIn()
-{
-    auto* label = new QLabel(QStringLiteral("Totals and payments"));
-    label->setObjectName(QStringLiteral("cart-footer"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(48);
-    setTextTone(label, TextTone::muted);
-    return label;
+    auto* bar = new QWidget;
+    bar->setObjectName(accepting ? QStringLiteral("OnlineOrderAcceptBar") : QStringLiteral("OnlineOrderFollowUpBar"));
+    bar->setFixedHeight(0);
+    return bar;
 }
 
 }  // namespace brelvo

@@ -26,11 +26,8 @@ public:
     explicit OrderFulfilmentCard(QWidget* parent = nullptr);
 };
 
-// The table control and the actions menu of the header, disabled until they land.
-QToolButton* cartTableControlStandIn();
-QToolButton* cartActionsMenuStandIn();
-
-// The totals, payments and buttons below the lines.
-QWidget* cartFooterStandIn();
+// The bar under an online order's totals: accepting or rejecting one still submitted
+// (`accepting`), else following it up. Takes no space for now.
+QWidget* onlineOrderBarStandIn(const Cart& cart, bool accepting);
 
 }  // namespace brelvo

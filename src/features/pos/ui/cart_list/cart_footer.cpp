@@ -1,0 +1,412 @@
+#include "features/pos/ui/cart_list/cart_footer.h"
+
+#include "common_widgets/flow_layout.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/primary_button.h"
+#include "core/clock.h"
+#include "core/current_site.h"
+#include "core/theme/text_role.h"
+#include "features/online/data/campaign_providers.h"
+#include "features/online/data/pay_config_providers.h"
+#include "features/pos/data/local_payments_repository.h"
+#include "features/pos/model/docket_delta.h"
+#include "features/pos/services/cart_providers.h"
+#include "features/pos/ui/cart_list/cart_commands.h"
+#include "features/pos/ui/cart_list/cart_note_field.h"
+#include "features/pos/ui/cart_list/cart_panel_stand_ins.h"
+#include "features/pos/ui/cart_list/cart_table_actions.h"
+#include "features/pos/ui/cart_list/cart_totals_look.h"
+#include "features/tables/services/shop_has_tables_provider.h"
+#include "utils/currency_formatter.h"
+#include "utils/error_handlers.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+namespace {
+
+QFrame* footerDivider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+QPushButton* cartAddButton(const QString& name, const QString& text, std::function<void()> onPress)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setProperty("variant", "text");
+    button->setMinimumHeight(40);
+    QObject::connect(button, &QPushButton::clicked, button, std::move(onPress));
+    return button;
+}
+
+QToolButton* compactIconButton(const QString& name, PosIcon icon, const QString& tip, int size)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(posIcon(icon, TextTone::accent));
+    button->setIconSize(QSize(size, size));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+void clearBox(QWidget* box)
+{
+    QLayout* layout = box->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Off the box at once, deleted once the event that redrew it (a tap in it) is done.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// A label that takes the free width and its value at the right end; a tap runs `onTap`.
+class FooterRow : public QWidget {
+public:
+    explicit FooterRow(std::function<void()> onTap = {}) : m_onTap(std::move(onTap))
+    {
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(12, 2, 12, 2);
+        m_row->setSpacing(8);
+        if (m_onTap)
+            setCursor(Qt::PointingHandCursor);
+    }
+    QHBoxLayout* row() const { return m_row; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    QHBoxLayout* m_row;
+    std::function<void()> m_onTap;
+};
+
+QLabel* rowText(const QString& text, TextRole role, TextTone tone, const QString& name = {})
+{
+    auto* label = new QLabel(text);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    setTextRole(label, role, tone);
+    return label;
+}
+
+QString rowName(CartTotalRow::Kind kind)
+{
+    switch (kind) {
+    case CartTotalRow::Kind::discount: return QStringLiteral("cart-discount");
+    case CartTotalRow::Kind::code: return QStringLiteral("cart-code");
+    case CartTotalRow::Kind::reward: return QStringLiteral("cart-reward");
+    case CartTotalRow::Kind::adjustment: return QStringLiteral("cart-adjustment");
+    case CartTotalRow::Kind::tax: return QStringLiteral("cart-tax");
+    case CartTotalRow::Kind::cashout: return QStringLiteral("cart-cashout");
+    case CartTotalRow::Kind::total: return QStringLiteral("cart-total");
+    }
+    return {};
+}
+
+}  // namespace
+
+CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands& commands, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_clock(clock),
+      m_commands(commands),
+      m_consumer(container),
+      m_column(new QVBoxLayout(this)),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "CartFooter"); })
+{
+    setObjectName(QStringLiteral("cart-footer"));
+    m_column->setContentsMargins(0, 4, 0, 8);
+    m_column->setSpacing(4);
+
+    auto* adds = new QWidget;
+    adds->setObjectName(QStringLiteral("cart-add-buttons"));
+    auto* flow = new FlowLayout(4, 0, adds);
+    flow->setContentsMargins(4, 0, 4, 0);
+    m_addDiscount = cartAddButton(QStringLiteral("cart-add-discount"), QStringLiteral("+ Discount"), [this] { m_commands.addDiscount(); });
+    m_addCode = cartAddButton(QStringLiteral("cart-add-code"), QStringLiteral("+ Code"), [this] { m_commands.addCode(); });
+    m_addCashout = cartAddButton(QStringLiteral("cart-add-cashout"), QStringLiteral("+ Cash-out"), [this] { m_commands.addCashout(); });
+    m_addNote = cartAddButton(QStringLiteral("cart-add-note"), QStringLiteral("+ Note"), [this] { m_commands.openNote(); });
+    m_addNote->setToolTip(QStringLiteral("Add note"));
+    m_addCode->setToolTip(QStringLiteral("A code from one of your ads, for its discount"));
+    for (QPushButton* button : {m_addDiscount, m_addCode, m_addCashout, m_addNote})
+        flow->addWidget(button);
+    m_column->addWidget(adds);
+
+    m_note = cartNoteField(std::nullopt, [this](std::optional<QString> note) { m_commands.setNote(std::move(note)); });
+    m_noteBox = new QWidget;
+    auto* noteRow = new QHBoxLayout(m_noteBox);
+    noteRow->setContentsMargins(12, 0, 12, 4);
+    noteRow->addWidget(m_note);
+    m_column->addWidget(m_noteBox);
+
+    for (QWidget** box : {&m_totals, &m_pendingBox, &m_paymentsBox}) {
+        *box = new QWidget;
+        auto* rows = new QVBoxLayout(*box);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        m_column->addWidget(*box);
+    }
+    m_totals->setObjectName(QStringLiteral("cart-totals"));
+    m_pendingBox->setObjectName(QStringLiteral("cart-pending-payments"));
+    m_paymentsBox->setObjectName(QStringLiteral("cart-payments"));
+
+    // The note shows and hides itself with the table's other orders; hidden, it takes no room.
+    auto* otherOrders = new QVBoxLayout;
+    otherOrders->setContentsMargins(12, 12, 12, 0);
+    otherOrders->addWidget(new CartOtherOrdersNote(container));
+    m_column->addLayout(otherOrders);
+
+    m_acceptGap = new QWidget;
+    m_acceptGap->setFixedHeight(12);
+    m_column->addWidget(m_acceptGap);
+
+    m_sendRow = new QWidget;
+    auto* buttons = new QHBoxLayout(m_sendRow);
+    buttons->setContentsMargins(12, 0, 8, 0);
+    buttons->setSpacing(0);
+    m_send = new QPushButton(posIcon(PosIcon::send, TextTone::ink), QStringLiteral("Send"));
+    m_send->setObjectName(QStringLiteral("cart-send-button"));
+    m_send->setProperty("variant", "outlined");
+    m_send->setFixedHeight(48);
+    setTextRole(m_send, TextRole::titleLarge, TextTone::inherit);
+    connect(m_send, &QPushButton::clicked, this, [this] { m_commands.send(); });
+    buttons->addWidget(m_send, 1);
+    buttons->addSpacing(12);
+    m_pay = new PrimaryButton(QStringLiteral("Pay"), [this] { m_commands.pay(); }, false, nullptr, clock);
+    m_pay->setObjectName(QStringLiteral("cart-pay-button"));
+    buttons->addWidget(m_pay, 1);
+    m_print = new QToolButton;
+    m_print->setObjectName(QStringLiteral("cart-print-menu"));
+    m_print->setIcon(posIcon(PosIcon::print));
+    m_print->setToolTip(QStringLiteral("Printing"));
+    m_print->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_print);
+    menu->setProperty("rows", "touch");
+    connect(menu, &QMenu::aboutToShow, this, [this] { fillPrintMenu(); });
+    m_print->setMenu(menu);
+    buttons->addWidget(m_print);
+    m_column->addWidget(m_sendRow);
+
+    const auto redrawOn = [this](const auto&) { redraw(); };
+    m_consumer.watch(siteHasLiveOfferProvider, redrawOn);
+    m_consumer.watch(cartBalancePaymentProvider, redrawOn);
+    m_consumer.watch(cartTotalProvider, redrawOn);
+    m_consumer.watch(registerOrNullProvider, redrawOn);
+}
+
+CartFooter::~CartFooter() = default;
+
+void CartFooter::setCart(const Cart& cart, PanelState state)
+{
+    m_cart = cart;
+    m_state = state;
+    watchPending(cart.id);
+    watchPayConfig();
+    redraw();
+}
+
+void CartFooter::watchPending(const QString& cartId)
+{
+    if (cartId == m_pendingCartId)
+        return;
+    m_pendingCartId = cartId;
+    m_pending.clear();
+    m_pendingWatch.cancel();
+    LocalPaymentsRepository& payments = m_container.read(localPaymentsRepositoryProvider);
+    m_pendingWatch = payments.watchPayments(cartId, [this, cartId](const QList<CartPayment>& waiting) {
+        if (cartId != m_pendingCartId)
+            return;
+        m_pending = waiting;
+        redraw();
+    });
+    m_tasks.start([this, &payments, cartId](CancellationToken alive) -> QCoro::Task<void> {
+        QCoro::Task<QList<CartPayment>> reading = payments.fetchPaymentsByOrderId(cartId);
+        const QList<CartPayment> waiting = co_await std::move(reading);
+        if (alive.isCancelled() || cartId != m_pendingCartId)
+            co_return;
+        m_pending = waiting;
+        redraw();
+    });
+}
+
+void CartFooter::watchPayConfig()
+{
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
+    const std::optional<QString> siteId = site && *site ? std::optional((*site)->id) : std::nullopt;
+    if (siteId == m_payConfigSite)
+        return;
+    m_payConfigSite = siteId;
+    m_payConfigWatch = {};
+    if (siteId)
+        m_payConfigWatch = m_container.listen(sitePayConfigProvider(*siteId), [this](const auto&) { redraw(); });
+}
+
+void CartFooter::redraw()
+{
+    if (!m_cart)
+        return;
+    const Cart& cart = *m_cart;
+    const bool readOnly = m_container.read(isCartReadOnlyProvider) || cart.laybyId.has_value();
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
+    const bool selfOrdering = site && *site && (*site)->selfOrdering();
+
+    for (QPushButton* button : {m_addDiscount, m_addCode, m_addCashout, m_addNote})
+        button->setEnabled(!readOnly);
+    m_addDiscount->setToolTip(readOnly ? QStringLiteral("Discount not available") : QStringLiteral("Add discount"));
+    m_addCashout->setToolTip(readOnly ? QStringLiteral("Cash-out not available") : QStringLiteral("Withdraw cash"));
+    m_addCode->setVisible(selfOrdering && (cart.offer || m_container.read(siteHasLiveOfferProvider)));
+    const bool noteShown = cart.note.has_value() || m_state.noteOpen;
+    m_addNote->setVisible(!noteShown);
+    m_note->setNote(cart.note);
+    m_noteBox->setVisible(noteShown);
+
+    fillTotals(cart);
+    fillPayments(m_pendingBox, m_pending, true);
+    fillPayments(m_paymentsBox, cart.payments, true);
+
+    const bool accepting = cart.source == OrderSource::online && cart.status == OrderStatus::submitted;
+    const double amount = m_container.read(cartBalancePaymentProvider);
+    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
+    m_sendRow->setVisible(!accepting);
+    m_send->setVisible(offersSend(cart, amount, m_container.read(registerOrNullProvider)));
+    m_send->setEnabled(!m_state.sending);
+    m_pay->setText(payButtonLabel(amount, money));
+    m_pay->setEnabled(payButtonEnabled(cart, amount));
+    // The bars are the orders list's; they are made again for every value of the cart.
+    m_acceptBar = replaceBar(m_acceptBar, accepting ? onlineOrderBarStandIn(cart, true) : nullptr,
+                             m_column->indexOf(m_acceptGap) + 1);
+    m_followUpBar = replaceBar(m_followUpBar, accepting ? nullptr : onlineOrderBarStandIn(cart, false),
+                               m_column->indexOf(m_sendRow) + 1);
+}
+
+QWidget* CartFooter::replaceBar(QWidget* old, QWidget* now, int index)
+{
+    if (old) {
+        m_column->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    if (now)
+        m_column->insertWidget(index, now);
+    return now;
+}
+
+void CartFooter::fillTotals(const Cart& cart)
+{
+    clearBox(m_totals);
+    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
+    const bool codeLocked = m_container.read(isCartReadOnlyProvider) || cart.laybyId.has_value();
+    for (const CartTotalRow& total : cartTotalRows(cart, m_container.read(cartTotalProvider), money)) {
+        std::function<void()> onTap;
+        if (total.kind == CartTotalRow::Kind::code && !codeLocked)
+            onTap = [this] { m_commands.addCode(); };
+        auto* row = new FooterRow(std::move(onTap));
+        row->setObjectName(rowName(total.kind));
+        const bool isTotal = total.kind == CartTotalRow::Kind::total;
+        const TextRole role = isTotal ? TextRole::titleMedium : TextRole::bodyMedium;
+        QLabel* label = rowText(total.label, role, TextTone::ink, QStringLiteral("label"));
+        label->setWordWrap(true);
+        row->row()->addWidget(label, 1);
+        if (!total.value.isEmpty())
+            row->row()->addWidget(rowText(total.value, role, TextTone::ink, QStringLiteral("value")));
+        if (isTotal) {
+            QFont bold = label->font();
+            bold.setWeight(QFont::Bold);
+            for (QLabel* text : row->findChildren<QLabel*>())
+                text->setFont(bold);
+        }
+        m_totals->layout()->addWidget(row);
+    }
+}
+
+void CartFooter::fillPayments(QWidget* box, const QList<CartPayment>& payments, bool withDivider)
+{
+    clearBox(box);
+    if (payments.isEmpty())
+        return;
+    if (withDivider)
+        box->layout()->addWidget(footerDivider());
+    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
+    std::optional<PayConfig> payConfig;
+    if (m_payConfigSite)
+        if (const std::optional<PayConfig>* config = m_container.read(sitePayConfigProvider(*m_payConfigSite)).latestValue())
+            payConfig = *config;
+    for (const CartPayment& payment : payments) {
+        const CartPaymentRowLook look = cartPaymentRowLook(payment, m_clock, money, payConfig);
+        std::function<void()> onTap;
+        if (m_state.opensPayments)
+            onTap = [this] { m_commands.showPayments(); };
+        auto* row = new FooterRow(std::move(onTap));
+        row->setObjectName(look.pending ? QStringLiteral("cart-pending-payment") : QStringLiteral("cart-payment"));
+        const TextTone labelTone = look.late ? TextTone::danger : TextTone::ink;
+        row->row()->addWidget(rowText(look.label, TextRole::bodyMedium, labelTone, QStringLiteral("label")));
+        if (look.pending) {
+            QToolButton* retry = compactIconButton(QStringLiteral("cart-payment-retry"), PosIcon::replay, QStringLiteral("Retry"), 20);
+            connect(retry, &QToolButton::clicked, this, [this, payment] { m_commands.retryPayment(payment); });
+            row->row()->addWidget(retry);
+        } else if (look.dashboardUrl) {
+            QToolButton* open = compactIconButton(QStringLiteral("cart-payment-dashboard"), PosIcon::openInNew,
+                                                  QStringLiteral("View in Stripe (to refund)"), 18);
+            connect(open, &QToolButton::clicked, this, [this, address = *look.dashboardUrl] { m_commands.openDashboard(address); });
+            row->row()->addWidget(open);
+        }
+        row->row()->addStretch(1);
+        row->row()->addWidget(rowText(look.amount, TextRole::bodyMedium, look.pending ? TextTone::muted : TextTone::ink,
+                                      QStringLiteral("value")));
+        if (m_state.opensPayments)
+            row->row()->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 18));
+        box->layout()->addWidget(row);
+    }
+}
+
+void CartFooter::fillPrintMenu()
+{
+    QMenu* menu = m_print->menu();
+    menu->clear();
+    if (!m_cart)
+        return;
+    const Cart& cart = *m_cart;
+    menu->addAction(QStringLiteral("Preview & Email"), this, [this] { m_commands.preview(); });
+    menu->addAction(QStringLiteral("Receipt"), this, [this] { m_commands.printReceipt(); });
+    if (cart.sent.isEmpty()) {
+        menu->addAction(QStringLiteral("Docket"), this, [this] { m_commands.printDocket(); });
+        return;
+    }
+    menu->addAction(QStringLiteral("Print docket again"), this, [this] { m_commands.printDocket(DocketPrint::copy); });
+    if (!docketDelta(cart.items, cart.sent).isEmpty())
+        menu->addAction(QStringLiteral("Docket for what is new"), this, [this] { m_commands.printDocket(); });
+}
+
+QStringList CartFooter::printMenuEntries()
+{
+    fillPrintMenu();
+    QStringList entries;
+    for (const QAction* action : m_print->menu()->actions())
+        entries.append(action->text());
+    return entries;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,92 @@
+#pragma once
+
+// The cart panel's footer: the add buttons, the note, what the sale comes to, the payments taken
+// and waiting, and the row of Send, Pay and the printing menu.
+
+#include "core/async/task_scope.h"
+#include "core/di/provider_consumer.h"
+#include "core/document_database.h"
+#include "features/pos/model/cart.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace brelvo {
+
+class CartCommands;
+class CartNoteField;
+class Clock;
+class PrimaryButton;
+
+class CartFooter : public QWidget {
+    Q_OBJECT
+public:
+    struct PanelState {
+        bool noteOpen = false;
+        bool sending = false;
+        bool opensPayments = false;   // the panel has a payments page to open from a payment row
+    };
+
+    CartFooter(ProviderContainer& container, Clock& clock, CartCommands& commands, QWidget* parent = nullptr);
+    ~CartFooter() override;
+
+    void setCart(const Cart& cart, PanelState state);
+
+    CartNoteField* noteField() const { return m_note; }
+    QPushButton* sendButton() const { return m_send; }
+    PrimaryButton* payButton() const { return m_pay; }
+    QToolButton* printMenuButton() const { return m_print; }
+    // The printing menu's entries for the cart shown, as they read when it opens.
+    QStringList printMenuEntries();
+
+private:
+    void redraw();
+    void watchPending(const QString& cartId);
+    void watchPayConfig();
+    void fillTotals(const Cart& cart);
+    void fillPayments(QWidget* box, const QList<CartPayment>& payments, bool withDivider);
+    void fillPrintMenu();
+    QWidget* replaceBar(QWidget* old, QWidget* now, int index);
+
+    ProviderContainer& m_container;
+    Clock& m_clock;
+    CartCommands& m_commands;
+    ProviderConsumer m_consumer;
+    std::optional<Cart> m_cart;
+    PanelState m_state;
+
+    QVBoxLayout* m_column;
+    QPushButton* m_addDiscount;
+    QPushButton* m_addCode;
+    QPushButton* m_addCashout;
+    QPushButton* m_addNote;
+    CartNoteField* m_note;
+    QWidget* m_noteBox;
+    QWidget* m_totals;
+    QWidget* m_pendingBox;
+    QWidget* m_paymentsBox;
+    QWidget* m_acceptGap;
+    QWidget* m_acceptBar = nullptr;
+    QWidget* m_sendRow;
+    QPushButton* m_send;
+    PrimaryButton* m_pay;
+    QToolButton* m_print;
+    QWidget* m_followUpBar = nullptr;
+
+    QString m_pendingCartId;
+    QList<CartPayment> m_pending;
+    DocumentDatabase::Subscription m_pendingWatch;
+    std::optional<QString> m_payConfigSite;
+    ProviderSubscription m_payConfigWatch;
+    TaskScope m_tasks;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,283 @@
+#include "features/pos/ui/cart_list/cart_table_actions.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/snack_bar.h"
+#include "core/theme/text_role.h"
+#include "features/pos/services/cart_providers.h"
+#include "features/pos/services/cart_service.h"
+#include "features/tables/services/shop_has_tables_provider.h"
+#include "features/tables/services/table_bill_providers.h"
+#include "features/tables/ui/table_selection_dialog.h"
+#include "utils/currency_formatter.h"
+#include "utils/logging_providers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace brelvo {
+
+namespace {
+
+std::optional<Cart> cartOf(const AsyncValue<std::optional<Cart>>& value)
+{
+    const std::optional<Cart>* cart = value.latestValue();
+    return cart ? *cart : std::nullopt;
+}
+
+void reportErrors(ProviderContainer& container, std::exception_ptr error)
+{
+    container.read(errorLoggerProvider).logError(error);
+}
+
+// Yes opens or joins the table's order, no seats the cart as another order, none ends.
+QCoro::Task<std::optional<bool>> askToJoin(QWidget* panel, RestaurantTable table, bool hasLines, QString balance)
+{
+    const QString title = QStringLiteral("Table ") + table.name + QStringLiteral(" has an order");
+    if (!hasLines) {
+        const QString content = QStringLiteral("It owes ") + balance
+                                + QStringLiteral(". Open it to add to it, or start another order at this table.");
+        const QString no = QStringLiteral("Start another order");
+        const QString yes = QStringLiteral("Open table ") + table.name + QStringLiteral("'s order");
+        co_return co_await showAlertDialog(panel, title, content, no, yes);
+    }
+    const QString content = QStringLiteral("It owes ") + balance
+                            + QStringLiteral(". Add these items to it, so the table has one bill, or keep this as a "
+                                             "separate order.");
+    const QString no = QStringLiteral("Keep separate");
+    const QString yes = QStringLiteral("Add to table ") + table.name + QStringLiteral("'s order");
+    co_return co_await showAlertDialog(panel, title, content, no, yes);
+}
+
+QCoro::Task<void> joinTable(QPointer<QWidget> panel, ProviderContainer& container, RestaurantTable table, Cart tab,
+                            bool hasLines)
+{
+    CartService& carts = container.read(cartServiceProvider);
+    std::exception_ptr failure;
+    try {
+        if (hasLines) {
+            QCoro::Task<void> join = carts.joinOrder(tab.id);
+            co_await std::move(join);
+        } else {
+            QCoro::Task<void> open = carts.resetCurrentCart(tab.id);
+            co_await std::move(open);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!panel)
+        co_return;
+    if (failure) {
+        const QString title = QStringLiteral("Could not open table ") + table.name + QStringLiteral("'s order");
+        co_await showExceptionAlertDialog(panel, title, failure);
+        co_return;
+    }
+    SnackBar::showOn(panel, hasLines ? QStringLiteral("Added to table ") + table.name + QStringLiteral("'s order")
+                                     : QStringLiteral("Table ") + table.name + QStringLiteral("'s order"));
+}
+
+}  // namespace
+
+// ---- table control ----
+
+CartTableControl::CartTableControl(ProviderContainer& container, QWidget* parent)
+    : QToolButton(parent),
+      m_container(container),
+      m_consumer(container),
+      m_tasks([&container](std::exception_ptr error) { reportErrors(container, error); })
+{
+    setObjectName(QStringLiteral("cart-table-control"));
+    setIcon(posIcon(PosIcon::tableRestaurant, TextTone::accent));
+    setAutoRaise(true);
+    setMinimumHeight(48);
+    connect(this, &QToolButton::clicked, this,
+            [this] { m_tasks.start(selectCartTable(this, m_container, m_tableId)); });
+    m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& value) { showCart(cartOf(value)); });
+}
+
+void CartTableControl::showCart(const std::optional<Cart>& cart)
+{
+    const std::optional<RestaurantTable>& table = cart ? cart->table : std::nullopt;
+    m_tableId = table ? std::optional(table->id) : std::nullopt;
+    if (table) {
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        setText(QStringLiteral("Table ") + table->name);
+        setToolTip(QString());
+    } else {
+        setToolButtonStyle(Qt::ToolButtonIconOnly);
+        setText(QString());
+        setToolTip(QStringLiteral("Select table"));
+    }
+}
+
+// ---- other orders ----
+
+CartOtherOrdersNote::CartOtherOrdersNote(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_text(new QLabel),
+      m_tasks([&container](std::exception_ptr error) { reportErrors(container, error); })
+{
+    setObjectName(QStringLiteral("cart-other-orders"));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(new IconView(posIcon(PosIcon::tableRestaurant, TextTone::statusActionRequired), 20));
+    m_text->setWordWrap(true);
+    setTextRole(m_text, TextRole::titleMedium, TextTone::ink);
+    row->addWidget(m_text, 1);
+    auto* open = new QLabel(QStringLiteral("Open"));
+    setTextRole(open, TextRole::titleMedium, TextTone::accent);
+    row->addWidget(open);
+    hide();
+    m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& value) { showCart(cartOf(value)); });
+}
+
+QString CartOtherOrdersNote::text() const
+{
+    return isHidden() ? QString() : m_text->text();
+}
+
+std::optional<QString> CartOtherOrdersNote::textFor(const RestaurantTable& table, const QList<Cart>& others,
+                                                    const CurrencyFormatter& money)
+{
+    if (others.isEmpty())
+        return std::nullopt;
+    double total = 0;
+    for (const Cart& order : others)
+        total += order.totalBalance();
+    if (others.size() == 1)
+        return QStringLiteral("Table ") + table.name + QStringLiteral(" has another order: ") + money.format(total);
+    return QStringLiteral("Table ") + table.name + QStringLiteral(" has ") + QString::number(others.size())
+           + QStringLiteral(" other orders: ") + money.format(total);
+}
+
+void CartOtherOrdersNote::showCart(const std::optional<Cart>& cart)
+{
+    const std::optional<QString> before = m_cart && m_cart->table ? std::optional(m_cart->table->id) : std::nullopt;
+    m_cart = cart;
+    const std::optional<QString> tableId =
+        cart && cart->table && !cart->table->id.isEmpty() ? std::optional(cart->table->id) : std::nullopt;
+    if (tableId != before || !tableId) {
+        m_bill = {};
+        if (tableId)
+            m_bill = m_container.listen(tableBillProvider(*tableId),
+                                        [this](const AsyncValue<TableBill>& bill) { showBill(bill); });
+    }
+    if (!tableId) {
+        showBill(AsyncValue<TableBill>::loading());
+        return;
+    }
+    showBill(m_container.read(tableBillProvider(*tableId)));
+}
+
+void CartOtherOrdersNote::showBill(const AsyncValue<TableBill>& bill)
+{
+    m_others = bill.hasValue() && m_cart ? bill.value().besides(m_cart->id) : QList<Cart>();
+    const std::optional<QString> text =
+        m_cart && m_cart->table ? textFor(*m_cart->table, m_others, m_container.read(currencyFormatterProvider))
+                                : std::nullopt;
+    if (text)
+        m_text->setText(*text);
+    setVisible(text.has_value());
+}
+
+void CartOtherOrdersNote::paintEvent(QPaintEvent*)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tokens.warn, 2));
+    painter.setBrush(tokens.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+}
+
+void CartOtherOrdersNote::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void CartOtherOrdersNote::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_others.isEmpty())
+        m_tasks.start(openOldest());
+}
+
+QCoro::Task<void> CartOtherOrdersNote::openOldest()
+{
+    QPointer<QWidget> self = this;
+    const QString id = m_others.first().id;
+    ProviderContainer& container = m_container;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> open = container.read(cartServiceProvider).resetCurrentCart(id);
+        co_await std::move(open);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) {
+        const QString title = QStringLiteral("Could not open the order");
+        co_await showExceptionAlertDialog(self, title, failure);
+    }
+}
+
+// ---- flows ----
+
+QCoro::Task<void> selectCartTable(QWidget* panelWidget, ProviderContainer& container,
+                                  std::optional<QString> currentTableId)
+{
+    QPointer<QWidget> panel = panelWidget;
+    // Today's orders stay loaded while staff choose, so the table's order is known at once.
+    ProviderSubscription orders = container.listen(todaysOrdersProvider, [](const AsyncValue<QList<Cart>>&) {});
+    const std::optional<RestaurantTable> chosen = co_await showTableSelectionDialog(panel, container, currentTableId);
+    if (!chosen || !panel)
+        co_return;
+    const std::optional<Cart> current = cartOf(container.read(cartProvider));
+    const AsyncValue<QList<Cart>> today = container.read(todaysOrdersProvider);
+    const QList<Cart>* listed = today.latestValue();
+    const std::optional<Cart> tab = TableBill::from(listed ? *listed : QList<Cart>(), chosen->id).tab();
+    if (current && tab && tab->id != current->id && (current->items.isEmpty() || CartService::canJoin(*current))) {
+        const bool hasLines = !current->items.isEmpty();
+        const QString balance = container.read(currencyFormatterProvider).format(tab->totalBalance());
+        const std::optional<bool> join = co_await askToJoin(panel, *chosen, hasLines, balance);
+        if (!join || !panel)
+            co_return;
+        if (*join) {
+            co_await joinTable(panel, container, *chosen, *tab, hasLines);
+            co_return;
+        }
+    }
+    QCoro::Task<void> seat = container.read(cartServiceProvider).setTable(*chosen);
+    co_await std::move(seat);
+    if (panel)
+        SnackBar::showOn(panel, QStringLiteral("Selected table: ") + chosen->name);
+}
+
+QCoro::Task<void> removeCartFromTable(QWidget* panelWidget, ProviderContainer& container, Cart cart)
+{
+    if (!cart.table)
+        co_return;
+    QPointer<QWidget> panel = panelWidget;
+    const QString name = cart.table->name;
+    const QString title = QStringLiteral("Remove from table ") + name + QStringLiteral("?");
+    const QString content = QStringLiteral("The order stays as it is, with no table. It no longer shows on table ")
+                            + name + QStringLiteral(".");
+    const QString keep = QStringLiteral("Keep on table ") + name;
+    const QString remove = QStringLiteral("Remove");
+    const std::optional<bool> answer = co_await showAlertDialog(panel, title, content, keep, remove);
+    if (answer != true || !panel)
+        co_return;
+    QCoro::Task<void> clear = container.read(cartServiceProvider).clearTable();
+    co_await std::move(clear);
+    container.read(openedFromTablesProvider.notifier()).set(std::nullopt);
+    if (panel)
+        SnackBar::showOn(panel, QStringLiteral("Removed from table ") + name);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,326 @@
+#include "features/products/ui/home_app_bar/home_app_bar.h"
+
+#include "common_widgets/connectivity_dot.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/product_image.h"
+#include "common_widgets/text_buttons.h"
+#include "core/current_site.h"
+#include "core/current_user.h"
+#include "core/theme/text_role.h"
+#include "features/pos/services/cart_providers.h"
+#include "features/products/ui/home_app_bar/home_app_bar_stand_ins.h"
+#include "features/settings/services/pub_profile_provider.h"
+#include "features/settings/ui/registers/register_choice.h"
+#include "features/tables/services/shop_has_tables_provider.h"
+#include "utils/logging_providers.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kChipGap = 16;
+constexpr int kLogoSize = 24;
+constexpr int kBadgeSize = 16;
+
+const QString kTableView = QStringLiteral("tableView");
+
+QToolButton* barIconButton(PosIcon icon, const QString& tooltip, const QString& name)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(posIcon(icon, TextTone::barInk));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setMinimumSize(48, 48);
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+QFont chipFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPointSize(12);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+// ---- register chip ----
+
+RegisterChip::RegisterChip(QWidget* parent) : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("register-chip"));
+    setCursor(Qt::PointingHandCursor);
+    setAutoRaise(true);
+}
+
+void RegisterChip::setRegister(const QString& name, bool open)
+{
+    m_open = open;
+    setText(name);
+    setToolTip(QStringLiteral("This device sells as ") + name + QStringLiteral(". Tap to switch."));
+    updateGeometry();
+    update();
+}
+
+QSize RegisterChip::sizeHint() const
+{
+    const QFontMetrics metrics(chipFont(font()));
+    return {8 + metrics.horizontalAdvance(text()) + 2 + 16 + 4, std::max(24, metrics.height() + 8)};
+}
+
+void RegisterChip::paintEvent(QPaintEvent*)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSize hint = sizeHint();
+    const QRectF badge(0, (height() - hint.height()) / 2.0, width(), hint.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_open ? tokens.successOnBar() : tokens.warnOnBar());
+    painter.drawRoundedRect(badge, 4, 4);
+    painter.setFont(chipFont(font()));
+    painter.setPen(tokens.bar);
+    const QRectF text = badge.adjusted(8, 0, -(16 + 4), 0);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, this->text());
+    paintPosIcon(painter, PosIcon::arrowDropDown, QRectF(badge.right() - 4 - 16, badge.center().y() - 8, 16, 16),
+                 tokens.bar);
+}
+
+// ---- cart icon ----
+
+ShoppingCartIcon::ShoppingCartIcon(QWidget* parent) : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("shopping-cart"));
+    setIcon(posIcon(PosIcon::shoppingCart, TextTone::barInk));
+    setToolTip(QStringLiteral("List carts"));
+    setAutoRaise(true);
+    setMinimumSize(48, 48);
+    setIconSize(QSize(24, 24));
+}
+
+void ShoppingCartIcon::setCount(int count)
+{
+    m_count = count;
+    update();
+}
+
+void ShoppingCartIcon::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    if (m_count <= 0)
+        return;
+    const PosTokens& tokens = PosTokensContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge(width() - 4 - kBadgeSize, 4, kBadgeSize, kBadgeSize);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tokens.dangerOnBar());
+    painter.drawEllipse(badge);
+    // Not scaled with the system text size: the circle is fixed.
+    QFont small = font();
+    small.setPixelSize(10);
+    painter.setFont(small);
+    painter.setPen(tokens.bar);
+    painter.drawText(badge, Qt::AlignCenter, QString::number(m_count));
+}
+
+// ---- bar ----
+
+HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* parent)
+    : AppBarFrame(parts.leading, QString(), parent),
+      m_container(container),
+      m_consumer(container),
+      m_parts(std::move(parts)),
+      m_dot(new ConnectivityDot(container)),
+      m_account(m_parts.account),
+      m_logo(new ProductImage(container, ProductImageInputs{.width = kLogoSize, .height = kLogoSize, .borderRadius = 5})),
+      m_chip(new RegisterChip),
+      m_chipGap(new QWidget),
+      m_signIn(new ActionTextButton(QStringLiteral("Sign In"),
+                                    [this] {
+                                        if (m_parts.goInArea)
+                                            m_parts.goInArea(QStringLiteral("signIn"));
+                                    })),
+      m_briefing(new BriefingIconWidget),
+      m_notifications(new NotificationIconWidget),
+      m_cart(new ShoppingCartIcon),
+      m_tables(barIconButton(PosIcon::tableRestaurant, QStringLiteral("Tables"), QStringLiteral("home-tables"))),
+      m_newCart(barIconButton(PosIcon::addShoppingCart, QStringLiteral("New cart"), QStringLiteral("home-new-cart"))),
+      m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
+{
+    setObjectName(QStringLiteral("HomeAppBar"));
+    setFixedHeight(kPreferredHeight);
+    m_signIn->setObjectName(QStringLiteral("menuSignIn"));
+
+    // The logo before the title, the chip right after it.
+    QAction* title = nullptr;
+    QAction* afterTitle = nullptr;
+    const QList<QAction*> shown = actions();
+    for (int i = 0; i < shown.size(); ++i) {
+        if (widgetForAction(shown[i]) == titleLabel()) {
+            title = shown[i];
+            afterTitle = i + 1 < shown.size() ? shown[i + 1] : nullptr;
+        }
+    }
+    auto* logoBox = new QWidget;
+    auto* logoRow = new QHBoxLayout(logoBox);
+    logoRow->setContentsMargins(0, 0, 8, 0);
+    logoRow->addWidget(m_logo);
+    m_logo->setFixedSize(kLogoSize, kLogoSize);
+    m_logo->setParent(logoBox);
+    logoBox->setObjectName(QStringLiteral("home-logo"));
+    insertWidget(title, logoBox)->setVisible(false);
+    m_chipGap->setFixedWidth(kChipGap);
+    insertWidget(afterTitle, m_chipGap);
+    insertWidget(afterTitle, m_chip);
+    titleLabel()->setTextFormat(Qt::PlainText);
+
+    addTrailing(m_dot);
+    addTrailing(m_signIn);
+    addTrailing(m_briefing);
+    addTrailing(m_notifications);
+    addTrailing(m_cart);
+    addTrailing(m_tables);
+    addTrailing(m_newCart);
+    if (m_account)
+        addTrailing(m_account);
+
+    connect(m_chip, &QToolButton::clicked, this, [this] { m_tasks.start(pickRegisterToSellAs(this, m_container)); });
+    connect(m_cart, &QToolButton::clicked, this, [this] {
+        if (m_parts.goInArea)
+            m_parts.goInArea(QStringLiteral("carts"));
+    });
+    connect(m_tables, &QToolButton::clicked, this, [this] {
+        if (m_container.read(tillOpensOnTablesProvider)) {
+            if (m_parts.goInArea)
+                m_parts.goInArea(kTableView);
+        } else if (m_parts.push) {
+            m_parts.push(kTableView);
+        }
+    });
+    connect(m_newCart, &QToolButton::clicked, this, [this] {
+        m_container.read(keepOrderOpenProvider.notifier()).set(false);
+        if (m_parts.goInArea)
+            m_parts.goInArea(QStringLiteral("newCart"));
+    });
+
+    const auto redraw = [this](const auto&) { refresh(); };
+    m_consumer.watch(currentUserProvider, redraw);
+    m_consumer.watch(currentSiteProvider, redraw);
+    m_consumer.watch(registerOrNullProvider, redraw);
+    m_consumer.watch(pubProfileFutureProvider, redraw);
+    m_consumer.watch(tillOpensOnTablesProvider, redraw);
+    m_consumer.watch(shopHasTablesProvider, redraw);
+    m_consumer.watch(cartItemsCountProvider, redraw);
+}
+
+QString HomeAppBar::titleFor(const QString& siteName, int screenWidth)
+{
+    return screenWidth >= kWideFrom ? QStringLiteral("Brelvo: ") + siteName : siteName;
+}
+
+int HomeAppBar::screenWidth() const
+{
+    return window() ? window()->width() : width();
+}
+
+void HomeAppBar::refresh()
+{
+    const std::optional<AppUser>* user = m_container.read(currentUserProvider).latestValue();
+    const bool signedIn = user && user->has_value();
+    // The last loaded site and profile count while they load again or after a failed read.
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
+    const bool siteLoaded = site && site->has_value();
+    const bool wide = screenWidth() >= kWideFrom;
+    setTitle(titleFor(siteLoaded ? (*site)->name : QString(), screenWidth()));
+
+    const std::optional<Register> till = m_container.read(registerOrNullProvider);
+    if (till)
+        m_chip->setRegister(till->name, till->isOpen());
+    const bool chip = siteLoaded && wide && till.has_value();
+    m_chip->setVisible(chip);
+    m_chipGap->setVisible(chip);
+    for (QAction* action : actions())
+        if (QWidget* widget = widgetForAction(action); widget == m_chip || widget == m_chipGap)
+            action->setVisible(chip);
+
+    const std::optional<PubProfile>* profile = m_container.read(pubProfileFutureProvider).latestValue();
+    const std::optional<QString> logoKey = profile && *profile ? (*profile)->logoKey : std::nullopt;
+    ProductImageInputs logo = m_logo->inputs();
+    logo.imageKey = logoKey;
+    logo.fetchStored = logoKey.has_value();
+    m_logo->setInputs(logo);
+    for (QAction* action : actions())
+        if (widgetForAction(action) == m_logo->parentWidget())
+            action->setVisible(logoKey.has_value());
+
+    const bool opensOnTables = m_container.read(tillOpensOnTablesProvider);
+    const bool hasTables = m_container.read(shopHasTablesProvider);
+    m_tables->setToolButtonStyle(opensOnTables ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    m_tables->setText(opensOnTables ? QStringLiteral("Tables") : QString());
+    m_tables->setToolTip(opensOnTables ? QString() : QStringLiteral("Tables"));
+    m_cart->setCount(m_container.read(cartItemsCountProvider));
+
+    for (QAction* action : actions()) {
+        QWidget* widget = widgetForAction(action);
+        if (widget == m_signIn)
+            action->setVisible(!signedIn);
+        else if (widget == m_briefing || widget == m_notifications || widget == m_cart || widget == m_newCart
+                 || (m_account && widget == m_account))
+            action->setVisible(signedIn);
+        else if (widget == m_tables)
+            action->setVisible(signedIn && (opensOnTables || hasTables));
+    }
+}
+
+// The bar follows the width of the window it is in, which changes when it is placed.
+void HomeAppBar::watchWindow()
+{
+    if (window() == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window();
+    if (m_watchedWindow && m_watchedWindow != this)
+        m_watchedWindow->installEventFilter(this);
+}
+
+bool HomeAppBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        watchWindow();
+        refresh();
+    }
+    return AppBarFrame::event(event);
+}
+
+void HomeAppBar::showEvent(QShowEvent* event)
+{
+    AppBarFrame::showEvent(event);
+    watchWindow();
+    refresh();
+}
+
+void HomeAppBar::resizeEvent(QResizeEvent* event)
+{
+    AppBarFrame::resizeEvent(event);
+    if (window() == this)
+        refresh();
+}
+
+bool HomeAppBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        refresh();
+    return AppBarFrame::eventFilter(watched, event);
+}
+
+}  // namespace brelvo

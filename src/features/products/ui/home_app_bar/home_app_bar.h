@@ -1,0 +1,113 @@
+#pragma once
+
+#include "common_widgets/app_bar_frame.h"
+#include "core/async/task_scope.h"
+#include "core/di/provider_consumer.h"
+
+#include <QPointer>
+#include <QString>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace brelvo {
+
+class ConnectivityDot;
+class ProductImage;
+
+// The register this device sells as, on the bar: green when open, amber when not; a tap offers
+// the registers to switch to.
+class RegisterChip : public QToolButton {
+    Q_OBJECT
+public:
+    explicit RegisterChip(QWidget* parent = nullptr);
+    void setRegister(const QString& name, bool open);
+    bool showsOpen() const { return m_open; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    bool m_open = false;
+};
+
+// The bar's cart icon with the count badge, "shopping-cart".
+class ShoppingCartIcon : public QToolButton {
+    Q_OBJECT
+public:
+    explicit ShoppingCartIcon(QWidget* parent = nullptr);
+    void setCount(int count);
+    int count() const { return m_count; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_count = 0;
+};
+
+// The bar across the top of the till: the shop's logo and name, the register this device sells
+// as, and the till's shortcuts. It changes nothing but the keep-open flag; everything else is a
+// way somewhere.
+class HomeAppBar : public AppBarFrame {
+    Q_OBJECT
+public:
+    static constexpr int kPreferredHeight = 60;
+    static constexpr int kWideFrom = 600;
+
+    // What the shell gives the bar: its leading buttons, the account button at its end, and the
+    // ways to a named route (within the area, or pushed over the till).
+    struct Parts {
+        QWidget* leading = nullptr;
+        QWidget* account = nullptr;
+        std::function<void(const QString& routeName)> goInArea;
+        std::function<void(const QString& routeName)> push;
+    };
+
+    HomeAppBar(ProviderContainer& container, Parts parts, QWidget* parent = nullptr);
+
+    ConnectivityDot* connectivityDot() const { return m_dot; }
+    QWidget* accountButton() const { return m_account; }
+    RegisterChip* registerChip() const { return m_chip; }
+    ShoppingCartIcon* cartIcon() const { return m_cart; }
+    QWidget* signInButton() const { return m_signIn; }
+    QToolButton* tablesButton() const { return m_tables; }
+    QToolButton* newCartButton() const { return m_newCart; }
+
+    // The title for a screen of that width: "Brelvo: " and the name from 600 up.
+    static QString titleFor(const QString& siteName, int screenWidth);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void watchWindow();
+    int screenWidth() const;
+
+    ProviderContainer& m_container;
+    ProviderConsumer m_consumer;
+    Parts m_parts;
+    ConnectivityDot* m_dot;
+    QWidget* m_account;
+    ProductImage* m_logo;
+    RegisterChip* m_chip;
+    QWidget* m_chipGap;
+    QWidget* m_signIn;
+    QWidget* m_briefing;
+    QWidget* m_notifications;
+    ShoppingCartIcon* m_cart;
+    QToolButton* m_tables;
+    QToolButton* m_newCart;
+    QPointer<QWidget> m_watchedWindow;
+    TaskScope m_tasks;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,17 @@
+#include "features/products/ui/home_app_bar/home_app_bar_stand_ins.h"
+
+namespace brelvo {
+
+BriefingIconWidget::BriefingIconWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BriefingIconWidget"));
+    setFixedSize(0, 0);
+}
+
+NotificationIconWidget::NotificationIconWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("NotificationIconWidget"));
+    setFixedSize(0, 0);
+}
+
+}  // namespace brelvo

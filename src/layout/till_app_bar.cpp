@@ -1,0 +1,38 @@
+#include "layout/till_app_bar.h"
+
+#include "features/products/ui/home_app_bar/home_app_bar.h"
+#include "layout/account_button.h"
+#include "layout/app_menu_button.h"
+#include "layout/router_view.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace brelvo {
+
+HomeAppBar* tillAppBar(ProviderContainer& container, QWidget* screen)
+{
+    // The bar is the context its router is found from, so it is known only once made.
+    auto from = std::make_shared<QPointer<QWidget>>();
+    HomeAppBar::Parts parts{
+        .leading = AppMenuButton::leadingFor(screen),
+        .account = new AccountButton(container),
+        .goInArea =
+            [from](const QString& name) {
+                if (*from)
+                    goInArea(from->data(), name);
+            },
+        .push =
+            [from](const QString& name) {
+                RouterView* view = *from ? RouterView::of(from->data()) : nullptr;
+                if (view && view->router())
+                    view->router()->pushNamed(name);
+            },
+    };
+    auto* bar = new HomeAppBar(container, std::move(parts), screen);
+    *from = bar;
+    return bar;
+}
+
+}  // namespace brelvo
