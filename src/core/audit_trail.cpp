@@ -73,8 +73,8 @@ QList<AuditEvent> newestAuditEvents(QList<AuditEvent> events, int limit)
         return events;
     // Stamps carry local offsets, so their texts do not sort as time does across a change of
     // daylight saving or between tills; a stamp that names no instant goes last.
-    sortByInstant(events, [](const AuditEvent& event) { return auditInstantMillis(event.timestamp); },
-                  Qt::DescendingOrder);
+    sortByInstant(
+        events, [](const AuditEvent& event) { return auditInstantMillis(event.timestamp); }, Qt::DescendingOrder);
     events.resize(limit);
     return events;
 }

@@ -54,8 +54,9 @@ struct AuditTrailPeer : QueueOverCutCloud {
             QList<Staff>{Staff{.id = QStringLiteral("st1"), .name = QStringLiteral("Mia Tane")}}),
         auditRepositoryProvider.overrideWith([this](Ref&) {
             const QString name = table.name();
-            return std::make_unique<AuditRepository>(
-                DynamoService(localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; }), clock);
+            return std::make_unique<AuditRepository>(DynamoService(localDynamoClient(relay.urlFor(table.endpoint())),
+                                                                   [name] { return name; }),
+                                                     clock);
         })});
     ProviderSubscription registration;
     std::vector<ProviderSubscription> kept;

@@ -43,7 +43,8 @@ TEST(FavoritesWorkingList, MovesKeepHiddenIdsInPlaceAndUndoRestoresThePlace)
     list.restore("b", at);
     EXPECT_EQ(list.ids(), (QStringList{"a", "x", "b", "c"}));
 
-    const QList<Product> shown = favoriteProducts({"c", "gone", "a"}, {test::product("a", "Apple"), test::product("c", "Cake")});
+    const QList<Product> shown =
+        favoriteProducts({"c", "gone", "a"}, {test::product("a", "Apple"), test::product("c", "Cake")});
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].id, "c");
     EXPECT_EQ(shown[1].id, "a");
@@ -89,10 +90,11 @@ protected:
 
 TEST_F(FavoritesPanels, TheStripShowsTheMatchingFavouritesInStoredOrderAndTakesNoSpaceWithoutOne)
 {
-    favour(QString("c,gone,a"));   // the older comma-separated text
+    favour(QString("c,gone,a"));  // the older comma-separated text
     auto container = open();
     QStringList tapped;
-    CompactFavoritesPanel panel(*container, [&](const QString& id, const QRectF&) { tapped.append(id); }, {120, 68}, 18);
+    CompactFavoritesPanel panel(
+        *container, [&](const QString& id, const QRectF&) { tapped.append(id); }, {120, 68}, 18);
     ASSERT_TRUE(test::waitUntil([&] { return !panel.isHidden(); }));
     EXPECT_EQ(buttonIds(panel), (QStringList{"c", "a"}));
     EXPECT_EQ(panel.findChild<QLabel*>("favorites-strip-count")->text(), "(2)");
@@ -133,7 +135,7 @@ TEST_F(FavoritesPanels, DraggingAFavouriteToTheTopIsStoredOnSave)
     // What the list's own drop does: the row moves in its model.
     dialog->list()->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0);
     ASSERT_TRUE(test::waitUntil([&] { return rowIds(*dialog) == QStringList({"c", "a", "b"}); }));
-    EXPECT_EQ(stored(), (QStringList{"a", "b", "c"}));   // nothing stored before "Save"
+    EXPECT_EQ(stored(), (QStringList{"a", "b", "c"}));  // nothing stored before "Save"
 
     QPointer<ManageFavoritesDialog> open(dialog);
     dialog->saveButton()->click();
@@ -173,7 +175,7 @@ TEST_F(FavoritesPanels, ASwipedRowComesBackWithUndoAndIsGoneOnlyOnceSaved)
     auto* notice = dialog->findChild<SnackBar*>();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(), "Banana bread removed from favorites");
-    emit notice->actionTriggered();   // "Undo"
+    emit notice->actionTriggered();  // "Undo"
     EXPECT_EQ(dialog->workingIds(), (QStringList{"a", "b", "c"}));
     ASSERT_TRUE(test::waitUntil([&] { return rowIds(*dialog) == QStringList({"a", "b", "c"}); }));
 

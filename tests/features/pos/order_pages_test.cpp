@@ -12,6 +12,7 @@
 #include "features/pos/ui/order_pages/cart_history_screen.h"
 #include "features/pos/ui/order_pages/cart_payments_look.h"
 #include "features/pos/ui/order_pages/cart_payments_screen.h"
+#include "features/print/ui/print_preview_screen.h"
 #include "utils/currency_formatter.h"
 
 #include <QAbstractButton>
@@ -46,11 +47,17 @@ TEST(CartHistoryLook, SummariesReadTheLoggedKindsAndTheTableTextsAlike)
         QString summary;
     };
     const std::vector<Case> cases{
-        {AuditAction::cartItemAdded, {{"quantity", 2}, {"productName", "Flat white"}, {"price", 4.5}}, "2x Flat white ($4.50)"},
-        {AuditAction::cartItemAdded, {{"quantity", "2"}, {"productName", "Flat white"}, {"price", "4.5"}}, "2x Flat white ($4.50)"},
+        {AuditAction::cartItemAdded,
+         {{"quantity", 2}, {"productName", "Flat white"}, {"price", 4.5}},
+         "2x Flat white ($4.50)"},
+        {AuditAction::cartItemAdded,
+         {{"quantity", "2"}, {"productName", "Flat white"}, {"price", "4.5"}},
+         "2x Flat white ($4.50)"},
         {AuditAction::cartItemUpdated, {{"quantity", 2}, {"productName", "Flat white"}}, "2x Flat white"},
         {AuditAction::cartItemDeleted, {{"cartId", "c1"}, {"price", QJsonValue()}}, "1x Unknown Item"},
-        {AuditAction::discountApplied, {{"discountValue", 10}, {"discountType", "percentage"}, {"productName", "Scone"}}, "10% on Scone"},
+        {AuditAction::discountApplied,
+         {{"discountValue", 10}, {"discountType", "percentage"}, {"productName", "Scone"}},
+         "10% on Scone"},
         {AuditAction::discountApplied, {{"discountValue", "5"}, {"discountType", "amount"}}, "5$"},
         {AuditAction::paymentCompleted, {{"amount", 12}, {"paymentType", "CARD"}}, "$12.00 via CARD"},
         {AuditAction::paymentVoided, {{"amount", "12"}, {"paymentType", "CARD"}}, "$12.00 via CARD"},
@@ -66,7 +73,9 @@ TEST(CartHistoryLook, SummariesReadTheLoggedKindsAndTheTableTextsAlike)
         {AuditAction::receiptPrinted, {{"printerName", "Bar"}}, "Printer: Bar"},
         // Without a summary of its own: the first three keys that are no id and no time stamp.
         {AuditAction::voucherVoided, {{"cartId", "c1"}, {"voucherID", "v"}, {"timestamp", "t"}}, ""},
-        {AuditAction::priceOverridden, {{"a", 1}, {"b", "two"}, {"c", true}, {"d", 4}, {"orderId", "o"}}, "a: 1, b: two, c: true"},
+        {AuditAction::priceOverridden,
+         {{"a", 1}, {"b", "two"}, {"c", true}, {"d", 4}, {"orderId", "o"}},
+         "a: 1, b: two, c: true"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(auditMetadataSummary(c.action, c.metadata), c.summary) << auditActionCode(c.action).toStdString();
@@ -101,10 +110,12 @@ protected:
         container->invalidate(cartAuditEventsProvider(orderId));
         auto screen = std::make_unique<CartHistoryScreen>(*container, orderId, [this] { ++backs; });
         screen->resize(380, 700);
-        EXPECT_TRUE(test::waitUntil([&] {
-            return !screen->findChildren<QWidget*>("cart-history-row").isEmpty()
-                   || screen->findChild<QWidget*>("cart-history-empty");
-        }, 10s));
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                return !screen->findChildren<QWidget*>("cart-history-row").isEmpty()
+                       || screen->findChild<QWidget*>("cart-history-empty");
+            },
+            10s));
         return screen;
     }
     int backs = 0;
@@ -112,12 +123,13 @@ protected:
 
 TEST_F(CartHistoryScreenTest, SentAndQueuedEventsShowTheirSummariesTheNewestHundredOldestFirst)
 {
-    logOrderEvent("o1", AuditAction::cartCreated, QJsonObject{});   // the oldest: past the hundred
+    logOrderEvent("o1", AuditAction::cartCreated, QJsonObject{});  // the oldest: past the hundred
     clock.advance(1min);
-    logOrderEvent("o1", AuditAction::cartItemAdded, QJsonObject{{"quantity", 2}, {"productName", "Flat white"}, {"price", 4.5}});
+    logOrderEvent("o1", AuditAction::cartItemAdded,
+                  QJsonObject{{"quantity", 2}, {"productName", "Flat white"}, {"price", 4.5}});
     clock.advance(1min);
     logOrderEvent("o1", AuditAction::tableAssigned, QJsonObject{{"tableName", "Table 4"}, {"removed", true}});
-    ASSERT_NO_FATAL_FAILURE(drainAll());   // these three come back from the table, their values as texts
+    ASSERT_NO_FATAL_FAILURE(drainAll());  // these three come back from the table, their values as texts
     relay.cut();
     for (int i = 0; i < 98; ++i) {
         clock.advance(1min);
@@ -191,18 +203,19 @@ TEST(CartPaymentsLook, TilesAreNewestFirstByInstantAndSayWhatEachPaymentWas)
     cart.items = {paidLine("Scone", 6), paidLine("Latte", 5), paidLine("Tea", 4)};
     cart.payments = {
         takenPayment(PaymentType::cash, 10, "2026-04-05T02:30:00+13:00", QStringList{"Tea", "Scone"}),
-        takenPayment(PaymentType::card, -5, "2026-04-05T02:10:00+12:00"),   // forty minutes later
+        takenPayment(PaymentType::card, -5, "2026-04-05T02:10:00+12:00"),  // forty minutes later
         takenPayment(std::nullopt, 3, "2026-04-05T01:00:00+13:00"),
         takenPayment(PaymentType::pending, 8, "not a time"),
     };
-    const QList<CartPaymentTileLook> tiles = CartPaymentTileLook::of(cart, CurrencyFormatter(), QTimeZone("Pacific/Auckland"));
+    const QList<CartPaymentTileLook> tiles =
+        CartPaymentTileLook::of(cart, CurrencyFormatter(), QTimeZone("Pacific/Auckland"));
     ASSERT_EQ(tiles.size(), 4);
     EXPECT_EQ(tiles[0].title, "CARD Refund");
     EXPECT_EQ(tiles[0].amount, "-$5.00");
     EXPECT_EQ(tiles[0].when, "02:10");
     EXPECT_EQ(tiles[1].title, "CASH Payment");
     EXPECT_EQ(tiles[1].when, "02:30");
-    EXPECT_EQ(tiles[1].lines, "Scone, Tea");   // in the cart's order
+    EXPECT_EQ(tiles[1].lines, "Scone, Tea");  // in the cart's order
     EXPECT_EQ(tiles[2].title, "Payment Payment");
     EXPECT_EQ(tiles[2].lines, "");
     EXPECT_EQ(tiles[3].title, "PENDING Payment");
@@ -215,20 +228,11 @@ class CartPaymentsScreenTest : public testing::Test {
 protected:
     CartPaymentsScreenTest() : fixture({test::openRegister()}, std::nullopt, tillPages()) {}
 
-    std::vector<Override> tillPages()
+    // The till's pages, as the pos module gives them.
+    static std::vector<Override> tillPages()
     {
         std::vector<Override> overrides;
-        overrides.push_back(paymentStandInsProvider.overrideWith([this](Ref& ref) {
-            PaymentStandIns pages = PaymentStandIns::defaults();
-            pages.cartPaymentsScreen = [&container = ref.container()](std::function<void()> onBack) -> QWidget* {
-                return new CartPaymentsScreen(container, std::move(onBack));
-            };
-            pages.showReceiptPreview = [this](QWidget*, Cart receipt) -> QCoro::Task<void> {
-                receipts.append(receipt);
-                co_return;
-            };
-            return pages;
-        }));
+        posModule.addOverrides(overrides);
         return overrides;
     }
     void store(const Cart& cart)
@@ -236,13 +240,19 @@ protected:
         test::runTask(fixture.container->read(currentCartLocalRepositoryProvider).setCart(cart));
         fixture.cartBecomes([&cart](const Cart& c) { return c == cart; });
     }
+    static QList<PrintPreviewScreen*> previews()
+    {
+        QList<PrintPreviewScreen*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            shown.append(top->findChildren<PrintPreviewScreen*>());
+        return shown;
+    }
     QList<QAbstractButton*> tiles(const QWidget& screen)
     {
         return screen.findChildren<QAbstractButton*>("cart-payment-tile");
     }
 
     test::PaymentFixture fixture;
-    QList<Cart> receipts;
 };
 
 TEST_F(CartPaymentsScreenTest, ASplitPaymentOpensTheReceiptOfItsLinesAndAPendingOneOpensNothing)
@@ -268,16 +278,20 @@ TEST_F(CartPaymentsScreenTest, ASplitPaymentOpensTheReceiptOfItsLinesAndAPending
 
     QAbstractButton* split = tiles(*screen)[1];
     EXPECT_EQ(split->findChild<QLabel*>("cart-payment-lines")->text(), "Scone, Tea");
+    EXPECT_TRUE(previews().isEmpty());
     split->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !receipts.isEmpty(); }));
-    ASSERT_EQ(receipts.size(), 1);
-    EXPECT_EQ(receipts[0].id, cart.id);
-    ASSERT_EQ(receipts[0].items.size(), 2);
-    EXPECT_EQ(receipts[0].items[0].id, "Scone");
-    EXPECT_EQ(receipts[0].items[1].id, "Tea");
-    ASSERT_EQ(receipts[0].payments.size(), 1);
-    EXPECT_EQ(receipts[0].payments[0].amount, 8);
-    EXPECT_EQ(receipts[0].discount, 2);   // the lines cost 10
+    ASSERT_TRUE(test::waitUntil([&] { return !previews().isEmpty(); }));
+    ASSERT_EQ(previews().size(), 1);
+    const PrintPreviewScreen& preview = *previews()[0];
+    EXPECT_EQ(preview.printType(), PrintType::receipt);
+    const Cart& receipt = preview.cart();
+    EXPECT_EQ(receipt.id, cart.id);
+    ASSERT_EQ(receipt.items.size(), 2);
+    EXPECT_EQ(receipt.items[0].id, "Scone");
+    EXPECT_EQ(receipt.items[1].id, "Tea");
+    ASSERT_EQ(receipt.payments.size(), 1);
+    EXPECT_EQ(receipt.payments[0].amount, 8);
+    EXPECT_EQ(receipt.discount, 2);  // the lines cost 10
     EXPECT_EQ(labelTexts(*screen, "order-page-title"), QStringList{"Payments"});
 
     // A payment that arrives redraws the page.
@@ -337,15 +351,18 @@ TEST(OrderPagesLooks, TheHistoryAndThePaymentsOfAnOrderOnThePaperPreset)
                     {{"discountValue", 10}, {"discountType", "percentage"}, {"productName", "Bacon roll"}}),
         sampleEvent(AuditAction::tableAssigned, "2026-03-02T09:02:40+13:00", {{"tableName", "Table 4"}}),
         sampleEvent(AuditAction::docketPrinted, "2026-03-02T09:03:00+13:00", {{"printerName", "Kitchen"}}),
-        sampleEvent(AuditAction::paymentCompleted, "2026-03-02T09:20:00+13:00", {{"amount", "18.5"}, {"paymentType", "CARD"}},
-                    "Ana Ruiz"),
+        sampleEvent(AuditAction::paymentCompleted, "2026-03-02T09:20:00+13:00",
+                    {{"amount", "18.5"}, {"paymentType", "CARD"}}, "Ana Ruiz"),
     };
     test::PaymentFixture fixture({test::openRegister()}, std::nullopt,
                                  {cartAuditEventsProvider.overrideWith(
-                                     [events](Ref&, const QString&) -> QCoro::Task<QList<AuditEvent>> { co_return events; })});
+                                     [events](Ref&, const QString&) -> QCoro::Task<QList<AuditEvent>> {
+                                         co_return events;
+                                     })});
     Cart cart = fixture.cart();
     cart.items = {paidLine("Flat white", 11), paidLine("Bacon roll", 10.8), paidLine("Orange juice", 6.5)};
-    cart.payments = {takenPayment(PaymentType::card, 18.5, "2026-03-02T09:20:00+13:00", QStringList{"Flat white", "Orange juice"}),
+    cart.payments = {takenPayment(PaymentType::card, 18.5, "2026-03-02T09:20:00+13:00",
+                                  QStringList{"Flat white", "Orange juice"}),
                      takenPayment(PaymentType::cash, 10.8, "2026-03-02T09:24:00+13:00"),
                      takenPayment(PaymentType::card, -2.5, "2026-03-02T09:31:00+13:00"),
                      takenPayment(PaymentType::pending, 4, "2026-03-02T09:32:00+13:00")};
@@ -355,7 +372,8 @@ TEST(OrderPagesLooks, TheHistoryAndThePaymentsOfAnOrderOnThePaperPreset)
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     QWidget historyWindow;
     historyWindow.resize(380, 640);
-    auto* history = new CartHistoryScreen(*fixture.container, cart.id, [] {}, &historyWindow);
+    auto* history = new CartHistoryScreen(
+        *fixture.container, cart.id, [] {}, &historyWindow);
     history->resize(historyWindow.size());
     historyWindow.show();
     ASSERT_TRUE(test::waitUntil([&] { return history->findChildren<QWidget*>("cart-history-row").size() == 6; }));
@@ -364,7 +382,8 @@ TEST(OrderPagesLooks, TheHistoryAndThePaymentsOfAnOrderOnThePaperPreset)
 
     QWidget paymentsWindow;
     paymentsWindow.resize(380, 640);
-    auto* payments = new CartPaymentsScreen(*fixture.container, [] {}, &paymentsWindow);
+    auto* payments = new CartPaymentsScreen(
+        *fixture.container, [] {}, &paymentsWindow);
     payments->resize(paymentsWindow.size());
     paymentsWindow.show();
     ASSERT_TRUE(test::waitUntil([&] { return payments->findChildren<QWidget*>("cart-payment-tile").size() == 4; }));

@@ -55,7 +55,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF icon(width() / 2.0 - 12, height() / 2.0 - 12, 24, 24);
-        paintPosIcon(painter, m_on ? PosIcon::star : PosIcon::starOutline, icon, m_on ? kFavoriteStarAmber : tokens.inkMuted);
+        paintPosIcon(painter, m_on ? PosIcon::star : PosIcon::starOutline, icon,
+                     m_on ? kFavoriteStarAmber : tokens.inkMuted);
         if (m_on)
             painter.fillRect(QRectF(0, height() - 3, width(), 3), tokens.accent);
     }
@@ -411,11 +412,14 @@ QMenu* ProductsFilterBar::buildSettingsMenu()
                if (m_go)
                    m_go(QStringLiteral("filters"), {});
            });
-    addRow(PosIcon::star, QStringLiteral("Manage favorites"), [this] {
-        auto* dialog = new ManageFavoritesDialog(m_container, window());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-    }, &kFavoriteStarAmber);
+    addRow(
+        PosIcon::star, QStringLiteral("Manage favorites"),
+        [this] {
+            auto* dialog = new ManageFavoritesDialog(m_container, window());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        },
+        &kFavoriteStarAmber);
     addRow(PosIcon::palette, QStringLiteral("Appearance"), [this] {
         if (m_go)
             m_go(QStringLiteral("appearance"), {});

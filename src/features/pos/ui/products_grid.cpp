@@ -327,7 +327,8 @@ ProductsGrid::ProductsGrid(ProviderContainer& container, ProductTapAction onTap,
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& site) { showSite(site); });
     m_consumer.watch(productsGridScaleProvider, [this](int scale) {
         m_context.sizes = ProductsGridSizes::forScale(scale);
-        m_favoritesPanel->setSizes(QSizeF(m_context.sizes.tileWidth, m_context.sizes.tileHeight), m_context.sizes.labelSize);
+        m_favoritesPanel->setSizes(QSizeF(m_context.sizes.tileWidth, m_context.sizes.tileHeight),
+                                   m_context.sizes.labelSize);
         rebuild();
     });
     m_consumer.watch(productsGroupByCategoryProvider, [this](bool) { rebuild(); });

@@ -15,8 +15,8 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScroller>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace brelvo {
 
@@ -47,8 +47,12 @@ private:
 
 CompactFavoritesPanel::CompactFavoritesPanel(ProviderContainer& container, TapAction onTap, QSizeF tileSize,
                                              double textSize, QWidget* parent)
-    : QWidget(parent), m_container(container), m_consumer(container), m_onTap(std::move(onTap)),
-      m_tileSize(tileSize), m_textSize(textSize)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_onTap(std::move(onTap)),
+      m_tileSize(tileSize),
+      m_textSize(textSize)
 {
     setObjectName(QStringLiteral("compact-favorites-panel"));
     auto* column = new QVBoxLayout(this);
@@ -156,7 +160,8 @@ void CompactFavoritesPanel::fadeStrip(bool in)
     m_fade->setDuration(kFadeMs);
     m_fade->setStartValue(in ? 0.0 : 1.0);
     m_fade->setEndValue(in ? 1.0 : 0.0);
-    connect(m_fade, &QVariantAnimation::valueChanged, effect, [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    connect(m_fade, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
     connect(m_fade, &QVariantAnimation::finished, this, [this, in] {
         m_strip->setGraphicsEffect(nullptr);
         m_strip->setVisible(in);

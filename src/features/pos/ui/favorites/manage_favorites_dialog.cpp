@@ -28,19 +28,23 @@ namespace brelvo {
 
 namespace {
 
-constexpr double kSwipeShare = 0.4;   // of the row's width, to take it out
+constexpr double kSwipeShare = 0.4;  // of the row's width, to take it out
 
 // The category's round swatch: its fill, ringed in its edge colour.
 class FavoriteAvatar : public QWidget {
 public:
-    explicit FavoriteAvatar(std::optional<Category> category) : m_category(std::move(category)) { setFixedSize(40, 40); }
+    explicit FavoriteAvatar(std::optional<Category> category) : m_category(std::move(category))
+    {
+        setFixedSize(40, 40);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         const PosTokens& tokens = PosTokensContext::of(this);
-        const PaintedSwatch& paint = m_category ? CategoryPaint::paint(&m_category->resolvedSwatch(), m_category->tone, tokens)
-                                                : CategoryPaint::paint(nullptr, std::nullopt, tokens);
+        const PaintedSwatch& paint = m_category
+                                         ? CategoryPaint::paint(&m_category->resolvedSwatch(), m_category->tone, tokens)
+                                         : CategoryPaint::paint(nullptr, std::nullopt, tokens);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(paint.edge, 2));
@@ -97,7 +101,8 @@ protected:
         QPainter painter(this);
         const QRect ground = rect().adjusted(0, 4, 0, -4);
         painter.fillRect(ground, tokens.danger);
-        paintPosIcon(painter, PosIcon::trash, QRectF(ground.right() - 40, ground.center().y() - 12, 24, 24), tokens.onAccent);
+        paintPosIcon(painter, PosIcon::trash, QRectF(ground.right() - 40, ground.center().y() - 12, 24, 24),
+                     tokens.onAccent);
     }
 
 private:
@@ -169,7 +174,9 @@ void FavoritesListWidget::slide(double by)
 }
 
 ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidget* parent)
-    : QDialog(parent), m_container(container), m_consumer(container),
+    : QDialog(parent),
+      m_container(container),
+      m_consumer(container),
       m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
 {
     setObjectName(QStringLiteral("manage-favorites-dialog"));
@@ -335,7 +342,8 @@ QCoro::Task<void> ManageFavoritesDialog::save()
     m_saving = false;
     m_save->setEnabled(true);
     if (failure) {
-        SnackBar::showOn(this, QStringLiteral("Error saving favorites: ") + ErrorLogger::errorText(failure));
+        SnackBar::showOn(this, QStringLiteral("Error saving favorites: ") + ErrorLogger::errorText(failure),
+                         SnackBar::Tone::danger);
         co_return;
     }
     m_container.invalidate(favoriteProductsServiceProvider);

@@ -84,7 +84,8 @@ public:
     bool isTrue(const char* key) const
     {
         const QJsonValue value = m_map.value(QLatin1String(key));
-        return value.isBool() ? value.toBool() : value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return value.isBool() ? value.toBool()
+                              : value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     }
 
     static QString textOf(const QJsonValue& value)
@@ -95,7 +96,8 @@ public:
         case QJsonValue::Double: return QString::number(value.toDouble(), 'g', 15);
         default: return QString();
         case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-        case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Object:
+            return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
         }
     }
 
@@ -147,28 +149,24 @@ QString auditMetadataSummary(AuditAction action, const QJsonObject& map)
     case AuditAction::paymentCompleted:
         return (m.has("amount") ? QStringLiteral("$") + m.amount("amount") : QString()) + QStringLiteral(" via ")
                + m.text("paymentType", QStringLiteral("Unknown"));
-    case AuditAction::customerAssigned:
-        return m.text("customerName");
-    case AuditAction::noteAdded:
-        return QLatin1Char('"') + m.text("note") + QLatin1Char('"');
+    case AuditAction::customerAssigned: return m.text("customerName");
+    case AuditAction::noteAdded: return QLatin1Char('"') + m.text("note") + QLatin1Char('"');
     case AuditAction::tableAssigned:
-        return (m.has("removed") && m.isTrue("removed") ? QStringLiteral("Removed from ") : QString()) + m.text("tableName");
-    case AuditAction::cashoutAdded:
-        return m.has("amount") ? QStringLiteral("$") + m.amount("amount") : QString();
-    case AuditAction::convertedToLayby:
-        return QStringLiteral("Ref: ") + m.text("laybyId");
+        return (m.has("removed") && m.isTrue("removed") ? QStringLiteral("Removed from ") : QString())
+               + m.text("tableName");
+    case AuditAction::cashoutAdded: return m.has("amount") ? QStringLiteral("$") + m.amount("amount") : QString();
+    case AuditAction::convertedToLayby: return QStringLiteral("Ref: ") + m.text("laybyId");
     case AuditAction::receiptPrinted:
     case AuditAction::docketPrinted:
         return QStringLiteral("Printer: ") + m.text("printerName", QStringLiteral("Unknown"));
-    default:
-        return firstEntries(map);
+    default: return firstEntries(map);
     }
 }
 
 QList<CartHistoryRowLook> CartHistoryRowLook::of(QList<AuditEvent> events, const QTimeZone& zone)
 {
-    sortByInstant(events, [&zone](const AuditEvent& e) { return stampInstantMillis(e.timestamp, zone); },
-                  Qt::AscendingOrder);
+    sortByInstant(
+        events, [&zone](const AuditEvent& e) { return stampInstantMillis(e.timestamp, zone); }, Qt::AscendingOrder);
     QList<CartHistoryRowLook> rows;
     rows.reserve(events.size());
     for (const AuditEvent& event : events) {

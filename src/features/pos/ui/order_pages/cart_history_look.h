@@ -19,10 +19,10 @@ QString auditActionLabel(AuditAction action);
 QString auditMetadataSummary(AuditAction action, const QJsonObject& metadata);
 
 struct CartHistoryRowLook {
-    QString time;      // "HH:mm" in local time, empty when the stamp is no time
+    QString time;  // "HH:mm" in local time, empty when the stamp is no time
     QString label;
-    QString summary;   // empty: none shown
-    QString by;        // "By: " and the actor
+    QString summary;  // empty: none shown
+    QString by;       // "By: " and the actor
 
     // The events oldest first, by the instant of their stamps.
     static QList<CartHistoryRowLook> of(QList<AuditEvent> events, const QTimeZone& zone);

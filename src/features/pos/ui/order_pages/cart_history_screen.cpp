@@ -52,21 +52,6 @@ QWidget* historyRow(const CartHistoryRowLook& look)
     return row;
 }
 
-QWidget* noHistory()
-{
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("cart-history-empty"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 64, 0, 64);
-    column->setSpacing(8);
-    column->addWidget(new IconView(posIcon(PosIcon::timeClock, TextTone::muted), 64), 0, Qt::AlignHCenter);
-    auto* text = new QLabel(QStringLiteral("No history found"));
-    text->setAlignment(Qt::AlignCenter);
-    setTextRole(text, TextRole::bodyLarge, TextTone::muted);
-    column->addWidget(text);
-    return box;
-}
-
 // The rows, built anew for each list: a history is read once per opening.
 class CartHistoryRows : public QWidget {
 public:
@@ -82,7 +67,8 @@ public:
             delete item;
         }
         if (events.isEmpty()) {
-            m_column->addWidget(noHistory());
+            m_column->addWidget(orderSidePageEmpty(PosIcon::history, QStringLiteral("No history found"),
+                                                   QStringLiteral("cart-history-empty")));
             return;
         }
         for (const CartHistoryRowLook& look : CartHistoryRowLook::of(events, m_clock.timeZone()))
@@ -104,10 +90,11 @@ CartHistoryScreen::CartHistoryScreen(ProviderContainer& container, QString order
     Clock& clock = container.read(clockProvider);
     auto* events = new AsyncDataView<QList<AuditEvent>>([&clock] { return new CartHistoryRows(clock); },
                                                         &container.read(debugLoggerProvider));
-    auto* panel = new ScrollingSidePanel({{orderSidePageHeader(QStringLiteral("Cart History"), m_orderId, std::move(onBack), clock), 0},
-                                          {orderSidePageDivider(), 0},
-                                          {events, 0},
-                                          {nullptr, 1}});
+    auto* panel = new ScrollingSidePanel(
+        {{orderSidePageHeader(QStringLiteral("Cart History"), m_orderId, std::move(onBack), clock), 0},
+         {orderSidePageDivider(), 0},
+         {events, 0},
+         {nullptr, 1}});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(panel);

@@ -6,11 +6,12 @@
 
 namespace brelvo {
 
-QList<CartPaymentTileLook> CartPaymentTileLook::of(const Cart& cart, const CurrencyFormatter& money, const QTimeZone& zone)
+QList<CartPaymentTileLook> CartPaymentTileLook::of(const Cart& cart, const CurrencyFormatter& money,
+                                                   const QTimeZone& zone)
 {
     QList<CartPayment> payments = cart.payments;
-    sortByInstant(payments, [&zone](const CartPayment& p) { return stampInstantMillis(p.timestamp, zone); },
-                  Qt::DescendingOrder);
+    sortByInstant(
+        payments, [&zone](const CartPayment& p) { return stampInstantMillis(p.timestamp, zone); }, Qt::DescendingOrder);
     QList<CartPaymentTileLook> tiles;
     for (const CartPayment& payment : payments) {
         CartPaymentTileLook tile;

@@ -14,11 +14,11 @@ class CurrencyFormatter;
 
 struct CartPaymentTileLook {
     CartPayment payment;
-    QString title;      // "CARD Refund"
-    QString amount;     // as money
-    QString when;       // "HH:mm" in local time, empty when the stamp is no time
-    QString lines;      // the lines it paid for, "" when it paid for no particular lines
-    bool pending = false;   // awaiting the terminal: no receipt
+    QString title;         // "CARD Refund"
+    QString amount;        // as money
+    QString when;          // "HH:mm" in local time, empty when the stamp is no time
+    QString lines;         // the lines it paid for, "" when it paid for no particular lines
+    bool pending = false;  // awaiting the terminal: no receipt
 
     // The cart's payments newest first, by the instant of their stamps.
     static QList<CartPaymentTileLook> of(const Cart& cart, const CurrencyFormatter& money, const QTimeZone& zone);

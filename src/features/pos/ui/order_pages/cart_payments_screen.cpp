@@ -6,10 +6,10 @@
 #include "common_widgets/scrolling_side_panel.h"
 #include "core/clock_provider.h"
 #include "core/theme/text_role.h"
-#include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/order_pages/cart_payments_look.h"
 #include "features/pos/ui/order_pages/side_page_header.h"
+#include "features/print/ui/print_preview_screen.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
 #include "utils/logging_providers.h"
@@ -96,21 +96,6 @@ protected:
     }
 };
 
-QWidget* noPayments()
-{
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("cart-payments-empty"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 64, 0, 64);
-    column->setSpacing(8);
-    column->addWidget(new IconView(posIcon(PosIcon::notes, TextTone::muted), 64), 0, Qt::AlignHCenter);
-    auto* text = new QLabel(QStringLiteral("No payments yet"));
-    text->setAlignment(Qt::AlignCenter);
-    setTextRole(text, TextRole::bodyLarge, TextTone::muted);
-    column->addWidget(text);
-    return box;
-}
-
 // The header and the tiles of the cart as it is now, built anew for each change of the cart.
 class CartPaymentsContent : public QWidget {
 public:
@@ -136,7 +121,9 @@ public:
             setTextRole(missing, TextRole::bodyLarge, TextTone::muted);
             children.push_back({missing, 0});
         } else if (cart->payments.isEmpty()) {
-            children.push_back({noPayments(), 0});
+            children.push_back({orderSidePageEmpty(PosIcon::receipt, QStringLiteral("No payments yet"),
+                                                   QStringLiteral("cart-payments-empty")),
+                                0});
         } else {
             const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
             for (const CartPaymentTileLook& look : CartPaymentTileLook::of(*cart, money, clock.timeZone())) {
@@ -162,7 +149,9 @@ private:
 }  // namespace
 
 CartPaymentsScreen::CartPaymentsScreen(ProviderContainer& container, std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), m_container(container), m_consumer(container),
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
       m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
 {
     setObjectName(QStringLiteral("cart-payments-screen"));
@@ -182,12 +171,7 @@ void CartPaymentsScreen::openReceipt(const CartPayment& payment)
     if (!cart || !*cart || payment.type == PaymentType::pending)
         return;
     Cart receipt = (*cart)->receiptFor(payment);
-    m_tasks.start([this, receipt = std::move(receipt)]() -> QCoro::Task<void> {
-        QPointer<QWidget> self(this);
-        auto preview = m_container.read(paymentStandInsProvider).showReceiptPreview;
-        auto shown = preview(self, receipt);
-        co_await std::move(shown);
-    });
+    m_tasks.start(showPrintPreview(this, std::move(receipt), PrintType::receipt));
 }
 
 }  // namespace brelvo

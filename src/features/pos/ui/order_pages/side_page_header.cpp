@@ -54,4 +54,19 @@ QWidget* orderSidePageDivider()
     return line;
 }
 
+QWidget* orderSidePageEmpty(PosIcon icon, const QString& text, const QString& objectName)
+{
+    auto* box = new QWidget;
+    box->setObjectName(objectName);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 64, 0, 64);
+    column->setSpacing(8);
+    column->addWidget(new IconView(posIcon(icon, TextTone::muted), 64), 0, Qt::AlignHCenter);
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    setTextRole(label, TextRole::bodyLarge, TextTone::muted);
+    column->addWidget(label);
+    return box;
+}
+
 }  // namespace brelvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common_widgets/pos_icon.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,5 +16,9 @@ class Clock;
 QWidget* orderSidePageHeader(const QString& title, const QString& orderId, std::function<void()> onBack, Clock& clock);
 
 QWidget* orderSidePageDivider();
+
+// What a page shows when it has nothing: a large muted icon over the text, with 64 of space above
+// and below.
+QWidget* orderSidePageEmpty(PosIcon icon, const QString& text, const QString& objectName);
 
 }  // namespace brelvo
