@@ -29,6 +29,12 @@ void PrimaryButton::setOnPressed(std::function<void()> onPressed)
     showState();
 }
 
+void PrimaryButton::setLabel(const QString& text)
+{
+    m_text = text;
+    showState();
+}
+
 void PrimaryButton::setLoading(bool isLoading)
 {
     m_loading = isLoading;

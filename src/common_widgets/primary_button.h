@@ -22,6 +22,8 @@ public:
                   QWidget* parent = nullptr, Clock& clock = Clock::system());
 
     void setOnPressed(std::function<void()> onPressed);
+    // The text shown while it is not loading.
+    void setLabel(const QString& text);
     void setLoading(bool isLoading);
     bool isLoading() const { return m_loading; }
     ProgressSpinner* spinner() const { return m_spinner; }

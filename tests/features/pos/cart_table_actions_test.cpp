@@ -167,7 +167,10 @@ TEST(CartTableActions, ATableWithAnOpenOrderOffersToOpenOrJoinItWhenTheCartMayGo
          {title, "It owes $12.00. Open it to add to it, or start another order at this table.", "Start another order",
           "Open table T1's order"},
          true, "Table T1's order"},
-        {"empty cart, another order", {}, std::nullopt, false, {}, false, "Selected table: T1"},
+        {"empty cart, another order", {}, std::nullopt, false,
+         {title, "It owes $12.00. Open it to add to it, or start another order at this table.", "Start another order",
+          "Open table T1's order"},
+         false, "Selected table: T1"},
         {"lines, joined", {line("tea", 4)}, std::nullopt, true,
          {title, "It owes $12.00. Add these items to it, so the table has one bill, or keep this as a separate order.",
           "Keep separate", "Add to table T1's order"},
@@ -209,9 +212,10 @@ TEST(CartTableActions, ATableWithAnOpenOrderOffersToOpenOrJoinItWhenTheCartMayGo
 TEST(CartTableActions, TheNoteCountsTheTablesOtherOrdersAndOpensTheOldest)
 {
     TableScene scene;
-    const Cart newer = tableOrder("20260301100000#NEWER001", 12, "2026-03-01T10:00:00.000+13:00");
-    // Written by a till an hour behind: its text sorts after the newer one's, its instant before.
-    const Cart older = tableOrder("20260301093000#OLDER001", 8.5, "2026-03-01T09:30:00.000+12:00");
+    // Written by a till an hour behind: 09:50 at +12:00 is 10:50 at +13:00, so its text sorts
+    // before the older order's and its instant after.
+    const Cart newer = tableOrder("20260301095000#NEWER001", 12, "2026-03-01T09:50:00.000+12:00");
+    const Cart older = tableOrder("20260301101000#OLDER001", 8.5, "2026-03-01T10:10:00.000+13:00");
     Cart waiting = tableOrder("20260301094000#WAITING1", 30, "2026-03-01T08:40:00.000+13:00");
     waiting.source = OrderSource::online;
     waiting.status = OrderStatus::submitted;
@@ -252,7 +256,8 @@ TEST(CartTableActions, RemovingTheTableAsksAndClearsACustomerNameThatWasTheTable
 
         bool done = false;
         const auto remove = [](bool& finished, QWidget* at, ProviderContainer& till, Cart cart) -> QCoro::Task<void> {
-            co_await removeCartFromTable(at, till, std::move(cart));
+            QCoro::Task<void> removing = removeCartFromTable(at, till, std::move(cart));
+            co_await std::move(removing);
             finished = true;
         };
         QCoro::Task<void> removing = remove(done, &scene.panel(), container, current);

@@ -15,7 +15,7 @@ PosIcon actionIconOf(const QString& value)
 {
     static const QHash<QString, PosIcon> icons{
         {QStringLiteral("unlock"), PosIcon::lockOpen},     {QStringLiteral("delete"), PosIcon::trash},
-        {QStringLiteral("new"), PosIcon::addShoppingCart}, {QStringLiteral("untable"), PosIcon::tab},
+        {QStringLiteral("new"), PosIcon::addShoppingCart}, {QStringLiteral("untable"), PosIcon::tableRestaurant},
         {QStringLiteral("payments"), PosIcon::payments},   {QStringLiteral("history"), PosIcon::history},
         {QStringLiteral("receipt"), PosIcon::receipt},     {QStringLiteral("docket"), PosIcon::print},
         {QStringLiteral("preview"), PosIcon::email},
@@ -31,11 +31,11 @@ CartActionsMenu::CartActionsMenu(ProviderContainer& container, CartCommands& com
     setObjectName(QStringLiteral("cart-actions-menu"));
     setToolTip(QStringLiteral("Actions"));
     setFixedSize(48, 48);
-    setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(this);
-    menu->setProperty("rows", "touch");
-    connect(menu, &QMenu::aboutToShow, this, [this] { fillMenu(); });
-    setMenu(menu);
+    m_menu = new QMenu(this);
+    m_menu->setProperty("rows", "touch");
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { fillMenu(); });
+    // Opened by hand, so the button carries no menu arrow.
+    connect(this, &QToolButton::clicked, this, [this] { m_menu->popup(mapToGlobal(QPoint(0, height()))); });
     setIcon(posIcon(PosIcon::moreVert));
 }
 
@@ -71,7 +71,7 @@ QList<CartActionsMenu::Entry> CartActionsMenu::entries() const
 
 void CartActionsMenu::fillMenu()
 {
-    QMenu* shown = menu();
+    QMenu* shown = m_menu;
     shown->clear();
     for (const Entry& entry : entries()) {
         if (entry.value.isEmpty()) {

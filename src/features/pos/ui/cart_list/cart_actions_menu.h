@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class QMenu;
+
 namespace brelvo {
 
 class CartCommands;
@@ -39,6 +41,7 @@ private:
     ProviderContainer& m_container;
     CartCommands& m_commands;
     bool m_opensPayments;
+    QMenu* m_menu;
     std::optional<Cart> m_cart;
 };
 

@@ -73,16 +73,24 @@ void CartCommands::addDiscount()
     m_screen.m_tasks.start(discountFlow());
 }
 
+// The staff PIN first (a tap outside or Cancel ends it), then the right's guard with `action`.
+QCoro::Task<void> CartCommands::pinThenGuard(QString caller, Capability capability, PermissionGuard::Action action)
+{
+    const CancellationToken alive = m_screen.m_tasks.token();
+    ProviderContainer& container = m_screen.m_container;
+    QCoro::Task<std::optional<bool>> asking = showPinCodeDialog(container, &m_screen, cancellablePin(caller));
+    const std::optional<bool> identified = co_await std::move(asking);
+    if (identified != true || alive.isCancelled())
+        co_return;
+    QCoro::Task<bool> guarding = container.read(permissionGuardProvider).guard(capability, std::move(action));
+    co_await std::move(guarding);
+}
+
 QCoro::Task<void> CartCommands::discountFlow()
 {
     const CancellationToken alive = m_screen.m_tasks.token();
     ProviderContainer& container = m_screen.m_container;
-    QCoro::Task<std::optional<bool>> asking =
-        showPinCodeDialog(container, &m_screen, cancellablePin(QStringLiteral("cart_list discount button")));
-    const std::optional<bool> identified = co_await std::move(asking);
-    if (identified != true || alive.isCancelled())
-        co_return;
-    const PermissionGuard::Action askDiscount = [this, &container, alive]() -> QCoro::Task<void> {
+    PermissionGuard::Action askDiscount = [this, &container, alive]() -> QCoro::Task<void> {
         const std::optional<Cart> now = cart();
         if (!now)
             co_return;
@@ -97,8 +105,9 @@ QCoro::Task<void> CartCommands::discountFlow()
         // The service drops an ad code when a discount is set by hand.
         startChange(container.read(cartServiceProvider).setDiscount(result->discount, result->discType));
     };
-    QCoro::Task<bool> guarding = container.read(permissionGuardProvider).guard(Capability::applyDiscount, askDiscount);
-    co_await std::move(guarding);
+    QCoro::Task<void> guarded =
+        pinThenGuard(QStringLiteral("cart_list discount button"), Capability::applyDiscount, std::move(askDiscount));
+    co_await std::move(guarded);
 }
 
 void CartCommands::addCode()
@@ -243,19 +252,13 @@ void CartCommands::unlock()
 
 QCoro::Task<void> CartCommands::unlockFlow()
 {
-    const CancellationToken alive = m_screen.m_tasks.token();
     ProviderContainer& container = m_screen.m_container;
-    QCoro::Task<std::optional<bool>> asking =
-        showPinCodeDialog(container, &m_screen, cancellablePin(QStringLiteral("cart_list unlock")));
-    const std::optional<bool> identified = co_await std::move(asking);
-    if (identified != true || alive.isCancelled())
-        co_return;
-    const PermissionGuard::Action unlockCart = [&container]() -> QCoro::Task<void> {
+    PermissionGuard::Action unlockCart = [&container]() -> QCoro::Task<void> {
         container.read(isCartScreenLockedProvider.notifier()).set(false);
         co_return;
     };
-    QCoro::Task<bool> guarding = container.read(permissionGuardProvider).guard(Capability::voidSale, unlockCart);
-    co_await std::move(guarding);
+    QCoro::Task<void> guarded = pinThenGuard(QStringLiteral("cart_list unlock"), Capability::voidSale, std::move(unlockCart));
+    co_await std::move(guarded);
 }
 
 void CartCommands::deleteCart()

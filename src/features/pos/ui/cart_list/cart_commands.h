@@ -5,6 +5,7 @@
 // panel is still shown after each wait and ends quietly when it is gone.
 
 #include "core/clock.h"
+#include "core/permissions/permission_guard.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 
@@ -48,6 +49,7 @@ public:
 
 private:
     std::optional<Cart> cart() const;
+    QCoro::Task<void> pinThenGuard(QString caller, Capability capability, PermissionGuard::Action action);
     QCoro::Task<void> discountFlow();
     QCoro::Task<void> cashoutFlow(Cart cart);
     QCoro::Task<void> sendFlow(Cart cart);

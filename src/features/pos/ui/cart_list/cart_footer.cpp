@@ -201,11 +201,12 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_print->setObjectName(QStringLiteral("cart-print-menu"));
     m_print->setIcon(posIcon(PosIcon::print));
     m_print->setToolTip(QStringLiteral("Printing"));
-    m_print->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_print);
-    menu->setProperty("rows", "touch");
-    connect(menu, &QMenu::aboutToShow, this, [this] { fillPrintMenu(); });
-    m_print->setMenu(menu);
+    m_printMenu = new QMenu(m_print);
+    m_printMenu->setProperty("rows", "touch");
+    connect(m_printMenu, &QMenu::aboutToShow, this, [this] { fillPrintMenu(); });
+    // Opened by hand, so the button carries no menu arrow.
+    connect(m_print, &QToolButton::clicked, this,
+            [this] { m_printMenu->popup(m_print->mapToGlobal(QPoint(0, m_print->height()))); });
     buttons->addWidget(m_print);
     m_column->addWidget(m_sendRow);
 
@@ -292,8 +293,12 @@ void CartFooter::redraw()
     m_sendRow->setVisible(!accepting);
     m_send->setVisible(offersSend(cart, amount, m_container.read(registerOrNullProvider)));
     m_send->setEnabled(!m_state.sending);
-    m_pay->setText(payButtonLabel(amount, money));
-    m_pay->setEnabled(payButtonEnabled(cart, amount));
+    m_pay->setLabel(payButtonLabel(amount, money));
+    // The button is disabled by having no action.
+    if (payButtonEnabled(cart, amount))
+        m_pay->setOnPressed([this] { m_commands.pay(); });
+    else
+        m_pay->setOnPressed({});
     // The bars are the orders list's; they are made again for every value of the cart.
     m_acceptBar = replaceBar(m_acceptBar, accepting ? onlineOrderBarStandIn(cart, true) : nullptr,
                              m_column->indexOf(m_acceptGap) + 1);
@@ -384,7 +389,7 @@ void CartFooter::fillPayments(QWidget* box, const QList<CartPayment>& payments, 
 
 void CartFooter::fillPrintMenu()
 {
-    QMenu* menu = m_print->menu();
+    QMenu* menu = m_printMenu;
     menu->clear();
     if (!m_cart)
         return;
@@ -404,7 +409,7 @@ QStringList CartFooter::printMenuEntries()
 {
     fillPrintMenu();
     QStringList entries;
-    for (const QAction* action : m_print->menu()->actions())
+    for (const QAction* action : m_printMenu->actions())
         entries.append(action->text());
     return entries;
 }

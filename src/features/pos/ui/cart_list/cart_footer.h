@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -79,6 +80,7 @@ private:
     QPushButton* m_send;
     PrimaryButton* m_pay;
     QToolButton* m_print;
+    QMenu* m_printMenu;
     QWidget* m_followUpBar = nullptr;
 
     QString m_pendingCartId;

@@ -38,19 +38,15 @@ void reportErrors(ProviderContainer& container, std::exception_ptr error)
 QCoro::Task<std::optional<bool>> askToJoin(QWidget* panel, RestaurantTable table, bool hasLines, QString balance)
 {
     const QString title = QStringLiteral("Table ") + table.name + QStringLiteral(" has an order");
-    if (!hasLines) {
-        const QString content = QStringLiteral("It owes ") + balance
-                                + QStringLiteral(". Open it to add to it, or start another order at this table.");
-        const QString no = QStringLiteral("Start another order");
-        const QString yes = QStringLiteral("Open table ") + table.name + QStringLiteral("'s order");
-        co_return co_await showAlertDialog(panel, title, content, no, yes);
-    }
-    const QString content = QStringLiteral("It owes ") + balance
-                            + QStringLiteral(". Add these items to it, so the table has one bill, or keep this as a "
-                                             "separate order.");
-    const QString no = QStringLiteral("Keep separate");
-    const QString yes = QStringLiteral("Add to table ") + table.name + QStringLiteral("'s order");
-    co_return co_await showAlertDialog(panel, title, content, no, yes);
+    const std::optional<QString> content =
+        QStringLiteral("It owes ") + balance
+        + (hasLines ? QStringLiteral(". Add these items to it, so the table has one bill, or keep this as a separate order.")
+                    : QStringLiteral(". Open it to add to it, or start another order at this table."));
+    const std::optional<QString> no = hasLines ? QStringLiteral("Keep separate") : QStringLiteral("Start another order");
+    const std::optional<QString> yes = (hasLines ? QStringLiteral("Add to table ") : QStringLiteral("Open table "))
+                                       + table.name + QStringLiteral("'s order");
+    QCoro::Task<std::optional<bool>> asking = showAlertDialog(panel, title, content, no, yes);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<void> joinTable(QPointer<QWidget> panel, ProviderContainer& container, RestaurantTable table, Cart tab,
@@ -73,7 +69,8 @@ QCoro::Task<void> joinTable(QPointer<QWidget> panel, ProviderContainer& containe
         co_return;
     if (failure) {
         const QString title = QStringLiteral("Could not open table ") + table.name + QStringLiteral("'s order");
-        co_await showExceptionAlertDialog(panel, title, failure);
+        QCoro::Task<void> telling = showExceptionAlertDialog(panel, title, failure);
+        co_await std::move(telling);
         co_return;
     }
     SnackBar::showOn(panel, hasLines ? QStringLiteral("Added to table ") + table.name + QStringLiteral("'s order")
@@ -223,7 +220,8 @@ QCoro::Task<void> CartOtherOrdersNote::openOldest()
     }
     if (failure && self) {
         const QString title = QStringLiteral("Could not open the order");
-        co_await showExceptionAlertDialog(self, title, failure);
+        QCoro::Task<void> telling = showExceptionAlertDialog(self, title, failure);
+        co_await std::move(telling);
     }
 }
 
@@ -235,7 +233,8 @@ QCoro::Task<void> selectCartTable(QWidget* panelWidget, ProviderContainer& conta
     QPointer<QWidget> panel = panelWidget;
     // Today's orders stay loaded while staff choose, so the table's order is known at once.
     ProviderSubscription orders = container.listen(todaysOrdersProvider, [](const AsyncValue<QList<Cart>>&) {});
-    const std::optional<RestaurantTable> chosen = co_await showTableSelectionDialog(panel, container, currentTableId);
+    QCoro::Task<std::optional<RestaurantTable>> choosing = showTableSelectionDialog(panel, container, currentTableId);
+    const std::optional<RestaurantTable> chosen = co_await std::move(choosing);
     if (!chosen || !panel)
         co_return;
     const std::optional<Cart> current = cartOf(container.read(cartProvider));
@@ -245,11 +244,13 @@ QCoro::Task<void> selectCartTable(QWidget* panelWidget, ProviderContainer& conta
     if (current && tab && tab->id != current->id && (current->items.isEmpty() || CartService::canJoin(*current))) {
         const bool hasLines = !current->items.isEmpty();
         const QString balance = container.read(currencyFormatterProvider).format(tab->totalBalance());
-        const std::optional<bool> join = co_await askToJoin(panel, *chosen, hasLines, balance);
+        QCoro::Task<std::optional<bool>> asking = askToJoin(panel, *chosen, hasLines, balance);
+        const std::optional<bool> join = co_await std::move(asking);
         if (!join || !panel)
             co_return;
         if (*join) {
-            co_await joinTable(panel, container, *chosen, *tab, hasLines);
+            QCoro::Task<void> joining = joinTable(panel, container, *chosen, *tab, hasLines);
+            co_await std::move(joining);
             co_return;
         }
     }
@@ -266,11 +267,13 @@ QCoro::Task<void> removeCartFromTable(QWidget* panelWidget, ProviderContainer& c
     QPointer<QWidget> panel = panelWidget;
     const QString name = cart.table->name;
     const QString title = QStringLiteral("Remove from table ") + name + QStringLiteral("?");
-    const QString content = QStringLiteral("The order stays as it is, with no table. It no longer shows on table ")
-                            + name + QStringLiteral(".");
-    const QString keep = QStringLiteral("Keep on table ") + name;
-    const QString remove = QStringLiteral("Remove");
-    const std::optional<bool> answer = co_await showAlertDialog(panel, title, content, keep, remove);
+    const std::optional<QString> content =
+        QStringLiteral("The order stays as it is, with no table. It no longer shows on table ") + name
+        + QStringLiteral(".");
+    const std::optional<QString> keep = QStringLiteral("Keep on table ") + name;
+    const std::optional<QString> remove = QStringLiteral("Remove");
+    QCoro::Task<std::optional<bool>> asking = showAlertDialog(panel, title, content, keep, remove);
+    const std::optional<bool> answer = co_await std::move(asking);
     if (answer != true || !panel)
         co_return;
     QCoro::Task<void> clear = container.read(cartServiceProvider).clearTable();

@@ -240,7 +240,7 @@ void HomeAppBar::refresh()
     const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
     const bool siteLoaded = site && site->has_value();
     const bool wide = screenWidth() >= kWideFrom;
-    setTitle(titleFor(siteLoaded ? (*site)->name : QString(), screenWidth()));
+    m_fullTitle = titleFor(siteLoaded ? (*site)->name : QString(), screenWidth());
 
     const std::optional<Register> till = m_container.read(registerOrNullProvider);
     if (till)
@@ -279,6 +279,24 @@ void HomeAppBar::refresh()
         else if (widget == m_tables)
             action->setVisible(signedIn && (opensOnTables || hasTables));
     }
+    placeTitle();
+}
+
+// One line: what the other parts leave, the rest cut with an ellipsis.
+void HomeAppBar::placeTitle()
+{
+    if (!isVisible()) {
+        setTitle(m_fullTitle);   // laid out only once shown
+        return;
+    }
+    int taken = 0;
+    for (QAction* action : actions()) {
+        QWidget* widget = widgetForAction(action);
+        if (widget && widget != titleLabel() && action->isVisible())
+            taken += std::max(0, widget->sizeHint().width());
+    }
+    const int room = std::max(0, width() - taken - 8);
+    setTitle(titleLabel()->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, room));
 }
 
 // The bar follows the width of the window it is in, which changes when it is placed.
@@ -314,6 +332,8 @@ void HomeAppBar::resizeEvent(QResizeEvent* event)
     AppBarFrame::resizeEvent(event);
     if (window() == this)
         refresh();
+    else
+        placeTitle();
 }
 
 bool HomeAppBar::eventFilter(QObject* watched, QEvent* event)

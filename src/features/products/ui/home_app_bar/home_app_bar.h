@@ -89,6 +89,7 @@ protected:
 
 private:
     void refresh();
+    void placeTitle();
     void watchWindow();
     int screenWidth() const;
 
@@ -106,6 +107,7 @@ private:
     ShoppingCartIcon* m_cart;
     QToolButton* m_tables;
     QToolButton* m_newCart;
+    QString m_fullTitle;
     QPointer<QWidget> m_watchedWindow;
     TaskScope m_tasks;
 };

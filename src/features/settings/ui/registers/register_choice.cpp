@@ -104,17 +104,19 @@ QCoro::Task<void> pickRegisterToSellAs(QWidget* context, ProviderContainer& cont
         dialog->deleteLater();
     if (!chosen || chosen->id == currentId || !screen)
         co_return;
-    co_await switchThisDevice(screen, container, *chosen);
+    QCoro::Task<void> switching = switchThisDevice(screen, container, *chosen);
+    co_await std::move(switching);
 }
 
 QCoro::Task<void> switchThisDevice(QWidget* context, ProviderContainer& container, Register till)
 {
     const QList<PrinterDevice> printers = container.read(printSetupNowProvider).receiptPrinters(till.id, true);
     const QString title = QStringLiteral("Switch this device to ") + till.name + QStringLiteral("?");
-    const QString text = switchThisDeviceText(till, printers);
-    const QString cancel = QStringLiteral("Cancel");
-    const QString confirm = QStringLiteral("Switch to ") + till.name;
-    const std::optional<bool> answer = co_await showAlertDialog(context, title, text, cancel, confirm);
+    const std::optional<QString> text = switchThisDeviceText(till, printers);
+    const std::optional<QString> cancel = QStringLiteral("Cancel");
+    const std::optional<QString> confirm = QStringLiteral("Switch to ") + till.name;
+    QCoro::Task<std::optional<bool>> asking = showAlertDialog(context, title, text, cancel, confirm);
+    const std::optional<bool> answer = co_await std::move(asking);
     if (answer == true)
         container.read(registerServiceProvider).switchRegister(till.id);
 }
