@@ -1,6 +1,7 @@
 #include "core/audit_event.h"
 
 #include "exceptions/format_exception.h"
+#include "utils/instant_order.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -148,10 +149,7 @@ std::optional<qint64> auditInstantMillis(const QString& timestamp)
     static const QRegularExpression withOffset(QStringLiteral("(Z|[+-]\\d\\d:\\d\\d)$"));
     if (!withOffset.match(timestamp).hasMatch())
         return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(timestamp, Qt::ISODate);
-    if (!parsed.isValid())
-        return std::nullopt;
-    return parsed.toMSecsSinceEpoch();
+    return stampInstantMillis(timestamp, QTimeZone::utc());
 }
 
 }  // namespace brelvo

@@ -10,6 +10,7 @@
 #include "core/local_event_log.h"
 #include "utils/console.h"
 #include "utils/error_logger.h"
+#include "utils/instant_order.h"
 #include "utils/record_copy.h"
 
 #include <QSet>
@@ -72,10 +73,8 @@ QList<AuditEvent> newestAuditEvents(QList<AuditEvent> events, int limit)
         return events;
     // Stamps carry local offsets, so their texts do not sort as time does across a change of
     // daylight saving or between tills; a stamp that names no instant goes last.
-    std::stable_sort(events.begin(), events.end(), [](const AuditEvent& a, const AuditEvent& b) {
-        return auditInstantMillis(a.timestamp).value_or(std::numeric_limits<qint64>::min())
-               > auditInstantMillis(b.timestamp).value_or(std::numeric_limits<qint64>::min());
-    });
+    sortByInstant(
+        events, [](const AuditEvent& event) { return auditInstantMillis(event.timestamp); }, Qt::DescendingOrder);
     events.resize(limit);
     return events;
 }

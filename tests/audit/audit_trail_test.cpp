@@ -1,3 +1,4 @@
+#include "audit_trail_peer.h"
 #include "dynamo_table.h"
 #include "fake_clock.h"
 #include "local_cloud.h"
@@ -35,89 +36,11 @@ using namespace std::chrono_literals;
 
 const QTimeZone kAuckland("Pacific/Auckland");
 
-Site harbourCafe()
-{
-    Site site;
-    site.id = QStringLiteral("s1");
-    site.accountId = QStringLiteral("a1");
-    site.name = QStringLiteral("Harbour Cafe");
-    return site;
-}
-
-AppUser ana()
-{
-    AppUser user;
-    user.id = QStringLiteral("u1");
-    user.email = QStringLiteral("ana@example.com");
-    user.firstName = QStringLiteral("Ana");
-    user.lastName = QStringLiteral("Ruiz ");
-    return user;
-}
-
 // The trail of site s1 on the fake clock, its audit table on DynamoDB Local behind a relay the
 // test cuts to take the network away.
-class AuditTrailTest : public testing::Test, protected test::QueueOverCutCloud {
+class AuditTrailTest : public testing::Test, protected test::AuditTrailPeer {
 protected:
-    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<Override>{
-        clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
-        localEventLogProvider.overrideWithValue(log),
-        currentSiteProvider.overrideWithValue(std::optional<Site>(harbourCafe())),
-        currentUserProvider.overrideWithValue(std::optional<AppUser>(ana())),
-        staffListFutureProvider.overrideWithValue(
-            QList<Staff>{Staff{.id = QStringLiteral("st1"), .name = QStringLiteral("Mia Tane")}}),
-        auditRepositoryProvider.overrideWith([this](Ref&) {
-            const QString name = table.name();
-            return std::make_unique<AuditRepository>(
-                DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; }), clock);
-        })});
-    ProviderSubscription registration;
-    std::vector<ProviderSubscription> kept;
-
-    void SetUp() override
-    {
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
-        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-        kept.push_back(container->listen(currentUserProvider, [](const auto&) {}));
-        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
-        ASSERT_TRUE(test::waitUntil(
-            [&] {
-                return container->read(currentUserProvider).hasValue()
-                       && container->read(currentSiteProvider).hasValue();
-            },
-            5s));
-        registration = registerListenedRepository(*container, coordinator(), AuditSyncRepository::entityType,
-                                                  auditSyncRepositoryProvider);
-    }
-
-    SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
-    AuditService& audit() { return container->read(auditServiceProvider); }
-    AuditRepository& repository() { return container->read(auditRepositoryProvider); }
-
-    QList<AuditEvent> waiting()
-    {
-        QList<AuditEvent> events;
-        for (const SyncEvent& change : log->getPending(QStringLiteral("s1"), AuditSyncRepository::entityType))
-            events.append(AuditEvent::fromJson(change.data));
-        return events;
-    }
-
-    void logOrderEvent(const QString& orderId)
-    {
-        test::runTask(audit().logEvent(AuditAction::cartItemAdded, QJsonObject{{"cartId", orderId}},
-                                       QStringLiteral("ORDER"), orderId));
-    }
-
-    // After events were logged with the relay cut: their first send met the cut.
-    void waitForOffline()
-    {
-        ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
-    }
-
-    void drainAll()
-    {
-        test::runTask(coordinator().drain(true));
-        ASSERT_TRUE(test::waitUntil([&] { return log->getPendingCount() == 0; }, 20s));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start()); }
 };
 
 TEST_F(AuditTrailTest, WithoutASiteNothingIsRecordedAndNothingFails)

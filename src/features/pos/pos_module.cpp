@@ -13,6 +13,8 @@
 #include "features/pos/ui/line_drawer/cart_line_drawer.h"
 #include "features/pos/ui/options/mod_button.h"
 #include "features/pos/ui/options/option_editor_dialog.h"
+#include "features/pos/ui/order_pages/cart_history_screen.h"
+#include "features/pos/ui/order_pages/cart_payments_screen.h"
 #include "features/pos/ui/orders/carts_page.h"
 #include "features/pos/ui/pos_screen.h"
 #include "features/tables/services/table_flow.h"
@@ -72,7 +74,8 @@ const FeatureModule posModule{
         bindings.push_back(localPaymentsRepositoryProvider.overrideWithValue(
             std::make_shared<LocalPaymentsRepository>(database, clock)));
     },
-    // The payment page shows the till's own cart panel, customer search and reward offers.
+    // The payment page shows the till's own cart panel, line drawer, order history and payments,
+    // customer search and reward offers.
     .addOverrides = [](std::vector<Override>& overrides) {
         // The till's banner and bars go to other routes of the area with a query.
         overrides.push_back(areaGoFromProvider.overrideWithValue(
@@ -112,6 +115,12 @@ const FeatureModule posModule{
                 return new CustomerSearchField(container, {.onSelected = std::move(onPick),
                                                            .hintText = std::move(hint),
                                                            .prefix = new IconView(posIcon(PosIcon::search), 20)});
+            };
+            standIns.cartHistoryScreen = [&container = ref.container()](QString cartId, std::function<void()> onBack) -> QWidget* {
+                return new CartHistoryScreen(container, std::move(cartId), std::move(onBack));
+            };
+            standIns.cartPaymentsScreen = [&container = ref.container()](std::function<void()> onBack) -> QWidget* {
+                return new CartPaymentsScreen(container, std::move(onBack));
             };
             return standIns;
         }));

@@ -8,6 +8,8 @@
 #include "core/current_site.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/products_grid_state.h"
+#include "features/pos/ui/favorites/favorites_look.h"
+#include "features/pos/ui/favorites/manage_favorites_dialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -26,7 +28,6 @@ namespace brelvo {
 
 namespace {
 
-const QColor kStarAmber{0xFF, 0xB3, 0x00};
 constexpr int kMenuRowHeight = 48;
 
 // The favourites star: amber and underlined while the favourites view is on.
@@ -54,7 +55,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF icon(width() / 2.0 - 12, height() / 2.0 - 12, 24, 24);
-        paintPosIcon(painter, m_on ? PosIcon::star : PosIcon::starOutline, icon, m_on ? kStarAmber : tokens.inkMuted);
+        paintPosIcon(painter, m_on ? PosIcon::star : PosIcon::starOutline, icon,
+                     m_on ? kFavoriteStarAmber : tokens.inkMuted);
         if (m_on)
             painter.fillRect(QRectF(0, height() - 3, width(), 3), tokens.accent);
     }
@@ -410,8 +412,14 @@ QMenu* ProductsFilterBar::buildSettingsMenu()
                if (m_go)
                    m_go(QStringLiteral("filters"), {});
            });
-    // The favourites manager comes with the favourites panels.
-    addRow(PosIcon::star, QStringLiteral("Manage favorites"), {}, &kStarAmber);
+    addRow(
+        PosIcon::star, QStringLiteral("Manage favorites"),
+        [this] {
+            auto* dialog = new ManageFavoritesDialog(m_container, window());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        },
+        &kFavoriteStarAmber);
     addRow(PosIcon::palette, QStringLiteral("Appearance"), [this] {
         if (m_go)
             m_go(QStringLiteral("appearance"), {});

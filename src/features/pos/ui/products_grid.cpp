@@ -8,6 +8,8 @@
 #include "core/current_site.h"
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
+#include "features/pos/services/favorite_products_service.h"
+#include "features/pos/ui/favorites/compact_favorites_panel.h"
 #include "utils/logging_providers.h"
 
 #include <QLabel>
@@ -228,6 +230,12 @@ QWidget* ProductsGridView::buildRow(const ProductsGridRow& row)
     return holder;
 }
 
+static QSet<QString> favouriteIdsNow(ProviderContainer& container)
+{
+    const QStringList* ids = container.read(favoriteProductsServiceProvider).valueOrNull();
+    return ids ? QSet<QString>(ids->begin(), ids->end()) : QSet<QString>{};
+}
+
 // The search results: "No products found" or the grid.
 class ProductsGrid::Results : public QWidget {
 public:
@@ -256,8 +264,8 @@ public:
             .favouritesView = false,
             .searching = !container.read(productsSearchQueryStateProvider).isEmpty(),
             .groupByCategory = container.read(productsGroupByCategoryProvider),
-            // The favourite ids come with the favourites panels; until then none are kept.
-            .favouriteIds = QSet<QString>{},
+            // Those stand in the favourites strip above; none while the favourites load.
+            .favouriteIds = favouriteIdsNow(container),
         };
         m_view->setSizes(m_owner.m_context.sizes);
         m_view->setModel(ProductsGridModel::build(m_products, m_owner.m_categories, options));
@@ -293,6 +301,15 @@ ProductsGrid::ProductsGrid(ProviderContainer& container, ProductTapAction onTap,
     barBox->addWidget(m_bar);
     column->addLayout(barBox);
     column->addSpacing(4);
+    // The strip of favourites, whenever the favourites view is not already shown.
+    m_favoritesSlot = new QWidget(m_body);
+    auto* slot = new QVBoxLayout(m_favoritesSlot);
+    slot->setContentsMargins(0, 0, 0, 0);
+    m_favoritesPanel = new CompactFavoritesPanel(container, m_context.onTap,
+                                                 QSizeF(m_context.sizes.tileWidth, m_context.sizes.tileHeight),
+                                                 m_context.sizes.labelSize);
+    slot->addWidget(m_favoritesPanel);
+    column->addWidget(m_favoritesSlot);
     column->addLayout(m_content, 1);
 
     AsyncDataViewOptions options;
@@ -310,11 +327,15 @@ ProductsGrid::ProductsGrid(ProviderContainer& container, ProductTapAction onTap,
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& site) { showSite(site); });
     m_consumer.watch(productsGridScaleProvider, [this](int scale) {
         m_context.sizes = ProductsGridSizes::forScale(scale);
+        m_favoritesPanel->setSizes(QSizeF(m_context.sizes.tileWidth, m_context.sizes.tileHeight),
+                                   m_context.sizes.labelSize);
         rebuild();
     });
     m_consumer.watch(productsGroupByCategoryProvider, [this](bool) { rebuild(); });
+    m_consumer.watch(favoriteProductsServiceProvider, [this](const AsyncValue<QStringList>&) { rebuild(); });
     m_consumer.watch(showFavoritesViewProvider, [this](bool on) {
         m_content->setCurrentWidget(on ? static_cast<QWidget*>(m_favourites) : m_results);
+        m_favoritesSlot->setVisible(!on);
     });
     m_results->watch(m_consumer, productsSearchResultsProvider);
 }

@@ -63,6 +63,8 @@ private:
 
 // The product area of the till: the filter bar, then the grid of the search results (or the
 // favourites view).
+class CompactFavoritesPanel;
+
 class ProductsGrid : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +72,7 @@ public:
     ~ProductsGrid() override;
 
     ProductsFilterBar* filterBar() const { return m_bar; }
+    CompactFavoritesPanel* favoritesPanel() const { return m_favoritesPanel; }
     // The grid on screen, when it shows one.
     ProductsGridView* gridView() const;
 
@@ -88,6 +91,8 @@ private:
     QStackedLayout* m_content;
     AsyncDataView<QList<Product>>* m_results;
     QLabel* m_favourites;
+    QWidget* m_favoritesSlot;
+    CompactFavoritesPanel* m_favoritesPanel;
     QList<Category> m_categories;
     bool m_hasSite = false;
 };

@@ -1,0 +1,202 @@
+#include "features/pos/ui/favorites/compact_favorites_panel.h"
+
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/site_categories.h"
+#include "core/theme/text_role.h"
+#include "features/pos/services/favorite_products_service.h"
+#include "features/pos/ui/favorites/favorites_look.h"
+#include "features/pos/ui/product_button.h"
+#include "features/products/data/products_cached_repository.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScroller>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace brelvo {
+
+namespace {
+
+// The whole width of the header flips the strip.
+class FavoritesHeader : public QWidget {
+public:
+    explicit FavoritesHeader(std::function<void()> onTap) : m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("favorites-strip-header"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+}  // namespace
+
+CompactFavoritesPanel::CompactFavoritesPanel(ProviderContainer& container, TapAction onTap, QSizeF tileSize,
+                                             double textSize, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_onTap(std::move(onTap)),
+      m_tileSize(tileSize),
+      m_textSize(textSize)
+{
+    setObjectName(QStringLiteral("compact-favorites-panel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new FavoritesHeader([this] { toggleExpanded(); });
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(10, 2, 10, 2);
+    headerRow->setSpacing(6);
+    m_chevron = new IconView(posIcon(PosIcon::expandLess, TextTone::muted), 20);
+    headerRow->addWidget(m_chevron);
+    headerRow->addWidget(new IconView(posIcon(PosIcon::star, kFavoriteStarAmber), 18));
+    auto* title = new QLabel(QStringLiteral("Favorites"));
+    setTextRole(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
+    headerRow->addWidget(title);
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("favorites-strip-count"));
+    setTextRole(m_count, TextRole::bodySmall, TextTone::muted);
+    headerRow->addWidget(m_count);
+    headerRow->addStretch();
+    column->addWidget(header);
+
+    m_strip = new QWidget;
+    m_strip->setObjectName(QStringLiteral("favorites-strip"));
+    auto* stripColumn = new QVBoxLayout(m_strip);
+    stripColumn->setContentsMargins(0, 2, 0, 2);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_row = new QWidget;
+    m_row->setAutoFillBackground(false);
+    m_buttons = new QHBoxLayout(m_row);
+    m_buttons->setContentsMargins(14, 0, 14, 0);
+    m_buttons->setSpacing(8);
+    scroll->setWidget(m_row);
+    // Touch and the mouse both drag the row sideways.
+    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    stripColumn->addWidget(scroll);
+    column->addWidget(m_strip);
+
+    column->addSpacing(4);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setLineWidth(2);
+    divider->setFixedHeight(2);
+    column->addWidget(divider);
+
+    setVisible(false);
+    m_consumer.watch(favoriteProductsServiceProvider, [this](const AsyncValue<QStringList>& ids) {
+        const QStringList* value = ids.valueOrNull();
+        m_ids = value ? std::optional(*value) : std::nullopt;
+        refresh();
+    });
+    m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& products) {
+        // The last list stays while it reloads; a failure hides the strip.
+        const QList<Product>* value = products.latestValue();
+        m_products = value && !products.hasError() ? std::optional(*value) : std::nullopt;
+        refresh();
+    });
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& site) {
+        m_categories = siteCategories(site).value_or(QList<Category>{});
+        refresh();
+    });
+}
+
+void CompactFavoritesPanel::setSizes(QSizeF tileSize, double textSize)
+{
+    if (tileSize == m_tileSize && textSize == m_textSize)
+        return;
+    m_tileSize = tileSize;
+    m_textSize = textSize;
+    refresh();
+}
+
+QList<QWidget*> CompactFavoritesPanel::buttons() const
+{
+    if (!m_expanded || isHidden())
+        return {};
+    QList<QWidget*> shown;
+    for (int i = 0; i < m_buttons->count(); ++i)
+        if (QWidget* button = m_buttons->itemAt(i)->widget())
+            shown.append(button);
+    return shown;
+}
+
+void CompactFavoritesPanel::toggleExpanded()
+{
+    m_expanded = !m_expanded;
+    m_chevron->setIcon(posIcon(m_expanded ? PosIcon::expandLess : PosIcon::expandMore, TextTone::muted));
+    fadeStrip(m_expanded);
+}
+
+void CompactFavoritesPanel::fadeStrip(bool in)
+{
+    delete m_fade;
+    auto* effect = new QGraphicsOpacityEffect(m_strip);
+    m_strip->setGraphicsEffect(effect);
+    m_strip->setVisible(true);
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(kFadeMs);
+    m_fade->setStartValue(in ? 0.0 : 1.0);
+    m_fade->setEndValue(in ? 1.0 : 0.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    connect(m_fade, &QVariantAnimation::finished, this, [this, in] {
+        m_strip->setGraphicsEffect(nullptr);
+        m_strip->setVisible(in);
+        m_fade->deleteLater();
+        m_fade = nullptr;
+    });
+    m_fade->start();
+}
+
+void CompactFavoritesPanel::refresh()
+{
+    const QList<Product> shown = m_ids && m_products ? favoriteProducts(*m_ids, *m_products) : QList<Product>{};
+    while (QLayoutItem* item = m_buttons->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    setVisible(!shown.isEmpty());
+    if (shown.isEmpty())
+        return;
+    m_count->setText(QStringLiteral("(%1)").arg(shown.size()));
+    for (const Product& product : shown) {
+        const std::optional<Category> category = favoriteCategory(product, m_categories);
+        auto* button = new ProductButton(
+            m_container, product, category ? &*category : nullptr, m_tileSize, m_textSize,
+            [this, id = product.id](const QRectF& origin) {
+                if (m_onTap)
+                    m_onTap(id, origin);
+            },
+            {}, true, m_row);
+        button->setFixedSize(m_tileSize.toSize());
+        m_buttons->addWidget(button);
+    }
+    m_buttons->addStretch();
+    if (auto* scroll = m_strip->findChild<QScrollArea*>())
+        scroll->setFixedHeight(static_cast<int>(m_tileSize.height()));
+}
+
+}  // namespace brelvo

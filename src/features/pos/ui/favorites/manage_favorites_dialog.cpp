@@ -1,0 +1,356 @@
+#include "features/pos/ui/favorites/manage_favorites_dialog.h"
+
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/site_categories.h"
+#include "common_widgets/snack_bar.h"
+#include "core/clock_provider.h"
+#include "core/theme/category_paint.h"
+#include "core/theme/text_role.h"
+#include "features/pos/data/favorite_products_repository.h"
+#include "features/pos/services/favorite_products_service.h"
+#include "features/products/data/products_cached_repository.h"
+#include "utils/error_logger.h"
+#include "utils/logging_providers.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+namespace {
+
+constexpr double kSwipeShare = 0.4;  // of the row's width, to take it out
+
+// The category's round swatch: its fill, ringed in its edge colour.
+class FavoriteAvatar : public QWidget {
+public:
+    explicit FavoriteAvatar(std::optional<Category> category) : m_category(std::move(category))
+    {
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const PosTokens& tokens = PosTokensContext::of(this);
+        const PaintedSwatch& paint = m_category
+                                         ? CategoryPaint::paint(&m_category->resolvedSwatch(), m_category->tone, tokens)
+                                         : CategoryPaint::paint(nullptr, std::nullopt, tokens);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(paint.edge, 2));
+        painter.setBrush(paint.fill);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    std::optional<Category> m_category;
+};
+
+// One favourite: a card over the danger-coloured ground a swipe uncovers.
+class FavoriteRow : public QWidget {
+public:
+    FavoriteRow(const Product& product, const std::optional<Category>& category) : m_card(new QFrame(this))
+    {
+        setObjectName(QStringLiteral("favorite-row-") + product.id);
+        m_card->setObjectName(QStringLiteral("favorite-row-card"));
+        m_card->setFrameShape(QFrame::StyledPanel);
+        m_card->setAutoFillBackground(true);
+        auto* row = new QHBoxLayout(m_card);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        row->addWidget(new FavoriteAvatar(category));
+        auto* column = new QVBoxLayout;
+        column->setSpacing(0);
+        auto* name = new QLabel(product.name);
+        setTextRole(name, TextRole::bodyLarge, TextTone::ink);
+        column->addWidget(name);
+        if (category) {
+            auto* categoryName = new QLabel(category->name);
+            setTextRole(categoryName, TextRole::bodySmall, TextTone::muted);
+            column->addWidget(categoryName);
+        }
+        row->addLayout(column, 1);
+        row->addWidget(new IconView(posIcon(PosIcon::dragIndicator, TextTone::muted), 24));
+        setMinimumHeight(60);
+    }
+    void setOffset(double offset)
+    {
+        m_offset = std::min(0.0, offset);
+        layoutCard();
+        update();
+    }
+    QSize sizeHint() const override { return {400, std::max(60, m_card->sizeHint().height() + 8)}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layoutCard(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_offset >= 0)
+            return;
+        const PosTokens& tokens = PosTokensContext::of(this);
+        QPainter painter(this);
+        const QRect ground = rect().adjusted(0, 4, 0, -4);
+        painter.fillRect(ground, tokens.danger);
+        paintPosIcon(painter, PosIcon::trash, QRectF(ground.right() - 40, ground.center().y() - 12, 24, 24),
+                     tokens.onAccent);
+    }
+
+private:
+    void layoutCard() { m_card->setGeometry(QRect(static_cast<int>(m_offset), 4, width(), height() - 8)); }
+
+    QFrame* m_card;
+    double m_offset = 0;
+};
+
+}  // namespace
+
+FavoritesListWidget::FavoritesListWidget(QWidget* parent) : QListWidget(parent)
+{
+    setObjectName(QStringLiteral("favorites-list"));
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+                // `row` is the place before which it was put, counted before the move.
+                emit rowMoved(start, row > start ? row - 1 : row);
+            });
+}
+
+void FavoritesListWidget::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->position().toPoint();
+    m_row = indexAt(m_pressed);
+    m_gesture = m_row.isValid() && event->button() == Qt::LeftButton ? Gesture::undecided : Gesture::none;
+    QListWidget::mousePressEvent(event);
+}
+
+void FavoritesListWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint moved = event->position().toPoint() - m_pressed;
+    if (m_gesture == Gesture::undecided && moved.manhattanLength() >= QApplication::startDragDistance())
+        m_gesture = std::abs(moved.x()) > std::abs(moved.y()) && moved.x() < 0 ? Gesture::swipe : Gesture::other;
+    if (m_gesture == Gesture::swipe) {
+        slide(moved.x());
+        return;
+    }
+    if (m_gesture != Gesture::undecided)
+        QListWidget::mouseMoveEvent(event);
+}
+
+void FavoritesListWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_gesture == Gesture::swipe && m_row.isValid()) {
+        const int moved = event->position().toPoint().x() - m_pressed.x();
+        const QString id = m_row.data(Qt::UserRole).toString();
+        m_gesture = Gesture::none;
+        if (-moved > viewport()->width() * kSwipeShare) {
+            emit rowSwiped(id);
+        } else {
+            slide(0);
+        }
+        return;
+    }
+    m_gesture = Gesture::none;
+    QListWidget::mouseReleaseEvent(event);
+}
+
+void FavoritesListWidget::slide(double by)
+{
+    if (auto* row = dynamic_cast<FavoriteRow*>(indexWidget(m_row)))
+        row->setOffset(by);
+}
+
+ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidget* parent)
+    : QDialog(parent),
+      m_container(container),
+      m_consumer(container),
+      m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
+{
+    setObjectName(QStringLiteral("manage-favorites-dialog"));
+    setWindowTitle(QStringLiteral("Manage Favorites"));
+    const AsyncValue<QStringList>& current = container.read(favoriteProductsServiceProvider);
+    m_favoriteIds = FavoritesWorkingList(current.valueOrNull() ? *current.valueOrNull() : QStringList());
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 12);
+    column->setSpacing(12);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(8);
+    title->addWidget(new IconView(posIcon(PosIcon::star, kFavoriteStarAmber), 24));
+    auto* heading = new QLabel(QStringLiteral("Manage Favorites"));
+    setTextRole(heading, TextRole::dialogTitle, TextTone::ink);
+    title->addWidget(heading);
+    title->addStretch();
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("favorites-count"));
+    setTextRole(m_count, TextRole::bodyMedium, TextTone::muted);
+    title->addWidget(m_count);
+    column->addLayout(title);
+
+    m_body = new QStackedWidget;
+    m_body->setFixedSize(500, 500);
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("favorites-error"));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    setTextRole(m_error, TextRole::bodyMedium, TextTone::danger);
+    m_body->addWidget(m_error);
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("favorites-empty"));
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(new IconView(posIcon(PosIcon::starOutline, TextTone::muted), 64), 0, Qt::AlignHCenter);
+    auto* none = new QLabel(QStringLiteral("No favorites yet"));
+    none->setAlignment(Qt::AlignCenter);
+    setTextRole(none, TextRole::titleMedium, TextTone::muted);
+    emptyColumn->addWidget(none);
+    auto* how = new QLabel(QStringLiteral("Tap the star in a product's edit screen to add it here"));
+    how->setAlignment(Qt::AlignCenter);
+    how->setWordWrap(true);
+    setTextRole(how, TextRole::bodySmall, TextTone::inherit);
+    emptyColumn->addWidget(how);
+    emptyColumn->addStretch();
+    m_body->addWidget(empty);
+    auto* listing = new QWidget;
+    auto* listColumn = new QVBoxLayout(listing);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    auto* hint = new QLabel(QStringLiteral("Drag to reorder, swipe to remove"));
+    setTextRole(hint, TextRole::bodySmall, TextTone::muted);
+    listColumn->addWidget(hint);
+    m_list = new FavoritesListWidget;
+    listColumn->addWidget(m_list, 1);
+    m_body->addWidget(listing);
+    column->addWidget(m_body);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("favorites-cancel"));
+    m_cancel->setProperty("variant", "text");
+    actions->addWidget(m_cancel);
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("favorites-save"));
+    m_save->setDefault(true);
+    actions->addWidget(m_save);
+    column->addLayout(actions);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
+    connect(m_list, &FavoritesListWidget::rowMoved, this, [this](int from, int to) { moveRow(from, to); });
+    connect(m_list, &FavoritesListWidget::rowSwiped, this, [this](const QString& id) { removeFavorite(id); });
+
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& site) {
+        m_categories = siteCategories(site).value_or(QList<Category>{});
+        redraw();
+    });
+    m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>&) { redraw(); });
+}
+
+void ManageFavoritesDialog::redraw()
+{
+    const QStringList& ids = m_favoriteIds.ids();
+    m_count->setText(ids.isEmpty() ? QString() : QString::number(ids.size()));
+    const AsyncValue<QList<Product>>& products = m_container.read(productsListFutureProvider);
+    const QList<Product>* loaded = products.latestValue();
+    if (products.hasError() && !loaded) {
+        m_error->setText(QStringLiteral("Error loading products: ") + ErrorLogger::errorText(products.latestError()));
+        m_body->setCurrentIndex(1);
+        return;
+    }
+    if (!loaded) {
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    if (ids.isEmpty()) {
+        m_body->setCurrentIndex(2);
+        return;
+    }
+    m_products = *loaded;
+    const QList<Product> shown = favoriteProducts(ids, m_products);
+    m_shownIds.clear();
+    m_list->clear();
+    for (const Product& product : shown) {
+        m_shownIds.append(product.id);
+        auto* item = new QListWidgetItem(m_list);
+        item->setData(Qt::UserRole, product.id);
+        auto* row = new FavoriteRow(product, favoriteCategory(product, m_categories));
+        item->setSizeHint(row->sizeHint());
+        m_list->setItemWidget(item, row);
+    }
+    m_body->setCurrentIndex(3);
+}
+
+void ManageFavoritesDialog::moveRow(int from, int to)
+{
+    m_favoriteIds.moveShown(m_shownIds, from, to);
+    // Rows are built afresh once the list's own move has finished.
+    QTimer::singleShot(0, this, [this] { redraw(); });
+}
+
+void ManageFavoritesDialog::removeFavorite(const QString& productId)
+{
+    QString name = productId;
+    for (const Product& product : m_products)
+        if (product.id == productId)
+            name = product.name;
+    const qsizetype at = m_favoriteIds.remove(productId);
+    QTimer::singleShot(0, this, [this] { redraw(); });
+    SnackBar* notice = SnackBar::showOn(this, name + QStringLiteral(" removed from favorites"));
+    notice->showMessage(notice->text(), QStringLiteral("Undo"));
+    disconnect(notice, &SnackBar::actionTriggered, nullptr, nullptr);
+    connect(notice, &SnackBar::actionTriggered, this, [this, notice, productId, at] {
+        m_favoriteIds.restore(productId, at);
+        notice->dismiss();
+        redraw();
+    });
+}
+
+QCoro::Task<void> ManageFavoritesDialog::save()
+{
+    if (m_saving)
+        co_return;
+    const CancellationToken alive = m_tasks.token();
+    m_saving = true;
+    m_save->setEnabled(false);
+    const QStringList ids = m_favoriteIds.ids();
+    std::exception_ptr failure;
+    try {
+        auto saving = m_container.read(favoriteProductsRepositoryProvider).saveFavorites(ids);
+        co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    if (failure) {
+        SnackBar::showOn(this, QStringLiteral("Error saving favorites: ") + ErrorLogger::errorText(failure),
+                         SnackBar::Tone::danger);
+        co_return;
+    }
+    m_container.invalidate(favoriteProductsServiceProvider);
+    QWidget* host = parentWidget() ? parentWidget() : nullptr;
+    accept();
+    if (host)
+        SnackBar::showOn(host, QStringLiteral("Favorites updated"));
+}
+
+}  // namespace brelvo

@@ -1,0 +1,247 @@
+#include "run_task.h"
+#include "till_fixture.h"
+
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/pos/data/favorite_products_repository.h"
+#include "features/pos/services/favorite_products_service.h"
+#include "features/pos/ui/favorites/compact_favorites_panel.h"
+#include "features/pos/ui/favorites/favorites_look.h"
+#include "features/pos/ui/favorites/manage_favorites_dialog.h"
+#include "features/pos/ui/product_button.h"
+#include "features/products/data/products_cached_repository.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(FavoritesWorkingList, MovesKeepHiddenIdsInPlaceAndUndoRestoresThePlace)
+{
+    // "x" matches no product, so it shows in no row.
+    FavoritesWorkingList list({"a", "x", "b", "c"});
+    list.moveShown({"a", "b", "c"}, 2, 0);
+    EXPECT_EQ(list.ids(), (QStringList{"c", "x", "a", "b"}));
+    list.moveShown({"c", "a", "b"}, 0, 2);
+    EXPECT_EQ(list.ids(), (QStringList{"a", "x", "b", "c"}));
+
+    const qsizetype at = list.remove("b");
+    EXPECT_EQ(list.ids(), (QStringList{"a", "x", "c"}));
+    list.restore("b", at);
+    EXPECT_EQ(list.ids(), (QStringList{"a", "x", "b", "c"}));
+
+    const QList<Product> shown =
+        favoriteProducts({"c", "gone", "a"}, {test::product("a", "Apple"), test::product("c", "Cake")});
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].id, "c");
+    EXPECT_EQ(shown[1].id, "a");
+}
+
+// A till's store with three products and the favourites as given.
+class FavoritesPanels : public ::testing::Test {
+protected:
+    FavoritesPanels()
+    {
+        ReducedMotion::setOverride(true);
+        store.products = {test::product("a", "Apple slice", "c1"), test::product("b", "Banana bread", "c1"),
+                          test::product("c", "Carrot cake")};
+        store.site.categories = {test::category("c1", "Baking")};
+    }
+    void favour(const QJsonValue& stored) { store.settings->setByKey(FavoriteProductsRepository::key, stored); }
+    std::unique_ptr<ProviderContainer> open()
+    {
+        return store.container({productsListFutureProvider.overrideWith(
+            [this](Ref&) -> QCoro::Task<QList<Product>> { co_return store.products; })});
+    }
+    QStringList buttonIds(const CompactFavoritesPanel& panel)
+    {
+        QStringList ids;
+        for (QWidget* button : panel.buttons())
+            ids.append(static_cast<ProductButton*>(button)->product().id);
+        return ids;
+    }
+    QStringList stored()
+    {
+        return FavoriteProductsRepository::readFavorites(store.settings->fetchByKey(FavoriteProductsRepository::key));
+    }
+    QStringList rowIds(const ManageFavoritesDialog& dialog)
+    {
+        QStringList ids;
+        for (int i = 0; i < dialog.list()->count(); ++i)
+            ids.append(dialog.list()->item(i)->data(Qt::UserRole).toString());
+        return ids;
+    }
+
+    test::TillStore store;
+};
+
+TEST_F(FavoritesPanels, TheStripShowsTheMatchingFavouritesInStoredOrderAndTakesNoSpaceWithoutOne)
+{
+    favour(QString("c,gone,a"));  // the older comma-separated text
+    auto container = open();
+    QStringList tapped;
+    CompactFavoritesPanel panel(
+        *container, [&](const QString& id, const QRectF&) { tapped.append(id); }, {120, 68}, 18);
+    ASSERT_TRUE(test::waitUntil([&] { return !panel.isHidden(); }));
+    EXPECT_EQ(buttonIds(panel), (QStringList{"c", "a"}));
+    EXPECT_EQ(panel.findChild<QLabel*>("favorites-strip-count")->text(), "(2)");
+    static_cast<QAbstractButton*>(panel.buttons()[1])->click();
+    EXPECT_EQ(tapped, QStringList{"a"});
+
+    // Collapsing fades the buttons out and keeps the header.
+    panel.toggleExpanded();
+    EXPECT_TRUE(panel.buttons().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return panel.strip()->isHidden(); }, 2s));
+    EXPECT_FALSE(panel.isHidden());
+    EXPECT_FALSE(panel.findChild<QWidget*>("favorites-strip-header")->isHidden());
+
+    for (const QJsonValue& none : {QJsonValue(QString("gone,lost")), QJsonValue(3)}) {
+        favour(none);
+        container->invalidate(favoriteProductsServiceProvider);
+        ASSERT_TRUE(test::waitUntil([&] { return panel.isHidden(); }));
+    }
+    favour(QJsonArray{"b"});
+    container->invalidate(favoriteProductsServiceProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return !panel.isHidden(); }));
+    EXPECT_EQ(panel.findChild<QLabel*>("favorites-strip-count")->text(), "(1)");
+}
+
+TEST_F(FavoritesPanels, DraggingAFavouriteToTheTopIsStoredOnSave)
+{
+    favour(QJsonArray{"a", "b", "c"});
+    auto container = open();
+    const ProviderSubscription watching = container->listen(favoriteProductsServiceProvider, [](const auto&) {});
+    QWidget window;
+    window.resize(800, 700);
+    window.show();
+    auto* dialog = new ManageFavoritesDialog(*container, &window);
+    dialog->show();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->list()->count() == 3; }));
+    EXPECT_EQ(dialog->findChild<QLabel*>("favorites-count")->text(), "3");
+
+    // What the list's own drop does: the row moves in its model.
+    dialog->list()->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return rowIds(*dialog) == QStringList({"c", "a", "b"}); }));
+    EXPECT_EQ(stored(), (QStringList{"a", "b", "c"}));  // nothing stored before "Save"
+
+    QPointer<ManageFavoritesDialog> open(dialog);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !open || !open->isVisible(); }));
+    EXPECT_EQ(stored(), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(container->read(favoriteProductsServiceProvider).value(), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(window.findChild<SnackBar*>()->text(), "Favorites updated");
+}
+
+// Drags the row from near its end most of the way towards its start.
+void swipeRow(FavoritesListWidget& list, int row)
+{
+    QWidget* viewport = list.viewport();
+    const QRect box = list.visualItemRect(list.item(row));
+    const QPointF from(box.right() - 10, box.center().y());
+    const auto send = [viewport](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (double x = from.x(); x > 10; x -= 20)
+        send(QEvent::MouseMove, {x, from.y()}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {10, from.y()}, Qt::NoButton);
+}
+
+TEST_F(FavoritesPanels, ASwipedRowComesBackWithUndoAndIsGoneOnlyOnceSaved)
+{
+    favour(QJsonArray{"a", "b", "c"});
+    auto container = open();
+    auto* dialog = new ManageFavoritesDialog(*container);
+    dialog->resize(560, 640);
+    dialog->show();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->list()->count() == 3; }));
+
+    swipeRow(*dialog->list(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return rowIds(*dialog) == QStringList({"a", "c"}); }));
+    auto* notice = dialog->findChild<SnackBar*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Banana bread removed from favorites");
+    emit notice->actionTriggered();  // "Undo"
+    EXPECT_EQ(dialog->workingIds(), (QStringList{"a", "b", "c"}));
+    ASSERT_TRUE(test::waitUntil([&] { return rowIds(*dialog) == QStringList({"a", "b", "c"}); }));
+
+    swipeRow(*dialog->list(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return rowIds(*dialog) == QStringList({"b", "c"}); }));
+    QPointer<ManageFavoritesDialog> open(dialog);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !open || !open->isVisible(); }));
+    EXPECT_EQ(stored(), (QStringList{"b", "c"}));
+    delete open.data();
+}
+
+TEST_F(FavoritesPanels, CancelStoresNothingAndIdsOfNoProductAreCountedButNotListed)
+{
+    favour(QJsonArray{"gone", "lost"});
+    auto container = open();
+    ManageFavoritesDialog dialog(*container);
+    dialog.show();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.list()->isVisible(); }));
+    EXPECT_EQ(dialog.list()->count(), 0);
+    EXPECT_EQ(dialog.findChild<QLabel*>("favorites-count")->text(), "2");
+
+    favour(QJsonArray());
+    container->invalidate(favoriteProductsServiceProvider);
+    ManageFavoritesDialog empty(*container);
+    empty.show();
+    ASSERT_TRUE(test::waitUntil([&] { return empty.findChild<QWidget*>("favorites-empty")->isVisible(); }));
+    EXPECT_TRUE(empty.findChild<QLabel*>("favorites-count")->text().isEmpty());
+
+    favour(QJsonArray{"a", "b"});
+    container->invalidate(favoriteProductsServiceProvider);
+    ManageFavoritesDialog cancelled(*container);
+    cancelled.show();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.list()->count() == 2; }));
+    cancelled.removeFavorite("a");
+    cancelled.cancelButton()->click();
+    EXPECT_FALSE(cancelled.isVisible());
+    EXPECT_EQ(stored(), (QStringList{"a", "b"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture for a person to look at, not a pass or fail.
+TEST_F(FavoritesPanels, TheStripOnThePaperPreset)
+{
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    store.site.categories = {test::category("c1", "Baking"), test::category("c2", "Drinks")};
+    store.site.categories[0].swatch = QStringLiteral("amber");
+    store.site.categories[1].swatch = QStringLiteral("sky");
+    store.products.append(test::product("d", "Flat white", "c2"));
+    store.products.append(test::product("e", "Iced long black", "c2"));
+    favour(QJsonArray{"d", "a", "e", "c", "b"});
+    auto container = open();
+    QWidget window;
+    window.resize(720, 130);
+    test::paintCanvas(window, buildPosTheme(presetFor("paper", false).tokens()).tokens->canvas);
+    auto* panel = new CompactFavoritesPanel(*container, {}, {120, 68}, 18, &window);
+    panel->setGeometry(0, 8, 720, 120);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return panel->buttons().size() == 5; }));
+    QApplication::processEvents();
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/favorites_strip.png")));
+}
+
+}  // namespace
