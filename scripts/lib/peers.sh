@@ -58,6 +58,34 @@ start_peers() {
   echo "peers: DynamoDB Local at $BRELVO_DYNAMODB_ENDPOINT, moto_server at $BRELVO_MOTO_ENDPOINT"
 }
 
+# The local stack of scripts/run on top of the peers: the sign-in service and a loopback receipt
+# printer (build/bin/brelvo_devstack), with the shop seeded. Exports BRELVO_AUTH_ENDPOINT and
+# BRELVO_DEVSTACK_PRINTER; stop_peers stops it with the peers.
+start_devstack() {
+  local dir="$peers_root/build/devstack" pid line
+  mkdir -p "$dir"
+  rm -f "$dir/ready"
+  setsid "$peers_root/build/bin/brelvo_devstack" --ready "$dir/ready" --printer-log "$dir/printer.bin" \
+    >"$peers_log_dir/devstack.log" 2>&1 &
+  pid=$!
+  peer_pids+=("$pid")
+  for _ in $(seq 1 600); do
+    [ -s "$dir/ready" ] && break
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "peers: the local stack exited while starting; its log is $peers_log_dir/devstack.log" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  if [ ! -s "$dir/ready" ]; then
+    echo "peers: the local stack did not start within 60 s; its log is $peers_log_dir/devstack.log" >&2
+    return 1
+  fi
+  while IFS= read -r line; do export "${line?}"; done <"$dir/ready"
+  echo "peers: sign-in service at $BRELVO_AUTH_ENDPOINT, receipt printer at $BRELVO_DEVSTACK_PRINTER" \
+       "(prints to $dir/printer.bin)"
+}
+
 stop_peers() {
   local pid
   for pid in "${peer_pids[@]}"; do

@@ -30,7 +30,13 @@ AuthApiLoginResult loginResult(const QJsonObject& reply)
 
 QString AuthApiClient::defaultBaseUrl()
 {
-    return QStringLiteral(BRELVO_AUTH_BASE_URL);
+    // The local stack's sign-in service listens on a port chosen at run time.
+    QString local = qEnvironmentVariable("BRELVO_AUTH_ENDPOINT");
+    if (local.isEmpty())
+        return QStringLiteral(BRELVO_AUTH_BASE_URL);
+    if (!local.endsWith(QLatin1Char('/')))
+        local += QLatin1Char('/');
+    return local;
 }
 
 AuthApiClient::AuthApiClient(QString baseUrl, std::chrono::milliseconds timeout, HttpClient* http)

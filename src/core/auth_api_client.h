@@ -26,7 +26,8 @@ class AuthApiClient {
 public:
     using None = std::monostate;
 
-    // The address fixed by the build (BRELVO_AUTH_BASE_URL), ending in "/".
+    // BRELVO_AUTH_ENDPOINT when set (the local stack), else the address fixed by the build
+    // (BRELVO_AUTH_BASE_URL); ending in "/".
     static QString defaultBaseUrl();
 
     // `http` is borrowed when given; otherwise the client keeps one of its own.

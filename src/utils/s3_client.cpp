@@ -32,7 +32,7 @@ S3Client::S3Client(QString region, CredentialsSource credentials, QUrl endpoint,
 {
 }
 
-QUrl S3Client::endpointOverride() { return QUrl(qEnvironmentVariable("BRELVO_S3_ENDPOINT")); }
+QUrl S3Client::endpointOverride() { return QUrl(qEnvironmentVariable("BRELVO_MOTO_ENDPOINT")); }
 
 QUrl S3Client::objectUrl(const QString& bucket, const QString& key) const
 {

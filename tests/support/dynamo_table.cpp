@@ -61,17 +61,22 @@ QJsonObject index(const char* name, const char* hash, const char* range)
 
 }  // namespace
 
-TestTable::TestTable(const QString& accessKey) : m_name(tableNameForCurrentTest()), m_accessKey(accessKey)
+void createSystemTable(const QString& name, const QString& accessKey)
 {
     dynamoCall(QStringLiteral("CreateTable"),
-               {{"TableName", m_name},
+               {{"TableName", name},
                 {"BillingMode", "PAY_PER_REQUEST"},
                 {"AttributeDefinitions", QJsonArray{attribute("pk"), attribute("sk"), attribute("gsi1_pk"),
                                                     attribute("gsi1_sk"), attribute("gsi2_pk"), attribute("gsi2_sk")}},
                 {"KeySchema", keySchema("pk", "sk")},
                 {"GlobalSecondaryIndexes", QJsonArray{index("GSI1", "gsi1_pk", "gsi1_sk"),
                                                       index("GSI2", "gsi2_pk", "gsi2_sk")}}},
-               m_accessKey);
+               accessKey);
+}
+
+TestTable::TestTable(const QString& accessKey) : m_name(tableNameForCurrentTest()), m_accessKey(accessKey)
+{
+    createSystemTable(m_name, m_accessKey);
 }
 
 TestTable::~TestTable()

@@ -15,6 +15,9 @@ namespace brelvo::test {
 QJsonObject dynamoCall(const QString& operation, const QJsonObject& body,
                        const QString& accessKey = QStringLiteral("BRELVOTEST"));
 
+// Makes a table with the system's key schema and its two indexes.
+void createSystemTable(const QString& name, const QString& accessKey = QStringLiteral("BRELVOTEST"));
+
 class TestTable {
 public:
     // The name is unique to this test and run: "brelvo_<suite>_<test>_<random>".

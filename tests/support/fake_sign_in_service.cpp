@@ -88,6 +88,12 @@ QString FakeSignInService::addLinkToken(const QString& identifier, const QString
     return link;
 }
 
+void FakeSignInService::setPaymentConfig(const QString& siteId, const QString& registerId, const QString& apiType,
+                                         const QJsonObject& config)
+{
+    m_paymentConfigs.insert(siteId + QLatin1Char('/') + registerId, QJsonObject{{"apiType", apiType}, {"config", config}});
+}
+
 void FakeSignInService::setBehaviour(Behaviour behaviour, const QString& path)
 {
     if (path.isEmpty()) {
@@ -362,8 +368,8 @@ QHttpServerResponse FakeSignInService::answer(const QString& path, const QJsonOb
     if (path == QLatin1String("/auth/payment-config")) {
         const QString key = text("siteId") + QLatin1Char('/') + text("registerId");
         if (text("action") == QLatin1String("set")) {
-            m_paymentConfigs.insert(key, QJsonObject{{"apiType", body.value(QStringLiteral("apiType"))},
-                                                     {"config", body.value(QStringLiteral("config"))}});
+            setPaymentConfig(text("siteId"), text("registerId"), text("apiType"),
+                             body.value(QStringLiteral("config")).toObject());
             return ok({{"saved", true}});
         }
         if (!m_paymentConfigs.contains(key))

@@ -50,6 +50,9 @@ public:
     QString otpCode() const { return QStringLiteral("246810"); }
     QString verifyCode() const { return QStringLiteral("4826"); }
     QString addLinkToken(const QString& identifier, const QString& siteId);
+    // What "/auth/payment-config" answers for the register, as a "set" from a till would leave it.
+    void setPaymentConfig(const QString& siteId, const QString& registerId, const QString& apiType,
+                          const QJsonObject& config);
 
     // `path` as the operation names it ("/auth/refresh"); an empty path means every operation.
     void setBehaviour(Behaviour behaviour, const QString& path = {});

@@ -26,9 +26,10 @@ public:
         : m_name(
             QStringLiteral("%1-%2").arg(prefix).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')))
     {
-        if (sendBlocking(request(), "PUT").status != 200)
-            throw std::runtime_error("moto_server did not make the bucket");
+        make();
     }
+    // A bucket of exactly this name; one already there is kept.
+    static MotoBucket named(const QString& name) { return MotoBucket(name, Exact{}); }
 
     const QString& name() const { return m_name; }
 
@@ -86,6 +87,14 @@ public:
     }
 
 private:
+    struct Exact {};
+    MotoBucket(const QString& name, Exact) : m_name(name) { make(); }
+    void make() const
+    {
+        if (sendBlocking(request(), "PUT").status != 200)
+            throw std::runtime_error("moto_server did not make the bucket");
+    }
+
     QString m_name;
 };
 

@@ -1,6 +1,7 @@
 #include "features/auth/ui/my_account/account_dialogs.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/window_overlay.h"
@@ -294,7 +295,7 @@ ChangePasswordDialog::ChangePasswordDialog(ProviderContainer& container, bool ha
     for (QLineEdit* field : {m_current, m_new, m_confirm}) {
         if (!field)
             continue;
-        QAction* eye = field->addAction(QIcon(), QLineEdit::TrailingPosition);
+        QAction* eye = addFieldButton(field, QLineEdit::TrailingPosition);
         connect(eye, &QAction::triggered, this, [this] { showPasswords(!m_shown); });
         m_eyes.push_back(eye);
     }

@@ -1,0 +1,119 @@
+#include "shop_seeds.h"
+
+#include "dynamo_table.h"
+#include "local_cloud.h"
+#include "moto_bucket.h"
+
+#include "core/random_source.h"
+#include "features/auth/services/default_site_factory.h"
+#include "features/payments/services/virtual_terminal_service.h"
+#include "features/products/data/products_remote_repository.h"
+#include "features/settings/data/site_remote_repository.h"
+#include "features/settings/data/staff_remote_repository.h"
+#include "features/settings/model/staff.h"
+#include "utils/asset_bundle.h"
+#include "utils/decimal_document_client.h"
+#include "utils/dynamo_service.h"
+
+#include <stdexcept>
+
+namespace brelvo::devstack {
+
+namespace {
+
+// The user id the sign-in service gives the first user it is told of.
+const QString kOwnerId = QStringLiteral("user-1");
+// Ids and starter products come out the same on every run, so a till that kept its local store
+// from the last run finds the same register and products.
+constexpr quint32 kSeed = 20261216;
+
+void makeTable(const QString& name)
+{
+    try {
+        test::createSystemTable(name);
+    } catch (const std::runtime_error& error) {
+        if (!QString::fromUtf8(error.what()).contains(QLatin1String("ResourceInUseException")))
+            throw;
+    }
+}
+
+}  // namespace
+
+QJsonObject ShopCloud::settings() const
+{
+    QJsonObject map = test::FakeSignInService::fullSettings();
+    map.insert(QStringLiteral("dataTable"), dataTable);
+    map.insert(QStringLiteral("auditTable"), auditTable);
+    map.insert(QStringLiteral("productMediaBucket"), mediaBucket);
+    return map;
+}
+
+void makeCloud(const ShopCloud& cloud)
+{
+    makeTable(cloud.dataTable);
+    makeTable(cloud.auditTable);
+    test::MotoBucket::named(cloud.mediaBucket);
+}
+
+QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString printerAddress)
+{
+    Clock& clock = Clock::system();
+    SeededRandomSource random(kSeed);
+    ResourceAssetBundle assets;
+    const DefaultSiteFactory factory(clock, assets, random);
+
+    Site site = factory.createDefaultSite(login.accountId, login.email, {}, login.siteName, kOwnerId, login.siteId);
+    site.requireStaffAuth = true;
+    site.settings.fastAdd = true;
+    for (Printer& printer : site.printers) {
+        printer.address = printerAddress;
+        printer.autoPrint = true;
+    }
+    Register& till = site.registers.first();
+    till.paymentApi = StoredPaymentApi{{{QStringLiteral("apiType"), VirtualTerminalService::name}}};
+
+    const std::shared_ptr<DynamoClient> client = test::localDynamoClient(cloud.dynamoEndpoint);
+    const QString table = cloud.dataTable;
+    DynamoService data(client, [table] { return table; }, clock);
+
+    SiteRemoteRepository sites(data);
+    QCoro::Task<Site> writingSite = sites.upsertSite(site);
+    const Site stored = co_await writingSite;
+
+    const QString siteId = stored.id;
+    StaffRemoteRepository staffRecords(DecimalDocumentClient(client), [table] { return table; },
+                                       [siteId]() -> std::optional<QString> { return siteId; }, clock);
+    const Staff manager = Staff::create(StaffFields{.username = login.staffName.toLower(),
+                                                    .id = QStringLiteral("staff-1"),
+                                                    .pin = login.staffPin,
+                                                    .name = login.staffName,
+                                                    .permissions = {Permissions::manager}},
+                                        clock);
+    QCoro::Task<void> writingStaff = staffRecords.upsertStaff(manager);
+    co_await writingStaff;
+
+    QCoro::Task<QList<Product>> making = factory.createDefaultProducts(stored);
+    const QList<Product> products = co_await making;
+    const QString accountId = login.accountId;
+    ProductsRemoteRepository::Context owner;
+    owner.siteId = [siteId]() -> std::optional<QString> { return siteId; };
+    owner.accountId = [accountId]() -> std::optional<QString> { return accountId; };
+    owner.userId = []() -> std::optional<QString> { return kOwnerId; };
+    owner.rule = []() -> std::optional<CatalogueMode> { return std::nullopt; };
+    ProductsRemoteRepository catalogue(data, clock, owner);
+    QCoro::Task<int> seeding = catalogue.seedProductsForNewSite(siteId, products);
+    co_await seeding;
+
+    co_return SeededShop{stored.registers.first().id, manager.id, products};
+}
+
+void seedSignIn(test::FakeSignInService& service, const ShopCloud& cloud, const ShopLogin& login,
+                const SeededShop& shop)
+{
+    service.addUser(login.email, login.password, true);
+    service.setSettings(cloud.settings());
+    service.setPaymentConfig(login.siteId, shop.registerId, VirtualTerminalService::name,
+                             QJsonObject{{"scenario", "successFast"}});
+}
+
+}  // namespace brelvo::devstack
