@@ -218,6 +218,8 @@ TEST_F(LabelsScreenTest, ALabelPrinterReportsTheDistinctTicketsTimesTheCopiesSen
     EXPECT_FALSE(printButton()->isEnabled());  // busy
     ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), "Sent 4 labels to Back bench");
+    // Sent before the notice; the listener reads the bytes on a later turn.
+    EXPECT_TRUE(test::waitUntil([&] { return listener.received().count("^PQ2^XZ") >= 2; }));
     EXPECT_EQ(listener.received().count("^PQ2^XZ"), 2);
     EXPECT_TRUE(printButton()->isEnabled());
     clock.advance(std::chrono::seconds(5));

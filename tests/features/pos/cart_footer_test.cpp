@@ -440,7 +440,8 @@ TEST_F(CartFooterPrintingTest, SendToTheKitchenPrintsStartsANewCartAndNamesTheTa
 
     footer().sendButton()->click();
     ASSERT_TRUE(printsUntil([&] { return snackText() == "Sent: table T1"; }));
-    EXPECT_TRUE(kitchen.received().contains("Fries"));
+    // The docket went out before the notice; the listener reads it on a later turn.
+    EXPECT_TRUE(test::waitUntil([&] { return kitchen.received().contains("Fries"); }));
     const Cart now = fixture.cart();
     EXPECT_NE(now.id, cart.id);
     EXPECT_TRUE(now.items.isEmpty());
@@ -462,7 +463,7 @@ TEST_F(CartFooterPrintingTest, PrintDocketFromTheActionsMenuShowsTheFailureOnThe
 struct TotalsCase {
     const char* what;
     std::function<void(Cart&)> change;
-    QList<CartTotalRow> rows;   // before the tax and total rows
+    QList<CartTotalRow> rows;   // every row but the tax and total rows
 };
 
 class CartTotalsRows : public ::testing::TestWithParam<TotalsCase> {};
@@ -475,7 +476,13 @@ TEST_P(CartTotalsRows, ShowWhatTheSaleComesTo)
     QList<CartTotalRow> rows = cartTotalRows(cart, cart.totalDue(), CurrencyFormatter());
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.takeLast().kind, CartTotalRow::Kind::total);
-    EXPECT_EQ(rows.takeLast().kind, CartTotalRow::Kind::tax);
+    // The tax follows the adjustments; only a cash-out comes between it and the total.
+    const auto isTax = [](const CartTotalRow& row) { return row.kind == CartTotalRow::Kind::tax; };
+    const auto tax = std::find_if(rows.begin(), rows.end(), isTax);
+    ASSERT_NE(tax, rows.end());
+    EXPECT_TRUE(std::all_of(tax + 1, rows.end(),
+                            [](const CartTotalRow& row) { return row.kind == CartTotalRow::Kind::cashout; }));
+    rows.erase(tax);
     EXPECT_EQ(rows, GetParam().rows);
 }
 

@@ -19,6 +19,7 @@
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
+#include "features/pos/data/local_payments_repository.h"
 #include "features/pos/data/orders_local_cache.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/order_acceptance_service.h"
@@ -85,6 +86,9 @@ struct OnlineTill : QueueOverCutCloud {
                 [this, &clock](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
             currentCartLocalRepositoryProvider.overrideWith(
                 [this, &clock](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
+            // The cart panel's footer lists the card payments waiting at the terminal.
+            localPaymentsRepositoryProvider.overrideWith(
+                [this, &clock](Ref&) { return std::make_unique<LocalPaymentsRepository>(*database, clock); }),
             currentSiteProvider.overrideWith(
                 [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(site); }),
             cartPrinterServiceProvider.overrideWithValue(std::shared_ptr<CartPrinterService>(&printer, [](auto*) {})),

@@ -1,10 +1,10 @@
 #include "features/pos/ui/options/mod_button.h"
 
+#include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/clock_provider.h"
 #include "core/theme/text_role.h"
-#include "features/inventory/ui/decimal_input.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

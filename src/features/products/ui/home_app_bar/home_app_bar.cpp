@@ -9,6 +9,7 @@
 #include "core/current_user.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/cart_providers.h"
+#include "features/pos/services/carts_list_current_date.h"
 #include "features/products/ui/home_app_bar/home_app_bar_stand_ins.h"
 #include "features/settings/services/pub_profile_provider.h"
 #include "features/settings/ui/registers/register_choice.h"
@@ -195,6 +196,8 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
 
     connect(m_chip, &QToolButton::clicked, this, [this] { m_tasks.start(pickRegisterToSellAs(this, m_container)); });
     connect(m_cart, &QToolButton::clicked, this, [this] {
+        // The orders list opens on today, whichever day it showed last.
+        m_container.invalidate(cartsListCurrentDateProvider);
         if (m_parts.goInArea)
             m_parts.goInArea(QStringLiteral("carts"));
     });
