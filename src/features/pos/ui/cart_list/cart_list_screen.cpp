@@ -8,6 +8,7 @@
 #include "common_widgets/scrolling_side_panel.h"
 #include "common_widgets/site_categories.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/tap_area.h"
 #include "core/clock_provider.h"
 #include "core/current_session.h"
 #include "core/permissions/permission_providers.h"
@@ -82,12 +83,11 @@ protected:
 };
 
 // The start time and the way to the order's history, "cart-history-link".
-class CartHistoryLink : public QWidget {
+class CartHistoryLink : public TapArea {
 public:
-    explicit CartHistoryLink(std::function<void()> onTap) : m_onTap(std::move(onTap))
+    explicit CartHistoryLink(std::function<void()> onTap) : TapArea(std::move(onTap))
     {
         setObjectName(QStringLiteral("cart-history-link"));
-        setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(0);
@@ -103,17 +103,8 @@ public:
     void setStarted(const QString& text) { m_started->setText(text); }
     QString started() const { return m_started->text(); }
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
 private:
     QLabel* m_started = new QLabel;
-    std::function<void()> m_onTap;
 };
 
 QString cartStartedText(const Cart& cart, const QTimeZone& zone)

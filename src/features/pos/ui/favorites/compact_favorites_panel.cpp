@@ -2,6 +2,7 @@
 
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/site_categories.h"
+#include "common_widgets/tap_area.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/favorite_products_service.h"
 #include "features/pos/ui/favorites/favorites_look.h"
@@ -23,24 +24,12 @@ namespace brelvo {
 namespace {
 
 // The whole width of the header flips the strip.
-class FavoritesHeader : public QWidget {
+class FavoritesHeader : public TapArea {
 public:
-    explicit FavoritesHeader(std::function<void()> onTap) : m_onTap(std::move(onTap))
+    explicit FavoritesHeader(std::function<void()> onTap) : TapArea(std::move(onTap))
     {
         setObjectName(QStringLiteral("favorites-strip-header"));
-        setCursor(Qt::PointingHandCursor);
     }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 }  // namespace
