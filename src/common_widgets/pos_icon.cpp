@@ -120,6 +120,8 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::description: return 0xe873;
     case PosIcon::percent: return 0xeb58;
     case PosIcon::attachMoney: return 0xe227;
+    case PosIcon::searchOff: return 0xea76;
+    case PosIcon::addBusiness: return 0xe729;
     }
     return 0;
 }

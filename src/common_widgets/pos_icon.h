@@ -120,6 +120,8 @@ enum class PosIcon {
     description,
     percent,
     attachMoney,
+    searchOff,
+    addBusiness,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

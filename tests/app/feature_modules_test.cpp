@@ -25,7 +25,6 @@ const QSet<QString>& notBuiltYet()
         adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage, tablesScreen,
         salesReportsScreen, stockChangesReportScreen, notificationCenterScreen, briefingScreen,
-        siteSelectScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,

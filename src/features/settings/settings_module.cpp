@@ -4,6 +4,9 @@
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
 #include "features/settings/ui/app_messenger.h"
+#include "features/settings/ui/site_select/site_select_screen.h"
+#include "routing/screen_names.h"
+#include "routing/screen_registrar.h"
 
 #include <memory>
 
@@ -15,6 +18,14 @@ void createSettingsStoreRepositories(DocumentDatabase& database, const Clock&, s
 {
     bindings.push_back(localSettingsRepositoryProvider.overrideWithValue(
         std::make_shared<LocalSettingsRepository>(database, LocalSettingsRepository::defaultStore)));
+}
+
+void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& container)
+{
+    registrar.registerScreen(screens::siteSelectScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new SiteSelectScreen(container, parent);
+                             });
 }
 
 }  // namespace
@@ -35,6 +46,7 @@ const FeatureModule settingsModule{
                 });
         }));
     },
+    .registerScreens = &registerSettingsScreens,
 };
 
 }  // namespace brelvo

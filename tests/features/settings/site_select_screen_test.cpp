@@ -1,0 +1,148 @@
+// The site choice over the fake sign-in service and site records in DynamoDB Local behind a
+// relay the tests script: opening, missing sites, a cut line, one opening at a time, operators.
+
+#include "signed_in_session.h"
+#include "site_cloud.h"
+
+#include "common_widgets/status_banner.h"
+#include "core/auth_providers.h"
+#include "core/current_session.h"
+#include "core/current_user.h"
+#include "core/di/provider_container.h"
+#include "features/settings/ui/site_select/site_select_screen.h"
+#include "layout/screen_registry.h"
+#include "routing/app_route_table.h"
+#include "routing/app_router_provider.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> lentToSiteChoice(T* object)
+{
+    return std::shared_ptr<T>(object, [](T*) {});
+}
+
+class SiteChoice : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.signIn();
+        cloud.seed(test::siteAttributes("account-1", "site-1", "Harbour Cafe", "2026-01-05T09:00:00+13:00", 1));
+    }
+
+    void open(bool isOperator = false)
+    {
+        AppUser user;
+        user.id = QStringLiteral("user-1");
+        user.sites = {UserSite{"site-1", "Harbour Cafe", "account-1"}, UserSite{"site-2", "Old Pier Kiosk", "account-1"},
+                      UserSite{"site-3", "Gone Bakery", "account-1"}};
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            authApiClientProvider.overrideWithValue(lentToSiteChoice(&session.api)),
+            awsCredentialProviderProvider.overrideWithValue(lentToSiteChoice(&session.provider)),
+            siteRemoteRepositoryProvider.overrideWithValue(cloud.sites),
+            appRouterProvider.overrideWithValue(lentToSiteChoice(&router)),
+            currentUserProvider.overrideWithValue(std::optional<AppUser>(user)),
+            currentUserIsAdminProvider.overrideWithValue(isOperator)});
+        // Whatever reacts to the site id must already see the account it belongs to.
+        kept = container->listen(currentSiteIdProvider, [this](const std::optional<QString>& siteId) {
+            if (siteId)
+                accountSeenWithSite = container->read(currentSiteAccountIdProvider);
+        });
+        screen = std::make_unique<SiteSelectScreen>(*container);
+        screen->resize(700, 760);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->openButton("site-1") && screen->openButton("site-1")->isVisible(); }, 3000));
+    }
+    void press(const QString& siteId) { screen->openButton(siteId)->click(); }
+    bool settled() { return QTest::qWaitFor([&] { return !screen->openingSiteId(); }, 8000); }
+    int rescopes() const { return session.service.callsTo("/auth/refresh") - signInRefreshes; }
+
+    test::SignedInSession session;
+    int signInRefreshes = 0;
+    test::SiteCloud cloud;
+    Router router{appRouteTable(), RedirectFunction{}, notFoundScreen};
+    std::unique_ptr<ProviderContainer> container;
+    ProviderSubscription kept;
+    std::optional<QString> accountSeenWithSite;
+    std::unique_ptr<SiteSelectScreen> screen;
+};
+
+TEST_F(SiteChoice, OpeningAPresentSiteRescopesSetsTheAccountBeforeTheSiteAndGoesHome)
+{
+    open();
+    router.go("/selectSite");
+    signInRefreshes = session.service.callsTo("/auth/refresh");
+    press("site-1");
+    EXPECT_EQ(screen->openingSiteId(), std::optional<QString>("site-1"));
+    EXPECT_FALSE(screen->openButton("site-1")->isEnabled());
+    press("site-2");   // ignored while site-1 opens
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container->read(currentSiteIdProvider).has_value(); }, 8000));
+
+    EXPECT_EQ(container->read(currentSiteIdProvider), std::optional<QString>("site-1"));
+    EXPECT_EQ(accountSeenWithSite, std::optional<QString>("account-1"));
+    EXPECT_EQ(router.location(), "/");
+    EXPECT_EQ(rescopes(), 1);
+    EXPECT_FALSE(screen->isUnavailable("site-2"));
+}
+
+TEST_F(SiteChoice, MissingSitesTurnUnavailableAndTheBannerCountsThem)
+{
+    open();
+    press("site-2");
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(screen->isUnavailable("site-2"));
+    EXPECT_EQ(screen->openButton("site-2"), nullptr);
+    EXPECT_EQ(screen->bannerText(), SiteSelectScreen::unavailableText(1));
+    EXPECT_TRUE(screen->bannerText().startsWith("One of your sites no longer exists."));
+
+    press("site-3");
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->openButton("site-1") && screen->openButton("site-1")->isVisible(); }, 3000));
+    EXPECT_TRUE(screen->bannerText().startsWith("2 of your sites no longer exist. They were probably deleted."));
+    EXPECT_NE(screen->findChild<StatusBanner*>("unavailableBanner"), nullptr);
+    EXPECT_FALSE(container->read(currentSiteIdProvider).has_value());
+    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    QTest::qWait(50);   // rows added to a shown screen appear on the next turn
+    screen->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/site_select_unavailable.png"));
+}
+
+TEST_F(SiteChoice, AFailedReadOpensTheSiteAsPresent)
+{
+    open();
+    cloud.relay.answerWith([](const test::RecordedRequest&) {
+        return std::optional(test::HttpRelay::Answer{.status = 500, .body = "{}", .forwardFirst = false});
+    });
+    press("site-3");   // missing, but the read fails: a till must open its site offline
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container->read(currentSiteIdProvider).has_value(); }, 8000));
+    EXPECT_EQ(container->read(currentSiteIdProvider), std::optional<QString>("site-3"));
+    EXPECT_FALSE(screen->isUnavailable("site-3"));
+}
+
+TEST_F(SiteChoice, AnOperatorOpensWithoutARescopeAndSeesTheConsoleButtons)
+{
+    open(true);
+    EXPECT_NE(screen->findChild<QPushButton*>("adminSites"), nullptr);
+    EXPECT_NE(screen->findChild<QPushButton*>("debug"), nullptr);
+    EXPECT_FALSE(screen->findChild<QPushButton*>("addSite")->isEnabled());
+    signInRefreshes = session.service.callsTo("/auth/refresh");
+    press("site-1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container->read(currentSiteIdProvider).has_value(); }, 8000));
+    EXPECT_EQ(rescopes(), 0);
+}
+
+TEST_F(SiteChoice, StaffSeeNoConsoleButtons)
+{
+    open(false);
+    EXPECT_EQ(screen->findChild<QPushButton*>("adminSites"), nullptr);
+    EXPECT_EQ(screen->findChild<QPushButton*>("debug"), nullptr);
+}
+
+}  // namespace
