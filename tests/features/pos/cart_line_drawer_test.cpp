@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "approving_pin_opener.h"
 
 #include "common_widgets/panel_prefs.h"
 #include "common_widgets/primary_button.h"
@@ -32,15 +33,6 @@ using namespace brelvo;
 using namespace brelvo::test;
 
 namespace {
-
-struct ApprovingPinOpener : PinCodeDialogOpener {
-    std::vector<PinCodeOptions> asked;
-    QCoro::Task<std::optional<bool>> open(QWidget*, PinCodeOptions options) override
-    {
-        asked.push_back(std::move(options));
-        co_return true;
-    }
-};
 
 struct RecordedMoves {
     int toPay = 0;

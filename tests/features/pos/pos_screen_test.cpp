@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "approving_pin_opener.h"
 #include "till_fixture.h"
 
 #include "common_widgets/connectivity_dot.h"
@@ -46,16 +47,6 @@ using namespace brelvo::test;
 
 namespace {
 
-// Notes every request to open the staff PIN dialog.
-struct RecordingPinOpener : PinCodeDialogOpener {
-    std::vector<PinCodeOptions> asked;
-    QCoro::Task<std::optional<bool>> open(QWidget*, PinCodeOptions options) override
-    {
-        asked.push_back(std::move(options));
-        co_return true;
-    }
-};
-
 // Lets chips fly for one test; the suite asks for less motion.
 struct MotionAllowed {
     MotionAllowed() { ReducedMotion::setOverride(false); }
@@ -78,7 +69,7 @@ struct TillCatalogue {
     QTemporaryDir directory;
     std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("settings.db"));
     std::shared_ptr<LocalSettingsRepository> settings = std::make_shared<LocalSettingsRepository>(*database);
-    std::shared_ptr<RecordingPinOpener> pin = std::make_shared<RecordingPinOpener>();
+    std::shared_ptr<ApprovingPinOpener> pin = std::make_shared<ApprovingPinOpener>();
     QList<Product> products;
     Site site;
 
