@@ -557,6 +557,22 @@ TEST_F(CartServiceTest, AnOrderThatCannotBeReadOfflineIsNeitherOpenedNorPaid)
     EXPECT_TRUE(container->read(isCartScreenLockedProvider));   // paid
 }
 
+TEST_F(CartServiceTest, AKitchenCopyForAnOrderStillWaitingToUploadGoesWithTheQueuedOrder)
+{
+    test::runTask(service().addItem(line("l1", 5)));
+    const Cart sold = stored();
+    test::runTask(service().resetCurrentCart());
+    ASSERT_NE(stored().id, sold.id);
+
+    test::runTask(service().markSent(sold.id, sold.items));
+    const Upload last = uploads().last();
+    ASSERT_TRUE(last.cart.has_value());
+    EXPECT_EQ(last.cart->id, sold.id);
+    ASSERT_EQ(last.cart->sent.size(), 1);
+    EXPECT_EQ(last.cart->sent.first().id, QStringLiteral("l1"));
+    EXPECT_EQ(last.cart->items.size(), 1);
+}
+
 TEST_F(CartServiceTest, AFailedUploadKeepsTheChangeHereAndFailsTheCaller)
 {
     test::runTask(service().addItem(line("l1", 5)));

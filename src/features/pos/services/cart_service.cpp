@@ -367,6 +367,14 @@ QCoro::Task<void> CartService::markSent(QString orderId, QList<CartItem> lines)
             co_return;
         }
         try {
+            // A sale paid offline is still waiting to upload, and the cloud has no order to
+            // update yet: the copy goes with the queued order instead of being lost.
+            CartRemoteSyncQueue& uploads = m_container.read(cartRemoteSyncQueueProvider);
+            if (std::optional<Cart> queued = uploads.queuedCart(orderId)) {
+                queued->sent = lines;
+                co_await uploads.enqueueUpsert(*queued);
+                co_return;
+            }
             co_await m_container.read(cartsRemoteRepositoryProvider).updateKitchenCopy(orderId, lines);
         } catch (...) {
             printToConsole(QStringLiteral("Kitchen copy not saved for ") + orderId + QStringLiteral(": ")
