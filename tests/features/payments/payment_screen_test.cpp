@@ -378,6 +378,7 @@ TEST(PaymentPageSidePanel, HistoryThenALineKeepsTheOrder)
     page.resize(1000, 700);
     page.show();
     EXPECT_EQ(page.route(), SidePanelRoute::cart);
+    EXPECT_EQ(page.sidePanel()->currentIndex(), 0);   // the cart, not the empty line page
     page.handleOpenHistory("o1");
     EXPECT_EQ(page.route(), SidePanelRoute::history);
     page.handleLineTapped(CartItem{.id = "l1", .name = "Tea"});

@@ -65,6 +65,8 @@ void PaymentPage::rebuildPage(SidePanelRoute route)
     m_sidePanel->insertWidget(index, page);
     m_sidePanel->removeWidget(old);
     old->deleteLater();
+    // Removing the shown page makes the stack show a neighbour: keep the route's page on top.
+    m_sidePanel->setCurrentIndex(static_cast<int>(m_route));
 }
 
 void PaymentPage::changeSidePanel(SidePanelRoute route)
