@@ -1,5 +1,6 @@
 #include "category_multi_select.h"
 
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/site_categories.h"
 
 #include "common_widgets/flow_layout.h"
@@ -45,15 +46,7 @@ void CategoryMultiSelect::setCategories(const std::optional<QList<Category>>& ca
 
 void CategoryMultiSelect::redraw()
 {
-    while (QLayoutItem* item = m_flow->takeAt(0)) {
-        // Deleted later: the chip whose click brought the new list is still
-        // delivering it.
-        if (QWidget* chip = item->widget()) {
-            chip->hide();
-            chip->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_flow);   // the chip whose click brought the new list is still delivering it
     const bool none = m_categories && m_categories->isEmpty();
     m_empty->setVisible(none);
     m_chips->setVisible(m_categories && !none);

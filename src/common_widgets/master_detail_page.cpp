@@ -2,9 +2,9 @@
 
 #include "common_widgets/panel_handle.h"
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/widget_fade.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -153,8 +153,6 @@ MasterDetailPage::MasterDetailPage(Config config, Clock& clock, QWidget* parent)
     m_content = new QWidget(m_sheet);
     auto* contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    auto* fade = new QGraphicsOpacityEffect(m_content);
-    m_content->setGraphicsEffect(fade);
     if (m_config.panel)
         contentLayout->addWidget(m_config.panel);
 
@@ -229,8 +227,7 @@ void MasterDetailPage::relayout()
         m_handle->hide();
         return;
     }
-    static_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect())
-        ->setOpacity(m_openness <= 0.5 ? 0.0 : (m_openness - 0.5) / 0.5);
+    setWidgetFade(m_content, m_openness <= 0.5 ? 0.0 : (m_openness - 0.5) / 0.5);
     double visible;
     if (isDocked()) {
         const int strip = int(std::round(m_width * m_openness));

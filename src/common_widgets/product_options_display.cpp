@@ -1,6 +1,7 @@
 #include "product_options_display.h"
 
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/edit_option_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/mod_button.h"
@@ -167,13 +168,7 @@ bool ProductOptionsDisplay::hasWebNames(const ProductOption& option)
 void ProductOptionsDisplay::redraw()
 {
     auto* stack = static_cast<QStackedLayout*>(layout());
-    while (QLayoutItem* item = stack->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(stack);
 
     const ProductOptionsDisplayFields& f = m_fields;
     if (f.icon) {

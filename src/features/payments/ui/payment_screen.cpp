@@ -1,6 +1,7 @@
 #include "payment_screen.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
@@ -254,13 +255,7 @@ void PaymentScreen::updateTenders(const std::optional<Cart>& cart)
 
 void PaymentScreen::rebuildSplitStrip(const std::optional<Cart>& cart)
 {
-    while (QLayoutItem* item = m_splitHolder->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_splitHolder);
     const std::optional<SplitPayment> split = splitPaymentNow(m_container);
     m_splitStrip->setVisible(splitActiveFor(split, cart));
     if (!splitActiveFor(split, cart))

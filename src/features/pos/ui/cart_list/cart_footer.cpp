@@ -1,5 +1,6 @@
 #include "features/pos/ui/cart_list/cart_footer.h"
 
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
@@ -69,20 +70,6 @@ QToolButton* compactIconButton(const QString& name, PosIcon icon, const QString&
     button->setToolTip(tip);
     button->setAutoRaise(true);
     return button;
-}
-
-void clearBox(QWidget* box)
-{
-    QLayout* layout = box->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Off the box at once, deleted once the event that redrew it (a tap in it) is done.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // A label that takes the free width and its value at the right end; a tap runs `onTap`.
@@ -322,10 +309,13 @@ void CartFooter::redraw()
 
 void CartFooter::fillTotals(const Cart& cart)
 {
-    clearBox(m_totals);
     const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
     const bool codeLocked = m_container.read(isCartReadOnlyProvider) || cart.laybyId.has_value();
-    for (const CartTotalRow& total : cartTotalRows(cart, m_container.read(cartTotalProvider), money)) {
+    // Read before the box is cleared: a read can build a provider whose news refills the box
+    // at once, and rows added after that would stand twice.
+    const QList<CartTotalRow> totals = cartTotalRows(cart, m_container.read(cartTotalProvider), money);
+    clearLayout(m_totals->layout());
+    for (const CartTotalRow& total : totals) {
         std::function<void()> onTap;
         if (total.kind == CartTotalRow::Kind::code && !codeLocked)
             onTap = [this] { m_commands.addCode(); };
@@ -350,16 +340,16 @@ void CartFooter::fillTotals(const Cart& cart)
 
 void CartFooter::fillPayments(QWidget* box, const QList<CartPayment>& payments, bool withDivider)
 {
-    clearBox(box);
+    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
+    std::optional<PayConfig> payConfig;
+    if (m_payConfigSite && !payments.isEmpty())
+        if (const std::optional<PayConfig>* config = m_container.read(sitePayConfigProvider(*m_payConfigSite)).latestValue())
+            payConfig = *config;
+    clearLayout(box->layout());
     if (payments.isEmpty())
         return;
     if (withDivider)
         box->layout()->addWidget(footerDivider());
-    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
-    std::optional<PayConfig> payConfig;
-    if (m_payConfigSite)
-        if (const std::optional<PayConfig>* config = m_container.read(sitePayConfigProvider(*m_payConfigSite)).latestValue())
-            payConfig = *config;
     for (const CartPayment& payment : payments) {
         const CartPaymentRowLook look = cartPaymentRowLook(payment, m_clock, money, payConfig);
         std::function<void()> onTap;

@@ -1,13 +1,14 @@
 #include "features/pos/ui/cart_list/cart_line_tile.h"
 
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_pill.h"
+#include "common_widgets/widget_fade.h"
 #include "core/theme/text_role.h"
 #include "features/pos/ui/product_button.h"
 
 #include <QCheckBox>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,7 +135,6 @@ CartLineTile::CartLineTile(Clock& clock, Actions actions, QWidget* parent)
     m_extras->setSpacing(4);
     column->addLayout(m_extras);
     m_row->addLayout(column, 1);
-    m_body->setGraphicsEffect(new QGraphicsOpacityEffect(m_body));
 }
 
 void CartLineTile::setLook(const CartLineTileLook& look)
@@ -166,7 +166,7 @@ void CartLineTile::setLook(const CartLineTileLook& look)
         m_markerIcon->setFixedSize(20, 20);
         m_markerIcon->setAccessibleName(QStringLiteral("Unpaid"));
     }
-    static_cast<QGraphicsOpacityEffect*>(m_body->graphicsEffect())->setOpacity(look.paid ? 0.5 : 1.0);
+    setWidgetFade(m_body, look.paid ? 0.5 : 1.0);
     if (extrasChanged)
         rebuildExtras();
 
@@ -186,13 +186,7 @@ void CartLineTile::setLook(const CartLineTileLook& look)
 
 void CartLineTile::rebuildExtras()
 {
-    while (QLayoutItem* item = m_extras->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        else if (QLayout* layout = item->layout())
-            delete layout;
-        delete item;
-    }
+    clearLayout(m_extras);
     auto addRow = [this](QWidget* row) {
         m_extras->addWidget(row);
     };

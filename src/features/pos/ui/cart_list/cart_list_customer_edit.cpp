@@ -1,6 +1,7 @@
 #include "features/pos/ui/cart_list/cart_list_customer_edit.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/pos_icon.h"
@@ -33,11 +34,7 @@ constexpr int kChipNameWidth = 220;
 
 void clearRewardFlow(FlowLayout* flow)
 {
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(flow);
 }
 
 QString rewardMoneyText(double amount)

@@ -1,6 +1,7 @@
 #include "features/pos/ui/line_drawer/cart_line_drawer.h"
 
 #include "common_widgets/async_data_alerts.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/item_quantity_selector_double.h"
 #include "common_widgets/pos_icon.h"
@@ -668,13 +669,8 @@ void CartLineDrawer::rebuildFooter(const CartItem& line)
 {
     const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
     const bool details = m_container.read(showItemDetailsProvider);
-    for (QWidget* part : {m_footerTop, m_footerBottom}) {
-        while (QLayoutItem* item = part->layout()->takeAt(0)) {
-            if (item->widget())
-                item->widget()->deleteLater();
-            delete item;
-        }
-    }
+    for (QWidget* part : {m_footerTop, m_footerBottom})
+        clearLayout(part->layout());
     auto* top = static_cast<QVBoxLayout*>(m_footerTop->layout());
     top->setSpacing(kLineDetailsGap);
     if (details) {

@@ -1,6 +1,7 @@
 #include "features/settings/ui/site_select/site_select_screen.h"
 
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
@@ -120,14 +121,7 @@ QPushButton* SiteSelectScreen::openButton(const QString& siteId) const
 void SiteSelectScreen::rebuild()
 {
     // The old rows may be in the middle of their own click: taken off the screen now, deleted later.
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_bodyLayout);
     if (!m_user) {
         m_bodyLayout->addWidget(centred(new ProgressSpinner(36), m_body));
         return;
