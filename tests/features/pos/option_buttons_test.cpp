@@ -338,7 +338,10 @@ TEST_F(SizePickerTest, ReportsTheSizeOnceEveryDimensionIsPickedAndNoneWhenOneIsC
         return static_cast<ModButton*>(nullptr);
     };
     choose(buttonOf(0), "Large");
+    EXPECT_EQ(buttonOf(0)->label(), QString("Large ▼"));
     choose(buttonOf(1), "Oat");
+    EXPECT_EQ(buttonOf(0)->label(), QString("Large ▼"));
+    EXPECT_EQ(buttonOf(1)->label(), QString("Oat ▼"));
     choose(buttonOf(1), "Oat");   // the chosen value again clears it
     const std::vector<std::optional<QString>> expected{std::nullopt, QString("lo"), std::nullopt};
     EXPECT_EQ(reports, expected);
@@ -351,6 +354,12 @@ TEST_F(SizePickerTest, ReportsTheSizeOnceEveryDimensionIsPickedAndNoneWhenOneIsC
     SizePicker* one = picker(single);
     one->pick(0, QStringLiteral("size-0:Pot"));
     EXPECT_EQ(reports, (std::vector<std::optional<QString>>{QString("pot")}));
+    ModButton* pot = nullptr;
+    for (ModButton* b : one->findChildren<ModButton*>())
+        if (!b->isHidden())   // the buttons it let go are hidden until deleted
+            pot = b;
+    ASSERT_NE(pot, nullptr);
+    EXPECT_EQ(pot->label(), QString("Pot ▼"));   // a pick made from outside the button shows too
 }
 
 TEST_F(SizePickerTest, ASizeNoLongerOnSaleKeepsItsValuesButOffersOnlySizesOnSale)

@@ -152,8 +152,10 @@ void SizePicker::redraw()
         QStringList names;
         for (const ProductOption& choice : dimension.options)
             names.push_back(choice.name);
-        // Offered values (or their counts) that change make the button anew, starting from the pick.
-        const QString key = QStringLiteral("size-picker-%1-%2").arg(i).arg(names.join(u'|'));
+        // Offered values (or their counts) or a pick that change make the button anew, starting
+        // from the pick, so the button always reads what is picked.
+        const QString key =
+            QStringLiteral("size-picker-%1-%2@%3").arg(i).arg(names.join(u'|'), m_picked[i].value_or(QString()));
         QWidget* reused = nullptr;
         for (QWidget*& widget : kept)
             if (widget && widget->objectName() == key && widget->property("readOnly").toBool() == m_inputs.readOnly) {
