@@ -110,7 +110,7 @@ QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString print
 void seedSignIn(test::FakeSignInService& service, const ShopCloud& cloud, const ShopLogin& login,
                 const SeededShop& shop)
 {
-    service.addUser(login.email, login.password, true);
+    service.addUser(login.email, login.password);
     service.setSettings(cloud.settings());
     service.setPaymentConfig(login.siteId, shop.registerId, VirtualTerminalService::name,
                              QJsonObject{{"scenario", "successFast"}});
