@@ -279,6 +279,9 @@ QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
     // The send races its deadline; at the deadline the token aborts what the repository has in
     // flight, so a late answer cannot act after the pass has moved on.
     CancellationSource cancel;
+    // The coordinator going (its container torn down) aborts the send too, so the repository's
+    // work unwinds at once instead of resuming later into what is gone.
+    const CancellationRegistration whenGone = alive.onCancel([cancel]() mutable { cancel.cancel(); });
     auto answer = std::make_shared<SharedResult<bool>>();
     auto timedOut = std::make_shared<bool>(false);
     TimerHandle deadline = clock().singleShot(sendTimeout, [answer, timedOut] {

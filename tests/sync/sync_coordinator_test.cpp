@@ -189,6 +189,20 @@ TEST_F(SyncCoordinatorTest, ASendUnansweredForFifteenSecondsIsAbortedAndEndsTheP
     EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r1", "r2"}));
 }
 
+// A send still in flight when the coordinator goes (its container torn down) is aborted then and
+// there, so the repository's work unwinds before it could reach what is gone.
+TEST_F(SyncCoordinatorTest, ASendInFlightWhenTheCoordinatorGoesIsAborted)
+{
+    repository->scripts["r1"] = {Reply::silent};
+    leftInLog(QStringLiteral("r1"), 0, std::nullopt);
+    coordinator().kick();
+    clock.advance(1s);
+    ASSERT_EQ(repository->sentIds(), QStringList{"r1"});
+    EXPECT_EQ(repository->cancelled, 0);
+    container.reset();
+    EXPECT_EQ(repository->cancelled, 1);
+}
+
 TEST_F(SyncCoordinatorTest, AnUnreadableRecordBetweenTwoGoodOnesLeavesBothSentAndStaysPending)
 {
     leftInLog(QStringLiteral("r1"), 0, std::nullopt);
