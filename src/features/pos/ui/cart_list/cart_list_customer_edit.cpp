@@ -32,11 +32,6 @@ namespace {
 
 constexpr int kChipNameWidth = 220;
 
-void clearRewardFlow(FlowLayout* flow)
-{
-    clearLayout(flow);
-}
-
 QString rewardMoneyText(double amount)
 {
     return QString::number(amount, 'f', 2);
@@ -147,7 +142,7 @@ void CartLoyaltyRedeemer::rebuild()
     m_declined.intersect(signatures);
     m_applied.intersect(signatures);
 
-    clearRewardFlow(m_flow);
+    clearLayout(m_flow);
     m_chips.clear();
     std::optional<QString> toAsk;
     for (const CartRewardOffer& offer : offered) {
@@ -267,7 +262,7 @@ QStringList LoyaltyStatusChips::texts() const
 
 void LoyaltyStatusChips::rebuild()
 {
-    clearRewardFlow(m_flow);
+    clearLayout(m_flow);
     const AsyncValue<QList<LoyaltyEnrollment>>& cards = m_container.read(customerLoyaltyEnrollmentsFutureProvider(m_customerId));
     const AsyncValue<QList<LoyaltyProgram>>& programs = m_container.read(loyaltyProgramsFutureProvider(true));
     const QList<LoyaltyProgram>* known = programs.latestValue();
