@@ -1,5 +1,6 @@
 #include "features/payments/payment_fixture.h"
 #include "approving_pin_opener.h"
+#include "till_fixture.h"
 
 #include "common_widgets/panel_prefs.h"
 #include "common_widgets/primary_button.h"
@@ -321,10 +322,7 @@ TEST_P(LineDrawerLooks, BesideTheGridAndAsAPage)
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     for (const QSize size : {QSize(1280, 720), QSize(480, 800)}) {
         QWidget window;
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, tokens->canvas);
-        window.setPalette(palette);
-        window.setAutoFillBackground(true);
+        paintCanvas(window, tokens->canvas);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* screen = new PosScreen(*till.container, nullptr, AreaGo{});
