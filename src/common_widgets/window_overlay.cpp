@@ -66,9 +66,17 @@ private:
 
 void layInWindow(QDialog* dialog, QWidget* card, OverlayScrim scrim)
 {
-    QWidget* host = dialog->parentWidget();
-    if (!host)
+    QWidget* context = dialog->parentWidget();
+    if (!context)
         return;
+    // Over the whole window, as a modal dialog must be: over only the widget that opened it,
+    // the rest of the window (the cart beside the payment keypad) still took taps. It still
+    // goes with the widget that opened it.
+    QWidget* host = context->window();
+    if (host != context) {
+        dialog->setParent(host);
+        QObject::connect(context, &QObject::destroyed, dialog, [dialog] { delete dialog; });
+    }
     dialog->setWindowFlags(Qt::Widget);
     dialog->setProperty("overlay", true);
     auto* filter = new OverlayFilter(dialog, card, scrim);
