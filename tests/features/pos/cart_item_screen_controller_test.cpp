@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "till_fixture.h"
 
 #include "features/pos/services/cart_item_screen_controller.h"
 #include "features/products/data/products_cached_repository.h"
@@ -11,11 +12,6 @@ using namespace brelvo;
 using namespace brelvo::test;
 
 namespace {
-
-ProductOption choiceOf(const QString& id, const QString& name, std::optional<double> price = std::nullopt)
-{
-    return ProductOption{.id = id, .name = name, .price = price};
-}
 
 // A juice of 5.00 in Large (6.00) and Small (no price of its own), with an extra shot of 0.80,
 // a take-off amount, an add-on amount and a milk group.
@@ -30,13 +26,13 @@ Product juice()
     made.variants = {ProductVariant{.id = QStringLiteral("v-s"), .values = {QStringLiteral("Small")}},
                      ProductVariant{.id = QStringLiteral("v-l"), .values = {QStringLiteral("Large")}, .price = 6}};
     made.options = {
-        choiceOf(QStringLiteral("extra"), QStringLiteral("Extra shot"), 0.8),
-        choiceOf(QStringLiteral("less"), QStringLiteral("Less"), ProductOption::editorValueNegative),
-        choiceOf(QStringLiteral("more"), QStringLiteral("More"), ProductOption::editorValuePositive),
+        makeOption(QStringLiteral("extra"), QStringLiteral("Extra shot"), 0.8),
+        makeOption(QStringLiteral("less"), QStringLiteral("Less"), ProductOption::editorValueNegative),
+        makeOption(QStringLiteral("more"), QStringLiteral("More"), ProductOption::editorValuePositive),
         ProductOption{.id = QStringLiteral("milk"),
                       .name = QStringLiteral("Milk"),
-                      .options = {choiceOf(QStringLiteral("oat"), QStringLiteral("Oat"), 0.5),
-                                  choiceOf(QStringLiteral("soy"), QStringLiteral("Soy"))}},
+                      .options = {makeOption(QStringLiteral("oat"), QStringLiteral("Oat"), 0.5),
+                                  makeOption(QStringLiteral("soy"), QStringLiteral("Soy"))}},
     };
     return made;
 }
@@ -174,7 +170,7 @@ TEST_P(OptionKeys, ChosenOptionsFollowTheProductsOrder)
         product.options.push_back(ProductOption{.id = id,
                                                 .name = id,
                                                 .sortOrder = GetParam().sortOrders[i],
-                                                .options = {choiceOf(id + "a", id + "a"), choiceOf(id + "b", id + "b")}});
+                                                .options = {makeOption(id + "a", id + "a"), makeOption(id + "b", id + "b")}});
     }
     QList<CartItemOption> chosen;
     for (const QString& id : GetParam().chosen)

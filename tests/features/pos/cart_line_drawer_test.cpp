@@ -39,11 +39,6 @@ struct RecordedMoves {
     int toPay = 0;
 };
 
-ProductOption drawerChoice(const QString& id, const QString& name, std::optional<double> price = std::nullopt)
-{
-    return ProductOption{.id = id, .name = name, .price = price};
-}
-
 // A café whose drinks carry a 15 % surcharge: a flat white with an extra shot and a milk
 // choice, a smoothie in sizes of two dimensions, and a soda whose one size is off sale.
 struct DrawerShop {
@@ -73,10 +68,10 @@ struct DrawerShop {
         coffee.name = QStringLiteral("Flat white");
         coffee.categoryId = QStringLiteral("drinks");
         coffee.price = 5;
-        coffee.options = {drawerChoice("extra", "Extra shot", 0.8),
+        coffee.options = {makeOption("extra", "Extra shot", 0.8),
                           ProductOption{.id = "milk",
                                         .name = "Milk",
-                                        .options = {drawerChoice("oat", "Oat", 0.5), drawerChoice("soy", "Soy")}}};
+                                        .options = {makeOption("oat", "Oat", 0.5), makeOption("soy", "Soy")}}};
         products.push_back(coffee);
 
         Product smoothie;
@@ -241,7 +236,7 @@ TEST_F(CartLineDrawerTest, AnEditedLineKeepsItsQuantityWhenTheProductIsReadAgain
     ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.first().quantity == 3; }));
 
     shop.products[0].name = QStringLiteral("Flat white (refreshed)");
-    shop.products[0].options.push_back(drawerChoice("cinnamon", "Cinnamon", 0.2));
+    shop.products[0].options.push_back(makeOption("cinnamon", "Cinnamon", 0.2));
     till.container->invalidate(productFutureProvider(QStringLiteral("p1")));
     ASSERT_TRUE(waitUntil([&] { return shown.findChild<QWidget*>("line-drawer-options") != nullptr; }));
     QCoreApplication::processEvents();

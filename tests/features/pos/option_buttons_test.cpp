@@ -28,27 +28,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ProductOption modOption(const QString& id, const QString& name, std::optional<double> price = std::nullopt,
-                        QList<ProductOption> choices = {})
-{
-    ProductOption o;
-    o.id = id;
-    o.name = name;
-    o.price = price;
-    o.options = std::move(choices);
-    return o;
-}
-
 ProductOption milkGroup()
 {
-    return modOption("milk", "Milk", std::nullopt, {modOption("oat", "Oat", 0.8), modOption("soy", "Soy", 0.6)});
+    return makeOption("milk", "Milk", std::nullopt, {makeOption("oat", "Oat", 0.8), makeOption("soy", "Soy", 0.6)});
 }
 
 QList<ProductOption> chosen(std::initializer_list<const char*> ids)
 {
     QList<ProductOption> items;
     for (const char* id : ids)
-        items.push_back(modOption(QString::fromLatin1(id), {}));
+        items.push_back(makeOption(QString::fromLatin1(id), {}));
     return items;
 }
 
@@ -90,7 +79,7 @@ protected:
 
 TEST_F(OptionButtons, OnOffPillReportsTheTappedIdThenItsClearing)
 {
-    ModButton* button = make({.option = modOption("shot", "Extra shot", 0.8)});
+    ModButton* button = make({.option = makeOption("shot", "Extra shot", 0.8)});
     EXPECT_EQ(button->label(), "Extra shot");
     tap(button);
     tap(button);
@@ -115,8 +104,8 @@ TEST_F(OptionButtons, DropdownSwitchesFromOneChoiceToAnotherAndClearsOnTheChosen
 TEST_F(OptionButtons, FaceFollowsTheKindAndTheChoice)
 {
     // A group whose price is also an amount marker is still a dropdown.
-    ModButton* group = make({.option = modOption("g", "Syrup", ProductOption::editorValuePositive,
-                                                 {modOption("v", "Vanilla")})});
+    ModButton* group = make({.option = makeOption("g", "Syrup", ProductOption::editorValuePositive,
+                                                 {makeOption("v", "Vanilla")})});
     EXPECT_NE(group->menu(), nullptr);
     EXPECT_EQ(group->amountField(), nullptr);
     // A chosen value that is no choice of the group labels it with its own name, yet selects it.
@@ -129,7 +118,7 @@ TEST_F(OptionButtons, FaceFollowsTheKindAndTheChoice)
 
 TEST_F(OptionButtons, ReadOnlyButtonsReportNothingButTheMenuStillOpens)
 {
-    ModButton* pill = make({.option = modOption("shot", "Extra shot"), .readOnly = true});
+    ModButton* pill = make({.option = makeOption("shot", "Extra shot"), .readOnly = true});
     ModButton* group = make({.option = milkGroup(), .readOnly = true});
     tap(pill);
     tap(group);
@@ -148,7 +137,7 @@ TEST_F(OptionButtons, AmountFieldReportsWhatWasTypedHalfASecondAfterTheLastKey)
     };
     for (const Case& c : {Case{"2,50", 2.5}, Case{"2.5", 2.5}, Case{"12", 12.0}}) {
         changes.clear();
-        ModButton* button = make({.option = modOption("tip", "Tip", ProductOption::editorValuePositive)});
+        ModButton* button = make({.option = makeOption("tip", "Tip", ProductOption::editorValuePositive)});
         QTest::keyClicks(button->amountField(), QString::fromLatin1(c.typed));
         clock.advance(499ms);
         EXPECT_TRUE(changes.empty()) << c.typed;
@@ -158,7 +147,7 @@ TEST_F(OptionButtons, AmountFieldReportsWhatWasTypedHalfASecondAfterTheLastKey)
     }
     // Clearing the field reports no amount.
     changes.clear();
-    ModButton* typed = make({.option = modOption("tip", "Tip", ProductOption::editorValueNegative), .price = 3});
+    ModButton* typed = make({.option = makeOption("tip", "Tip", ProductOption::editorValueNegative), .price = 3});
     EXPECT_EQ(typed->amountField()->text(), "3.00");
     typed->amountField()->selectAll();
     QTest::keyClick(typed->amountField(), Qt::Key_Backspace);
@@ -169,10 +158,10 @@ TEST_F(OptionButtons, AmountFieldReportsWhatWasTypedHalfASecondAfterTheLastKey)
 
 TEST_F(OptionButtons, AmountFieldTakesOnlyAnUnsignedAmountWithTwoDecimals)
 {
-    ModButton* button = make({.option = modOption("tip", "Tip", ProductOption::editorValuePositive)});
+    ModButton* button = make({.option = makeOption("tip", "Tip", ProductOption::editorValuePositive)});
     QTest::keyClicks(button->amountField(), QStringLiteral("-1.234"));
     EXPECT_EQ(button->amountField()->text(), "1.23");
-    ModButton* locked = make({.option = modOption("t2", "Tip", ProductOption::editorValuePositive), .readOnly = true});
+    ModButton* locked = make({.option = makeOption("t2", "Tip", ProductOption::editorValuePositive), .readOnly = true});
     QTest::keyClicks(locked->amountField(), QStringLiteral("5"));
     clock.advance(1s);
     EXPECT_EQ(changes.size(), 1u);   // only the first field's amount
@@ -192,12 +181,12 @@ TEST_F(OptionButtons, TrailingControlsRunTheirActions)
     int edits = 0;
     int toggles = 0;
     int names = 0;
-    ModButton* editable = make({.option = modOption("shot", "Extra shot"), .showEdit = true, .onEdit = [&] { ++edits; }});
+    ModButton* editable = make({.option = makeOption("shot", "Extra shot"), .showEdit = true, .onEdit = [&] { ++edits; }});
     QTest::mouseClick(editable->findChild<QWidget*>(QStringLiteral("mod-edit")), Qt::LeftButton);
     EXPECT_EQ(edits, 1);
     EXPECT_TRUE(changes.empty());   // the pencil is not a tap on the option
 
-    ModButton* online = make({.option = modOption("shot", "Extra shot"), .onlineMode = true, .showOnline = true,
+    ModButton* online = make({.option = makeOption("shot", "Extra shot"), .onlineMode = true, .showOnline = true,
                               .hasWebNames = false, .onToggleOnline = [&] { ++toggles; },
                               .onEditWebNames = [&] { ++names; }});
     auto* tick = online->findChild<QToolButton*>(QStringLiteral("mod-online"));
@@ -209,7 +198,7 @@ TEST_F(OptionButtons, TrailingControlsRunTheirActions)
     QTest::mouseClick(tag, Qt::LeftButton);
     EXPECT_EQ(std::pair(toggles, names), std::pair(1, 1));
 
-    ModButton* hidden = make({.option = modOption("x", "Hidden"), .onlineMode = true, .showOnline = false,
+    ModButton* hidden = make({.option = makeOption("x", "Hidden"), .onlineMode = true, .showOnline = false,
                               .onEditWebNames = [&] { ++names; }});
     EXPECT_EQ(hidden->findChild<QToolButton*>(QStringLiteral("mod-online"))->toolTip(), "Hidden online (till only)");
     EXPECT_EQ(hidden->findChild<QToolButton*>(QStringLiteral("mod-web-names")), nullptr);
@@ -218,7 +207,7 @@ TEST_F(OptionButtons, TrailingControlsRunTheirActions)
 TEST_F(OptionButtons, LongPressRunsItsActionInsteadOfATap)
 {
     int pressed = 0;
-    ModButton* button = make({.option = modOption("shot", "Extra shot"), .onLongPress = [&] { ++pressed; }});
+    ModButton* button = make({.option = makeOption("shot", "Extra shot"), .onLongPress = [&] { ++pressed; }});
     QWidget* pill = button->findChild<QWidget*>(QStringLiteral("mod-pill"));
     QTest::mousePress(pill, Qt::LeftButton, {}, QPoint(10, 10));
     clock.advance(500ms);
@@ -405,15 +394,15 @@ TEST_F(OptionButtons, ScreenshotOfTheButtonsOnPaper)
     theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     auto* column = new QVBoxLayout(&window);
     paintCanvas(window, PosTokensContext::of(&window).canvas);
-    column->addWidget(make({.option = modOption("shot", "Extra shot", 0.8)}), 0, Qt::AlignLeft);
-    column->addWidget(make({.option = modOption("shot", "Extra shot", 0.8), .selectedOptions = chosen({"shot"}),
+    column->addWidget(make({.option = makeOption("shot", "Extra shot", 0.8)}), 0, Qt::AlignLeft);
+    column->addWidget(make({.option = makeOption("shot", "Extra shot", 0.8), .selectedOptions = chosen({"shot"}),
                             .showEdit = true, .onEdit = [] {}}),
                       0, Qt::AlignLeft);
     column->addWidget(make({.option = milkGroup()}), 0, Qt::AlignLeft);
     column->addWidget(make({.option = milkGroup(), .selectedOptions = chosen({"oat"})}), 0, Qt::AlignLeft);
-    column->addWidget(make({.option = modOption("tip", "Tip", ProductOption::editorValuePositive), .price = 2.5,
+    column->addWidget(make({.option = makeOption("tip", "Tip", ProductOption::editorValuePositive), .price = 2.5,
                             .amountFieldWidth = 200}));
-    column->addWidget(make({.option = modOption("off", "Take off", ProductOption::editorValueNegative),
+    column->addWidget(make({.option = makeOption("off", "Take off", ProductOption::editorValueNegative),
                             .amountFieldWidth = 200}));
     window.resize(320, 420);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

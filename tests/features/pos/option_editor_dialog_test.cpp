@@ -30,18 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ProductOption editorOption(const QString& id, const QString& name, std::optional<double> price = std::nullopt,
-                           QList<ProductOption> choices = {}, int sortOrder = 0)
-{
-    ProductOption o;
-    o.id = id;
-    o.name = name;
-    o.price = price;
-    o.options = std::move(choices);
-    o.sortOrder = sortOrder;
-    return o;
-}
-
 class OptionEditor : public ::testing::Test {
 protected:
     OptionEditor() { window.resize(600, 800); }
@@ -107,10 +95,10 @@ TEST_F(OptionEditor, SavingAnAmountOptionKeepsTheMarkerItHad)
         double marker;
     };
     const Case cases[] = {
-        {"take-off amount renamed", editorOption("a1", "Take off", ProductOption::editorValueNegative), ProductOption::editorValueNegative},
-        {"added amount renamed", editorOption("a2", "Add on", ProductOption::editorValuePositive), ProductOption::editorValuePositive},
+        {"take-off amount renamed", makeOption("a1", "Take off", ProductOption::editorValueNegative), ProductOption::editorValueNegative},
+        {"added amount renamed", makeOption("a2", "Add on", ProductOption::editorValuePositive), ProductOption::editorValuePositive},
         {"new amount option", std::nullopt, ProductOption::editorValuePositive},
-        {"on/off made an amount", editorOption("a3", "Extra", 0.5), ProductOption::editorValuePositive},
+        {"on/off made an amount", makeOption("a3", "Extra", 0.5), ProductOption::editorValuePositive},
     };
     for (const Case& c : cases) {
         saved.clear();
@@ -129,8 +117,8 @@ TEST_F(OptionEditor, SavingAnAmountOptionKeepsTheMarkerItHad)
 
 TEST_F(OptionEditor, ClearingAChoicesPriceSavesTheChoiceWithoutAPrice)
 {
-    OptionEditorDialog* dialog = open(editorOption("milk", "Milk", std::nullopt,
-                                                   {editorOption("oat", "Oat", 0.5), editorOption("soy", "Soy", 0.6, {}, 1)}));
+    OptionEditorDialog* dialog = open(makeOption("milk", "Milk", std::nullopt,
+                                                   {makeOption("oat", "Oat", 0.5), makeOption("soy", "Soy", 0.6, {}, 1)}));
     EXPECT_EQ(dialog->choicePriceField(0)->text(), "0.50");
     dialog->choicePriceField(0)->clear();
     dialog->save();
@@ -153,10 +141,10 @@ TEST_F(OptionEditor, OpensWithTheKindAndPriceOfTheOption)
     };
     const Case cases[] = {
         {"adding", std::nullopt, OptionEditorDialog::toggleType, "", 0},
-        {"amount", editorOption("a", "Tip", ProductOption::editorValueNegative), OptionEditorDialog::priceInputType, "", 0},
-        {"on/off priced", editorOption("b", "Shot", 0.8), OptionEditorDialog::toggleType, "0.80", 0},
-        {"on/off unpriced", editorOption("c", "Lid"), OptionEditorDialog::toggleType, "", 0},
-        {"dropdown", editorOption("d", "Milk", 1.0, {editorOption("o", "Oat", 0.5)}), OptionEditorDialog::dropdownType, "", 1},
+        {"amount", makeOption("a", "Tip", ProductOption::editorValueNegative), OptionEditorDialog::priceInputType, "", 0},
+        {"on/off priced", makeOption("b", "Shot", 0.8), OptionEditorDialog::toggleType, "0.80", 0},
+        {"on/off unpriced", makeOption("c", "Lid"), OptionEditorDialog::toggleType, "", 0},
+        {"dropdown", makeOption("d", "Milk", 1.0, {makeOption("o", "Oat", 0.5)}), OptionEditorDialog::dropdownType, "", 1},
     };
     for (const Case& c : cases) {
         OptionEditorDialog* dialog = open(c.option);
@@ -194,7 +182,7 @@ TEST_F(OptionEditor, AddingTrimsTheNameAndGivesANewOnOffOption)
 
 TEST_F(OptionEditor, EditingKeepsWhatTheFormDoesNotShow)
 {
-    ProductOption option = editorOption("milk", "Milk", std::nullopt, {editorOption("oat", "Oat", 0.5)}, 3);
+    ProductOption option = makeOption("milk", "Milk", std::nullopt, {makeOption("oat", "Oat", 0.5)}, 3);
     option.webName = QStringLiteral("Milk choice");
     option.showOnline = false;
     option.mustChoose = true;
@@ -229,9 +217,9 @@ TEST_F(OptionEditor, SaveRefusesABlankNameAndADropdownWithoutChoices)
 
 TEST_F(OptionEditor, MovedAndDeletedChoicesSaveTheirNewPositions)
 {
-    OptionEditorDialog* dialog = open(editorOption(
+    OptionEditorDialog* dialog = open(makeOption(
         "milk", "Milk", std::nullopt,
-        {editorOption("a", "Full", 0, {}, 0), editorOption("b", "Oat", 0.5, {}, 1), editorOption("c", "Soy", 0.6, {}, 2)}),
+        {makeOption("a", "Full", 0, {}, 0), makeOption("b", "Oat", 0.5, {}, 1), makeOption("c", "Soy", 0.6, {}, 2)}),
         {}, true);
     dialog->choiceNameField(2)->setText(QStringLiteral("Soya"));
     dialog->moveChoice(2, -1);
@@ -253,7 +241,7 @@ TEST_F(OptionEditor, MovedAndDeletedChoicesSaveTheirNewPositions)
 
 TEST_F(OptionEditor, TypeChangesThroughADropdownCountAsAChange)
 {
-    OptionEditorDialog* dialog = open(editorOption("lid", "Lid"));
+    OptionEditorDialog* dialog = open(makeOption("lid", "Lid"));
     dialog->setOptionType(OptionEditorDialog::dropdownType);
     dialog->setOptionType(OptionEditorDialog::toggleType);
     EXPECT_TRUE(dialog->hasChanges());
@@ -264,13 +252,13 @@ TEST_F(OptionEditor, TypeChangesThroughADropdownCountAsAChange)
 
 TEST_F(OptionEditor, EditFullProductAsksOnlyWhenSomethingChanged)
 {
-    OptionEditorDialog* untouched = open(editorOption("lid", "Lid"));
+    OptionEditorDialog* untouched = open(makeOption("lid", "Lid"));
     runTask(untouched->editFullProduct());
     EXPECT_EQ(went, std::vector<QString>{"productEdit/prod-1"});
     EXPECT_FALSE(untouched->isVisible());
 
     went.clear();
-    OptionEditorDialog* changed = open(editorOption("lid", "Lid"));
+    OptionEditorDialog* changed = open(makeOption("lid", "Lid"));
     changed->nameField()->setText(QStringLiteral("Lids"));
     startDetached(changed->editFullProduct());
     answer(false);
@@ -286,7 +274,7 @@ TEST_F(OptionEditor, EditFullProductAsksOnlyWhenSomethingChanged)
 
 TEST_F(OptionEditor, DeleteAsksThenHandsBackTheId)
 {
-    OptionEditorDialog* dialog = open(editorOption("lid", "Lid"), {}, true);
+    OptionEditorDialog* dialog = open(makeOption("lid", "Lid"), {}, true);
     startDetached(dialog->deleteOption());
     ASSERT_TRUE(test::waitUntil([&] { return question() && question()->isVisible(); }, 2s));
     EXPECT_EQ(question()->windowTitle(), "Delete Option");
@@ -294,13 +282,13 @@ TEST_F(OptionEditor, DeleteAsksThenHandsBackTheId)
     EXPECT_EQ(deleted, std::vector<QString>{"lid"});
     EXPECT_FALSE(dialog->isVisible());
     // Without the right to delete there is no Delete button.
-    OptionEditorDialog* locked = open(editorOption("lid", "Lid"));
+    OptionEditorDialog* locked = open(makeOption("lid", "Lid"));
     EXPECT_EQ(locked->findChild<QPushButton*>(QStringLiteral("option-delete")), nullptr);
 }
 
 TEST_F(OptionEditor, OrderArrowsFollowThePlaceAmongTheSiblings)
 {
-    const QList<ProductOption> siblings{editorOption("b", "B", {}, {}, 1), editorOption("a", "A", {}, {}, 0)};
+    const QList<ProductOption> siblings{makeOption("b", "B", {}, {}, 1), makeOption("a", "A", {}, {}, 0)};
     struct Case {
         std::optional<ProductOption> option;
         bool up;
@@ -328,8 +316,8 @@ TEST(TillOptionsDisplay, EditsAnOptionThroughTheTillsButtonsAndDialog)
     std::vector<QList<ProductOption>> reports;
     std::vector<ModButtonValChange> changes;
     Product product = test::product("flat", "Flat white");
-    product.options = {editorOption("tip", "Take off", ProductOption::editorValueNegative, {}, 0),
-                       editorOption("shot", "Extra shot", 0.8, {}, 1)};
+    product.options = {makeOption("tip", "Take off", ProductOption::editorValueNegative, {}, 0),
+                       makeOption("shot", "Extra shot", 0.8, {}, 1)};
     auto* display = new ProductOptionsDisplay(
         container,
         {.product = product, .editable = true,
@@ -362,11 +350,11 @@ TEST_F(OptionEditor, ScreenshotOfTheDialogOnPaper)
     ThemeController theme;
     theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     paintCanvas(window, PosTokensContext::of(&window).canvas);
-    open(editorOption("milk", "Milk", std::nullopt,
-                      {editorOption("o", "Oat", 0.5, {}, 0), editorOption("s", "Soy", 0.6, {}, 1),
-                       editorOption("l", "Lactose free", -0.2, {}, 2)},
+    open(makeOption("milk", "Milk", std::nullopt,
+                      {makeOption("o", "Oat", 0.5, {}, 0), makeOption("s", "Soy", 0.6, {}, 1),
+                       makeOption("l", "Lactose free", -0.2, {}, 2)},
                       1),
-         {editorOption("x", "Extra shot", 0.8, {}, 0), editorOption("milk", "Milk", {}, {}, 1)}, true);
+         {makeOption("x", "Extra shot", 0.8, {}, 0), makeOption("milk", "Milk", {}, {}, 1)}, true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);

@@ -32,6 +32,19 @@ inline Product product(const QString& id, const QString& name, std::optional<QSt
     return made;
 }
 
+// An option, or a choice of one (with `choices` it is a group of them).
+inline ProductOption makeOption(const QString& id, const QString& name, std::optional<double> price = std::nullopt,
+                              QList<ProductOption> choices = {}, int sortOrder = 0)
+{
+    ProductOption made;
+    made.id = id;
+    made.name = name;
+    made.price = price;
+    made.options = std::move(choices);
+    made.sortOrder = sortOrder;
+    return made;
+}
+
 inline Category category(const QString& id, const QString& name, std::optional<qint64> sort = std::nullopt)
 {
     Category made;
