@@ -1,7 +1,7 @@
 // A list screen refreshed with one record changed: the new list is applied to the model and
 // the shown view updates. The whole refresh has to fit one 16 ms frame.
 
-#include "src/common_widgets/keyed_list_model.h"
+#include "common_widgets/keyed_list_model.h"
 #include "widget_bench_main.h"
 
 #include <QApplication>

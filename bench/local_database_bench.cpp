@@ -2,7 +2,7 @@
 // start from and end in Qt's JSON types, as every repository does; the goal is within 1.5× of
 // raw SQLite on each operation.
 
-#include "src/core/document_database.h"
+#include "core/storage/document_database.h"
 
 #include <QDir>
 #include <QJsonDocument>

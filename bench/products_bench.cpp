@@ -2,9 +2,9 @@
 // 5,000 own with 5,000 shared rows in memory (under 100 ms) and the name search over an already
 // decoded list (under 5 ms).
 
-#include "src/core/document_database.h"
-#include "src/features/products/data/product_merge.h"
-#include "src/features/products/data/products_local_repository.h"
+#include "core/storage/document_database.h"
+#include "features/products/data/product_merge.h"
+#include "features/products/data/products_local_repository.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 // scrolling the grid by a page, which builds the tiles coming into view (within a 16 ms frame).
 
 #include "bench/widget_bench_main.h"
-#include "src/core/document_database.h"
-#include "src/features/pos/model/products_grid_model.h"
-#include "src/features/pos/ui/products_grid.h"
-#include "src/features/products/data/product_merge.h"
-#include "src/features/settings/data/local_settings_repository.h"
+#include "core/storage/document_database.h"
+#include "features/pos/model/products_grid_model.h"
+#include "features/pos/ui/products_grid.h"
+#include "features/products/data/product_merge.h"
+#include "features/settings/data/local_settings_repository.h"
 
 #include <QDir>
 #include <QScrollBar>

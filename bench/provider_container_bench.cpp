@@ -1,5 +1,5 @@
-#include "core/di/notifier_provider.h"
-#include "core/di/provider.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider.h"
 
 #include <QHash>
 

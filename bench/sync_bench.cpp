@@ -13,8 +13,8 @@
 
 #include "common_widgets/connectivity_detail_dialog.h"
 #include "common_widgets/connectivity_dot.h"
-#include "core/pending_sync_provider.h"
-#include "core/sync_now.h"
+#include "core/sync/pending_sync_provider.h"
+#include "core/sync/sync_now.h"
 
 #include <QApplication>
 #include <QEventLoop>

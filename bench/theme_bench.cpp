@@ -1,9 +1,9 @@
 // A theme change on a full till screen: applied once, then cross-faded. Every frame of the
 // change, including the one that applies it, has to fit the 16 ms budget.
 
-#include "src/common_widgets/pos_chip.h"
-#include "src/common_widgets/theme_controller.h"
-#include "src/core/theme/pos_preset.h"
+#include "common_widgets/pos_chip.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
 #include "widget_bench_main.h"
 
 #include <QApplication>

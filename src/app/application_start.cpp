@@ -1,7 +1,7 @@
 #include "application_start.h"
 
 #include "app/startup.h"
-#include "core/async/start_detached.h"
+#include "base/async/start_detached.h"
 
 namespace brelvo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common_widgets/theme_controller.h"
-#include "core/di/provider_consumer.h"
+#include "base/di/provider_consumer.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "app/probe_loop.h"
 
-#include "core/app_inactive_service.h"
-#include "core/app_lifecycle.h"
-#include "core/clock_provider.h"
-#include "core/connectivity_notifier.h"
-#include "core/sync_wake.h"
+#include "core/session/app_inactive_service.h"
+#include "core/session/app_lifecycle.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/sync/sync_wake.h"
 #include "utils/error_handlers.h"
 
 namespace brelvo {

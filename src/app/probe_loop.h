@@ -3,9 +3,9 @@
 // Start-up's timing of the connectivity probe: one timer at most, the delay from the shared
 // connectivity state, no probe while the application is paused, hidden or idle.
 
-#include "core/async/task_scope.h"
-#include "core/clock.h"
-#include "core/di/provider_container.h"
+#include "base/async/task_scope.h"
+#include "base/clock.h"
+#include "base/di/provider_container.h"
 
 #include <QObject>
 

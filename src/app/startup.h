@@ -4,8 +4,8 @@
 #include "app/my_app.h"
 #include "app/startup_failure_page.h"
 #include "app/startup_splash.h"
-#include "core/clock.h"
-#include "core/di/provider_container.h"
+#include "base/clock.h"
+#include "base/di/provider_container.h"
 #include "utils/async_error_logger.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common_widgets/brand_logo.h"
-#include "core/clock.h"
+#include "base/clock.h"
 
 #include <QColor>
 #include <QImage>

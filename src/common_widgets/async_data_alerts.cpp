@@ -1,7 +1,7 @@
 #include "common_widgets/async_data_alerts.h"
 
 #include "common_widgets/alert_dialog.h"
-#include "core/async/start_detached.h"
+#include "base/async/start_detached.h"
 
 namespace brelvo {
 

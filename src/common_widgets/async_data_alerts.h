@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/async_value.h"
+#include "base/di/async_value.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/progress_spinner.h"
-#include "core/offline_error.h"
+#include "core/connectivity/offline_error.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_logger.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/di/async_value.h"
-#include "core/di/provider_consumer.h"
+#include "base/di/async_value.h"
+#include "base/di/provider_consumer.h"
 
 #include <QMetaType>
 #include <QWidget>

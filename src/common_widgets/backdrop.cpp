@@ -2,7 +2,7 @@
 
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reduced_motion.h"
-#include "core/random_source.h"
+#include "base/random_source.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/di/provider.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/provider_consumer.h"
+#include "base/di/provider_consumer.h"
 #include "features/settings/model/category.h"
 
 #include <QList>

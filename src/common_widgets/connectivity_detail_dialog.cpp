@@ -3,12 +3,12 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/window_overlay.h"
-#include "core/async/start_detached.h"
-#include "core/auth_providers.h"
-#include "core/clock_provider.h"
-#include "core/connectivity_details.h"
-#include "core/connectivity_notifier.h"
-#include "core/pending_diagnostic.h"
+#include "base/async/start_detached.h"
+#include "core/session/auth_providers.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_details.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/sync/pending_diagnostic.h"
 #include "core/theme/text_role.h"
 
 #include <QDialogButtonBox>

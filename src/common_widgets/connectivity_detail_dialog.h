@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common_widgets/connectivity_watch.h"
-#include "core/di/provider_consumer.h"
-#include "core/sync_now.h"
+#include "base/di/provider_consumer.h"
+#include "core/sync/sync_now.h"
 
 #include <QDialog>
 

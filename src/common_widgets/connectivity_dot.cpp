@@ -3,10 +3,10 @@
 #include "common_widgets/connectivity_detail_dialog.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_icon.h"
-#include "core/async/start_detached.h"
-#include "core/clock_provider.h"
-#include "core/connectivity_notifier.h"
-#include "core/sync_now.h"
+#include "base/async/start_detached.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/sync/sync_now.h"
 #include "core/theme/text_role.h"
 
 #include <QMouseEvent>

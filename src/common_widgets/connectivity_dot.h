@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common_widgets/connectivity_watch.h"
-#include "core/clock.h"
-#include "core/connectivity_indicator.h"
-#include "core/di/provider_consumer.h"
+#include "base/clock.h"
+#include "core/connectivity/connectivity_indicator.h"
+#include "base/di/provider_consumer.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "common_widgets/connectivity_watch.h"
 
-#include "core/connectivity_notifier.h"
-#include "core/pending_sync_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/sync/pending_sync_provider.h"
 
 namespace brelvo {
 

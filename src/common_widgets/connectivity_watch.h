@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/connectivity_state.h"
-#include "core/di/provider_consumer.h"
-#include "core/pending_sync.h"
+#include "core/connectivity/connectivity_state.h"
+#include "base/di/provider_consumer.h"
+#include "core/sync/pending_sync.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "day_selector_widget.h"
 
 #include "common_widgets/pos_icon.h"
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "core/theme/text_role.h"
 #include "utils/date_extensions.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/di/notifier_provider.h"
-#include "core/di/provider_consumer.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider_consumer.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // The desktop's share sheet: a save dialog proposing the file's name, then the saved file opened
 // in the application the desktop chooses for it. A cancelled save does nothing.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "utils/share_sheet.h"
 #include "utils/url_opener.h"
 

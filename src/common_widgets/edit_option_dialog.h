@@ -3,7 +3,7 @@
 // The add/edit dialog of one product option, as the options display opens it. The till's
 // screens provide the dialog itself.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "features/products/model/product_option.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 // The control of one product option, as the options display hands it out. The till's screens
 // provide the control itself.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "features/products/model/product_option.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "common_widgets/panel_prefs.h"
 
-#include "core/async/start_detached.h"
-#include "core/device_preferences.h"
+#include "base/async/start_detached.h"
+#include "core/storage/device_preferences.h"
 
 #include <algorithm>
 

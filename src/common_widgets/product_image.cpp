@@ -2,7 +2,7 @@
 
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/products/services/product_media_service.h"
 
 #include <QPainter>

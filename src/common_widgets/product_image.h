@@ -5,7 +5,7 @@
 // cache means other pictures of the same key do not download it again); a placeholder with an
 // image icon when there is neither.
 
-#include "core/async/task_scope.h"
+#include "base/async/task_scope.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "common_widgets/edit_option_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/mod_button.h"
-#include "core/async/start_detached.h"
+#include "base/async/start_detached.h"
 #include "core/theme/text_role.h"
 
 #include <QPointer>

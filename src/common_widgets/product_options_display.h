@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common_widgets/mod_button.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/products/model/product.h"
 
 #include <QWidget>

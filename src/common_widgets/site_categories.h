@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/current_site.h"
+#include "core/session/current_site.h"
 
 #include <optional>
 

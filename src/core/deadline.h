@@ -3,8 +3,8 @@
 // A wait with a limit: the awaited work goes on in the background when the limit passes, and
 // its late result is dropped.
 
-#include "core/async/shared_result.h"
-#include "core/clock.h"
+#include "base/async/shared_result.h"
+#include "base/clock.h"
 #include "utils/http_client.h"
 
 #include <QCoro/QCoroTask>

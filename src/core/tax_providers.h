@@ -3,7 +3,7 @@
 // The current shop's tax arithmetic, rebuilt whenever its site record changes; without a
 // loaded site every rate is 0 and amounts pass unchanged.
 
-#include "core/current_site.h"
+#include "core/session/current_site.h"
 #include "core/stock_money.h"
 #include "core/tax_rates.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/provider_consumer.h"
+#include "base/di/provider_consumer.h"
 #include "features/settings/model/staff.h"
 #include "core/theme/pos_theme.h"
 #include "layout/account_menu.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/current_session.h"
-#include "core/current_site.h"
-#include "core/current_user.h"
-#include "core/di/notifier_provider.h"
-#include "core/di/provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/session/current_user.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider.h"
 #include "features/food_safety/services/forms_due_today_provider.h"
 #include "features/pos/services/pending_online_orders_provider.h"
 #include "features/tables/services/shop_has_tables_provider.h"

@@ -5,7 +5,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_pill.h"
 #include "common_widgets/window_overlay.h"
-#include "core/async/start_detached.h"
+#include "base/async/start_detached.h"
 #include "core/theme/text_role.h"
 #include "layout/about_texts.h"
 #include "layout/app_menu_activation.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common_widgets/pos_drawer.h"
-#include "core/di/provider_consumer.h"
+#include "base/di/provider_consumer.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "layout/menu_state.h"
 
-#include "core/current_session.h"
-#include "core/loaded_site.h"
+#include "core/session/current_session.h"
+#include "core/session/loaded_site.h"
 #include "routing/area_navigation.h"
 
 namespace brelvo {

@@ -1,6 +1,6 @@
 #include "layout/site_change.h"
 
-#include "core/current_session.h"
+#include "core/session/current_session.h"
 #include "features/pos/data/current_cart_local_repository.h"
 
 namespace brelvo {

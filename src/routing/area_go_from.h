@@ -3,7 +3,7 @@
 // Area navigation for the parts of a screen that are built apart from it (a banner, a bar): the
 // shell's `goInArea` from the widget that asks. The pos module binds it; unbound it goes nowhere.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "routing/route_definition.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // The application's own asset files, read by path ("onboarding/products/flat_white.json"),
 // with their manifest. The application's are its compiled-in resources; tests give their own.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/async/start_detached.h"
-#include "core/di/provider.h"
+#include "base/async/start_detached.h"
+#include "base/di/provider.h"
 
 #include <QCoro/QCoroTask>
 

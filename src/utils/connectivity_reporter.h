@@ -3,7 +3,7 @@
 // How a client of the cloud or of our own services tells the shared online state how each call
 // went. It is handed to the client by the container (or by start-up), never found in a global.
 
-#include "core/async/cancellation_token.h"
+#include "base/async/cancellation_token.h"
 
 #include <functional>
 

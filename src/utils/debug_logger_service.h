@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "utils/debug_log_entry.h"
 
 #include <QList>

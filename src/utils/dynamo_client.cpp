@@ -1,6 +1,6 @@
 #include "dynamo_client.h"
 
-#include "core/connectivity_notifier.h"
+#include "core/connectivity/connectivity_notifier.h"
 #include "exceptions/session_exceptions.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // Our own client of DynamoDB's JSON 1.0 protocol: one POST per operation, named by the
 // X-Amz-Target header, signed before it goes.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "utils/aws_credentials.h"
 #include "utils/connectivity_reporter.h"
 #include "utils/http_client.h"

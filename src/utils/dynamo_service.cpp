@@ -1,6 +1,6 @@
 #include "dynamo_service.h"
 
-#include "core/aws_credential_provider.h"
+#include "core/session/aws_credential_provider.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 // and plain writes, update expressions, soft deletes and write transactions, and the helpers
 // that build and split composite keys and time-based sort-key bounds.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "utils/dynamo_client.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "exceptions/transport_exception.h"
 
 #include <QByteArray>
@@ -12,7 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/cancellation_token.h"
+#include "base/async/cancellation_token.h"
 
 #include <chrono>
 #include <stdexcept>

@@ -2,8 +2,8 @@
 
 // Record ids made on the device, without asking the cloud.
 
-#include "core/clock.h"
-#include "core/random_source.h"
+#include "base/clock.h"
+#include "base/random_source.h"
 
 #include <QString>
 

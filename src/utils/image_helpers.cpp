@@ -1,6 +1,6 @@
 #include "image_helpers.h"
 
-#include "core/async/on_worker.h"
+#include "base/async/on_worker.h"
 #include "exceptions/format_exception.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/di/provider.h"
-#include "core/di/stream_provider.h"
+#include "base/di/provider.h"
+#include "base/di/stream_provider.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_logger.h"
 

@@ -1,6 +1,6 @@
 #include "network_tools.h"
 
-#include "core/async/shared_result.h"
+#include "base/async/shared_result.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock_provider.h"
-#include "core/di/provider.h"
+#include "base/clock_provider.h"
+#include "base/di/provider.h"
 #include "utils/network_tools.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // Our own client of object storage: signed gets, puts, copies and deletes of one object, the key
 // sent exactly as given.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "utils/aws_credentials.h"
 #include "utils/aws_service_exception.h"
 #include "utils/http_client.h"

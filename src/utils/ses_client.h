@@ -3,8 +3,8 @@
 // Our own thin client of Amazon SES: one signed SendEmail of a text and an HTML body to one
 // recipient.
 
-#include "core/async/cancellation_token.h"
-#include "core/clock.h"
+#include "base/async/cancellation_token.h"
+#include "base/clock.h"
 #include "utils/aws_credentials.h"
 #include "utils/aws_service_exception.h"
 #include "utils/http_client.h"

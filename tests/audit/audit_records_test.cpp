@@ -1,8 +1,8 @@
 #include "sample_audit_event.h"
 
-#include "core/audit_event.h"
-#include "core/audit_repository.h"
-#include "core/audit_trail.h"
+#include "core/audit/audit_event.h"
+#include "core/audit/audit_repository.h"
+#include "core/audit/audit_trail.h"
 #include "exceptions/format_exception.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/audit_event.h"
+#include "core/audit/audit_event.h"
 
 namespace brelvo::test {
 

@@ -2,9 +2,9 @@
 #include "signed_in_session.h"
 #include "tcp_relay.h"
 
-#include "core/app_config.h"
-#include "core/dsql_http_client.h"
-#include "core/partner_api_client.h"
+#include "core/session/app_config.h"
+#include "core/clients/dsql_http_client.h"
+#include "core/clients/partner_api_client.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "core/sql_literal.h"
+#include "core/clients/sql_literal.h"
 
 #include <functional>
 

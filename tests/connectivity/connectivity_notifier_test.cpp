@@ -1,10 +1,10 @@
 #include "fake_clock.h"
 #include "run_task.h"
 
-#include "core/clock_provider.h"
-#include "core/connectivity_notifier.h"
-#include "core/connectivity_probe.h"
-#include "core/current_session.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/connectivity/connectivity_probe.h"
+#include "core/session/current_session.h"
 
 #include <gtest/gtest.h>
 

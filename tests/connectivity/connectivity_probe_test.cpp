@@ -2,7 +2,7 @@
 #include "local_cloud.h"
 #include "run_task.h"
 
-#include "core/connectivity_probe.h"
+#include "core/connectivity/connectivity_probe.h"
 
 #include <gtest/gtest.h>
 

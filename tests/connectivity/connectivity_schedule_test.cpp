@@ -1,6 +1,6 @@
 #include "fake_clock.h"
 
-#include "core/connectivity_state.h"
+#include "core/connectivity/connectivity_state.h"
 
 #include <gtest/gtest.h>
 

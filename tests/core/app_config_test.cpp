@@ -1,6 +1,6 @@
 #include "signed_in_session.h"
 
-#include "core/app_config.h"
+#include "core/session/app_config.h"
 
 #include <gtest/gtest.h>
 

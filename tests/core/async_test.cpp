@@ -2,11 +2,11 @@
 #include "run_task.h"
 
 #include "common_widgets/await_dialog.h"
-#include "core/async/cancellation_token.h"
-#include "core/async/serial_queue.h"
-#include "core/async/shared_result.h"
-#include "core/async/start_detached.h"
-#include "core/async/task_scope.h"
+#include "base/async/cancellation_token.h"
+#include "base/async/serial_queue.h"
+#include "base/async/shared_result.h"
+#include "base/async/start_detached.h"
+#include "base/async/task_scope.h"
 #include "exceptions/app_exception.h"
 #include "utils/error_logger.h"
 

@@ -1,7 +1,7 @@
 #include "fake_sign_in_service.h"
 #include "run_task.h"
 
-#include "core/auth_api_client.h"
+#include "core/session/auth_api_client.h"
 #include "core/build_stamp.h"
 #include "utils/ordered_json.h"
 

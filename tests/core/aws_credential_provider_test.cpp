@@ -1,8 +1,8 @@
 #include "signed_in_session.h"
 
-#include "core/async/start_detached.h"
-#include "core/auth_providers.h"
-#include "core/di/provider_container.h"
+#include "base/async/start_detached.h"
+#include "core/session/auth_providers.h"
+#include "base/di/provider_container.h"
 #include "exceptions/provider_not_overridden_exception.h"
 
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "fake_clock.h"
 #include "run_task.h"
 
-#include "core/random_source.h"
+#include "base/random_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/local_database.h"
+#include "core/storage/local_database.h"
 
 #include "run_task.h"
 

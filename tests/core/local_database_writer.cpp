@@ -1,7 +1,7 @@
 // Writes one record into the database of the directory it is given, says so, and waits to be
 // killed: the test that starts it checks that an acknowledged write outlives the process.
 
-#include "core/document_database.h"
+#include "core/storage/document_database.h"
 
 #include <QDir>
 #include <QJsonObject>

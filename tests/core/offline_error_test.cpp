@@ -1,4 +1,4 @@
-#include "core/offline_error.h"
+#include "core/connectivity/offline_error.h"
 #include "exceptions/app_exception.h"
 #include "utils/dynamo_client.h"
 #include "utils/http_client.h"

@@ -1,7 +1,7 @@
-#include "core/di/future_provider.h"
-#include "core/di/notifier_provider.h"
-#include "core/di/provider_family.h"
-#include "core/di/stream_provider.h"
+#include "base/di/future_provider.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider_family.h"
+#include "base/di/stream_provider.h"
 
 #include "run_task.h"
 

@@ -1,5 +1,5 @@
-#include "core/di/notifier_provider.h"
-#include "core/di/provider_consumer.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider_consumer.h"
 
 #include <QLabel>
 

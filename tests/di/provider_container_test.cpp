@@ -1,6 +1,6 @@
-#include "core/di/notifier_provider.h"
-#include "core/di/notifier_provider_family.h"
-#include "core/di/provider_family.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/notifier_provider_family.h"
+#include "base/di/provider_family.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "run_task.h"
 #include "signed_in_session.h"
 
-#include "core/app_config.h"
-#include "core/cloud_table.h"
-#include "core/connectivity_notifier.h"
-#include "core/di/provider_container.h"
+#include "core/session/app_config.h"
+#include "core/clients/cloud_table.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "base/di/provider_container.h"
 #include "utils/dynamo_attributes.h"
 
 #include <gtest/gtest.h>

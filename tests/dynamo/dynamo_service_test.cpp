@@ -2,7 +2,7 @@
 #include "http_relay.h"
 #include "run_task.h"
 
-#include "core/offline_error.h"
+#include "core/connectivity/offline_error.h"
 #include "utils/decimal_document_client.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"

@@ -8,7 +8,7 @@
 #include "run_task.h"
 #include "shop_seeds.h"
 
-#include "core/auth_api_client.h"
+#include "core/session/auth_api_client.h"
 #include "features/payments/services/virtual_terminal_service.h"
 #include "features/products/data/products_remote_repository.h"
 #include "features/settings/data/site_remote_repository.h"

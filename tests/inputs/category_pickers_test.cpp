@@ -2,7 +2,7 @@
 #include "common_widgets/category_multi_select.h"
 #include "common_widgets/pos_chip.h"
 
-#include "core/current_site.h"
+#include "core/session/current_site.h"
 
 #include <QComboBox>
 #include <QLabel>

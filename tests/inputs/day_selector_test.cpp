@@ -1,7 +1,7 @@
 #include "common_widgets/day_selector_widget.h"
 #include "fake_clock.h"
 
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "utils/date_extensions.h"
 
 #include <QPushButton>

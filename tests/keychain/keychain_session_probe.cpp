@@ -4,13 +4,13 @@
 // so a test can restart the process between saving and restoring, or run a whole sign-in,
 // renewal and sign-out where the store cannot be reached.
 
-#include "core/auth_api_client.h"
-#include "core/auth_providers.h"
-#include "core/aws_credential_provider.h"
-#include "core/current_session.h"
-#include "core/device_preferences.h"
-#include "core/secure_session_storage_impl.h"
-#include "core/session_persistence_service.h"
+#include "core/session/auth_api_client.h"
+#include "core/session/auth_providers.h"
+#include "core/session/aws_credential_provider.h"
+#include "core/session/current_session.h"
+#include "core/storage/device_preferences.h"
+#include "core/session/secure_session_storage_impl.h"
+#include "core/session/session_persistence_service.h"
 #include "features/auth/services/authentication_service.h"
 #include "utils/logging_providers.h"
 

@@ -84,15 +84,15 @@ class ProjectOrder(unittest.TestCase):
 
     def test_planted_back_arrows_are_refused(self):
         files = {
-            "core/di/provider.h": "",
-            "core/clock.h": "",
-            "core/random_source.h": "",
+            "base/di/provider.h": "",
+            "base/clock.h": "",
+            "base/random_source.h": "",
             "exceptions/app_exception.h": "",
-            "utils/id_gen.h": '#include "core/random_source.h"\n#include "exceptions/app_exception.h"\n',
+            "utils/id_gen.h": '#include "base/random_source.h"\n#include "exceptions/app_exception.h"\n',
             "utils/http_client.h": '#include "core/session.h"\n',
-            "core/session.h": '#include "core/di/provider.h"\n#include "utils/id_gen.h"\n',
+            "core/session.h": '#include "base/di/provider.h"\n#include "utils/id_gen.h"\n',
             "core/staff.cpp": '#include "core/session.h"\n#include "features/auth/services/staff.h"\n',
-            "features/auth/model/user.h": '#include "core/clock.h"\n#include "features/auth/services/staff.h"\n',
+            "features/auth/model/user.h": '#include "base/clock.h"\n#include "features/auth/services/staff.h"\n',
             "features/auth/services/staff.h": '#include "features/auth/model/user.h"\n',
             "common_widgets/picker.cpp": '#include "features/pos/ui/dialog.h"\n',
             "features/pos/ui/dialog.h": '#include "common_widgets/picker.h"\n',

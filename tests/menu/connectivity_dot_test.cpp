@@ -2,13 +2,13 @@
 
 #include "common_widgets/connectivity_detail_dialog.h"
 #include "common_widgets/primary_button.h"
-#include "core/async/shared_result.h"
-#include "core/pending_diagnostic.h"
+#include "base/async/shared_result.h"
+#include "core/sync/pending_diagnostic.h"
 #include "run_task.h"
 
-#include "core/clock_provider.h"
-#include "core/connectivity_notifier.h"
-#include "core/pending_sync_provider.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/sync/pending_sync_provider.h"
 #include "fake_clock.h"
 
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
-#include "core/connectivity_details.h"
-#include "core/connectivity_indicator.h"
+#include "core/connectivity/connectivity_details.h"
+#include "core/connectivity/connectivity_indicator.h"
 
 #include "fake_clock.h"
 

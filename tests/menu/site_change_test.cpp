@@ -1,8 +1,8 @@
 #include "layout/site_change.h"
 
-#include "core/current_session.h"
-#include "core/document_database.h"
-#include "core/di/provider_container.h"
+#include "core/session/current_session.h"
+#include "core/storage/document_database.h"
+#include "base/di/provider_container.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "run_task.h"
 

@@ -1,4 +1,4 @@
-#include "core/sync_now.h"
+#include "core/sync/sync_now.h"
 
 #include "run_task.h"
 

@@ -8,11 +8,11 @@
 
 #include "common_widgets/connectivity_detail_dialog.h"
 #include "common_widgets/connectivity_dot.h"
-#include "core/connectivity_notifier.h"
-#include "core/document_database.h"
-#include "core/local_event_log.h"
-#include "core/pending_sync_provider.h"
-#include "core/sync_now.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
+#include "core/sync/pending_sync_provider.h"
+#include "core/sync/sync_now.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "layout/app_menu_navigator.h"
 

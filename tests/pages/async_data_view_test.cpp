@@ -4,7 +4,7 @@
 #include "common_widgets/keyed_list_model.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/progress_spinner.h"
-#include "core/di/future_provider.h"
+#include "base/di/future_provider.h"
 #include "utils/debug_logger_service.h"
 
 #include "run_task.h"

@@ -2,7 +2,7 @@
 #include "common_widgets/panel_handle.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_banner.h"
-#include "core/device_preferences.h"
+#include "core/storage/device_preferences.h"
 #include "core/theme/pos_preset.h"
 #include "fake_clock.h"
 

@@ -1,11 +1,11 @@
 #include "session_fixture.h"
 #include "signed_in_session.h"
 
-#include "core/auth_providers.h"
-#include "core/connectivity_notifier.h"
-#include "core/current_session.h"
-#include "core/current_user.h"
-#include "core/di/provider_container.h"
+#include "core/session/auth_providers.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/session/current_session.h"
+#include "core/session/current_user.h"
+#include "base/di/provider_container.h"
 #include "features/auth/data/users_repository.h"
 
 #include <gtest/gtest.h>

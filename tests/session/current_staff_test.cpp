@@ -1,14 +1,14 @@
 #include "recording_audit.h"
 #include "run_task.h"
 
-#include "core/async/shared_result.h"
-#include "core/audit_service.h"
-#include "core/current_session.h"
-#include "core/current_staff.h"
-#include "core/current_staff_id.h"
-#include "core/current_user.h"
-#include "core/session_actor.h"
-#include "core/staff_list.h"
+#include "base/async/shared_result.h"
+#include "core/audit/audit_service.h"
+#include "core/session/current_session.h"
+#include "core/session/current_staff.h"
+#include "core/session/current_staff_id.h"
+#include "core/session/current_user.h"
+#include "core/session/session_actor.h"
+#include "core/session/staff_list.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "session_fixture.h"
 
 #include "app/probe_loop.h"
-#include "core/app_inactive_service.h"
-#include "core/app_lifecycle.h"
-#include "core/clock_provider.h"
-#include "core/connectivity_notifier.h"
-#include "core/connectivity_probe.h"
-#include "core/sync_wake.h"
+#include "core/session/app_inactive_service.h"
+#include "core/session/app_lifecycle.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/connectivity/connectivity_probe.h"
+#include "core/sync/sync_wake.h"
 
 #include <gtest/gtest.h>
 

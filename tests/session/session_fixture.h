@@ -5,9 +5,9 @@
 
 #include "fake_clock.h"
 
-#include "core/device_preferences.h"
-#include "core/sync_wake.h"
-#include "core/session_persistence_service.h"
+#include "core/storage/device_preferences.h"
+#include "core/sync/sync_wake.h"
+#include "core/session/session_persistence_service.h"
 #include "utils/debug_logger_service.h"
 
 #include <QTemporaryDir>

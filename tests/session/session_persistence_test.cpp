@@ -1,6 +1,6 @@
 #include "session_fixture.h"
 
-#include "core/app_lifecycle.h"
+#include "core/session/app_lifecycle.h"
 
 #include <QWidget>
 

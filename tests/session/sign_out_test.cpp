@@ -2,11 +2,11 @@
 #include "fake_sign_in_service.h"
 #include "run_task.h"
 
-#include "core/auth_api_client.h"
-#include "core/auth_providers.h"
-#include "core/aws_credential_provider.h"
-#include "core/secure_session_storage.h"
-#include "core/current_session.h"
+#include "core/session/auth_api_client.h"
+#include "core/session/auth_providers.h"
+#include "core/session/aws_credential_provider.h"
+#include "core/session/secure_session_storage.h"
+#include "core/session/current_session.h"
 #include "features/auth/services/authentication_service.h"
 #include "utils/logging_providers.h"
 

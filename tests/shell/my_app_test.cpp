@@ -2,7 +2,7 @@
 
 #include "common_widgets/platform_brightness.h"
 
-#include "core/loaded_site.h"
+#include "core/session/loaded_site.h"
 #include "core/theme/oklch.h"
 #include "features/settings/data/local_settings_repository.h"
 #include "features/settings/services/appearance_settings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/current_session.h"
-#include "core/di/provider_container.h"
+#include "core/session/current_session.h"
+#include "base/di/provider_container.h"
 #include "layout/menu_host.h"
 #include "layout/menu_state.h"
 #include "layout/page_stack.h"

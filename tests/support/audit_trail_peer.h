@@ -7,17 +7,17 @@
 #include "queue_over_cut_cloud.h"
 #include "run_task.h"
 
-#include "core/audit_repository.h"
-#include "core/audit_sync_repository.h"
-#include "core/audit_trail.h"
-#include "core/clock_provider.h"
-#include "core/connectivity_notifier.h"
-#include "core/current_session.h"
-#include "core/current_site.h"
-#include "core/current_user.h"
-#include "core/local_event_log.h"
-#include "core/staff_list.h"
-#include "core/sync_coordinator.h"
+#include "core/audit/audit_repository.h"
+#include "core/audit/audit_sync_repository.h"
+#include "core/audit/audit_trail.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/session/current_user.h"
+#include "core/sync/local_event_log.h"
+#include "core/session/staff_list.h"
+#include "core/sync/sync_coordinator.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // due on the way, in time order (timers due at the same moment in the order they were set),
 // with no real waiting.
 
-#include "core/clock.h"
-#include "core/random_source.h"
+#include "base/clock.h"
+#include "base/random_source.h"
 
 #include <deque>
 #include <map>

@@ -7,7 +7,7 @@
 
 #include "http_fake.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -6,7 +6,7 @@
 #include "peers.h"
 #include "run_task.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "utils/http_client.h"
 #include "utils/s3_client.h"
 

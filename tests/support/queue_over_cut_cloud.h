@@ -7,8 +7,8 @@
 #include "fake_clock.h"
 #include "tcp_relay.h"
 
-#include "core/document_database.h"
-#include "core/local_event_log.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 
 // An audit trail that keeps every event it is given, in order, for tests to read back.
 
-#include "core/audit_service.h"
+#include "core/audit/audit_service.h"
 
 #include <vector>
 

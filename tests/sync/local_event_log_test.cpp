@@ -1,6 +1,6 @@
 #include "fake_clock.h"
 
-#include "core/local_event_log.h"
+#include "core/sync/local_event_log.h"
 #include "utils/debug_logger_service.h"
 
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 
 #include "common_widgets/connectivity_detail_dialog.h"
 #include "common_widgets/connectivity_dot.h"
-#include "core/pending_diagnostic.h"
-#include "core/pending_sync_provider.h"
-#include "core/sync_now.h"
+#include "core/sync/pending_diagnostic.h"
+#include "core/sync/pending_sync_provider.h"
+#include "core/sync/sync_now.h"
 
 #include <QPushButton>
 

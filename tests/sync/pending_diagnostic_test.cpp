@@ -1,6 +1,6 @@
 #include "sync_fixture.h"
 
-#include "core/pending_diagnostic.h"
+#include "core/sync/pending_diagnostic.h"
 
 namespace brelvo::test {
 namespace {

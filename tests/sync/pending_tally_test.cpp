@@ -1,7 +1,7 @@
 #include "fake_clock.h"
 
-#include "core/local_event_log.h"
-#include "core/pending_diagnostic.h"
+#include "core/sync/local_event_log.h"
+#include "core/sync/pending_diagnostic.h"
 
 #include <QTemporaryDir>
 

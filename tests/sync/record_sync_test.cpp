@@ -1,9 +1,9 @@
 #include "sync_fixture.h"
 
-#include "core/app_inactive_service.h"
-#include "core/record_sync.h"
-#include "core/refresh_requests.h"
-#include "core/sync_wake.h"
+#include "core/session/app_inactive_service.h"
+#include "core/sync/record_sync.h"
+#include "core/sync/refresh_requests.h"
+#include "core/sync/sync_wake.h"
 
 using namespace brelvo;
 using namespace brelvo::test;

@@ -7,11 +7,11 @@
 
 #include "tests/support/local_cloud.h"
 
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/current_session.h"
-#include "core/current_site.h"
-#include "core/sync_coordinator.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/sync/sync_coordinator.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
 #include "utils/logging_providers.h"

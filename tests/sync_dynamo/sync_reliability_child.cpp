@@ -5,7 +5,7 @@
 
 #include "ledger_sync.h"
 
-#include "core/async/start_detached.h"
+#include "base/async/start_detached.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "dynamo_table.h"
 #include "run_task.h"
 
-#include "core/document_database.h"
-#include "core/local_event_log.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/async_data_alerts.h"
 #include "common_widgets/error_page.h"
-#include "core/di/future_provider.h"
+#include "base/di/future_provider.h"
 #include "exceptions/account_exceptions.h"
 #include "exceptions/app_exception.h"
 #include "utils/debug_logger_service.h"

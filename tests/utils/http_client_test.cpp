@@ -2,9 +2,9 @@
 #include "run_task.h"
 #include "tcp_listener.h"
 
-#include "core/current_session.h"
-#include "core/di/provider_container.h"
-#include "core/http_client_provider.h"
+#include "core/session/current_session.h"
+#include "base/di/provider_container.h"
+#include "core/clients/http_client_provider.h"
 #include "utils/http_client.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "local_cloud.h"
 #include "moto_bucket.h"
 
-#include "core/random_source.h"
+#include "base/random_source.h"
 #include "features/auth/services/default_site_factory.h"
 #include "features/payments/services/virtual_terminal_service.h"
 #include "features/products/data/products_remote_repository.h"

@@ -5,7 +5,7 @@
 // and both printers on one loopback printer. `scripts/run` and the end-to-end sale test seed it
 // the same way, each into tables of its own.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "fake_sign_in_service.h"
 #include "features/products/model/product.h"
 

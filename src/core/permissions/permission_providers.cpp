@@ -1,13 +1,13 @@
 #include "core/permissions/permission_providers.h"
 
-#include "core/async/shared_result.h"
-#include "core/audit_service.h"
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/current_staff.h"
-#include "core/current_staff_id.h"
-#include "core/loaded_site.h"
-#include "core/staff_list.h"
+#include "base/async/shared_result.h"
+#include "core/audit/audit_service.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_staff.h"
+#include "core/session/current_staff_id.h"
+#include "core/session/loaded_site.h"
+#include "core/session/staff_list.h"
 #include "features/settings/model/site_permissions.h"
 
 #include <QTimer>

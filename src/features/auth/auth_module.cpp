@@ -1,10 +1,10 @@
 #include "features/auth/auth_module.h"
 
 #include "common_widgets/snack_bar.h"
-#include "core/async/start_detached.h"
-#include "core/di/provider_container.h"
+#include "base/async/start_detached.h"
+#include "base/di/provider_container.h"
 #include "core/permissions/permission_providers.h"
-#include "core/random_source.h"
+#include "base/random_source.h"
 #include "features/auth/ui/create_account/create_account_screen.h"
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/link_sign_in/link_sign_in_screen.h"

@@ -1,7 +1,7 @@
 #include "features/pos/pos_module.h"
 
 #include "common_widgets/pos_icon.h"
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "features/customers/ui/customer_search_field.h"
 #include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/data/current_cart_local_repository.h"

@@ -1,6 +1,6 @@
 #include "features/print/print_module.h"
 
-#include "core/sync_coordinator.h"
+#include "core/sync/sync_coordinator.h"
 #include "features/print/services/print_setup_providers.h"
 
 namespace brelvo {

@@ -1,6 +1,6 @@
 #include "features/products/products_module.h"
 
-#include "core/sync_coordinator.h"
+#include "core/sync/sync_coordinator.h"
 #include "features/pos/services/products_grid_state.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"

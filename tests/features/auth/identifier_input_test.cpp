@@ -1,4 +1,4 @@
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/auth/ui/identifier_input/email_suggestion.h"
 #include "features/auth/ui/identifier_input/phone_email_input.h"
 

@@ -6,7 +6,7 @@
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/theme_controller.h"
 #include "common_widgets/version_stamp.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/auth/ui/frame/auth_frame.h"

@@ -3,9 +3,9 @@
 
 #include "common_widgets/qr_on_white.h"
 #include "common_widgets/snack_bar.h"
-#include "core/auth_providers.h"
-#include "core/current_session.h"
-#include "core/di/provider_container.h"
+#include "core/session/auth_providers.h"
+#include "core/session/current_session.h"
+#include "base/di/provider_container.h"
 #include "features/auth/auth_module.h"
 #include "common_widgets/otp_input_widget.h"
 #include "features/auth/services/sign_in_holders.h"

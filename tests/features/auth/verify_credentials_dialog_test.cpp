@@ -1,9 +1,9 @@
 #include "signed_in_session.h"
 
 #include "common_widgets/field_icons.h"
-#include "core/auth_providers.h"
-#include "core/current_user.h"
-#include "core/di/provider_container.h"
+#include "core/session/auth_providers.h"
+#include "core/session/current_user.h"
+#include "base/di/provider_container.h"
 #include "features/auth/ui/verify_credentials/verify_credentials_dialog.h"
 
 #include <QDir>

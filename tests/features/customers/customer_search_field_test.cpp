@@ -2,10 +2,10 @@
 #include "fake_clock.h"
 #include "run_task.h"
 
-#include "core/clock_provider.h"
-#include "core/connectivity_notifier.h"
-#include "core/current_session.h"
-#include "core/di/provider_container.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/session/current_session.h"
+#include "base/di/provider_container.h"
 #include "features/customers/ui/customer_search_field.h"
 
 #include <QListWidget>

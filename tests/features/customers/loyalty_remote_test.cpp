@@ -2,8 +2,8 @@
 #include "local_cloud.h"
 #include "run_task.h"
 
-#include "core/current_session.h"
-#include "core/di/provider_container.h"
+#include "core/session/current_session.h"
+#include "base/di/provider_container.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "utils/dynamo_attributes.h"
 

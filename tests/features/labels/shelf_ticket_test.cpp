@@ -1,5 +1,5 @@
-#include "core/device_preferences.h"
-#include "core/di/provider_container.h"
+#include "core/storage/device_preferences.h"
+#include "base/di/provider_container.h"
 #include "features/labels/model/shelf_ticket.h"
 #include "features/labels/services/label_preferences.h"
 #include "features/products/model/product.h"

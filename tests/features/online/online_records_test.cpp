@@ -1,8 +1,8 @@
 #include "fake_clock.h"
 #include "run_task.h"
 
-#include "core/clock_provider.h"
-#include "core/di/provider_container.h"
+#include "base/clock_provider.h"
+#include "base/di/provider_container.h"
 #include "features/online/data/campaign_providers.h"
 #include "features/online/model/campaign.h"
 #include "features/online/model/pay_config.h"

@@ -4,9 +4,9 @@
 #include "run_task.h"
 #include "tcp_relay.h"
 
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/di/provider_container.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "base/di/provider_container.h"
 #include "features/online/data/till_codes_repository.h"
 #include "utils/dynamo_attributes.h"
 

@@ -4,7 +4,7 @@
 #include "test_tls.h"
 
 #include "common_widgets/primary_button.h"
-#include "core/async/start_detached.h"
+#include "base/async/start_detached.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"

@@ -3,7 +3,7 @@
 // A terminal that plays a list of reports, counting how many were asked for, optionally holding
 // one back until the test opens its gate.
 
-#include "core/async/shared_result.h"
+#include "base/async/shared_result.h"
 #include "features/payments/services/payment_api.h"
 
 #include <memory>

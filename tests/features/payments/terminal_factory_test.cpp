@@ -2,8 +2,8 @@
 #include "signed_in_session.h"
 #include "terminal_fixture.h"
 
-#include "core/auth_providers.h"
-#include "core/current_session.h"
+#include "core/session/auth_providers.h"
+#include "core/session/current_session.h"
 #include "features/payments/services/payment_api_factory.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/payments/services/windcave_service.h"

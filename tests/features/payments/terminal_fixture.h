@@ -8,9 +8,9 @@
 #include "run_task.h"
 #include "test_tls.h"
 
-#include "core/clock_provider.h"
-#include "core/current_site.h"
-#include "core/di/provider_container.h"
+#include "base/clock_provider.h"
+#include "core/session/current_site.h"
+#include "base/di/provider_container.h"
 #include "features/payments/services/payment_api.h"
 #include "features/payments/services/terminal_support.h"
 #include "utils/debug_logger_service.h"

@@ -3,7 +3,7 @@
 #include "signed_in_session.h"
 #include "terminal_fixture.h"
 
-#include "core/auth_providers.h"
+#include "core/session/auth_providers.h"
 #include "features/payments/services/verifone_service.h"
 
 #include <gtest/gtest.h>

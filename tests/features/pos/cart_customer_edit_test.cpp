@@ -4,7 +4,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/theme_controller.h"
-#include "core/connectivity_notifier.h"
+#include "core/connectivity/connectivity_notifier.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/customers/ui/customer_search_field.h"

@@ -6,7 +6,7 @@
 
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/theme_controller.h"
-#include "core/cloud_table.h"
+#include "core/clients/cloud_table.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/online/data/campaign_providers.h"

@@ -2,7 +2,7 @@
 // says "written" on stdout and then waits to be killed.
 //   cart_store_child <directory> <cart id> <transaction id>
 
-#include "core/document_database.h"
+#include "core/storage/document_database.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 

@@ -1,8 +1,8 @@
 #include "run_task.h"
 #include "session/session_fixture.h"
 
-#include "core/di/provider_container.h"
-#include "core/document_database.h"
+#include "base/di/provider_container.h"
+#include "core/storage/document_database.h"
 #include "features/pos/data/favorite_products_repository.h"
 #include "features/pos/services/favorite_products_service.h"
 

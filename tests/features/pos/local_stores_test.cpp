@@ -1,7 +1,7 @@
 #include "fake_clock.h"
 #include "run_task.h"
 
-#include "core/document_database.h"
+#include "core/storage/document_database.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/data/orders_local_cache.h"

@@ -1,6 +1,6 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/theme_controller.h"
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "fake_clock.h"

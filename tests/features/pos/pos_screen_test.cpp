@@ -9,7 +9,7 @@
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
-#include "core/current_staff_id.h"
+#include "core/session/current_staff_id.h"
 #include "core/order_qr_links.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"

@@ -3,11 +3,11 @@
 // A till's container over a real local store, with a loaded site, an in-memory catalogue and
 // the fake clock; the catalogue search filters the list as the repository does.
 
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/current_site.h"
-#include "core/di/provider_container.h"
-#include "core/document_database.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "base/di/provider_container.h"
+#include "core/storage/document_database.h"
 #include "fake_clock.h"
 #include "features/products/data/product_merge.h"
 #include "features/products/data/products_cached_repository.h"

@@ -1,9 +1,9 @@
 #include "features/settings/site_cloud.h"
 #include "run_task.h"
 
-#include "core/clock_provider.h"
-#include "core/current_site.h"
-#include "core/local_event_log.h"
+#include "base/clock_provider.h"
+#include "core/session/current_site.h"
+#include "core/sync/local_event_log.h"
 #include "features/print/print_module.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/print_when_paid.h"

@@ -7,14 +7,14 @@
 #include "tcp_listener.h"
 #include "tcp_relay.h"
 
-#include "core/app_config.h"
-#include "core/async/shared_result.h"
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/current_site.h"
-#include "core/document_database.h"
-#include "core/local_event_log.h"
-#include "core/sync_coordinator.h"
+#include "core/session/app_config.h"
+#include "base/async/shared_result.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
+#include "core/sync/sync_coordinator.h"
 #include "utils/ses_client.h"
 
 #include <QJsonArray>

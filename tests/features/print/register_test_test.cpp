@@ -5,9 +5,9 @@
 #include "run_task.h"
 #include "tcp_listener.h"
 
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/current_site.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
 #include "features/payments/model/payment_api_config.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/print/model/capture_printer.h"

@@ -5,7 +5,7 @@
 #include "session/session_fixture.h"
 
 #include "common_widgets/product_image.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/products/services/product_media_service.h"
 #include "utils/http_client.h"
 

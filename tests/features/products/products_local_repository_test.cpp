@@ -1,9 +1,9 @@
 #include "fake_clock.h"
 #include "run_task.h"
 
-#include "core/async/shared_result.h"
-#include "core/async/start_detached.h"
-#include "core/document_database.h"
+#include "base/async/shared_result.h"
+#include "base/async/start_detached.h"
+#include "core/storage/document_database.h"
 #include "features/products/data/product_merge.h"
 #include "features/products/data/products_local_repository.h"
 

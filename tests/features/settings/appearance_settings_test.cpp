@@ -1,5 +1,5 @@
-#include "core/current_site.h"
-#include "core/di/provider_container.h"
+#include "core/session/current_site.h"
+#include "base/di/provider_container.h"
 #include "exceptions/provider_not_overridden_exception.h"
 #include "features/settings/data/local_settings_repository.h"
 #include "features/settings/services/appearance_settings.h"

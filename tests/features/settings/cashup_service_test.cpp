@@ -6,12 +6,12 @@
 #include "run_task.h"
 #include "session/session_fixture.h"
 
-#include "core/audit_service.h"
-#include "core/clock_provider.h"
-#include "core/current_site.h"
-#include "core/current_staff_id.h"
-#include "core/current_user.h"
-#include "core/di/provider_container.h"
+#include "core/audit/audit_service.h"
+#include "base/clock_provider.h"
+#include "core/session/current_site.h"
+#include "core/session/current_staff_id.h"
+#include "core/session/current_user.h"
+#include "base/di/provider_container.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/cashup_service.h"
 

@@ -4,9 +4,9 @@
 #include "run_task.h"
 #include "session/session_fixture.h"
 
-#include "core/clock_provider.h"
-#include "core/current_site.h"
-#include "core/di/provider_container.h"
+#include "base/clock_provider.h"
+#include "core/session/current_site.h"
+#include "base/di/provider_container.h"
 #include "features/settings/services/pub_media_service.h"
 #include "features/settings/services/site_service.h"
 #include "utils/http_client.h"

@@ -1,7 +1,7 @@
 #include "run_task.h"
 #include "session/session_fixture.h"
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "exceptions/provider_not_overridden_exception.h"
 #include "features/settings/services/register_close_cache_service.h"
 

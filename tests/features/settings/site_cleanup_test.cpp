@@ -7,8 +7,8 @@
 #include "session/session_fixture.h"
 #include "signed_in_session.h"
 
-#include "core/auth_providers.h"
-#include "core/di/provider_container.h"
+#include "core/session/auth_providers.h"
+#include "base/di/provider_container.h"
 #include "features/settings/data/site_cleanup_repository.h"
 #include "features/settings/services/pub_service.h"
 

@@ -1,7 +1,7 @@
 #include "features/settings/site_cloud.h"
 #include "run_task.h"
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "utils/dynamo_client.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 #include "run_task.h"
 #include "session/session_fixture.h"
 
-#include "core/async/shared_result.h"
-#include "core/async/start_detached.h"
-#include "core/clock_provider.h"
-#include "core/current_site.h"
-#include "core/di/provider_container.h"
+#include "base/async/shared_result.h"
+#include "base/async/start_detached.h"
+#include "base/clock_provider.h"
+#include "core/session/current_site.h"
+#include "base/di/provider_container.h"
 #include "features/settings/services/site_service.h"
 
 #include <gtest/gtest.h>

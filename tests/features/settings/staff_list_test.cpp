@@ -6,9 +6,9 @@
 #include "tcp_relay.h"
 #include "tcp_listener.h"
 
-#include "core/current_session.h"
+#include "core/session/current_session.h"
 #include "exceptions/app_exception.h"
-#include "core/document_database.h"
+#include "core/storage/document_database.h"
 #include "exceptions/provider_not_overridden_exception.h"
 #include "features/settings/data/staff_list_providers.h"
 

@@ -3,7 +3,7 @@
 #include "local_cloud.h"
 #include "run_task.h"
 
-#include "core/current_session.h"
+#include "core/session/current_session.h"
 #include "core/permissions/permission_providers.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/data/staff_pay_repository.h"

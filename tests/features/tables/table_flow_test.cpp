@@ -1,6 +1,6 @@
 #include "features/tables/services/table_flow.h"
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 
 #include <gtest/gtest.h>
 

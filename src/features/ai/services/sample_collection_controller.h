@@ -3,7 +3,7 @@
 // Voice samples taken at the till while staff build a sale. Nothing starts a recording yet, so
 // the state stays idle and the till's stop at payment never runs.
 
-#include "core/di/notifier_provider.h"
+#include "base/di/notifier_provider.h"
 #include "features/pos/model/cart.h"
 
 #include <QString>

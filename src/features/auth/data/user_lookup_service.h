@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/di/provider.h"
-#include "core/random_source.h"
+#include "base/clock.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "base/di/provider.h"
+#include "base/random_source.h"
 #include "features/auth/model/app_user.h"
 
 #include <QString>

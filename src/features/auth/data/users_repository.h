@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/di/provider.h"
+#include "base/clock.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "base/di/provider.h"
 #include "features/auth/model/app_user.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "features/auth/model/app_user.h"
 
 #include <QJsonObject>

@@ -4,10 +4,10 @@
 // a surcharge, and the starter products from the asset files. It only builds values: callers
 // store the site and hand the products to the catalogue.
 
-#include "core/clock.h"
-#include "core/clock_provider.h"
-#include "core/di/provider.h"
-#include "core/random_source.h"
+#include "base/clock.h"
+#include "base/clock_provider.h"
+#include "base/di/provider.h"
+#include "base/random_source.h"
 #include "features/products/model/product.h"
 #include "features/settings/model/site.h"
 #include "utils/asset_bundle.h"

@@ -1,8 +1,8 @@
 #include "features/auth/services/my_account_controller.h"
 
-#include "core/audit_service.h"
-#include "core/auth_providers.h"
-#include "core/current_user.h"
+#include "core/audit/audit_service.h"
+#include "core/session/auth_providers.h"
+#include "core/session/current_user.h"
 #include "exceptions/account_exceptions.h"
 #include "features/auth/model/otp.h"
 #include "features/auth/services/authentication_service.h"

@@ -3,9 +3,9 @@
 // The audit records of signing in; the pages never wait for them, and their failures never
 // reach a page.
 
-#include "core/async/start_detached.h"
-#include "core/audit_service.h"
-#include "core/di/provider_container.h"
+#include "base/async/start_detached.h"
+#include "core/audit/audit_service.h"
+#include "base/di/provider_container.h"
 #include "features/auth/model/app_user.h"
 
 #include <QJsonObject>

@@ -4,8 +4,8 @@
 // application (never disposed when no page watches them); each page clears what it consumed
 // once its step succeeded or was cancelled.
 
-#include "core/current_session.h"
-#include "core/di/notifier_provider.h"
+#include "core/session/current_session.h"
+#include "base/di/notifier_provider.h"
 #include "features/auth/model/otp.h"
 
 #include <QString>

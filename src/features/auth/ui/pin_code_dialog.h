@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/async/task_scope.h"
-#include "core/clock.h"
-#include "core/di/provider.h"
-#include "core/di/provider_consumer.h"
+#include "base/async/task_scope.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
+#include "base/di/provider_consumer.h"
 #include "core/permissions/permissions.h"
 #include "features/settings/model/staff.h"
 

@@ -1,7 +1,7 @@
 #include "features/customers/data/loyalty_remote_repository.h"
 
-#include "core/cloud_table.h"
-#include "core/current_session.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
 #include "utils/dynamo_attributes.h"
 
 namespace brelvo {

@@ -4,10 +4,10 @@
 // "LOYALTY_PROGRAM#" + programme id, and "LOYALTY#" + customer id + "#" + programme id. There
 // is no local copy: every read goes to the table and fails offline.
 
-#include "core/di/future_provider.h"
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
-#include "core/di/provider_family.h"
+#include "base/di/future_provider.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
+#include "base/di/provider_family.h"
 #include "features/customers/model/loyalty.h"
 #include "utils/dynamo_service.h"
 

@@ -1,6 +1,6 @@
 #include "loyalty_sync_repositories.h"
 
-#include "core/sync_coordinator.h"
+#include "core/sync/sync_coordinator.h"
 
 #include <QJsonObject>
 

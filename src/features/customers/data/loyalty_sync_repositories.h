@@ -3,8 +3,8 @@
 // Bookkeeping a finished sale queues for the customer records: a layby's paid total and an
 // account customer's loyalty. Both go through the offline change queue.
 
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
 #include "features/pos/model/cart.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 // which the cart service records (a money reward, or a line made free). No stamps move until
 // the completed sale is settled, so the balance checks here are advisory.
 
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
 #include "exceptions/app_exception.h"
 #include "features/customers/model/loyalty.h"
 #include "features/pos/model/cart.h"

@@ -4,9 +4,9 @@
 // that match are suggested under it. A chosen customer goes to `onSelected`; text typed and
 // left without choosing goes to `onCommitText`, trimmed, when the field loses the focus.
 
-#include "core/async/task_scope.h"
-#include "core/clock.h"
-#include "core/di/provider_container.h"
+#include "base/async/task_scope.h"
+#include "base/clock.h"
+#include "base/di/provider_container.h"
 #include "features/customers/model/customer.h"
 
 #include <QList>

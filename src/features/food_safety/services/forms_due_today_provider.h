@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/future_provider.h"
+#include "base/di/future_provider.h"
 #include "features/food_safety/model/form_due_today.h"
 
 namespace brelvo {

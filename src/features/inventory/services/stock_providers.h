@@ -3,9 +3,9 @@
 // The stock reads the till's screens make. Stock is not kept on this device yet, so every item
 // and summary reads as none and nothing shows stock.
 
-#include "core/di/future_provider.h"
-#include "core/di/provider.h"
-#include "core/di/provider_family.h"
+#include "base/di/future_provider.h"
+#include "base/di/provider.h"
+#include "base/di/provider_family.h"
 #include "features/inventory/data/stock_items_cached_repository.h"
 #include "features/inventory/model/stock_item.h"
 

@@ -1,6 +1,6 @@
 #include "features/labels/services/barcode_maker.h"
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "exceptions/app_exception.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/labels/model/barcode_bars.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/di/provider.h"
-#include "core/random_source.h"
+#include "base/di/provider.h"
+#include "base/random_source.h"
 
 #include <QSet>
 #include <QString>

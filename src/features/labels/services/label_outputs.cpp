@@ -1,6 +1,6 @@
 #include "features/labels/services/label_outputs.h"
 
-#include "core/async/shared_result.h"
+#include "base/async/shared_result.h"
 #include "exceptions/app_exception.h"
 #include "features/print/services/esc_pos_printer.h"
 

@@ -4,7 +4,7 @@
 // (one per cut), an A4 page of tickets and an A4 sheet of self-adhesive labels. Every ticket is
 // painted once per print, however many copies go out.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "features/labels/model/shelf_ticket.h"
 #include "features/labels/services/shelf_ticket_painter.h"
 #include "features/print/model/printer_device.h"

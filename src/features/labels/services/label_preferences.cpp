@@ -1,7 +1,7 @@
 #include "features/labels/services/label_preferences.h"
 
-#include "core/device_preferences.h"
-#include "core/di/provider_container.h"
+#include "core/storage/device_preferences.h"
+#include "base/di/provider_container.h"
 
 namespace brelvo {
 

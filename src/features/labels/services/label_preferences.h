@@ -2,7 +2,7 @@
 
 // The shelf-ticket size and the label-sheet nudge, kept in the device preferences only.
 
-#include "core/di/notifier_provider.h"
+#include "base/di/notifier_provider.h"
 #include "features/labels/model/shelf_ticket.h"
 
 namespace brelvo {

@@ -1,6 +1,6 @@
 #include "features/online/data/campaign_providers.h"
 
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 // The current site's campaigns, as the till sees them.
 
-#include "core/di/future_provider.h"
-#include "core/di/provider.h"
+#include "base/di/future_provider.h"
+#include "base/di/provider.h"
 #include "features/online/model/campaign.h"
 
 #include <QList>

@@ -2,8 +2,8 @@
 
 // The online card payments settings of a site.
 
-#include "core/di/future_provider.h"
-#include "core/di/provider_family.h"
+#include "base/di/future_provider.h"
+#include "base/di/provider_family.h"
 #include "features/online/model/pay_config.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "features/online/data/till_codes_repository.h"
 
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/offline_error.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "core/connectivity/offline_error.h"
 #include "features/online/model/campaign.h"
 #include "utils/console.h"
 #include "utils/dynamo_attributes.h"

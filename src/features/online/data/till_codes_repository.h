@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "exceptions/app_exception.h"
 #include "features/customers/model/customer.h"
 #include "features/pos/model/cart.h"

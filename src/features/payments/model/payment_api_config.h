@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/auth_api_session.h"
+#include "core/session/auth_api_session.h"
 #include "exceptions/app_exception.h"
 
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 #include "payment_api_factory.h"
 
-#include "core/async/shared_result.h"
-#include "core/clock_provider.h"
-#include "core/current_site.h"
-#include "core/di/settled.h"
+#include "base/async/shared_result.h"
+#include "base/clock_provider.h"
+#include "core/session/current_site.h"
+#include "base/di/settled.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/payments/services/smartpay_service.h"
 #include "features/payments/services/terminal_support.h"

@@ -3,10 +3,10 @@
 // Turns a register's terminal configuration into its driver, reads a stored payment's terminal
 // receipt, and works out the live status of a register's terminal.
 
-#include "core/current_session.h"
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
-#include "core/di/provider_family.h"
+#include "core/session/current_session.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
+#include "base/di/provider_family.h"
 #include "features/payments/services/payment_api.h"
 #include "features/pos/model/cart_payment.h"
 

@@ -1,6 +1,6 @@
 #include "payment_cart.h"
 
-#include "core/async/shared_result.h"
+#include "base/async/shared_result.h"
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"

@@ -2,8 +2,8 @@
 
 // The current cart as the payment screens read it, through the cart service's providers.
 
-#include "core/di/provider_consumer.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_consumer.h"
+#include "base/di/provider_container.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/model/split_payment.h"
 #include "features/products/model/product_type.h"

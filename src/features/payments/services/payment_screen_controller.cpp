@@ -1,6 +1,6 @@
 #include "payment_screen_controller.h"
 
-#include "core/audit_service.h"
+#include "core/audit/audit_service.h"
 #include "features/payments/services/payment_cart.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_service.h"

@@ -3,8 +3,8 @@
 // The payment screens' small rules (keypad arithmetic, amount text, split settlement, cash over a
 // share) and the recording of every kind of payment into the current cart or the pending store.
 
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
 #include "features/payments/model/payment_api_result.h"
 #include "features/pos/model/cart_payment.h"
 #include "features/pos/model/payment_info.h"

@@ -1,11 +1,11 @@
 #include "register_payment_config.h"
 
-#include "core/auth_providers.h"
-#include "core/aws_credential_provider.h"
-#include "core/clock_provider.h"
-#include "core/connectivity_notifier.h"
-#include "core/current_session.h"
-#include "core/refresh_requests.h"
+#include "core/session/auth_providers.h"
+#include "core/session/aws_credential_provider.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/session/current_session.h"
+#include "core/sync/refresh_requests.h"
 #include "exceptions/session_exceptions.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 // A register's terminal configuration, kept per register by the sign-in service: read (and
 // read again by itself after a failure) and saved.
 
-#include "core/di/provider_container.h"
-#include "core/di/provider_family.h"
+#include "base/di/provider_container.h"
+#include "base/di/provider_family.h"
 #include "features/payments/model/payment_api_config.h"
 
 #include <QJsonObject>

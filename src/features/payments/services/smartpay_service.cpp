@@ -1,7 +1,7 @@
 #include "smartpay_service.h"
 
-#include "core/clock_provider.h"
-#include "core/offline_error.h"
+#include "base/clock_provider.h"
+#include "core/connectivity/offline_error.h"
 #include "features/payments/services/terminal_support.h"
 #include "utils/double_extensions.h"
 

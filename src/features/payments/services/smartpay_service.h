@@ -3,7 +3,7 @@
 // Smartpay's cloud: a transaction is a form post answered at once with a transaction id and a
 // polling address, which the driver reads every few seconds until the terminal has an outcome.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/payments/services/payment_api.h"
 
 #include <QJsonObject>

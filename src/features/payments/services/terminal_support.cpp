@@ -1,8 +1,8 @@
 #include "terminal_support.h"
 
 #include "build_stamp_values.h"
-#include "core/clock_provider.h"
-#include "core/http_client_provider.h"
+#include "base/clock_provider.h"
+#include "core/clients/http_client_provider.h"
 #include "utils/id_gen.h"
 #include "utils/logging_providers.h"
 

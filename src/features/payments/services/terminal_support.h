@@ -3,8 +3,8 @@
 // What the terminal drivers share: the vendors' base addresses, the TLS settings of their
 // requests, one way to send, the transaction reference, failure texts and the trace.
 
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
 #include "utils/http_client.h"
 #include "utils/ordered_json.h"
 

@@ -1,7 +1,7 @@
 #include "verifone_service.h"
 
-#include "core/partner_api_client.h"
-#include "core/offline_error.h"
+#include "core/clients/partner_api_client.h"
+#include "core/connectivity/offline_error.h"
 #include "features/payments/services/terminal_support.h"
 
 #include <QJsonDocument>

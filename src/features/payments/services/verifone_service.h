@@ -4,7 +4,7 @@
 // paired terminal has finished. Pairing, the status of an earlier transaction and the pairing
 // check go through the partner API.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/payments/services/payment_api.h"
 
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 // The practice terminal: no network, no money. It plays a scripted transaction on the clock so
 // that staff can learn the till, declines, cancellations and unknown outcomes included.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "features/payments/services/payment_api.h"
 
 namespace brelvo {

@@ -1,8 +1,8 @@
 #include "windcave_service.h"
 
-#include "core/clock_provider.h"
-#include "core/current_site.h"
-#include "core/offline_error.h"
+#include "base/clock_provider.h"
+#include "core/session/current_site.h"
+#include "core/connectivity/offline_error.h"
 #include "features/payments/services/terminal_support.h"
 
 #include <QDateTime>

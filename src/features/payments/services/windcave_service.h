@@ -4,7 +4,7 @@
 // which relays it to the register's terminal by its station number. A payment is started and
 // then polled until the terminal has an outcome.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/payments/model/windcave_hit_result.h"
 #include "features/payments/services/payment_api.h"
 #include "utils/http_client.h"

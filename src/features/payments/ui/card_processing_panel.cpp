@@ -2,8 +2,8 @@
 
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
-#include "core/async/start_detached.h"
-#include "core/clock_provider.h"
+#include "base/async/start_detached.h"
+#include "base/clock_provider.h"
 #include "core/theme/text_role.h"
 #include "features/payments/services/payment_cart.h"
 #include "features/payments/services/windcave_service.h"

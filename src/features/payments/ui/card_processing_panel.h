@@ -3,8 +3,8 @@
 // The live view of one terminal transaction: the terminal's reports as they arrive, the pending
 // moment and the end handed to the payment dialog, and Windcave's on-screen button relayed.
 
-#include "core/async/task_scope.h"
-#include "core/di/provider_container.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_container.h"
 #include "features/payments/model/payment_api_result.h"
 #include "features/payments/services/payment_api.h"
 

@@ -4,9 +4,9 @@
 // hand, or the register's terminal with its live panel.
 
 #include "common_widgets/primary_button.h"
-#include "core/async/task_scope.h"
-#include "core/di/provider_consumer.h"
-#include "core/di/provider_container.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "base/di/provider_container.h"
 #include "features/customers/model/customer.h"
 #include "features/payments/model/payment_api_config.h"
 #include "features/payments/services/payment_api.h"

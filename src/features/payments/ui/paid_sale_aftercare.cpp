@@ -1,8 +1,8 @@
 #include "paid_sale_aftercare.h"
 
 #include "common_widgets/snack_bar.h"
-#include "core/async/start_detached.h"
-#include "core/current_site.h"
+#include "base/async/start_detached.h"
+#include "core/session/current_site.h"
 #include "features/payments/services/payment_cart.h"
 #include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"

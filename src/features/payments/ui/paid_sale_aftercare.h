@@ -3,7 +3,7 @@
 // What follows a recorded payment: the gift vouchers the sale sold, the layby its receipt shows,
 // and what the register prints by itself once paid.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/customers/model/layby.h"
 #include "features/customers/model/voucher.h"
 

@@ -3,7 +3,7 @@
 // How the payment screens move between pages. The shell provides the real moves (its module
 // overrides this); without it they do nothing.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "payment_page.h"
 
 #include "common_widgets/master_detail_page.h"
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "features/payments/ui/payment_screen.h"
 #include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/services/cart_providers.h"

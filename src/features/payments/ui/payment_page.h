@@ -3,7 +3,7 @@
 // The page of the route "pay": the till's app bar over the payment screen, with the current
 // cart and its details in the side panel.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/pos/model/cart_item.h"
 #include "features/pos/ui/side_panel_route.h"
 

@@ -3,9 +3,9 @@
 // The payment page's main area: the amount to take now with its keypad, the split of the bill,
 // and the tenders; a sale whose balance reaches zero is completed here.
 
-#include "core/async/task_scope.h"
-#include "core/di/provider_consumer.h"
-#include "core/di/provider_container.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "base/di/provider_container.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/model/cart_enums.h"
 

@@ -10,7 +10,7 @@
 //   layby reads                                             (customer data)
 //   table flow after a sale                                 (tables)
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "features/customers/model/customer.h"
 #include "features/customers/model/layby.h"
 #include "features/customers/model/voucher.h"

@@ -3,8 +3,8 @@
 // Checks a card payment whose terminal outcome never reached its order, and hands the answer to
 // the payment screen controller: paid, not paid, or still undecided.
 
-#include "core/async/task_scope.h"
-#include "core/di/provider_container.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_container.h"
 #include "features/payments/model/payment_api_result.h"
 #include "features/pos/model/cart_payment.h"
 

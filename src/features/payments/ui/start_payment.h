@@ -3,7 +3,7 @@
 // The one way into taking payment: a register that may sell is chosen and opened, then the
 // payment page shows.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/settings/model/site.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/di/provider.h"
-#include "core/document_database.h"
-#include "core/sync_repository.h"
+#include "base/di/provider.h"
+#include "core/storage/document_database.h"
+#include "core/sync/sync_repository.h"
 #include "features/customers/model/customer_transaction.h"
 #include "features/pos/model/cart.h"
 

@@ -5,11 +5,11 @@
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
 #include "utils/json_fields.h"
-#include "core/async/start_detached.h"
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/current_session.h"
-#include "core/current_user.h"
+#include "base/async/start_detached.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
+#include "core/session/current_user.h"
 
 #include <QJsonArray>
 

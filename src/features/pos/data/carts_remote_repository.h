@@ -5,7 +5,7 @@
 // updates other features make on an order item.
 
 #include "features/customers/model/customer_transaction.h"
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "exceptions/app_exception.h"
 #include "features/pos/data/orders_local_cache.h"
 #include "features/pos/model/cart.h"

@@ -1,6 +1,6 @@
 #include "features/pos/data/current_cart_local_repository.h"
 
-#include "core/local_database.h"
+#include "core/storage/local_database.h"
 
 #include <stdexcept>
 

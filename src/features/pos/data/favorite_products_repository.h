@@ -3,7 +3,7 @@
 // The device's favourite products: one ordered list of product ids in the device-local settings,
 // the same for every shop opened on this device.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "features/settings/data/local_settings_repository.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/di/provider.h"
-#include "core/document_database.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
+#include "core/storage/document_database.h"
 #include "features/pos/model/cart_payment.h"
 
 #include <QCoro/QCoroTask>

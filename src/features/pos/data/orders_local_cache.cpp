@@ -1,9 +1,9 @@
 #include "features/pos/data/orders_local_cache.h"
 
-#include "core/async/serial_queue.h"
-#include "core/async/start_detached.h"
-#include "core/local_database.h"
-#include "core/offline_error.h"
+#include "base/async/serial_queue.h"
+#include "base/async/start_detached.h"
+#include "core/storage/local_database.h"
+#include "core/connectivity/offline_error.h"
 #include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/random_source.h"
+#include "base/clock.h"
+#include "base/random_source.h"
 #include "features/customers/model/customer.h"
 #include "features/pos/model/cart_enums.h"
 #include "features/pos/model/cart_item.h"

@@ -1,6 +1,6 @@
 #include "features/pos/services/cart_events_service.h"
 
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "features/pos/services/cart_providers.h"
 #include "utils/console.h"
 

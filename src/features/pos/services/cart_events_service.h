@@ -3,8 +3,8 @@
 // Life-cycle events of the current cart (a new cart, its first line, the start of a payment),
 // raised from the changes `cartProvider` shows, for whoever wants to react to them.
 
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "features/pos/services/cart_item_screen_controller.h"
 
-#include "core/async/start_detached.h"
-#include "core/current_site.h"
+#include "base/async/start_detached.h"
+#include "core/session/current_site.h"
 #include "features/pos/model/till_line.h"
 #include "features/pos/services/cart_service.h"
 #include "features/products/model/system_products.h"

@@ -4,9 +4,9 @@
 // cart. Every change is priced again at once and handed to the cart service, which replaces the
 // cart line with the same id (a new line changes nothing there until it is added).
 
-#include "core/di/async_value.h"
-#include "core/di/notifier_provider.h"
-#include "core/di/notifier_provider_family.h"
+#include "base/di/async_value.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/notifier_provider_family.h"
 #include "features/pos/model/cart_item.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/products/model/product.h"

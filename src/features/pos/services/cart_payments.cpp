@@ -3,9 +3,9 @@
 
 #include "features/pos/services/cart_service.h"
 
-#include "core/audit_service.h"
-#include "core/clock_provider.h"
-#include "core/current_session.h"
+#include "core/audit/audit_service.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
 #include "core/deadline.h"
 #include "exceptions/app_exception.h"
 #include "features/customers/data/customers_cached_repository.h"

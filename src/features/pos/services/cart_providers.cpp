@@ -1,7 +1,7 @@
 #include "features/pos/services/cart_providers.h"
 
-#include "core/audit_service.h"
-#include "core/current_session.h"
+#include "core/audit/audit_service.h"
+#include "core/session/current_session.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 

@@ -2,12 +2,12 @@
 
 // The current cart as screens read it, and the till-wide states around it.
 
-#include "core/audit_event.h"
-#include "core/di/future_provider.h"
-#include "core/di/notifier_provider.h"
-#include "core/di/provider.h"
-#include "core/di/provider_family.h"
-#include "core/di/stream_provider.h"
+#include "core/audit/audit_event.h"
+#include "base/di/future_provider.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider.h"
+#include "base/di/provider_family.h"
+#include "base/di/stream_provider.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/model/split_payment.h"
 

@@ -4,10 +4,10 @@
 // local record, queued for upload with any account entry, and told to stock posting; screens
 // read the cart back from the local record through `cartProvider`.
 
-#include "core/async/serial_queue.h"
-#include "core/async/task_scope.h"
-#include "core/audit_event.h"
-#include "core/di/provider_container.h"
+#include "base/async/serial_queue.h"
+#include "base/async/task_scope.h"
+#include "core/audit/audit_event.h"
+#include "base/di/provider_container.h"
 #include "features/customers/model/customer.h"
 #include "features/customers/model/customer_transaction.h"
 #include "features/customers/model/voucher.h"

@@ -3,8 +3,8 @@
 // The day the orders list shows: always a local midnight, today when first read, dropped once
 // no screen watches it so that the next orders list opens on today again.
 
-#include "core/clock_provider.h"
-#include "core/di/notifier_provider.h"
+#include "base/clock_provider.h"
+#include "base/di/notifier_provider.h"
 #include "utils/date_extensions.h"
 
 #include <QDateTime>

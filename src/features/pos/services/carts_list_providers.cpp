@@ -1,6 +1,6 @@
 #include "features/pos/services/carts_list_providers.h"
 
-#include "core/current_session.h"
+#include "core/session/current_session.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/services/payments_list_provider.h"

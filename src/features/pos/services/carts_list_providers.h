@@ -2,7 +2,7 @@
 
 // The orders and payments of the cloud table as the screens read them.
 
-#include "core/di/provider_family.h"
+#include "base/di/provider_family.h"
 #include "features/pos/data/orders_local_cache.h"
 #include "features/pos/model/cart.h"
 

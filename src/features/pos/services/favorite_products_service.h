@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/di/async_value.h"
-#include "core/di/notifier_provider.h"
+#include "base/di/async_value.h"
+#include "base/di/notifier_provider.h"
 
 #include <QStringList>
 

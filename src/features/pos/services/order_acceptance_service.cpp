@@ -1,9 +1,9 @@
 #include "features/pos/services/order_acceptance_service.h"
 
-#include "core/async/start_detached.h"
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/current_site.h"
+#include "base/async/start_detached.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"

@@ -5,8 +5,8 @@
 // reject land only while the order is still "submitted", so of two tills deciding one order
 // only the first prints a docket or posts stock.
 
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
 #include "features/pos/model/cart.h"
 
 #include <QCoro/QCoroTask>

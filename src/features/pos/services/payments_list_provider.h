@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/provider_family.h"
+#include "base/di/provider_family.h"
 #include "features/pos/model/cart_payment.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "features/pos/services/pending_online_orders_provider.h"
 
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/current_site.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
 #include "features/pos/model/orders_filter.h"
 #include "features/pos/services/carts_list_providers.h"
 #include "utils/date_extensions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/stream_provider.h"
+#include "base/di/stream_provider.h"
 #include "features/pos/model/cart.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "features/pos/services/pick_delivery_print_service.h"
 
-#include "core/clock_provider.h"
-#include "core/current_session.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
 #include "features/pos/model/cart_item.h"
 #include "features/pos/model/fulfilment_text.h"
 #include "features/print/services/esc_pos_printer.h"

@@ -5,8 +5,8 @@
 // text goes through the ESC/POS builder, which strips control bytes other than line feed, so a
 // web order's customer text never reaches the printer as a command.
 
-#include "core/clock.h"
-#include "core/di/provider.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
 #include "features/pos/model/cart.h"
 #include "features/print/model/print_setup.h"
 #include "features/print/model/print_surface.h"

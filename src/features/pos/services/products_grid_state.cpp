@@ -1,7 +1,7 @@
 #include "features/pos/services/products_grid_state.h"
 
-#include "core/current_session.h"
-#include "core/di/settled.h"
+#include "core/session/current_session.h"
+#include "base/di/settled.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/settings/data/local_settings_repository.h"
 

@@ -4,8 +4,8 @@
 // view, the search text and its results, grouping and the tile scale. All live in the one
 // container, so leaving the till and coming back finds them as they were.
 
-#include "core/di/future_provider.h"
-#include "core/di/notifier_provider.h"
+#include "base/di/future_provider.h"
+#include "base/di/notifier_provider.h"
 #include "features/products/model/product.h"
 #include "features/settings/model/site.h"
 

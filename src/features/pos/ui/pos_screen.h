@@ -3,10 +3,10 @@
 // The till: the product grid beside the cart panel, with the line drawer for one line and the
 // history and payments of an order in the side panel. Lines change only through the cart service.
 
-#include "core/async/task_scope.h"
-#include "core/clock.h"
-#include "core/di/async_value.h"
-#include "core/di/provider_consumer.h"
+#include "base/async/task_scope.h"
+#include "base/clock.h"
+#include "base/di/async_value.h"
+#include "base/di/provider_consumer.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/model/cart_item.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/di/provider_consumer.h"
-#include "core/di/provider_family.h"
+#include "base/di/provider_consumer.h"
+#include "base/di/provider_family.h"
 #include "core/theme/pos_tokens.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/products/model/product.h"

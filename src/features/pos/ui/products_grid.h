@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/provider_consumer.h"
+#include "base/di/provider_consumer.h"
 #include "features/pos/model/products_grid_model.h"
 #include "features/pos/services/products_grid_state.h"
 #include "features/pos/ui/product_button.h"

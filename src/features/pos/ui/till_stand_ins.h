@@ -8,7 +8,7 @@
 // The line drawer, order history and order payments pages are the payment screens' stand-ins
 // (`paymentStandInsProvider`); the till's app bar is the shell's, given by the pos module.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 
 #include <QPointer>
 #include <QString>

@@ -4,7 +4,7 @@
 // "<site>/printer/<id>" and "<site>/job/<id>", each the record's JSON with its "_siteId" and
 // "_type".
 
-#include "core/document_database.h"
+#include "core/storage/document_database.h"
 #include "features/print/model/print_setup.h"
 
 namespace brelvo {

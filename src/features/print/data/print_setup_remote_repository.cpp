@@ -1,7 +1,7 @@
 #include "features/print/data/print_setup_remote_repository.h"
 
-#include "core/clock_provider.h"
-#include "core/current_session.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 

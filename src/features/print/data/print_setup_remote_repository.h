@@ -3,8 +3,8 @@
 // The print setup in the cloud table: one item per printer ("PRINTER#<id>") and per job
 // ("PRINTJOB#<id>") under the site's partition. Writes are plain puts: the last one wins.
 
-#include "core/async/cancellation_token.h"
-#include "core/di/provider_container.h"
+#include "base/async/cancellation_token.h"
+#include "base/di/provider_container.h"
 #include "features/print/model/print_setup.h"
 #include "utils/dynamo_service.h"
 

@@ -4,7 +4,7 @@
 // for the current site and queued; a queued change goes to the cloud under the site it was
 // recorded at.
 
-#include "core/record_sync.h"
+#include "core/sync/record_sync.h"
 #include "features/print/data/print_setup_local_repository.h"
 #include "features/print/data/print_setup_remote_repository.h"
 

@@ -4,7 +4,7 @@
 // doubtful at one register, and which jobs a printer carries, gathered into groups that read
 // the same.
 
-#include "core/random_source.h"
+#include "base/random_source.h"
 #include "features/print/model/print_setup.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "features/print/services/esc_pos_printer.h"
 
-#include "core/async/shared_result.h"
+#include "base/async/shared_result.h"
 
 #include <QNetworkProxy>
 #include <QTcpSocket>

@@ -3,7 +3,7 @@
 // A network receipt printer: raw ESC/POS over TCP. It lives for one print: connected, written,
 // disconnected. Every drawing operation is sent at once.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "features/print/model/print_surface.h"
 #include "features/print/services/esc_pos_encoder.h"
 

@@ -1,8 +1,8 @@
 #include "features/print/services/print_setup_providers.h"
 
-#include "core/current_session.h"
-#include "core/current_site.h"
-#include "core/loaded_site.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/session/loaded_site.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/register_providers.h"
 

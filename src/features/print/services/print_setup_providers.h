@@ -3,10 +3,10 @@
 // Where the print setup lives in the container: its stores, its record syncs, its writer, the
 // change counter its readers watch, the setup to print with, and the refresher.
 
-#include "core/cloud_table.h"
-#include "core/di/future_provider.h"
-#include "core/di/notifier_provider.h"
-#include "core/di/provider.h"
+#include "core/clients/cloud_table.h"
+#include "base/di/future_provider.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider.h"
 #include "features/print/data/print_setup_local_repository.h"
 #include "features/print/data/print_setup_remote_repository.h"
 #include "features/print/data/print_setup_syncs.h"

@@ -1,9 +1,9 @@
 #include "features/print/services/print_setup_refresher.h"
 
-#include "core/app_inactive_service.h"
-#include "core/clock_provider.h"
-#include "core/current_site.h"
-#include "core/refresh_requests.h"
+#include "core/session/app_inactive_service.h"
+#include "base/clock_provider.h"
+#include "core/session/current_site.h"
+#include "core/sync/refresh_requests.h"
 #include "features/print/services/print_setup_providers.h"
 
 namespace brelvo {

@@ -3,8 +3,8 @@
 // Refreshes the print setup from the cloud on a change of site, on every refresh request and
 // every five minutes, never while the till is inactive.
 
-#include "core/clock.h"
-#include "core/di/provider_container.h"
+#include "base/clock.h"
+#include "base/di/provider_container.h"
 
 #include <QString>
 

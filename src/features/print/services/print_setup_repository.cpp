@@ -1,10 +1,10 @@
 #include "features/print/services/print_setup_repository.h"
 
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/current_site.h"
-#include "core/loaded_site.h"
-#include "core/sync_coordinator.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/session/loaded_site.h"
+#include "core/sync/sync_coordinator.h"
 #include "features/print/services/print_setup_providers.h"
 
 namespace brelvo {

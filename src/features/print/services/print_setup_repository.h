@@ -3,8 +3,8 @@
 // The one writer of the print setup: saves go through the change queue, and a refresh merges
 // the cloud copy into the device's without losing changes still on their way.
 
-#include "core/async/task_scope.h"
-#include "core/di/provider_container.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_container.h"
 #include "features/print/model/print_setup.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "features/print/services/print_when_paid.h"
 
-#include "core/current_site.h"
-#include "core/loaded_site.h"
+#include "core/session/current_site.h"
+#include "core/session/loaded_site.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/settings/services/site_service.h"
 

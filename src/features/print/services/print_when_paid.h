@@ -3,7 +3,7 @@
 // What prints by itself once a sale is paid, per register, read from the current site and print
 // setup, and its one writer.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/print/model/print_setup.h"
 
 #include <QSet>

@@ -1,11 +1,11 @@
 #include "features/print/services/receipt_email_queue.h"
 
-#include "core/app_config.h"
-#include "core/auth_providers.h"
-#include "core/clock_provider.h"
+#include "core/session/app_config.h"
+#include "core/session/auth_providers.h"
+#include "base/clock_provider.h"
 #include "core/deadline.h"
-#include "core/offline_error.h"
-#include "core/sync_coordinator.h"
+#include "core/connectivity/offline_error.h"
+#include "core/sync/sync_coordinator.h"
 #include "exceptions/app_exception.h"
 
 namespace brelvo {

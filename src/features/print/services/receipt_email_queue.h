@@ -4,8 +4,8 @@
 // entity type "receiptEmail" that the change queue sends once the connection is back. A queued
 // e-mail lives only in the change log.
 
-#include "core/di/provider.h"
-#include "core/sync_repository.h"
+#include "base/di/provider.h"
+#include "core/sync/sync_repository.h"
 #include "features/print/model/capture_printer.h"
 #include "features/print/services/receipt_email_service.h"
 

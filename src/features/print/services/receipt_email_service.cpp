@@ -1,7 +1,7 @@
 #include "features/print/services/receipt_email_service.h"
 
-#include "core/app_config.h"
-#include "core/aws_credential_provider.h"
+#include "core/session/app_config.h"
+#include "core/session/aws_credential_provider.h"
 #include "exceptions/app_exception.h"
 #include "features/print/services/receipt_html_renderer.h"
 #include "utils/ses_client.h"

@@ -3,8 +3,8 @@
 // A captured document as the two bodies of an e-mail, and one e-mail sent through Amazon SES
 // from the shop's sender address, named after the site.
 
-#include "core/async/cancellation_token.h"
-#include "core/clock.h"
+#include "base/async/cancellation_token.h"
+#include "base/clock.h"
 #include "features/print/model/capture_printer.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "features/print/services/register_test.h"
 
 #include "core/build_stamp.h"
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/loaded_site.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/loaded_site.h"
 #include "features/payments/services/payment_api_factory.h"
 #include "features/print/model/register_checks.h"
 #include "features/print/services/esc_pos_printer.h"

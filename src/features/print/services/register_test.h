@@ -5,11 +5,11 @@
 // slip on each slip printer, then searches the network. The report fills in as checks end.
 // The setup slip it prints is also the one the printer setup screens send to one printer.
 
-#include "core/async/task_scope.h"
-#include "core/clock.h"
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
-#include "core/random_source.h"
+#include "base/async/task_scope.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
+#include "base/random_source.h"
 #include "features/print/model/print_setup.h"
 #include "features/print/model/print_surface.h"
 #include "features/print/model/register_test_report.h"

@@ -1,10 +1,10 @@
 #include "features/products/data/catalogue_rule.h"
 
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/current_account.h"
-#include "core/current_session.h"
-#include "core/current_site.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_account.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
 #include "utils/date_extensions.h"
 
 namespace brelvo {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/di/future_provider.h"
-#include "core/di/provider.h"
+#include "base/clock.h"
+#include "base/di/future_provider.h"
+#include "base/di/provider.h"
 #include "utils/dynamo_service.h"
 
 #include <QCoro/QCoroTask>

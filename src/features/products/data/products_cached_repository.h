@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/async/task_scope.h"
-#include "core/di/future_provider.h"
-#include "core/di/notifier_provider.h"
-#include "core/di/provider.h"
-#include "core/di/provider_family.h"
-#include "core/di/stream_provider.h"
-#include "core/sync_repository.h"
+#include "base/async/task_scope.h"
+#include "base/di/future_provider.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider.h"
+#include "base/di/provider_family.h"
+#include "base/di/stream_provider.h"
+#include "core/sync/sync_repository.h"
 #include "features/products/data/products_local_repository.h"
 #include "features/products/data/products_remote_repository.h"
 

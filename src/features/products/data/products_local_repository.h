@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/async/serial_queue.h"
-#include "core/clock.h"
-#include "core/di/provider.h"
-#include "core/document_database.h"
+#include "base/async/serial_queue.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
+#include "core/storage/document_database.h"
 #include "features/products/model/product.h"
 
 #include <QCoro/QCoroTask>

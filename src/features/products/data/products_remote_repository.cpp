@@ -1,9 +1,9 @@
 #include "features/products/data/products_remote_repository.h"
 
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/current_account.h"
-#include "core/current_session.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_account.h"
+#include "core/session/current_session.h"
 #include "features/products/data/product_merge.h"
 #include "features/products/services/product_media_service.h"
 #include "features/settings/data/site_remote_repository.h"

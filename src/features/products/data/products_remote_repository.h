@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/di/provider.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
 #include "exceptions/app_exception.h"
 #include "features/products/data/catalogue_rule.h"
 #include "features/products/model/product.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/random_source.h"
+#include "base/random_source.h"
 
 #include <QJsonObject>
 #include <QList>

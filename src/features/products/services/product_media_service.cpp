@@ -1,7 +1,7 @@
 #include "features/products/services/product_media_service.h"
 
-#include "core/clock_provider.h"
-#include "core/product_media_storage.h"
+#include "base/clock_provider.h"
+#include "core/clients/product_media_storage.h"
 #include "exceptions/format_exception.h"
 #include "utils/id_gen.h"
 #include "utils/image_helpers.h"

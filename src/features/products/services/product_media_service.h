@@ -4,9 +4,9 @@
 // shop's prefix, one web rendition per source photo under "site/<site>/product/<product>/", and
 // the first photo's thumbnail kept in the product record itself.
 
-#include "core/clock.h"
-#include "core/di/provider.h"
-#include "core/random_source.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
+#include "base/random_source.h"
 #include "exceptions/app_exception.h"
 #include "utils/s3_client.h"
 

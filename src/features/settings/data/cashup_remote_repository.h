@@ -2,7 +2,7 @@
 
 // Cash-ups in the cloud table: one item per close, "SITE#" + site / "CASHUP#" + id.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "exceptions/app_exception.h"
 #include "features/auth/model/app_user.h"
 #include "features/settings/model/cashup.h"

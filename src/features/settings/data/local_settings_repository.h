@@ -3,8 +3,8 @@
 // Values that belong to this device, not to the shop: the store "settings" of the local
 // database, any JSON value under a text key. Each feature keeps its own keys.
 
-#include "core/di/provider.h"
-#include "core/document_database.h"
+#include "base/di/provider.h"
+#include "core/storage/document_database.h"
 
 #include <QJsonValue>
 #include <QString>

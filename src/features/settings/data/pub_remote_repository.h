@@ -2,8 +2,8 @@
 
 // The storefront profile item: pk "SITE#" + site, sk "PUB", in the shared data table.
 
-#include "core/cloud_table.h"
-#include "core/current_session.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
 #include "features/settings/model/pub_profile.h"
 
 #include <QCoro/QCoroTask>

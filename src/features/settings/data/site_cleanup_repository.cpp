@@ -1,9 +1,9 @@
 #include "features/settings/data/site_cleanup_repository.h"
 
-#include "core/app_config.h"
-#include "core/auth_providers.h"
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
+#include "core/session/app_config.h"
+#include "core/session/auth_providers.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
 #include "features/settings/services/pub_service.h"
 #include "utils/console.h"
 #include "utils/date_extensions.h"

@@ -5,8 +5,8 @@
 // complete deletion (every record, its share of the account's products, the site item and its
 // place in every user's site list). Records are handled by key prefix only.
 
-#include "core/clock.h"
-#include "core/di/provider.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
 #include "exceptions/app_exception.h"
 #include "utils/dynamo_service.h"
 #include "utils/s3_client.h"

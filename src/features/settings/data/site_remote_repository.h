@@ -3,9 +3,9 @@
 // The one reader and writer of site items in the cloud table, and the cache document form of a
 // site.
 
-#include "core/cloud_table.h"
-#include "core/di/provider.h"
-#include "core/di/provider_family.h"
+#include "core/clients/cloud_table.h"
+#include "base/di/provider.h"
+#include "base/di/provider_family.h"
 #include "exceptions/app_exception.h"
 #include "exceptions/format_exception.h"
 #include "features/settings/model/site.h"

@@ -1,9 +1,9 @@
 #include "features/settings/data/staff_list_providers.h"
 
-#include "core/async/start_detached.h"
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/current_session.h"
+#include "base/async/start_detached.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
 
 namespace brelvo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/di/provider.h"
-#include "core/staff_list.h"
+#include "base/di/provider.h"
+#include "core/session/staff_list.h"
 #include "features/settings/data/staff_local_repository.h"
 #include "features/settings/data/staff_remote_repository.h"
 

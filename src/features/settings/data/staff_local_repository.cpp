@@ -1,6 +1,6 @@
 #include "features/settings/data/staff_local_repository.h"
 
-#include "core/document_database.h"
+#include "core/storage/document_database.h"
 #include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "features/settings/model/staff.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "features/settings/data/staff_pay_repository.h"
 
-#include "core/cloud_table.h"
-#include "core/current_session.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
 #include "core/permissions/permission_providers.h"
 #include "exceptions/app_exception.h"
 

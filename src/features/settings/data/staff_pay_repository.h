@@ -2,8 +2,8 @@
 
 // Pay rates in the data table: "SITE#<site>" / "STAFF_PAY#<staff id>", at most one per member.
 
-#include "core/di/future_provider.h"
-#include "core/di/provider.h"
+#include "base/di/future_provider.h"
+#include "base/di/provider.h"
 #include "features/settings/model/staff_pay.h"
 #include "utils/decimal_document_client.h"
 

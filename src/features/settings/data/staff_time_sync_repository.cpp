@@ -1,9 +1,9 @@
 #include "features/settings/data/staff_time_sync_repository.h"
 
-#include "core/clock_provider.h"
-#include "core/local_database.h"
-#include "core/record_sync.h"
-#include "core/sync_coordinator.h"
+#include "base/clock_provider.h"
+#include "core/storage/local_database.h"
+#include "core/sync/record_sync.h"
+#include "core/sync/sync_coordinator.h"
 #include "exceptions/format_exception.h"
 #include "features/settings/data/staff_list_providers.h"
 

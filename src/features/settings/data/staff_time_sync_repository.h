@@ -4,9 +4,9 @@
 // applied at once to the member's device copy, sent to the cloud table later for the site they
 // were made at. The device copy is "staff_times_<site>_<staff>" in the main store.
 
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
-#include "core/sync_repository.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
+#include "core/sync/sync_repository.h"
 #include "features/settings/model/staff_time.h"
 
 #include <QList>

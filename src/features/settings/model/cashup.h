@@ -3,7 +3,7 @@
 // The permanent record of one register close: what was counted, what was expected, and every
 // later correction with its reason.
 
-#include "core/clock.h"
+#include "base/clock.h"
 
 #include <QList>
 #include <QPair>

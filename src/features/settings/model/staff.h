@@ -3,7 +3,7 @@
 // A member of a site's staff: who they are, the levels they hold, when they can be rostered,
 // and their PIN, kept only as a salted hash.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/permissions/permission_service.h"
 #include "core/permissions/permissions.h"
 #include "features/settings/model/staff_availability.h"

@@ -1,6 +1,6 @@
 #include "features/settings/services/appearance_settings.h"
 
-#include "core/loaded_site.h"
+#include "core/session/loaded_site.h"
 #include "features/settings/data/local_settings_repository.h"
 #include "utils/json_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/notifier_provider.h"
+#include "base/di/notifier_provider.h"
 #include "features/settings/model/appearance.h"
 
 namespace brelvo {

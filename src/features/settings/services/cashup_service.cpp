@@ -1,9 +1,9 @@
 #include "features/settings/services/cashup_service.h"
 
-#include "core/audit_service.h"
-#include "core/current_site.h"
-#include "core/current_staff_id.h"
-#include "core/current_user.h"
+#include "core/audit/audit_service.h"
+#include "core/session/current_site.h"
+#include "core/session/current_staff_id.h"
+#include "core/session/current_user.h"
 #include "features/settings/model/register_exceptions.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"

@@ -2,13 +2,13 @@
 
 // Cash-ups of closed registers: made at close, listed newest first, corrected with a trail.
 
-#include "core/clock_provider.h"
-#include "core/cloud_table.h"
-#include "core/current_session.h"
-#include "core/di/future_provider.h"
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
-#include "core/di/provider_family.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
+#include "base/di/future_provider.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
+#include "base/di/provider_family.h"
 #include "features/settings/data/cashup_remote_repository.h"
 #include "features/settings/model/cashup.h"
 #include "features/settings/model/site.h"

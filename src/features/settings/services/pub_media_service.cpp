@@ -1,7 +1,7 @@
 #include "features/settings/services/pub_media_service.h"
 
-#include "core/clock_provider.h"
-#include "core/product_media_storage.h"
+#include "base/clock_provider.h"
+#include "core/clients/product_media_storage.h"
 
 #include <QDir>
 #include <QFile>

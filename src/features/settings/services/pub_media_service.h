@@ -3,8 +3,8 @@
 // The storefront's logo and hero images and the categories' cover photos in object storage,
 // under the site's own folder of the bucket "productMediaBucket".
 
-#include "core/clock.h"
-#include "core/di/provider.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
 #include "exceptions/app_exception.h"
 #include "utils/s3_client.h"
 

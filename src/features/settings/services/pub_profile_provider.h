@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/future_provider.h"
+#include "base/di/future_provider.h"
 #include "features/settings/data/pub_remote_repository.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #include "features/settings/services/pub_service.h"
 
-#include "core/auth_providers.h"
-#include "core/clock_provider.h"
-#include "core/current_user.h"
+#include "core/session/auth_providers.h"
+#include "base/clock_provider.h"
+#include "core/session/current_user.h"
 #include "core/theme/oklch.h"
 #include "exceptions/session_exceptions.h"
 #include "features/settings/data/pub_remote_repository.h"

@@ -4,7 +4,7 @@
 // puts the whole item on the condition that nobody wrote it since the read, up to three
 // attempts, so two devices editing at once both land.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "features/settings/model/pub_profile.h"
 
 #include <QCoro/QCoroTask>

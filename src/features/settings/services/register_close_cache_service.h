@@ -3,8 +3,8 @@
 // The half-typed register close form, kept on this device per register until the close is
 // done, so that leaving the screen or restarting loses none of the count.
 
-#include "core/device_preferences.h"
-#include "core/di/provider.h"
+#include "core/storage/device_preferences.h"
+#include "base/di/provider.h"
 #include "features/settings/model/cashup.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "features/settings/services/register_providers.h"
 
-#include "core/clock_provider.h"
-#include "core/di/settled.h"
+#include "base/clock_provider.h"
+#include "base/di/settled.h"
 #include "exceptions/app_exception.h"
 #include "features/pos/services/payments_list_provider.h"
 #include "features/settings/model/register_exceptions.h"

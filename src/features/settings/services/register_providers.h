@@ -2,10 +2,10 @@
 
 // Which register this device sells on, and the payments of a register's current session.
 
-#include "core/current_session.h"
-#include "core/current_site.h"
-#include "core/di/provider.h"
-#include "core/di/provider_family.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "base/di/provider.h"
+#include "base/di/provider_family.h"
 #include "features/pos/model/cart_payment.h"
 #include "features/settings/model/site.h"
 

@@ -1,8 +1,8 @@
 #include "features/settings/services/register_service.h"
 
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/current_user.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_user.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"

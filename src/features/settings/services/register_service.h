@@ -3,8 +3,8 @@
 // Opening and closing a register, site changes made through the site service, and the choice
 // of the register this device sells on, which is the device's own.
 
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
 
 #include <QString>
 

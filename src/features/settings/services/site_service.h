@@ -4,8 +4,8 @@
 // function, writes it on the condition that nobody wrote since, repeats a conflict, then refreshes
 // the device's cached copy and every reader.
 
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/model/site.h"
 

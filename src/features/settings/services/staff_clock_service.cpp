@@ -1,8 +1,8 @@
 #include "features/settings/services/staff_clock_service.h"
 
-#include "core/async/start_detached.h"
-#include "core/current_session.h"
-#include "core/offline_error.h"
+#include "base/async/start_detached.h"
+#include "core/session/current_session.h"
+#include "core/connectivity/offline_error.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/data/staff_time_sync_repository.h"

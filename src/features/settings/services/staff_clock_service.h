@@ -3,10 +3,10 @@
 // Checking in and out: a change is recorded in the background, offline first, and a failure is
 // told through the application's messenger after the dialog that asked for it has closed.
 
-#include "core/di/future_provider.h"
-#include "core/di/provider.h"
-#include "core/di/provider_container.h"
-#include "core/di/provider_family.h"
+#include "base/di/future_provider.h"
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
+#include "base/di/provider_family.h"
 #include "features/settings/model/staff_time.h"
 
 #include <QHashFunctions>

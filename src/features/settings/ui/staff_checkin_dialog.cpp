@@ -1,6 +1,6 @@
 #include "features/settings/ui/staff_checkin_dialog.h"
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 
 namespace brelvo {
 

@@ -3,9 +3,9 @@
 // What the till reads of the tables. The floor plans are not kept yet, so the shop has no
 // tables (unless a test binds some) and the till never opens on them.
 
-#include "core/current_site.h"
-#include "core/di/notifier_provider.h"
-#include "core/di/provider.h"
+#include "core/session/current_site.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider.h"
 #include "features/settings/model/site.h"
 #include "features/settings/services/register_providers.h"
 #include "features/tables/model/restaurant_table.h"

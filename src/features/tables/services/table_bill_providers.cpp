@@ -1,8 +1,8 @@
 #include "features/tables/services/table_bill_providers.h"
 
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/di/stream_provider.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "base/di/stream_provider.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/carts_list_providers.h"
 #include "utils/date_extensions.h"

@@ -2,9 +2,9 @@
 
 // Today's orders as the tables read them, and one table's bill from them.
 
-#include "core/di/async_value.h"
-#include "core/di/provider.h"
-#include "core/di/provider_family.h"
+#include "base/di/async_value.h"
+#include "base/di/provider.h"
+#include "base/di/provider_family.h"
 #include "features/pos/model/cart.h"
 #include "features/tables/model/table_bill.h"
 

@@ -3,8 +3,8 @@
 // The loop between the tables view and the till: whether a finished sale goes back to the
 // tables view, and the table whose panel opens there again.
 
-#include "core/di/notifier_provider.h"
-#include "core/di/provider.h"
+#include "base/di/notifier_provider.h"
+#include "base/di/provider.h"
 #include "features/pos/model/cart.h"
 #include "features/tables/services/shop_has_tables_provider.h"
 

@@ -3,7 +3,7 @@
 // The table choice for the current sale. The floor plans are not drawn here yet: the shop's
 // tables (`floorTablesProvider`) show as one button each.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/tables/model/restaurant_table.h"
 
 #include <QDialog>

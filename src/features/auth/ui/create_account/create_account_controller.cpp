@@ -1,6 +1,6 @@
 #include "features/auth/ui/create_account/create_account_controller.h"
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/auth/data/user_records.h"
 #include "features/auth/services/default_site_factory.h"
 #include "features/auth/services/sign_in_audit.h"

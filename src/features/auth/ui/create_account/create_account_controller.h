@@ -3,8 +3,8 @@
 // The business details of a new account, and the account creation they feed: the service makes
 // the account and the user, then the first site, its starter products and the session follow.
 
-#include "core/async/cancellation_token.h"
-#include "core/di/provider_family.h"
+#include "base/async/cancellation_token.h"
+#include "base/di/provider_family.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/settings/model/site.h"
 

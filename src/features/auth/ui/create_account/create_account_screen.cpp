@@ -3,7 +3,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "core/theme/text_role.h"
 #include "features/auth/services/sign_in_holders.h"
 #include "features/auth/ui/create_account/create_account_controller.h"

@@ -4,7 +4,7 @@
 // the main button and the password field.
 
 #include "common_widgets/field_icons.h"   // the pages' field icons
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/theme/oklch.h"
 
 #include <QIcon>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/di/provider_family.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_family.h"
+#include "base/di/provider_container.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/async/task_scope.h"
+#include "base/async/task_scope.h"
 
 #include <QWidget>
 

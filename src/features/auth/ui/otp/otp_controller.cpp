@@ -1,9 +1,9 @@
 #include "features/auth/ui/otp/otp_controller.h"
 
-#include "core/auth_api_client.h"
-#include "core/auth_providers.h"
-#include "core/clock_provider.h"
-#include "core/di/provider_container.h"
+#include "core/session/auth_api_client.h"
+#include "core/session/auth_providers.h"
+#include "base/clock_provider.h"
+#include "base/di/provider_container.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
 #include "features/auth/services/sign_in_holders.h"

@@ -3,9 +3,9 @@
 // One code entry of the code page: the digits typed, the request running, the resend countdown
 // and the sign-in a good code returned, kept until the session starts.
 
-#include "core/async/cancellation_token.h"
-#include "core/clock.h"
-#include "core/di/provider_family.h"
+#include "base/async/cancellation_token.h"
+#include "base/clock.h"
+#include "base/di/provider_family.h"
 #include "features/auth/model/app_user.h"
 #include "features/auth/model/otp.h"
 

@@ -4,9 +4,9 @@
 // shop's logo, name and clock at the top left, the wordmark at the foot, the dialog centred.
 
 #include "common_widgets/product_image.h"
-#include "core/clock.h"
-#include "core/di/provider.h"
-#include "core/di/provider_consumer.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
+#include "base/di/provider_consumer.h"
 #include "core/theme/oklch.h"
 #include "core/theme/pos_tokens.h"
 

@@ -2,9 +2,9 @@
 
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/window_overlay.h"
-#include "core/clock_provider.h"
-#include "core/current_session.h"
-#include "core/loaded_site.h"
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/loaded_site.h"
 #include "core/permissions/permission_providers.h"
 #include "features/auth/ui/pin_code/lock_backdrop.h"
 #include "utils/logging_providers.h"

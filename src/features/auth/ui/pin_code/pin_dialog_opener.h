@@ -3,7 +3,7 @@
 // How the staff PIN dialog is shown over a screen, one at a time, and how the permission guard
 // asks it for an approving PIN.
 
-#include "core/di/notifier_provider.h"
+#include "base/di/notifier_provider.h"
 #include "core/permissions/permission_guard.h"
 #include "features/auth/ui/pin_code_dialog.h"
 

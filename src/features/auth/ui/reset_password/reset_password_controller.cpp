@@ -1,7 +1,7 @@
 #include "features/auth/ui/reset_password/reset_password_controller.h"
 
-#include "core/auth_providers.h"
-#include "core/di/provider_container.h"
+#include "core/session/auth_providers.h"
+#include "base/di/provider_container.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
 #include "features/auth/services/sign_in_holders.h"

@@ -2,8 +2,8 @@
 
 // Sends the new password with the proven reset code, then signs the user in with it.
 
-#include "core/async/cancellation_token.h"
-#include "core/di/provider_family.h"
+#include "base/async/cancellation_token.h"
+#include "base/di/provider_family.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/async/task_scope.h"
-#include "core/clock.h"
-#include "core/di/provider_consumer.h"
+#include "base/async/task_scope.h"
+#include "base/clock.h"
+#include "base/di/provider_consumer.h"
 
 #include <QWidget>
 

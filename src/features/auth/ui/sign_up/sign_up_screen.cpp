@@ -2,7 +2,7 @@
 
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/auth/services/sign_in_holders.h"
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/frame/auth_page_parts.h"

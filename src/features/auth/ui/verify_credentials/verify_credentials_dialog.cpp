@@ -4,9 +4,9 @@
 #include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
-#include "core/async/start_detached.h"
-#include "core/current_user.h"
-#include "core/di/provider_container.h"
+#include "base/async/start_detached.h"
+#include "core/session/current_user.h"
+#include "base/di/provider_container.h"
 #include "core/theme/text_role.h"
 #include "features/auth/services/authentication_service.h"
 

@@ -1,8 +1,8 @@
 #include "features/auth/ui/welcome/welcome_controllers.h"
 
-#include "core/auth_api_client.h"
-#include "core/auth_providers.h"
-#include "core/session_persistence_service.h"
+#include "core/session/auth_api_client.h"
+#include "core/session/auth_providers.h"
+#include "core/session/session_persistence_service.h"
 #include "exceptions/account_exceptions.h"
 #include "exceptions/app_exception.h"
 #include "features/auth/services/authentication_service.h"

@@ -3,8 +3,8 @@
 // The state behind the welcome page (and the sign-up pages, which share its status) and behind
 // the plain e-mail and password form.
 
-#include "core/auth_api_session.h"
-#include "core/di/notifier_provider.h"
+#include "core/session/auth_api_session.h"
+#include "base/di/notifier_provider.h"
 #include "features/auth/model/otp.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
 #include "core/theme/text_role.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/auth/services/sign_in_holders.h"
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/frame/auth_page_parts.h"

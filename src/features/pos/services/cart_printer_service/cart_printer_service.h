@@ -3,7 +3,7 @@
 // Puts a cart on paper: the kitchen docket and the receipt on the printers the print setup routes
 // to this device's register, and the cash drawer on its receipt printer.
 
-#include "core/di/provider.h"
+#include "base/di/provider.h"
 #include "features/customers/model/layby.h"
 #include "features/customers/model/voucher.h"
 #include "features/pos/model/cart.h"

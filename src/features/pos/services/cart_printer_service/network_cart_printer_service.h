@@ -4,8 +4,8 @@
 // routes to this device's register, opened one at a time over ESC/POS, and the cash drawer on
 // the first receipt printer.
 
-#include "core/async/serial_queue.h"
-#include "core/di/provider_container.h"
+#include "base/async/serial_queue.h"
+#include "base/di/provider_container.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 
 #include <QHash>

@@ -4,7 +4,7 @@
 // is redeemed in the cloud and put on the current cart. It also shows and removes the code
 // already on the sale.
 
-#include "core/async/task_scope.h"
+#include "base/async/task_scope.h"
 #include "features/online/model/campaign.h"
 #include "features/pos/model/cart.h"
 

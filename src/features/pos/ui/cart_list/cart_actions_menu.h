@@ -3,7 +3,7 @@
 // The menu at the right of the cart panel's header: unlock, delete, new cart, off the table,
 // payments, history and the prints. Its entries are made each time it opens.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/pos/model/cart.h"
 
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/snack_bar.h"
-#include "core/async/start_detached.h"
-#include "core/current_site.h"
-#include "core/current_user.h"
+#include "base/async/start_detached.h"
+#include "core/session/current_site.h"
+#include "core/session/current_user.h"
 #include "core/permissions/permission_providers.h"
 #include "features/ai/services/sample_collection_controller.h"
 #include "features/auth/ui/pin_code_dialog.h"

@@ -4,7 +4,7 @@
 // cart to the cart service, the cart printer or the payment flow. Every flow checks that the
 // panel is still shown after each wait and ends quietly when it is gone.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "core/permissions/permission_guard.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"

@@ -3,9 +3,9 @@
 // The cart panel's footer: the add buttons, the note, what the sale comes to, the payments taken
 // and waiting, and the row of Send, Pay and the printing menu.
 
-#include "core/async/task_scope.h"
-#include "core/di/provider_consumer.h"
-#include "core/document_database.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "core/storage/document_database.h"
 #include "features/pos/model/cart.h"
 
 #include <QList>

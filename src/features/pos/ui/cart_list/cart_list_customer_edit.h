@@ -3,9 +3,9 @@
 // The head of the cart panel: the name on the docket or a linked customer of the shop, the
 // customer's loyalty stamps and the rewards the sale can take.
 
-#include "core/async/task_scope.h"
-#include "core/di/provider_consumer.h"
-#include "core/di/provider_container.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "base/di/provider_container.h"
 #include "features/pos/model/cart.h"
 
 #include <QList>

@@ -4,9 +4,9 @@
 // table, and the note of the table's other open orders. Every change goes through the cart
 // service; the table data come from the tables' providers.
 
-#include "core/async/task_scope.h"
-#include "core/di/async_value.h"
-#include "core/di/provider_consumer.h"
+#include "base/async/task_scope.h"
+#include "base/di/async_value.h"
+#include "base/di/provider_consumer.h"
 #include "features/pos/model/cart.h"
 #include "features/tables/model/table_bill.h"
 

@@ -3,7 +3,7 @@
 // What the cart panel's footer states, as data: the total rows, each payment's row, and the
 // labels and states of the Pay and Send buttons.
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "features/online/model/pay_config.h"
 #include "features/pos/model/cart.h"
 #include "features/settings/model/site.h"

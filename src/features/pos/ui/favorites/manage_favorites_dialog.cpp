@@ -5,7 +5,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/site_categories.h"
 #include "common_widgets/snack_bar.h"
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
 #include "features/pos/data/favorite_products_repository.h"

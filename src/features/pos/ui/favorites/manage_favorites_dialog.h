@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/async/task_scope.h"
-#include "core/di/provider_consumer.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
 #include "features/pos/ui/favorites/favorites_look.h"
 
 #include <QDialog>

@@ -11,7 +11,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/scrolling_side_panel.h"
 #include "common_widgets/status_pill.h"
-#include "core/current_site.h"
+#include "core/session/current_site.h"
 #include "core/permissions/permission_providers.h"
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"

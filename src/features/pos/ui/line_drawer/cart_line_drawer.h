@@ -5,9 +5,9 @@
 // itself is the line editor's (`cartItemScreenControllerProvider`); the drawer shows it and turns
 // taps into the editor's operations.
 
-#include "core/async/task_scope.h"
-#include "core/di/async_value.h"
-#include "core/di/provider_consumer.h"
+#include "base/async/task_scope.h"
+#include "base/di/async_value.h"
+#include "base/di/provider_consumer.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/services/cart_item_screen_controller.h"
 #include "features/pos/ui/products_filter_bar.h"

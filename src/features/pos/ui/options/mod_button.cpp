@@ -3,7 +3,7 @@
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "core/theme/text_role.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // choices, or an amount field. It only reports changes; the line or product is its caller's.
 
 #include "common_widgets/mod_button.h"
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "utils/debouncer.h"
 
 #include <QWidget>

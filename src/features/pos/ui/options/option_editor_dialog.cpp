@@ -5,7 +5,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
-#include "core/async/start_detached.h"
+#include "base/async/start_detached.h"
 #include "core/theme/text_role.h"
 #include "utils/id_gen.h"
 

@@ -5,7 +5,7 @@
 // It builds the option and hands it back; it stores nothing.
 
 #include "common_widgets/edit_option_dialog.h"
-#include "core/clock.h"
+#include "base/clock.h"
 
 #include <QCoro/QCoroTask>
 

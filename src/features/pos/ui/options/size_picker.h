@@ -3,7 +3,7 @@
 // A product's size chosen one dimension at a time: one option button per dimension, each
 // offering only the values that still lead to a size on sale.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/products/model/product.h"
 

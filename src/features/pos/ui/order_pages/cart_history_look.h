@@ -2,7 +2,7 @@
 
 // What the order history shows of each audit event, without widgets.
 
-#include "core/audit_event.h"
+#include "core/audit/audit_event.h"
 
 #include <QList>
 #include <QString>

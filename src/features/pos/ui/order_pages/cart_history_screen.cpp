@@ -3,7 +3,7 @@
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/scrolling_side_panel.h"
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/order_pages/cart_history_look.h"

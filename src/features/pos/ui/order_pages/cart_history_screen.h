@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/provider_consumer.h"
+#include "base/di/provider_consumer.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/master_detail_page.h"
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"

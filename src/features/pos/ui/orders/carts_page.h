@@ -6,8 +6,8 @@
 #include "features/pos/model/orders_filter.h"
 #include "features/pos/ui/side_panel_route.h"
 
-#include "core/async/task_scope.h"
-#include "core/di/provider_container.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_container.h"
 
 #include <QWidget>
 

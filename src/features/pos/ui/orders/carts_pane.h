@@ -4,8 +4,8 @@
 // the rows. The list stays on screen through reloads and failed refreshes, with a strip saying
 // why it may be old.
 
-#include "core/async/task_scope.h"
-#include "core/di/provider_consumer.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
 #include "features/pos/model/orders_filter.h"
 #include "features/pos/services/carts_list_providers.h"
 

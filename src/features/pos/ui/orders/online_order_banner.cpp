@@ -2,7 +2,7 @@
 
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
-#include "core/current_site.h"
+#include "core/session/current_site.h"
 #include "core/theme/oklch.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/pending_online_orders_provider.h"

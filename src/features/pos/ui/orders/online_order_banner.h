@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/snack_bar.h"
-#include "core/clock_provider.h"
+#include "base/clock_provider.h"
 #include "core/theme/text_role.h"
 #include "features/pos/model/orders_filter.h"
 #include "features/pos/services/cart_service.h"

@@ -3,9 +3,9 @@
 // The decisions on a web order below the cart panel's lines: Accept or Reject while it waits,
 // then the step to ready or completed and the jump to the next waiting order.
 
-#include "core/async/task_scope.h"
-#include "core/clock.h"
-#include "core/di/provider_consumer.h"
+#include "base/async/task_scope.h"
+#include "base/clock.h"
+#include "base/di/provider_consumer.h"
 #include "features/pos/model/cart.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common_widgets/app_bar_frame.h"
-#include "core/async/task_scope.h"
-#include "core/di/provider_consumer.h"
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,7 +3,7 @@
 // Which register this device sells as: the choice from the till's app bar, and the
 // confirmation that moves the device. Only this device changes; the site record is not written.
 
-#include "core/di/provider_container.h"
+#include "base/di/provider_container.h"
 #include "features/print/model/printer_device.h"
 #include "features/settings/model/site.h"
 

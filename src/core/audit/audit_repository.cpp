@@ -1,0 +1,196 @@
+#include "core/audit/audit_repository.h"
+
+#include "core/session/app_config.h"
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "exceptions/format_exception.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace brelvo {
+
+namespace {
+
+QJsonObject attributeS(const QString& text)
+{
+    return QJsonObject{{"S", text}};
+}
+
+// The value's own printed form: 5, 5.5, true, null, [a, b], {k: v}.
+QString printedValue(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array: {
+        QStringList parts;
+        for (const QJsonValue& element : value.toArray())
+            parts.append(printedValue(element));
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case QJsonValue::Object: {
+        QStringList parts;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            parts.append(it.key() + QStringLiteral(": ") + printedValue(it.value()));
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("null");
+}
+
+QString stringAttribute(const QJsonObject& item, const QString& key)
+{
+    return item.value(key).toObject().value(QStringLiteral("S")).toString();
+}
+
+std::optional<QString> optionalStringAttribute(const QJsonObject& item, const QString& key)
+{
+    const QJsonValue text = item.value(key).toObject().value(QStringLiteral("S"));
+    return text.isString() ? std::optional(text.toString()) : std::nullopt;
+}
+
+}  // namespace
+
+QString auditMetadataText(const QJsonObject& metadata)
+{
+    QStringList entries;
+    for (auto it = metadata.begin(); it != metadata.end(); ++it)
+        entries.append(QLatin1Char('"') + it.key() + QStringLiteral("\":\"") + printedValue(it.value())
+                       + QLatin1Char('"'));
+    return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QHash<QString, QString> readAuditMetadataText(const QString& text)
+{
+    QHash<QString, QString> read;
+    if (text.isEmpty() || text == QStringLiteral("{}"))
+        return read;
+    const QString inner = text.mid(1, text.size() - 2);
+    for (const QString& piece : inner.split(QLatin1Char(','))) {
+        QStringList parts = piece.split(QLatin1Char(':'));
+        if (parts.size() != 2)
+            continue;
+        for (QString& part : parts)
+            part = part.remove(QLatin1Char('"')).trimmed();
+        read.insert(parts[0], parts[1]);
+    }
+    return read;
+}
+
+QString auditUtcText(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+AuditRepository::AuditRepository(DynamoService table, const Clock& clock) : m_table(std::move(table)), m_clock(clock) {}
+
+QJsonObject AuditRepository::toItem(const AuditEvent& event)
+{
+    const std::optional<qint64> instant = auditInstantMillis(event.timestamp);
+    if (!instant)
+        throw FormatException(QStringLiteral("Audit event time stamp is not a time with offset: ") + event.timestamp);
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(*instant, QTimeZone::utc());
+    const QString code = auditActionCode(event.action);
+    QJsonObject item{{"pk", attributeS(QStringLiteral("SITE#") + event.siteId)},
+                     {"sk", attributeS(auditUtcText(at) + QLatin1Char('#') + code + QLatin1Char('#') + event.id)},
+                     {"id", attributeS(event.id)},
+                     {"timestamp", attributeS(event.timestamp)},
+                     {"siteId", attributeS(event.siteId)},
+                     {"deviceId", attributeS(event.deviceId)},
+                     {"accountId", attributeS(event.accountId)},
+                     {"userId", attributeS(event.userId)},
+                     {"actorName", attributeS(event.actorName)},
+                     {"actorId", attributeS(event.actorId)},
+                     {"action", attributeS(code)},
+                     {"metadata", attributeS(auditMetadataText(event.metadata))},
+                     {"ttl", QJsonObject{{"N", QString::number(*instant / 1000 + kKeptSeconds)}}}};
+    if (event.staffId)
+        item.insert("staffId", attributeS(*event.staffId));
+    if (event.entityType)
+        item.insert("entityType", attributeS(*event.entityType));
+    if (event.entityId)
+        item.insert("entityId", attributeS(*event.entityId));
+    return item;
+}
+
+QList<AuditEvent> AuditRepository::parseEvents(const QList<QJsonObject>& items)
+{
+    QList<AuditEvent> events;
+    events.reserve(items.size());
+    for (const QJsonObject& item : items) {
+        AuditEvent event;
+        event.id = stringAttribute(item, QStringLiteral("id"));
+        event.timestamp = stringAttribute(item, QStringLiteral("timestamp"));
+        event.siteId = stringAttribute(item, QStringLiteral("siteId"));
+        event.deviceId = stringAttribute(item, QStringLiteral("deviceId"));
+        event.accountId = stringAttribute(item, QStringLiteral("accountId"));
+        event.userId = stringAttribute(item, QStringLiteral("userId"));
+        event.actorName = stringAttribute(item, QStringLiteral("actorName"));
+        event.actorId = stringAttribute(item, QStringLiteral("actorId"));
+        event.staffId = optionalStringAttribute(item, QStringLiteral("staffId"));
+        event.entityType = optionalStringAttribute(item, QStringLiteral("entityType"));
+        event.entityId = optionalStringAttribute(item, QStringLiteral("entityId"));
+        event.action = auditActionFromCode(stringAttribute(item, QStringLiteral("action")));
+        const QHash<QString, QString> metadata = readAuditMetadataText(
+            optionalStringAttribute(item, QStringLiteral("metadata")).value_or(QStringLiteral("{}")));
+        for (auto it = metadata.begin(); it != metadata.end(); ++it)
+            event.metadata.insert(it.key(), it.value());
+        events.append(std::move(event));
+    }
+    return events;
+}
+
+QCoro::Task<void> AuditRepository::saveEvent(AuditEvent event, CancellationToken cancel)
+{
+    const QJsonObject item = toItem(event);
+    DynamoService table = m_table.cancellable(cancel);
+    co_await table.upsertItem(item);
+}
+
+QCoro::Task<QList<AuditEvent>> AuditRepository::getEventsBySite(QString siteId, QDateTime startDate, QDateTime endDate)
+{
+    // Every page, not only the first: a busy period past 1 MB of items would lose its oldest events.
+    FetchListOptions options;
+    options.between = qMakePair(auditUtcText(startDate), auditUtcText(endDate));
+    options.desc = true;
+    const QList<QJsonObject> items = co_await m_table.fetchList(QStringLiteral("SITE#") + siteId, QString(), options);
+    co_return parseEvents(items);
+}
+
+QCoro::Task<QList<AuditEvent>> AuditRepository::getEventsByEntity(QString entityId, QString siteId)
+{
+    const QDateTime now = m_clock.now();
+    const QList<AuditEvent> recent = co_await getEventsBySite(siteId, now.addSecs(-kKeptSeconds), now);
+    QList<AuditEvent> events;
+    for (const AuditEvent& event : recent) {
+        if (event.entityType == orderEntityType && event.entityId == entityId)
+            events.append(event);
+        if (events.size() == kEntityHistoryLimit)
+            break;
+    }
+    co_return events;
+}
+
+const Provider<AuditRepository> auditRepositoryProvider{[](Ref& ref) {
+    AwsCredentialProvider* credentials = boundCredentialProvider(ref);
+    Clock& clock = ref.read(clockProvider);
+    DynamoService table(
+        appDynamoClient(credentials, ref.read(connectivityReporterProvider)),
+        [config = AppConfig(credentials)] { return config.auditTable(); }, clock, credentials);
+    return std::make_unique<AuditRepository>(std::move(table), clock);
+}};
+
+}  // namespace brelvo

@@ -1,0 +1,57 @@
+#pragma once
+
+// The audit table: one item per event under "SITE#" + site id, sorted by the event's UTC time,
+// kept 90 days by the table's time-to-live. Its own table (the "auditTable" setting), beside the
+// data table, reached with the signed-in user's credentials.
+
+#include "core/audit/audit_event.h"
+#include "base/clock.h"
+#include "base/di/provider.h"
+#include "utils/dynamo_service.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+
+#include <QCoro/QCoroTask>
+
+namespace brelvo {
+
+class AuditRepository {
+public:
+    static constexpr qint64 kKeptSeconds = 7776000;  // 90 days
+    static constexpr int kEntityHistoryLimit = 100;
+    // The one entity type an order's history reads.
+    static inline const QString orderEntityType = QStringLiteral("ORDER");
+
+    AuditRepository(DynamoService table, const Clock& clock);
+
+    // Puts the item unconditionally: the same event sent again replaces it with the same content.
+    // A failure, a malformed time stamp included, is the caller's.
+    QCoro::Task<void> saveEvent(AuditEvent event, CancellationToken cancel = {});
+    // The site's events whose sort-key time lies between the two times, newest first.
+    QCoro::Task<QList<AuditEvent>> getEventsBySite(QString siteId, QDateTime startDate, QDateTime endDate);
+    // The newest 100 events of one order ("ORDER") from the last 90 days, newest first.
+    QCoro::Task<QList<AuditEvent>> getEventsByEntity(QString entityId, QString siteId);
+
+    // The item in the table's attribute form. Throws FormatException for a stamp without offset.
+    static QJsonObject toItem(const AuditEvent& event);
+    static QList<AuditEvent> parseEvents(const QList<QJsonObject>& items);
+
+private:
+    DynamoService m_table;
+    const Clock& m_clock;
+};
+
+// The one-line text the table keeps for metadata: {"key":"value",...}, nothing escaped, so
+// commas and colons inside keys or values do not read back; the reader is as lenient as
+// the items already stored need.
+QString auditMetadataText(const QJsonObject& metadata);
+QHash<QString, QString> readAuditMetadataText(const QString& text);
+// A UTC time as the sort key writes it: 2026-02-28T20:30:00.000Z.
+QString auditUtcText(const QDateTime& time);
+
+// The application's one repository, on the bound session's region, credentials and "auditTable".
+extern const Provider<AuditRepository> auditRepositoryProvider;
+
+}  // namespace brelvo

@@ -1,0 +1,24 @@
+#include "http_client_provider.h"
+
+#include "core/session/current_session.h"
+
+#include <QDebug>
+
+namespace brelvo {
+
+std::unique_ptr<HttpClient> buildServiceHttpClient(Ref& ref, const QString& baseAddress)
+{
+    // A client belongs to one site: choosing another closes it, and the next read builds anew.
+    ref.watch(currentSiteIdProvider);
+    auto client = std::make_unique<HttpClient>();
+    qDebug().noquote() << "HTTP CLIENT created";
+    qDebug().noquote() << "HTTP Provider added for " + baseAddress;
+    ref.onDispose([raw = client.get(), baseAddress] {
+        qDebug().noquote() << "HTTP CLIENT dispose";
+        raw->dispose();
+        qDebug().noquote() << "HTTP Provider disposed for " + baseAddress;
+    });
+    return client;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,296 @@
+#include "aws_credential_provider.h"
+
+#include "base/async/start_detached.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+
+namespace brelvo {
+
+namespace {
+
+bool hasDataTable(const AuthApiSession& session)
+{
+    return session.settings && session.settings->value(QStringLiteral("dataTable")).isString()
+        && !session.settings->value(QStringLiteral("dataTable")).toString().isEmpty();
+}
+
+std::optional<AuthApiSession> decodeSession(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    try {
+        return AuthApiSession::fromJson(document.object());
+    } catch (const AuthApiFormatException&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QCoro::Task<AwsCredentials> awsClientCredentialsProvider(AwsCredentialProvider* provider)
+{
+    if (!provider)
+        throw NoCredentialProviderError();
+    co_return co_await provider->retrieve();
+}
+
+AwsCredentialProvider::AwsCredentialProvider(AuthApiClient& client, SecureSessionStorage& storage, Clock& clock,
+                                             std::chrono::seconds headroom, QObject* parent)
+    : QObject(parent), m_client(client), m_storage(storage), m_clock(clock), m_headroom(headroom)
+{
+}
+
+AwsCredentialProvider::~AwsCredentialProvider() = default;
+
+bool AwsCredentialProvider::looksLikeExpiredCredential(const QString& errorText)
+{
+    for (const char* marker : {"ExpiredToken", "InvalidClientTokenId", "UnrecognizedClientException",
+                               "security token included in the request is expired",
+                               "security token included in the request is invalid"})
+        if (errorText.contains(QLatin1String(marker), Qt::CaseSensitive))
+            return true;
+    return false;
+}
+
+bool AwsCredentialProvider::hasHeadroom(const AwsVendedCredentials& credentials) const
+{
+    const qint64 left = credentials.expiresAt.toMSecsSinceEpoch() - m_clock.nowMicros() / 1000;
+    return left > std::chrono::duration_cast<std::chrono::milliseconds>(m_headroom).count();
+}
+
+bool AwsCredentialProvider::isExpired(const AwsVendedCredentials& credentials) const
+{
+    return credentials.expiresAt.toMSecsSinceEpoch() <= m_clock.nowMicros() / 1000;
+}
+
+// Every `co_return` of the held session copies it first: QCoro moves from any non-const lvalue
+// handed to `co_return`, which would empty the held session.
+AuthApiSession AwsCredentialProvider::heldOrSignedOut() const
+{
+    if (!m_session)
+        throw InvalidCredentialsException(QStringLiteral("AwsCredentialProvider: not signed in"));
+    return *m_session;
+}
+
+void AwsCredentialProvider::holdSession(std::optional<AuthApiSession> session)
+{
+    m_session = std::move(session);
+    ++m_generation;
+}
+
+QCoro::Task<void> AwsCredentialProvider::persist(const AuthApiSession& session)
+{
+    // Store jobs run in the order they are started, so a later delete always wins.
+    co_await m_storage.write(QString::fromUtf8(session.toJson()));
+}
+
+QCoro::Task<void> AwsCredentialProvider::forget()
+{
+    co_await m_storage.remove();
+}
+
+QCoro::Task<std::optional<AuthApiSession>> AwsCredentialProvider::readSaved()
+{
+    std::optional<QString> text;
+    try {
+        text = co_await m_storage.read();
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+    co_return text ? decodeSession(*text) : std::nullopt;
+}
+
+QCoro::Task<void> AwsCredentialProvider::restore()
+{
+    std::optional<QString> text;
+    try {
+        text = co_await m_storage.read();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "AwsCredentialProvider: secure storage read failed:" << error.what();
+        co_return;
+    }
+    if (!text)
+        co_return;
+    std::optional<AuthApiSession> session = decodeSession(*text);
+    if (!session) {
+        co_await forget();
+        co_return;
+    }
+    const bool missingSettings = !hasDataTable(*session);
+    holdSession(std::move(session));
+    if (missingSettings)
+        fillMissingSettings();
+}
+
+QCoro::Task<AwsCredentials> AwsCredentialProvider::retrieve()
+{
+    if (m_session && hasHeadroom(m_session->credentials))
+        co_return m_session->credentials.toAwsCredentials();
+    if (!m_session)
+        throw InvalidCredentialsException(QStringLiteral("AwsCredentialProvider: not signed in"));
+    const AuthApiSession session = co_await refreshSingleFlight(false, std::nullopt);
+    if (isExpired(session.credentials))
+        throw SignInServiceUnreachableException();
+    co_return session.credentials.toAwsCredentials();
+}
+
+QCoro::Task<void> AwsCredentialProvider::seed(AuthApiSession session)
+{
+    holdSession(session);
+    co_await persist(session);
+}
+
+QCoro::Task<void> AwsCredentialProvider::clear()
+{
+    holdSession(std::nullopt);
+    co_await forget();
+}
+
+QCoro::Task<void> AwsCredentialProvider::logout()
+{
+    const std::optional<AuthApiSession> held = m_session;
+    // The service is told even when the store could not be emptied: the session ends there too.
+    std::exception_ptr clearing;
+    try {
+        co_await clear();
+    } catch (...) {
+        clearing = std::current_exception();
+    }
+    if (held)
+        startDetached(m_client.logout(held->refreshToken));
+    if (clearing)
+        std::rethrow_exception(clearing);
+}
+
+QCoro::Task<void> AwsCredentialProvider::forceRefresh()
+{
+    if (m_session)
+        co_await refreshSingleFlight(true, std::nullopt);
+}
+
+QCoro::Task<void> AwsCredentialProvider::refreshIfStale()
+{
+    if (!m_session || hasHeadroom(m_session->credentials))
+        co_return;
+    try {
+        co_await refreshSingleFlight(false, std::nullopt);
+    } catch (const SessionInvalidException&) {
+        // already announced on the session-invalid channel
+    }
+}
+
+QCoro::Task<void> AwsCredentialProvider::rescopeToSite(QString siteId)
+{
+    // A running renewal would be shared without the site; let it end first.
+    if (const auto running = m_inFlight) {
+        try {
+            co_await *running;
+        } catch (...) {
+        }
+    }
+    if (!m_session || m_session->credentials.scopedToSiteId == siteId)
+        co_return;
+    try {
+        co_await refreshSingleFlight(true, siteId);
+    } catch (const SessionInvalidException&) {
+    } catch (const InvalidCredentialsException&) {
+    }
+}
+
+void AwsCredentialProvider::fillMissingSettings()
+{
+    if (!m_session)
+        return;
+    const QDateTime now = m_clock.nowUtc();
+    if (m_lastSettingsRequest && m_lastSettingsRequest->secsTo(now) < settingsRequestPause.count())
+        return;
+    m_lastSettingsRequest = now;
+    startDetached(refreshSingleFlight(false, std::nullopt));
+}
+
+QCoro::Task<AuthApiSession> AwsCredentialProvider::refreshSingleFlight(bool force, std::optional<QString> siteId)
+{
+    if (const auto running = m_inFlight)
+        co_return co_await *running;
+    if (!force && m_lastFailedRefresh && m_session
+        && m_lastFailedRefresh->msecsTo(m_clock.nowUtc()) < std::chrono::milliseconds(failedRefreshPause).count())
+        co_return AuthApiSession(*m_session);
+
+    const auto flight = std::make_shared<SharedResult<AuthApiSession>>();
+    m_inFlight = flight;
+    std::optional<AuthApiSession> result;
+    std::exception_ptr error;
+    try {
+        result = co_await doRefresh(std::move(siteId));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (m_inFlight == flight)
+        m_inFlight.reset();
+    if (error) {
+        flight->setError(error);
+        std::rethrow_exception(error);
+    }
+    flight->setValue(*result);
+    co_return *result;
+}
+
+QCoro::Task<AuthApiSession> AwsCredentialProvider::doRefresh(std::optional<QString> siteId)
+{
+    if (!m_session)
+        throw InvalidCredentialsException(QStringLiteral("AwsCredentialProvider: refresh called with no session"));
+    const quint64 generation = m_generation;
+    const QString refusedToken = m_session->refreshToken;
+
+    std::optional<AuthApiOutcome<AuthApiLoginResult>> outcome;
+    try {
+        outcome.emplace(co_await m_client.refresh(refusedToken, siteId));
+    } catch (const std::exception& error) {
+        if (generation != m_generation)
+            co_return heldOrSignedOut();
+        m_lastFailedRefresh = m_clock.nowUtc();
+        qDebug().noquote() << "AwsCredentialProvider: refresh failed, keeping the cached credential:" << error.what();
+        co_return AuthApiSession(*m_session);
+    }
+    // Signed out, signed in again or seeded while the answer was on its way: the answer belongs
+    // to a session that is no longer held and must neither come back nor overwrite the new one.
+    if (generation != m_generation)
+        co_return heldOrSignedOut();
+
+    if (outcome->isOk()) {
+        m_lastFailedRefresh.reset();
+        m_lastRefresh = m_clock.nowUtc();
+        const AuthApiSession renewed = outcome->value().session;
+        m_session = renewed;
+        co_await persist(renewed);
+        if (generation != m_generation)
+            co_return heldOrSignedOut();
+        qDebug().noquote() << "AwsCredentialProvider: refreshed, credential expires"
+                           << authjson::isoInstant(renewed.credentials.expiresAt);
+        co_return renewed;
+    }
+    if (outcome->isFailure()) {
+        m_lastFailedRefresh = m_clock.nowUtc();
+        co_return AuthApiSession(*m_session);
+    }
+
+    const std::optional<QString> reason = outcome->sessionInvalid().reason;
+    std::optional<AuthApiSession> stored = co_await readSaved();
+    if (generation != m_generation)
+        co_return heldOrSignedOut();
+    // The store was written meanwhile (a new sign-in, or another copy of the app): adopt it.
+    if (stored && stored->refreshToken != refusedToken) {
+        holdSession(stored);
+        if (hasHeadroom(stored->credentials))
+            co_return *stored;
+        co_return co_await doRefresh(std::move(siteId));
+    }
+    co_await clear();
+    emit onSessionInvalid(reason);
+    throw SessionInvalidException(reason);
+}
+
+}  // namespace brelvo

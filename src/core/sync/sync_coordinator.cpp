@@ -1,0 +1,475 @@
+#include "sync_coordinator.h"
+
+#include "base/clock_provider.h"
+#include "core/connectivity/connectivity_notifier.h"
+#include "core/connectivity/offline_error.h"
+#include "core/sync/sync_session.h"
+#include "utils/console.h"
+#include "utils/error_handlers.h"
+#include "utils/error_logger.h"
+#include "utils/http_client.h"
+#include "utils/logging_providers.h"
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+const QString kCreate = QStringLiteral("create");
+const QString kUpdate = QStringLiteral("update");
+const QString kDelete = QStringLiteral("delete");
+
+}  // namespace
+
+SyncCoordinator::SyncCoordinator(ProviderContainer& container, std::shared_ptr<LocalEventLog> log)
+    : m_container(container),
+      m_log(std::move(log)),
+      m_ids(m_container.read(clockProvider)),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "SyncCoordinator"); })
+{
+    m_log->setLogger(&m_container.read(debugLoggerProvider));
+}
+
+SyncCoordinator::~SyncCoordinator()
+{
+    dispose();
+    m_log->setLogger(nullptr);
+}
+
+Clock& SyncCoordinator::clock() const
+{
+    return m_container.read(clockProvider);
+}
+
+void SyncCoordinator::log(const QString& tag, const QString& message, std::optional<QJsonObject> data)
+{
+    m_container.read(debugLoggerProvider).log(tag, message, std::move(data));
+}
+
+std::optional<QString> SyncCoordinator::currentSiteId() const
+{
+    return m_container.read(currentSiteIdProvider);
+}
+
+std::optional<QString> SyncCoordinator::currentAccountId() const
+{
+    return readSyncSession(m_container).accountId;
+}
+
+void SyncCoordinator::reportConnectivity(bool reached)
+{
+    try {
+        auto& connectivity = m_container.read(connectivityServiceProvider.notifier());
+        if (reached)
+            connectivity.reportSuccess();
+        else
+            connectivity.reportFailure();
+    } catch (...) {
+        // Telling the connectivity state never fails a send.
+    }
+}
+
+std::chrono::seconds SyncCoordinator::gapAfter(int countedTries)
+{
+    if (countedTries <= 0)
+        return std::chrono::seconds(0);
+    const int exponent = std::min(countedTries - 1, 16);
+    const qint64 gap = 5LL << exponent;
+    return std::chrono::seconds(std::min<qint64>(gap, 60));
+}
+
+bool SyncCoordinator::hasGivenUp(const SyncEvent& event) const
+{
+    return event.retryCount >= triesBeforeGivingUp && !m_neverGiveUp.contains(event.entityType);
+}
+
+void SyncCoordinator::registerRepository(const QString& entityType, std::shared_ptr<SyncRepository> repository,
+                                         bool neverGiveUp)
+{
+    m_repositories[entityType] = std::move(repository);
+    if (neverGiveUp)
+        m_neverGiveUp.insert(entityType);
+}
+
+AfterCommit SyncCoordinator::applyLocally(const SyncEvent& event)
+{
+    const auto found = m_repositories.find(event.entityType);
+    if (found == m_repositories.end())
+        throw SyncException(QStringLiteral("No repository registered for entity type: ") + event.entityType);
+    SyncRepository& repository = *found->second;
+    if (event.operation == kCreate)
+        return repository.applyCreate(event.data);
+    if (event.operation == kUpdate)
+        return repository.applyUpdate(event.data);
+    if (event.operation == kDelete)
+        return repository.applyDelete(event.data);
+    throw SyncException(QStringLiteral("Unknown operation: ") + event.operation);
+}
+
+QCoro::Task<void> SyncCoordinator::recordChange(QJsonObject data, QString entityType, QString operation,
+                                                std::optional<QString> recordId)
+{
+    const std::optional<QString> siteId = currentSiteId();
+    if (!siteId)
+        throw SyncException(QStringLiteral("Cannot record change: No active site"));
+    const SyncSession session = readSyncSession(m_container);
+    if (!session.userId)
+        throw SyncException(QStringLiteral("Cannot record change: No authenticated user"));
+
+    SyncEvent event;
+    event.id = m_ids.next();
+    event.siteId = *siteId;
+    event.userId = *session.userId;
+    event.accountId = session.accountId;
+    event.siteName = session.siteName;
+    if (recordId)
+        event.recordId = recordId;
+    else if (data.value("id").isString())
+        event.recordId = data.value("id").toString();
+    event.entityType = std::move(entityType);
+    event.operation = std::move(operation);
+    event.data = std::move(data);
+    event.timestamp = clock().now();
+
+    // The local write and the append commit together; what lives outside the file follows the
+    // commit, so a failure leaves neither the change nor a trace of it.
+    AfterCommit afterCommit;
+    m_log->addWith(event, [&] { afterCommit = applyLocally(event); });
+    if (afterCommit)
+        afterCommit();
+    kick();
+    co_return;
+}
+
+void SyncCoordinator::kick()
+{
+    if (!m_disposed)
+        m_tasks.start(drain());
+}
+
+void SyncCoordinator::wake()
+{
+    m_quietUntil.reset();
+    kick();
+}
+
+QCoro::Task<void> SyncCoordinator::drain(bool force)
+{
+    if (force && !m_forcedSince)
+        m_forcedSince = clock().now();
+    std::shared_ptr<SharedResult<bool>> done = m_running;
+    if (!done) {
+        done = std::make_shared<SharedResult<bool>>();
+        m_running = done;
+        m_tasks.start(runLoop(done));
+    } else {
+        m_again = true;
+    }
+    co_await *done;
+}
+
+QCoro::Task<void> SyncCoordinator::runLoop(std::shared_ptr<SharedResult<bool>> done)
+{
+    const CancellationToken alive = m_tasks.token();
+    std::exception_ptr logFailure;
+    for (;;) {
+        m_again = false;
+        const std::optional<QDateTime> forcedSince = std::exchange(m_forcedSince, std::nullopt);
+        std::exception_ptr passFailure;
+        try {
+            co_await runPass(forcedSince);
+        } catch (...) {
+            passFailure = std::current_exception();
+        }
+        if (alive.isCancelled()) {
+            done->setValue(false);
+            co_return;
+        }
+        if (passFailure) {
+            if (!m_disposed) {
+                try {
+                    log(QStringLiteral("SyncEvent"), QStringLiteral("Send pass failed"),
+                        QJsonObject{{"error", ErrorLogger::errorText(passFailure)}});
+                } catch (...) {
+                    logFailure = std::current_exception();
+                }
+            }
+            break;
+        }
+        if (!m_again || m_disposed)
+            break;
+    }
+    if (m_running == done)
+        m_running.reset();
+    try {
+        scheduleWake();
+    } catch (...) {
+        // A wake that cannot be planned is planned again at the end of the next drain.
+    }
+    if (logFailure)
+        done->setError(logFailure);
+    else
+        done->setValue(true);
+}
+
+QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
+{
+    const CancellationToken alive = m_tasks.token();
+    const QDateTime now = clock().now();
+    if (!forcedSince && m_quietUntil && *m_quietUntil > now)
+        co_return;
+    const std::optional<QString> siteId = currentSiteId();
+    if (!siteId)
+        co_return;
+    const std::optional<QString> accountId = currentAccountId();
+
+    QSet<QString> heldBack;
+    const QList<SyncEvent> pending = m_log->getPending();
+    for (const SyncEvent& event : pending) {
+        if (alive.isCancelled() || m_disposed)
+            co_return;
+        const std::optional<QString> key = event.recordKey();
+        if (key && heldBack.contains(*key))
+            continue;
+        const bool forced = forcedSince && (!event.lastTriedAt || *event.lastTriedAt < *forcedSince);
+        const QDateTime at = clock().now();
+        const bool waiting = !forced && event.retryCount >= 1
+                             && (hasGivenUp(event)
+                                 || (event.lastTriedAt && at < event.lastTriedAt->addSecs(gapAfter(event.retryCount).count())));
+        if (event.siteId != *siteId || waiting) {
+            if (key)
+                heldBack.insert(*key);
+            continue;
+        }
+        SyncEvent sending = event;
+        if (!sending.accountId && accountId)
+            sending.accountId = accountId;
+        const Outcome outcome = co_await send(std::move(sending));
+        if (alive.isCancelled())
+            co_return;
+        if (outcome == Outcome::sent)
+            continue;
+        if (key)
+            heldBack.insert(*key);
+        if (outcome == Outcome::noConnection)
+            co_return;
+    }
+}
+
+QCoro::Task<void> SyncCoordinator::runSend(std::shared_ptr<SyncRepository> repository, SyncEvent event,
+                                           CancellationToken cancel, std::shared_ptr<SharedResult<bool>> answer)
+{
+    try {
+        co_await repository->syncToRemote(std::move(event), cancel);
+        answer->setValue(true);
+    } catch (...) {
+        answer->setError(std::current_exception());
+    }
+}
+
+QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
+{
+    const auto found = m_repositories.find(event.entityType);
+    if (found == m_repositories.end())
+        co_return Outcome::failed;
+    const CancellationToken alive = m_tasks.token();
+    const QDateTime startedAt = clock().now();
+
+    // The send races its deadline; at the deadline the token aborts what the repository has in
+    // flight, so a late answer cannot act after the pass has moved on.
+    CancellationSource cancel;
+    // The coordinator going (its container torn down) aborts the send too, so the repository's
+    // work unwinds at once instead of resuming later into what is gone.
+    const CancellationRegistration whenGone = alive.onCancel([cancel]() mutable { cancel.cancel(); });
+    auto answer = std::make_shared<SharedResult<bool>>();
+    auto timedOut = std::make_shared<bool>(false);
+    TimerHandle deadline = clock().singleShot(sendTimeout, [answer, timedOut] {
+        if (answer->isDone())
+            return;
+        *timedOut = true;
+        answer->setError(std::make_exception_ptr(TimeoutException(
+            "TimeoutException: the change was not answered within 15 seconds")));
+    });
+    m_tasks.start(runSend(found->second, event, cancel.token(), answer));
+    std::exception_ptr failure;
+    try {
+        co_await *answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    deadline.cancel();
+    cancel.cancel();
+    if (alive.isCancelled())
+        co_return Outcome::noConnection;
+
+    if (!failure) {
+        m_log->remove(event);
+        if (!m_disposed) {
+            m_offlineStreak = 0;
+            m_quietUntil.reset();
+            reportConnectivity(true);
+            if (event.retryCount > 0)
+                log(QStringLiteral("SyncRetry"), QStringLiteral("Event synced after retry"),
+                    QJsonObject{{"entityType", event.entityType}, {"retries", event.retryCount}});
+        }
+        co_return Outcome::sent;
+    }
+    if (m_disposed)
+        co_return Outcome::noConnection;
+
+    const QString errorText = ErrorLogger::errorText(failure);
+    const bool offline = *timedOut || isOfflineError(failure);
+    m_log->markTried(event, errorText, startedAt, !offline);
+    if (offline) {
+        ++m_offlineStreak;
+        m_quietUntil = clock().now().addSecs(gapAfter(m_offlineStreak).count());
+        reportConnectivity(false);
+        co_return Outcome::noConnection;
+    }
+
+    // The service answered, so the network works: the failure is the change's own.
+    reportConnectivity(true);
+    const int failures = event.retryCount + 1;
+    log(QStringLiteral("SyncEvent"), QStringLiteral("Send failed"),
+        QJsonObject{{"entityType", event.entityType}, {"operation", event.operation}, {"failures", failures},
+                    {"error", errorText}});
+    if (failures == triesBeforeGivingUp) {
+        const QString message = QStringLiteral("A change could not be saved after %1 tries: %2 %3")
+                                    .arg(triesBeforeGivingUp)
+                                    .arg(event.entityType, event.operation);
+        try {
+            emit m_notices.changeGaveUp(event, message, QJsonObject{{"eventId", event.id}, {"entityType", event.entityType}});
+        } catch (const std::exception& notifyFailure) {
+            printToConsole(QStringLiteral("SyncCoordinator: notification skipped: ") + QString::fromUtf8(notifyFailure.what()));
+        } catch (...) {
+            printToConsole(QStringLiteral("SyncCoordinator: notification skipped: unknown failure"));
+        }
+    }
+    co_return Outcome::failed;
+}
+
+void SyncCoordinator::scheduleWake()
+{
+    m_wakeTimer.cancel();
+    if (m_disposed)
+        return;
+    const std::optional<QString> siteId = currentSiteId();
+    if (!siteId)
+        return;
+    const QDateTime now = clock().now();
+    const bool quiet = m_quietUntil && *m_quietUntil > now;
+    if (quiet) {
+        // No try can be due before the quiet period ends, so the wake is its end, when anything
+        // of this site can still go. Offline, every change lands here: finding the first such
+        // change keeps its cost from growing with the queue.
+        bool any = false;
+        m_log->visitPending(*siteId, std::nullopt, [this, &any](SyncEvent&& event) {
+            any = !hasGivenUp(event);
+            return !any;
+        });
+        if (any)
+            m_wakeTimer = clock().singleShot(std::chrono::milliseconds(now.msecsTo(*m_quietUntil)), [this] { kick(); });
+        return;
+    }
+    std::optional<QDateTime> earliest;
+    for (const SyncEvent& event : m_log->getPending(*siteId)) {
+        if (hasGivenUp(event) || event.retryCount < 1 || !event.lastTriedAt)
+            continue;
+        const QDateTime due = event.lastTriedAt->addSecs(gapAfter(event.retryCount).count());
+        if (!earliest || due < *earliest)
+            earliest = due;
+    }
+    if (!earliest)
+        return;
+    const auto delay = std::chrono::milliseconds(now.msecsTo(std::max(*earliest, now)));
+    m_wakeTimer = clock().singleShot(delay, [this] { kick(); });
+}
+
+QCoro::Task<int> SyncCoordinator::forceRetryPending()
+{
+    co_await drain(true);
+    co_return m_log->getPendingCount();
+}
+
+QList<SyncEvent> SyncCoordinator::getPending()
+{
+    return m_log->getPending();
+}
+
+DocumentDatabase::Subscription SyncCoordinator::watchPendingCount(std::function<void(int)> onCount)
+{
+    return m_log->watchPendingCount(std::move(onCount));
+}
+
+PendingSync SyncCoordinator::pendingSnapshot(const QDateTime& now)
+{
+    return m_log->pendingSnapshot(now);
+}
+
+std::optional<SyncEvent> SyncCoordinator::firstPendingOf(const QString& siteId)
+{
+    return m_log->firstPendingOf(siteId);
+}
+
+QList<ShopBacklog> SyncCoordinator::otherShops(const std::optional<QString>& siteId) const
+{
+    return m_log->otherShops(siteId);
+}
+
+QList<SyncEvent> SyncCoordinator::givenUp()
+{
+    QList<SyncEvent> events = m_log->getPending();
+    events.removeIf([this](const SyncEvent& event) { return !hasGivenUp(event); });
+    return events;
+}
+
+QCoro::Task<void> SyncCoordinator::reapplyPending(QString entityType, QString siteId)
+{
+    for (const SyncEvent& event : m_log->getPending(siteId, entityType)) {
+        AfterCommit afterCommit;
+        m_log->database().transaction([&] { afterCommit = applyLocally(event); });
+        if (afterCommit)
+            afterCommit();
+    }
+    co_return;
+}
+
+void SyncCoordinator::dropPending(const QString& entityType, const QString& recordId)
+{
+    for (const SyncEvent& event : m_log->getPending(std::nullopt, entityType))
+        if (event.recordId == recordId)
+            m_log->remove(event);
+}
+
+void SyncCoordinator::adoptQueued(QJsonObject data, QString operation, std::optional<QString> recordId,
+                                  QString siteId, std::optional<QString> siteName, QDateTime timestamp)
+{
+    SyncEvent event;
+    event.id = m_ids.next();
+    event.siteId = std::move(siteId);
+    event.siteName = std::move(siteName);
+    event.recordId = std::move(recordId);
+    event.entityType = QStringLiteral("cart");
+    event.operation = std::move(operation);
+    event.data = std::move(data);
+    event.timestamp = std::move(timestamp);
+    event.userId = readSyncSession(m_container).userId.value_or(QString());
+    m_log->add(event);
+}
+
+QCoro::Task<void> SyncCoordinator::reconcile()
+{
+    log(QStringLiteral("SyncReconcile"), QStringLiteral("Starting reconciliation"));
+    m_log->clearSynced();
+    co_await drain();
+    log(QStringLiteral("SyncReconcile"), QStringLiteral("Completed"), QJsonObject{{"remaining", m_log->getPendingCount()}});
+}
+
+void SyncCoordinator::dispose()
+{
+    m_disposed = true;
+    m_wakeTimer.cancel();
+}
+
+}  // namespace brelvo

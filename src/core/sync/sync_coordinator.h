@@ -1,0 +1,143 @@
+#pragma once
+
+// The offline change queue of the whole system: a feature's change is applied locally and
+// appended to the change log in one transaction, then sent to the cloud in log order, one at a
+// time, with back-off, quiet periods while offline and, after ten counted failures, giving up
+// until someone forces a retry.
+
+#include "base/async/shared_result.h"
+#include "base/async/task_scope.h"
+#include "base/clock.h"
+#include "core/session/current_session.h"
+#include "base/di/provider.h"
+#include "core/sync/local_event_log.h"
+#include "core/sync/sync_notices.h"
+#include "core/sync/sync_repository.h"
+#include "exceptions/app_exception.h"
+#include "utils/id_gen.h"
+
+#include <QSet>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+namespace brelvo {
+
+// A change that cannot be recorded; nothing of it was applied or logged.
+class SyncException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+class SyncCoordinator {
+public:
+    static constexpr std::chrono::seconds sendTimeout{15};
+    static constexpr int triesBeforeGivingUp = 10;
+
+    enum class Outcome { sent, failed, noConnection };
+
+    // Reads the current site, the session, the clock, the logger and the connectivity state
+    // from `container` each time it needs them.
+    SyncCoordinator(ProviderContainer& container, std::shared_ptr<LocalEventLog> log);
+    ~SyncCoordinator();
+    SyncCoordinator(const SyncCoordinator&) = delete;
+    SyncCoordinator& operator=(const SyncCoordinator&) = delete;
+
+    QCoro::Task<void> recordChange(QJsonObject data, QString entityType, QString operation,
+                                   std::optional<QString> recordId = std::nullopt);
+    void registerRepository(const QString& entityType, std::shared_ptr<SyncRepository> repository,
+                            bool neverGiveUp = false);
+
+    void kick();
+    QCoro::Task<void> drain(bool force = false);
+    // Ends any quiet period, then kicks.
+    void wake();
+    // Sends everything again, given-up changes included; the unsent count of all sites after.
+    QCoro::Task<int> forceRetryPending();
+
+    QList<SyncEvent> getPending();
+    [[nodiscard]] DocumentDatabase::Subscription watchPendingCount(std::function<void(int)> onCount);
+    // The counts the connectivity mark shows at `now`, without reading the log.
+    PendingSync pendingSnapshot(const QDateTime& now);
+    // What the connectivity details name: the site's first unsent change and the other shops' queues.
+    std::optional<SyncEvent> firstPendingOf(const QString& siteId);
+    QList<ShopBacklog> otherShops(const std::optional<QString>& siteId) const;
+    // Unsent changes that are no longer sent by themselves.
+    QList<SyncEvent> givenUp();
+
+    QCoro::Task<void> reapplyPending(QString entityType, QString siteId);
+    void dropPending(const QString& entityType, const QString& recordId);
+    void adoptQueued(QJsonObject data, QString operation, std::optional<QString> recordId, QString siteId,
+                     std::optional<QString> siteName, QDateTime timestamp);
+    QCoro::Task<void> reconcile();
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+    static std::chrono::seconds gapAfter(int countedTries);
+    bool hasGivenUp(const SyncEvent& event) const;
+
+    // Where a change that gave up is announced.
+    SyncNotices& notices() { return m_notices; }
+
+private:
+    Clock& clock() const;
+    void log(const QString& tag, const QString& message, std::optional<QJsonObject> data = std::nullopt);
+    std::optional<QString> currentSiteId() const;
+    std::optional<QString> currentAccountId() const;
+    void reportConnectivity(bool reached);
+    AfterCommit applyLocally(const SyncEvent& event);
+
+    QCoro::Task<void> runLoop(std::shared_ptr<SharedResult<bool>> done);
+    QCoro::Task<void> runPass(std::optional<QDateTime> forcedSince);
+    QCoro::Task<Outcome> send(SyncEvent event);
+    static QCoro::Task<void> runSend(std::shared_ptr<SyncRepository> repository, SyncEvent event,
+                                     CancellationToken cancel, std::shared_ptr<SharedResult<bool>> answer);
+    void scheduleWake();
+
+    ProviderContainer& m_container;
+    std::shared_ptr<LocalEventLog> m_log;
+    ChangeIdGenerator m_ids;
+    std::map<QString, std::shared_ptr<SyncRepository>> m_repositories;
+    QSet<QString> m_neverGiveUp;
+    std::shared_ptr<SharedResult<bool>> m_running;
+    bool m_again = false;
+    std::optional<QDateTime> m_forcedSince;
+    TimerHandle m_wakeTimer;
+    int m_offlineStreak = 0;
+    std::optional<QDateTime> m_quietUntil;
+    bool m_disposed = false;
+    SyncNotices m_notices;
+    // Last, so it goes first: coroutines that outlive the coordinator check its token before
+    // touching it.
+    TaskScope m_tasks;
+};
+
+// Registers the provider's current repository now and again whenever it yields a new one.
+template <typename P>
+ProviderSubscription registerListenedRepository(ProviderContainer& container, SyncCoordinator& coordinator,
+                                                const QString& entityType, const P& provider)
+{
+    // The container owns the repository; the coordinator only lends it until the next one.
+    const auto lend = [&coordinator, entityType](SyncRepository& repository) {
+        coordinator.registerRepository(entityType, std::shared_ptr<SyncRepository>(std::shared_ptr<void>(), &repository));
+    };
+    lend(container.read(provider));
+    return container.listen(provider, [lend](const typename P::Value& next) { lend(const_cast<typename P::Value&>(next)); });
+}
+
+inline const Provider<SyncCoordinator> syncCoordinatorProvider{[](Ref& ref) {
+    auto coordinator = std::make_shared<SyncCoordinator>(ref.container(),
+        std::shared_ptr<LocalEventLog>(std::shared_ptr<void>(), &ref.watch(localEventLogProvider)));
+    ref.listen(currentSiteIdProvider, [raw = coordinator.get()](const std::optional<QString>& before,
+                                                                const std::optional<QString>& now) {
+        if (now && now != before)
+            raw->kick();
+    });
+    ref.onDispose([raw = coordinator.get()] { raw->dispose(); });
+    return coordinator;
+}};
+
+}  // namespace brelvo
