@@ -122,7 +122,8 @@ double PdfWriter::textWidth(const QString& text, double size)
     return double(pdfPrintable(text).size()) * courierAdvance * size;
 }
 
-void PdfWriter::drawText(QPointF baseline, const QString& text, PdfFont font, double size, QColor colour)
+void PdfWriter::drawText(QPointF baseline, const QString& text, PdfFont font, double size, QColor colour,
+                         double stretch)
 {
     const QByteArray bytes = pdfPrintable(text);
     if (bytes.isEmpty())
@@ -130,8 +131,13 @@ void PdfWriter::drawText(QPointF baseline, const QString& text, PdfFont font, do
     const int index = font == PdfFont::courierBold ? 1 : 0;
     m_usesFont[index] = true;
     add([=](QByteArray& content, double pageHeight) {
-        content += "BT\n" + pdfColour(colour, "rg") + '/' + kPdfFontKeys[index] + ' ' + pdfNumber(size) + " Tf\n"
-                   + pdfPoint(baseline, pageHeight) + " Td\n" + pdfLiteral(bytes) + " Tj\nET\n";
+        content += "BT\n" + pdfColour(colour, "rg") + '/' + kPdfFontKeys[index] + ' ' + pdfNumber(size) + " Tf\n";
+        if (stretch != 1)
+            content += pdfNumber(100 * stretch) + " Tz\n";
+        content += pdfPoint(baseline, pageHeight) + " Td\n" + pdfLiteral(bytes) + " Tj\nET\n";
+        // The scale is graphics state, kept past ET: later text is drawn unstretched again.
+        if (stretch != 1)
+            content += "100 Tz\n";
     });
 }
 

@@ -48,9 +48,11 @@ public:
     QSizeF pageSize() const;
     int pageCount() const { return int(m_pages.size()); }
 
-    // Text on one line from `baseline`, in Windows-1252 (what the code page lacks shows as "?";
-    // control characters are left out).
-    void drawText(QPointF baseline, const QString& text, PdfFont font, double size, QColor colour = Qt::black);
+    // Text on one line from `baseline`, in Windows-1252 (what the code page lacks shows as its
+    // plain form or "?"; control characters are left out). `stretch` widens (above 1) or
+    // narrows each glyph across.
+    void drawText(QPointF baseline, const QString& text, PdfFont font, double size, QColor colour = Qt::black,
+                  double stretch = 1);
     // What `drawText` would cover across, in points.
     static double textWidth(const QString& text, double size);
 

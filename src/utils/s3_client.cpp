@@ -36,6 +36,9 @@ QUrl S3Client::endpointOverride() { return QUrl(qEnvironmentVariable("BRELVO_MOT
 
 QUrl S3Client::objectUrl(const QString& bucket, const QString& key) const
 {
+    // The address would lose the leading "/" and name another object.
+    if (key.startsWith(QLatin1Char('/')))
+        throw std::invalid_argument("An object key beginning with \"/\" cannot be sent as given");
     QStringList segments;
     for (const QString& segment : key.split(QLatin1Char('/'))) {
         if (segment == QLatin1String(".") || segment == QLatin1String(".."))

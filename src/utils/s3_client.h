@@ -42,8 +42,8 @@ public:
     S3Client(QString region, CredentialsSource credentials, QUrl endpoint = {}, std::shared_ptr<HttpClient> http = nullptr,
              Clock& clock = Clock::system(), std::chrono::milliseconds timeout = defaultTimeout);
 
-    // Throws std::invalid_argument for a key with a "." or ".." segment: the network layer
-    // would resolve it and touch another object than the one named. `metadata` goes as the
+    // Throws std::invalid_argument for a key with a "." or ".." segment or beginning with "/":
+    // the network layer would resolve or shorten it and touch another object than the one named. `metadata` goes as the
     // object's user metadata, in order; a value that is not plain ASCII is sent encoded-word
     // (RFC 2047), as object storage asks of header values.
     QCoro::Task<void> putObject(QString bucket, QString key, QByteArray body, QByteArray contentType,

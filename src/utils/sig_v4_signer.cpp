@@ -62,21 +62,18 @@ QByteArray doubleEncodedPath(const QByteArray& path)
     return uriEncode(result, true);
 }
 
-// S3 signs each segment of the path encoded exactly once, and nothing resolved: a "%2F" stays
-// inside its segment.
+// S3 signs the path as it decodes it, encoded exactly once, nothing resolved: it reads "%2F" as
+// "/", so "/a%2Fb" is signed as "/a/b" (and sent so).
 QByteArray singleEncodedPath(const QByteArray& path)
 {
-    QByteArrayList segments = path.split('/');
-    for (QByteArray& segment : segments)
-        segment = uriEncode(QByteArray::fromPercentEncoding(segment), false);
-    return segments.join('/');
+    return uriEncode(QByteArray::fromPercentEncoding(path), true);
 }
 
-// Rewritten by the network layer or by proxies on the way, so never signed.
+// Rewritten or added by the network layer, proxies or load balancers on the way, so never signed.
 bool isHopByHop(const QByteArray& lowerName)
 {
-    static const QByteArrayList names{"connection", "expect", "te", "upgrade", "transfer-encoding",
-                                      "proxy-authorization"};
+    static const QByteArrayList names{"connection", "expect",  "te", "upgrade", "transfer-encoding",
+                                      "proxy-authorization", "keep-alive", "x-amzn-trace-id"};
     return names.contains(lowerName);
 }
 

@@ -12,7 +12,7 @@
 namespace brelvo {
 
 // A request as the signature sees it: the path as it goes on the wire (percent-encoded as sent;
-// the signer encodes it once more, or for S3 re-encodes each segment once), the query decoded.
+// the signer encodes it once more, or for S3 decodes it and encodes it once), the query decoded.
 struct SigV4Request {
     QByteArray method;
     QString path = QStringLiteral("/");

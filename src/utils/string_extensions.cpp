@@ -1,5 +1,7 @@
 #include "string_extensions.h"
 
+#include <algorithm>
+
 namespace brelvo {
 
 QString capitalize(const QString& text)
@@ -15,6 +17,38 @@ bool isPrintableAscii(const QString& text)
         if (c.unicode() < 0x20 || c.unicode() > 0x7e)
             return false;
     return true;
+}
+
+QStringList mimeEncodedWords(const QString& text, int maxChars)
+{
+    const QString start = QStringLiteral("=?UTF-8?B?");
+    const QString end = QStringLiteral("?=");
+    // Base64 gives four characters for each three bytes.
+    const int maxBytes = std::max(1, (std::min(maxChars, 75) - int(start.size() + end.size())) / 4 * 3);
+    QStringList words;
+    QByteArray pending;
+    const QList<uint> characters = text.toUcs4();
+    for (const uint character : characters) {
+        const QByteArray bytes = QString::fromUcs4(reinterpret_cast<const char32_t*>(&character), 1).toUtf8();
+        if (!pending.isEmpty() && pending.size() + bytes.size() > maxBytes) {
+            words.append(start + QString::fromLatin1(pending.toBase64()) + end);
+            pending.clear();
+        }
+        pending += bytes;
+    }
+    if (!pending.isEmpty() || words.isEmpty())
+        words.append(start + QString::fromLatin1(pending.toBase64()) + end);
+    return words;
+}
+
+QString withoutControlCharacters(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            kept.append(c);
+    return kept;
 }
 
 QString mimeEncodedWord(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace brelvo {
 
@@ -11,5 +12,10 @@ QString capitalize(const QString& text);
 bool isPrintableAscii(const QString& text);
 // The text as one RFC 2047 encoded word ("=?UTF-8?B?...?="), for a header that takes only ASCII.
 QString mimeEncodedWord(const QString& text);
+// The text as RFC 2047 encoded words of at most `maxChars` characters each (75 at most), split
+// between characters, never inside one.
+QStringList mimeEncodedWords(const QString& text, int maxChars = 75);
+// The text without control characters (C0, DEL and C1).
+QString withoutControlCharacters(const QString& text);
 
 }  // namespace brelvo

@@ -26,6 +26,8 @@ QString stylesText(const PrintStyles& styles)
         parts.append(QStringLiteral("right"));
     if (styles.height != 1 || styles.width != 1)
         parts.append(QStringLiteral("%1x%2").arg(styles.height).arg(styles.width));
+    if (styles.font == PrintFont::b)
+        parts.append(QStringLiteral("fontB"));
     return parts.isEmpty() ? QString() : QStringLiteral(" {") + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 

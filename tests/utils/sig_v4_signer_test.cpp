@@ -2,6 +2,7 @@
 #include "sigv4_checker.h"
 
 #include "utils/http_client.h"
+#include "utils/s3_client.h"
 #include "utils/sig_v4_signer.h"
 
 #include <QCryptographicHash>
@@ -227,8 +228,9 @@ TEST(SigV4OnTheWire, ServicesRecomputingTheSignatureFromTheRequestAsReceivedAcce
         {"lambda", "POST", "/a b:c", true, {}, "{}", "/a%20b:c"},
         {"dynamodb", "POST", "/", true, {{"X-Amz-Target", "DynamoDB_20120810.GetItem"}}, R"({"TableName":"t"})", "/"},
         {"s3", "PUT", "/photos/site 1/a(1)!.jpg", false, {}, photo, "/photos/site%201/a%281%29%21.jpg"},
+        // Storage reads "%2F" as "/": signed and sent as it reads it.
         {"s3", "PUT", "/photos/SITE%3Aa1/b%2Fc~.jpg", true, {{"x-amz-content-sha256", "UNSIGNED-PAYLOAD"}}, photo,
-         "/photos/SITE%3Aa1/b%2Fc~.jpg"},
+         "/photos/SITE%3Aa1/b/c~.jpg"},
     };
     HttpClient http;
     for (const auto& row : cases) {
@@ -261,7 +263,7 @@ TEST(SigV4OnTheWire, HopByHopHeadersAndTheUserAgentAreSentButNotSigned)
     QNetworkRequest request(QUrl(QStringLiteral("https://lambda.example.com/stt")));
     request.setRawHeader("Content-Type", "audio/wav");
     for (const char* name : {"Connection", "Expect", "TE", "Upgrade", "Transfer-Encoding", "Proxy-Authorization",
-                             "User-Agent"})
+                             "User-Agent", "Keep-Alive", "X-Amzn-Trace-Id"})
         request.setRawHeader(name, "x");
     SigV4Signer(QStringLiteral("ap-southeast-2"), QStringLiteral("lambda"))
         .sign(request, "POST", "RIFF", {QStringLiteral("AKID"), QStringLiteral("secret"), {}, {}},
@@ -269,4 +271,23 @@ TEST(SigV4OnTheWire, HopByHopHeadersAndTheUserAgentAreSentButNotSigned)
     EXPECT_TRUE(request.rawHeader("Authorization").contains("SignedHeaders=content-type;host;x-amz-date,"))
         << request.rawHeader("Authorization").toStdString();
     EXPECT_EQ(request.rawHeader("Host"), "lambda.example.com");
+}
+
+TEST(SigV4ForStorage, AnEscapedSlashIsSignedAsTheServiceDecodesItAndALeadingSlashIsRefused)
+{
+    const SigV4Signer storage(QStringLiteral("ap-southeast-2"), QStringLiteral("s3"));
+    const AwsCredentials credentials{QStringLiteral("AKID"), QStringLiteral("secret"), {}, {}};
+    const QDateTime at = QDateTime::fromString(QStringLiteral("2026-01-01T00:00:00Z"), Qt::ISODate);
+    const auto signedFor = [&](const QString& path) {
+        SigV4Request request{.method = "GET", .path = path, .headers = {{"host", "b.s3.amazonaws.com"}}};
+        return storage.authorization(request, credentials, at);
+    };
+    EXPECT_EQ(signedFor(QStringLiteral("/a%2Fb")), signedFor(QStringLiteral("/a/b")));
+    EXPECT_NE(signedFor(QStringLiteral("/a%2Fb")), signedFor(QStringLiteral("/a%252Fb")));
+
+    S3Client client(QStringLiteral("ap-southeast-2"), [] () -> QCoro::Task<AwsCredentials> { co_return AwsCredentials{}; },
+                    QUrl(QStringLiteral("http://127.0.0.1:9")));
+    for (const QString& key : {QStringLiteral("/photos/a.jpg"), QStringLiteral("photos/../a.jpg")})
+        EXPECT_THROW(test::runTask(client.getObject(QStringLiteral("bucket"), key)), std::invalid_argument)
+            << key.toStdString();
 }

@@ -1,4 +1,5 @@
 #include "barcode_reader.h"
+#include "fake_clock.h"
 #include "pdf_tools.h"
 #include "run_task.h"
 #include "tcp_listener.h"
@@ -6,6 +7,7 @@
 #include "exceptions/app_exception.h"
 #include "features/labels/services/label_outputs.h"
 #include "features/labels/services/label_pdfs.h"
+#include "features/print/services/esc_pos_printer.h"
 
 #include <QRegularExpression>
 
@@ -168,6 +170,33 @@ TEST(ShelfTicketReceiptPrinter, AFailedConnectionFailsWithItsMessage)
         ADD_FAILURE() << "printed on a closed port";
     } catch (const AppException& e) {
         EXPECT_EQ(e.userMessage(), "Error. Printer connection timeout");
+    }
+}
+
+TEST(ZplLabels, ALargeJobLeavesAsSlowlyAsThePrinterTakesItAndOneThePrinterStopsTakingFails)
+{
+    QImage picture(800, 1000, QImage::Format_RGBA8888);   // 100 000 bytes of graphic, twice that in ZPL
+    picture.fill(Qt::black);
+    const QList<ZplLabel> job{{1, picture}};
+    const QByteArray bytes = ZplLabelPrinter::encode(job);
+    ASSERT_GT(bytes.size(), 200000);
+    {
+        // 16 KiB a second: about twelve seconds for the whole job.
+        test::RecordingTcpListener slow(test::SlowReading{.bytesPerTick = 4096, .tick = std::chrono::milliseconds(250)});
+        EXPECT_NO_THROW(test::runTask(ZplLabelPrinter::send(printerAt(slow.port(), 100, 125), job),
+                                      std::chrono::seconds(40)));
+        EXPECT_TRUE(slow.waitForBytes(bytes.size(), std::chrono::seconds(5)));
+        EXPECT_EQ(slow.received(), bytes);
+    }
+    {
+        test::FakeClock clock;
+        test::RecordingTcpListener stuck(
+            test::SlowReading{.bytesPerTick = 16384, .tick = std::chrono::milliseconds(10), .stopAfter = 50000});
+        QCoro::Task<void> sending = ZplLabelPrinter::send(printerAt(stuck.port(), 100, 125), job, clock);
+        ASSERT_TRUE(stuck.waitForBytes(50000));
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        clock.advance(EscPosPrinter::stallLimit);
+        EXPECT_THROW(test::runTask(std::move(sending), std::chrono::seconds(5)), AppException);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "payment_fixture.h"
 #include "terminal_fixture.h"
 #include "fake_windcave.h"
+#include "tcp_listener.h"
 #include "test_tls.h"
 
 #include "common_widgets/primary_button.h"
@@ -12,11 +13,14 @@
 #include "features/payments/ui/card_processing_panel.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/retry_payment_dialog.h"
+#include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
+#include "features/settings/ui/app_messenger.h"
 #include "features/products/model/product_type.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -342,3 +346,84 @@ TEST(WindcavePendingPayment, IsStoredBeforeTheStartGoesOutAndSettledByTheRetry)
 }
 
 }  // namespace
+
+namespace {
+
+// The kitchen docket and the receipt both print by themselves once paid, on the real printing
+// service, at one address.
+Register registerPrintingAfterPayment()
+{
+    Register till = test::openRegister();
+    till.docketsAsPaymentStarts = false;
+    return till;
+}
+
+std::vector<Override> printersAt(quint16 port)
+{
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    PrinterDevice kitchen = PrinterDevice::create(QStringLiteral("Kitchen"), address);
+    PrinterDevice counter = PrinterDevice::create(QStringLiteral("Counter"), address);
+    PrintJob docket{.id = "jd", .kind = PrintJobKind::docket, .name = "Docket", .printerIds = {kitchen.id}, .autoPrint = true};
+    PrintJob receipt{.id = "jr", .kind = PrintJobKind::receipt, .name = "Receipt", .printerIds = {counter.id}, .autoPrint = true};
+    return {printSetupNowProvider.overrideWithValue(
+                std::make_shared<PrintSetup>(QList<PrinterDevice>{kitchen, counter}, QList<PrintJob>{docket, receipt})),
+            cartPrinterServiceProvider.overrideWith([](Ref& ref) -> std::shared_ptr<CartPrinterService> {
+                return std::make_shared<NetworkCartPrinterService>(ref.container());
+            })};
+}
+
+class PrintsOnPayment : public ::testing::Test {
+protected:
+    PrintsOnPayment() : port(test::closedLoopbackPort()), fixture({registerPrintingAfterPayment()}, std::nullopt, printersAt(port))
+    {
+        page.resize(1000, 700);
+        page.show();
+        appMessengerKey.install(&page);
+    }
+    ~PrintsOnPayment() override { appMessengerKey.install(nullptr); }
+
+    QList<SnackBar*> failures()
+    {
+        QList<SnackBar*> shown;
+        for (SnackBar* bar : page.findChildren<SnackBar*>())
+            if (bar->isVisible() && bar->tone() == SnackBar::Tone::danger)
+                shown.append(bar);
+        return shown;
+    }
+
+    quint16 port;
+    test::PaymentFixture fixture;
+    QWidget page;
+};
+
+}  // namespace
+
+TEST_F(PrintsOnPayment, AFailedDocketAndReceiptAreShownWithTheirPrintersAndRetryPrintsEachOnce)
+{
+    fixture.addLine("toastie", 12.5);
+    DialogRun run = openDialog(*fixture.container, &page, PaymentType::cash, 12.5);
+    const auto dialog = [this] { return page.findChild<FinalisePaymentDialog*>(); };
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    dialog()->findChild<PrimaryButton*>(FinalisePaymentDialog::confirmButtonName)->click();
+    ASSERT_TRUE(test::settle(fixture.clock, [&] { return *run.done && failures().size() == 2; }));
+
+    QStringList texts;
+    for (SnackBar* bar : failures()) {
+        texts.append(bar->text());
+        EXPECT_FALSE(bar->actionRect().isEmpty()) << "a Retry beside " << bar->text().toStdString();
+    }
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"Print failed with: Counter: Error. Printer connection timeout",
+                                  "Print failed with: Kitchen: Error. Printer connection timeout"}));
+
+    test::RecordingTcpListener printer(port);
+    for (SnackBar* bar : failures())
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionRect().center());
+    const QByteArray cut = QByteArray::fromHex("1d5600");
+    ASSERT_TRUE(test::settle(fixture.clock, [&] { return printer.received().count(cut) == 2; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(printer.connectionCount(), 2) << "one docket and one receipt";
+    EXPECT_EQ(printer.received().count(cut), 2);
+    EXPECT_TRUE(printer.received().contains("toastie"));
+    EXPECT_TRUE(failures().isEmpty());
+}

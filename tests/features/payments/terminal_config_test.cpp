@@ -93,7 +93,8 @@ protected:
 TEST_F(RegisterPaymentConfigTest, SavedConfigurationsReadBackInTheirForms)
 {
     const QJsonObject windcave{{"hitUserId", "harbour"}, {"hitKey", "secret-key"}, {"stationId", "4021"}};
-    save("windcave", windcave, "r1");
+    // Blanks copied along with a value are not saved.
+    save("windcave", QJsonObject{{"hitUserId", " harbour"}, {"hitKey", "secret-key \t"}, {"stationId", "\n4021 "}}, "r1");
     EXPECT_EQ(settled("r1").value(), PaymentApiConfig::flexible(QStringLiteral("windcave"), windcave));
 
     save("verifone",

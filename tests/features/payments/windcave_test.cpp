@@ -4,6 +4,7 @@
 #include "features/payments/services/windcave_service.h"
 
 #include <QJsonDocument>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,57 @@ TEST(WindcaveHitAnswer, ReadsButtonsTimeoutsAndReceipts)
     EXPECT_EQ(WindcaveService::pullReceipt(QJsonObject{{"Receipt", "A\nB"}, {"ReceiptWidth", 48}}), "\nA\nB\n");
     EXPECT_EQ(WindcaveService::pullReceipt(QJsonObject{{"MerchantReceipt", "M"}}), "M");
     EXPECT_EQ(WindcaveService::pullReceipt(QJsonObject{}), "");
+}
+
+// Each document read back by Qt's XML reader: every value as it was given, or, for a control
+// character XML cannot hold, refused before sending with the field named.
+TEST(WindcaveDocuments, ValuesReadBackExactlyOrAreRefusedByName)
+{
+    const auto readBack = [](const QString& document) {
+        QXmlStreamReader reader(document);
+        QHash<QString, QString> values;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (reader.name() == QLatin1String("Scr")) {
+                values.insert("user", reader.attributes().value("user").toString());
+                values.insert("key", reader.attributes().value("key").toString());
+            } else {
+                const QString name = reader.name().toString();
+                values.insert(name, reader.readElementText());
+            }
+        }
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        return values;
+    };
+    const QString specials = QStringLiteral("&<>\"'");
+    const struct {
+        QString user, key, station, reference;
+        QString refusal;
+    } cases[] = {
+        {"harbour\tcafe", "k\r\ney", "40\t21", "r\r1", {}},
+        {"caf\u00e9 \u014ctaki", "Zq9" + specials, "st\u00e1tion", "ref " + specials + "\n", {}},
+        {"u", "k\x01" "ey", "1", "r", "The HIT key holds a control character the terminal cannot take."},
+        {"u", "k", QStringLiteral("4") + QChar(0x1b), "r", "The station id holds a control character the terminal cannot take."},
+        {"u", "k", "1", QStringLiteral("r") + QChar(0xFFFF), "The transaction reference holds a control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString() + " " + c.station.toStdString());
+        try {
+            const QHash<QString, QString> sent = readBack(
+                WindcaveService::transactionDocument(c.user, c.key, "Purchase", 12.5, std::nullopt, "NZD", c.station, c.reference));
+            EXPECT_TRUE(c.refusal.isEmpty()) << "sent although it holds a control character";
+            EXPECT_EQ(sent.value("user"), c.user);
+            EXPECT_EQ(sent.value("key"), c.key);
+            EXPECT_EQ(sent.value("Station"), c.station);
+            EXPECT_EQ(sent.value("TxnRef"), c.reference);
+            EXPECT_EQ(readBack(WindcaveService::statusDocument(c.user, c.key, c.station, c.reference)).value("TxnRef"),
+                      c.reference);
+        } catch (const PaymentTerminalException& refused) {
+            EXPECT_FALSE(c.refusal.isEmpty()) << refused.userMessage().toStdString();
+            EXPECT_TRUE(refused.userMessage().startsWith(c.refusal)) << refused.userMessage().toStdString();
+        }
+    }
 }
 
 }  // namespace

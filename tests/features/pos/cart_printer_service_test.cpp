@@ -301,7 +301,7 @@ TEST_F(CartPrinting, ReceiptsStopAtTheFirstUnreachablePrinter)
     addJob(PrintJobKind::receipt, QStringLiteral("Front"), closedAddress());
     addJob(PrintJobKind::receipt, QStringLiteral("Counter"), addressOf(counter));
     addLines({printLine("l1", "Burger", "food")});
-    EXPECT_EQ(run(service().printReceipt(cart())), "Print failed with: Error. Printer connection timeout");
+    EXPECT_EQ(run(service().printReceipt(cart())), "Print failed with: Front: Error. Printer connection timeout");
     EXPECT_EQ(counter.connectionCount(), 0);
     EXPECT_TRUE(audited(AuditAction::receiptPrinted).empty());
 }

@@ -164,14 +164,14 @@ TEST(DocketLayout, CancelsOnlyFollowTheRuleDirectly)
     EXPECT_TRUE(std::holds_alternative<HrCommand>(*(banner - 1)));
 }
 
-TEST(DocketLayout, QuantityColumnGrowsWithItsTextUpToNineTwelfths)
+TEST(DocketLayout, QuantityColumnGrowsWithItsTextAndHoldsItWholeBesideTheName)
 {
     struct Case {
         double quantity;
         int quantityWidth;
         int nameWidth;
     };
-    for (const Case& c : {Case{2, 1, 9}, Case{1.5, 5, 5}, Case{12345.678, 9, 1}, Case{1234567.125, 9, 1}}) {
+    for (const Case& c : {Case{2, 1, 9}, Case{1.5, 5, 5}, Case{12345.678, 5, 5}, Case{1234567.125, 6, 4}}) {
         DocketPage page{.items = {docketLine("1", "Chips", c.quantity, {docketOption("Salt")})}, .zone = kAuckland};
         const QList<RowCommand> rows = rowsOf(docketCommands(docketCart(), page));
         const auto item = std::find_if(rows.begin(), rows.end(), [](const RowCommand& row) {

@@ -3,6 +3,7 @@
 #include "core/order_qr_links.h"
 #include "exceptions/format_exception.h"
 #include "features/print/model/capture_printer.h"
+#include "features/print/model/paper_fit.h"
 #include "features/print/services/esc_pos_printer.h"
 #include "features/print/services/receipt_logo.h"
 #include "print_transcript.h"
@@ -151,28 +152,6 @@ TEST(ReceiptLayout, GoldenVoucherAndLongLayby)
     test::expectGolden("features/pos/golden/receipt_voucher_layby.txt", test::printTranscript(receiptCommands(cart, page)));
 }
 
-TEST(ReceiptLayout, ItemTextWrapsAtTheItemColumn)
-{
-    EXPECT_EQ(receiptItemChars(PrintPaper::mm80), 32);
-    EXPECT_EQ(receiptItemChars(PrintPaper::mm58), 21);
-
-    struct Case {
-        QString text;
-        int width;
-        QStringList lines;
-    };
-    const QString ten = QStringLiteral("abcdefghij");
-    const Case cases[] = {
-        {QStringList(6, ten).join(' '), 32, {QStringList(3, ten).join(' '), QStringList(3, ten).join(' ')}},
-        {"Pie ", 21, {"Pie "}},
-        {"", 21, {""}},
-        {QString(40, 'x') + " ", 21, {QString(21, 'x'), QString(19, 'x') + " "}},
-        {"Soup " + QString(25, 'y') + " of the day", 21, {"Soup", QString(21, 'y'), "yyyy of the day"}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(wrapReceiptText(c.text, c.width), c.lines) << c.text.toStdString();
-}
-
 TEST(ReceiptLayout, LongNameOnNarrowPaperKeepsEveryRowInsideItsColumn)
 {
     Cart cart = receiptCart();
@@ -183,10 +162,11 @@ TEST(ReceiptLayout, LongNameOnNarrowPaperKeepsEveryRowInsideItsColumn)
     QString joined;
     int itemRows = 0;
     for (const RowCommand& row : rows) {
-        if (row.columns.size() != 3 || row.columns[0].width != 8)
+        if (row.columns.size() != 3 || row.columns[0].text == "Item")
             continue;
         ++itemRows;
-        EXPECT_LE(row.columns[0].text.size(), 21) << row.columns[0].text.toStdString();
+        EXPECT_LE(row.columns[0].text.size(), charsIn(columnDots(PrintPaper::mm58, 0, row.columns[0].width), {}))
+            << row.columns[0].text.toStdString();
         EXPECT_EQ(row.columns[1].text, itemRows == 1 ? "1" : "");
         joined += row.columns[0].text + ' ';
     }

@@ -178,7 +178,7 @@ TEST(ReceiptPdf, TextSizesAlignmentAndTheFlowFollowThePapersMeasures)
     CapturePrinter printer(PrintPaper::mm80);
     PrintStyles tall = aligned(PrintAlign::center);
     tall.height = 2;
-    printer.text(QStringLiteral("TOTAL"), tall, 1);  // 16 points, centred
+    printer.text(QStringLiteral("TOTAL"), tall, 1);  // twice as tall, centred
     printer.text(QStringLiteral("right"), aligned(PrintAlign::right));
     printer.row({PrintColumn(6, QStringLiteral("left")), PrintColumn(6, QStringLiteral("half"))});
     printer.hr();
@@ -188,20 +188,25 @@ TEST(ReceiptPdf, TextSizesAlignmentAndTheFlowFollowThePapersMeasures)
     printer.imageRaster(picture);
     const QByteArray pdf = CapturePrinterPdfRenderer::renderNow(printer);
 
+    // A character is as wide as on the paper: 576 dots across 210.8 points, 12 dots each.
+    const double dot = 210.8 / 576;
+    const double size = 12 * dot / 0.6;
     const QList<PdfWord> words = pdfWords(pdf);
     ASSERT_GE(words.size(), 5);
     EXPECT_EQ(words[0].text, QStringLiteral("TOTAL"));
-    EXPECT_NEAR(words[0].xMax - words[0].xMin, 5 * 0.6 * 16, 0.01) << "16-point Courier";
-    EXPECT_NEAR(words[0].xMin, 8 + (210.8 - 48) / 2, 0.01);
+    EXPECT_NEAR(words[0].xMax - words[0].xMin, 5 * 12 * dot, 0.01) << "twice as tall, as wide as on paper";
+    EXPECT_NEAR(words[0].yMax - words[0].yMin, 2 * size, 0.5 * size);
+    EXPECT_NEAR(words[0].xMin, 8 + (576 - 5 * 12) / 2 * dot, 0.01);
     EXPECT_EQ(words[1].text, QStringLiteral("right"));
     EXPECT_NEAR(words[1].xMax, 8 + 210.8, 0.01);
-    EXPECT_NEAR(words[1].xMax - words[1].xMin, 5 * 6, 0.01) << "10-point Courier";
+    EXPECT_NEAR(words[1].xMax - words[1].xMin, 5 * 12 * dot, 0.01) << "unstretched after the tall line";
     EXPECT_EQ(words[3].text, QStringLiteral("half"));
     EXPECT_NEAR(words[3].xMin, 8 + 210.8 / 2, 0.01);
-    EXPECT_EQ(words[4].text, QString(35, QLatin1Char('-'))) << "the 48 rule characters cut to what fits";
+    EXPECT_EQ(words[4].text, QString(48, QLatin1Char('-'))) << "the rule across the whole line";
 
-    // 8 + 19.2 + 3 (TOTAL), 12 (right), 12 (row), 12 (rule), 13 (cut), 105.4 × 40 / 288 (picture), 8.
-    const double height = 8 + 19.2 + 3 + 12 + 12 + 12 + 13 + 105.4 * 40 / 288 + 8;
+    // 8, the tall line and 3 after it, three lines (right, row, rule), 13 (cut), the picture, 8.
+    const double line = size * 1.2;
+    const double height = 8 + 2 * line + 3 + 3 * line + 13 + 105.4 * 40 / 288 + 8;
     EXPECT_EQ(test::pdfPageSize(pdf), QStringLiteral("226.8 x %1").arg(height, 0, 'g', 6));
     const QImage page = test::pdfPage(pdf, 1, 72);
     const int pictureMiddle = int(height - 8 - 105.4 * 40 / 288 / 2);

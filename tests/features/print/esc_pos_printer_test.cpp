@@ -3,6 +3,7 @@
 #include "tcp_listener.h"
 
 #include "features/print/model/capture_printer.h"
+#include "features/print/model/paper_fit.h"
 #include "features/print/services/esc_pos_printer.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,6 @@ TEST(EscPosEncoder, TextKeepsLineFeedsAndDropsEveryOtherControlCharacter)
                                          " wh\x7fite\r\t")
                           + QChar(0x85) + QChar(0x9B) + QStringLiteral("\nTable 5");
     EXPECT_EQ(EscPosEncoder::printable(typed), QStringLiteral("Flat white\nTable 5"));
-    EXPECT_EQ(EscPosEncoder::encode(QStringLiteral("Caf\u00e9 \u20ac5 \u4e2d")), QByteArray("Caf\xe9 \x80"
-                                                                                            "5 ?"));
 
     const EscPosEncoder encoder(PrintPaper::mm80);
     // A docket header of two lines prints on two lines; the ESC in the name prints nothing.
@@ -81,6 +80,76 @@ TEST(EscPosEncoder, TextKeepsLineFeedsAndDropsEveryOtherControlCharacter)
                                           "hn"),
                            {}, 0),
               EscPosEncoder::styles({}) + "Table 5\nJohn\n" + EscPosEncoder::styles({}));
+}
+
+TEST(EscPosEncoder, TextIsComposedThenPrintedInTheCodePageOrItsClosestPlainForm)
+{
+    const struct {
+        QString typed;
+        QByteArray printed;
+    } cases[] = {
+        {QStringLiteral("Caf\u00e9 \u20ac5"), "Caf\xe9 \x80" "5"},
+        {QStringLiteral("Cre\u0300me"), "Cr\xe8me"},                    // a base and a combining grave
+        {QStringLiteral("\u014ctaki \u0141\u00f3d\u017a"), "Otaki L\xf3" "dz"},
+        {QStringLiteral("a \u2192 b"), "a -> b"},
+        {QStringLiteral("Baker\u2019s \u2013 \u201cbest\u201d"), "Baker\x92s \x96 \x93" "best\x94"},
+        {QStringLiteral("Pie \U0001F967 \U0001F44D\U0001F3FD\u200D"), "Pie ? ?"},   // one mark a character, joiners none
+        {QStringLiteral("\u4e2d\u0301"), "?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscPosEncoder::encode(c.typed).toHex().toStdString(), c.printed.toHex().toStdString())
+            << c.typed.toStdString();
+}
+
+TEST(PaperFit, WordsWrapAtBlanksAndOnlyAWordLongerThanTheLineIsSplit)
+{
+    const struct {
+        QString text;
+        int chars;
+        QStringList lines;
+    } cases[] = {
+        {"abcdefghij abcdefghij abcdefghij abcdefghij", 32, {"abcdefghij abcdefghij abcdefghij", "abcdefghij"}},
+        {"Pie ", 21, {"Pie "}},
+        {"", 21, {""}},
+        {QString(21, 'x') + " ", 21, {QString(21, 'x')}},   // a blank never starts a line
+        {QString(40, 'x'), 21, {QString(21, 'x'), QString(19, 'x')}},
+        {"Soup " + QString(25, 'y') + " of the day", 21, {"Soup", QString(21, 'y'), "yyyy of the day"}},
+        {"Table 5\nno onion please", 8, {"Table 5", "no onion", "please"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wrapWords(c.text, c.chars), c.lines) << c.text.toStdString();
+}
+
+TEST(PaperFit, ColumnsHoldTheirTextWholeOrStandOnLinesOfTheirOwn)
+{
+    const PrintStyles right{.align = PrintAlign::right};
+    const PrintStyles wide{.width = 2};
+    CapturePrinter narrow(PrintPaper::mm58);
+    // The amount takes the twelfths it needs; the label wraps at words in the rest.
+    writeRow(narrow, {{8, "Sunday surcharge on every line"}, {4, "-9999999.99", right}}, {.flex = 0});
+    // A word its column cannot hold but a line can: each column on lines of its own.
+    writeRow(narrow, {{8, "Printed again by"}, {4, "Tawhiri-Matenga", right}});
+    // A row that must stay whole takes font B when font A cannot hold it.
+    writeRow(narrow, {{6, "TOTAL Due", wide}, {6, "$1358.50", PrintStyles{.align = PrintAlign::right, .width = 2}}},
+             {.flex = 0, .oneLine = true});
+    QStringList rows;
+    for (const PrintCommand& command : narrow.commands()) {
+        QStringList columns;
+        for (const PrintColumn& column : std::get<RowCommand>(command).columns)
+            columns.append(QStringLiteral("%1:%2%3").arg(column.width).arg(column.text,
+                                                                          column.styles.font == PrintFont::b ? "/B" : ""));
+        rows.append(columns.join(" | "));
+    }
+    EXPECT_EQ(rows, (QStringList{"7:Sunday surcharge | 5:-9999999.99", "7:on every line | 5:", "12:Printed again by",
+                                 "12:Tawhiri-Matenga", "6:TOTAL Due/B | 6:$1358.50/B"}));
+}
+
+TEST(EscPosEncoder, TheTextPathWrapsAtWordsToTheLineInItsSize)
+{
+    const EscPosEncoder encoder(PrintPaper::mm58);
+    const QByteArray bytes =
+        encoder.text(QStringLiteral("The Harbourside Kitchen & Espresso Bar!!"), PrintStyles{.height = 2, .width = 2}, 0);
+    EXPECT_TRUE(bytes.contains("The Harbourside\nKitchen &\nEspresso Bar!!\n")) << bytes.toStdString();
 }
 
 TEST(EscPosEncoder, ARowPlacesColumnsByDotsAndContinuesOverlongAndMultiLineTextInItsColumn)
@@ -135,7 +204,8 @@ TEST(EscPosEncoder, CommandsOfTheSurface)
     EXPECT_TRUE(
         EscPosEncoder::styles(
             {.bold = true, .reverse = true, .underline = true, .align = PrintAlign::center, .height = 2, .width = 3})
-        == hex("1b4501") + hex("1b2d01") + hex("1d4201") + hex("1b6101") + hex("1d2121"));
+        == hex("1b4501") + hex("1b2d01") + hex("1d4201") + hex("1b6101") + hex("1d2121") + hex("1b4d00"));
+    EXPECT_TRUE(EscPosEncoder::styles({.font = PrintFont::b}).endsWith(hex("1b4d01")));
 
     const QByteArray qr = encoder.qrcode(QStringLiteral("https://shop/orders/o1"));
     EXPECT_TRUE(qr.startsWith(hex("1b6101")));

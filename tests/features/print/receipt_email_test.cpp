@@ -18,6 +18,8 @@
 #include "utils/ses_client.h"
 
 #include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -68,25 +70,73 @@ QString uniqueAddress(const QString& name)
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-TEST(ReceiptEmailSender, TheDisplayNameIsAQuotedStringOrOneEncodedWord)
+// Python's own mail parser, strict about every defect, reads each From header back: the display
+// name and the address, or the defects it found.
+QList<QStringList> readByStrictMailParser(const QStringList& fromHeaders)
 {
-    struct Case {
-        QString site;
-        QString sender;
+    const char* script = R"(
+import email, json, sys
+from email import policy
+out = []
+for header in json.load(sys.stdin):
+    try:
+        message = email.message_from_string(header + "\r\n\r\nbody\r\n", policy=policy.strict)
+        sender = message["From"]
+        if sender.defects:
+            raise ValueError(repr(sender.defects))
+        address = sender.addresses[0]
+        out.append([address.display_name, address.addr_spec])
+    except Exception as error:
+        out.append(["defect", repr(error)])
+print(json.dumps(out))
+)";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script)});
+    python.write(QJsonDocument(QJsonArray::fromStringList(fromHeaders)).toJson());
+    python.closeWriteChannel();
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        throw std::runtime_error("python3 failed: " + python.readAllStandardError().toStdString());
+    QList<QStringList> read;
+    for (const QJsonValue& pair : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
+        read.append({pair[0].toString(), pair[1].toString()});
+    return read;
+}
+
+TEST(ReceiptEmailSender, DisplayNamesReadBackAsGivenWithoutControlCharactersThroughAStrictParser)
+{
+    const QStringList sites{
+        QStringLiteral("Harbour Cafe"),
+        QStringLiteral("Bob's \"Bar\""),
+        QStringLiteral("Back\\slash"),
+        QStringLiteral("Café"),
+        QStringLiteral("Line\r\nBcc: x@y.nz"),
+        QStringLiteral("Nul") + QChar(0) + QStringLiteral("Del\x7f Tab\tEnd") + QChar(0x85),
+        QStringLiteral("=?UTF-8?B?RXZpbCBDb3Jw?="),
+        QStringLiteral("Ōtaki Beach Café & Bakery — Kāpiti Coast's favourite ☕ since 1987, open daily"),
+        QStringLiteral("Pies \U0001F967 & Pints"),
     };
-    const QList<Case> cases{
-        {QStringLiteral("Harbour Cafe"), QStringLiteral("\"Harbour Cafe via Brelvo\" <r@x.nz>")},
-        {QStringLiteral("Bob's \"Bar\""), QStringLiteral("\"Bob's \\\"Bar\\\" via Brelvo\" <r@x.nz>")},
-        {QStringLiteral("Back\\slash"), QStringLiteral("\"Back\\\\slash via Brelvo\" <r@x.nz>")},
-        {QStringLiteral("Café"), QStringLiteral("=?UTF-8?B?")
-                                     + QString::fromLatin1(QStringLiteral("Café via Brelvo").toUtf8().toBase64())
-                                     + QStringLiteral("?= <r@x.nz>")},
-        {QStringLiteral("Line\r\nBcc: x@y.nz"),
-         QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(QByteArray("Line\r\nBcc: x@y.nz via Brelvo").toBase64())
-             + QStringLiteral("?= <r@x.nz>")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReceiptEmailService::sender(c.site, QStringLiteral("r@x.nz")), c.sender) << c.site.toStdString();
+    QStringList headers;
+    for (const QString& site : sites)
+        headers.append(QStringLiteral("From: ") + ReceiptEmailService::sender(site, QStringLiteral("r@x.nz")));
+    const QList<QStringList> read = readByStrictMailParser(headers);
+    ASSERT_EQ(read.size(), sites.size());
+    static const QRegularExpression encodedWord(QStringLiteral("=\\?[^?]*\\?[BbQq]\\?[^?]*\\?="));
+    for (qsizetype i = 0; i < sites.size(); ++i) {
+        SCOPED_TRACE(headers[i].toStdString());
+        QString expected = sites[i] + QStringLiteral(" via Brelvo");
+        expected.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f-\\x9f]")));
+        EXPECT_EQ(read[i], (QStringList{expected, QStringLiteral("r@x.nz")}));
+        for (const QString& line : headers[i].split(QStringLiteral("\r\n")))
+            EXPECT_LE(line.size(), 78);
+        for (const QRegularExpressionMatch& word : encodedWord.globalMatch(headers[i]))
+            EXPECT_LE(word.capturedLength(), 75);
+    }
+    // Plain names stay one readable quoted-string; a name like an encoded word is encoded itself.
+    EXPECT_EQ(ReceiptEmailService::sender(QStringLiteral("Bob's \"Bar\""), QStringLiteral("r@x.nz")),
+              QStringLiteral("\"Bob's \\\"Bar\\\" via Brelvo\" <r@x.nz>"));
+    EXPECT_TRUE(headers[6].startsWith(QStringLiteral("From: =?UTF-8?B?")));
+    EXPECT_EQ(headers[3], QStringLiteral("From: =?UTF-8?B?Q2Fmw6k=?= via Brelvo <r@x.nz>"));
+    EXPECT_GE(headers[7].count(QStringLiteral("\r\n ")), 1) << "a long name is folded";
 }
 
 TEST(ReceiptEmailBodies, AMessageGoesAboveTheReceiptInBothBodies)
@@ -184,7 +234,7 @@ TEST_F(ReceiptEmail, SesReceivesTheReceiptFromTheSiteNamedSender)
         QString site;
         QString source;
     } cases[] = {
-        {QStringLiteral("Café"), QStringLiteral("=?UTF-8?B?Q2Fmw6kgdmlhIEJyZWx2bw==?= <receipts@brelvo.invalid>")},
+        {QStringLiteral("Café"), QStringLiteral("=?UTF-8?B?Q2Fmw6k=?= via Brelvo <receipts@brelvo.invalid>")},
         {QStringLiteral("Bob's \"Bar\""), QStringLiteral("\"Bob's \\\"Bar\\\" via Brelvo\" <receipts@brelvo.invalid>")},
     };
     for (const auto& c : cases) {

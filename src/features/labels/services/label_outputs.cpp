@@ -3,6 +3,7 @@
 #include "base/async/shared_result.h"
 #include "exceptions/app_exception.h"
 #include "features/print/services/esc_pos_printer.h"
+#include "features/print/services/printer_socket.h"
 
 #include <QNetworkProxy>
 #include <QPainter>
@@ -145,17 +146,12 @@ QCoro::Task<void> ZplLabelPrinter::send(PrinterDevice printer, QList<ZplLabel> l
         throw AppException(reason);
     }
     socket->write(bytes);
-    // Closing waits for the bytes to leave; a failure on the way is passed on.
-    const std::function<void(SharedResult<bool>&)> hangUp = [&](SharedResult<bool>& answer) {
-        QObject::connect(socket.get(), &QTcpSocket::disconnected, [&answer] { answer.setValue(true); });
-        socket->disconnectFromHost();
-        if (socket->state() == QAbstractSocket::UnconnectedState)
-            answer.setValue(true);
-    };
-    QCoro::Task<bool> closing = awaitSocket(*socket, clock, connectTimeout, hangUp);
+    // A large job leaves as fast as the printer takes it: only a printer that stops taking it
+    // fails the print.
+    QCoro::Task<bool> closing = drainThenClose(*socket, clock, EscPosPrinter::stallLimit);
     const bool flushed = co_await std::move(closing);
     if (!flushed)
-        throw AppException(socket->errorString());
+        throw AppException(EscPosPrinter::notSentWhole());
 }
 
 std::optional<TicketSize> LabelPrinterOutput::sizeOf(const PrinterDevice& printer)
@@ -227,9 +223,11 @@ QCoro::Task<void> ShelfTicketReceiptPrinter::print(int copies, LabelLayout layou
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await escPos.disconnect(500);
+    const bool whole = co_await escPos.disconnect(500);
     if (failure)
         std::rethrow_exception(failure);
+    if (!whole)
+        throw AppException(EscPosPrinter::notSentWhole());
 }
 
 }  // namespace brelvo

@@ -114,6 +114,11 @@ QString escapeWindcaveXml(const QString& value)
     text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
     text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    // As references they read back unchanged: a parser makes blanks of them in an attribute and
+    // turns a CR into a line feed anywhere.
+    text.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+    text.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+    text.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
     return text;
 }
 

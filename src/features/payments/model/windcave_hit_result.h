@@ -33,7 +33,7 @@ struct WindcaveHitResult {
     QString terminalMessage() const;
 };
 
-// The five entities, "&" first.
+// The five entities, "&" first, and tab, line feed and CR as character references.
 QString escapeWindcaveXml(const QString& value);
 
 }  // namespace brelvo

@@ -77,6 +77,11 @@ QCoro::Task<void> saveRegisterPaymentConfig(ProviderContainer& container, QStrin
     const std::optional<QString> refreshToken = currentRefreshToken(container);
     if (!refreshToken)
         throw PaymentConfigException(QStringLiteral("Not signed in"));
+    // A blank copied along with a key or station id would make every request fail.
+    for (auto it = config.begin(); it != config.end(); ++it) {
+        if (it->isString())
+            *it = it->toString().trimmed();
+    }
     const QString action = QStringLiteral("set");
     const std::optional<QString> accountId = container.read(currentSiteAccountIdProvider);
     const auto outcome = co_await container.read(authApiClientProvider)

@@ -48,13 +48,38 @@ std::optional<QString> returnCodeSentence(const QString& code)
     return *found;
 }
 
+// What staff call a value of the request.
+QString windcaveFieldName(const QString& field)
+{
+    static const QHash<QString, QString> names{
+        {"user", "HIT user"},        {"key", "HIT key"},           {"Station", "station id"},
+        {"TxnRef", "transaction reference"}, {"MRef", "merchant reference"}, {"Cur", "currency"},
+    };
+    return names.value(field, field);
+}
+
+// XML 1.0 holds no other control characters, not even as references: such a value is refused
+// before anything is sent, rather than changed.
+QString windcaveXmlValue(const QString& field, const QString& value)
+{
+    for (const char32_t c : value.toUcs4()) {
+        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+                             || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        if (!allowed)
+            throw PaymentTerminalException(QStringLiteral("The %1 holds a control character the terminal cannot "
+                                                          "take. Type it again in the terminal settings.")
+                                               .arg(windcaveFieldName(field)));
+    }
+    return escapeWindcaveXml(value);
+}
+
 QString documentOf(const QString& user, const QString& key, const QList<QPair<QString, QString>>& children)
 {
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Scr action=\"doScrHIT\" user=\"")
-                   + escapeWindcaveXml(user) + QStringLiteral("\" key=\"") + escapeWindcaveXml(key)
-                   + QStringLiteral("\">\n");
+                   + windcaveXmlValue(QStringLiteral("user"), user) + QStringLiteral("\" key=\"")
+                   + windcaveXmlValue(QStringLiteral("key"), key) + QStringLiteral("\">\n");
     for (const auto& [element, value] : children)
-        text += QStringLiteral("  <%1>%2</%1>\n").arg(element, escapeWindcaveXml(value));
+        text += QStringLiteral("  <%1>%2</%1>\n").arg(element, windcaveXmlValue(element, value));
     return text + QStringLiteral("</Scr>");
 }
 

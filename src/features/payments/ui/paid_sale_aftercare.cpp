@@ -10,6 +10,7 @@
 #include "features/print/services/print_setup_providers.h"
 #include "features/products/model/product_type.h"
 #include "features/settings/services/register_providers.h"
+#include "features/settings/ui/app_messenger.h"
 #include "utils/error_logger.h"
 #include "utils/logging_providers.h"
 
@@ -92,35 +93,50 @@ QCoro::Task<LaybyForReceipt> fetchLaybyIfNeeded(ProviderContainer& container)
     co_return LaybyForReceipt{};
 }
 
-void startDocketPrint(ProviderContainer& container, bool autoOnly)
+namespace {
+
+void printOnPayment(ProviderContainer& container, Cart cart, std::optional<DocketPrint> docket, bool autoOnly,
+                    QList<Voucher> vouchers, LaybyForReceipt layby);
+
+// Over the whole window, as the payment dialog may have closed: the printer's name and the
+// reason, with Retry printing the same sale again.
+void showPrintFailure(ProviderContainer& container, std::exception_ptr failure, std::function<void()> retry)
 {
-    startDetached([&container, autoOnly]() -> QCoro::Task<void> {
+    const QString text = printFailureText(failure);
+    logPaymentLine(container, text);
+    appMessengerKey.showSnackBar(text, QStringLiteral("Retry"), std::move(retry), SnackBar::Tone::danger);
+}
+
+void printOnPayment(ProviderContainer& container, Cart cart, std::optional<DocketPrint> docket, bool autoOnly,
+                    QList<Voucher> vouchers, LaybyForReceipt layby)
+{
+    startDetached([&container, cart, docket, autoOnly, vouchers, layby]() -> QCoro::Task<void> {
         try {
-            const std::optional<Cart> cart = currentCartNow(container);
-            if (!cart)
-                co_return;
             CartPrinterService& printer = container.read(cartPrinterServiceProvider);
-            const DocketPrint what = DocketPrint::changes;
-            co_await printer.printDocket(*cart, autoOnly, what);
+            if (docket)
+                co_await printer.printDocket(cart, autoOnly, *docket);
+            else
+                co_await printer.printReceipt(cart, autoOnly, vouchers, layby.layby, layby.transaction);
         } catch (...) {
-            logPaymentLine(container, QStringLiteral("Docket print failed: ") + ErrorLogger::errorText(std::current_exception()));
+            showPrintFailure(container, std::current_exception(), [&container, cart, docket, autoOnly, vouchers, layby] {
+                printOnPayment(container, cart, docket, autoOnly, vouchers, layby);
+            });
         }
     });
 }
 
+}  // namespace
+
+void startDocketPrint(ProviderContainer& container, bool autoOnly)
+{
+    if (const std::optional<Cart> cart = currentCartNow(container))
+        printOnPayment(container, *cart, DocketPrint::changes, autoOnly, {}, {});
+}
+
 void startReceiptPrint(ProviderContainer& container, bool autoOnly, QList<Voucher> vouchers, LaybyForReceipt layby)
 {
-    startDetached([&container, autoOnly, vouchers, layby]() -> QCoro::Task<void> {
-        try {
-            const std::optional<Cart> cart = currentCartNow(container);
-            if (!cart)
-                co_return;
-            CartPrinterService& printer = container.read(cartPrinterServiceProvider);
-            co_await printer.printReceipt(*cart, autoOnly, vouchers, layby.layby, layby.transaction);
-        } catch (...) {
-            logPaymentLine(container, QStringLiteral("Receipt print failed: ") + ErrorLogger::errorText(std::current_exception()));
-        }
-    });
+    if (const std::optional<Cart> cart = currentCartNow(container))
+        printOnPayment(container, *cart, std::nullopt, autoOnly, std::move(vouchers), std::move(layby));
 }
 
 QCoro::Task<void> afterCardPaymentRecorded(ProviderContainer& container, QPointer<QWidget> screen,

@@ -36,7 +36,8 @@ QCoro::Task<QList<Voucher>> issueVouchersIfNeeded(ProviderContainer& container, 
 // The current cart's layby with its newest event; a failure is logged and gives none.
 QCoro::Task<LaybyForReceipt> fetchLaybyIfNeeded(ProviderContainer& container);
 
-// Started without waiting; a print failure is only logged.
+// Started without waiting, for the current cart; a failure is logged and shown on the danger
+// snack bar with the printer's name and a Retry that prints the same sale again.
 void startDocketPrint(ProviderContainer& container, bool autoOnly);
 void startReceiptPrint(ProviderContainer& container, bool autoOnly, QList<Voucher> vouchers = {},
                        LaybyForReceipt layby = {});

@@ -149,7 +149,9 @@ QCoro::Task<void> PickDeliveryPrintService::printOn(PrinterDevice printer, std::
     if (!connected.success)
         throw AppException(QStringLiteral("Print failed with: ") + connected.message());
     write(escPos);
-    co_await escPos.disconnect(500);
+    const bool whole = co_await escPos.disconnect(500);
+    if (!whole)
+        throw AppException(QStringLiteral("Print failed with: ") + EscPosPrinter::notSentWhole());
 }
 
 QCoro::Task<void> PickDeliveryPrintService::printPickList(QList<Cart> orders)

@@ -11,6 +11,9 @@ namespace brelvo {
 
 enum class PrintAlign { left, center, right };
 
+// Font A is 12 dots a character; the narrower font B (9 dots) only where a line must stay whole.
+enum class PrintFont { a, b };
+
 struct PrintStyles {
     bool bold = false;
     bool reverse = false;  // white on black
@@ -18,6 +21,7 @@ struct PrintStyles {
     PrintAlign align = PrintAlign::left;
     int height = 1;  // character height multiplier, 1 to 8
     int width = 1;   // character width multiplier, 1 to 8
+    PrintFont font = PrintFont::a;
 
     bool operator==(const PrintStyles&) const = default;
 };

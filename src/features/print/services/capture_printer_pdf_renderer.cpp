@@ -1,6 +1,7 @@
 #include "features/print/services/capture_printer_pdf_renderer.h"
 
 #include "exceptions/app_exception.h"
+#include "features/print/model/paper_fit.h"
 #include "utils/pdf_writer.h"
 #include "utils/qr_code.h"
 
@@ -25,36 +26,14 @@ PdfFont pdfFontFor(const PrintStyles& styles)
     return styles.bold ? PdfFont::courierBold : PdfFont::courier;
 }
 
-// Lines that fit `chars` characters, broken at the last blank that fits where there is one;
-// line feeds always break.
-QStringList pdfWrapped(const QString& text, int chars)
-{
-    chars = std::max(chars, 1);
-    QStringList lines;
-    for (QString rest : text.split(QLatin1Char('\n'))) {
-        while (rest.size() > chars) {
-            const qsizetype blank = rest.lastIndexOf(QLatin1Char(' '), chars);
-            if (blank > 0) {
-                lines.append(rest.left(blank));
-                rest = rest.mid(blank + 1);
-            } else {
-                lines.append(rest.left(chars));
-                rest = rest.mid(chars);
-            }
-        }
-        lines.append(rest);
-    }
-    return lines;
-}
-
-double pdfAlignedX(PrintAlign align, double left, double width, double textWidth)
+int pdfAlignedDots(PrintAlign align, int widthDots, int usedDots)
 {
     switch (align) {
-    case PrintAlign::left: return left;
-    case PrintAlign::center: return left + (width - textWidth) / 2;
-    case PrintAlign::right: return left + width - textWidth;
+    case PrintAlign::left: return 0;
+    case PrintAlign::center: return std::max(0, (widthDots - usedDots) / 2);
+    case PrintAlign::right: return std::max(0, widthDots - usedDots);
     }
-    return left;
+    return 0;
 }
 
 // The page as one flow from the top; `y` is where the next thing goes.
@@ -65,23 +44,30 @@ public:
     double y() const { return m_y; }
     void gap(double points) { m_y += points; }
 
-    // Lines of text in one column; gives the height they take.
-    double textBlock(const QString& text, const PrintStyles& styles, double left, double width, bool decorate)
+    double pointsPerDot() const { return m_measures.contentWidth / m_measures.dotsAcross; }
+
+    // Lines of text in the dots from `startDots` on, broken and placed as the printer places
+    // them; gives the height they take.
+    double textBlock(const QString& text, const PrintStyles& styles, int startDots, int widthDots, bool decorate)
     {
-        const double size = CapturePrinterPdfRenderer::fontSize(styles);
+        const double dot = pointsPerDot();
+        const double size = CapturePrinterPdfRenderer::fontSize(m_measures, styles);
+        const double stretch = CapturePrinterPdfRenderer::stretch(styles);
         const double lineHeight = size * kPdfLineSpacing;
-        const QStringList lines = pdfWrapped(text, int(std::floor(width / (PdfWriter::courierAdvance * size) + 1e-9)));
+        const QStringList lines = wrapWords(paperText(text), charsIn(widthDots, styles));
         double top = m_y;
         for (const QString& line : lines) {
-            const double lineWidth = PdfWriter::textWidth(line, size);
-            const double x = pdfAlignedX(styles.align, left, width, lineWidth);
+            const int usedDots = std::min(widthDots, int(line.size()) * charDots(styles));
+            const double x =
+                CapturePrinterPdfRenderer::margin + (startDots + pdfAlignedDots(styles.align, widthDots, usedDots)) * dot;
+            const double lineWidth = usedDots * dot;
             const double baseline = top + (lineHeight - size) / 2 + (1 - PdfWriter::courierDescent) * size;
             QColor ink = Qt::black;
             if (decorate && styles.reverse && lineWidth > 0) {
                 m_writer.fillRect(QRectF(x, top, lineWidth, lineHeight), Qt::black);
                 ink = Qt::white;
             }
-            m_writer.drawText(QPointF(x, baseline), line, pdfFontFor(styles), size, ink);
+            m_writer.drawText(QPointF(x, baseline), line, pdfFontFor(styles), size, ink, stretch);
             if (decorate && styles.underline && lineWidth > 0) {
                 const double thickness = PdfWriter::courierUnderlineThickness * size;
                 m_writer.fillRect(QRectF(x, baseline + PdfWriter::courierUnderlinePosition * size - thickness / 2,
@@ -95,32 +81,30 @@ public:
 
     void text(const TextCommand& command)
     {
-        m_y +=
-            textBlock(command.text, command.styles, CapturePrinterPdfRenderer::margin, m_measures.contentWidth, true);
+        m_y += textBlock(command.text, command.styles, 0, m_measures.dotsAcross, true);
         m_y += kPdfGapAfterLine * std::max(command.linesAfter, 0);
     }
 
     void row(const RowCommand& command)
     {
-        double left = CapturePrinterPdfRenderer::margin;
+        const PrintPaper paper = m_measures.dotsAcross == paperDots(PrintPaper::mm80) ? PrintPaper::mm80 : PrintPaper::mm58;
+        int before = 0;
         double height = 0;
         for (const PrintColumn& column : command.columns) {
-            const double width = m_measures.contentWidth * column.width / 12.0;
-            height = std::max(height, textBlock(column.text, column.styles, left, width, false));
-            left += width;
+            height = std::max(height, textBlock(column.text, column.styles, columnStartDots(paper, before),
+                                                columnDots(paper, before, column.width), false));
+            before += column.width;
         }
         m_y += height;
     }
 
     void hr(const HrCommand& command)
     {
-        const PrintStyles rule;
-        const double size = CapturePrinterPdfRenderer::fontSize(rule);
-        const int fits = int(std::floor(m_measures.contentWidth / (PdfWriter::courierAdvance * size)));
-        const QString line = command.ch.repeated(m_measures.ruleChars).left(fits);
         PrintStyles centred;
         centred.align = PrintAlign::center;
-        m_y += textBlock(line, centred, CapturePrinterPdfRenderer::margin, m_measures.contentWidth, false);
+        const int fits = charsIn(m_measures.dotsAcross, centred);
+        const QString line = paperText(command.ch).repeated(m_measures.ruleChars).left(fits);
+        m_y += textBlock(line, centred, 0, m_measures.dotsAcross, false);
         m_y += kPdfGapAfterLine * std::max(command.linesAfter, 0);
     }
 
@@ -165,11 +149,20 @@ PdfPaperMeasures CapturePrinterPdfRenderer::measuresFor(PrintPaper paper)
     return {164.43, 164.43 - 2 * margin, 32, 384};
 }
 
-double CapturePrinterPdfRenderer::fontSize(const PrintStyles& styles)
+double CapturePrinterPdfRenderer::fontSize(const PdfPaperMeasures& measures, const PrintStyles& styles)
 {
-    static constexpr double multipliers[8] = {1, 1.6, 2.2, 2.8, 3.4, 4, 4.6, 5.2};
-    const int larger = std::max(styles.height, styles.width);
-    return 10 * (larger >= 1 && larger <= 8 ? multipliers[larger - 1] : 1);
+    // Courier advances 0.6 of its size: a font A character of 12 dots, times the height.
+    const double fontADots = 12;
+    const double unit = fontADots * measures.contentWidth / measures.dotsAcross / PdfWriter::courierAdvance;
+    return unit * std::clamp(styles.height, 1, 8);
+}
+
+double CapturePrinterPdfRenderer::stretch(const PrintStyles& styles)
+{
+    PrintStyles upright = styles;
+    upright.width = std::clamp(styles.height, 1, 8);
+    upright.font = PrintFont::a;
+    return double(charDots(styles)) / charDots(upright);
 }
 
 QByteArray CapturePrinterPdfRenderer::renderNow(const CapturePrinter& printer)

@@ -26,8 +26,11 @@ public:
     static constexpr double margin = 8;
 
     static PdfPaperMeasures measuresFor(PrintPaper paper);
-    // 10 points times the style's larger multiplier.
-    static double fontSize(const PrintStyles& styles);
+    // Courier sized so a character is as wide as a font A character on the paper, times the
+    // style's height; `stretch` then gives it the width and font of the style, so the copy
+    // holds the paper's columns.
+    static double fontSize(const PdfPaperMeasures& measures, const PrintStyles& styles);
+    static double stretch(const PrintStyles& styles);
 
     // The printer is read at once; the caller keeps it until the task completes.
     QCoro::Task<QByteArray> render(const CapturePrinter& printer) const;

@@ -1,5 +1,6 @@
 #include "features/print/services/esc_pos_encoder.h"
 
+#include "features/print/model/paper_fit.h"
 #include "utils/windows_1252.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ namespace {
 constexpr char kEscByte = 0x1B;
 constexpr char kGsByte = 0x1D;
 constexpr char kLfByte = 0x0A;
+constexpr int kDotsPerInch = 203;
 
 QByteArray escBytes(std::initializer_list<int> values)
 {
@@ -31,18 +33,12 @@ int clampCharSize(int size)
     return std::clamp(size, 1, 8);
 }
 
-// Splits encoded text at line feeds and then into pieces of at most `fit` characters.
-QList<QByteArray> escColumnLines(const QByteArray& encoded, int fit)
+// The text's printed lines, each in the code page, wrapped at words to `fit` characters.
+QList<QByteArray> escWrappedLines(const QString& text, int fit)
 {
     QList<QByteArray> lines;
-    for (const QByteArray& line : encoded.split(kLfByte)) {
-        if (line.isEmpty()) {
-            lines.append(QByteArray());
-            continue;
-        }
-        for (qsizetype at = 0; at < line.size(); at += fit)
-            lines.append(line.mid(at, fit));
-    }
+    for (const QString& line : wrapWords(paperText(text), fit))
+        lines.append(toWindows1252(line));
     return lines;
 }
 
@@ -55,20 +51,12 @@ QByteArray escAbsolutePosition(int dots)
 
 QString EscPosEncoder::printable(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
-        const bool control = (unit < 0x20 && unit != u'\n') || (unit >= 0x7F && unit <= 0x9F);
-        if (!control)
-            out.append(ch);
-    }
-    return out;
+    return paperText(text);
 }
 
 QByteArray EscPosEncoder::encode(const QString& text)
 {
-    return toWindows1252(printable(text));
+    return toWindows1252(paperText(text));
 }
 
 QByteArray EscPosEncoder::styles(const PrintStyles& styles)
@@ -79,19 +67,22 @@ QByteArray EscPosEncoder::styles(const PrintStyles& styles)
     out += escBytes({kGsByte, 'B', styles.reverse ? 1 : 0});
     out += escAlign(styles.align);
     out += escBytes({kGsByte, '!', ((clampCharSize(styles.width) - 1) << 4) | (clampCharSize(styles.height) - 1)});
+    out += escBytes({kEscByte, 'M', styles.font == PrintFont::b ? 1 : 0});
     return out;
 }
 
 QByteArray EscPosEncoder::initialize() const
 {
-    return escBytes({kEscByte, '@', kEscByte, 't', 16, kEscByte, 'M', 0});
+    // Positions are computed in dots: the motion unit is set to one dot of a 203 dpi head, as
+    // printers differ in the unit they start with.
+    return escBytes({kEscByte, '@', kEscByte, 't', 16, kEscByte, 'M', 0, kGsByte, 'P', kDotsPerInch, kDotsPerInch});
 }
 
 QByteArray EscPosEncoder::text(const QString& text, const PrintStyles& style, int linesAfter) const
 {
     QByteArray out = styles(style);
-    out += encode(text);
-    out += kLfByte;
+    for (const QByteArray& line : escWrappedLines(text, charsIn(lineDots(), style)))
+        out += line + kLfByte;
     out += styles({});
     out += emptyLines(linesAfter);
     return out;
@@ -119,13 +110,12 @@ QByteArray EscPosEncoder::row(const QList<PrintColumn>& columns) const
     int twelfths = 0;
     qsizetype height = 0;
     for (const PrintColumn& column : columns) {
-        const int start = lineDots() * twelfths / 12;
+        const int start = columnStartDots(m_paper, twelfths);
+        const int width = columnDots(m_paper, twelfths, column.width);
         twelfths += column.width;
-        const int width = lineDots() * twelfths / 12 - start;
-        const int charWidth = charDots * clampCharSize(column.styles.width);
         // A character wider than its column still prints, one to a line.
-        const int fit = std::max(1, width / charWidth);
-        placed.append({start, width, charWidth, column.styles, escColumnLines(encode(column.text), fit)});
+        placed.append({start, width, brelvo::charDots(column.styles), column.styles,
+                       escWrappedLines(column.text, charsIn(width, column.styles))});
         height = std::max(height, placed.last().lines.size());
     }
 

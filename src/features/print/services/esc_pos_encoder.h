@@ -1,10 +1,11 @@
 #pragma once
 
 // Our ESC/POS byte builder: each drawing operation as the bytes a receipt printer takes, for
-// 80 mm (576 dots) or 58 mm (384 dots) paper in font A (12 dots a character), code table
-// WPC1252.
+// 80 mm (576 dots) or 58 mm (384 dots) paper in font A (12 dots a character) or B (9), code
+// table WPC1252, positions in dots. Text wraps at words to the line or its column.
 
 #include "exceptions/app_exception.h"
+#include "features/print/model/paper_fit.h"
 #include "features/print/model/print_surface.h"
 
 #include <QByteArray>
@@ -19,17 +20,16 @@ public:
 
 class EscPosEncoder {
 public:
-    static constexpr int charDots = 12;
-
     explicit EscPosEncoder(PrintPaper paper) : m_paper(paper) {}
 
     PrintPaper paper() const { return m_paper; }
-    int lineDots() const { return m_paper == PrintPaper::mm80 ? 576 : 384; }
+    int lineDots() const { return paperDots(m_paper); }
 
     // The text without control characters other than line feed (C0, DEL and C1), so nothing
-    // typed into a name or a template can reach the printer as a command.
+    // typed into a name or a template can reach the printer as a command; composed and in the
+    // code table (`paperText`).
     static QString printable(const QString& text);
-    // Printable text in the printer's code table; what the table lacks prints as "?".
+    // Printable text in the printer's code table.
     static QByteArray encode(const QString& text);
 
     QByteArray initialize() const;

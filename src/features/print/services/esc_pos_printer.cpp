@@ -1,6 +1,7 @@
 #include "features/print/services/esc_pos_printer.h"
 
 #include "base/async/shared_result.h"
+#include "features/print/services/printer_socket.h"
 
 #include <QNetworkProxy>
 #include <QTcpSocket>
@@ -47,26 +48,17 @@ QCoro::Task<PrintConnectResult> EscPosPrinter::connect(QString ip, int port)
     co_return PrintConnectResult{true};
 }
 
-QCoro::Task<void> EscPosPrinter::disconnect(std::optional<int> delayMs)
+QCoro::Task<bool> EscPosPrinter::disconnect(std::optional<int> delayMs)
 {
+    bool whole = true;
     if (m_socket) {
         std::unique_ptr<QTcpSocket, SocketDeleter> socket = std::move(m_socket);
-        // A socket closed at once would drop what is still buffered: let it drain first.
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
-            SharedResult<bool> drained;
-            QObject::connect(socket.get(), &QTcpSocket::disconnected, [&drained] { drained.setValue(true); });
-            QObject::connect(socket.get(), &QTcpSocket::errorOccurred,
-                             [&drained](QAbstractSocket::SocketError) { drained.setValue(false); });
-            const TimerHandle deadline = m_clock.singleShot(connectTimeout, [&drained] { drained.setValue(false); });
-            socket->disconnectFromHost();
-            if (socket->state() != QAbstractSocket::UnconnectedState)
-                co_await drained;
-        } else {
-            socket->disconnectFromHost();
-        }
+        whole = socket->state() == QAbstractSocket::ConnectedState
+                && co_await drainThenClose(*socket, m_clock, stallLimit);
     }
     if (delayMs && *delayMs > 0)
         co_await m_clock.sleep(std::chrono::milliseconds(*delayMs));
+    co_return whole;
 }
 
 void EscPosPrinter::send(const QByteArray& bytes)

@@ -30,6 +30,9 @@ class EscPosPrinter : public PrintSurface {
 public:
     static constexpr std::chrono::seconds connectTimeout{5};
     static constexpr quint16 defaultPort = 9100;
+    static constexpr std::chrono::seconds stallLimit{5};
+    // What callers report when `disconnect` gives false.
+    static QString notSentWhole() { return QStringLiteral("Error. The printer did not take the whole print"); }
 
     explicit EscPosPrinter(PrintPaper paper, Clock& clock = Clock::system());
     ~EscPosPrinter() override;
@@ -37,8 +40,10 @@ public:
     // Opens the connection and initialises the printer; refused, unreachable or no answer
     // within five seconds all give the time-out result.
     QCoro::Task<PrintConnectResult> connect(QString ip, int port = defaultPort);
-    // Closes once what was written has left, then waits `delayMs` when given.
-    QCoro::Task<void> disconnect(std::optional<int> delayMs = std::nullopt);
+    // Closes once the printer has taken what was written, then waits `delayMs` when given.
+    // False when the print could not be sent whole: the connection broke, or the printer took
+    // nothing for `stallLimit`.
+    QCoro::Task<bool> disconnect(std::optional<int> delayMs = std::nullopt);
     bool isConnected() const;
 
     PrintPaper paper() const override { return m_encoder.paper(); }

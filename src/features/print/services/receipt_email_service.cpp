@@ -13,6 +13,17 @@ namespace brelvo {
 
 namespace {
 
+constexpr int kMaxEncodedWord = 72;
+
+// A word a display name may hold as it is (RFC 5322 atext), and that no reader takes for an
+// encoded word.
+bool isMailAtom(const QString& word)
+{
+    static const QRegularExpression atom(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+$"));
+    return atom.match(word).hasMatch() && !word.contains(QStringLiteral("=?"));
+}
+constexpr int kMaxHeaderLine = 78;
+
 QString escapedMessage(QString message)
 {
     return message.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
@@ -48,16 +59,50 @@ ReceiptEmailBodies ReceiptEmailService::render(const QString& message, const Cap
 
 QString ReceiptEmailService::sender(const QString& siteName, const QString& address)
 {
-    const QString name = siteName + QStringLiteral(" via Brelvo");
-    QString display;
-    if (isPrintableAscii(name)) {
+    // A line break in a name could start a header of its own; no control character belongs in it.
+    const QString name = withoutControlCharacters(siteName + QStringLiteral(" via Brelvo"));
+    // Text that reads like an encoded word is encoded too: some readers decode one even inside
+    // quotes, and would show another name.
+    if (isPrintableAscii(name) && !name.contains(QStringLiteral("=?"))) {
         QString escaped = name;
         escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        display = QLatin1Char('"') + escaped + QLatin1Char('"');
-    } else {
-        display = mimeEncodedWord(name);
+        return QLatin1Char('"') + escaped + QStringLiteral("\" <") + address + QLatin1Char('>');
     }
-    return display + QStringLiteral(" <") + address + QLatin1Char('>');
+    // Plain words stay as they are and the rest become encoded words, a run of them together, so
+    // the blanks between read back the same in every reader; folded so that no line of the
+    // header, "From: " included, passes 78 characters.
+    QStringList pieces;
+    QStringList run;
+    const auto encodeRun = [&] {
+        if (!run.isEmpty())
+            pieces += mimeEncodedWords(run.join(QLatin1Char(' ')), kMaxEncodedWord);
+        run.clear();
+    };
+    for (const QString& word : name.split(QLatin1Char(' '))) {
+        if (isMailAtom(word)) {
+            encodeRun();
+            pieces.append(word);
+        } else {
+            run.append(word);
+        }
+    }
+    encodeRun();
+    pieces.append(QLatin1Char('<') + address + QLatin1Char('>'));
+    QString folded;
+    qsizetype lineLength = QStringLiteral("From: ").size();
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && lineLength + 1 + pieces[i].size() > kMaxHeaderLine) {
+            folded += QStringLiteral("\r\n");
+            lineLength = 0;
+        }
+        if (i > 0) {
+            folded += QLatin1Char(' ');
+            ++lineLength;
+        }
+        folded += pieces[i];
+        lineLength += pieces[i].size();
+    }
+    return folded;
 }
 
 void ReceiptEmailService::requireOneAddress(const QString& to)

@@ -37,8 +37,10 @@ public:
     QCoro::Task<void> deliver(QString html, QString plain, QString siteName, QString subject, QString to,
                               CancellationToken cancel = {});
 
-    // `"<site> via Brelvo" <address>`: a quoted-string with its '\' and '"' escaped, or, for a name
-    // that is not printable ASCII, one RFC 2047 encoded word, so SES takes every site's name.
+    // `"<site> via Brelvo" <address>`, the name without control characters: a quoted-string with
+    // its '\' and '"' escaped, or, for a name that is not printable ASCII or reads like an
+    // encoded word ("=?"), its plain words as they are and the others as RFC 2047 encoded words of
+    // at most 72 characters (SES takes every site's name so), folded so no header line passes 78.
     static QString sender(const QString& siteName, const QString& address);
     // Throws AppException "Enter one e-mail address." for a "to" holding a comma, a semicolon or
     // a blank: SES would send to each of several, or refuse.

@@ -132,8 +132,8 @@ QCoro::Task<bool> sendSetupSlip(Clock& clock, PrinterDevice printer, QStringList
             *answeredMs = (clock.nowMicros() - started) / 1000;
         writeSetupSlip(surface, lines, printer, fromRegister, uses, setUp);
         co_await clock.sleep(kSlipLeaves);
-        co_await surface.disconnect();
-        co_return true;
+        const bool whole = co_await surface.disconnect();
+        co_return whole;
     } catch (...) {
         co_return false;
     }

@@ -4,7 +4,8 @@
 
 namespace brelvo {
 
-bool AppMessenger::showSnackBar(const QString& text, const QString& actionText, std::function<void()> onAction)
+bool AppMessenger::showSnackBar(const QString& text, const QString& actionText, std::function<void()> onAction,
+                                SnackBar::Tone tone)
 {
     if (!m_root)
         return false;
@@ -12,7 +13,7 @@ bool AppMessenger::showSnackBar(const QString& text, const QString& actionText, 
     if (onAction)
         QObject::connect(bar, &SnackBar::actionTriggered, bar, std::move(onAction));
     QObject::connect(bar, &SnackBar::actionTriggered, bar, &QObject::deleteLater);
-    bar->showMessage(text, actionText);
+    bar->showMessage(text, actionText, tone);
     return true;
 }
 

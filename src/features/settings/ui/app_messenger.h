@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common_widgets/snack_bar.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,7 +16,8 @@ public:
     void install(QWidget* root) { m_root = root; }
     QWidget* root() const { return m_root; }
     // False when no root is installed, so the caller knows the message was not shown.
-    bool showSnackBar(const QString& text, const QString& actionText = {}, std::function<void()> onAction = {});
+    bool showSnackBar(const QString& text, const QString& actionText = {}, std::function<void()> onAction = {},
+                      SnackBar::Tone tone = SnackBar::Tone::plain);
     // Hides every snack bar over the root.
     void clearSnackBars();
 

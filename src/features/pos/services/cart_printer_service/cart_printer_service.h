@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <optional>
 
 namespace brelvo {
@@ -48,6 +49,9 @@ public:
                           std::optional<Layby> layby = std::nullopt,
                           std::optional<LaybyTransaction> laybyTransaction = std::nullopt) = 0;
 };
+
+// A failed print as staff read it: always beginning "Print failed with: ".
+QString printFailureText(std::exception_ptr failure);
 
 // The network printing service; lives as long as the container and is built again for a new site.
 extern const Provider<CartPrinterService> cartPrinterServiceProvider;

@@ -2,6 +2,7 @@
 
 #include "features/pos/model/fulfilment_text.h"
 #include "features/pos/services/cart_printer_service/print_looks.h"
+#include "features/print/model/paper_fit.h"
 #include "features/products/model/system_products.h"
 #include "utils/date_extensions.h"
 #include "utils/double_extensions.h"
@@ -14,6 +15,7 @@ namespace {
 
 // The widest quantity column; a longer text wraps inside it and the name keeps one twelfth.
 constexpr int kMaxQuantityTwelfths = 9;
+constexpr int kShortQuantityTwelfths = 5;
 
 bool notBlank(const std::optional<QString>& text)
 {
@@ -37,37 +39,46 @@ void writeDocketLines(PrintSurface& surface, const QList<DocketItem>& lines)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const DocketItem& line = lines[i];
         const QString quantity = quantityAsString(line.quantity);
-        const int w = std::min(int(quantity.size()), kMaxQuantityTwelfths);
+        // A twelfth for each character of a short quantity, and always what holds it and a blank
+        // in the large font (narrow paper has less than a large character a twelfth), so a long
+        // quantity leaves the name room to wrap beside it.
+        const int held = twelfthsToHold(surface.paper(), int(quantity.size()) + 1, looks::large());
+        const int w = std::min(std::max(held, std::min(int(quantity.size()), kShortQuantityTwelfths)),
+                               kMaxQuantityTwelfths);
         if (i > 0)
             surface.feed(1);
         if (line.course && line.course != previousCourse) {
             if (i > 0)
                 surface.feed(1);
-            surface.text(docketHeading(*line.course), looks::bold(looks::underlined(looks::large())), 1);
+            writeText(surface, docketHeading(*line.course), looks::bold(looks::underlined(looks::large())), 1);
         }
         previousCourse = line.course;
-        surface.row({PrintColumn(w, quantity, looks::large()), PrintColumn(10 - w, line.name, looks::large()),
-                     PrintColumn(2, line.takeaway ? QStringLiteral("t/a") : QString(), looks::large(looks::right))});
+        writeRow(surface,
+                 {PrintColumn(w, quantity, looks::large()), PrintColumn(10 - w, line.name, looks::large()),
+                  PrintColumn(2, line.takeaway ? QStringLiteral("t/a") : QString(), looks::large(looks::right))},
+                 {.flex = 1});
         if (!line.options.trimmed().isEmpty())
-            surface.row({PrintColumn(w, QString()), PrintColumn(12 - w, line.options, looks::wide())});
+            writeRow(surface, {PrintColumn(w, QString()), PrintColumn(12 - w, line.options, looks::wide())});
         if (notBlank(line.note))
-            surface.row({PrintColumn(w, QString()), PrintColumn(12 - w, *line.note, looks::wide())});
+            writeRow(surface, {PrintColumn(w, QString()), PrintColumn(12 - w, *line.note, looks::wide())});
     }
 }
 
 void writeDocketFooter(PrintSurface& surface, const Cart& cart, const DocketPage& page, const QDateTime& ordered)
 {
-    surface.row({PrintColumn(4, QStringLiteral("Order id")), PrintColumn(8, cart.id, looks::right)});
-    surface.row({PrintColumn(4, QStringLiteral("Order date")),
-                 PrintColumn(8, formatDate(ordered, QStringLiteral("dd-MMM-yyyy, HH:mm:ss")), looks::right)});
+    writeRow(surface, {PrintColumn(4, QStringLiteral("Order id")), PrintColumn(8, cart.id, looks::right)}, {.flex = 0});
+    writeRow(surface,
+             {PrintColumn(4, QStringLiteral("Order date")),
+              PrintColumn(8, formatDate(ordered, QStringLiteral("dd-MMM-yyyy, HH:mm:ss")), looks::right)},
+             {.flex = 0});
     if (page.printedBy) {
         const QString label = page.copy ? QStringLiteral("Printed again by")
                               : cart.source == OrderSource::online ? QStringLiteral("Accepted by")
                                                                    : QStringLiteral("Taken by");
-        surface.row({PrintColumn(4, label), PrintColumn(8, *page.printedBy, looks::right)});
+        writeRow(surface, {PrintColumn(4, label), PrintColumn(8, *page.printedBy, looks::right)}, {.flex = 0});
     }
     if (page.printTemplate && notBlank(page.printTemplate->footer))
-        surface.text(*page.printTemplate->footer, looks::centred);
+        writeText(surface, *page.printTemplate->footer, looks::centred);
     surface.cut();
 }
 
@@ -168,26 +179,30 @@ void writeDocket(PrintSurface& surface, const Cart& cart, const DocketPage& page
         surface.feed(1);
     }
     if (page.heading)
-        surface.text(*page.heading, looks::centred);
+        writeText(surface, *page.heading, looks::centred);
     if (notBlank(printTemplate.header))
-        surface.text(*printTemplate.header, looks::centred);
+        writeText(surface, *printTemplate.header, looks::centred);
     if (notBlank(printTemplate.title))
-        surface.text(*printTemplate.title, looks::centred);
-    surface.row({PrintColumn(8, QStringLiteral("Name")),
-                 PrintColumn(4, formatDate(ordered, QStringLiteral("EEE dd-MMM")), looks::right)});
-    surface.row({PrintColumn(8, cart.customer.value_or(QStringLiteral("-")), looks::large()),
-                 PrintColumn(4, formatDate(ordered, QStringLiteral("HH:mm")), looks::large(looks::right))});
+        writeText(surface, *printTemplate.title, looks::centred);
+    writeRow(surface,
+             {PrintColumn(8, QStringLiteral("Name")),
+              PrintColumn(4, formatDate(ordered, QStringLiteral("EEE dd-MMM")), looks::right)},
+             {.flex = 0});
+    writeRow(surface,
+             {PrintColumn(8, cart.customer.value_or(QStringLiteral("-")), looks::large()),
+              PrintColumn(4, formatDate(ordered, QStringLiteral("HH:mm")), looks::large(looks::right))},
+             {.flex = 0});
     if (cart.table) {
         surface.feed(1);
-        surface.text(QStringLiteral("TABLE: ") + cart.table->name, looks::bold(looks::large(looks::centred)));
+        writeText(surface, QStringLiteral("TABLE: ") + cart.table->name, looks::bold(looks::large(looks::centred)));
     }
     if (cart.fulfilment) {
         surface.feed(1);
         if (!(cart.fulfilment->type == FulfilmentType::dineIn && cart.table))
-            surface.text(fulfilmentTypeLabel(cart).toUpper(), looks::bold(looks::large(looks::centred)));
+            writeText(surface, fulfilmentTypeLabel(cart).toUpper(), looks::bold(looks::large(looks::centred)));
         const QStringList details = fulfilmentDetailLines(cart, page.zone);
         for (qsizetype i = 1; i < details.size(); ++i)
-            surface.text(details[i], looks::centred);
+            writeText(surface, details[i], looks::centred);
     }
     surface.feed(1);
     surface.hr();
@@ -204,7 +219,7 @@ void writeDocket(PrintSurface& surface, const Cart& cart, const DocketPage& page
     }
     if (notBlank(cart.note)) {
         surface.feed(1);
-        surface.text(QStringLiteral("NOTE: ") + *cart.note, looks::wide());
+        writeText(surface, QStringLiteral("NOTE: ") + *cart.note, looks::wide());
         surface.feed(1);
     }
     surface.hr();

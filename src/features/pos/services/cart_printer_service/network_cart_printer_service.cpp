@@ -104,6 +104,12 @@ QCoro::Task<std::optional<Staff>> currentStaffWithin(ProviderContainer& containe
 
 }  // namespace
 
+QString printFailureText(std::exception_ptr failure)
+{
+    const QString text = ErrorLogger::errorText(failure);
+    return text.startsWith(kPrintFailed) ? text : kPrintFailed + text;
+}
+
 const Provider<CartPrinterService> cartPrinterServiceProvider{[](Ref& ref) -> std::shared_ptr<CartPrinterService> {
     ref.watch(currentSiteIdProvider);
     return std::make_shared<NetworkCartPrinterService>(ref.container());
@@ -176,7 +182,9 @@ QCoro::Task<void> NetworkCartPrinterService::printDocketInTurn(Cart cart, bool a
             co_await printDocketToPrinter(printer, target.job.printTemplate, cart, goods, heading, cancels,
                                           what == DocketPrint::copy);
             co_await clock.sleep(beforeDisconnect);
-            co_await printer.disconnect();
+            const bool whole = co_await printer.disconnect();
+            if (!whole)
+                throw AppException(EscPosPrinter::notSentWhole());
             logPrinted(m_container, AuditAction::docketPrinted, target, cart.id);
         } catch (...) {
             errors.append(target.printer.name + QStringLiteral(": ")
@@ -215,13 +223,17 @@ QCoro::Task<void> NetworkCartPrinterService::printReceipt(Cart cart, bool autoOn
         const QList<CartItem> items = takenBy(target, cart.items);
         EscPosPrinter printer(paperForWidth(target.printer.paperWidth), clock);
         const QString ip = target.ip();
+        // Named like a docket's failure, so staff know which printer to look at.
+        const QString failedOn = kPrintFailed + target.printer.name + QStringLiteral(": ");
         const PrintConnectResult connected = co_await printer.connect(ip, target.port());
         if (!connected.success)
-            throw AppException(kPrintFailed + connected.message());
+            throw AppException(failedOn + connected.message());
         co_await printReceiptToPrinter(printer, target.job.printTemplate, cart, items, issuedVouchers, layby,
                                        laybyTransaction);
         co_await clock.sleep(beforeDisconnect);
-        co_await printer.disconnect();
+        const bool whole = co_await printer.disconnect();
+        if (!whole)
+            throw AppException(failedOn + EscPosPrinter::notSentWhole());
         logPrinted(m_container, AuditAction::receiptPrinted, target, cart.id);
     }
 }

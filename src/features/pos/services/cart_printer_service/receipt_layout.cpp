@@ -3,6 +3,7 @@
 #include "core/order_qr_links.h"
 #include "exceptions/format_exception.h"
 #include "features/pos/services/cart_printer_service/print_looks.h"
+#include "features/print/model/paper_fit.h"
 #include "features/print/services/receipt_logo.h"
 #include "utils/console.h"
 #include "utils/date_extensions.h"
@@ -46,45 +47,60 @@ void writeLines(PrintSurface& surface, const std::optional<QString>& text, const
     for (const QString& piece : text.value_or(QString()).split(QLatin1Char('\n'))) {
         if (gstNumber && isSeededGstLine(piece))
             continue;
-        surface.text(piece, looks::centred);
+        writeText(surface, piece, looks::centred);
     }
 }
 
+QString receiptItemText(const CartItem& item)
+{
+    QStringList options;
+    for (const CartItemOption& option : item.options)
+        options.append(option.name.value_or(QString()));
+    return item.name.value_or(QString()) + QLatin1Char(' ') + options.join(QStringLiteral(", "));
+}
+
+// The quantity and total columns hold the longest of their kind whole, headings included,
+// with a blank before; the item text takes the rest and wraps at words.
 void writeItems(PrintSurface& surface, const QList<CartItem>& items)
 {
-    const int width = receiptItemChars(surface.paper());
+    const PrintPaper paper = surface.paper();
+    qsizetype quantityChars = QStringLiteral("Qty").size();
+    qsizetype totalChars = QStringLiteral("Total").size();
     for (const CartItem& item : items) {
-        QStringList options;
-        for (const CartItemOption& option : item.options)
-            options.append(option.name.value_or(QString()));
-        const QString text = item.name.value_or(QString()) + QLatin1Char(' ') + options.join(QStringLiteral(", "));
-        const QStringList lines = wrapReceiptText(text, width);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const bool first = i == 0;
-            surface.row({PrintColumn(8, lines[i]),
-                         PrintColumn(2, first ? item.quantityAsString() : QString(), looks::right),
-                         PrintColumn(2, first ? moneyOrZero(item.price) : QString(), looks::right)});
-        }
+        quantityChars = std::max(quantityChars, paperText(item.quantityAsString()).size());
+        totalChars = std::max(totalChars, paperText(moneyOrZero(item.price)).size());
     }
+    const int quantityWidth = std::min(twelfthsToHold(paper, int(quantityChars) + 1, looks::plain), 5);
+    const int totalWidth = std::min(twelfthsToHold(paper, int(totalChars) + 1, looks::plain), 11 - quantityWidth);
+    const int itemWidth = 12 - quantityWidth - totalWidth;
+    writeRow(surface, {PrintColumn(itemWidth, QStringLiteral("Item")),
+                       PrintColumn(quantityWidth, QStringLiteral("Qty"), looks::right),
+                       PrintColumn(totalWidth, QStringLiteral("Total"), looks::right)});
+    for (const CartItem& item : items)
+        writeRow(surface, {PrintColumn(itemWidth, receiptItemText(item)),
+                           PrintColumn(quantityWidth, item.quantityAsString(), looks::right),
+                           PrintColumn(totalWidth, moneyOrZero(item.price), looks::right)});
 }
 
 void writeAmountRow(PrintSurface& surface, const QString& label, const QString& amount, bool bold = false)
 {
     const PrintStyles styles = bold ? looks::bold() : looks::plain;
-    surface.row({PrintColumn(8, label, styles), PrintColumn(4, amount, bold ? looks::bold(looks::right) : looks::right)});
+    writeRow(surface, {PrintColumn(8, label, styles), PrintColumn(4, amount, bold ? looks::bold(looks::right) : looks::right)},
+             {.flex = 0});
 }
 
 void writeHalfRow(PrintSurface& surface, const QString& label, const QString& value, PrintStyles labelStyle,
-                  PrintStyles valueStyle)
+                  PrintStyles valueStyle, bool oneLine = false)
 {
-    surface.row({PrintColumn(6, label, labelStyle), PrintColumn(6, value, valueStyle)});
+    writeRow(surface, {PrintColumn(6, label, labelStyle), PrintColumn(6, value, valueStyle)},
+             {.flex = 0, .oneLine = oneLine});
 }
 
 void writeVoucherSale(PrintSurface& surface, const Voucher& voucher, const QTimeZone& zone)
 {
     surface.hr(QStringLiteral("-"), 0, 1);
-    surface.text(QStringLiteral("GIFT VOUCHER ISSUED"), looks::bold(looks::large(looks::centred)), 1);
-    surface.text(voucher.code, looks::bold(looks::huge(looks::centred)), 1);
+    writeText(surface, QStringLiteral("GIFT VOUCHER ISSUED"), looks::bold(looks::large(looks::centred)), 1);
+    writeText(surface, voucher.code, looks::bold(looks::huge(looks::centred)), 1);
     writeHalfRow(surface, QStringLiteral("VOUCHER VALUE:"), kDollar + money(voucher.originalValue), looks::bold(),
                  looks::bold(looks::right));
     if (voucher.expiresAt) {
@@ -108,25 +124,30 @@ void writeLayby(PrintSurface& surface, const Layby& layby, const std::optional<L
     const std::optional<LaybyEventType> type = transaction ? std::optional(transaction->type) : std::nullopt;
     const bool complete = type == LaybyEventType::complete;
     const bool payment = type == LaybyEventType::payment || type == LaybyEventType::deposit;
-    surface.text(complete  ? QStringLiteral("LAYBY COMPLETE")
-                 : payment ? QStringLiteral("LAYBY PAYMENT")
-                           : QStringLiteral("LAYBY ORDER"),
-                 looks::bold(looks::large(looks::centred)), 1);
-    surface.row({PrintColumn(4, QStringLiteral("REF:"), looks::bold()),
-                 PrintColumn(8, Layby::referenceFor(layby.id), looks::right)});
-    surface.row({PrintColumn(5, QStringLiteral("CUSTOMER:"), looks::bold()),
-                 PrintColumn(7, layby.customerName, looks::right)});
+    writeText(surface,
+              complete  ? QStringLiteral("LAYBY COMPLETE")
+              : payment ? QStringLiteral("LAYBY PAYMENT")
+                        : QStringLiteral("LAYBY ORDER"),
+              looks::bold(looks::large(looks::centred)), 1);
+    writeRow(surface, {PrintColumn(4, QStringLiteral("REF:"), looks::bold()),
+                       PrintColumn(8, Layby::referenceFor(layby.id), looks::right)},
+             {.flex = 0});
+    writeRow(surface, {PrintColumn(5, QStringLiteral("CUSTOMER:"), looks::bold()),
+                       PrintColumn(7, layby.customerName, looks::right)},
+             {.flex = 0});
     if (!layby.items.isEmpty()) {
         surface.feed(1);
         surface.text(QStringLiteral("ITEMS:"), looks::bold());
         for (qsizetype i = 0; i < std::min<qsizetype>(layby.items.size(), kListedLaybyItems); ++i) {
             const LaybyItem& item = layby.items[i];
-            surface.row({PrintColumn(9, QString::number(item.qty).leftJustified(3) + QLatin1Char(' ') + item.name.left(18)),
-                         PrintColumn(3, kDollar + money(item.price * item.qty), looks::right)});
+            writeRow(surface,
+                     {PrintColumn(9, QString::number(item.qty).leftJustified(3) + QLatin1Char(' ') + item.name.left(18)),
+                      PrintColumn(3, kDollar + money(item.price * item.qty), looks::right)},
+                     {.flex = 0});
         }
         if (layby.items.size() > kListedLaybyItems)
-            surface.text(QStringLiteral("... and %1 more items").arg(layby.items.size() - kListedLaybyItems),
-                         looks::centred);
+            writeText(surface, QStringLiteral("... and %1 more items").arg(layby.items.size() - kListedLaybyItems),
+                      looks::centred);
     }
     surface.feed(1);
     writeHalfRow(surface, QStringLiteral("TOTAL:"), kDollar + money(layby.totalAmount), looks::bold(),
@@ -139,7 +160,7 @@ void writeLayby(PrintSurface& surface, const Layby& layby, const std::optional<L
     if (paidToDate > 0)
         writeHalfRow(surface, QStringLiteral("PAID TO DATE:"), kDollar + money(paidToDate), looks::bold(), looks::right);
     if (complete) {
-        surface.text(QStringLiteral("LAYBY FULLY PAID - THANK YOU!"), looks::bold(looks::centred), 1);
+        writeText(surface, QStringLiteral("LAYBY FULLY PAID - THANK YOU!"), looks::bold(looks::centred), 1);
     } else {
         const double balance = payment ? transaction->balanceAfter : layby.amountRemaining();
         writeHalfRow(surface, QStringLiteral("BALANCE DUE:"), kDollar + money(balance), looks::bold(),
@@ -177,31 +198,6 @@ QString terminalText(const Cart& cart, const ReceiptPage& page)
 
 }  // namespace
 
-int receiptItemChars(PrintPaper paper)
-{
-    return int(std::lround(8.0 / 12.0 * maxCharsPerLine(paper)));
-}
-
-QStringList wrapReceiptText(const QString& text, int width)
-{
-    QStringList lines;
-    auto place = [&](const QString& piece) {
-        if (!lines.isEmpty() && lines.last().size() + 1 + piece.size() <= width)
-            lines.last() += QLatin1Char(' ') + piece;
-        else
-            lines.append(piece);
-    };
-    for (const QString& word : text.split(QLatin1Char(' '))) {
-        if (word.size() <= width || width <= 0) {
-            place(word);
-            continue;
-        }
-        for (qsizetype start = 0; start < word.size(); start += width)
-            place(word.mid(start, width));
-    }
-    return lines;
-}
-
 void writeReceipt(PrintSurface& surface, const Cart& cart, const ReceiptPage& page)
 {
     const QDateTime sold = DateTimeTz::parseToLocal(cart.timestamp, page.zone);
@@ -213,15 +209,13 @@ void writeReceipt(PrintSurface& surface, const Cart& cart, const ReceiptPage& pa
         surface.imageRaster(*logo, PrintAlign::center);
         surface.feed(1);
     }
-    surface.text(hasText(printTemplate.title) ? *printTemplate.title : page.siteName,
-                 looks::large(looks::centred), 1);
+    writeText(surface, hasText(printTemplate.title) ? *printTemplate.title : page.siteName,
+              looks::large(looks::centred), 1);
     writeLines(surface, printTemplate.header, gstNumber);
     if (gstNumber) {
-        surface.text(QStringLiteral("TAX INVOICE"), looks::bold(looks::centred));
-        surface.text(QStringLiteral("GST No. ") + *gstNumber, looks::centred);
+        writeText(surface, QStringLiteral("TAX INVOICE"), looks::bold(looks::centred));
+        writeText(surface, QStringLiteral("GST No. ") + *gstNumber, looks::centred);
     }
-    surface.row({PrintColumn(9, QStringLiteral("Item")), PrintColumn(1, QStringLiteral("Qty"), looks::right),
-                 PrintColumn(2, QStringLiteral("Total"), looks::right)});
     writeItems(surface, page.items);
     surface.hr();
 
@@ -248,7 +242,7 @@ void writeReceipt(PrintSurface& surface, const Cart& cart, const ReceiptPage& pa
         surface.feed(1);
     }
     writeHalfRow(surface, QStringLiteral("TOTAL Due"), kDollar + money(cart.totalDue()), looks::wide(),
-                 looks::wide(looks::right));
+                 looks::wide(looks::right), true);
     surface.feed(1);
 
     double cardFee = 0;
@@ -257,7 +251,7 @@ void writeReceipt(PrintSurface& surface, const Cart& cart, const ReceiptPage& pa
             cardFee += payment.cardFee.value_or(0);
         if (payment.type == PaymentType::giftVoucher && payment.desc && !payment.desc->isEmpty()) {
             writeAmountRow(surface, QStringLiteral("Voucher Payment"), moneyOrZero(payment.amount), true);
-            surface.text(QStringLiteral("  ") + *payment.desc);
+            writeText(surface, QStringLiteral("  ") + *payment.desc);
             continue;
         }
         const QString kind = payment.type ? dbName(*payment.type) : QStringLiteral("Payment");
@@ -274,10 +268,11 @@ void writeReceipt(PrintSurface& surface, const Cart& cart, const ReceiptPage& pa
     if (cart.account && !cart.account->name.isEmpty()) {
         const QString& name = cart.account->name;
         const QString shown = cart.customer.value_or(QString());
-        surface.text(QStringLiteral(" - ") + name + QLatin1Char(' ') +
-                         (!shown.isEmpty() && shown != name ? QStringLiteral(" (ref: ") + shown + QLatin1Char(')')
-                                                            : QString()),
-                     looks::centred);
+        writeText(surface,
+                  QStringLiteral(" - ") + name + QLatin1Char(' ')
+                      + (!shown.isEmpty() && shown != name ? QStringLiteral(" (ref: ") + shown + QLatin1Char(')')
+                                                           : QString()),
+                  looks::centred);
     }
     if (cardFee > 0)
         writeAmountRow(surface, QStringLiteral("Card payment fee"), kDollar + money(cardFee));
@@ -285,17 +280,19 @@ void writeReceipt(PrintSurface& surface, const Cart& cart, const ReceiptPage& pa
     const QString terminal = terminalText(cart, page);
     if (!cart.payments.isEmpty() && !terminal.isEmpty()) {
         surface.feed(1);
-        surface.text(terminal);
+        writeText(surface, terminal);
     }
 
     surface.feed(1);
     writeLines(surface, printTemplate.footer, std::nullopt);
     surface.feed(1);
-    surface.row({PrintColumn(5, QStringLiteral("Invoice no."), looks::bold()),
-                 PrintColumn(7, cart.invoiceReference(), looks::bold(looks::right))});
-    surface.row({PrintColumn(5, QStringLiteral("Date")),
-                 PrintColumn(7, formatDate(sold, QStringLiteral("dd-MMM-yyyy HH:mm")), looks::right)});
-    surface.text(cart.id, looks::centred);
+    writeRow(surface, {PrintColumn(5, QStringLiteral("Invoice no."), looks::bold()),
+                       PrintColumn(7, cart.invoiceReference(), looks::bold(looks::right))},
+             {.flex = 0});
+    writeRow(surface, {PrintColumn(5, QStringLiteral("Date")),
+                       PrintColumn(7, formatDate(sold, QStringLiteral("dd-MMM-yyyy HH:mm")), looks::right)},
+             {.flex = 0});
+    writeText(surface, cart.id, looks::centred);
     const QString qrText = printTemplate.qrCode.value_or(QString()).trimmed();
     surface.qrcode(qrText.isEmpty() ? orderQrPayload(cart.id) : qrText, PrintAlign::center);
     surface.cut();

@@ -34,13 +34,8 @@ struct ReceiptPage {
 };
 
 // Throws FormatException, before anything is written, when the cart's time stamp is no date.
-// Terminal data that cannot be read is logged and leaves only the terminal text out.
+// Terminal data that cannot be read is logged and leaves only the terminal text out. Every line
+// is fitted to the paper (`paper_fit.h`): texts wrap at words, amounts stay whole.
 void writeReceipt(PrintSurface& surface, const Cart& cart, const ReceiptPage& page);
-
-// Item text wrapped at word spaces into lines of at most `width` characters; a longer word is
-// cut into pieces of `width`.
-QStringList wrapReceiptText(const QString& text, int width);
-// Characters of the receipt's item column: eight twelfths of the line.
-int receiptItemChars(PrintPaper paper);
 
 }  // namespace brelvo

@@ -11,6 +11,7 @@
 #include "features/payments/services/payment_cart.h"
 #include "features/payments/ui/retry_payment_dialog.h"
 #include "features/payments/ui/start_payment.h"
+#include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart/code_dialog.h"
@@ -33,7 +34,6 @@ namespace brelvo {
 
 namespace {
 
-const QString kPrintFailedStart = QStringLiteral("Print failed with: ");
 
 // A cart change the panel does not wait for: a refusal goes to the application's error funnel.
 QCoro::Task<void> reportedChange(QCoro::Task<void> change)
@@ -48,12 +48,6 @@ QCoro::Task<void> reportedChange(QCoro::Task<void> change)
 void startChange(QCoro::Task<void>&& change)
 {
     startDetached(reportedChange(std::move(change)));
-}
-
-QString printFailureText(std::exception_ptr failure)
-{
-    const QString text = ErrorLogger::errorText(failure);
-    return text.startsWith(kPrintFailedStart) ? text : kPrintFailedStart + text;
 }
 
 PinCodeOptions cancellablePin(const QString& caller)
