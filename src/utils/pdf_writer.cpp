@@ -2,6 +2,7 @@
 
 #include "exceptions/app_exception.h"
 #include "utils/qr_code.h"
+#include "utils/string_extensions.h"
 #include "utils/windows_1252.h"
 
 #include <cmath>
@@ -74,12 +75,7 @@ QByteArray pdfTextString(const QString& text)
 
 QByteArray pdfPrintable(const QString& text)
 {
-    QString clean;
-    clean.reserve(text.size());
-    for (const QChar ch : text)
-        if (ch.unicode() >= 0x20 && !(ch.unicode() >= 0x7F && ch.unicode() <= 0x9F))
-            clean.append(ch);
-    return toWindows1252(clean);
+    return toWindows1252(withoutControlCharacters(text));
 }
 
 // zlib's stream, which is what FlateDecode reads: qCompress puts the length in front of it.

@@ -41,13 +41,15 @@ QStringList mimeEncodedWords(const QString& text, int maxChars)
     return words;
 }
 
-QString withoutControlCharacters(const QString& text)
+QString withoutControlCharacters(const QString& text, bool keepLineFeeds)
 {
     QString kept;
     kept.reserve(text.size());
-    for (const QChar c : text)
-        if (c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+    for (const QChar c : text) {
+        const bool control = c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+        if (!control || (keepLineFeeds && c == QLatin1Char('\n')))
             kept.append(c);
+    }
     return kept;
 }
 

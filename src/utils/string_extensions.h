@@ -15,7 +15,7 @@ QString mimeEncodedWord(const QString& text);
 // The text as RFC 2047 encoded words of at most `maxChars` characters each (75 at most), split
 // between characters, never inside one.
 QStringList mimeEncodedWords(const QString& text, int maxChars = 75);
-// The text without control characters (C0, DEL and C1).
-QString withoutControlCharacters(const QString& text);
+// The text without control characters (C0, DEL and C1), line feeds kept when asked.
+QString withoutControlCharacters(const QString& text, bool keepLineFeeds = false);
 
 }  // namespace brelvo

@@ -107,17 +107,22 @@ QByteArray printedOverTcp(PrintPaper paper, const Writer& write)
     const PrintConnectResult connected = test::runTask(printer.connect(QStringLiteral("127.0.0.1"), listener.port()));
     EXPECT_TRUE(connected.success);
     write(printer);
-    const qsizetype before = listener.received().size();
     EXPECT_TRUE(test::runTask(printer.disconnect()));
-    EXPECT_TRUE(test::waitUntil([&] { return listener.received().endsWith(QByteArray::fromHex("1d5600")); }))
-        << before;
+    EXPECT_TRUE(test::waitUntil([&] { return listener.received().endsWith(QByteArray::fromHex("1d5600")); }));
     return listener.received();
 }
 
-QString goldenOf(const QList<PrintCommand>& commands, const test::EscPosPaper& paper)
+// The document captured and printed over TCP, held to its golden file: the commands, then the
+// lines as the printer read them.
+test::EscPosPaper printedAgainstGolden(const PaperCase& paper, const Writer& write, const QString& document,
+                                       CapturePrinter& capture)
 {
-    return test::printTranscript(commands) + QStringLiteral("== as printed ==\n") + paper.texts().join('\n')
-           + QLatin1Char('\n');
+    write(capture);
+    const test::EscPosPaper printed = test::readEscPos(printedOverTcp(paper.paper, write), paper.dots);
+    test::expectGolden(QStringLiteral("features/pos/golden/%1_paper_%2.txt").arg(document, paper.name),
+                       test::printTranscript(capture.commands()) + QStringLiteral("== as printed ==\n")
+                           + printed.texts().join('\n') + QLatin1Char('\n'));
+    return printed;
 }
 
 // The words the texts are made of, as the paper shows them.
@@ -174,10 +179,7 @@ TEST(PaperCopies, AReceiptFitsBothPapersWithWordsAndAmountsWhole)
     for (const PaperCase& paper : kPapers) {
         SCOPED_TRACE(paper.name);
         CapturePrinter capture(paper.paper);
-        receiptWriter()(capture);
-        const test::EscPosPaper printed = test::readEscPos(printedOverTcp(paper.paper, receiptWriter()), paper.dots);
-        test::expectGolden(QStringLiteral("features/pos/golden/receipt_paper_%1.txt").arg(paper.name),
-                           goldenOf(capture.commands(), printed));
+        const test::EscPosPaper printed = printedAgainstGolden(paper, receiptWriter(), QStringLiteral("receipt"), capture);
         expectFitsThePaper(printed, paper.dots,
                            {kLongItem, kDessert, kDozen, kTitle, kHeader, kFooter, kCustomer, kTerminal});
 
@@ -214,10 +216,7 @@ TEST(PaperCopies, ADocketFitsBothPapersWithNamesWrappedBesideTheirQuantity)
     for (const PaperCase& paper : kPapers) {
         SCOPED_TRACE(paper.name);
         CapturePrinter capture(paper.paper);
-        docketWriter()(capture);
-        const test::EscPosPaper printed = test::readEscPos(printedOverTcp(paper.paper, docketWriter()), paper.dots);
-        test::expectGolden(QStringLiteral("features/pos/golden/docket_paper_%1.txt").arg(paper.name),
-                           goldenOf(capture.commands(), printed));
+        const test::EscPosPaper printed = printedAgainstGolden(paper, docketWriter(), QStringLiteral("docket"), capture);
         expectFitsThePaper(printed, paper.dots,
                            {kLongItem, kItemNote, kDessert, kDozen, kTitle, kHeader, kFooter, kNote, kCustomer, kTable,
                             kStaff});

@@ -72,7 +72,7 @@ TEST(EscPosEncoder, TextKeepsLineFeedsAndDropsEveryOtherControlCharacter)
                                          "at\x1d"
                                          " wh\x7fite\r\t")
                           + QChar(0x85) + QChar(0x9B) + QStringLiteral("\nTable 5");
-    EXPECT_EQ(EscPosEncoder::printable(typed), QStringLiteral("Flat white\nTable 5"));
+    EXPECT_EQ(paperText(typed), QStringLiteral("Flat white\nTable 5"));
 
     const EscPosEncoder encoder(PrintPaper::mm80);
     // A docket header of two lines prints on two lines; the ESC in the name prints nothing.

@@ -1,5 +1,6 @@
 #include "features/print/model/paper_fit.h"
 
+#include "utils/string_extensions.h"
 #include "utils/windows_1252.h"
 
 #include <algorithm>
@@ -14,20 +15,6 @@ constexpr int kFontBDots = 9;
 int clampedWidth(int width)
 {
     return std::clamp(width, 1, 8);
-}
-
-QString withoutControls(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
-        // C0 but the line feed, DEL and C1: inside a name they would be printer commands.
-        if ((unit < 0x20 && unit != u'\n') || (unit >= 0x7F && unit <= 0x9F))
-            continue;
-        out.append(ch);
-    }
-    return out;
 }
 
 struct FittedRow {
@@ -123,7 +110,8 @@ int twelfthsToHold(PrintPaper paper, int chars, const PrintStyles& styles)
 
 QString paperText(const QString& text)
 {
-    return inWindows1252(withoutControls(text));
+    // C0 but the line feed, DEL and C1: inside a name they would be printer commands.
+    return inWindows1252(withoutControlCharacters(text, true));
 }
 
 QStringList wrapWords(const QString& text, int chars)

@@ -49,11 +49,6 @@ QByteArray escAbsolutePosition(int dots)
 
 }  // namespace
 
-QString EscPosEncoder::printable(const QString& text)
-{
-    return paperText(text);
-}
-
 QByteArray EscPosEncoder::encode(const QString& text)
 {
     return toWindows1252(paperText(text));

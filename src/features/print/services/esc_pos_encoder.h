@@ -25,11 +25,9 @@ public:
     PrintPaper paper() const { return m_paper; }
     int lineDots() const { return paperDots(m_paper); }
 
-    // The text without control characters other than line feed (C0, DEL and C1), so nothing
-    // typed into a name or a template can reach the printer as a command; composed and in the
-    // code table (`paperText`).
-    static QString printable(const QString& text);
-    // Printable text in the printer's code table.
+    // The text as printed (`paperText`: no control character but line feed, so nothing typed
+    // into a name or a template can reach the printer as a command; composed; in the code
+    // table), as the code table's bytes.
     static QByteArray encode(const QString& text);
 
     QByteArray initialize() const;
