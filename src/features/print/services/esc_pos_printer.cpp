@@ -53,8 +53,12 @@ QCoro::Task<bool> EscPosPrinter::disconnect(std::optional<int> delayMs)
     bool whole = true;
     if (m_socket) {
         std::unique_ptr<QTcpSocket, SocketDeleter> socket = std::move(m_socket);
-        whole = socket->state() == QAbstractSocket::ConnectedState
-                && co_await drainThenClose(*socket, m_clock, stallLimit);
+        if (socket->state() == QAbstractSocket::ConnectedState) {
+            QCoro::Task<bool> draining = drainThenClose(*socket, m_clock, stallLimit);
+            whole = co_await std::move(draining);
+        } else {
+            whole = false;
+        }
     }
     if (delayMs && *delayMs > 0)
         co_await m_clock.sleep(std::chrono::milliseconds(*delayMs));
