@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QTcpServer>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
