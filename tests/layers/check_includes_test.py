@@ -135,6 +135,11 @@ class ProjectOrder(unittest.TestCase):
         self.order = check_includes.read_order(os.path.join(HERE, "include_order.txt"))
         self.order.seams = []   # they name files of src/, not of the fixture
 
+    def problems_of(self, files):
+        with tempfile.TemporaryDirectory() as src:
+            write_tree(src, files)
+            return check_includes.check(src, self.order)
+
     def test_planted_back_arrows_are_refused(self):
         files = {
             "base/di/provider.h": "",
@@ -156,10 +161,7 @@ class ProjectOrder(unittest.TestCase):
             "app/startup.cpp": '#include "features/pos/pos_module.h"\n#include "layout/registry.h"\n',
             "routing/router.cpp": '#include "layout/registry.h"\n',
         }
-        with tempfile.TemporaryDirectory() as src:
-            write_tree(src, files)
-            problems = check_includes.check(src, self.order)
-        self.assertEqual(problems, [
+        self.assertEqual(self.problems_of(files), [
             "src/common_widgets/picker.cpp:1: includes features/pos/ui/dialog.h: "
             "feature-ui comes after shared-ui in the layer order",
             "src/common_widgets/picker.cpp:1: includes features/pos/ui/dialog.h: shared code includes no feature",
@@ -193,10 +195,7 @@ class ProjectOrder(unittest.TestCase):
             "layout/till_app_bar.cpp": '#include "features/settings/ui/register_choice.h"\n',
             "features/settings/ui/register_choice.h": "",
         }
-        with tempfile.TemporaryDirectory() as src:
-            write_tree(src, files)
-            problems = check_includes.check(src, self.order)
-        self.assertEqual(problems, [
+        self.assertEqual(self.problems_of(files), [
             "src/base/clock.h:1: includes core/session.h: core comes after base in the layer order",
             "src/common_widgets/picture.cpp:1: includes features/products/services/media.h: shared code includes no feature",
             "src/features/pos/ui/till.cpp:2: includes features/auth/ui/pin_code_dialog.h: it is inside feature auth, "
