@@ -1,12 +1,12 @@
 #include "my_app.h"
 
+#include "common_widgets/app_messenger.h"
 #include "common_widgets/canvas_vignette.h"
 #include "common_widgets/platform_brightness.h"
 #include "core/theme/oklch.h"
 #include "features/food_safety/ui/fs_wide_scale.h"
 #include "features/settings/services/appearance_settings.h"
 #include "features/settings/services/pub_profile_provider.h"
-#include "features/settings/ui/app_messenger.h"
 #include "layout/router_view.h"
 #include "layout/screen_registry.h"
 #include "routing/app_router_provider.h"

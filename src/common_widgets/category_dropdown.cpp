@@ -1,7 +1,5 @@
 #include "category_dropdown.h"
 
-#include "common_widgets/site_categories.h"
-
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -33,17 +31,17 @@ CategoryDropdown::CategoryDropdown(ProviderContainer& container, std::optional<Q
             m_onSelected(m_field->itemData(index).toString());
     });
     m_consumer.watch(currentSiteProvider,
-                     [this](const AsyncValue<std::optional<Site>>& site) { setCategories(siteCategories(site)); });
+                     [this](const AsyncValue<std::optional<Site>>& site) { setCategories(siteCategoryChoices(site)); });
 }
 
-void CategoryDropdown::setCategories(const std::optional<QList<Category>>& categories)
+void CategoryDropdown::setCategories(const std::optional<QList<CategoryChoice>>& categories)
 {
     m_label->setVisible(categories.has_value());
     m_field->setVisible(categories.has_value());
     m_field->clear();
     if (!categories)
         return;
-    for (const Category& category : *categories)
+    for (const CategoryChoice& category : *categories)
         m_field->addItem(category.name, category.id);
     m_field->setCurrentIndex(m_selectedId ? m_field->findData(*m_selectedId) : -1);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/di/provider_consumer.h"
-#include "features/settings/model/category.h"
+#include "common_widgets/site_categories.h"
 
 #include <QList>
 #include <QWidget>
@@ -27,7 +27,7 @@ public:
 
     // What the current site gives: its categories in stored order, none while no
     // site is loaded (nothing is drawn).
-    void setCategories(const std::optional<QList<Category>>& categories);
+    void setCategories(const std::optional<QList<CategoryChoice>>& categories);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

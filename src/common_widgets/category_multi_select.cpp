@@ -1,7 +1,6 @@
 #include "category_multi_select.h"
 
 #include "common_widgets/clear_layout.h"
-#include "common_widgets/site_categories.h"
 
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_chip.h"
@@ -29,7 +28,7 @@ CategoryMultiSelect::CategoryMultiSelect(ProviderContainer& container, QStringLi
     column->addWidget(m_empty);
     column->addWidget(m_chips);
     m_consumer.watch(currentSiteProvider,
-                     [this](const AsyncValue<std::optional<Site>>& site) { setCategories(siteCategories(site)); });
+                     [this](const AsyncValue<std::optional<Site>>& site) { setCategories(siteCategoryChoices(site)); });
 }
 
 void CategoryMultiSelect::setSelectedIds(QStringList selectedIds)
@@ -38,7 +37,7 @@ void CategoryMultiSelect::setSelectedIds(QStringList selectedIds)
     redraw();
 }
 
-void CategoryMultiSelect::setCategories(const std::optional<QList<Category>>& categories)
+void CategoryMultiSelect::setCategories(const std::optional<QList<CategoryChoice>>& categories)
 {
     m_categories = categories;
     redraw();
@@ -52,7 +51,7 @@ void CategoryMultiSelect::redraw()
     m_chips->setVisible(m_categories && !none);
     if (!m_categories)
         return;
-    for (const Category& category : *m_categories) {
+    for (const CategoryChoice& category : *m_categories) {
         auto* chip = new PosChip(category.name, m_chips);
         chip->setObjectName(QStringLiteral("category-chip-") + category.id);
         chip->setCheckable(true);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/di/provider_consumer.h"
-#include "features/settings/model/category.h"
+#include "common_widgets/site_categories.h"
 
 #include <QList>
 #include <QStringList>
@@ -30,7 +30,7 @@ public:
     void setSelectedIds(QStringList selectedIds);
     // What the current site gives: its categories in stored order, none while no
     // site is loaded (nothing is drawn).
-    void setCategories(const std::optional<QList<Category>>& categories);
+    void setCategories(const std::optional<QList<CategoryChoice>>& categories);
 
 private:
     ProviderConsumer m_consumer;
@@ -40,7 +40,7 @@ private:
     QStringList m_selectedIds;
     std::function<void(const QStringList&)> m_onChanged;
     bool m_enabled;
-    std::optional<QList<Category>> m_categories;
+    std::optional<QList<CategoryChoice>> m_categories;
     QLabel* m_empty;
     QWidget* m_chips;
     FlowLayout* m_flow;

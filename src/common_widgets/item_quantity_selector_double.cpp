@@ -1,6 +1,6 @@
 #include "item_quantity_selector_double.h"
 
-#include "features/pos/model/cart_item.h"
+#include "utils/double_extensions.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,7 +34,7 @@ ItemQuantitySelectorDouble::ItemQuantitySelectorDouble(double initialQuantity, d
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_field->setReadOnly(readOnly);
-    m_field->setText(CartItem{.quantity = m_quantity}.quantityAsString());
+    m_field->setText(quantityAsString(m_quantity));
     m_field->installEventFilter(this);
 
     auto* row = new QHBoxLayout(this);
@@ -68,7 +68,7 @@ void ItemQuantitySelectorDouble::adjustQuantity(int step)
     m_quantity = step > 0 ? std::floor(m_quantity + step) : std::ceil(m_quantity + step);
     if (m_onChanged)
         m_onChanged(m_quantity);
-    m_field->setText(CartItem{.quantity = m_quantity}.quantityAsString());
+    m_field->setText(quantityAsString(m_quantity));
     updateButtons();
 }
 

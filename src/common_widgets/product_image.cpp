@@ -1,9 +1,8 @@
 #include "common_widgets/product_image.h"
 
+#include "base/di/provider_container.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
-#include "base/di/provider_container.h"
-#include "features/products/services/product_media_service.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -67,15 +66,17 @@ void ProductImage::decodeThumb()
 
 void ProductImage::maybeStartFetch()
 {
-    if (!m_inputs.fetchStored || !m_inputs.imageKey)
+    StoredPhotoRead read = m_container.read(storedPhotoReadProvider);
+    if (!m_inputs.fetchStored || !m_inputs.imageKey || !read)
         return;
     m_hasFetch = true;
     m_fetching = true;
     const int generation = m_generation;
-    m_tasks.start([this, generation, key = *m_inputs.imageKey](CancellationToken alive) -> QCoro::Task<void> {
+    m_tasks.start([this, generation, read = std::move(read),
+                   key = *m_inputs.imageKey](CancellationToken alive) -> QCoro::Task<void> {
         QByteArray bytes;
         try {
-            bytes = co_await m_container.read(productMediaServiceProvider).fetchBytes(key);
+            bytes = co_await read(key);
         } catch (...) {
             // A failed fetch keeps the thumbnail or the placeholder and is not repeated.
         }

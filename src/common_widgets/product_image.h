@@ -1,22 +1,31 @@
 #pragma once
 
 // The product picture every screen draws: the thumbnail stored with the product as a data
-// address, or, when asked, the stored photo read through the product media service (whose
-// cache means other pictures of the same key do not download it again); a placeholder with an
-// image icon when there is neither.
+// address, or, when asked, the stored photo read through `storedPhotoReadProvider`; a
+// placeholder with an image icon when there is neither.
 
 #include "base/async/task_scope.h"
+#include "base/di/provider.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <optional>
 
 namespace brelvo {
 
 class ProviderContainer;
+
+// The bytes of a stored photo by its key. The products module gives its media service's read,
+// whose cache means other pictures of the same key do not download it again; without it no
+// stored photo is read.
+using StoredPhotoRead = std::function<QCoro::Task<QByteArray>(QString key)>;
+inline const Provider<StoredPhotoRead> storedPhotoReadProvider{[](Ref&) { return StoredPhotoRead(); }};
 
 enum class ImageFit { cover, contain };
 

@@ -1,6 +1,9 @@
 #include "layout/till_app_bar.h"
 
+#include "features/pos/services/cart_providers.h"
+#include "features/pos/services/carts_list_current_date.h"
 #include "features/products/ui/home_app_bar/home_app_bar.h"
+#include "features/settings/ui/registers/register_choice.h"
 #include "layout/account_button.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
@@ -28,6 +31,14 @@ HomeAppBar* tillAppBar(ProviderContainer& container, QWidget* screen)
                 RouterView* view = *from ? RouterView::of(from->data()) : nullptr;
                 if (view && view->router())
                     view->router()->pushNamed(name);
+            },
+        .hooks =
+            {
+                .orderLinesCount = &cartItemsCountProvider,
+                // The orders list opens on today, whichever day it showed last.
+                .onOpenOrders = [&container] { container.invalidate(cartsListCurrentDateProvider); },
+                .onNewOrder = [&container] { container.read(keepOrderOpenProvider.notifier()).set(false); },
+                .pickRegister = [&container](QWidget* context) { return pickRegisterToSellAs(context, container); },
             },
     };
     auto* bar = new HomeAppBar(container, std::move(parts), screen);

@@ -1,11 +1,11 @@
 #include "routing/app_router_provider.h"
 
+#include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_staff.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/loaded_site.h"
-#include "core/permissions/permission_providers.h"
-#include "features/auth/services/skip_pin_once.h"
+#include "core/session/skip_pin_once.h"
 #include "routing/app_route_table.h"
 
 namespace brelvo {

@@ -1,5 +1,6 @@
 #include "date_extensions.h"
 
+#include "base/clock.h"
 #include "exceptions/format_exception.h"
 
 #include <QLocale>
@@ -121,6 +122,11 @@ QString toIso8601WithTz(const QDateTime& value)
     const int minutes = std::abs(offset) / 60;
     return toIso8601Local(value) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
            + padded(minutes / 60, 2) + QLatin1Char(':') + padded(minutes % 60, 2);
+}
+
+QString editStamp(const Clock& clock, const std::optional<QString>& userId)
+{
+    return toIso8601WithTz(clock.now()) + QStringLiteral("#") + userId.value_or(QString());
 }
 
 QString formatDate(const QDateTime& value, const QString& pattern)

@@ -8,10 +8,14 @@
 
 namespace brelvo {
 
+class Clock;
+
 // The ISO-8601 text of the value with its own offset from UTC: 2025-03-05T14:30:00.000+13:00.
 QString toIso8601WithTz(const QDateTime& value);
 // The same without the offset: the wall-clock time alone, 2025-03-05T14:30:00.000.
 QString toIso8601Local(const QDateTime& value);
+// The edit stamp of a cloud write: the clock's local time with its offset, "#", the writer's id.
+QString editStamp(const Clock& clock, const std::optional<QString>& userId);
 
 // Date patterns in the usual letters (y, M, d, E, H, h, m, s, S, a; text in single quotes),
 // with English month and day names: "dd MMM y" gives 05 Mar 2025.

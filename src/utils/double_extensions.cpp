@@ -50,4 +50,11 @@ QString twoDecimalText(double value)
     return QString::number(toTwoDecimals(value) + 0.0, 'f', 2);
 }
 
+QString quantityAsString(double quantity)
+{
+    if (std::trunc(quantity) == quantity)
+        return QString::number(quantity, 'f', 0);
+    return QString::number(quantity, 'f', 3);
+}
+
 }  // namespace brelvo

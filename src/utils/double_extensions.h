@@ -19,5 +19,7 @@ double roundToPrecision10(double value);                             // tenths, 
 QString plainDecimal(double value);
 // Exactly two decimals, the value first brought to cents: 3 gives 3.00, -1.5 gives -1.50.
 QString twoDecimalText(double value);
+// A quantity as staff read it on screen and paper: "3" for a whole number, else "2.500".
+QString quantityAsString(double quantity);
 
 }  // namespace brelvo

@@ -1,4 +1,9 @@
 #include "app/feature_modules.h"
+#include "common_widgets/product_image.h"
+#include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
+#include "features/pos/ui/till_hooks.h"
+#include "features/print/services/register_test.h"
+#include "features/products/ui/options/product_options_hooks.h"
 #include "routing/app_route_table.h"
 #include "routing/screen_names.h"
 
@@ -79,6 +84,24 @@ TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYe
             << name.toStdString() << " is registered: take it off the list of screens not built yet";
     }
     EXPECT_TRUE(registry->hasScreen(notFoundScreen(RouteState{}).screen));
+}
+
+// A hook left at its plain default in the app silently loses what the feature above gives: the
+// till's payments, a terminal's slip on receipts, the register test's terminal check, stored
+// photos, the till's option controls.
+TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
+{
+    std::vector<Override> overrides;
+    callModules<&FeatureModule::addOverrides>(featureModules(), overrides);
+    ProviderContainer container(std::move(overrides));
+    const TillPayments& payments = container.read(tillPaymentsProvider);
+    EXPECT_NE(payments.startPayment.target_type(), TillPayments::defaults().startPayment.target_type());
+    EXPECT_NE(payments.checkPendingPayment.target_type(), TillPayments::defaults().checkPendingPayment.target_type());
+    EXPECT_TRUE(container.read(terminalReceiptTextProvider));
+    EXPECT_EQ(container.read(registerTerminalCheckProvider).name(QStringLiteral("windcave")), "Windcave");
+    EXPECT_TRUE(container.read(storedPhotoReadProvider));
+    EXPECT_NO_THROW(container.read(modButtonFactoryProvider));
+    EXPECT_NO_THROW(container.read(editOptionDialogFactoryProvider));
 }
 
 }  // namespace

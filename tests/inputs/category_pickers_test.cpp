@@ -61,7 +61,7 @@ TEST(CategoryDropdown, ListsTheSitesCategoriesInStoredOrderAndReportsTheChosenId
     QTest::keyClick(field, Qt::Key_Down);
     EXPECT_EQ(chosen, std::vector<QString>{"c-retail"});
 
-    dropdown.setCategories(QList<Category>{{"c-cake", "Cakes", std::nullopt}});   // another site
+    dropdown.setCategories(QList<CategoryChoice>{{"c-cake", "Cakes"}});  // another site
     EXPECT_EQ(entries(field), QStringList{"Cakes"});
     EXPECT_EQ(field->currentIndex(), -1) << "the selected id matches no category: the field starts empty";
 }
@@ -114,7 +114,7 @@ TEST_F(MultiSelect, DisabledChipsShowTheSelectionWithoutReacting)
 TEST_F(MultiSelect, ASiteWithoutCategoriesSaysWhereToAddThem)
 {
     make({});
-    picker->setCategories(QList<Category>{});
+    picker->setCategories(QList<CategoryChoice>{});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(picker->findChildren<PosChip*>().size(), 0);
     const auto labels = picker->findChildren<QLabel*>();

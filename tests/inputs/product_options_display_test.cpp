@@ -1,6 +1,5 @@
-#include "common_widgets/edit_option_dialog.h"
-#include "common_widgets/mod_button.h"
-#include "common_widgets/product_options_display.h"
+#include "features/products/ui/options/product_options_display.h"
+#include "features/products/ui/options/product_options_hooks.h"
 
 #include <QLabel>
 #include <QPushButton>

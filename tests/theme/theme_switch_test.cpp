@@ -4,12 +4,10 @@
 #include "common_widgets/copyable_id.h"
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/error_page.h"
-#include "common_widgets/mod_button.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/otp_input_widget.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
-#include "common_widgets/product_options_display.h"
 #include "common_widgets/reorderable_list_row.h"
 #include "common_widgets/setup_section_header.h"
 #include "common_widgets/setup_tile.h"
@@ -18,6 +16,8 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/status_tone.h"
+#include "features/products/ui/options/product_options_display.h"
+#include "features/products/ui/options/product_options_hooks.h"
 #include "layout/app_bar.h"
 
 #include <QBoxLayout>

@@ -4,7 +4,7 @@
 
 namespace brelvo {
 
-// Shelf tickets and product labels: the labels screen.
+// Shelf tickets and product labels: the labels screen. Hooks it fills: none.
 extern const FeatureModule labelsModule;
 
 }  // namespace brelvo

@@ -1,7 +1,12 @@
 #include "features/payments/payments_module.h"
 
+#include "features/payments/services/payment_api_factory.h"
 #include "features/payments/ui/payment_navigation.h"
 #include "features/payments/ui/payment_page.h"
+#include "features/payments/ui/start_payment.h"
+#include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
+#include "features/pos/ui/till_hooks.h"
+#include "features/print/services/register_test.h"
 #include "layout/router_view.h"
 #include "layout/till_app_bar.h"
 #include "routing/screen_names.h"
@@ -11,6 +16,10 @@ namespace brelvo {
 
 namespace {
 
+// Fills the hooks of the features below that take a payment or read a card terminal:
+//   tillPaymentsProvider            the till's pay and re-check of a card payment (pos)
+//   terminalReceiptTextProvider     the terminal's slip on a receipt (pos)
+//   registerTerminalCheckProvider   the register test's terminal check (print)
 void addPaymentOverrides(std::vector<Override>& overrides)
 {
     overrides.push_back(paymentNavigationProvider.overrideWithValue(std::make_shared<PaymentNavigation>(PaymentNavigation{
@@ -22,6 +31,18 @@ void addPaymentOverrides(std::vector<Override>& overrides)
                     view->router()->pop();
             },
     })));
+    overrides.push_back(tillPaymentsProvider.overrideWith([](Ref& ref) { return tillPaymentsOf(ref.container()); }));
+    overrides.push_back(terminalReceiptTextProvider.overrideWithValue(
+        TerminalReceiptText([](const QString& apiData) { return PaymentApiFactory::pullReceipt(apiData); })));
+    overrides.push_back(registerTerminalCheckProvider.overrideWith([](Ref& ref) {
+        return RegisterTerminalCheck{
+            .name = &terminalProviderName,
+            .selfTest =
+                [&container = ref.container()](QString registerId, CancellationToken token) {
+                    return registerSelfTest(container, std::move(registerId), std::move(token));
+                },
+        };
+    }));
 }
 
 void registerPaymentScreens(ScreenRegistrar& registrar, ProviderContainer& container)

@@ -5,6 +5,9 @@
 namespace brelvo {
 
 // The payment page and how the payment screens move between pages.
+// Hooks it fills: `tillPaymentsProvider` and `terminalReceiptTextProvider` (pos: taking a payment,
+// a terminal's slip on receipts), `registerTerminalCheckProvider` (print: the register test's
+// terminal check), and its own `paymentNavigationProvider` with the app's router.
 extern const FeatureModule paymentsModule;
 
 }  // namespace brelvo

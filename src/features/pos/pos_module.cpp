@@ -1,23 +1,15 @@
 #include "features/pos/pos_module.h"
 
-#include "common_widgets/pos_icon.h"
 #include "base/clock_provider.h"
-#include "features/customers/ui/customer_search_field.h"
-#include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
-#include "features/pos/ui/cart_list/cart_list_customer_edit.h"
-#include "features/pos/ui/cart_list/cart_list_screen.h"
-#include "features/pos/ui/line_drawer/cart_line_drawer.h"
+#include "features/pos/services/products_grid_state.h"
 #include "features/pos/ui/options/mod_button.h"
 #include "features/pos/ui/options/option_editor_dialog.h"
-#include "features/pos/ui/order_pages/cart_history_screen.h"
-#include "features/pos/ui/order_pages/cart_payments_screen.h"
 #include "features/pos/ui/orders/carts_page.h"
 #include "features/pos/ui/pos_screen.h"
-#include "features/tables/services/table_flow.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
 #include "layout/till_app_bar.h"
@@ -74,56 +66,13 @@ const FeatureModule posModule{
         bindings.push_back(localPaymentsRepositoryProvider.overrideWithValue(
             std::make_shared<LocalPaymentsRepository>(database, clock)));
     },
-    // The payment page shows the till's own cart panel, line drawer, order history and payments,
-    // customer search and reward offers.
+    // Fills the area navigation of the till's bars and banners (routing), and the option
+    // controls and option dialog of every options display (products).
     .addOverrides = [](std::vector<Override>& overrides) {
         // The till's banner and bars go to other routes of the area with a query.
         overrides.push_back(areaGoFromProvider.overrideWithValue(
             AreaGoFrom([](const QWidget* context, const QString& name, const PathParameters& path,
                           const QueryParameters& query) { goInArea(context, name, path, query); })));
-        overrides.push_back(paymentStandInsProvider.overrideWith([](Ref& ref) {
-            PaymentStandIns standIns = PaymentStandIns::defaults();
-            standIns.afterSaleFinished = [&container = ref.container()](QWidget*, Cart cart, bool paid) {
-                afterSaleFinished(container, cart, paid);
-            };
-            standIns.cartListScreen = [&container = ref.container()](CartPanelActions actions) -> QWidget* {
-                return new CartListScreen(container, CartListScreen::Inputs{
-                                                         .onItemTap = std::move(actions.onLineTapped),
-                                                         .onOpenHistory = std::move(actions.onOpenHistory),
-                                                         .onShowPayments = std::move(actions.onOpenPayments),
-                                                     });
-            };
-            // The payment page shows a tapped line in the till's own drawer, as a page.
-            standIns.cartLineDrawer = [&container = ref.container()](CartItem item, std::function<void()> onClose) -> QWidget* {
-                auto from = std::make_shared<QPointer<QWidget>>();
-                AreaGo go = [from](const QString& name, const QMap<QString, QString>& pathParameters) {
-                    if (*from)
-                        goInArea(from->data(), name, pathParameters);
-                };
-                auto* drawer = new CartLineDrawer(container, CartLineDrawerInputs{.item = std::move(item),
-                                                                                  .onClose = std::move(onClose),
-                                                                                  .presentation = DrawerPresentation::page,
-                                                                                  .go = std::move(go)});
-                *from = drawer;
-                return drawer;
-            };
-            standIns.cartLoyaltyRedeemer = [&container = ref.container()](QString customerId) -> QWidget* {
-                return new CartLoyaltyRedeemer(container, std::move(customerId));
-            };
-            standIns.customerSearchField = [&container = ref.container()](std::function<void(const Customer&)> onPick,
-                                                                          QString hint) -> QWidget* {
-                return new CustomerSearchField(container, {.onSelected = std::move(onPick),
-                                                           .hintText = std::move(hint),
-                                                           .prefix = new IconView(posIcon(PosIcon::search), 20)});
-            };
-            standIns.cartHistoryScreen = [&container = ref.container()](QString cartId, std::function<void()> onBack) -> QWidget* {
-                return new CartHistoryScreen(container, std::move(cartId), std::move(onBack));
-            };
-            standIns.cartPaymentsScreen = [&container = ref.container()](std::function<void()> onBack) -> QWidget* {
-                return new CartPaymentsScreen(container, std::move(onBack));
-            };
-            return standIns;
-        }));
         // Every options display draws and edits a product's options with the till's own controls.
         overrides.push_back(modButtonFactoryProvider.overrideWith([](Ref& ref) {
             return std::shared_ptr<ModButtonFactory>(std::make_shared<TillModButtons>(ref.container()));
@@ -143,6 +92,8 @@ const FeatureModule posModule{
     .keepAlive = [](ProviderContainer& container, KeptAlive& kept) {
         kept.push_back(container.listen(cartProvider, [](const auto&) {}));
         kept.push_back(container.listen(cartEventsServiceProvider, [](const auto&) {}));
+        // The till's filter view outlives the till screen.
+        kept.push_back(container.listen(productsFilterStateProvider, [](const auto&) {}));
     },
     .registerScreens = &registerPosScreens,
 };

@@ -5,8 +5,11 @@
 namespace brelvo {
 
 // The till's part of the application start: its current cart and pending card payments are
-// opened with the local database, the payment page is given the till's cart panel, and it
-// registers the till screen.
+// opened with the local database, the current cart and the till's filter view are kept, and it
+// registers the till screen and the orders list.
+// Hooks it fills: `areaGoFromProvider` (routing: the till's bars and banners move in the area),
+// `modButtonFactoryProvider` and `editOptionDialogFactoryProvider` (products: the options
+// display's controls and dialog).
 extern const FeatureModule posModule;
 
 }  // namespace brelvo

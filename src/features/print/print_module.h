@@ -4,7 +4,8 @@
 
 namespace brelvo {
 
-// The printing engine: the print setup's store, its entity types and its refresher.
+// The printing engine: the print setup's store, its entity types and its refresher. Hooks it
+// fills: none.
 extern const FeatureModule printModule;
 
 }  // namespace brelvo

@@ -1,9 +1,10 @@
 #include "features/products/products_module.h"
 
+#include "common_widgets/product_image.h"
 #include "core/sync/sync_coordinator.h"
-#include "features/pos/services/products_grid_state.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
+#include "features/products/services/product_media_service.h"
 
 #include <memory>
 
@@ -17,11 +18,19 @@ QCoro::Task<void> openProductLists(DocumentDatabase& database, const Clock& cloc
     bindings.push_back(productsLocalRepositoryProvider.overrideWithValue(std::move(products)));
 }
 
+// Every picture reads stored photos through the one media service and its cache.
+void addProductOverrides(std::vector<Override>& overrides)
+{
+    overrides.push_back(storedPhotoReadProvider.overrideWith([](Ref& ref) {
+        return StoredPhotoRead([&container = ref.container()](QString key) {
+            return container.read(productMediaServiceProvider).fetchBytes(std::move(key));
+        });
+    }));
+}
+
 void keepProductsRefreshing(ProviderContainer& container, KeptAlive& kept)
 {
     kept.push_back(container.listen(productsRefreshTickerProvider, [](const auto&) {}));
-    // Then the till's filter view, so the choice outlives the till screen.
-    kept.push_back(container.listen(productsFilterStateProvider, [](const auto&) {}));
 }
 
 void registerProductEntityType(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept)
@@ -35,6 +44,7 @@ void registerProductEntityType(ProviderContainer& container, SyncCoordinator& co
 
 const FeatureModule productsModule{
     .openLocalRepositories = &openProductLists,
+    .addOverrides = &addProductOverrides,
     .keepAlive = &keepProductsRefreshing,
     .registerEntityTypes = &registerProductEntityType,
 };

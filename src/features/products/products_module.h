@@ -6,6 +6,8 @@ namespace brelvo {
 
 // The products' part of the application start: the shops' local product lists (step 3), the
 // refresh ticker (step 15) and the "product" entity type (step 17).
+// Hooks it fills: `storedPhotoReadProvider` (common widgets: pictures read stored photos through
+// the product media service).
 extern const FeatureModule productsModule;
 
 }  // namespace brelvo

@@ -1,9 +1,9 @@
 #include "features/settings/settings_module.h"
 
+#include "common_widgets/app_messenger.h"
 #include "features/settings/data/local_settings_repository.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
-#include "features/settings/ui/app_messenger.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"

@@ -5,7 +5,9 @@
 namespace brelvo {
 
 // The settings' part of the application start: the staff list cache and the device-local
-// settings store; its screens are not built.
+// settings store, and the site choice.
+// Hooks it fills: its own `snackBarAnnouncerProvider` (the staff clock announces through the
+// app's messenger).
 extern const FeatureModule settingsModule;
 
 }  // namespace brelvo

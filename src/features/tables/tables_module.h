@@ -5,6 +5,7 @@
 namespace brelvo {
 
 // The tables' part of the application start: how the table flow reaches the tables view.
+// Hooks it fills: its own `tablesNavigationProvider` with the app's router.
 extern const FeatureModule tablesModule;
 
 }  // namespace brelvo

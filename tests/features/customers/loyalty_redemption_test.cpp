@@ -2,6 +2,7 @@
 #include "features/payments/payment_fixture.h"
 
 #include "features/customers/services/loyalty_redemption.h"
+#include "features/pos/services/loyalty_redemption_service.h"
 
 #include <gtest/gtest.h>
 

@@ -21,14 +21,15 @@
 #include "core/sync/sync_repository.h"
 #include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/customers/services/voucher_service.h"
-#include "features/payments/services/payment_cart.h"
 #include "features/payments/services/register_payment_config.h"
+#include "features/payments/ui/start_payment.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/data/orders_local_cache.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/services/payment_cart.h"
 #include "features/print/services/print_setup_providers.h"
 #include "utils/logging_providers.h"
 
@@ -161,6 +162,8 @@ struct PaymentFixture {
             permissionGuardProvider.overrideWithValue(std::make_shared<PermissionGuard>(permissions, pin, overrideLog, elevation)),
             registerPaymentConfigProvider.overrideWith(
                 [terminal](Ref&, const QString&) -> QCoro::Task<std::optional<PaymentApiConfig>> { co_return terminal; }),
+            // The till pays as the payments module has it do.
+            tillPaymentsProvider.overrideWith([](Ref& ref) { return tillPaymentsOf(ref.container()); }),
         };
         for (Override& override : more)
             overrides.push_back(std::move(override));

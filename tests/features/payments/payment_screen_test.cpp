@@ -4,17 +4,18 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/reduced_motion.h"
-#include "common_widgets/theme_controller.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/customers/ui/customer_hooks.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/open_register_dialog.h"
 #include "features/payments/ui/payment_navigation.h"
 #include "features/payments/ui/payment_page.h"
 #include "features/payments/ui/payment_screen.h"
-#include "features/payments/ui/payment_stand_ins.h"
 #include "features/payments/ui/start_payment.h"
+#include "features/settings/services/register_providers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -205,21 +206,23 @@ TEST_F(AccountSale, AManualCardThatCompletesTheSaleQueuesItsLoyalty)
 
 class LaybySale : public PaymentScreenTest {
 protected:
-    LaybySale() : PaymentScreenTest({paymentStandInsProvider.overrideWith([this](Ref&) {
-                      PaymentStandIns standIns = PaymentStandIns::defaults();
-                      standIns.showVoucherRedeemDialog = [this](QWidget*, double largest) -> QCoro::Task<std::optional<CartPayment>> {
-                          CartPayment voucher = CartPayment::make(largest, PaymentType::giftVoucher, fixture.clock);
-                          voucher.desc = QStringLiteral("Voucher: ABCD-123");
-                          const PaymentTarget target;
-                          co_await fixture.carts().addPayment(voucher, target);
-                          co_return voucher;
-                      };
-                      standIns.showLaybyPaymentSummaryDialog = [this](QWidget*, Cart) -> QCoro::Task<void> {
-                          ++summaries;
-                          co_return;
-                      };
-                      return standIns;
-                  })})
+    LaybySale()
+        : PaymentScreenTest({customerHooksProvider.overrideWith([this](Ref&) {
+              CustomerHooks customers = CustomerHooks::defaults();
+              customers.showVoucherRedeemDialog = [this](QWidget*,
+                                                         double largest) -> QCoro::Task<std::optional<CartPayment>> {
+                  CartPayment voucher = CartPayment::make(largest, PaymentType::giftVoucher, fixture.clock);
+                  voucher.desc = QStringLiteral("Voucher: ABCD-123");
+                  const PaymentTarget target;
+                  co_await fixture.carts().addPayment(voucher, target);
+                  co_return voucher;
+              };
+              customers.showLaybyPaymentSummaryDialog = [this](QWidget*, Cart) -> QCoro::Task<void> {
+                  ++summaries;
+                  co_return;
+              };
+              return customers;
+          })})
     {
     }
     int summaries = 0;

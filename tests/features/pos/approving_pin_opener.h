@@ -2,7 +2,7 @@
 
 // A staff PIN dialog that approves every request and notes what each one asked for.
 
-#include "features/auth/ui/pin_code_dialog.h"
+#include "features/auth/ui/pin_code_hooks.h"
 
 #include <optional>
 #include <vector>

@@ -30,6 +30,12 @@ namespace {
 
 const QString kCoffeeCard = QStringLiteral("20260101000000#coffee01");
 
+// The cart panel places the customers' own field.
+CustomerSearchField* searchField(CartListCustomerEdit* edit)
+{
+    return qobject_cast<CustomerSearchField*>(edit->field());
+}
+
 CartItem drinkLine(const QString& id, double price, const QString& category = QStringLiteral("drinks"))
 {
     CartItem line{.id = id, .categoryId = category, .name = id, .basePrice = price, .quantity = 1};
@@ -124,7 +130,7 @@ protected:
     }
     void leaveField(const QString& typed)
     {
-        QLineEdit* editor = edit->field()->editor();
+        QLineEdit* editor = searchField(edit)->editor();
         editor->setFocus();
         QApplication::processEvents();
         editor->selectAll();
@@ -151,23 +157,23 @@ TEST_F(CartCustomerEditTest, LinkingACustomerWithAFullCardAsksAtOnceAndNotNowLea
     Cart cart = Cart::make(fixture.clock);
     cart.items = {drinkLine("latte", 5), drinkLine("scone", 6, "cakes")};
     start(cart);
-    EXPECT_EQ(edit->field()->editor()->placeholderText(), QString("Name, or find a customer"));
+    EXPECT_EQ(searchField(edit)->editor()->placeholderText(), QString("Name, or find a customer"));
 
-    edit->field()->editor()->setFocus();
-    QTest::keyClicks(edit->field()->editor(), "aro");
+    searchField(edit)->editor()->setFocus();
+    QTest::keyClicks(searchField(edit)->editor(), "aro");
     fixture.clock.advance(250ms);
     ASSERT_TRUE(test::waitUntil([&] {
-        QListWidget* list = edit->field()->suggestions();
+        QListWidget* list = searchField(edit)->suggestions();
         return list && list->isVisible() && list->count() == 1 && list->item(0)->text() == "Aroha";
     }));
-    QListWidget* list = edit->field()->suggestions();
+    QListWidget* list = searchField(edit)->suggestions();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
 
     AlertDialog* question = waitForAlert();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(fixture.cart().account, aroha);
     EXPECT_EQ(fixture.cart().customer, QString("Aroha"));
-    EXPECT_EQ(edit->field()->editor()->placeholderText(), QString("Different name for the docket"));
+    EXPECT_EQ(searchField(edit)->editor()->placeholderText(), QString("Different name for the docket"));
     EXPECT_EQ(edit->customerChip()->findChild<QLabel*>("linked-customer-name")->text(), QString("Aroha"));
     EXPECT_EQ(alertTexts(question), (QStringList{"Reward ready: Coffee card", "Aroha has 12 stamps. Make one latte free?"}));
     EXPECT_EQ(question->defaultButton()->text(), QString("Make it free"));
@@ -231,12 +237,12 @@ TEST_F(CartCustomerEditTest, TheDocketNameFollowsWhatStaffTypeAndSurvivesTheCust
 {
     loyalty.cards.clear();
     start(linkedCart({}));
-    EXPECT_TRUE(edit->field()->editor()->text().isEmpty());
+    EXPECT_TRUE(searchField(edit)->editor()->text().isEmpty());
 
     leaveField("Table 4");
     ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.customer == QString("Table 4"); }));
     EXPECT_EQ(fixture.cart().account, aroha);
-    ASSERT_TRUE(test::waitUntil([&] { return edit->field()->editor()->text() == "Table 4"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return searchField(edit)->editor()->text() == "Table 4"; }));
 
     leaveField("");   // cleared: the customer's own name goes back on the docket
     ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.customer == QString("Aroha"); }));
@@ -248,7 +254,7 @@ TEST_F(CartCustomerEditTest, TheDocketNameFollowsWhatStaffTypeAndSurvivesTheCust
     EXPECT_EQ(edit->customerChip(), nullptr);
 
     test::runTask(fixture.carts().setCustomer(aroha, QStringLiteral("Table 4")));
-    ASSERT_TRUE(test::waitUntil([&] { return edit->field()->editor()->text() == "Table 4"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return searchField(edit)->editor()->text() == "Table 4"; }));
     edit->removeCustomerButton()->click();
     ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return !c.account; }));
     EXPECT_EQ(fixture.cart().customer, QString("Table 4"));
@@ -259,8 +265,8 @@ TEST_F(CartCustomerEditTest, ALockedCartIsReadOnlyWithoutRewardsButKeepsItsStamp
     fixture.container->read(isCartScreenLockedProvider.notifier()).set(true);
     start(linkedCart({drinkLine("latte", 5)}));
     ASSERT_TRUE(test::waitUntil([&] { return edit->stamps()->texts() == QStringList{"Coffee card: 12/10"}; }));
-    EXPECT_TRUE(edit->field()->editor()->isReadOnly());
-    EXPECT_TRUE(edit->field()->editor()->placeholderText().isEmpty());
+    EXPECT_TRUE(searchField(edit)->editor()->isReadOnly());
+    EXPECT_TRUE(searchField(edit)->editor()->placeholderText().isEmpty());
     EXPECT_NE(edit->customerChip(), nullptr);
     EXPECT_EQ(edit->removeCustomerButton(), nullptr);
     EXPECT_EQ(edit->redeemer(), nullptr);

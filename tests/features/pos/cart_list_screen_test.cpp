@@ -8,7 +8,6 @@
 #include "core/theme/pos_theme.h"
 #include "features/payments/ui/payment_page.h"
 #include "features/pos/model/docket_delta.h"
-#include "features/pos/pos_module.h"
 #include "features/pos/ui/cart_list/cart_line_look.h"
 #include "features/pos/ui/cart_list/cart_lines_area.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
@@ -270,11 +269,9 @@ TEST(CartLineLook, SplitMarkersFollowTheBill)
     EXPECT_EQ(SplitMarkerLook::of(cart, cart.items[0], std::nullopt).kind, Kind::paid);   // nothing owing
 }
 
-TEST(CartPanelOnThePaymentPage, ThePosModuleGivesThePageTheTillsPanel)
+TEST(CartPanelOnThePaymentPage, ThePageShowsTheTillsPanel)
 {
-    std::vector<Override> overrides;
-    posModule.addOverrides(overrides);
-    test::PaymentFixture fixture({test::openRegister()}, std::nullopt, std::move(overrides));
+    test::PaymentFixture fixture({test::openRegister()});
     PaymentPage page(*fixture.container, nullptr);
     EXPECT_NE(page.findChild<CartListScreen*>(), nullptr);
 }

@@ -4,6 +4,7 @@
 #include "features/print/model/capture_printer.h"
 #include "features/print/services/esc_pos_printer.h"
 #include "print_transcript.h"
+#include "utils/double_extensions.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,12 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
-#include "features/payments/ui/payment_stand_ins.h"
-#include "features/pos/pos_module.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/order_pages/cart_history_look.h"
 #include "features/pos/ui/order_pages/cart_history_screen.h"
 #include "features/pos/ui/order_pages/cart_payments_look.h"
 #include "features/pos/ui/order_pages/cart_payments_screen.h"
+#include "features/pos/ui/till_hooks.h"
 #include "features/print/ui/print_preview_screen.h"
 #include "utils/currency_formatter.h"
 
@@ -226,15 +225,8 @@ TEST(CartPaymentsLook, TilesAreNewestFirstByInstantAndSayWhatEachPaymentWas)
 
 class CartPaymentsScreenTest : public testing::Test {
 protected:
-    CartPaymentsScreenTest() : fixture({test::openRegister()}, std::nullopt, tillPages()) {}
+    CartPaymentsScreenTest() : fixture({test::openRegister()}) {}
 
-    // The till's pages, as the pos module gives them.
-    static std::vector<Override> tillPages()
-    {
-        std::vector<Override> overrides;
-        posModule.addOverrides(overrides);
-        return overrides;
-    }
     void store(const Cart& cart)
     {
         test::runTask(fixture.container->read(currentCartLocalRepositoryProvider).setCart(cart));
@@ -263,7 +255,7 @@ TEST_F(CartPaymentsScreenTest, ASplitPaymentOpensTheReceiptOfItsLinesAndAPending
                      takenPayment(PaymentType::pending, 5, "2026-03-02T09:06:00+13:00")};
     store(cart);
     QWidget window;
-    auto* screen = fixture.container->read(paymentStandInsProvider).cartPaymentsScreen([] {});
+    auto* screen = tillOrderPayments(*fixture.container, [] {});
     screen->setParent(&window);
     window.resize(380, 600);
     screen->resize(window.size());
@@ -301,15 +293,12 @@ TEST_F(CartPaymentsScreenTest, ASplitPaymentOpensTheReceiptOfItsLinesAndAPending
     EXPECT_EQ(tiles(*screen)[0]->findChild<QLabel*>("cart-payment-title")->text(), "CARD Payment");
 }
 
-TEST(OrderPagesOfTheTill, ThePosModuleGivesThePaymentPageTheHistoryAndThePayments)
+TEST(OrderPagesOfTheTill, TheTillOffersOtherScreensItsHistoryAndPaymentsPages)
 {
-    std::vector<Override> overrides;
-    posModule.addOverrides(overrides);
-    test::PaymentFixture fixture({test::openRegister()}, std::nullopt, std::move(overrides));
-    const PaymentStandIns& pages = fixture.container->read(paymentStandInsProvider);
-    const std::unique_ptr<QWidget> history(pages.cartHistoryScreen("o1", [] {}));
+    test::PaymentFixture fixture({test::openRegister()});
+    const std::unique_ptr<QWidget> history(tillOrderHistory(*fixture.container, "o1", [] {}));
     EXPECT_NE(qobject_cast<CartHistoryScreen*>(history.get()), nullptr);
-    const std::unique_ptr<QWidget> payments(pages.cartPaymentsScreen([] {}));
+    const std::unique_ptr<QWidget> payments(tillOrderPayments(*fixture.container, [] {}));
     EXPECT_NE(qobject_cast<CartPaymentsScreen*>(payments.get()), nullptr);
 }
 

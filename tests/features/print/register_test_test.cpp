@@ -9,6 +9,7 @@
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "features/payments/model/payment_api_config.h"
+#include "features/payments/payments_module.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/print/model/capture_printer.h"
 #include "features/print/services/print_setup_providers.h"
@@ -90,22 +91,24 @@ protected:
 
     void open()
     {
-        container = std::make_unique<ProviderContainer>(
-            std::vector<Override>{clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
-                                  networkPlatformProvider.overrideWithValue(
-                                      std::shared_ptr<NetworkPlatform>(&platform, [](NetworkPlatform*) {})),
-                                  registerTestMachineProvider.overrideWithValue(machine()),
-                                  currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
-                                  printSetupNowProvider.overrideWithValue(setup),
-                                  registerPaymentConfigProvider.overrideWith(
-                                      [](Ref&, const QString& id) -> QCoro::Task<std::optional<PaymentApiConfig>> {
-                                          if (id == "r2")
-                                              co_return PaymentApiConfig::flexible(QStringLiteral("virtual-terminal"),
-                                                                                   {});
-                                          if (id == "r3")
-                                              throw PaymentConfigException(QStringLiteral("the service said no"));
-                                          co_return std::nullopt;
-                                      })});
+        std::vector<Override> overrides{
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
+            networkPlatformProvider.overrideWithValue(
+                std::shared_ptr<NetworkPlatform>(&platform, [](NetworkPlatform*) {})),
+            registerTestMachineProvider.overrideWithValue(machine()),
+            currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
+            printSetupNowProvider.overrideWithValue(setup),
+            registerPaymentConfigProvider.overrideWith(
+                [](Ref&, const QString& id) -> QCoro::Task<std::optional<PaymentApiConfig>> {
+                    if (id == "r2")
+                        co_return PaymentApiConfig::flexible(QStringLiteral("virtual-terminal"), {});
+                    if (id == "r3")
+                        throw PaymentConfigException(QStringLiteral("the service said no"));
+                    co_return std::nullopt;
+                })};
+        // The terminals are checked as the payments module has the test check them.
+        paymentsModule.addOverrides(overrides);
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
         container->read(currentRegisterIdProvider.notifier()).set(QStringLiteral("r1"));
         kept = container->listen(currentSiteProvider, [](const auto&) {});

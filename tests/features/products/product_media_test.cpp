@@ -4,8 +4,9 @@
 
 #include "session/session_fixture.h"
 
-#include "common_widgets/product_image.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/product_image.h"
+#include "features/products/products_module.h"
 #include "features/products/services/product_media_service.h"
 #include "utils/http_client.h"
 
@@ -207,7 +208,9 @@ TEST(ProductImageDataUri, DecodesOnlyAWellFormedBase64Address)
 TEST_F(ProductMediaTest, APictureShowsItsThumbnailUntilTheStoredPhotoArrives)
 {
     bucket.put("SITE#s1/p/a.jpg", plainPhoto(60, 60));
-    ProviderContainer container{{productMediaServiceProvider.overrideWithValue(test::lent(&media))}};
+    std::vector<Override> overrides{productMediaServiceProvider.overrideWithValue(test::lent(&media))};
+    productsModule.addOverrides(overrides);
+    ProviderContainer container{std::move(overrides)};
     const QString thumb = "data:image/jpeg;base64," + QString::fromLatin1(plainPhoto(10, 10).toBase64());
 
     ProductImage placeholder(container, {.width = 40, .height = 40});

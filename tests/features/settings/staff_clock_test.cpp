@@ -2,8 +2,9 @@
 #include "queue_over_cut_cloud.h"
 #include "run_task.h"
 
-#include "common_widgets/snack_bar.h"
 #include "base/clock_provider.h"
+#include "common_widgets/app_messenger.h"
+#include "common_widgets/snack_bar.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/sync/record_sync.h"
@@ -12,7 +13,6 @@
 #include "features/settings/data/staff_time_sync_repository.h"
 #include "features/settings/services/staff_clock_service.h"
 #include "features/settings/settings_module.h"
-#include "features/settings/ui/app_messenger.h"
 #include "utils/logging_providers.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
+#include "features/pos/services/table_bill_providers.h"
 #include "features/tables/model/table_bill.h"
-#include "features/tables/services/table_bill_providers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,6 @@
 
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/services/loyalty_earn_calculator.h"
-#include "features/pos/services/cart_providers.h"
-#include "features/pos/services/cart_service.h"
 #include "utils/double_extensions.h"
 #include "utils/error_logger.h"
 
@@ -55,6 +53,34 @@ void refuseWithCode(const Cart& cart)
     if (cart.offer)
         throw LoyaltyException(QStringLiteral("A loyalty reward cannot be used with the code ") + cart.offer->label()
                                + QStringLiteral(". Remove the code first."));
+}
+
+QCoro::Task<void> assertLoyaltyBalanceCovers(ProviderContainer& container, QString customerId, LoyaltyProgram program,
+                                             int alreadyOnOrder)
+{
+    QList<LoyaltyEnrollment> read;
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> currentSite;
+        QCoro::Task<QList<LoyaltyEnrollment>> reading =
+            container.read(loyaltyRemoteRepositoryProvider).fetchCustomerEnrollments(customerId, currentSite);
+        read = co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        throw LoyaltyException(QStringLiteral("Could not check the loyalty balance: ")
+                               + ErrorLogger::errorText(failure));
+    const std::optional<int> banked = bankedStamps(LoyaltyRedemptionEvaluator::byProgramme(read), program.id);
+    if (!banked)
+        throw LoyaltyException(QStringLiteral("Customer is not enrolled in ") + program.name);
+    if (*banked / program.threshold - alreadyOnOrder >= 1)
+        co_return;
+    QString sentence =
+        QStringLiteral("Not enough stamps for this reward (%1 of %2 banked").arg(*banked).arg(program.threshold);
+    if (alreadyOnOrder >= 1)
+        sentence += QStringLiteral(", %1 already on this order").arg(alreadyOnOrder);
+    throw LoyaltyException(sentence + QStringLiteral(")"));
 }
 
 }  // namespace
@@ -121,15 +147,9 @@ QList<LoyaltyItemRewardOption> LoyaltyRedemptionEvaluator::availableItemRewards(
     return offers;
 }
 
-std::optional<Cart> LoyaltyRedemptionService::currentCart() const
+QCoro::Task<double> LoyaltyRedemptionChecks::checkValueReward(ProviderContainer& container, std::optional<Cart> cart,
+                                                              LoyaltyProgram program)
 {
-    const std::optional<Cart>* cart = m_container.read(cartProvider).latestValue();
-    return cart ? *cart : std::nullopt;
-}
-
-QCoro::Task<void> LoyaltyRedemptionService::redeemValueReward(LoyaltyProgram program)
-{
-    const std::optional<Cart> cart = currentCart();
     if (!cart || !cart->account)
         throw LoyaltyException(QStringLiteral("No customer on the order"));
     if (program.rewardKind != LoyaltyRewardKind::voucher)
@@ -143,19 +163,17 @@ QCoro::Task<void> LoyaltyRedemptionService::redeemValueReward(LoyaltyProgram pro
     if (valueRewardOnCart(*cart, program.id))
         throw LoyaltyException(QStringLiteral("This reward is already on the order"));
     refuseWithCode(*cart);
-    QCoro::Task<void> checking = assertBalanceCovers(cart->account->id, program, 0);
+    QCoro::Task<void> checking = assertLoyaltyBalanceCovers(container, cart->account->id, program, 0);
     co_await std::move(checking);
     const double amount = toTwoDecimals(std::min(program.rewardValue, roomForRewards(*cart)));
     if (amount <= 0)
         throw LoyaltyException(QStringLiteral("Nothing left on this order to redeem against"));
-    const std::optional<QString> label = program.name;
-    QCoro::Task<void> applying = m_container.read(cartServiceProvider).applyLoyaltyValueReward(label, program.id, amount);
-    co_await std::move(applying);
+    co_return amount;
 }
 
-QCoro::Task<void> LoyaltyRedemptionService::redeemItemReward(LoyaltyProgram program, CartItem line)
+QCoro::Task<QString> LoyaltyRedemptionChecks::checkItemReward(ProviderContainer& container, std::optional<Cart> cart,
+                                                              LoyaltyProgram program, CartItem line)
 {
-    const std::optional<Cart> cart = currentCart();
     if (!cart || !cart->account)
         throw LoyaltyException(QStringLiteral("No customer on the order"));
     if (program.rewardKind != LoyaltyRewardKind::item)
@@ -168,41 +186,15 @@ QCoro::Task<void> LoyaltyRedemptionService::redeemItemReward(LoyaltyProgram prog
     if (line.loyaltyProgramId || (onCart != cart->items.end() && onCart->loyaltyProgramId))
         throw LoyaltyException(QStringLiteral("This item has already been redeemed"));
     refuseWithCode(*cart);
-    QCoro::Task<void> checking = assertBalanceCovers(cart->account->id, program, linesFreedBy(*cart, program.id));
+    QCoro::Task<void> checking =
+        assertLoyaltyBalanceCovers(container, cart->account->id, program, linesFreedBy(*cart, program.id));
     co_await std::move(checking);
     std::optional<CartItem> target = onCart != cart->items.end() ? std::optional(*onCart) : std::nullopt;
     if (!target)
         target = selectMostExpensiveLine(qualifyingLines(*cart, program));
     if (!target || !target->id)
         throw LoyaltyException(QStringLiteral("No qualifying item to make free"));
-    QCoro::Task<void> freeing = m_container.read(cartServiceProvider).redeemLoyaltyItem(*target->id, program.id);
-    co_await std::move(freeing);
-}
-
-QCoro::Task<void> LoyaltyRedemptionService::assertBalanceCovers(QString customerId, LoyaltyProgram program,
-                                                               int alreadyOnOrder)
-{
-    QList<LoyaltyEnrollment> read;
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> currentSite;
-        QCoro::Task<QList<LoyaltyEnrollment>> reading =
-            m_container.read(loyaltyRemoteRepositoryProvider).fetchCustomerEnrollments(customerId, currentSite);
-        read = co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        throw LoyaltyException(QStringLiteral("Could not check the loyalty balance: ") + ErrorLogger::errorText(failure));
-    const std::optional<int> banked = bankedStamps(LoyaltyRedemptionEvaluator::byProgramme(read), program.id);
-    if (!banked)
-        throw LoyaltyException(QStringLiteral("Customer is not enrolled in ") + program.name);
-    if (*banked / program.threshold - alreadyOnOrder >= 1)
-        co_return;
-    QString sentence = QStringLiteral("Not enough stamps for this reward (%1 of %2 banked").arg(*banked).arg(program.threshold);
-    if (alreadyOnOrder >= 1)
-        sentence += QStringLiteral(", %1 already on this order").arg(alreadyOnOrder);
-    throw LoyaltyException(sentence + QStringLiteral(")"));
+    co_return *target->id;
 }
 
 }  // namespace brelvo

@@ -1,10 +1,9 @@
 #pragma once
 
-// Loyalty rewards on the open sale: which ones the customer's full cards allow, and taking one,
-// which the cart service records (a money reward, or a line made free). No stamps move until
-// the completed sale is settled, so the balance checks here are advisory.
+// Loyalty rewards on the open sale: which ones the customer's full cards allow, and the checks of
+// taking one (a money reward, or a line made free). No stamps move until the completed sale is
+// settled, so the balance checks here are advisory.
 
-#include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "exceptions/app_exception.h"
 #include "features/customers/model/loyalty.h"
@@ -59,23 +58,17 @@ struct LoyaltyRedemptionEvaluator {
                                                                const QList<LoyaltyProgram>& programs);
 };
 
-// Checks a chosen reward again against the current cart and the cards read afresh from the
-// table, then hands it to the cart service. Refusals are LoyaltyExceptions; the cart service's
-// own pass through unchanged.
-class LoyaltyRedemptionService {
-public:
-    explicit LoyaltyRedemptionService(ProviderContainer& container) : m_container(container) {}
-    QCoro::Task<void> redeemValueReward(LoyaltyProgram program);
-    QCoro::Task<void> redeemItemReward(LoyaltyProgram program, CartItem line);
-
-private:
-    std::optional<Cart> currentCart() const;
-    QCoro::Task<void> assertBalanceCovers(QString customerId, LoyaltyProgram program, int alreadyOnOrder);
-
-    ProviderContainer& m_container;
+// A chosen reward checked again against the order as it stands and the customer's cards read
+// afresh from the table, in the order staff are told why not. Refusals are LoyaltyExceptions;
+// the till's service (`LoyaltyRedemptionService`, pos) records what they allow.
+struct LoyaltyRedemptionChecks {
+    // The money a money reward takes off the order.
+    static QCoro::Task<double> checkValueReward(ProviderContainer& container, std::optional<Cart> cart,
+                                                LoyaltyProgram program);
+    // The id of the line a free-item reward makes free: `line` while the order still has it,
+    // else the most expensive line that qualifies.
+    static QCoro::Task<QString> checkItemReward(ProviderContainer& container, std::optional<Cart> cart,
+                                                LoyaltyProgram program, CartItem line);
 };
-
-inline const Provider<LoyaltyRedemptionService> loyaltyRedemptionServiceProvider{
-    [](Ref& ref) { return std::make_unique<LoyaltyRedemptionService>(ref.container()); }};
 
 }  // namespace brelvo

@@ -45,7 +45,7 @@ QString balanceNote(const Customer& customer)
 }  // namespace
 
 CustomerSearchField::CustomerSearchField(ProviderContainer& container, Inputs inputs, QWidget* parent)
-    : QWidget(parent),
+    : CustomerField(parent),
       m_container(container),
       m_clock(container.read(clockProvider)),
       m_inputs(std::move(inputs)),
@@ -354,6 +354,11 @@ void CustomerSearchField::commit()
     m_edited = false;
     if (m_inputs.onCommitText)
         m_inputs.onCommitText(m_editor->text().trimmed());
+}
+
+CustomerField* makeCustomerField(ProviderContainer& container, CustomerFieldInputs inputs, QWidget* parent)
+{
+    return new CustomerSearchField(container, std::move(inputs), parent);
 }
 
 }  // namespace brelvo

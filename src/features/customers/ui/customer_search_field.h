@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/di/provider_container.h"
 #include "features/customers/model/customer.h"
+#include "features/customers/ui/customer_hooks.h"
 
 #include <QList>
 #include <QListWidget>
@@ -23,26 +24,15 @@
 class QHBoxLayout;
 class QLineEdit;
 
-
 namespace brelvo {
 
-class CustomerSearchField : public QWidget {
+class CustomerSearchField : public CustomerField {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds searchDelay{250};
     static constexpr std::chrono::seconds searchLimit{15};
 
-    struct Inputs {
-        std::function<void(const Customer&)> onSelected;
-        std::function<void(const QString&)> onCommitText{};
-        QString text{};
-        std::optional<QString> hintText{};
-        bool suggestionsEnabled = true;
-        bool readOnly = false;
-        QWidget* prefix = nullptr;   // shown before the text; the field takes it
-        std::optional<int> textPixelSize{};
-        bool underlineOnly = false;   // no outline; an accent underline while focused
-    };
+    using Inputs = CustomerFieldInputs;
 
     CustomerSearchField(ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);
     ~CustomerSearchField() override;
@@ -51,12 +41,12 @@ public:
     static bool shouldSearchCustomers(const QString& text);
 
     // What the caller shows; applied after this frame unless staff are typing.
-    void setText(const QString& text);
-    void setHintText(const std::optional<QString>& hint);
-    void setSuggestionsEnabled(bool enabled);
-    void setReadOnly(bool readOnly);
+    void setText(const QString& text) override;
+    void setHintText(const std::optional<QString>& hint) override;
+    void setSuggestionsEnabled(bool enabled) override;
+    void setReadOnly(bool readOnly) override;
     // Replaces the component before the text; none removes it.
-    void setPrefix(QWidget* prefix);
+    void setPrefix(QWidget* prefix) override;
 
     QLineEdit* editor() const { return m_editor; }
     // The suggestions, laid over the window under the field: a note row first when there is

@@ -164,6 +164,23 @@ QCoro::Task<TerminalSelfTest> runSelfTest(PaymentApi& api)
     co_return TerminalSelfTest{false, terminalErrorText(failure), failure};
 }
 
+QCoro::Task<TerminalSelfTest> registerSelfTest(ProviderContainer& container, QString registerId,
+                                               CancellationToken token)
+{
+    try {
+        QCoro::Task<std::optional<PaymentApiConfig>> reading = settledRegisterConfig(container, registerId);
+        const std::optional<PaymentApiConfig> config = co_await std::move(reading);
+        if (token.isCancelled())
+            co_return TerminalSelfTest{};
+        if (!config)
+            co_return TerminalSelfTest{false, QStringLiteral("Its settings are empty. Set it up again.")};
+        std::unique_ptr<PaymentApi> api = container.read(paymentApiFactoryProvider).create(config);
+        co_return co_await runSelfTest(*api);
+    } catch (...) {
+        co_return TerminalSelfTest{false, terminalSettingsErrorText(std::current_exception())};
+    }
+}
+
 QCoro::Task<TerminalStatusReport> terminalStatus(Ref& ref, const QString& registerId)
 {
     const AsyncValue<std::optional<Site>>& siteValue = ref.watch(currentSiteProvider);

@@ -3,10 +3,11 @@
 // Turns a register's terminal configuration into its driver, reads a stored payment's terminal
 // receipt, and works out the live status of a register's terminal.
 
-#include "core/session/current_session.h"
+#include "base/async/cancellation_token.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/provider_family.h"
+#include "core/session/current_session.h"
 #include "features/payments/services/payment_api.h"
 #include "features/pos/model/cart_payment.h"
 
@@ -67,6 +68,10 @@ QString terminalSettingsErrorText(const std::exception_ptr& error);
 
 // The driver's self-test; a failure becomes a failed result, never an error.
 QCoro::Task<TerminalSelfTest> runSelfTest(PaymentApi& api);
+// The self-test of a register's terminal from its settings, read once they have settled; never
+// an error. Once `token` is cancelled it stops before reaching the terminal.
+QCoro::Task<TerminalSelfTest> registerSelfTest(ProviderContainer& container, QString registerId,
+                                               CancellationToken token);
 
 enum class TerminalStatus { notSetUp, unavailable, online, offline };
 

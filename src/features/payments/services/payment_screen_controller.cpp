@@ -1,9 +1,9 @@
 #include "payment_screen_controller.h"
 
 #include "core/audit/audit_service.h"
-#include "features/payments/services/payment_cart.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/services/payment_cart.h"
 #include "features/settings/services/register_providers.h"
 #include "utils/double_extensions.h"
 

@@ -1,24 +1,26 @@
-#include "finalise_payment_dialog.h"
+#include "features/payments/ui/finalise_payment_dialog.h"
 
+#include "base/async/shared_result.h"
+#include "base/async/start_detached.h"
+#include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/window_overlay.h"
-#include "base/async/shared_result.h"
-#include "base/async/start_detached.h"
-#include "base/clock_provider.h"
 #include "core/theme/text_role.h"
+#include "features/customers/ui/customer_hooks.h"
 #include "features/payments/services/payment_api_factory.h"
-#include "features/payments/services/payment_cart.h"
 #include "features/payments/services/payment_screen_controller.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/payments/ui/card_processing_panel.h"
-#include "features/payments/ui/payment_stand_ins.h"
 #include "features/payments/ui/retry_payment_dialog.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/services/payment_cart.h"
+#include "features/pos/ui/till_hooks.h"
+#include "features/print/ui/print_preview_hooks.h"
 #include "features/products/model/product_type.h"
 #include "features/settings/services/register_providers.h"
 #include "utils/currency_formatter.h"
@@ -291,7 +293,7 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
         startDetached([&c, self]() -> QCoro::Task<void> {
             const std::optional<Cart> cart = currentCartNow(c);
             if (cart && self)
-                co_await c.read(paymentStandInsProvider).showReceiptPreview(self, *cart);
+                co_await showPrintPreview(self, *cart, PrintType::receipt);
         });
     });
     m_printMenu->setMenu(menu);
@@ -476,27 +478,30 @@ void FinalisePaymentDialog::startTerminal(PaymentReports reports, bool automatic
 QWidget* FinalisePaymentDialog::accountPane()
 {
     const std::optional<Cart> cart = currentCartNow(m_container);
-    const PaymentStandIns& standIns = m_container.read(paymentStandInsProvider);
     auto* pane = new QWidget;
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     const bool hasAccount = cart && cart->account;
-    QWidget* search = standIns.customerSearchField(
-        [this](const Customer& customer) {
-            m_chosenCustomer = customer;
-            ProviderContainer& c = m_container;
-            m_tasks.start([&c, customer]() -> QCoro::Task<void> {
-                CartService& carts = c.read(cartServiceProvider);
-                const std::optional<Customer> chosen = customer;
-                const std::optional<QString> displayName;
-                co_await carts.setCustomer(chosen, displayName);
-            });
-        },
-        hasAccount ? QStringLiteral("Find a different customer") : QStringLiteral("Find a customer"));
+    auto onPick = [this](const Customer& customer) {
+        m_chosenCustomer = customer;
+        ProviderContainer& c = m_container;
+        m_tasks.start([&c, customer]() -> QCoro::Task<void> {
+            CartService& carts = c.read(cartServiceProvider);
+            const std::optional<Customer> chosen = customer;
+            const std::optional<QString> displayName;
+            co_await carts.setCustomer(chosen, displayName);
+        });
+    };
+    QWidget* search =
+        makeCustomerField(m_container, {.onSelected = std::move(onPick),
+                                        .hintText = hasAccount ? QStringLiteral("Find a different customer")
+                                                               : QStringLiteral("Find a customer"),
+                                        .prefix = new IconView(posIcon(PosIcon::search), 20)});
     column->addWidget(search);
     if (hasAccount) {
-        column->addWidget(standIns.customerCard(m_chosenCustomer.value_or(*cart->account)));
-        column->addWidget(standIns.cartLoyaltyRedeemer(cart->account->id));
+        column->addWidget(
+            m_container.read(customerHooksProvider).customerCard(m_chosenCustomer.value_or(*cart->account)));
+        column->addWidget(tillLoyaltyOffers(m_container, cart->account->id));
     } else {
         column->addSpacing(48);
     }

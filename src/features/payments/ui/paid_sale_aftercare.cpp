@@ -1,16 +1,16 @@
 #include "paid_sale_aftercare.h"
 
-#include "common_widgets/snack_bar.h"
 #include "base/async/start_detached.h"
+#include "common_widgets/snack_bar.h"
 #include "core/session/current_site.h"
-#include "features/payments/services/payment_cart.h"
-#include "features/payments/ui/payment_stand_ins.h"
+#include "features/customers/ui/customer_hooks.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/services/payment_cart.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/products/model/product_type.h"
 #include "features/settings/services/register_providers.h"
-#include "features/settings/ui/app_messenger.h"
+#include "common_widgets/app_messenger.h"
 #include "utils/error_logger.h"
 #include "utils/logging_providers.h"
 
@@ -61,11 +61,11 @@ QCoro::Task<QList<Voucher>> issueVouchersIfNeeded(ProviderContainer& container, 
             SnackBar::showOn(screen, QStringLiteral("Warning: Failed to issue vouchers: ") + text);
         co_return QList<Voucher>{};
     }
-    const PaymentStandIns& standIns = container.read(paymentStandInsProvider);
+    const CustomerHooks& customers = container.read(customerHooksProvider);
     for (const Voucher& voucher : issued) {
         if (!screen)
             break;
-        co_await standIns.showVoucherPrintPreview(screen, voucher);
+        co_await customers.showVoucherPrintPreview(screen, voucher);
     }
     co_return issued;
 }
@@ -76,13 +76,13 @@ QCoro::Task<LaybyForReceipt> fetchLaybyIfNeeded(ProviderContainer& container)
     if (!cart || !cart->laybyId)
         co_return LaybyForReceipt{};
     try {
-        const PaymentStandIns standIns = container.read(paymentStandInsProvider);
+        const CustomerHooks customers = container.read(customerHooksProvider);
         LaybyForReceipt found;
-        std::optional<Layby> layby = co_await standIns.fetchLayby(*cart->laybyId);
+        std::optional<Layby> layby = co_await customers.fetchLayby(*cart->laybyId);
         found.layby = std::move(layby);
         if (!found.layby)
             co_return LaybyForReceipt{};
-        const QList<LaybyTransaction> events = co_await standIns.fetchLaybyTransactions(*cart->laybyId);
+        const QList<LaybyTransaction> events = co_await customers.fetchLaybyTransactions(*cart->laybyId);
         if (!events.isEmpty())
             found.transaction = events.front();
         co_return found;

@@ -1,9 +1,8 @@
 #include "payment_page.h"
 
-#include "common_widgets/master_detail_page.h"
 #include "base/clock_provider.h"
+#include "common_widgets/master_detail_page.h"
 #include "features/payments/ui/payment_screen.h"
-#include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/services/cart_providers.h"
 
 #include <QLabel>
@@ -33,24 +32,25 @@ PaymentPage::PaymentPage(ProviderContainer& container, QToolBar* appBar, QWidget
 
 void PaymentPage::rebuildPage(SidePanelRoute route)
 {
-    const PaymentStandIns& standIns = m_container.read(paymentStandInsProvider);
     const int index = static_cast<int>(route);
     QWidget* page = nullptr;
     switch (route) {
     case SidePanelRoute::cart:
-        page = standIns.cartListScreen(CartPanelActions{
-            .onLineTapped = [this](const CartItem& item) { handleLineTapped(item); },
-            .onOpenHistory = [this](const QString& cartId) { handleOpenHistory(cartId); },
-            .onOpenPayments = [this] { changeSidePanel(SidePanelRoute::payments); },
-        });
+        page = tillCartPanel(m_container,
+                             CartPanelActions{
+                                 .onLineTapped = [this](const CartItem& item) { handleLineTapped(item); },
+                                 .onOpenHistory = [this](const QString& cartId) { handleOpenHistory(cartId); },
+                                 .onOpenPayments = [this] { changeSidePanel(SidePanelRoute::payments); },
+                             });
         break;
     case SidePanelRoute::item:
-        page = m_selectedItem ? standIns.cartLineDrawer(*m_selectedItem, [this] { changeSidePanel(SidePanelRoute::cart); })
-                              : new QWidget;
+        page = m_selectedItem
+                   ? tillLineDrawerPage(m_container, *m_selectedItem, [this] { changeSidePanel(SidePanelRoute::cart); })
+                   : new QWidget;
         break;
     case SidePanelRoute::history:
         if (m_historyCartId) {
-            page = standIns.cartHistoryScreen(*m_historyCartId, [this] { changeSidePanel(SidePanelRoute::cart); });
+            page = tillOrderHistory(m_container, *m_historyCartId, [this] { changeSidePanel(SidePanelRoute::cart); });
         } else {
             auto* none = new QLabel(QStringLiteral("No cart selected"));
             none->setAlignment(Qt::AlignCenter);
@@ -58,7 +58,7 @@ void PaymentPage::rebuildPage(SidePanelRoute route)
         }
         break;
     case SidePanelRoute::payments:
-        page = standIns.cartPaymentsScreen([this] { changeSidePanel(SidePanelRoute::cart); });
+        page = tillOrderPayments(m_container, [this] { changeSidePanel(SidePanelRoute::cart); });
         break;
     }
     QWidget* old = m_sidePanel->widget(index);

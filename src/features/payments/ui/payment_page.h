@@ -5,7 +5,7 @@
 
 #include "base/di/provider_container.h"
 #include "features/pos/model/cart_item.h"
-#include "features/pos/ui/side_panel_route.h"
+#include "features/pos/ui/till_hooks.h"
 
 #include <QPointer>
 #include <QWidget>

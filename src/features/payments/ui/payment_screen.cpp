@@ -1,25 +1,26 @@
 #include "payment_screen.h"
 
+#include "base/async/start_detached.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
-#include "base/async/start_detached.h"
-#include "core/session/current_session.h"
 #include "core/permissions/permission_providers.h"
+#include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/loyalty_sync_repositories.h"
-#include "features/payments/services/payment_cart.h"
+#include "features/customers/ui/customer_hooks.h"
 #include "features/payments/services/payment_screen_controller.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/payments/ui/cash_over_share_dialog.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/payment_navigation.h"
-#include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
+#include "features/pos/services/payment_cart.h"
 #include "features/products/model/product_type.h"
 #include "features/settings/services/register_providers.h"
+#include "features/tables/services/table_flow.h"
 #include "utils/currency_formatter.h"
 #include "utils/double_extensions.h"
 #include "utils/error_logger.h"
@@ -421,8 +422,8 @@ QCoro::Task<void> PaymentScreen::voucherBtnClicked()
     }
     const std::optional<Cart> before = currentCartNow(container);
     const int paymentsBefore = before ? int(before->payments.size()) : 0;
-    const PaymentStandIns standIns = container.read(paymentStandInsProvider);
-    const std::optional<CartPayment> payment = co_await standIns.showVoucherRedeemDialog(this, balance);
+    const CustomerHooks customers = container.read(customerHooksProvider);
+    const std::optional<CartPayment> payment = co_await customers.showVoucherRedeemDialog(this, balance);
     if (!payment || !alive)
         co_return;
     m_freshEntry = true;
@@ -441,8 +442,8 @@ QCoro::Task<void> PaymentScreen::onLaybyBtnClicked()
         co_await showAlertDialog(this, title, text);
         co_return;
     }
-    const PaymentStandIns standIns = container.read(paymentStandInsProvider);
-    const std::optional<Layby> layby = co_await standIns.showLaybyCreateDialog(this, *cart);
+    const CustomerHooks customers = container.read(customerHooksProvider);
+    const std::optional<Layby> layby = co_await customers.showLaybyCreateDialog(this, *cart);
     if (!layby || !alive)
         co_return;
     m_freshEntry = true;
@@ -515,8 +516,8 @@ QCoro::Task<void> PaymentScreen::releaseLaybyCart(Cart cart, bool newCart)
     const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     syncLaybyInBackground(cart);
-    const PaymentStandIns standIns = container.read(paymentStandInsProvider);
-    co_await standIns.showLaybyPaymentSummaryDialog(this, cart);
+    const CustomerHooks customers = container.read(customerHooksProvider);
+    co_await customers.showLaybyPaymentSummaryDialog(this, cart);
     if (!alive)
         co_return;
     if (newCart)
@@ -563,7 +564,7 @@ void PaymentScreen::backToTill(std::optional<Cart> cart)
 {
     m_container.read(paymentNavigationProvider).closePaymentPage(this);
     if (cart)
-        m_container.read(paymentStandInsProvider).afterSaleFinished(this, *cart, true);
+        afterSaleFinished(m_container, *cart, true);
 }
 
 std::optional<QString> PaymentScreen::itemSplitBlocker(const Cart& cart)

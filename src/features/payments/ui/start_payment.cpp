@@ -1,18 +1,19 @@
-#include "start_payment.h"
+#include "features/payments/ui/start_payment.h"
 
+#include "base/async/start_detached.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
-#include "base/async/start_detached.h"
+#include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
-#include "core/permissions/permission_providers.h"
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
 #include "features/payments/ui/open_register_dialog.h"
 #include "features/payments/ui/payment_navigation.h"
+#include "features/payments/ui/retry_payment_dialog.h"
 #include "features/settings/services/register_providers.h"
 #include "features/settings/services/register_service.h"
 #include "utils/error_logger.h"
@@ -122,18 +123,6 @@ QCoro::Task<void> selectRegister(QPointer<QWidget> screen, ProviderContainer& co
 
 }  // namespace
 
-QList<Register> registersToSellOn(const std::optional<Site>& site)
-{
-    QList<Register> registers;
-    if (!site)
-        return registers;
-    for (const Register& till : site->registers) {
-        if (!till.switchedOff || till.isOpen())
-            registers.push_back(till);
-    }
-    return registers;
-}
-
 QCoro::Task<void> startPayment(QWidget* context, ProviderContainer& container, double balance)
 {
     QPointer<QWidget> screen = context;
@@ -182,6 +171,18 @@ QCoro::Task<void> startPayment(QWidget* context, ProviderContainer& container, d
         goToPay(container, screen);
     else if (screenShown(screen))
         co_await openRegisterForSale(screen, container);
+}
+
+TillPayments tillPaymentsOf(ProviderContainer& container)
+{
+    return TillPayments{
+        .startPayment = [&container](QWidget* context,
+                                     double balance) { return startPayment(context, container, balance); },
+        .checkPendingPayment =
+            [&container](QWidget* context, CartPayment pending) {
+                return retryPaymentDialog(container, context, std::move(pending));
+            },
+    };
 }
 
 }  // namespace brelvo

@@ -4,21 +4,18 @@
 // payment page shows.
 
 #include "base/di/provider_container.h"
-#include "features/settings/model/site.h"
+#include "features/pos/ui/till_hooks.h"
 
-#include <QList>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
-#include <optional>
-
 namespace brelvo {
-
-// The site's registers that are on, and those switched off but still open, in site order.
-QList<Register> registersToSellOn(const std::optional<Site>& site);
 
 // `balance` is the amount due; below zero money goes back and needs the refund right.
 QCoro::Task<void> startPayment(QWidget* context, ProviderContainer& container, double balance);
+
+// How the till takes a payment and re-checks a card payment here (`tillPaymentsProvider`).
+TillPayments tillPaymentsOf(ProviderContainer& container);
 
 }  // namespace brelvo

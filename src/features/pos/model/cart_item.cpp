@@ -42,13 +42,6 @@ CartItemAdjustment CartItemAdjustment::fromMap(const QJsonObject& map)
     return {text(map, "name"), number(map, "percent")};
 }
 
-QString quantityAsString(double quantity)
-{
-    if (std::trunc(quantity) == quantity)
-        return QString::number(quantity, 'f', 0);
-    return QString::number(quantity, 'f', 3);
-}
-
 QString CartItem::quantityAsString() const
 {
     return quantity ? brelvo::quantityAsString(*quantity) : QString();

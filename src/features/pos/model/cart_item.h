@@ -12,9 +12,6 @@
 
 namespace brelvo {
 
-// A quantity as staff read it on screen and paper: "3" for a whole number, else "2.500".
-QString quantityAsString(double quantity);
-
 // A chosen option or modifier of a line; its price is added to the unit price.
 struct CartItemOption {
     std::optional<QString> id{};

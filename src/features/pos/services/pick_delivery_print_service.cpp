@@ -8,6 +8,7 @@
 #include "features/print/services/print_setup_providers.h"
 #include "features/products/model/system_products.h"
 #include "utils/date_extensions.h"
+#include "utils/double_extensions.h"
 
 #include <QHash>
 

@@ -1,29 +1,28 @@
 #include "features/pos/ui/pos_screen.h"
 
+#include "base/clock_provider.h"
+#include "base/di/settled.h"
 #include "common_widgets/barcode_scanner_widget.h"
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
-#include "base/clock_provider.h"
+#include "core/deadline.h"
+#include "core/order_qr_links.h"
 #include "core/session/current_site.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/current_user.h"
-#include "core/deadline.h"
-#include "base/di/settled.h"
-#include "core/order_qr_links.h"
 #include "core/theme/category_paint.h"
-#include "features/auth/ui/pin_code_dialog.h"
-#include "features/payments/ui/payment_stand_ins.h"
+#include "features/auth/ui/pin_code_hooks.h"
 #include "features/pos/model/till_line.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart_flight.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/line_drawer/cart_line_drawer.h"
+#include "features/pos/ui/line_drawer_scrim.h"
 #include "features/pos/ui/orders/online_order_banner.h"
 #include "features/pos/ui/products_grid.h"
 #include "features/pos/ui/side_panel_pages.h"
-#include "features/pos/ui/till_stand_ins.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/tables/services/shop_has_tables_provider.h"
 #include "utils/error_handlers.h"
@@ -99,7 +98,7 @@ PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, 
 {
     setObjectName(QStringLiteral("PosScreen"));
     Clock& clock = container.read(clockProvider);
-    const TillStandIns& standIns = container.read(tillStandInsProvider);
+    const TillHooks& hooks = container.read(tillHooksProvider);
 
     m_grid = new ProductsGrid(
         container,
@@ -121,7 +120,6 @@ PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, 
     panelColumn->setContentsMargins(kPanelLeft, 0, kPanelRight, kPanelBottom);
     panelColumn->addWidget(m_panel);
 
-    const PaymentStandIns& pages = container.read(paymentStandInsProvider);
     m_cartList = new CartListScreen(container, CartListScreen::Inputs{
                                                     .onItemTap = [this](const CartItem& item) { handleOpenCartItem(item); },
                                                     .onOpenHistory = [this](const QString& orderId) { handleOpenHistory(orderId); },
@@ -135,7 +133,8 @@ PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, 
                                                 });
     setPanelPage(SidePanelRoute::cart, m_cartList);
     setPanelPage(SidePanelRoute::history, nullptr);
-    setPanelPage(SidePanelRoute::payments, pages.cartPaymentsScreen([this] { changeSidePanel(SidePanelRoute::cart); }));
+    setPanelPage(SidePanelRoute::payments,
+                 tillOrderPayments(container, [this] { changeSidePanel(SidePanelRoute::cart); }));
 
     m_page = new MasterDetailPage({.master = productArea, .panel = panelFrame, .rememberCollapsed = true}, clock);
 
@@ -145,7 +144,7 @@ PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, 
     if (m_appBar)
         column->addWidget(m_appBar);
     column->addWidget(new OnlineOrderBanner(container));
-    column->addWidget(standIns.appUpdateBanner(container));
+    column->addWidget(hooks.appUpdateBanner(container));
     column->addWidget(m_page, 1);
 
     // Kept alive while the till shows: the catalogue's refresh, the site, the user and the cart.
@@ -299,9 +298,8 @@ void PosScreen::handleOpenHistory(const QString& orderId)
     m_openLine.reset();
     m_newLineProduct.reset();
     m_container.invalidate(cartAuditEventsProvider(orderId));
-    setPanelPage(SidePanelRoute::history, m_container.read(paymentStandInsProvider).cartHistoryScreen(orderId, [this] {
-        changeSidePanel(SidePanelRoute::cart);
-    }));
+    setPanelPage(SidePanelRoute::history,
+                 tillOrderHistory(m_container, orderId, [this] { changeSidePanel(SidePanelRoute::cart); }));
     changeSidePanel(SidePanelRoute::history);
     placeDrawer();
 }

@@ -11,7 +11,7 @@
 #include "features/pos/model/cart_item.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/products_filter_bar.h"
-#include "features/pos/ui/side_panel_route.h"
+#include "features/pos/ui/till_hooks.h"
 #include "features/products/model/system_products.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 // `SidePanelRoute`, in route order.
 
 #include "features/pos/model/cart.h"
-#include "features/pos/ui/side_panel_route.h"
+#include "features/pos/ui/till_hooks.h"
 
 #include <optional>
 

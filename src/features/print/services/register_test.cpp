@@ -1,10 +1,9 @@
 #include "features/print/services/register_test.h"
 
-#include "core/build_stamp.h"
 #include "base/clock_provider.h"
+#include "core/build_stamp.h"
 #include "core/session/current_session.h"
 #include "core/session/loaded_site.h"
-#include "features/payments/services/payment_api_factory.h"
 #include "features/print/model/register_checks.h"
 #include "features/print/services/esc_pos_printer.h"
 #include "features/print/services/print_setup_providers.h"
@@ -155,6 +154,16 @@ RegisterTestMachine RegisterTestMachine::system()
     return machine;
 }
 
+RegisterTerminalCheck RegisterTerminalCheck::defaults()
+{
+    return RegisterTerminalCheck{
+        .name = [](const QString& provider) { return provider; },
+        .selfTest = [](QString, CancellationToken) -> QCoro::Task<TerminalSelfTest> {
+            co_return TerminalSelfTest{false, QStringLiteral("Card terminals cannot be checked on this till.")};
+        },
+    };
+}
+
 struct RegisterTestRunner::Run {
     std::shared_ptr<RegisterTestReport> report;
     PrintSetup setup;
@@ -165,6 +174,7 @@ struct RegisterTestRunner::Run {
     Clock* clock = nullptr;
     NetworkTools* tools = nullptr;
     RegisterTestMachine machine;
+    RegisterTerminalCheck terminals;
     CancellationToken token;
 
     void changed() const
@@ -190,6 +200,7 @@ std::shared_ptr<RegisterTestReport> RegisterTestRunner::start(const std::optiona
     run->clock = &m_container.read(clockProvider);
     run->tools = &m_container.read(networkToolsProvider);
     run->machine = m_container.read(registerTestMachineProvider);
+    run->terminals = m_container.read(registerTerminalCheckProvider);
     run->onChanged = std::move(onChanged);
     run->onDone = std::move(onDone);
     run->token = m_tasks.token();
@@ -220,7 +231,7 @@ std::shared_ptr<RegisterTestReport> RegisterTestRunner::start(const std::optiona
             if (!std::holds_alternative<PrinterNotConnected>(check))
                 part.setupProblems.append(registerCheckText(check));
         if (register_.paymentApi && !register_.paymentApi->providerName().isEmpty())
-            part.terminalName = terminalProviderName(register_.paymentApi->providerName());
+            part.terminalName = run->terminals.name(register_.paymentApi->providerName());
         report->parts.append(part);
     }
 
@@ -323,21 +334,8 @@ QCoro::Task<void> RegisterTestRunner::runInBackground(std::shared_ptr<Run> run)
 QCoro::Task<void> RegisterTestRunner::checkTerminal(std::shared_ptr<Run> run, qsizetype part)
 {
     const QString registerId = run->report->parts[part].till.id;
-    TerminalSelfTest result;
-    try {
-        QCoro::Task<std::optional<PaymentApiConfig>> reading = settledRegisterConfig(m_container, registerId);
-        const std::optional<PaymentApiConfig> config = co_await std::move(reading);
-        if (run->token.isCancelled())
-            co_return;
-        if (!config) {
-            result = TerminalSelfTest{false, QStringLiteral("Its settings are empty. Set it up again.")};
-        } else {
-            std::unique_ptr<PaymentApi> api = m_container.read(paymentApiFactoryProvider).create(config);
-            result = co_await runSelfTest(*api);
-        }
-    } catch (...) {
-        result = TerminalSelfTest{false, terminalSettingsErrorText(std::current_exception())};
-    }
+    QCoro::Task<TerminalSelfTest> testing = run->terminals.selfTest(registerId, run->token);
+    const TerminalSelfTest result = co_await std::move(testing);
     if (run->token.isCancelled())
         co_return;
     run->report->parts[part].terminal = result;

@@ -38,6 +38,21 @@ struct RegisterTestMachine {
 inline const Provider<RegisterTestMachine> registerTestMachineProvider{
     [](Ref&) { return RegisterTestMachine::system(); }};
 
+// How the test reaches a register's card terminal. Only the payments feature knows the
+// terminals, so its module gives these; without them a terminal is named by its provider marker
+// and reported as not checked.
+struct RegisterTerminalCheck {
+    std::function<QString(const QString& provider)> name;  // "Windcave", "Practice terminal"
+    // The terminal's self-test from the register's settings; never fails, and may give up early
+    // once `token` is cancelled (the result is then not read).
+    std::function<QCoro::Task<TerminalSelfTest>(QString registerId, CancellationToken token)> selfTest;
+
+    static RegisterTerminalCheck defaults();
+};
+
+inline const Provider<RegisterTerminalCheck> registerTerminalCheckProvider{
+    [](Ref&) { return RegisterTerminalCheck::defaults(); }};
+
 // Owns the running tests, so none outlives the container it reads.
 class RegisterTestRunner {
 public:

@@ -4,18 +4,15 @@
 // the screen only names itself; the captured print is drawn here once previews are built.
 
 #include "features/pos/model/cart.h"
+#include "features/print/ui/print_preview_hooks.h"
 
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
 
 #include <functional>
 
 class QLabel;
 
 namespace brelvo {
-
-enum class PrintType { receipt, docket };
 
 class PrintPreviewScreen : public QWidget {
     Q_OBJECT
@@ -31,9 +28,5 @@ private:
     Cart m_cart;
     PrintType m_type;
 };
-
-// Pushes the preview over the whole window of `context`; completes when it is closed, at once
-// when `context` is gone.
-QCoro::Task<void> showPrintPreview(QWidget* context, Cart cart, PrintType type = PrintType::receipt);
 
 }  // namespace brelvo

@@ -36,11 +36,6 @@ CatalogueMode catalogueModeFromDbName(const std::optional<QString>& text)
     return CatalogueMode::own;
 }
 
-QString productEditStamp(const Clock& clock, const std::optional<QString>& userId)
-{
-    return toIso8601WithTz(clock.now()) + QStringLiteral("#") + userId.value_or(QString());
-}
-
 QCoro::Task<CatalogueMode> CatalogueRuleRepository::fetch(QString accountId)
 {
     const std::optional<QJsonObject> item = co_await m_table.fetchItem(accountPk(accountId), kRuleSk);
@@ -64,7 +59,7 @@ QJsonObject ruleItem(const QString& accountId, CatalogueMode mode, const QString
 
 QCoro::Task<void> CatalogueRuleRepository::set(QString accountId, CatalogueMode mode)
 {
-    const QJsonObject item = ruleItem(accountId, mode, productEditStamp(m_clock, m_userId()));
+    const QJsonObject item = ruleItem(accountId, mode, editStamp(m_clock, m_userId()));
     co_await m_table.upsertItem(item);
 }
 

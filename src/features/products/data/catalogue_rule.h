@@ -40,9 +40,6 @@ private:
     std::function<std::optional<QString>()> m_userId;
 };
 
-// The edit stamp of a cloud write: local time with its offset, "#", the signed-in user's id.
-QString productEditStamp(const Clock& clock, const std::optional<QString>& userId);
-
 std::shared_ptr<CatalogueRuleRepository> makeCatalogueRuleRepository(Ref& ref);
 inline const Provider<CatalogueRuleRepository> catalogueRuleRepositoryProvider{&makeCatalogueRuleRepository};
 

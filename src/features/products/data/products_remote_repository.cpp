@@ -7,6 +7,7 @@
 #include "features/products/data/product_merge.h"
 #include "features/products/services/product_media_service.h"
 #include "features/settings/data/site_remote_repository.h"
+#include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>
@@ -391,7 +392,10 @@ SharedUpdateParts ProductsRemoteRepository::sharedUpdate(const Product& product,
     return parts;
 }
 
-QString ProductsRemoteRepository::stamp() const { return productEditStamp(m_clock, m_context.userId()); }
+QString ProductsRemoteRepository::stamp() const
+{
+    return editStamp(m_clock, m_context.userId());
+}
 
 std::optional<QString> ProductsRemoteRepository::accountFor(const std::optional<QString>& given) const
 {

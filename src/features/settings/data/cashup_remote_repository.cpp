@@ -1,6 +1,5 @@
 #include "features/settings/data/cashup_remote_repository.h"
 
-#include "features/products/data/catalogue_rule.h"
 #include "features/settings/data/site_remote_repository.h"
 #include "utils/date_extensions.h"
 #include "utils/dynamo_client.h"
@@ -235,19 +234,19 @@ QCoro::Task<std::optional<Cashup>> CashupRemoteRepository::fetchCashup(QString s
     co_return fromDdb(*item, clock);
 }
 
-QCoro::Task<Cashup> CashupRemoteRepository::upsertCashup(Cashup cashup, AppUser user) const
+QCoro::Task<Cashup> CashupRemoteRepository::upsertCashup(Cashup cashup, QString userId) const
 {
     DynamoService table = m_table;
-    const QString stamp = productEditStamp(m_clock, user.id);
+    const QString stamp = editStamp(m_clock, userId);
     co_await table.upsertItem(toDdb(cashup, stamp));
     cashup.edit = stamp;
     co_return cashup;
 }
 
-QCoro::Task<Cashup> CashupRemoteRepository::replaceCashup(Cashup cashup, AppUser user) const
+QCoro::Task<Cashup> CashupRemoteRepository::replaceCashup(Cashup cashup, QString userId) const
 {
     DynamoService table = m_table;
-    const QString stamp = productEditStamp(m_clock, user.id);
+    const QString stamp = editStamp(m_clock, userId);
     const QString condition =
         cashup.edit ? QStringLiteral("edit = :read") : QStringLiteral("attribute_not_exists(edit)");
     const QJsonObject values = cashup.edit ? QJsonObject{{":read", cashupS(*cashup.edit)}} : QJsonObject{};

@@ -4,7 +4,6 @@
 
 #include "base/clock.h"
 #include "exceptions/app_exception.h"
-#include "features/auth/model/app_user.h"
 #include "features/settings/model/cashup.h"
 #include "utils/dynamo_service.h"
 
@@ -40,10 +39,10 @@ public:
     virtual QCoro::Task<std::optional<Cashup>> fetchCashup(QString siteId, QString id, QString timestamp,
                                                            bool consistentRead = false) const;
     // Replaces any earlier item of that key. Gives the cash-up as stored, with its new stamp.
-    virtual QCoro::Task<Cashup> upsertCashup(Cashup cashup, AppUser user) const;
+    virtual QCoro::Task<Cashup> upsertCashup(Cashup cashup, QString userId) const;
     // Writes only over the stored copy `cashup` was read from (its `edit`; no item at all when
     // it has none). Throws CashupChangedException.
-    virtual QCoro::Task<Cashup> replaceCashup(Cashup cashup, AppUser user) const;
+    virtual QCoro::Task<Cashup> replaceCashup(Cashup cashup, QString userId) const;
 
     static QJsonObject toDdb(const Cashup& cashup, const QString& editStamp);
     // What is missing takes its default; a missing "date" reads as now.

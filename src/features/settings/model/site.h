@@ -4,8 +4,8 @@
 #include "core/permissions/capability.h"
 #include "features/accounting/model/account_mapping.h"
 #include "features/payments/model/stored_payment_api.h"
-#include "features/products/model/size_list.h"
 #include "features/settings/model/category.h"
+#include "features/settings/model/size_list.h"
 
 #include <QDateTime>
 #include <QJsonObject>

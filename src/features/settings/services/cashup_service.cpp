@@ -92,7 +92,7 @@ QCoro::Task<Cashup> CashupService::addCashup(Register reg, std::optional<QString
                   .expected = expected,
                   .amendments = {},
                   .edit = std::nullopt};
-    co_return co_await m_container.read(cashupRemoteRepositoryProvider).upsertCashup(std::move(cashup), user);
+    co_return co_await m_container.read(cashupRemoteRepositoryProvider).upsertCashup(std::move(cashup), user.id);
 }
 
 QCoro::Task<Cashup> CashupService::amendCashup(Cashup cashup, CashCounts cash, CashupCounts counts, QString note,
@@ -116,7 +116,7 @@ QCoro::Task<Cashup> CashupService::amendCashup(Cashup cashup, CashCounts cash, C
     for (int attempt = 1; !stored; ++attempt) {
         bool changedElsewhere = false;
         try {
-            stored = co_await cashups().replaceCashup(amended, user);
+            stored = co_await cashups().replaceCashup(amended, user.id);
         } catch (const CashupChangedException&) {
             if (attempt >= kCorrectionAttempts)
                 throw;

@@ -11,6 +11,18 @@
 
 namespace brelvo {
 
+QList<Register> registersToSellOn(const std::optional<Site>& site)
+{
+    QList<Register> registers;
+    if (!site)
+        return registers;
+    for (const Register& till : site->registers) {
+        if (!till.switchedOff || till.isOpen())
+            registers.push_back(till);
+    }
+    return registers;
+}
+
 Register currentRegisterOf(const std::optional<Site>& site, const std::optional<QString>& chosenId)
 {
     if (!site)

@@ -28,6 +28,9 @@ inline Register placeholderRegister()
 // else the first. Throws NoRegisterException for a site without registers.
 Register currentRegisterOf(const std::optional<Site>& site, const std::optional<QString>& chosenId);
 
+// The site's registers that are on, and those switched off but still open, in site order.
+QList<Register> registersToSellOn(const std::optional<Site>& site);
+
 inline const Provider<Register> currentRegisterProvider{AutoDispose, [](Ref& ref) {
     // The site held while it reloads after a change, so the till never drops to the placeholder.
     const std::optional<Site>* site = ref.watch(currentSiteProvider).latestValue();

@@ -5,6 +5,7 @@
 
 #include "base/di/provider_container.h"
 #include "features/tables/model/restaurant_table.h"
+#include "features/tables/ui/table_selection_hooks.h"
 
 #include <QDialog>
 #include <QList>
@@ -35,9 +36,5 @@ private:
     QToolButton* m_close;
     std::optional<RestaurantTable> m_picked;
 };
-
-// The chosen table, or none when the dialog is closed or dismissed without a choice.
-QCoro::Task<std::optional<RestaurantTable>> showTableSelectionDialog(QWidget* context, ProviderContainer& container,
-                                                                     std::optional<QString> currentTableId);
 
 }  // namespace brelvo

@@ -1,11 +1,11 @@
 #include "features/auth/ui/link_sign_in/link_sign_in_screen.h"
 
+#include "base/di/provider_container.h"
+#include "common_widgets/app_messenger.h"
 #include "common_widgets/progress_spinner.h"
 #include "core/session/current_session.h"
-#include "base/di/provider_container.h"
 #include "core/theme/text_role.h"
 #include "features/auth/services/authentication_service.h"
-#include "features/settings/ui/app_messenger.h"
 #include "routing/app_router_provider.h"
 #include "utils/error_handlers.h"
 

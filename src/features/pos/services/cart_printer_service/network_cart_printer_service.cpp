@@ -2,18 +2,17 @@
 
 #include "base/async/shared_result.h"
 #include "base/async/start_detached.h"
-#include "core/audit/audit_service.h"
 #include "base/clock_provider.h"
+#include "base/di/settled.h"
+#include "core/audit/audit_service.h"
+#include "core/deadline.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/session/current_staff.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/current_user.h"
-#include "core/deadline.h"
-#include "base/di/settled.h"
 #include "core/session/loaded_site.h"
 #include "exceptions/app_exception.h"
-#include "features/payments/services/payment_api_factory.h"
 #include "features/pos/model/docket_delta.h"
 #include "features/pos/services/cart_printer_service/docket_layout.h"
 #include "features/pos/services/cart_printer_service/receipt_layout.h"
@@ -292,7 +291,7 @@ QCoro::Task<void> NetworkCartPrinterService::printReceiptToPrinter(
         .layby = std::move(layby),
         .laybyTransaction = std::move(laybyTransaction),
         .siteName = site ? site->name : QString(),
-        .terminalReceipt = [](const QString& apiData) { return PaymentApiFactory::pullReceipt(apiData); },
+        .terminalReceipt = m_container.read(terminalReceiptTextProvider),
         .zone = m_container.read(clockProvider).timeZone(),
     };
     writeReceipt(surface, cart, page);

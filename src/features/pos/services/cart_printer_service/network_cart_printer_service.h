@@ -5,15 +5,23 @@
 // the first receipt printer.
 
 #include "base/async/serial_queue.h"
+#include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 
 #include <QHash>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace brelvo {
+
+// The card terminal's customer receipt in a payment's stored terminal data, ready to print. Only
+// the terminals' drivers read that data, so the payments module gives it; without it a receipt
+// prints no terminal text.
+using TerminalReceiptText = std::function<QString(const QString& apiData)>;
+inline const Provider<TerminalReceiptText> terminalReceiptTextProvider{[](Ref&) { return TerminalReceiptText(); }};
 
 class NetworkCartPrinterService : public CartPrinterService,
                                   public std::enable_shared_from_this<NetworkCartPrinterService> {

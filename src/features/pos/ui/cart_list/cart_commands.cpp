@@ -1,25 +1,24 @@
 #include "features/pos/ui/cart_list/cart_commands.h"
 
+#include "base/async/start_detached.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/snack_bar.h"
-#include "base/async/start_detached.h"
+#include "core/permissions/permission_providers.h"
 #include "core/session/current_site.h"
 #include "core/session/current_user.h"
-#include "core/permissions/permission_providers.h"
 #include "features/ai/services/sample_collection_controller.h"
-#include "features/auth/ui/pin_code_dialog.h"
-#include "features/payments/services/payment_cart.h"
-#include "features/payments/ui/retry_payment_dialog.h"
-#include "features/payments/ui/start_payment.h"
+#include "features/auth/ui/pin_code_hooks.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/services/payment_cart.h"
 #include "features/pos/ui/cart/code_dialog.h"
 #include "features/pos/ui/cart/discount_dialog.h"
 #include "features/pos/ui/cart/number_dialog.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
-#include "features/print/ui/print_preview_screen.h"
+#include "features/pos/ui/till_hooks.h"
+#include "features/print/ui/print_preview_hooks.h"
 #include "features/tables/services/table_flow.h"
 #include "utils/console.h"
 #include "utils/currency_formatter.h"
@@ -202,7 +201,7 @@ void CartCommands::pay()
         });
     }
     const double amount = container.read(cartBalancePaymentProvider);
-    m_screen.m_tasks.start(startPayment(&m_screen, container, amount));
+    m_screen.m_tasks.start(container.read(tillPaymentsProvider).startPayment(&m_screen, amount));
 }
 
 void CartCommands::printDocket(DocketPrint what)
@@ -306,7 +305,7 @@ void CartCommands::openHistory()
 
 void CartCommands::retryPayment(const CartPayment& pending)
 {
-    m_screen.m_tasks.start(retryPaymentDialog(m_screen.m_container, &m_screen, pending));
+    m_screen.m_tasks.start(m_screen.m_container.read(tillPaymentsProvider).checkPendingPayment(&m_screen, pending));
 }
 
 void CartCommands::openDashboard(const QString& address)

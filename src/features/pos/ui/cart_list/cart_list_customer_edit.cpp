@@ -10,9 +10,10 @@
 #include "core/theme/text_role.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/services/loyalty_redemption.h"
-#include "features/customers/ui/customer_search_field.h"
+#include "features/customers/ui/customer_hooks.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/services/loyalty_redemption_service.h"
 #include "utils/error_handlers.h"
 
 #include <QApplication>
@@ -370,21 +371,21 @@ void CartListCustomerEdit::rebuildField()
     m_chip = nullptr;
     const bool linked = m_cart->account.has_value();
     m_chip = makeChip();
-    m_field = new CustomerSearchField(
-        m_container,
-        CustomerSearchField::Inputs{
-            .onSelected = [this](const Customer& customer) { link(customer); },
-            .onCommitText = [this](const QString& text) { commitText(text); },
-            .text = fieldText(*m_cart),
-            .hintText = m_locked ? std::nullopt
-                        : linked ? std::optional(QStringLiteral("Different name for the docket"))
-                                 : std::optional(QStringLiteral("Name, or find a customer")),
-            .suggestionsEnabled = !linked && !m_locked,
-            .readOnly = m_locked,
-            .prefix = m_chip,
-            .textPixelSize = 20,
-            .underlineOnly = true,
-        });
+    m_field =
+        makeCustomerField(m_container,
+                          CustomerFieldInputs{
+                              .onSelected = [this](const Customer& customer) { link(customer); },
+                              .onCommitText = [this](const QString& text) { commitText(text); },
+                              .text = fieldText(*m_cart),
+                              .hintText = m_locked ? std::nullopt
+                                          : linked ? std::optional(QStringLiteral("Different name for the docket"))
+                                                   : std::optional(QStringLiteral("Name, or find a customer")),
+                              .suggestionsEnabled = !linked && !m_locked,
+                              .readOnly = m_locked,
+                              .prefix = m_chip,
+                              .textPixelSize = 20,
+                              .underlineOnly = true,
+                          });
     m_field->setProperty("cartId", m_cart->id);
     m_column->insertWidget(0, m_field);
 }

@@ -24,7 +24,7 @@ class QVBoxLayout;
 
 namespace brelvo {
 
-class CustomerSearchField;
+class CustomerField;
 class FlowLayout;
 
 // One reward the sale can take, as staff are asked about it.
@@ -91,7 +91,7 @@ public:
     ~CartListCustomerEdit() override;
     void setCart(const Cart& cart, bool locked);
 
-    CustomerSearchField* field() const { return m_field; }
+    CustomerField* field() const { return m_field; }
     LoyaltyStatusChips* stamps() const { return m_stamps; }
     CartLoyaltyRedeemer* redeemer() const { return m_redeemer; }
     // The linked customer's chip and its remove button; none without a customer.
@@ -113,7 +113,7 @@ private:
     QVBoxLayout* m_column;
     std::optional<Cart> m_cart;
     bool m_locked = false;
-    CustomerSearchField* m_field = nullptr;
+    CustomerField* m_field = nullptr;
     QWidget* m_chip = nullptr;
     LoyaltyStatusChips* m_stamps = nullptr;
     CartLoyaltyRedeemer* m_redeemer = nullptr;

@@ -7,9 +7,9 @@
 #include "core/theme/text_role.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/pos/services/table_bill_providers.h"
 #include "features/tables/services/shop_has_tables_provider.h"
-#include "features/tables/services/table_bill_providers.h"
-#include "features/tables/ui/table_selection_dialog.h"
+#include "features/tables/ui/table_selection_hooks.h"
 #include "utils/currency_formatter.h"
 #include "utils/logging_providers.h"
 

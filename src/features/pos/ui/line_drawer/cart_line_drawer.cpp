@@ -7,23 +7,22 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/primary_button.h"
-#include "common_widgets/product_options_display.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/scrolling_side_panel.h"
 #include "common_widgets/status_pill.h"
-#include "core/session/current_site.h"
 #include "core/permissions/permission_providers.h"
+#include "core/session/current_site.h"
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
-#include "features/auth/ui/pin_code_dialog.h"
+#include "features/auth/ui/pin_code_hooks.h"
 #include "features/inventory/services/stock_providers.h"
-#include "features/payments/ui/start_payment.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart/discount_dialog.h"
 #include "features/pos/ui/cart_list/cart_note_field.h"
 #include "features/pos/ui/options/size_picker.h"
 #include "features/products/data/products_cached_repository.h"
+#include "features/products/ui/options/product_options_hooks.h"
 #include "utils/currency_formatter.h"
 #include "utils/double_extensions.h"
 #include "utils/error_handlers.h"
@@ -635,7 +634,7 @@ void CartLineDrawer::updateEditor(const CartItem& line)
             };
         }
         if (!m_options) {
-            m_options = new ProductOptionsDisplay(m_container, std::move(fields));
+            m_options = makeProductOptionsDisplay(m_container, std::move(fields));
             m_options->setObjectName(QStringLiteral("line-drawer-options"));
             m_optionsSection->layout()->addWidget(m_options);
         } else {
@@ -808,7 +807,7 @@ QCoro::Task<void> CartLineDrawer::onPayClicked()
 {
     // The till's one way into payment: the refund right first, then a register that may sell.
     const double amount = m_container.read(cartBalancePaymentProvider);
-    QCoro::Task<void> paying = startPayment(this, m_container, amount);
+    QCoro::Task<void> paying = m_container.read(tillPaymentsProvider).startPayment(this, amount);
     co_await paying;
 }
 

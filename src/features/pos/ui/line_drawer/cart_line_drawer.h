@@ -11,7 +11,7 @@
 #include "features/pos/model/cart.h"
 #include "features/pos/services/cart_item_screen_controller.h"
 #include "features/pos/ui/products_filter_bar.h"
-#include "features/pos/ui/side_panel_route.h"
+#include "features/pos/ui/till_hooks.h"
 #include "features/products/model/product.h"
 
 #include <QPointer>
@@ -35,7 +35,7 @@ namespace brelvo {
 class CartNoteField;
 class ItemQuantitySelectorDouble;
 class PrimaryButton;
-class ProductOptionsDisplay;
+class OptionsDisplay;
 class SizePicker;
 
 struct CartLineDrawerInputs {
@@ -125,7 +125,7 @@ private:
     QComboBox* m_course = nullptr;
     std::optional<Course> m_courseStart;
     QWidget* m_optionsSection = nullptr;
-    ProductOptionsDisplay* m_options = nullptr;
+    OptionsDisplay* m_options = nullptr;
     bool m_optionsReadOnly = false;
     Product m_optionsProduct;
     QWidget* m_quantityRow = nullptr;

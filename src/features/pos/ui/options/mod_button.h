@@ -3,8 +3,8 @@
 // The till's control of one product option: an on/off pill, a pill that opens a dropdown of
 // choices, or an amount field. It only reports changes; the line or product is its caller's.
 
-#include "common_widgets/mod_button.h"
 #include "base/di/provider_container.h"
+#include "features/products/ui/options/product_options_hooks.h"
 #include "utils/debouncer.h"
 
 #include <QWidget>

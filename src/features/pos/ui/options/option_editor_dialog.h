@@ -4,8 +4,8 @@
 // choices of a dropdown with their order, the option's place among its siblings, deletion.
 // It builds the option and hands it back; it stores nothing.
 
-#include "common_widgets/edit_option_dialog.h"
 #include "base/clock.h"
+#include "features/products/ui/options/product_options_hooks.h"
 
 #include <QCoro/QCoroTask>
 

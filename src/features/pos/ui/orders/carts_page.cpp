@@ -1,9 +1,8 @@
 #include "features/pos/ui/orders/carts_page.h"
 
+#include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/master_detail_page.h"
-#include "base/clock_provider.h"
-#include "features/payments/ui/payment_stand_ins.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/carts_list_current_date.h"
@@ -57,7 +56,6 @@ CartsPage::CartsPage(ProviderContainer& container, OrdersFilter filter, std::fun
     panelColumn->setContentsMargins(kOrdersPanelLeft, 0, kOrdersPanelRight, kOrdersPanelBottom);
     panelColumn->addWidget(m_panel);
 
-    const PaymentStandIns& pages = container.read(paymentStandInsProvider);
     m_cartList = new CartListScreen(container, CartListScreen::Inputs{
                                                    .onItemTap = [this](const CartItem& line) { openLine(line); },
                                                    .onOpenHistory = [this](const QString& id) { handleOpenHistory(id); },
@@ -65,7 +63,8 @@ CartsPage::CartsPage(ProviderContainer& container, OrdersFilter filter, std::fun
                                                });
     setPanelPage(SidePanelRoute::cart, m_cartList);
     setPanelPage(SidePanelRoute::history, nullptr);
-    setPanelPage(SidePanelRoute::payments, pages.cartPaymentsScreen([this] { changeSidePanel(SidePanelRoute::cart); }));
+    setPanelPage(SidePanelRoute::payments,
+                 tillOrderPayments(container, [this] { changeSidePanel(SidePanelRoute::cart); }));
 
     // Narrow, the list comes first; choosing an order opens the panel over it.
     m_page = new MasterDetailPage({.master = master, .panel = panelFrame, .collapsedWhenNarrow = true}, clock);
@@ -114,7 +113,7 @@ void CartsPage::selectOrder(const Cart& order)
 void CartsPage::openLine(const CartItem& line)
 {
     m_line = line;
-    QWidget* drawer = m_container.read(paymentStandInsProvider).cartLineDrawer(line, [this] {
+    QWidget* drawer = tillLineDrawerPage(m_container, line, [this] {
         m_line.reset();
         changeSidePanel(SidePanelRoute::cart);
     });
@@ -129,9 +128,8 @@ void CartsPage::handleOpenHistory(const QString& orderId)
     m_historyOrder = orderId;
     // Read again each time it opens.
     m_container.invalidate(cartAuditEventsProvider(orderId));
-    setPanelPage(SidePanelRoute::history, m_container.read(paymentStandInsProvider).cartHistoryScreen(orderId, [this] {
-        changeSidePanel(SidePanelRoute::cart);
-    }));
+    setPanelPage(SidePanelRoute::history,
+                 tillOrderHistory(m_container, orderId, [this] { changeSidePanel(SidePanelRoute::cart); }));
     changeSidePanel(SidePanelRoute::history);
 }
 

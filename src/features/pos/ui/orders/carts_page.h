@@ -4,7 +4,7 @@
 // which turns in place to its line editor, its history or its payments.
 
 #include "features/pos/model/orders_filter.h"
-#include "features/pos/ui/side_panel_route.h"
+#include "features/pos/ui/till_hooks.h"
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"

@@ -8,11 +8,8 @@
 #include "core/session/current_site.h"
 #include "core/session/current_user.h"
 #include "core/theme/text_role.h"
-#include "features/pos/services/cart_providers.h"
-#include "features/pos/services/carts_list_current_date.h"
-#include "features/products/ui/home_app_bar/home_app_bar_stand_ins.h"
+#include "features/products/ui/home_app_bar/home_app_bar_hooks.h"
 #include "features/settings/services/pub_profile_provider.h"
-#include "features/settings/ui/registers/register_choice.h"
 #include "features/tables/services/shop_has_tables_provider.h"
 #include "utils/logging_providers.h"
 
@@ -194,10 +191,13 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
     if (m_account)
         addTrailing(m_account);
 
-    connect(m_chip, &QToolButton::clicked, this, [this] { m_tasks.start(pickRegisterToSellAs(this, m_container)); });
+    connect(m_chip, &QToolButton::clicked, this, [this] {
+        if (m_parts.hooks.pickRegister)
+            m_tasks.start(m_parts.hooks.pickRegister(this));
+    });
     connect(m_cart, &QToolButton::clicked, this, [this] {
-        // The orders list opens on today, whichever day it showed last.
-        m_container.invalidate(cartsListCurrentDateProvider);
+        if (m_parts.hooks.onOpenOrders)
+            m_parts.hooks.onOpenOrders();
         if (m_parts.goInArea)
             m_parts.goInArea(QStringLiteral("carts"));
     });
@@ -210,7 +210,8 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
         }
     });
     connect(m_newCart, &QToolButton::clicked, this, [this] {
-        m_container.read(keepOrderOpenProvider.notifier()).set(false);
+        if (m_parts.hooks.onNewOrder)
+            m_parts.hooks.onNewOrder();
         if (m_parts.goInArea)
             m_parts.goInArea(QStringLiteral("newCart"));
     });
@@ -222,7 +223,8 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
     m_consumer.watch(pubProfileFutureProvider, redraw);
     m_consumer.watch(tillOpensOnTablesProvider, redraw);
     m_consumer.watch(shopHasTablesProvider, redraw);
-    m_consumer.watch(cartItemsCountProvider, redraw);
+    if (m_parts.hooks.orderLinesCount)
+        m_consumer.watch(*m_parts.hooks.orderLinesCount, redraw);
 }
 
 QString HomeAppBar::titleFor(const QString& siteName, int screenWidth)
@@ -270,7 +272,7 @@ void HomeAppBar::refresh()
     m_tables->setToolButtonStyle(opensOnTables ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     m_tables->setText(opensOnTables ? QStringLiteral("Tables") : QString());
     m_tables->setToolTip(opensOnTables ? QString() : QStringLiteral("Tables"));
-    m_cart->setCount(m_container.read(cartItemsCountProvider));
+    m_cart->setCount(m_parts.hooks.orderLinesCount ? m_container.read(*m_parts.hooks.orderLinesCount) : 0);
 
     for (QAction* action : actions()) {
         QWidget* widget = widgetForAction(action);

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "common_widgets/app_bar_frame.h"
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/app_bar_frame.h"
+#include "features/products/ui/home_app_bar/home_app_bar_hooks.h"
 
 #include <QPointer>
 #include <QString>
@@ -59,13 +60,15 @@ public:
     static constexpr int kPreferredHeight = 60;
     static constexpr int kWideFrom = 600;
 
-    // What the shell gives the bar: its leading buttons, the account button at its end, and the
-    // ways to a named route (within the area, or pushed over the till).
+    // What the shell gives the bar: its leading buttons, the account button at its end, the
+    // ways to a named route (within the area, or pushed over the till) and the other features'
+    // hooks.
     struct Parts {
         QWidget* leading = nullptr;
         QWidget* account = nullptr;
         std::function<void(const QString& routeName)> goInArea;
         std::function<void(const QString& routeName)> push;
+        HomeAppBarHooks hooks{};
     };
 
     HomeAppBar(ProviderContainer& container, Parts parts, QWidget* parent = nullptr);

@@ -1,19 +1,17 @@
-#include "product_options_display.h"
+#include "features/products/ui/options/product_options_display.h"
 
+#include "base/async/start_detached.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/clear_layout.h"
-#include "common_widgets/edit_option_dialog.h"
 #include "common_widgets/flow_layout.h"
-#include "common_widgets/mod_button.h"
-#include "base/async/start_detached.h"
 #include "core/theme/text_role.h"
 
 #include <QPointer>
-#include <QSet>
-#include <QVBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -104,8 +102,8 @@ struct OptionDialogSession {
     void move(int by, const std::shared_ptr<OptionDialogSession>& self)
     {
         QList<ProductOption> ordered = inDisplayOrder(working);
-        const auto found = std::find_if(ordered.begin(), ordered.end(),
-                                        [&](const ProductOption& o) { return o.id == option->id; });
+        const auto found =
+            std::find_if(ordered.begin(), ordered.end(), [&](const ProductOption& o) { return o.id == option->id; });
         if (found == ordered.end())
             return;
         const qsizetype from = found - ordered.begin();
@@ -143,7 +141,7 @@ struct OptionDialogSession {
 
 ProductOptionsDisplay::ProductOptionsDisplay(ProviderContainer& container, ProductOptionsDisplayFields fields,
                                              QWidget* parent)
-    : QWidget(parent), m_container(container), m_fields(std::move(fields))
+    : OptionsDisplay(parent), m_container(container), m_fields(std::move(fields))
 {
     auto* stack = new QStackedLayout(this);
     stack->setStackingMode(QStackedLayout::StackAll);
@@ -256,6 +254,12 @@ QCoro::Task<void> ProductOptionsDisplay::showEditDialog(std::optional<ProductOpt
     co_await awaitDialog(dialog);
     if (session->dialog)
         session->dialog->deleteLater();
+}
+
+OptionsDisplay* makeProductOptionsDisplay(ProviderContainer& container, ProductOptionsDisplayFields fields,
+                                          QWidget* parent)
+{
+    return new ProductOptionsDisplay(container, std::move(fields), parent);
 }
 
 }  // namespace brelvo

@@ -1,4 +1,4 @@
-#include "features/products/ui/home_app_bar/home_app_bar_stand_ins.h"
+#include "features/products/ui/home_app_bar/home_app_bar_hooks.h"
 
 namespace brelvo {
 

@@ -1,15 +1,5 @@
 #pragma once
 
-// The till's parts that other work builds, in one place, each a plain stand-in until then:
-//
-//   AppUpdateBanner    the banner of a downloaded update
-//   LineDrawerScrim    the dimmed backdrop that carries the line drawer beside the cart
-//
-// The line drawer, order history and order payments pages are the payment screens' stand-ins
-// (`paymentStandInsProvider`); the till's app bar is the shell's, given by the pos module.
-
-#include "base/di/provider.h"
-
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,16 +11,6 @@
 class QVariantAnimation;
 
 namespace brelvo {
-
-class ProviderContainer;
-
-struct TillStandIns {
-    std::function<QWidget*(ProviderContainer& container)> appUpdateBanner;
-
-    static TillStandIns defaults();
-};
-
-inline const Provider<TillStandIns> tillStandInsProvider{[](Ref&) { return TillStandIns::defaults(); }};
 
 // Covers the product area while the line drawer lies beside the cart: a dimming layer that
 // closes the line when tapped, with the drawer at the middle of its right edge. Drawers come in

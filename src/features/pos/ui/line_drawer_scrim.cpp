@@ -1,4 +1,4 @@
-#include "features/pos/ui/till_stand_ins.h"
+#include "features/pos/ui/line_drawer_scrim.h"
 
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reduced_motion.h"
@@ -14,26 +14,6 @@
 #include <cmath>
 
 namespace brelvo {
-
-namespace {
-
-// Takes no room until the real banner shows something.
-QWidget* emptyBanner(const QString& name)
-{
-    auto* banner = new QWidget;
-    banner->setObjectName(name);
-    banner->setFixedHeight(0);
-    return banner;
-}
-
-}  // namespace
-
-TillStandIns TillStandIns::defaults()
-{
-    return TillStandIns{
-        .appUpdateBanner = [](ProviderContainer&) { return emptyBanner(QStringLiteral("AppUpdateBanner")); },
-    };
-}
 
 // A drawer on its way in or out: how far it has come (1: in place).
 struct LineDrawerScrim::Moving {
@@ -180,8 +160,9 @@ void LineDrawerScrim::place()
         slot.translate(int(std::round((1 - moving->progress) * 0.04 * slot.width())), 0);
         moving->drawer->setGeometry(slot);
     }
-    if (m_drawer && std::none_of(m_moving.begin(), m_moving.end(),
-                                 [this](const std::unique_ptr<Moving>& m) { return m->drawer == m_drawer; }))
+    if (m_drawer && std::none_of(m_moving.begin(), m_moving.end(), [this](const std::unique_ptr<Moving>& m) {
+            return m->drawer == m_drawer;
+        }))
         m_drawer->setGeometry(slotFor(m_drawer));
 }
 
@@ -216,8 +197,9 @@ void LineDrawerScrim::paintEvent(QPaintEvent*)
     };
     for (const auto& moving : m_moving)
         shadowOf(moving->drawer, moving->progress);
-    if (m_drawer && std::none_of(m_moving.begin(), m_moving.end(),
-                                 [this](const std::unique_ptr<Moving>& m) { return m->drawer == m_drawer; }))
+    if (m_drawer && std::none_of(m_moving.begin(), m_moving.end(), [this](const std::unique_ptr<Moving>& m) {
+            return m->drawer == m_drawer;
+        }))
         shadowOf(m_drawer, 1);
 }
 

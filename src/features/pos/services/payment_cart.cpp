@@ -1,4 +1,4 @@
-#include "payment_cart.h"
+#include "features/pos/services/payment_cart.h"
 
 #include "base/async/shared_result.h"
 #include "features/pos/services/cart_events_service.h"
@@ -12,7 +12,8 @@ namespace brelvo {
 
 bool cartSells(const Cart& cart, ProductType type)
 {
-    return std::any_of(cart.items.begin(), cart.items.end(), [type](const CartItem& item) { return item.productType == type; });
+    return std::any_of(cart.items.begin(), cart.items.end(),
+                       [type](const CartItem& item) { return item.productType == type; });
 }
 
 void logPaymentLine(ProviderContainer& container, const QString& line)

@@ -1,4 +1,4 @@
-#include "features/settings/ui/app_messenger.h"
+#include "common_widgets/app_messenger.h"
 
 #include "common_widgets/snack_bar.h"
 

@@ -1,8 +1,8 @@
-#include "features/tables/services/table_bill_providers.h"
+#include "features/pos/services/table_bill_providers.h"
 
 #include "base/clock_provider.h"
-#include "core/session/current_session.h"
 #include "base/di/stream_provider.h"
+#include "core/session/current_session.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/carts_list_providers.h"
 #include "utils/date_extensions.h"
@@ -58,13 +58,14 @@ QList<Cart> withCurrentCart(QList<Cart> stored, const std::optional<Cart>& curre
     return stored;
 }
 
-const Provider<AsyncValue<QList<Cart>>> todaysOrdersProvider{AutoDispose, [](Ref& ref) {
-    const AsyncValue<std::optional<Cart>> cart = ref.watch(cartProvider);
-    const std::optional<Cart>* current = cart.latestValue();
-    const std::optional<Cart> now = current ? *current : std::nullopt;
-    return mapAsync<QList<Cart>>(ref.watch(storedOrdersTodayProvider),
-                                 [&now](const QList<Cart>& stored) { return withCurrentCart(stored, now); });
-}};
+const Provider<AsyncValue<QList<Cart>>> todaysOrdersProvider{
+    AutoDispose, [](Ref& ref) {
+        const AsyncValue<std::optional<Cart>> cart = ref.watch(cartProvider);
+        const std::optional<Cart>* current = cart.latestValue();
+        const std::optional<Cart> now = current ? *current : std::nullopt;
+        return mapAsync<QList<Cart>>(ref.watch(storedOrdersTodayProvider),
+                                     [&now](const QList<Cart>& stored) { return withCurrentCart(stored, now); });
+    }};
 
 const ProviderFamily<AsyncValue<TableBill>, QString> tableBillProvider{
     AutoDispose, [](Ref& ref, const QString& tableId) {

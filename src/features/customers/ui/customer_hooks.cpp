@@ -1,0 +1,54 @@
+#include "features/customers/ui/customer_hooks.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "core/theme/text_role.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace brelvo {
+
+namespace {
+
+QWidget* namedCustomerPlaceholder(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    setTextTone(label, TextTone::muted);
+    return label;
+}
+
+QCoro::Task<void> notOnThisTillYet(QWidget* context, QString what)
+{
+    QPointer<QWidget> screen = context;
+    if (screen) {
+        const QString text = QStringLiteral("This is not available on this till yet.");
+        co_await showAlertDialog(screen, what, text);
+    }
+}
+
+}  // namespace
+
+CustomerHooks CustomerHooks::defaults()
+{
+    return CustomerHooks{
+        .showVoucherRedeemDialog = [](QWidget* context, double) -> QCoro::Task<std::optional<CartPayment>> {
+            const QString what = QStringLiteral("Voucher");
+            co_await notOnThisTillYet(context, what);
+            co_return std::nullopt;
+        },
+        .showVoucherPrintPreview = [](QWidget*, Voucher) -> QCoro::Task<void> { co_return; },
+        .showLaybyCreateDialog = [](QWidget* context, Cart) -> QCoro::Task<std::optional<Layby>> {
+            const QString what = QStringLiteral("Lay-by");
+            co_await notOnThisTillYet(context, what);
+            co_return std::nullopt;
+        },
+        .showLaybyPaymentSummaryDialog = [](QWidget*, Cart) -> QCoro::Task<void> { co_return; },
+        .fetchLayby = [](QString) -> QCoro::Task<std::optional<Layby>> { co_return std::nullopt; },
+        .fetchLaybyTransactions = [](QString) -> QCoro::Task<QList<LaybyTransaction>> { co_return {}; },
+        .customerCard = [](Customer customer) { return namedCustomerPlaceholder(customer.name); },
+    };
+}
+
+}  // namespace brelvo

@@ -1,0 +1,74 @@
+#pragma once
+
+// The customers feature's parts as other features' screens use them: the till's cart panel and
+// the payment page.
+//
+//   the customer field         staff type a name; the shop's customers that match are suggested
+//   customerHooksProvider      the customer's card, gift voucher redeem and print preview, lay-by
+//                              create and payment summary, lay-by reads: not built yet, so each is
+//                              a plain stand-in (a test binds its own to drive the payment screens)
+
+#include "base/di/provider.h"
+#include "features/customers/model/customer.h"
+#include "features/customers/model/layby.h"
+#include "features/customers/model/voucher.h"
+#include "features/pos/model/cart.h"
+#include "features/pos/model/cart_payment.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace brelvo {
+
+class ProviderContainer;
+
+struct CustomerFieldInputs {
+    std::function<void(const Customer&)> onSelected;
+    // Text typed and left without choosing, trimmed, when the field loses the focus.
+    std::function<void(const QString&)> onCommitText{};
+    QString text{};
+    std::optional<QString> hintText{};
+    bool suggestionsEnabled = true;
+    bool readOnly = false;
+    QWidget* prefix = nullptr;  // shown before the text; the field takes it
+    std::optional<int> textPixelSize{};
+    bool underlineOnly = false;  // no outline; an accent underline while focused
+};
+
+class CustomerField : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    // What the caller shows; applied after this frame unless staff are typing.
+    virtual void setText(const QString& text) = 0;
+    virtual void setHintText(const std::optional<QString>& hint) = 0;
+    virtual void setSuggestionsEnabled(bool enabled) = 0;
+    virtual void setReadOnly(bool readOnly) = 0;
+    // Replaces the component before the text; none removes it.
+    virtual void setPrefix(QWidget* prefix) = 0;
+};
+
+CustomerField* makeCustomerField(ProviderContainer& container, CustomerFieldInputs inputs, QWidget* parent = nullptr);
+
+struct CustomerHooks {
+    // Redeems at most `largest` of a gift voucher and adds its payment to the current cart.
+    std::function<QCoro::Task<std::optional<CartPayment>>(QWidget* context, double largest)> showVoucherRedeemDialog;
+    std::function<QCoro::Task<void>(QWidget* context, Voucher voucher)> showVoucherPrintPreview;
+    std::function<QCoro::Task<std::optional<Layby>>(QWidget* context, Cart cart)> showLaybyCreateDialog;
+    std::function<QCoro::Task<void>(QWidget* context, Cart cart)> showLaybyPaymentSummaryDialog;
+    std::function<QCoro::Task<std::optional<Layby>>(QString laybyId)> fetchLayby;
+    std::function<QCoro::Task<QList<LaybyTransaction>>(QString laybyId)> fetchLaybyTransactions;
+    std::function<QWidget*(Customer customer)> customerCard;
+
+    static CustomerHooks defaults();
+};
+
+inline const Provider<CustomerHooks> customerHooksProvider{[](Ref&) { return CustomerHooks::defaults(); }};
+
+}  // namespace brelvo

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the till's bar shows and does that belongs to features above the catalogue. The shell
+// fills the hooks when it builds the bar (layout/till_app_bar.cpp): the current order's line
+// count and what opening the day's orders or a new order changes (the till's), and the register
+// choice (the settings screens'). Each left empty does nothing.
+
+#include "base/di/provider.h"
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace brelvo {
+
+struct HomeAppBarHooks {
+    const Provider<int>* orderLinesCount = nullptr;  // none: the cart icon shows no count
+    // Called before the bar goes to the day's orders, and to a new order.
+    std::function<void()> onOpenOrders;
+    std::function<void()> onNewOrder;
+    // Offers the registers this device may sell as.
+    std::function<QCoro::Task<void>(QWidget* context)> pickRegister;
+};
+
+// The bar's shortcuts whose features are not built yet: each takes no room and does nothing.
+
+// The advisor's briefing of the day.
+class BriefingIconWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit BriefingIconWidget(QWidget* parent = nullptr);
+};
+
+// The notifications with their unread count.
+class NotificationIconWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotificationIconWidget(QWidget* parent = nullptr);
+};
+
+}  // namespace brelvo
