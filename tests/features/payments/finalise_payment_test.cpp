@@ -14,7 +14,7 @@
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/retry_payment_dialog.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
-#include "features/settings/ui/app_messenger.h"
+#include "common_widgets/app_messenger.h"
 #include "features/products/model/product_type.h"
 
 #include <QApplication>
