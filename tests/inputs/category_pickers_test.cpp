@@ -12,7 +12,9 @@ namespace brelvo {
 namespace {
 
 // Stored order, deliberately not by name.
-const QList<Category> shop{{"c-drinks", "Drinks", 15}, {"c-food", "Food", std::nullopt}, {"c-retail", "Retail", 0}};
+const QList<Category> shop{{.id = "c-drinks", .name = "Drinks", .taxRate = 15},
+                             {.id = "c-food", .name = "Food"},
+                             {.id = "c-retail", .name = "Retail", .taxRate = 0}};
 
 Site siteWith(QList<Category> categories)
 {
@@ -61,7 +63,7 @@ TEST(CategoryDropdown, ListsTheSitesCategoriesInStoredOrderAndReportsTheChosenId
     QTest::keyClick(field, Qt::Key_Down);
     EXPECT_EQ(chosen, std::vector<QString>{"c-retail"});
 
-    dropdown.setCategories(QList<Category>{{"c-cake", "Cakes", std::nullopt}});   // another site
+    dropdown.setCategories(QList<Category>{{.id = "c-cake", .name = "Cakes"}});   // another site
     EXPECT_EQ(entries(field), QStringList{"Cakes"});
     EXPECT_EQ(field->currentIndex(), -1) << "the selected id matches no category: the field starts empty";
 }
