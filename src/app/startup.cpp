@@ -57,7 +57,7 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
                      co_await module->openLocalRepositories(m_database->database(), m_clock, m_openedRepositories);
              }
          }},
-        {4, [this]() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
+        {4, []() -> QCoro::Task<void> { StartupSplash::step(0.55, 0.75); co_return; }},
         {5, [this]() -> QCoro::Task<void> {
              m_preferences = std::shared_ptr<DevicePreferences>(DevicePreferences::open());
              PanelPrefs::setShared(PanelPrefs::fromShared(m_preferences));
@@ -98,7 +98,7 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
                                                                      AwsCredentialProvider::defaultHeadroom);
              co_await m_credentials->restore();   // handles its own failures
          }},
-        {10, [this]() -> QCoro::Task<void> {
+        {10, []() -> QCoro::Task<void> {
              StartupSplash::step(0.8, 0.95);
              co_return;
          }},

@@ -12,7 +12,9 @@ namespace brelvo {
 namespace {
 
 // Stored order, deliberately not by name.
-const QList<Category> shop{{"c-drinks", "Drinks", 15}, {"c-food", "Food", std::nullopt}, {"c-retail", "Retail", 0}};
+const QList<Category> shop{{.id = "c-drinks", .name = "Drinks", .taxRate = 15},
+                             {.id = "c-food", .name = "Food"},
+                             {.id = "c-retail", .name = "Retail", .taxRate = 0}};
 
 Site siteWith(QList<Category> categories)
 {

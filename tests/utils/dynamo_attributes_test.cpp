@@ -109,20 +109,18 @@ TEST(DynamoAttributes, NumbersAreWrittenInTheShortestTextThatReadsBack)
 TEST(DynamoAttributes, TableErrorsKeepTheShortTypeTheMessageAndTheReasonsInItemOrder)
 {
     const DynamoException refused = DynamoException::fromResponse(
-        {400,
-         R"({"__type":"com.amazon.coral.service#UnrecognizedClientException","message":"The security token included in the request is invalid"})",
-         {}});
+        {.status = 400,
+         .body = R"({"__type":"com.amazon.coral.service#UnrecognizedClientException","message":"The security token included in the request is invalid"})"});
     EXPECT_STREQ(refused.what(), "UnrecognizedClientException: The security token included in the request is invalid");
 
     const DynamoException cancelled = DynamoException::fromResponse(
-        {400,
-         R"({"__type":"com.amazonaws.dynamodb.v20120810#TransactionCanceledException","Message":"Transaction cancelled [ConditionalCheckFailed, None]",
-             "CancellationReasons":[{"Code":"ConditionalCheckFailed"},{"Code":"None"}]})",
-         {}});
+        {.status = 400,
+         .body = R"({"__type":"com.amazonaws.dynamodb.v20120810#TransactionCanceledException","Message":"Transaction cancelled [ConditionalCheckFailed, None]",
+             "CancellationReasons":[{"Code":"ConditionalCheckFailed"},{"Code":"None"}]})"});
     EXPECT_TRUE(cancelled.isTransactionCanceled());
     EXPECT_EQ(cancelled.cancellationReasons(), (QStringList{"ConditionalCheckFailed", "None"}));
 
-    EXPECT_TRUE(DynamoException::fromResponse({500, "<html>oops</html>", {}}).isInternalServerError());
+    EXPECT_TRUE(DynamoException::fromResponse({.status = 500, .body = "<html>oops</html>"}).isInternalServerError());
 
     // From the message alone, as a failure that carries no structured reasons gives them.
     EXPECT_EQ(DynamoService::cancellationReasons(std::runtime_error("cancelled [ConditionalCheckFailed, , None]  ")),

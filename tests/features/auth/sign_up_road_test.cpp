@@ -266,7 +266,7 @@ TEST_F(SignUpRoad, AFailedCheckOrSendShowsTheServiceSentenceAndKeepsTheFields)
 {
     startRoad();
     service.setRefusal(QStringLiteral("RATE_LIMITED"), QStringLiteral("Too many attempts, wait a minute"));
-    for (const QString path : {QStringLiteral("/auth/signin-method"), QStringLiteral("/auth/otp/send")}) {
+    for (const QString& path : {QStringLiteral("/auth/signin-method"), QStringLiteral("/auth/otp/send")}) {
         service.setBehaviour(test::FakeSignInService::Behaviour::Answer);
         service.setBehaviour(test::FakeSignInService::Behaviour::Refuse, path);
         SignUpScreen* page = openSignUp(kNewcomer, kPassword);

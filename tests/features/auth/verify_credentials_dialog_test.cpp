@@ -50,7 +50,7 @@ protected:
     void check(const QString& email, const QString& password)
     {
         container.read(currentUserProvider);
-        QTest::qWaitFor([&] { return container.read(currentUserProvider).latestValue() != nullptr; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return container.read(currentUserProvider).latestValue() != nullptr; }, 2000));
         dialog.emailField()->setText(email);
         dialog.passwordField()->setText(password);
         QTest::keyClick(dialog.passwordField(), Qt::Key_Return);

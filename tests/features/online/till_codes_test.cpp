@@ -82,7 +82,7 @@ TEST_F(TillCodesTest, ACodeInAnyCaseWithBlanksRedeemsItsCampaignsOffer)
 {
     putCampaign("friday10", QJsonObject{{"on", true}, {"kind", "pct"}, {"value", 10.0}, {"minSpend", 20.0},
                                         {"scope", QJsonObject{{"cats", QJsonArray{"c1", "c2"}}}}});
-    for (const QString typed : {QStringLiteral("  friday10 "), QStringLiteral("FRIDAY10")}) {
+    for (const QString& typed : {QStringLiteral("  friday10 "), QStringLiteral("FRIDAY10")}) {
         SCOPED_TRACE(typed.toStdString());
         const CartOffer offer = redeem(typed);
         EXPECT_EQ(offer.code, "friday10");

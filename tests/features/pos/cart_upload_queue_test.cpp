@@ -176,7 +176,7 @@ TEST_F(CartUploadQueue, TheOrdersListShowsAnUnsentCopyOverTheCloudOne)
     const auto watched = container->listen(cartsListStreamProvider(day), [](const CartListStream&) {});
     QList<QList<Cart>> lists;
     const std::shared_ptr<void> listening =
-        container->read(cartsListStreamProvider(day))(CartListListener{[&](const QList<Cart>& carts) { lists.append(carts); }});
+        container->read(cartsListStreamProvider(day))(CartListListener{.onData = [&](const QList<Cart>& carts) { lists.append(carts); }});
     ASSERT_TRUE(test::waitUntil([&] { return lists.size() >= 2; }));
     EXPECT_EQ(lists.first().value(0).note, "local");   // the device's copy, at once
     ASSERT_EQ(lists.last().size(), 1);

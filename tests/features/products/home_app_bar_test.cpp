@@ -75,7 +75,7 @@ struct BarScene {
     {
         window.resize(width, 120);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
     }
     // The bar's action widgets that show, in order.

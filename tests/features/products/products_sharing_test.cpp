@@ -63,9 +63,9 @@ protected:
     test::TestTable table;
     test::MotoBucket bucket;
     test::FakeClock clock;
-    QList<Site> sites{shopOf("s1", {Category{"hot", "Drinks ", {}}}),
-                      shopOf("s2", {Category{"x", "Food", {}}, Category{"h2", "drinks", {}}}),
-                      shopOf("s5", {Category{"h5", " DRINKS", {}}})};
+    QList<Site> sites{shopOf("s1", {Category{.id = "hot", .name = "Drinks "}}),
+                      shopOf("s2", {Category{.id = "x", .name = "Food"}, Category{.id = "h2", .name = "drinks"}}),
+                      shopOf("s5", {Category{.id = "h5", .name = " DRINKS"}})};
     int siteReads = 0;
     ProductMediaService media{[this] { return bucket.client(clock); }, [this] { return bucket.name(); }, clock};
     ProductsRemoteRepository products{
@@ -249,9 +249,9 @@ TEST_F(ProductSharing, ANewShopCarriesTheSharedCatalogueAtTheTemplatesPrices)
 
 TEST(CategoryByName, MatchesTheTrimmedNameWithoutRegardToCase)
 {
-    const Site from = shopOf("s1", {Category{"d1", "Drinks ", {}}, Category{"e1", "", {}}});
+    const Site from = shopOf("s1", {Category{.id = "d1", .name = "Drinks "}, Category{.id = "e1", .name = ""}});
     const Site to =
-        shopOf("s2", {Category{"x", "Food", {}}, Category{"d2", "drinks", {}}, Category{"d3", "DRINKS", {}}});
+        shopOf("s2", {Category{.id = "x", .name = "Food"}, Category{.id = "d2", .name = "drinks"}, Category{.id = "d3", .name = "DRINKS"}});
     EXPECT_EQ(ProductsRemoteRepository::matchCategoryByName(QString("d1"), &from, &to), "d2");
     EXPECT_EQ(ProductsRemoteRepository::matchCategoryByName(std::nullopt, &from, &to), "");
     EXPECT_EQ(ProductsRemoteRepository::matchCategoryByName(QString("e1"), &from, &to), "");

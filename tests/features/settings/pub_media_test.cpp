@@ -135,7 +135,7 @@ protected:
     CategoryImageTest()
     {
         Site site = SiteRemoteRepository::fromDdb(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 1));
-        Category drinks{"c1", "Drinks", std::nullopt};
+        Category drinks{.id = "c1", .name = "Drinks"};
         drinks.imgKey = "site/s1/category/c1-1.jpg";
         site.categories = {drinks};
         cloud.seed(SiteRemoteRepository::toDdb(site));

@@ -11,7 +11,7 @@ namespace {
 Site threeCategories()
 {
     Site site;
-    site.categories = {Category{"A", "A", std::nullopt}, Category{"B", "B", std::nullopt}, Category{"C", "C", std::nullopt}};
+    site.categories = {Category{.id = "A", .name = "A"}, Category{.id = "B", .name = "B"}, Category{.id = "C", .name = "C"}};
     return site;
 }
 
@@ -68,8 +68,8 @@ TEST(CategoryChanges, AddUpdateWebOrderAndImage)
     EXPECT_EQ(site.categories[0].color, canonicalHex(kStone()));
     EXPECT_THROW(MutableSite::updateCategory(site, "Z", "x", std::nullopt, std::nullopt, std::nullopt), std::out_of_range);
 
-    site = MutableSite::setCategorySortWeb(site, {Category{"C", "", std::nullopt}, Category{"B", "", std::nullopt},
-                                                  Category{"C", "", std::nullopt}});
+    site = MutableSite::setCategorySortWeb(site, {Category{.id = "C", .name = ""}, Category{.id = "B", .name = ""},
+                                                  Category{.id = "C", .name = ""}});
     EXPECT_EQ(site.categories[0].sortWeb, 7);   // not in the list: kept
     EXPECT_EQ(site.categories[1].sortWeb, 1);
     EXPECT_EQ(site.categories[2].sortWeb, 2);   // the last position of a repeat counts
@@ -93,7 +93,7 @@ Site registers(std::initializer_list<std::pair<const char*, bool>> tills)
 {
     Site site;
     for (const auto& [id, off] : tills) {
-        Register till{id, id};
+        Register till{.id = id, .name = id};
         till.switchedOff = off;
         site.registers.append(till);
     }
@@ -174,7 +174,7 @@ TEST(RecordChanges, LookupsByPositionFailAndLeaveTheSiteAlone)
     EXPECT_EQ(MutableSite::updateFilterSort(site, 1, 0).filters[0].name, "Food");
     EXPECT_EQ(MutableSite::updateFilterSort(site, 1, 0).filters[1].sort, 1);
     EXPECT_THROW(MutableSite::removeFilter(site, "Tea"), std::out_of_range);
-    EXPECT_THROW(MutableSite::updateAdjustment(site, Adjustment{"a1"}), std::out_of_range);
+    EXPECT_THROW(MutableSite::updateAdjustment(site, Adjustment{.id = "a1"}), std::out_of_range);
     EXPECT_THROW(MutableSite::removePrinter(site, "p1"), std::out_of_range);
     EXPECT_THROW(MutableSite::removeCategory(site, "c1"), std::out_of_range);
     EXPECT_EQ(MutableSite::updateFilter(site, "Food", SiteFilter{"Meals", {}, 4}).filters[1].name, "Meals");

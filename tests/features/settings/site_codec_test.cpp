@@ -37,7 +37,7 @@ Site fullSite()
 {
     Site site = SiteRemoteRepository::fromDdb(baseItem());
     site.lastEdit = QStringLiteral("2026-02-01");
-    Category drinks{"c1", "Drinks", 15};
+    Category drinks{.id = "c1", .name = "Drinks", .taxRate = 15};
     drinks.color = "FFE0F0FF";
     drinks.sort = 0;
     drinks.sortWeb = 2;
@@ -45,10 +45,10 @@ Site fullSite()
     drinks.swatch = "cherry";
     drinks.tone = SwatchTone::bold;
     drinks.sched = "breakfast";
-    site.categories = {drinks, Category{"c2", "Food", std::nullopt}};
+    site.categories = {drinks, Category{.id = "c2", .name = "Food"}};
     site.filters = {SiteFilter{"Coffee", {"c1"}, 1}};
     RegisterState open{"OPEN", "2026-02-01T07:00:00.000+13:00", "u1", "Sam", std::nullopt, "", 150.5};
-    Register main{"r1", "Main counter"};
+    Register main{.id = "r1", .name = "Main counter"};
     main.openingFloat = 200;
     main.cardFee = 1.5;
     main.paymentApi = StoredPaymentApi{{{"apiType", "windcave"}, {"station", "42"}}};
@@ -56,11 +56,13 @@ Site fullSite()
     main.receiptPrinterId = "p1";
     main.docketsWhenPaid = false;
     main.opensOnTables = true;
-    Register spare{"r2", "Spare"};
+    Register spare{.id = "r2", .name = "Spare"};
     spare.switchedOff = true;
     site.registers = {main, spare};
-    Printer kitchen{"p1", "Kitchen", "10.0.0.5:9101", "docket", true, 58, {"c2"}};
-    kitchen.printTemplate = PrintTemplate{"Harbour", "Line one\nLine \"two\"", "Thanks", "https://harbour.nz/menu"};
+    Printer kitchen{.id = "p1", .name = "Kitchen", .address = "10.0.0.5:9101", .type = "docket", .autoPrint = true,
+                    .paperWidth = 58, .categories = {"c2"}};
+    kitchen.printTemplate = PrintTemplate{.title = "Harbour", .header = "Line one\nLine \"two\"", .footer = "Thanks",
+                                          .qrCode = "https://harbour.nz/menu"};
     kitchen.labelWidthMm = 62.5;
     site.printers = {kitchen};
     site.adjustments = {Adjustment{"a1", "Sunday", 15, true, false, {}}, Adjustment{"a2", "Staff", -10, false, true, {"c1"}}};

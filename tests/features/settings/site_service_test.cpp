@@ -37,13 +37,13 @@ protected:
         std::vector<Override> overrides{
             clockProvider.overrideWithValue(test::lent(static_cast<Clock*>(&cloud.clock))),
             siteRemoteRepositoryProvider.overrideWithValue(sites ? sites : cloud.sites),
-            currentSiteStreamProvider.overrideWith([this](Ref& ref, StreamSink<std::optional<Site>> sink) -> QCoro::Task<void> {
-                events.push_back("stream " + cachedVersion(ref));
+            currentSiteStreamProvider.overrideWith([this](Ref&, StreamSink<std::optional<Site>> sink) -> QCoro::Task<void> {
+                events.push_back("stream " + cachedVersion());
                 sink.add(held);
                 co_return;
             }),
-            currentSiteProvider.overrideWith([this](Ref& ref) -> QCoro::Task<std::optional<Site>> {
-                events.push_back("site " + cachedVersion(ref));
+            currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> {
+                events.push_back("site " + cachedVersion());
                 co_return std::optional<Site>(held);
             }),
         };
@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }));
         events.clear();
     }
-    std::string cachedVersion(Ref& ref) const
+    std::string cachedVersion() const
     {
         if (!device.preferences.contains(CurrentSiteCache::key))
             return "-";
@@ -92,7 +92,7 @@ protected:
 Site addCategoryNamed(const Site& site, const QString& name)
 {
     Site changed = site;
-    changed.categories.append(Category{"c-" + name, name, std::nullopt});
+    changed.categories.append(Category{.id = "c-" + name, .name = name});
     return changed;
 }
 

@@ -82,7 +82,7 @@ TEST(StaffAvailability, ProblemTexts)
     EXPECT_EQ(row({1}, "09:00", "09:00").problem(), QStringLiteral("Start and end cannot be the same"));
     EXPECT_FALSE(row({1}, "22:00", "02:00").problem());
 
-    EXPECT_EQ(AvailabilityException{QStringLiteral("5 March")}.problem(), QStringLiteral("Pick a date"));
+    EXPECT_EQ(AvailabilityException{.date = QStringLiteral("5 March")}.problem(), QStringLiteral("Pick a date"));
     EXPECT_EQ(on(kMonday, "12:00").problem(), QStringLiteral("Enter both a start and an end time"));
     EXPECT_EQ(on(kMonday, "12:00", "12:00").problem(), QStringLiteral("Start and end cannot be the same"));
     EXPECT_FALSE(on(kMonday, "12:00", std::nullopt, true).problem());

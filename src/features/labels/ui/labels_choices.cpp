@@ -45,10 +45,12 @@ QString hintFor(const LabelsView& view)
 
 QList<LabelTarget> labelTargetsOf(const PrintSetup& setup)
 {
-    QList<LabelTarget> targets{{LabelTarget::Kind::page, QStringLiteral("page"), QStringLiteral("A4 page")}};
+    QList<LabelTarget> targets{{.kind = LabelTarget::Kind::page, .key = QStringLiteral("page"), .label = QStringLiteral("A4 page")}};
     for (const LabelSheet& sheet : LabelSheet::all()) {
-        targets.append({LabelTarget::Kind::sheet, QStringLiteral("sheet:") + sheet.label,
-                        QStringLiteral("%1 (%2 to a sheet)").arg(sheet.label).arg(sheet.slotCount()), sheet.kind});
+        targets.append({.kind = LabelTarget::Kind::sheet,
+                        .key = QStringLiteral("sheet:") + sheet.label,
+                        .label = QStringLiteral("%1 (%2 to a sheet)").arg(sheet.label).arg(sheet.slotCount()),
+                        .sheet = sheet.kind});
     }
     QSet<QString> listed;
     for (const PrintTarget& target : setup.labelTargets()) {

@@ -92,7 +92,7 @@ Site addCategory(const Site& site, const QString& name, const std::optional<QStr
                  std::optional<SwatchTone> tone, std::optional<double> taxRate)
 {
     Site changed = site;
-    Category category{idGen8(), name, taxRate};
+    Category category{.id = idGen8(), .name = name, .taxRate = taxRate};
     category.color = hexFor(swatch);
     category.swatch = swatch;
     category.tone = tone;
@@ -214,7 +214,7 @@ Site removePrinter(const Site& site, const QString& id) { return removedById(sit
 Site addRegister(const Site& site, const QString& name)
 {
     Site changed = site;
-    changed.registers.append(Register{idGen8(), name});
+    changed.registers.append(Register{.id = idGen8(), .name = name});
     return changed;
 }
 
