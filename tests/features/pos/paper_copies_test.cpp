@@ -119,12 +119,36 @@ QByteArray printedOverTcp(PrintPaper paper, const Writer& write)
     return listener.received();
 }
 
+// Each recorded text and column measured from its font and size: one line inside the paper or
+// its column, so the copies made from the commands break their lines where the paper does.
+void expectCommandsFit(const QList<PrintCommand>& commands, int paperDots)
+{
+    const auto dotsOf = [](const QString& text, const PrintStyles& styles) {
+        return int(text.size()) * (styles.font == PrintFont::b ? 9 : 12) * styles.width;
+    };
+    for (const PrintCommand& command : commands) {
+        if (const auto* text = std::get_if<TextCommand>(&command)) {
+            EXPECT_FALSE(text->text.contains(QLatin1Char('\n'))) << text->text.toStdString();
+            EXPECT_LE(dotsOf(text->text, text->styles), paperDots) << text->text.toStdString();
+        } else if (const auto* row = std::get_if<RowCommand>(&command)) {
+            int before = 0;
+            for (const PrintColumn& column : row->columns) {
+                const int columnDots = paperDots * (before + column.width) / 12 - paperDots * before / 12;
+                before += column.width;
+                EXPECT_FALSE(column.text.contains(QLatin1Char('\n'))) << column.text.toStdString();
+                EXPECT_LE(dotsOf(column.text, column.styles), columnDots) << column.text.toStdString();
+            }
+        }
+    }
+}
+
 // The document captured and printed over TCP, held to its golden file: the commands, then the
 // lines as the printer read them.
 test::EscPosPaper printedAgainstGolden(const PaperCase& paper, const Writer& write, const QString& document,
                                        CapturePrinter& capture)
 {
     write(capture);
+    expectCommandsFit(capture.commands(), paper.dots);
     const test::EscPosPaper printed = test::readEscPos(printedOverTcp(paper.paper, write), paper.dots);
     test::expectGolden(QStringLiteral("features/pos/golden/%1_paper_%2.txt").arg(document, paper.name),
                        test::printTranscript(capture.commands()) + QStringLiteral("== as printed ==\n")
