@@ -77,4 +77,17 @@ QImage pdfPage(const QByteArray& pdf, int page, int dpi)
     return image;
 }
 
+QList<PdfWord> pdfWords(const QByteArray& pdf)
+{
+    const QString html = pdfTool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("{pdf}"), QStringLiteral("-")}, pdf);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (const QRegularExpressionMatch& match : word.globalMatch(html))
+        words.append({match.captured(5), match.captured(1).toDouble(), match.captured(2).toDouble(),
+                      match.captured(3).toDouble(), match.captured(4).toDouble()});
+    return words;
+}
+
 }  // namespace brelvo::test

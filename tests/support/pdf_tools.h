@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +22,12 @@ QString pdfText(const QByteArray& pdf);   // pdftotext -layout
 QString pdfPageSize(const QByteArray& pdf, int page = 1);
 // One page as pdftoppm draws it (pages count from 1).
 QImage pdfPage(const QByteArray& pdf, int page = 1, int dpi = 144);
+
+// A word's box as pdftotext -bbox gives it, in points from the page's top left.
+struct PdfWord {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+QList<PdfWord> pdfWords(const QByteArray& pdf);
 
 }  // namespace brelvo::test

@@ -15,6 +15,7 @@ RecordingTcpListener::RecordingTcpListener(quint16 port)
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             ++m_connections;
+            connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_closed; });
             if (m_slow) {
                 takeSlowly(socket);
                 continue;

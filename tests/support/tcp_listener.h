@@ -29,6 +29,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     QByteArray received() const { return m_received; }
     int connectionCount() const { return m_connections; }
+    // Connections the sender has closed.
+    int closedCount() const { return m_closed; }
     void clear() { m_received.clear(); }
 
     // Runs the event loop until at least `count` bytes arrived; returns whether they did.
@@ -40,6 +42,7 @@ private:
     QTcpServer m_server;
     QByteArray m_received;
     int m_connections = 0;
+    int m_closed = 0;
     std::optional<SlowReading> m_slow;
 };
 

@@ -157,6 +157,27 @@ TEST(ShelfTicketReceiptPrinter, PrintsEveryListedTicketItsCopiesInARowEachFollow
     EXPECT_EQ(listener.received().count(raster), 9);
 }
 
+TEST(ShelfTicketReceiptPrinter, ARunThePrinterStopsTakingFailsAsNotSentWhole)
+{
+    test::FakeClock clock;
+    test::RecordingTcpListener stuck(
+        test::SlowReading{.bytesPerTick = 16384, .tick = std::chrono::milliseconds(10), .stopAfter = 20000});
+    QCoro::Task<void> printing =
+        ShelfTicketReceiptPrinter::print(20, LabelLayout::shelfTicket, &dollars,
+                                         printerAt(stuck.port(), std::nullopt, std::nullopt), {70, 25}, {kOat}, clock);
+    ASSERT_TRUE(stuck.waitForBytes(20000));
+    clock.advance(EscPosPrinter::stallLimit);
+    // Then the pause a ticket run keeps after closing.
+    ASSERT_TRUE(test::waitUntil([&] { return clock.nextDueIn().has_value(); }));
+    clock.advance(*clock.nextDueIn());
+    try {
+        test::runTask(std::move(printing), std::chrono::seconds(5));
+        ADD_FAILURE() << "a run the printer stopped taking reported success";
+    } catch (const AppException& e) {
+        EXPECT_EQ(e.userMessage(), EscPosPrinter::notSentWhole());
+    }
+}
+
 TEST(ShelfTicketReceiptPrinter, AFailedConnectionFailsWithItsMessage)
 {
     quint16 port = 0;
@@ -193,8 +214,8 @@ TEST(ZplLabels, ALargeJobLeavesAsSlowlyAsThePrinterTakesItAndOneThePrinterStopsT
         test::RecordingTcpListener stuck(
             test::SlowReading{.bytesPerTick = 16384, .tick = std::chrono::milliseconds(10), .stopAfter = 50000});
         QCoro::Task<void> sending = ZplLabelPrinter::send(printerAt(stuck.port(), 100, 125), job, clock);
+        // The drain is waiting once the printer has bytes: it starts as soon as they are written.
         ASSERT_TRUE(stuck.waitForBytes(50000));
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
         clock.advance(EscPosPrinter::stallLimit);
         EXPECT_THROW(test::runTask(std::move(sending), std::chrono::seconds(5)), AppException);
     }

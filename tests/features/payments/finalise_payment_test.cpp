@@ -420,8 +420,8 @@ TEST_F(PrintsOnPayment, AFailedDocketAndReceiptAreShownWithTheirPrintersAndRetry
     for (SnackBar* bar : failures())
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionRect().center());
     const QByteArray cut = QByteArray::fromHex("1d5600");
-    ASSERT_TRUE(test::settle(fixture.clock, [&] { return printer.received().count(cut) == 2; }));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    // Both prints over: each closed its connection once the printer took it.
+    ASSERT_TRUE(test::settle(fixture.clock, [&] { return printer.closedCount() == 2; }));
     EXPECT_EQ(printer.connectionCount(), 2) << "one docket and one receipt";
     EXPECT_EQ(printer.received().count(cut), 2);
     EXPECT_TRUE(printer.received().contains("toastie"));

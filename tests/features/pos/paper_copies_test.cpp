@@ -14,9 +14,12 @@
 #include "features/print/model/paper_fit.h"
 #include "features/print/services/capture_printer_pdf_renderer.h"
 #include "features/print/services/esc_pos_printer.h"
+#include "features/print/services/receipt_html_renderer.h"
 
 #include <QDir>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -40,12 +43,16 @@ const QString kItemNote = QStringLiteral("Crackling on the side, extra apple sau
 const QString kHeader = QStringLiteral("12 Harbour Road, Wellington Waterfront\nPh 04 555 0199 \u2192 open 7 days");
 const QString kTerminal = QStringLiteral("HARBOURSIDE KITCHEN TERMINAL 0042 VISA CONTACTLESS PURCHASE APPROVED AUTH 492817");
 
+// The amounts the cart's receipt prints.
+const QStringList kAmounts{"1234.50", "62.00", "$1358.50", "1358.50", "177.20"};
+
 struct PaperCase {
     PrintPaper paper;
     const char* name;
     int dots;
+    double points;
 };
-const PaperCase kPapers[] = {{PrintPaper::mm80, "80mm", 576}, {PrintPaper::mm58, "58mm", 384}};
+const PaperCase kPapers[] = {{PrintPaper::mm80, "80mm", 576, 226.8}, {PrintPaper::mm58, "58mm", 384, 164.43}};
 
 Cart paperCart()
 {
@@ -112,12 +119,36 @@ QByteArray printedOverTcp(PrintPaper paper, const Writer& write)
     return listener.received();
 }
 
+// Each recorded text and column measured from its font and size: one line inside the paper or
+// its column, so the copies made from the commands break their lines where the paper does.
+void expectCommandsFit(const QList<PrintCommand>& commands, int paperDots)
+{
+    const auto dotsOf = [](const QString& text, const PrintStyles& styles) {
+        return int(text.size()) * (styles.font == PrintFont::b ? 9 : 12) * styles.width;
+    };
+    for (const PrintCommand& command : commands) {
+        if (const auto* text = std::get_if<TextCommand>(&command)) {
+            EXPECT_FALSE(text->text.contains(QLatin1Char('\n'))) << text->text.toStdString();
+            EXPECT_LE(dotsOf(text->text, text->styles), paperDots) << text->text.toStdString();
+        } else if (const auto* row = std::get_if<RowCommand>(&command)) {
+            int before = 0;
+            for (const PrintColumn& column : row->columns) {
+                const int columnDots = paperDots * (before + column.width) / 12 - paperDots * before / 12;
+                before += column.width;
+                EXPECT_FALSE(column.text.contains(QLatin1Char('\n'))) << column.text.toStdString();
+                EXPECT_LE(dotsOf(column.text, column.styles), columnDots) << column.text.toStdString();
+            }
+        }
+    }
+}
+
 // The document captured and printed over TCP, held to its golden file: the commands, then the
 // lines as the printer read them.
 test::EscPosPaper printedAgainstGolden(const PaperCase& paper, const Writer& write, const QString& document,
                                        CapturePrinter& capture)
 {
     write(capture);
+    expectCommandsFit(capture.commands(), paper.dots);
     const test::EscPosPaper printed = test::readEscPos(printedOverTcp(paper.paper, write), paper.dots);
     test::expectGolden(QStringLiteral("features/pos/golden/%1_paper_%2.txt").arg(document, paper.name),
                        test::printTranscript(capture.commands()) + QStringLiteral("== as printed ==\n")
@@ -142,6 +173,11 @@ void expectFitsThePaper(const test::EscPosPaper& printed, int paperDots, const Q
     QSet<QString> seen;
     for (const test::PaperLine& line : printed.lines) {
         EXPECT_LE(line.endDots(), paperDots) << line.text().toStdString();
+        // Runs in the order placed never print over one another.
+        QList<test::PaperRun> runs = line.runs;
+        std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+        for (qsizetype i = 1; i < runs.size(); ++i)
+            EXPECT_GE(runs[i].x, runs[i - 1].endDots()) << line.text().toStdString();
         for (const QString& word : line.words())
             seen.insert(word);
     }
@@ -149,6 +185,17 @@ void expectFitsThePaper(const test::EscPosPaper& printed, int paperDots, const Q
     for (const QString& word : wordsOf(texts)) {
         if (word.size() <= paperDots / 24)
             EXPECT_TRUE(seen.contains(word)) << "broken or lost: " << word.toStdString();
+    }
+}
+
+// Every word the PDF copy shows lies inside the page's margins.
+void expectInsideThePage(const QByteArray& pdf, double pageWidth)
+{
+    const QList<test::PdfWord> words = test::pdfWords(pdf);
+    EXPECT_FALSE(words.isEmpty());
+    for (const test::PdfWord& word : words) {
+        EXPECT_GE(word.xMin, CapturePrinterPdfRenderer::margin - 0.01) << word.text.toStdString();
+        EXPECT_LE(word.xMax, pageWidth - CapturePrinterPdfRenderer::margin + 0.01) << word.text.toStdString();
     }
 }
 
@@ -181,7 +228,8 @@ TEST(PaperCopies, AReceiptFitsBothPapersWithWordsAndAmountsWhole)
         CapturePrinter capture(paper.paper);
         const test::EscPosPaper printed = printedAgainstGolden(paper, receiptWriter(), QStringLiteral("receipt"), capture);
         expectFitsThePaper(printed, paper.dots,
-                           {kLongItem, kDessert, kDozen, kTitle, kHeader, kFooter, kCustomer, kTerminal});
+                           QStringList{kLongItem, kDessert, kDozen, kTitle, kHeader, kFooter, kCustomer, kTerminal}
+                               + kAmounts);
 
         // The item's quantity and total beside its first line, each a word of its own.
         const test::PaperLine* item = lineWith(printed, QStringLiteral("1234.50"));
@@ -206,6 +254,9 @@ TEST(PaperCopies, AReceiptFitsBothPapersWithWordsAndAmountsWhole)
         const QByteArray pdf = CapturePrinterPdfRenderer::renderNow(capture);
         EXPECT_NO_THROW(test::pdfTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QStringLiteral("{pdf}")}, pdf));
         EXPECT_EQ(wordsByLine(test::pdfText(pdf).split('\n')), wordsByLine(printed.texts()));
+        expectInsideThePage(pdf, paper.points);
+        // The e-mail's text copy too.
+        EXPECT_EQ(wordsByLine(ReceiptHtmlRenderer(capture).toLines()), wordsByLine(printed.texts()));
         if (QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR)))
             test::pdfPage(pdf, 1, 200).save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/receipt_paper_%1.png").arg(paper.name));
     }

@@ -154,25 +154,6 @@ TEST(ReceiptPdf, AReceiptIsOnePageOfPaperWidthInStandardCourierWithAScannableQrC
     }
 }
 
-// Word boxes of pdftotext, in points: the text of each with its left, top, right and bottom.
-struct PdfWord {
-    QString text;
-    double xMin, yMin, xMax, yMax;
-};
-
-QList<PdfWord> pdfWords(const QByteArray& pdf)
-{
-    const QString html = test::pdfTool(QStringLiteral("pdftotext"),
-                                       {QStringLiteral("-bbox"), QStringLiteral("{pdf}"), QStringLiteral("-")}, pdf);
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    QList<PdfWord> words;
-    for (const QRegularExpressionMatch& match : word.globalMatch(html))
-        words.append({match.captured(5), match.captured(1).toDouble(), match.captured(2).toDouble(),
-                      match.captured(3).toDouble(), match.captured(4).toDouble()});
-    return words;
-}
-
 TEST(ReceiptPdf, TextSizesAlignmentAndTheFlowFollowThePapersMeasures)
 {
     CapturePrinter printer(PrintPaper::mm80);
@@ -191,7 +172,7 @@ TEST(ReceiptPdf, TextSizesAlignmentAndTheFlowFollowThePapersMeasures)
     // A character is as wide as on the paper: 576 dots across 210.8 points, 12 dots each.
     const double dot = 210.8 / 576;
     const double size = 12 * dot / 0.6;
-    const QList<PdfWord> words = pdfWords(pdf);
+    const QList<test::PdfWord> words = test::pdfWords(pdf);
     ASSERT_GE(words.size(), 5);
     EXPECT_EQ(words[0].text, QStringLiteral("TOTAL"));
     EXPECT_NEAR(words[0].xMax - words[0].xMin, 5 * 12 * dot, 0.01) << "twice as tall, as wide as on paper";

@@ -71,12 +71,37 @@ QString uniqueAddress(const QString& name)
 }
 
 // Python's own mail parser, strict about every defect, reads each From header back: the display
-// name and the address, or the defects it found.
+// name and the address, or the defects it found. Its address parser keeps the blanks between two
+// adjacent encoded words, which RFC 2047 (6.2) and mail programs leave out; they are taken out
+// of its parse here before the name is read.
 QList<QStringList> readByStrictMailParser(const QStringList& fromHeaders)
 {
     const char* script = R"(
 import email, json, sys
 from email import policy
+
+def find(token, kind):
+    if getattr(token, "token_type", None) == kind:
+        return token
+    if isinstance(token, list):
+        for child in token:
+            found = find(child, kind)
+            if found is not None:
+                return found
+    return None
+
+def encoded(token):
+    return isinstance(token, list) and any(getattr(t, "token_type", None) == "encoded-word" for t in token)
+
+def display_name(sender):
+    display = find(sender._parse_tree, "display-name")
+    if display is None:
+        return sender.addresses[0].display_name
+    for here, after in zip(display, display[1:]):
+        if encoded(here) and encoded(after) and here[-1].token_type == "cfws":
+            del here[-1]
+    return display.display_name
+
 out = []
 for header in json.load(sys.stdin):
     try:
@@ -84,8 +109,7 @@ for header in json.load(sys.stdin):
         sender = message["From"]
         if sender.defects:
             raise ValueError(repr(sender.defects))
-        address = sender.addresses[0]
-        out.append([address.display_name, address.addr_spec])
+        out.append([display_name(sender), sender.addresses[0].addr_spec])
     except Exception as error:
         out.append(["defect", repr(error)])
 print(json.dumps(out))
@@ -114,6 +138,9 @@ TEST(ReceiptEmailSender, DisplayNamesReadBackAsGivenWithoutControlCharactersThro
         QStringLiteral("=?UTF-8?B?RXZpbCBDb3Jw?="),
         QStringLiteral("Ōtaki Beach Café & Bakery — Kāpiti Coast's favourite ☕ since 1987, open daily"),
         QStringLiteral("Pies \U0001F967 & Pints"),
+        QStringLiteral("The Harbourside Kitchen and Espresso Bar of the Wellington Waterfront and Oriental Bay"),
+        QStringLiteral("Caf\u00e9 ") + QString(90, QLatin1Char('x')),
+        QString(90, QLatin1Char('y')) + QStringLiteral(" Bakery"),
     };
     QStringList headers;
     for (const QString& site : sites)

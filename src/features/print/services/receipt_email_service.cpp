@@ -9,11 +9,15 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace brelvo {
 
 namespace {
 
+// An encoded word (at most 75 characters), and a plain word, fits a folded line with room left.
 constexpr int kMaxEncodedWord = 72;
+constexpr int kMaxHeaderLine = 78;
 
 // A word a display name may hold as it is (RFC 5322 atext), and that no reader takes for an
 // encoded word.
@@ -22,7 +26,6 @@ bool isMailAtom(const QString& word)
     static const QRegularExpression atom(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+$"));
     return atom.match(word).hasMatch() && !word.contains(QStringLiteral("=?"));
 }
-constexpr int kMaxHeaderLine = 78;
 
 QString escapedMessage(QString message)
 {
@@ -61,33 +64,38 @@ QString ReceiptEmailService::sender(const QString& siteName, const QString& addr
 {
     // A line break in a name could start a header of its own; no control character belongs in it.
     const QString name = withoutControlCharacters(siteName + QStringLiteral(" via Brelvo"));
+    QStringList pieces;
+    QString escaped = name;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    const QStringList quoted = (QLatin1Char('"') + escaped + QLatin1Char('"')).split(QLatin1Char(' '));
+    const bool eachFitsALine = std::all_of(quoted.cbegin(), quoted.cend(),
+                                           [](const QString& piece) { return piece.size() <= kMaxEncodedWord; });
     // Text that reads like an encoded word is encoded too: some readers decode one even inside
     // quotes, and would show another name.
-    if (isPrintableAscii(name) && !name.contains(QStringLiteral("=?"))) {
-        QString escaped = name;
-        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        return QLatin1Char('"') + escaped + QStringLiteral("\" <") + address + QLatin1Char('>');
-    }
-    // Plain words stay as they are and the rest become encoded words, a run of them together, so
-    // the blanks between read back the same in every reader; folded so that no line of the
-    // header, "From: " included, passes 78 characters.
-    QStringList pieces;
-    QStringList run;
-    const auto encodeRun = [&] {
-        if (!run.isEmpty())
-            pieces += mimeEncodedWords(run.join(QLatin1Char(' ')), kMaxEncodedWord);
-        run.clear();
-    };
-    for (const QString& word : name.split(QLatin1Char(' '))) {
-        if (isMailAtom(word)) {
-            encodeRun();
-            pieces.append(word);
-        } else {
-            run.append(word);
+    if (isPrintableAscii(name) && !name.contains(QStringLiteral("=?")) && eachFitsALine) {
+        pieces = quoted;
+    } else {
+        // Plain words stay as they are and the rest become encoded words, a run of them together,
+        // so the blanks between read back the same in every reader.
+        QStringList run;
+        const auto encodeRun = [&] {
+            if (!run.isEmpty())
+                pieces += mimeEncodedWords(run.join(QLatin1Char(' ')), kMaxEncodedWord);
+            run.clear();
+        };
+        for (const QString& word : name.split(QLatin1Char(' '))) {
+            if (isMailAtom(word) && word.size() <= kMaxEncodedWord) {
+                encodeRun();
+                pieces.append(word);
+            } else {
+                run.append(word);
+            }
         }
+        encodeRun();
     }
-    encodeRun();
     pieces.append(QLatin1Char('<') + address + QLatin1Char('>'));
+    // Folded at blanks, inside the quotes too, so that no line of the header, "From: " included,
+    // passes 78 characters; unfolding gives the same text back.
     QString folded;
     qsizetype lineLength = QStringLiteral("From: ").size();
     for (qsizetype i = 0; i < pieces.size(); ++i) {
