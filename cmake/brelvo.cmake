@@ -1,4 +1,4 @@
-# Build-cost choices (measured figures in docs/architecture.md).
+# Build-cost choices (measured figures in docs/build.md).
 
 # Third-party headers that nearly every translation unit reads and that never change between
 # builds. Kept short on purpose: Qt's module umbrella headers made a 390 MB precompiled header
