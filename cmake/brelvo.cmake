@@ -1,4 +1,4 @@
-# Build-cost choices (measured figures in docs/architecture.md).
+# Build-cost choices (measured figures in docs/build.md).
 
 # Third-party headers that nearly every translation unit reads and that never change between
 # builds. Kept short on purpose: Qt's module umbrella headers made a 390 MB precompiled header
@@ -35,9 +35,19 @@ function(brelvo_test_objects target)
 endfunction()
 
 # One test binary per area: links the application's shared library and the shared harness.
-#   brelvo_add_test_area(core LABELS unit peer SOURCES a_test.cpp b_test.cpp)
+# Each test carries one label, for what it needs (README.md, "Test labels"): unit (no peer, no
+# widget), peer (a peer that scripts/test starts), widget (builds widgets, offscreen) or e2e. An
+# area's tests take LABEL (unit unless given), but for those named under UNIT, PEER and WIDGET: a
+# suite ("PosScreenTest", with its parameterised instances) or one test ("TillTiles.OnHandPillTones"),
+# which wins over its suite's entry. The discovery's filter splits the one program by label, so
+# nothing compiles twice.
+#   brelvo_add_test_area(pos SOURCES a_test.cpp b_test.cpp PEER CartsRemoteTest WIDGET PosScreenTest)
 function(brelvo_add_test_area area)
-    cmake_parse_arguments(ARG "MOC" "" "SOURCES;LABELS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "MOC" "LABEL" "SOURCES;LIBS;UNIT;PEER;WIDGET" ${ARGN})
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "brelvo_add_test_area(${area}): unknown arguments ${ARG_UNPARSED_ARGUMENTS} "
+                            "(LABEL gives the area's label; UNIT, PEER and WIDGET name suites or tests)")
+    endif()
     set(target "${area}_tests")
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE brelvo_test_support ${ARG_LIBS})
@@ -45,12 +55,57 @@ function(brelvo_add_test_area area)
     if(ARG_MOC)
         brelvo_enable_moc(${target})
     endif()
-    if(NOT ARG_LABELS)
-        set(ARG_LABELS unit)
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL unit)
     endif()
+    set(kinds unit peer widget)
+    foreach(label IN LISTS kinds)
+        string(TOUPPER "${label}" key)
+        set(patterns_${label})
+        set(tests_${label})
+        foreach(entry IN LISTS ARG_${key})
+            if(entry MATCHES "\\.")
+                list(APPEND patterns_${label} "${entry}" "*/${entry}/*")
+                list(APPEND tests_${label} "${entry}" "*/${entry}/*")
+            else()
+                list(APPEND patterns_${label} "${entry}.*" "*/${entry}.*")
+            endif()
+        endforeach()
+    endforeach()
+    set(named)
+    foreach(label IN LISTS kinds)
+        if(NOT patterns_${label})
+            continue()
+        endif()
+        set(others)
+        foreach(other IN LISTS kinds)
+            if(NOT other STREQUAL label)
+                list(APPEND others ${tests_${other}})
+            endif()
+        endforeach()
+        list(JOIN patterns_${label} ":" filter)
+        if(others)
+            list(JOIN others ":" excluded)
+            string(APPEND filter "-${excluded}")
+        endif()
+        brelvo_discover_labelled(${target} ${label} "${filter}")
+        list(APPEND named ${patterns_${label}})
+    endforeach()
+    set(filter)
+    if(named)
+        list(JOIN named ":" filter)
+        set(filter "-${filter}")
+    endif()
+    brelvo_discover_labelled(${target} ${ARG_LABEL} "${filter}")
+endfunction()
+
+# The tests of `target` that `filter` selects (all for an empty one), labelled `label`. The
+# harness reads BRELVO_TEST_LABEL: a unit or widget test sees no peer, a unit test builds no widget.
+function(brelvo_discover_labelled target label filter)
     gtest_discover_tests(${target}
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-        PROPERTIES LABELS "${ARG_LABELS}"
+        TEST_FILTER "${filter}"
+        PROPERTIES LABELS ${label} ENVIRONMENT BRELVO_TEST_LABEL=${label}
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES)
 endfunction()

@@ -7,8 +7,40 @@
 
 #include <unistd.h>
 
+namespace {
+
+// A unit test must build no widget: one that does fails, so that its label says what it needs.
+class NoWidgetsInUnitTests : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Create && watched->isWidgetType()) {
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            if (test != nullptr && test != m_reported) {
+                m_reported = test;
+                ADD_FAILURE() << "This test builds a widget, so it is no unit test: name it or its suite under "
+                                 "WIDGET in its area's CMakeLists.txt.";
+            }
+        }
+        return false;
+    }
+
+private:
+    const ::testing::TestInfo* m_reported = nullptr;
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    // ctest gives each test its label (cmake/brelvo.cmake). Unit and widget tests run without the
+    // peers' addresses and the session bus, so one that needs a peer fails wherever it runs.
+    const QByteArray label = qgetenv("BRELVO_TEST_LABEL");
+    if (label == "unit" || label == "widget") {
+        for (const char* peer : {"BRELVO_DYNAMODB_ENDPOINT", "BRELVO_MOTO_ENDPOINT", "BRELVO_AUTH_ENDPOINT",
+                                 "DBUS_SESSION_BUS_ADDRESS"})
+            qunsetenv(peer);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt wants a private runtime folder; a CI shell has none.
@@ -20,5 +52,8 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    NoWidgetsInUnitTests noWidgets;
+    if (label == "unit")
+        application.installEventFilter(&noWidgets);
     return RUN_ALL_TESTS();
 }
