@@ -299,7 +299,9 @@ void FirstSale::ringUp(const QList<Product>& products)
     tap(drawer->findChild<QToolButton*>(QStringLiteral("increment")));
     ASSERT_TRUE(waitFor([&] { return cart().items.first().quantity == 2; }));
     snap("quantity_two");
-    EXPECT_EQ(visibleNamed(QStringLiteral("cart-total")), 1);  // the totals are redrawn, not added to
+    // The totals are redrawn, not added to; the footer redraws after the cart's change settles.
+    EXPECT_TRUE(waitFor([&] { return visibleNamed(QStringLiteral("cart-total")) == 1; }))
+        << visibleNamed(QStringLiteral("cart-total"));
     tap(drawer->actionButton());                               // "Done"
     ASSERT_TRUE(waitFor([&] { return shown<CartLineDrawer>() == nullptr; }));
 
