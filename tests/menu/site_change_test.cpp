@@ -1,6 +1,7 @@
 #include "layout/site_change.h"
 
 #include "core/session/current_session.h"
+#include "core/session/site_session.h"
 #include "core/storage/document_database.h"
 #include "base/di/provider_container.h"
 #include "features/pos/data/current_cart_local_repository.h"
@@ -31,7 +32,7 @@ TEST(SiteChange, TheCartGoesBeforeTheSiteAndQueuedChangesKeepTheirSite)
     });
 
     CurrentCartLocalRepository carts(*database);
-    test::runTask(leaveCurrentSite(carts, container.read(currentSiteIdProvider.notifier())));
+    test::runTask(leaveCurrentSite(carts, container.read(siteSessionProvider)));
 
     EXPECT_EQ(container.read(currentSiteIdProvider), std::nullopt);
     EXPECT_EQ(cartThereWhenSiteCleared, false);
@@ -46,7 +47,7 @@ TEST(SiteChange, NoCartIsNoFault)
     ProviderContainer container;
     container.read(currentSiteIdProvider.notifier()).set(QString("site-a"));
     CurrentCartLocalRepository carts(*database);
-    test::runTask(leaveCurrentSite(carts, container.read(currentSiteIdProvider.notifier())));
+    test::runTask(leaveCurrentSite(carts, container.read(siteSessionProvider)));
     EXPECT_EQ(container.read(currentSiteIdProvider), std::nullopt);
 }
 

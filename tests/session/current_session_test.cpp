@@ -5,6 +5,7 @@
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
+#include "core/session/site_session.h"
 #include "base/di/provider_container.h"
 #include "features/auth/data/users_repository.h"
 
@@ -59,6 +60,38 @@ TEST_F(CurrentSessionTest, TheStatesStartFromTheDeviceAndEveryChangeIsWrittenBac
     EXPECT_EQ(container->read(currentSiteAccountIdProvider), std::nullopt);
     EXPECT_EQ(container->read(currentRegisterIdProvider), std::nullopt);
     for (const QString& key : {Keys::userIdKey, Keys::siteIdKey, Keys::accountIdKey, Keys::registerIdKey})
+        EXPECT_FALSE(device.preferences.contains(key)) << key.toStdString();
+}
+
+TEST_F(CurrentSessionTest, OpeningASiteSetsItsAccountFirstAndLeavingItClearsAccountAndRegister)
+{
+    auto container = open();
+    container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    std::optional<QString> accountWhenSiteArrived;
+    auto heard = container->listen(currentSiteIdProvider, [&](const std::optional<QString>& siteId) {
+        if (siteId)
+            accountWhenSiteArrived = container->read(currentSiteAccountIdProvider);
+    });
+    SiteSession& session = container->read(siteSessionProvider);
+
+    session.openSite(QStringLiteral("a1"), QStringLiteral("s1"));
+    EXPECT_EQ(accountWhenSiteArrived, QStringLiteral("a1"));
+    EXPECT_EQ(device.persistence.getSiteId(), QStringLiteral("s1"));
+    EXPECT_EQ(device.persistence.getAccountId(), QStringLiteral("a1"));
+    container->read(currentRegisterIdProvider.notifier()).set(QStringLiteral("r1"));
+
+    // Another site of another account: the register of the first is forgotten.
+    session.openSite(QStringLiteral("a2"), QStringLiteral("s2"));
+    EXPECT_EQ(accountWhenSiteArrived, QStringLiteral("a2"));
+    EXPECT_EQ(container->read(currentRegisterIdProvider), std::nullopt);
+
+    container->read(currentRegisterIdProvider.notifier()).set(QStringLiteral("r2"));
+    session.leaveSite();
+    EXPECT_EQ(container->read(currentSiteIdProvider), std::nullopt);
+    EXPECT_EQ(container->read(currentSiteAccountIdProvider), std::nullopt);
+    EXPECT_EQ(container->read(currentRegisterIdProvider), std::nullopt);
+    EXPECT_EQ(container->read(currentUserIdProvider), QStringLiteral("u1"));   // still signed in
+    for (const QString& key : {Keys::siteIdKey, Keys::accountIdKey, Keys::registerIdKey})
         EXPECT_FALSE(device.preferences.contains(key)) << key.toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "core/session/auth_providers.h"
 #include "base/di/provider_container.h"
 #include "core/session/session_persistence_service.h"
+#include "core/session/site_session.h"
 #include "exceptions/provider_not_overridden_exception.h"
 
 namespace brelvo {
@@ -65,7 +66,7 @@ SessionBookkeeping installSessionBookkeeping(Ref& ref)
     ref.listen(currentUserIdProvider, [&service, &container](const Id&, const Id& next) {
         service.saveUserId(next);
         if (!next) {
-            container.read(currentSiteIdProvider.notifier()).set(std::nullopt);
+            container.read(siteSessionProvider).leaveSite();
             container.read(currentRegisterIdProvider.notifier()).set(std::nullopt);
         }
     });

@@ -41,7 +41,8 @@ protected:
     bool build(Ref& ref) override;
 };
 
-// The id of the site this device works for; none until a site is chosen.
+// The id of the site this device works for; none until a site is chosen. The application writes
+// it and the account id only through `SiteSession` (site_session.h); tests set them as fixtures.
 class CurrentSiteIdNotifier : public SessionStateNotifier<std::optional<QString>> {
 protected:
     std::optional<QString> build(Ref& ref) override;

@@ -4,6 +4,7 @@
 #include "base/clock_provider.h"
 #include "core/session/current_account.h"
 #include "core/session/current_session.h"
+#include "core/session/site_session.h"
 #include "core/storage/device_preferences.h"
 #include "base/di/settled.h"
 #include "core/sync/refresh_requests.h"
@@ -105,7 +106,7 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
     // Only the current run may touch the site id; a replaced one leaves everything as it is.
     const auto clearSiteId = [&container, &token] {
         if (!token.isCancelled())
-            container.read(currentSiteIdProvider.notifier()).set(std::nullopt);
+            container.read(siteSessionProvider).leaveSite();
     };
 
     if (inactive) {

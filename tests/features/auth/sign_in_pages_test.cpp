@@ -9,7 +9,7 @@
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/frame/auth_page_parts.h"
 #include "features/auth/ui/otp/otp_screen.h"
-#include "features/auth/ui/welcome/welcome_controllers.h"
+#include "features/auth/services/welcome_controllers.h"
 #include "features/auth/ui/welcome/welcome_screen.h"
 
 #include <QCheckBox>

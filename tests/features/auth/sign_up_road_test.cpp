@@ -13,7 +13,7 @@
 #include "core/theme/pos_theme.h"
 #include "exceptions/app_exception.h"
 #include "features/auth/services/default_site_factory.h"
-#include "features/auth/ui/create_account/create_account_controller.h"
+#include "features/auth/services/create_account_controller.h"
 #include "features/auth/ui/create_account/create_account_screen.h"
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/frame/auth_page_parts.h"

@@ -17,7 +17,7 @@
 #include "features/pos/ui/cart_list/cart_footer.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/cart_list/cart_note_field.h"
-#include "features/pos/ui/cart_list/cart_totals_look.h"
+#include "features/pos/services/cart_totals_look.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/date_extensions.h"
 #include "utils/url_opener_provider.h"

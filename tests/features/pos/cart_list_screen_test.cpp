@@ -8,7 +8,7 @@
 #include "core/theme/pos_theme.h"
 #include "features/payments/ui/payment_page.h"
 #include "features/pos/model/docket_delta.h"
-#include "features/pos/ui/cart_list/cart_line_look.h"
+#include "features/pos/services/cart_line_look.h"
 #include "features/pos/ui/cart_list/cart_lines_area.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 

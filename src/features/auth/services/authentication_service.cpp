@@ -8,6 +8,7 @@
 #include "core/session/current_staff_id.h"
 #include "core/storage/device_preferences.h"
 #include "core/session/session_persistence_service.h"
+#include "core/session/site_session.h"
 #include "exceptions/account_exceptions.h"
 #include "exceptions/app_exception.h"
 #include "exceptions/session_exceptions.h"
@@ -115,8 +116,7 @@ QCoro::Task<bool> AuthenticationService::signInWithLink(QString token)
     for (const UserSite& site : user.sites) {
         if (site.id != siteId)
             continue;
-        m_container.read(currentSiteAccountIdProvider.notifier()).set(site.accountId);
-        m_container.read(currentSiteIdProvider.notifier()).set(site.id);
+        m_container.read(siteSessionProvider).openSite(site.accountId, site.id);
         break;
     }
     QCoro::Task<void> starting = establishSession(login.admin, false, user.id);

@@ -10,7 +10,6 @@
 #include "core/order_qr_links.h"
 #include "core/session/current_site.h"
 #include "core/session/current_staff_id.h"
-#include "core/session/current_user.h"
 #include "core/theme/category_paint.h"
 #include "features/auth/ui/pin_code_hooks.h"
 #include "features/pos/model/till_line.h"
@@ -147,10 +146,7 @@ PosScreen::PosScreen(ProviderContainer& container, QToolBar* appBar, AreaGo go, 
     column->addWidget(hooks.appUpdateBanner(container));
     column->addWidget(m_page, 1);
 
-    // Kept alive while the till shows: the catalogue's refresh, the site, the user and the cart.
-    m_consumer.watch(productsRefreshTickerProvider, [](const AsyncValue<int>&) {});
-    m_consumer.watch(currentSiteStreamProvider, [](const AsyncValue<std::optional<Site>>&) {});
-    m_consumer.watch(currentUserProvider, [](const AsyncValue<std::optional<AppUser>>&) {});
+    // The catalogue's refresh, the site and the user are kept built by start-up and the modules.
     m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& cart) {
         if (cart.hasValue())
             showCart(cart.value());

@@ -7,7 +7,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "core/theme/text_role.h"
 #include "features/auth/services/sign_in_holders.h"
-#include "features/auth/ui/create_account/create_account_controller.h"
+#include "features/auth/services/create_account_controller.h"
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/frame/auth_page_parts.h"
 #include "routing/app_route.h"

@@ -23,13 +23,6 @@ namespace {
 
 constexpr int kMinimumPasswordLength = 8;
 
-QString sentCodeText(bool offerPassword, bool signup, const QString& identifier)
-{
-    const QString lead = offerPassword && !signup ? QStringLiteral("You don't have a password yet, so we sent a ")
-                                                  : QStringLiteral("We sent a ");
-    return lead + QString::number(OtpState::codeLength) + QStringLiteral("-digit code to\n") + identifier;
-}
-
 QWidget* column(QWidget* parent)
 {
     auto* view = new QWidget(parent);
@@ -68,15 +61,16 @@ OtpScreen::OtpScreen(ProviderContainer& container, QWidget* parent)
     const auto& provider = otpControllerProvider(*m_key);
     m_keep = container.listen(provider, [](const auto&) {});
     m_controller = &container.read(provider);
-    connect(m_controller, &OtpController::changed, this, &OtpScreen::refresh);
-    connect(m_controller, &OtpController::wentToAccountCreation, this, [this] { m_left = true; });
+    connect(m_controller, &OtpController::accountCreationNeeded, this, [this] {
+        m_left = true;   // left for account creation, not popped
+        m_container.read(appRouterProvider).go(QStringLiteral("/create-account"));
+    });
 
     m_codeView = buildCodeView();
     m_passwordView = buildPasswordView();
     layout->addWidget(m_codeView);
     layout->addWidget(m_passwordView);
-    m_consumer.watch(isNewUserSignupProvider, [this](bool) { refresh(); });
-    m_consumer.watch(offerPasswordAfterCodeProvider, [this](bool) { refresh(); });
+    m_consumer.watch(otpViewProvider(*m_key), [this](const OtpView&) { refresh(); });
 }
 
 OtpScreen::~OtpScreen()
@@ -151,15 +145,14 @@ void OtpScreen::refresh()
 {
     if (!m_controller)
         return;
-    const OtpState& state = m_controller->state();
-    const bool signup = m_container.read(isNewUserSignupProvider);
-    const bool offer = m_container.read(offerPasswordAfterCodeProvider);
+    const OtpView view = m_container.read(otpViewProvider(*m_key));
+    const OtpState& state = view.state;
 
     m_codeView->setVisible(!state.askingForPassword);
     m_passwordView->setVisible(state.askingForPassword);
 
-    m_badge->setIcon(signup ? PosIcon::markEmailRead : PosIcon::lock);
-    m_explanation->setText(sentCodeText(offer, signup, state.identifier));
+    m_badge->setIcon(view.signup ? PosIcon::markEmailRead : PosIcon::lock);
+    m_explanation->setText(view.explanation);
     m_boxes->setConfig({.onChanged = [this](const QString& code) { setCode(code); },
                         .onCompleted = [this](const QString& code) { setCode(code); },
                         .errorText = state.askingForPassword ? std::nullopt : state.error,

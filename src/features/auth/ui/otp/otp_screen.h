@@ -2,7 +2,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
-#include "features/auth/ui/otp/otp_controller.h"
+#include "features/auth/services/otp_controller.h"
 
 #include <QWidget>
 

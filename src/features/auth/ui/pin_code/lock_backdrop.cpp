@@ -3,12 +3,10 @@
 #include "common_widgets/backdrop.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "base/clock_provider.h"
-#include "core/session/current_session.h"
-#include "core/session/loaded_site.h"
 #include "base/random_source.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/text_role.h"
-#include "features/settings/services/pub_profile_provider.h"
+#include "features/auth/services/lock_header_view.h"
 #include "utils/date_extensions.h"
 
 #include <QEasingCurve>
@@ -173,15 +171,11 @@ LockBackdrop::LockBackdrop(ProviderContainer& container, QWidget* foreground, QW
 
     if (m_arrival)
         connect(m_arrival, &QVariantAnimation::valueChanged, this, [this] { place(); });
-    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& value) {
-        const std::optional<Site> site = siteAsLastLoaded(value, m_container.read(currentSiteIdProvider));
-        m_siteName->setProperty("fullText", site ? site->name : QString());
-        m_siteName->setVisible(site.has_value());
+    m_consumer.watch(lockHeaderViewProvider, [this](const LockHeaderView& view) {
+        m_siteName->setProperty("fullText", view.siteName.value_or(QString()));
+        m_siteName->setVisible(view.siteName.has_value());
+        showLogo(view.logoKey);
         place();
-    });
-    m_consumer.watch(pubProfileFutureProvider, [this](const AsyncValue<std::optional<PubProfile>>& value) {
-        const std::optional<PubProfile>* profile = value.latestValue();
-        showLogo(profile && *profile ? (*profile)->logoKey : std::nullopt);
     });
     place();
 }

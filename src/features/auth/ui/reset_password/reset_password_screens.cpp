@@ -13,7 +13,7 @@
 #include "features/auth/services/sign_in_holders.h"
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/frame/auth_page_parts.h"
-#include "features/auth/ui/reset_password/reset_password_controller.h"
+#include "features/auth/services/reset_password_controller.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "utils/error_handlers.h"

@@ -8,7 +8,7 @@
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/frame/auth_page_parts.h"
 #include "features/auth/ui/identifier_input/phone_email_input.h"
-#include "features/auth/ui/welcome/welcome_controllers.h"
+#include "features/auth/services/welcome_controllers.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/route_location.h"

@@ -5,19 +5,13 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
 #include "base/clock.h"
-#include "core/session/current_site.h"
 #include "core/theme/text_role.h"
-#include "features/online/data/campaign_providers.h"
-#include "features/online/data/pay_config_providers.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/model/docket_delta.h"
-#include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/cart_list/cart_commands.h"
 #include "features/pos/ui/cart_list/cart_note_field.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
-#include "features/pos/ui/cart_list/cart_totals_look.h"
 #include "features/pos/ui/orders/online_order_bars.h"
-#include "features/tables/services/shop_has_tables_provider.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
 
@@ -212,11 +206,7 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_followUpBar = new OnlineOrderFollowUpBar(container, Cart{});
     m_column->addLayout(inFooterMargins(m_followUpBar));
 
-    const auto redrawOn = [this](const auto&) { redraw(); };
-    m_consumer.watch(siteHasLiveOfferProvider, redrawOn);
-    m_consumer.watch(cartBalancePaymentProvider, redrawOn);
-    m_consumer.watch(cartTotalProvider, redrawOn);
-    m_consumer.watch(registerOrNullProvider, redrawOn);
+    m_consumer.watch(cartFooterViewProvider, [this](const std::optional<CartFooterView>&) { redraw(); });
 }
 
 CartFooter::~CartFooter() = default;
@@ -226,7 +216,6 @@ void CartFooter::setCart(const Cart& cart, PanelState state)
     m_cart = cart;
     m_state = state;
     watchPending(cart.id);
-    watchPayConfig();
     redraw();
 }
 
@@ -254,70 +243,51 @@ void CartFooter::watchPending(const QString& cartId)
     });
 }
 
-void CartFooter::watchPayConfig()
-{
-    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
-    const std::optional<QString> siteId = site && *site ? std::optional((*site)->id) : std::nullopt;
-    if (siteId == m_payConfigSite)
-        return;
-    m_payConfigSite = siteId;
-    m_payConfigWatch = {};
-    if (siteId)
-        m_payConfigWatch = m_container.listen(sitePayConfigProvider(*siteId), [this](const auto&) { redraw(); });
-}
-
 void CartFooter::redraw()
 {
-    if (!m_cart)
+    // Read first: a read can build a provider whose news redraws the footer at once, and rows
+    // added after that would stand twice.
+    const std::optional<CartFooterView>& shown = m_container.read(cartFooterViewProvider);
+    if (!m_cart || !shown)
         return;
+    const CartFooterView view = *shown;
     const Cart& cart = *m_cart;
-    const bool readOnly = m_container.read(isCartReadOnlyProvider) || cart.laybyId.has_value();
-    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
-    const bool selfOrdering = site && *site && (*site)->selfOrdering();
 
     for (QPushButton* button : {m_addDiscount, m_addCode, m_addCashout, m_addNote})
-        button->setEnabled(!readOnly);
-    m_addDiscount->setToolTip(readOnly ? QStringLiteral("Discount not available") : QStringLiteral("Add discount"));
-    m_addCashout->setToolTip(readOnly ? QStringLiteral("Cash-out not available") : QStringLiteral("Withdraw cash"));
-    m_addCode->setVisible(selfOrdering && (cart.offer || m_container.read(siteHasLiveOfferProvider)));
+        button->setEnabled(!view.locked);
+    m_addDiscount->setToolTip(view.locked ? QStringLiteral("Discount not available") : QStringLiteral("Add discount"));
+    m_addCashout->setToolTip(view.locked ? QStringLiteral("Cash-out not available") : QStringLiteral("Withdraw cash"));
+    m_addCode->setVisible(view.offersCode);
     const bool noteShown = cart.note.has_value() || m_state.noteOpen;
     m_addNote->setVisible(!noteShown);
     m_note->setNote(cart.note);
     m_noteBox->setVisible(noteShown);
 
-    fillTotals(cart);
-    fillPayments(m_pendingBox, m_pending, true);
-    fillPayments(m_paymentsBox, cart.payments, true);
+    fillTotals(view);
+    fillPayments(m_pendingBox, m_pending, view.payConfig);
+    fillPayments(m_paymentsBox, cart.payments, view.payConfig);
 
-    const bool accepting = cart.source == OrderSource::online && cart.status == OrderStatus::submitted;
-    const double amount = m_container.read(cartBalancePaymentProvider);
-    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
-    m_sendRow->setVisible(!accepting);
-    m_send->setVisible(offersSend(cart, amount, m_container.read(registerOrNullProvider)));
+    m_sendRow->setVisible(!view.accepting);
+    m_send->setVisible(view.offersSend);
     m_send->setEnabled(!m_state.sending);
-    m_pay->setLabel(payButtonLabel(amount, money));
+    m_pay->setLabel(view.payLabel);
     // The button is disabled by having no action.
-    if (payButtonEnabled(cart, amount))
+    if (view.payEnabled)
         m_pay->setOnPressed([this] { m_commands.pay(); });
     else
         m_pay->setOnPressed({});
     // One of each bar, updated in place, so a bar's own notice outlives the change it made.
     m_acceptBar->setCart(cart);
-    m_acceptBar->setVisible(accepting);
+    m_acceptBar->setVisible(view.accepting);
     m_followUpBar->setCart(cart);
 }
 
-void CartFooter::fillTotals(const Cart& cart)
+void CartFooter::fillTotals(const CartFooterView& view)
 {
-    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
-    const bool codeLocked = m_container.read(isCartReadOnlyProvider) || cart.laybyId.has_value();
-    // Read before the box is cleared: a read can build a provider whose news refills the box
-    // at once, and rows added after that would stand twice.
-    const QList<CartTotalRow> totals = cartTotalRows(cart, m_container.read(cartTotalProvider), money);
     clearLayout(m_totals->layout());
-    for (const CartTotalRow& total : totals) {
+    for (const CartTotalRow& total : view.totals) {
         std::function<void()> onTap;
-        if (total.kind == CartTotalRow::Kind::code && !codeLocked)
+        if (total.kind == CartTotalRow::Kind::code && !view.locked)
             onTap = [this] { m_commands.addCode(); };
         auto* row = new FooterRow(std::move(onTap));
         row->setObjectName(rowName(total.kind));
@@ -338,18 +308,13 @@ void CartFooter::fillTotals(const Cart& cart)
     }
 }
 
-void CartFooter::fillPayments(QWidget* box, const QList<CartPayment>& payments, bool withDivider)
+void CartFooter::fillPayments(QWidget* box, const QList<CartPayment>& payments, const std::optional<PayConfig>& payConfig)
 {
-    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
-    std::optional<PayConfig> payConfig;
-    if (m_payConfigSite && !payments.isEmpty())
-        if (const std::optional<PayConfig>* config = m_container.read(sitePayConfigProvider(*m_payConfigSite)).latestValue())
-            payConfig = *config;
+    const CurrencyFormatter money;
     clearLayout(box->layout());
     if (payments.isEmpty())
         return;
-    if (withDivider)
-        box->layout()->addWidget(footerDivider());
+    box->layout()->addWidget(footerDivider());
     for (const CartPayment& payment : payments) {
         const CartPaymentRowLook look = cartPaymentRowLook(payment, m_clock, money, payConfig);
         std::function<void()> onTap;

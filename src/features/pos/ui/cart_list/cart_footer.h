@@ -1,12 +1,14 @@
 #pragma once
 
 // The cart panel's footer: the add buttons, the note, what the sale comes to, the payments taken
-// and waiting, and the row of Send, Pay and the printing menu.
+// and waiting, and the row of Send, Pay and the printing menu. What it states comes from
+// `cartFooterViewProvider`; the payments waiting on this device from the local payments store.
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "core/storage/document_database.h"
 #include "features/pos/model/cart.h"
+#include "features/pos/services/cart_panel_view.h"
 
 #include <QList>
 #include <QPointer>
@@ -53,9 +55,8 @@ public:
 private:
     void redraw();
     void watchPending(const QString& cartId);
-    void watchPayConfig();
-    void fillTotals(const Cart& cart);
-    void fillPayments(QWidget* box, const QList<CartPayment>& payments, bool withDivider);
+    void fillTotals(const CartFooterView& view);
+    void fillPayments(QWidget* box, const QList<CartPayment>& payments, const std::optional<PayConfig>& payConfig);
     void fillPrintMenu();
 
     ProviderContainer& m_container;
@@ -87,8 +88,6 @@ private:
     QString m_pendingCartId;
     QList<CartPayment> m_pending;
     DocumentDatabase::Subscription m_pendingWatch;
-    std::optional<QString> m_payConfigSite;
-    ProviderSubscription m_payConfigWatch;
     TaskScope m_tasks;
 };
 

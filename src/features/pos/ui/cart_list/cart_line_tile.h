@@ -1,9 +1,7 @@
 #pragma once
 
 #include "common_widgets/frame_ticker.h"
-#include "features/inventory/services/cart_stock_notes.h"
-#include "features/pos/model/cart_item.h"
-#include "features/pos/ui/cart_list/cart_line_look.h"
+#include "features/pos/services/cart_panel_view.h"
 
 #include <QColor>
 #include <QList>
@@ -21,28 +19,10 @@ namespace brelvo {
 
 class IconView;
 
-// Everything one tile shows, with the money already formatted.
-struct CartLineTileLook {
-    struct Adjustment {
-        QString name;
-        QString amount;
-        bool negative = false;
-
-        bool operator==(const Adjustment&) const = default;
-    };
-
-    CartItem line;
-    QString title;
-    QString price;
-    bool sent = false;
-    QColor accent;                      // the category colour
-    bool highlighted = false;
-    std::optional<CartStockNote> stockNote;
-    QString options;                    // the options' names, joined
-    QString note;                       // trimmed
-    QList<Adjustment> adjustments;
-    bool paid = false;                  // paid in a split bill: drawn at half opacity
-    SplitMarkerLook marker;
+// Everything one tile shows: the line's view, in its category's colour of the theme.
+struct CartLineTileLook : CartLineView {
+    QColor accent;
+    bool highlighted = false;   // open in the drawer, or just added
     bool swipeEnabled = true;
 
     bool operator==(const CartLineTileLook&) const = default;

@@ -5,15 +5,11 @@
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/pos_icon.h"
-#include "core/connectivity/connectivity_notifier.h"
-#include "core/connectivity/offline_error.h"
 #include "core/theme/text_role.h"
-#include "features/customers/data/loyalty_remote_repository.h"
-#include "features/customers/services/loyalty_redemption.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
-#include "features/pos/services/loyalty_redemption_service.h"
+#include "features/pos/services/cart_loyalty_view.h"
 #include "utils/error_handlers.h"
 
 #include <QApplication>
@@ -33,48 +29,6 @@ namespace {
 
 constexpr int kChipNameWidth = 220;
 
-QString rewardMoneyText(double amount)
-{
-    return QString::number(amount, 'f', 2);
-}
-
-CartRewardOffer valueOffer(ProviderContainer& container, const QString& customerName, const LoyaltyValueRewardOption& option)
-{
-    const QString value = rewardMoneyText(option.amount);
-    const LoyaltyProgram program = option.program;
-    return CartRewardOffer{
-        .signature = option.signature(),
-        .title = QStringLiteral("Reward ready: ") + program.name,
-        .question = QStringLiteral("%1 has %2 stamps. Apply $%3 off this order?").arg(customerName).arg(option.stamps).arg(value),
-        .actionLabel = QStringLiteral("Apply $") + value,
-        .chipLabel = QStringLiteral("$%1 off").arg(value),
-        .redeem = [&container, program]() -> QCoro::Task<void> {
-            return container.read(loyaltyRedemptionServiceProvider).redeemValueReward(program);
-        },
-    };
-}
-
-CartRewardOffer itemOffer(ProviderContainer& container, const QString& customerName, const LoyaltyItemRewardOption& option)
-{
-    const LoyaltyProgram program = option.program;
-    const CartItem line = option.line;
-    QString label = program.rewardLabel.value_or(QString());
-    if (label.isEmpty())
-        label = line.name.value_or(QString());
-    if (label.isEmpty())
-        label = QStringLiteral("item");
-    return CartRewardOffer{
-        .signature = option.signature(),
-        .title = QStringLiteral("Reward ready: ") + program.name,
-        .question = QStringLiteral("%1 has %2 stamps. Make one %3 free?").arg(customerName).arg(option.stamps).arg(label),
-        .actionLabel = QStringLiteral("Make it free"),
-        .chipLabel = QStringLiteral("free ") + label,
-        .redeem = [&container, program, line]() -> QCoro::Task<void> {
-            return container.read(loyaltyRedemptionServiceProvider).redeemItemReward(program, line);
-        },
-    };
-}
-
 }  // namespace
 
 // ---- the reward offers
@@ -89,44 +43,14 @@ CartLoyaltyRedeemer::CartLoyaltyRedeemer(ProviderContainer& container, QString c
 {
     setObjectName(QStringLiteral("cart-loyalty-redeemer"));
     m_flow->setContentsMargins(0, 0, 0, 0);
-    const auto rebuildOn = [this](const auto&) { rebuild(); };
-    m_consumer.watch(isOnlineProvider, rebuildOn);
-    m_consumer.watch(cartProvider, rebuildOn);
-    m_consumer.watch(loyaltyProgramsFutureProvider(true), rebuildOn);
-    m_consumer.watch(customerLoyaltyEnrollmentsFutureProvider(m_customerId), rebuildOn);
+    m_consumer.watch(cartRewardOffersProvider(m_customerId), [this](const QList<CartRewardOffer>&) { rebuild(); });
 }
 
 CartLoyaltyRedeemer::~CartLoyaltyRedeemer() = default;
 
 QList<CartRewardOffer> CartLoyaltyRedeemer::offers() const
 {
-    if (!m_container.read(isOnlineProvider))
-        return {};
-    const std::optional<Cart>* cart = m_container.read(cartProvider).latestValue();
-    if (!cart || !*cart || !(*cart)->account)
-        return {};
-    const QList<LoyaltyProgram>* programs = m_container.read(loyaltyProgramsFutureProvider(true)).latestValue();
-    const QList<LoyaltyEnrollment>* cards = m_container.read(customerLoyaltyEnrollmentsFutureProvider(m_customerId)).latestValue();
-    if (!programs || !cards)
-        return {};
-    QList<LoyaltyProgram> itemPrograms;
-    QList<LoyaltyProgram> valuePrograms;
-    for (const LoyaltyProgram& program : *programs) {
-        if (program.rewardKind == LoyaltyRewardKind::item)
-            itemPrograms.append(program);
-        else if (!program.voucherEnabled)
-            valuePrograms.append(program);
-    }
-    const LoyaltyCards byProgramme = LoyaltyRedemptionEvaluator::byProgramme(*cards);
-    const QString customerName = (*cart)->account->name;
-    ProviderContainer& container = m_container;
-    QList<CartRewardOffer> offers;
-    for (const LoyaltyItemRewardOption& option : LoyaltyRedemptionEvaluator::availableItemRewards(**cart, byProgramme, itemPrograms))
-        offers.append(itemOffer(container, customerName, option));
-    for (const LoyaltyValueRewardOption& option :
-         LoyaltyRedemptionEvaluator::availableValueRewards(**cart, byProgramme, valuePrograms))
-        offers.append(valueOffer(container, customerName, option));
-    return offers;
+    return m_container.read(cartRewardOffersProvider(m_customerId));
 }
 
 QList<QAbstractButton*> CartLoyaltyRedeemer::chips() const
@@ -209,7 +133,7 @@ QCoro::Task<void> CartLoyaltyRedeemer::ask(QString signature)
         } else {
             std::exception_ptr failure;
             try {
-                QCoro::Task<void> redeeming = offer->redeem();
+                QCoro::Task<void> redeeming = redeemCartReward(m_container, *offer);
                 co_await std::move(redeeming);
             } catch (...) {
                 failure = std::current_exception();
@@ -243,9 +167,7 @@ LoyaltyStatusChips::LoyaltyStatusChips(ProviderContainer& container, QString cus
 {
     setObjectName(QStringLiteral("cart-loyalty-stamps"));
     m_flow->setContentsMargins(0, 0, 0, 0);
-    const auto rebuildOn = [this](const auto&) { rebuild(); };
-    m_consumer.watch(loyaltyProgramsFutureProvider(true), rebuildOn);
-    m_consumer.watch(customerLoyaltyEnrollmentsFutureProvider(m_customerId), rebuildOn);
+    m_consumer.watch(loyaltyStampsViewProvider(m_customerId), [this](const LoyaltyStampsView&) { rebuild(); });
 }
 
 QStringList LoyaltyStatusChips::texts() const
@@ -263,30 +185,15 @@ QStringList LoyaltyStatusChips::texts() const
 
 void LoyaltyStatusChips::rebuild()
 {
+    const LoyaltyStampsView view = m_container.read(loyaltyStampsViewProvider(m_customerId));
     clearLayout(m_flow);
-    const AsyncValue<QList<LoyaltyEnrollment>>& cards = m_container.read(customerLoyaltyEnrollmentsFutureProvider(m_customerId));
-    const AsyncValue<QList<LoyaltyProgram>>& programs = m_container.read(loyaltyProgramsFutureProvider(true));
-    const QList<LoyaltyProgram>* known = programs.latestValue();
-    if (!cards.latestValue()) {
-        const std::exception_ptr failure = cards.latestError();
-        if (known && !known->isEmpty() && failure && isOfflineError(failure))
-            m_flow->addWidget(new NeedsInternet(QStringLiteral("show loyalty stamps"), true));
-        setVisible(m_flow->count() > 0);
-        return;
-    }
-    if (known) {
-        for (const LoyaltyEnrollment& card : *cards.latestValue()) {
-            if (!card.enrolled)
-                continue;
-            for (const LoyaltyProgram& program : *known) {
-                if (program.id != card.programId)
-                    continue;
-                auto* chip = new QLabel(QStringLiteral("%1: %2/%3").arg(program.name).arg(card.stamps).arg(program.threshold));
-                chip->setProperty("chip", true);
-                setTextRole(chip, TextRole::labelMedium, TextTone::ink);
-                m_flow->addWidget(chip);
-            }
-        }
+    if (view.needsInternet)
+        m_flow->addWidget(new NeedsInternet(QStringLiteral("show loyalty stamps"), true));
+    for (const QString& stamps : view.stamps) {
+        auto* chip = new QLabel(stamps);
+        chip->setProperty("chip", true);
+        setTextRole(chip, TextRole::labelMedium, TextTone::ink);
+        m_flow->addWidget(chip);
     }
     setVisible(m_flow->count() > 0);
 }

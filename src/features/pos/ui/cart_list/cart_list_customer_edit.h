@@ -7,6 +7,7 @@
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
 #include "features/pos/model/cart.h"
+#include "features/pos/services/cart_loyalty_view.h"
 
 #include <QList>
 #include <QSet>
@@ -27,18 +28,8 @@ namespace brelvo {
 class CustomerField;
 class FlowLayout;
 
-// One reward the sale can take, as staff are asked about it.
-struct CartRewardOffer {
-    QString signature;   // "value:" + programme id, or programme id + ":" + line id
-    QString title;
-    QString question;
-    QString actionLabel;
-    QString chipLabel;
-    std::function<QCoro::Task<void>()> redeem;
-};
-
-// Asks, once per reward on offer, whether to apply it; a declined or refused reward stays as a
-// chip until it stops being offered.
+// Asks, once per reward on offer (`cartRewardOffersProvider`), whether to apply it; a declined
+// or refused reward stays as a chip until it stops being offered.
 class CartLoyaltyRedeemer : public QWidget {
     Q_OBJECT
 public:

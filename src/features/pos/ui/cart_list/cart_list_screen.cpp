@@ -6,17 +6,14 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/scrolling_side_panel.h"
-#include "common_widgets/site_categories.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/tap_area.h"
 #include "base/clock_provider.h"
-#include "core/session/current_session.h"
 #include "core/permissions/permission_providers.h"
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
-#include "features/inventory/services/cart_stock_notes.h"
-#include "features/inventory/services/stock_providers.h"
+#include "features/pos/services/cart_panel_view.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart_list/cart_actions_menu.h"
@@ -27,8 +24,6 @@
 #include "features/pos/ui/cart_list/cart_note_field.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/pos/ui/orders/order_fulfilment_card.h"
-#include "features/products/data/products_cached_repository.h"
-#include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/logging_providers.h"
 
@@ -193,15 +188,14 @@ public:
             return;
         }
         m_stack->setCurrentWidget(m_panel);
-        ProviderContainer& container = m_screen.m_container;
+        const CartPanelView view = m_screen.m_container.read(cartPanelViewProvider);
         const Cart& cart = *m_cart;
-        m_customer->setCart(cart, container.read(isCartScreenLockedProvider));
+        m_customer->setCart(cart, view.screenLocked);
         m_layby->setVisible(cart.laybyId.has_value());
         m_history->setStarted(cartStartedText(cart, m_screen.m_clock.timeZone()));
         m_fulfilment->setCart(cart);
-        const bool readOnly = container.read(isCartReadOnlyProvider);
-        m_lines->setLines(lineLooks(cart), m_screen.m_leaving, readOnly);
-        m_actions->setCart(cart, readOnly);
+        m_lines->setLines(lineLooks(view), m_screen.m_leaving, view.readOnly);
+        m_actions->setCart(cart, view.readOnly);
         m_footer->setCart(cart, {.noteOpen = m_screen.m_noteOpen,
                                  .sending = m_screen.m_sending,
                                  .opensPayments = static_cast<bool>(m_screen.m_inputs.onShowPayments)});
@@ -212,76 +206,21 @@ public:
     CartActionsMenu* actions() const { return m_cart ? m_actions : nullptr; }
 
 private:
-    QList<CartLineTileLook> lineLooks(const Cart& cart) const
+    // The theme's colour of each line's category, and the panel's highlight.
+    QList<CartLineTileLook> lineLooks(const CartPanelView& view) const
     {
-        ProviderContainer& container = m_screen.m_container;
-        const CurrencyFormatter& money = container.read(currencyFormatterProvider);
-        const std::optional<SplitPayment> split = container.read(cartSplitPaymentProvider);
-        const bool readOnly = container.read(isCartReadOnlyProvider);
-        const std::optional<QList<Category>> categories = siteCategories(container.read(currentSiteProvider));
         const PosTokens& tokens = PosTokensContext::of(this);
-        const QHash<QString, CartStockNote> notes = stockNotes(cart);
         QList<CartLineTileLook> looks;
-        looks.reserve(cart.items.size());
-        for (const CartItem& line : cart.items) {
-            const Category* category = nullptr;
-            if (categories && line.categoryId)
-                for (const Category& known : *categories)
-                    if (known.id == *line.categoryId)
-                        category = &known;
-            const PaintedSwatch& paint = category ? CategoryPaint::paint(&category->resolvedSwatch(), category->tone, tokens)
-                                                  : CategoryPaint::paint(nullptr, std::nullopt, tokens);
-            const QString id = line.id.value_or(QString());
-            CartLineTileLook look{
-                .line = line,
-                .title = cartLineTitle(line),
-                .price = money.format(line.price.value_or(0)),
-                .sent = isSentToKitchen(line, cart.sent),
-                .accent = paint.edge,
-                .highlighted = !id.isEmpty() && (id == m_screen.m_inputs.selectedItemId || id == m_screen.m_flashed),
-                .stockNote = notes.contains(id) ? std::optional(notes.value(id)) : std::nullopt,
-                .note = line.note.value_or(QString()).trimmed(),
-                .paid = cart.isItemPaid(id),
-                .marker = SplitMarkerLook::of(cart, line, split),
-                .swipeEnabled = !readOnly,
-            };
-            QStringList options;
-            for (const CartItemOption& option : line.options)
-                options.append(option.name.value_or(QString()));
-            look.options = options.join(QStringLiteral(", "));
-            for (const auto& [name, amount] : line.adjustmentAmounts())
-                look.adjustments.append({name, money.format(amount), amount < 0});
+        looks.reserve(view.lines.size());
+        for (const CartLineView& line : view.lines) {
+            const QString id = line.line.id.value_or(QString());
+            CartLineTileLook look{line};
+            look.accent = CategoryPaint::paint(line.swatch ? &*line.swatch : nullptr, line.tone, tokens).edge;
+            look.highlighted = !id.isEmpty() && (id == m_screen.m_inputs.selectedItemId || id == m_screen.m_flashed);
+            look.swipeEnabled = !view.readOnly;
             looks.append(std::move(look));
         }
         return looks;
-    }
-
-    // Only once the stock items, the site's summaries and the products have all loaded.
-    QHash<QString, CartStockNote> stockNotes(const Cart& cart) const
-    {
-        ProviderContainer& container = m_screen.m_container;
-        const std::optional<QString> siteId = container.read(currentSiteIdProvider);
-        if (!siteId)
-            return {};
-        const AsyncValue<QList<StockItem>> items = container.read(stockItemsListFutureProvider);
-        const AsyncValue<QList<StockSummary>> summaries = container.read(stockSummariesListFutureProvider);
-        if (items.isLoading() || summaries.isLoading() || !items.hasValue() || !summaries.hasValue())
-            return {};
-        if (items.value().isEmpty())
-            return {};   // nothing is stocked, so the products need not be read
-        const AsyncValue<QList<Product>> products = container.read(productsListFutureProvider);
-        if (products.isLoading() || !products.hasValue())
-            return {};
-        QHash<QString, StockItem> itemsById;
-        for (const StockItem& item : items.value())
-            itemsById.insert(item.id, item);
-        QHash<QString, double> onHandById;
-        for (const StockSummary& summary : summaries.value())
-            onHandById.insert(summary.itemId, summary.onHand);
-        QHash<QString, Product> productsById;
-        for (const Product& product : products.value())
-            productsById.insert(product.id, product);
-        return CartStockNotes::forCart(cart, itemsById, onHandById, productsById, *siteId);
     }
 
     CartListScreen& m_screen;
@@ -314,15 +253,9 @@ CartListScreen::CartListScreen(ProviderContainer& container, Inputs inputs, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
-    const auto redrawOn = [this](const auto&) { redraw(); };
-    m_consumer.watch(isCartReadOnlyProvider, redrawOn);
-    m_consumer.watch(isCartScreenLockedProvider, redrawOn);
-    m_consumer.watch(cartSplitPaymentProvider, redrawOn);
-    m_consumer.watch(currentSiteProvider, redrawOn);
-    m_consumer.watch(currentSiteIdProvider, redrawOn);
-    m_consumer.watch(stockItemsListFutureProvider, redrawOn);
-    m_consumer.watch(stockSummariesListFutureProvider, redrawOn);
-    m_consumer.watch(currencyFormatterProvider, redrawOn);
+    // The lines and flags the panel shows; the cart itself for its loading, its failure and a
+    // line just added.
+    m_consumer.watch(cartPanelViewProvider, [this](const CartPanelView&) { redraw(); });
     m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& value) { onCartValue(value); });
 }
 

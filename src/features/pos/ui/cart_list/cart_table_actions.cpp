@@ -133,7 +133,7 @@ CartOtherOrdersNote::CartOtherOrdersNote(ProviderContainer& container, QWidget* 
     setTextRole(open, TextRole::titleMedium, TextTone::accent);
     row->addWidget(open);
     hide();
-    m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& value) { showCart(cartOf(value)); });
+    m_consumer.watch(cartOtherOrdersViewProvider, [this](const CartOtherOrdersView& view) { showView(view); });
 }
 
 QString CartOtherOrdersNote::text() const
@@ -144,45 +144,15 @@ QString CartOtherOrdersNote::text() const
 std::optional<QString> CartOtherOrdersNote::textFor(const RestaurantTable& table, const QList<Cart>& others,
                                                     const CurrencyFormatter& money)
 {
-    if (others.isEmpty())
-        return std::nullopt;
-    double total = 0;
-    for (const Cart& order : others)
-        total += order.totalBalance();
-    if (others.size() == 1)
-        return QStringLiteral("Table ") + table.name + QStringLiteral(" has another order: ") + money.format(total);
-    return QStringLiteral("Table ") + table.name + QStringLiteral(" has ") + QString::number(others.size())
-           + QStringLiteral(" other orders: ") + money.format(total);
+    return otherOrdersText(table, others, money);
 }
 
-void CartOtherOrdersNote::showCart(const std::optional<Cart>& cart)
+void CartOtherOrdersNote::showView(const CartOtherOrdersView& view)
 {
-    const std::optional<QString> before = m_cart && m_cart->table ? std::optional(m_cart->table->id) : std::nullopt;
-    m_cart = cart;
-    const std::optional<QString> tableId =
-        cart && cart->table && !cart->table->id.isEmpty() ? std::optional(cart->table->id) : std::nullopt;
-    if (tableId != before || !tableId) {
-        m_bill = {};
-        if (tableId)
-            m_bill = m_container.listen(tableBillProvider(*tableId),
-                                        [this](const AsyncValue<TableBill>& bill) { showBill(bill); });
-    }
-    if (!tableId) {
-        showBill(AsyncValue<TableBill>::loading());
-        return;
-    }
-    showBill(m_container.read(tableBillProvider(*tableId)));
-}
-
-void CartOtherOrdersNote::showBill(const AsyncValue<TableBill>& bill)
-{
-    m_others = bill.hasValue() && m_cart ? bill.value().besides(m_cart->id) : QList<Cart>();
-    const std::optional<QString> text =
-        m_cart && m_cart->table ? textFor(*m_cart->table, m_others, m_container.read(currencyFormatterProvider))
-                                : std::nullopt;
-    if (text)
-        m_text->setText(*text);
-    setVisible(text.has_value());
+    m_view = view;
+    if (view.text)
+        m_text->setText(*view.text);
+    setVisible(view.text.has_value());
 }
 
 void CartOtherOrdersNote::paintEvent(QPaintEvent*)
@@ -202,14 +172,13 @@ void CartOtherOrdersNote::mousePressEvent(QMouseEvent* event)
 
 void CartOtherOrdersNote::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_others.isEmpty())
-        m_tasks.start(openOldest());
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_view.oldestId)
+        m_tasks.start(openOldest(*m_view.oldestId));
 }
 
-QCoro::Task<void> CartOtherOrdersNote::openOldest()
+QCoro::Task<void> CartOtherOrdersNote::openOldest(QString id)
 {
     QPointer<QWidget> self = this;
-    const QString id = m_others.first().id;
     ProviderContainer& container = m_container;
     std::exception_ptr failure;
     try {

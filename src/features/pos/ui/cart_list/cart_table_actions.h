@@ -8,6 +8,7 @@
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
 #include "features/pos/model/cart.h"
+#include "features/pos/services/cart_panel_view.h"
 #include "features/tables/model/table_bill.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +40,8 @@ private:
 };
 
 // For the footer, above Send and Pay: how many other open orders the current cart's table has
-// and what they owe, "cart-other-orders"; a tap opens the oldest. Hidden when there are none.
+// and what they owe, "cart-other-orders" (`cartOtherOrdersViewProvider`); a tap opens the
+// oldest. Hidden when there are none.
 class CartOtherOrdersNote : public QWidget {
     Q_OBJECT
 public:
@@ -56,15 +58,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void showCart(const std::optional<Cart>& cart);
-    void showBill(const AsyncValue<TableBill>& bill);
-    QCoro::Task<void> openOldest();
+    void showView(const CartOtherOrdersView& view);
+    QCoro::Task<void> openOldest(QString id);
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
-    ProviderSubscription m_bill;
-    std::optional<Cart> m_cart;
-    QList<Cart> m_others;
+    CartOtherOrdersView m_view;
     QLabel* m_text;
     TaskScope m_tasks;
 };

@@ -5,12 +5,9 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/product_image.h"
 #include "common_widgets/text_buttons.h"
-#include "core/session/current_site.h"
-#include "core/session/current_user.h"
 #include "core/theme/text_role.h"
+#include "features/products/services/home_app_bar_view.h"
 #include "features/products/ui/home_app_bar/home_app_bar_hooks.h"
-#include "features/settings/services/pub_profile_provider.h"
-#include "features/tables/services/shop_has_tables_provider.h"
 #include "utils/logging_providers.h"
 
 #include <QEvent>
@@ -202,7 +199,7 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
             m_parts.goInArea(QStringLiteral("carts"));
     });
     connect(m_tables, &QToolButton::clicked, this, [this] {
-        if (m_container.read(tillOpensOnTablesProvider)) {
+        if (m_container.read(homeAppBarViewProvider).opensOnTables) {
             if (m_parts.goInArea)
                 m_parts.goInArea(kTableView);
         } else if (m_parts.push) {
@@ -216,20 +213,10 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
             m_parts.goInArea(QStringLiteral("newCart"));
     });
 
-    const auto redraw = [this](const auto&) { refresh(); };
-    m_consumer.watch(currentUserProvider, redraw);
-    m_consumer.watch(currentSiteProvider, redraw);
-    m_consumer.watch(registerOrNullProvider, redraw);
-    m_consumer.watch(pubProfileFutureProvider, redraw);
-    m_consumer.watch(tillOpensOnTablesProvider, redraw);
-    m_consumer.watch(shopHasTablesProvider, redraw);
+    m_consumer.watch(homeAppBarViewProvider, [this](const HomeAppBarView&) { refresh(); });
+    // The cart icon's count is the till's, through its hook.
     if (m_parts.hooks.orderLinesCount)
-        m_consumer.watch(*m_parts.hooks.orderLinesCount, redraw);
-}
-
-QString HomeAppBar::titleFor(const QString& siteName, int screenWidth)
-{
-    return screenWidth >= kWideFrom ? QStringLiteral("Brelvo: ") + siteName : siteName;
+        m_consumer.watch(*m_parts.hooks.orderLinesCount, [this](int count) { m_cart->setCount(count); });
 }
 
 int HomeAppBar::screenWidth() const
@@ -239,50 +226,37 @@ int HomeAppBar::screenWidth() const
 
 void HomeAppBar::refresh()
 {
-    const std::optional<AppUser>* user = m_container.read(currentUserProvider).latestValue();
-    const bool signedIn = user && user->has_value();
-    // The last loaded site and profile count while they load again or after a failed read.
-    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
-    const bool siteLoaded = site && site->has_value();
-    const bool wide = screenWidth() >= kWideFrom;
-    m_fullTitle = titleFor(siteLoaded ? (*site)->name : QString(), screenWidth());
+    const HomeAppBarView& view = m_container.read(homeAppBarViewProvider);
+    const HomeAppBarLook look = homeAppBarLookOf(view, screenWidth());
+    m_fullTitle = look.title;
 
-    const std::optional<Register> till = m_container.read(registerOrNullProvider);
-    if (till)
-        m_chip->setRegister(till->name, till->isOpen());
-    const bool chip = siteLoaded && wide && till.has_value();
-    m_chip->setVisible(chip);
-    m_chipGap->setVisible(chip);
-    for (QAction* action : actions())
-        if (QWidget* widget = widgetForAction(action); widget == m_chip || widget == m_chipGap)
-            action->setVisible(chip);
+    if (view.till)
+        m_chip->setRegister(view.till->name, view.till->open);
+    m_chip->setVisible(look.chip);
+    m_chipGap->setVisible(look.chip);
 
-    const std::optional<PubProfile>* profile = m_container.read(pubProfileFutureProvider).latestValue();
-    const std::optional<QString> logoKey = profile && *profile ? (*profile)->logoKey : std::nullopt;
     ProductImageInputs logo = m_logo->inputs();
-    logo.imageKey = logoKey;
-    logo.fetchStored = logoKey.has_value();
+    logo.imageKey = view.logoKey;
+    logo.fetchStored = view.logoKey.has_value();
     m_logo->setInputs(logo);
-    for (QAction* action : actions())
-        if (widgetForAction(action) == m_logo->parentWidget())
-            action->setVisible(logoKey.has_value());
 
-    const bool opensOnTables = m_container.read(tillOpensOnTablesProvider);
-    const bool hasTables = m_container.read(shopHasTablesProvider);
-    m_tables->setToolButtonStyle(opensOnTables ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    m_tables->setText(opensOnTables ? QStringLiteral("Tables") : QString());
-    m_tables->setToolTip(opensOnTables ? QString() : QStringLiteral("Tables"));
-    m_cart->setCount(m_parts.hooks.orderLinesCount ? m_container.read(*m_parts.hooks.orderLinesCount) : 0);
+    m_tables->setToolButtonStyle(look.tablesLabelled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    m_tables->setText(look.tablesLabelled ? QStringLiteral("Tables") : QString());
+    m_tables->setToolTip(look.tablesLabelled ? QString() : QStringLiteral("Tables"));
 
     for (QAction* action : actions()) {
         QWidget* widget = widgetForAction(action);
-        if (widget == m_signIn)
-            action->setVisible(!signedIn);
+        if (widget == m_chip || widget == m_chipGap)
+            action->setVisible(look.chip);
+        else if (widget == m_logo->parentWidget())
+            action->setVisible(look.logo);
+        else if (widget == m_signIn)
+            action->setVisible(look.signIn);
         else if (widget == m_briefing || widget == m_notifications || widget == m_cart || widget == m_newCart
                  || (m_account && widget == m_account))
-            action->setVisible(signedIn);
+            action->setVisible(look.shortcuts);
         else if (widget == m_tables)
-            action->setVisible(signedIn && (opensOnTables || hasTables));
+            action->setVisible(look.tables);
     }
     placeTitle();
 }

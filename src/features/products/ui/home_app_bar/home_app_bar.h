@@ -52,13 +52,12 @@ private:
 };
 
 // The bar across the top of the till: the shop's logo and name, the register this device sells
-// as, and the till's shortcuts. It changes nothing but the keep-open flag; everything else is a
-// way somewhere.
+// as, and the till's shortcuts, drawn from `homeAppBarViewProvider` through its look at the
+// window's width. It changes nothing but the keep-open flag; everything else is a way somewhere.
 class HomeAppBar : public AppBarFrame {
     Q_OBJECT
 public:
     static constexpr int kPreferredHeight = 60;
-    static constexpr int kWideFrom = 600;
 
     // What the shell gives the bar: its leading buttons, the account button at its end, the
     // ways to a named route (within the area, or pushed over the till) and the other features'
@@ -80,9 +79,6 @@ public:
     QWidget* signInButton() const { return m_signIn; }
     QToolButton* tablesButton() const { return m_tables; }
     QToolButton* newCartButton() const { return m_newCart; }
-
-    // The title for a screen of that width: "Brelvo: " and the name from 600 up.
-    static QString titleFor(const QString& siteName, int screenWidth);
 
 protected:
     bool event(QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "core/session/aws_credential_provider.h"
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
+#include "core/session/site_session.h"
 #include "base/di/provider_container.h"
 #include "core/theme/text_role.h"
 #include "features/auth/services/authentication_service.h"
@@ -253,9 +254,7 @@ void SiteSelectScreen::openSite(const UserSite& site)
             rebuild();
             co_return;
         }
-        // The account first: whatever follows the site id reads the matching account.
-        container.read(currentSiteAccountIdProvider.notifier()).set(site.accountId);
-        container.read(currentSiteIdProvider.notifier()).set(site.id);
+        container.read(siteSessionProvider).openSite(site.accountId, site.id);
         container.read(appRouterProvider).goNamed(QStringLiteral("home"));
     });
 }

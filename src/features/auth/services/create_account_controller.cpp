@@ -1,4 +1,4 @@
-#include "features/auth/ui/create_account/create_account_controller.h"
+#include "features/auth/services/create_account_controller.h"
 
 #include "base/di/provider_container.h"
 #include "features/auth/data/user_records.h"

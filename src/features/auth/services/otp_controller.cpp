@@ -1,4 +1,4 @@
-#include "features/auth/ui/otp/otp_controller.h"
+#include "features/auth/services/otp_controller.h"
 
 #include "core/session/auth_api_client.h"
 #include "core/session/auth_providers.h"
@@ -7,8 +7,6 @@
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
 #include "features/auth/services/sign_in_holders.h"
-#include "routing/app_route.h"
-#include "routing/app_router_provider.h"
 #include "utils/error_logger.h"
 
 #include <QHash>
@@ -28,6 +26,24 @@ size_t qHash(const OtpKey& key, size_t seed)
 
 const ProviderFamily<OtpController, OtpKey> otpControllerProvider{AutoDispose, [](Ref& ref, const OtpKey& key) {
     return std::make_shared<OtpController>(ref.container(), ref.read(clockProvider), key);
+}};
+
+OtpView otpViewOf(const OtpState& state, bool signup, bool offerPassword)
+{
+    const QString lead = offerPassword && !signup ? QStringLiteral("You don't have a password yet, so we sent a ")
+                                                  : QStringLiteral("We sent a ");
+    return OtpView{.state = state,
+                   .signup = signup,
+                   .explanation = lead + QString::number(OtpState::codeLength) + QStringLiteral("-digit code to\n")
+                                  + state.identifier};
+}
+
+const ProviderFamily<OtpView, OtpKey> otpViewProvider{AutoDispose, [](Ref& ref, const OtpKey& key) {
+    OtpController& controller = ref.watch(otpControllerProvider(key));
+    const QMetaObject::Connection heard =
+        QObject::connect(&controller, &OtpController::changed, [&ref] { ref.invalidateSelf(); });
+    ref.onDispose([heard] { QObject::disconnect(heard); });
+    return otpViewOf(controller.state(), ref.watch(isNewUserSignupProvider), ref.watch(offerPasswordAfterCodeProvider));
 }};
 
 OtpController::OtpController(ProviderContainer& container, Clock& clock, OtpKey key)
@@ -119,8 +135,7 @@ QCoro::Task<bool> OtpController::submit()
         setHeld(container, verifiedIdentifierProvider, identifier);
         setHeld(container, verifiedSigninCodeProvider, code);
         endRequest();
-        emit wentToAccountCreation();
-        container.read(appRouterProvider).go(QStringLiteral("/create-account"));
+        emit accountCreationNeeded();
         co_return false;
     }
 

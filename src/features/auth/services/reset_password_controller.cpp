@@ -1,4 +1,4 @@
-#include "features/auth/ui/reset_password/reset_password_controller.h"
+#include "features/auth/services/reset_password_controller.h"
 
 #include "core/session/auth_providers.h"
 #include "base/di/provider_container.h"

@@ -1,4 +1,4 @@
-#include "features/pos/ui/cart_list/cart_totals_look.h"
+#include "features/pos/services/cart_totals_look.h"
 
 #include "utils/double_extensions.h"
 

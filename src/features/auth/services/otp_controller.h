@@ -36,6 +36,7 @@ struct OtpState {
 
     bool isComplete() const { return code.size() == codeLength; }
     bool canSubmit() const { return isComplete() && !isLoading && !verified; }
+    bool operator==(const OtpState&) const = default;
 };
 
 struct OtpKey {
@@ -61,7 +62,7 @@ public:
     void setDigitAt(int index, const QString& character);
     void clearCode();
     // True once the user is signed in. False after a refusal, when the page is to offer a
-    // password, or when the address has no account (the router has gone to account creation).
+    // password, or when the address has no account (`accountCreationNeeded` was emitted).
     QCoro::Task<bool> submit();
     // Starts the session for the sign-in a good code returned; nothing without one.
     QCoro::Task<void> finishSignIn();
@@ -73,8 +74,8 @@ public:
 
 signals:
     void changed();
-    // Just before the router leaves for account creation, so the page knows it was not popped.
-    void wentToAccountCreation();
+    // The code was good but the address has no account: the page goes on to account creation.
+    void accountCreationNeeded();
 
 private:
     // Every change clears the error unless it sets one.
@@ -93,5 +94,20 @@ private:
 
 // One controller per (identifier, channel), dropped with the page that shows it.
 extern const ProviderFamily<OtpController, OtpKey> otpControllerProvider;
+
+// What the code page shows: the controller's state and why the code was sent.
+struct OtpView {
+    OtpState state;
+    bool signup = false;   // the code step started from the sign-up form
+    QString explanation;   // "We sent a 6-digit code to\n" and the address
+
+    bool operator==(const OtpView&) const = default;
+};
+
+// `offerPassword`: the account has no password yet, so the code stands in for one.
+OtpView otpViewOf(const OtpState& state, bool signup, bool offerPassword);
+
+// Follows the controller's every change and the sign-in holders of the code step.
+extern const ProviderFamily<OtpView, OtpKey> otpViewProvider;
 
 }  // namespace brelvo

@@ -1,4 +1,4 @@
-#include "features/auth/ui/welcome/welcome_controllers.h"
+#include "features/auth/services/welcome_controllers.h"
 
 #include "core/session/auth_api_client.h"
 #include "core/session/auth_providers.h"

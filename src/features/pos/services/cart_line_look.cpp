@@ -1,4 +1,4 @@
-#include "features/pos/ui/cart_list/cart_line_look.h"
+#include "features/pos/services/cart_line_look.h"
 
 #include "features/pos/model/docket_delta.h"
 
