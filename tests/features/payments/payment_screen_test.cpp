@@ -415,4 +415,39 @@ TEST(PaymentScreenLooks, OnThePaperPreset)
     EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_screen.png")));
 }
 
+// Pictures for a person to look at: the bill split between three people, then by items, in a
+// light and a dark preset.
+class PaymentSplitLooks : public testing::TestWithParam<std::pair<const char*, bool>> {};
+
+TEST_P(PaymentSplitLooks, ByPeopleAndByItems)
+{
+    ReducedMotion::setOverride(true);
+    const auto [preset, dark] = GetParam();
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+    test::PaymentFixture fixture;
+    Cart cart = cartOf(fixture, {{"Flat white", 5.5}, {"Bacon roll", 12}, {"Orange juice", 6.5}});
+    storeCart(fixture, cart);
+    PaymentPage page(*fixture.container, nullptr);
+    page.resize(1100, 720);
+    page.show();
+    startSplitByPeople(*fixture.container, cart, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return page.paymentScreen()->splitStrip()->isVisible(); }));
+    QApplication::processEvents();
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_people_%1.png").arg(preset)));
+    startSplitByItems(*fixture.container, cart.id);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const QLabel* label : page.paymentScreen()->splitStrip()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith("Tick the items"))
+                return true;
+        return false;
+    }));
+    QApplication::processEvents();
+    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_items_%1.png").arg(preset)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PaymentSplitLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
 }  // namespace

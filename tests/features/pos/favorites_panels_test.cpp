@@ -244,4 +244,44 @@ TEST_F(FavoritesPanels, TheStripOnThePaperPreset)
     EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/favorites_strip.png")));
 }
 
+// Pictures for a person to look at: the favourites editor with one row half swiped, in a light
+// and a dark preset.
+class FavoritesEditorLooks : public FavoritesPanels, public testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(FavoritesEditorLooks, OneRowHalfSwiped)
+{
+    const auto [preset, dark] = GetParam();
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+    store.site.categories = {test::category("c1", "Baking"), test::category("c2", "Drinks")};
+    store.site.categories[0].swatch = QStringLiteral("amber");
+    store.site.categories[1].swatch = QStringLiteral("sky");
+    store.products.append(test::product("d", "Flat white", "c2"));
+    store.products.append(test::product("e", "Iced long black", "c2"));
+    favour(QJsonArray{"d", "a", "e", "c", "b"});
+    auto container = open();
+    ManageFavoritesDialog dialog(*container);
+    dialog.show();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.list()->model()->rowCount() == 5; }));
+    QApplication::processEvents();
+    // Press near the end of the second row and slide a third of the way back.
+    QWidget* viewport = dialog.list()->viewport();
+    const QRect box = dialog.list()->visualRect(dialog.list()->model()->index(1, 0));
+    const QPointF from(box.right() - 10, box.center().y());
+    const auto send = [viewport](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (double x = from.x(); x > from.x() - 140; x -= 20)
+        send(QEvent::MouseMove, {x, from.y()}, Qt::LeftButton);
+    QApplication::processEvents();
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/favorites_editor_%1.png").arg(preset)));
+    send(QEvent::MouseButtonRelease, {from.x() - 140, from.y()}, Qt::NoButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, FavoritesEditorLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
 }  // namespace
