@@ -13,6 +13,8 @@
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/row_list_view.h"
+#include "features/settings/ui/site_select/site_rows.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "layout/screen_registry.h"
 #include "routing/app_route_table.h"
@@ -158,6 +160,36 @@ TEST_F(SiteChoice, StaffSeeNoConsoleButtons)
     open(false);
     EXPECT_EQ(screen->findChild<QPushButton*>("adminSites"), nullptr);
     EXPECT_EQ(screen->findChild<QPushButton*>("debug"), nullptr);
+}
+
+TEST_F(SiteChoice, ARefreshOfTwoHundredSitesKeepsTheScrollTheCurrentRowAndTheFocusedButton)
+{
+    for (int i = 0; i < 200; ++i)
+        user.sites.append(UserSite{QStringLiteral("s%1").arg(i), QStringLiteral("Site %1").arg(i), "account-1"});
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    auto* scroll = screen->findChild<QScrollArea*>();
+    QPushButton* chosen = screen->openButton("s120");
+    ASSERT_NE(chosen, nullptr);
+    scroll->ensureWidgetVisible(chosen);
+    screen->list()->setCurrentIndex(screen->rows().indexOf("s120"));
+    chosen->setFocus();
+    QApplication::processEvents();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    EXPECT_TRUE(chosen->isVisible());
+
+    user.sites[118].name = QStringLiteral("Site 118, renamed");
+    container->invalidate(currentUserProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->rows().record(118).site.name.endsWith("renamed"); }, 3000));
+    QApplication::processEvents();
+
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(screen->list()->currentIndex().row(), 120);
+    EXPECT_EQ(screen->openButton("s120"), chosen);
+    EXPECT_TRUE(chosen->hasFocus());
+    EXPECT_TRUE(chosen->isVisible());
+    EXPECT_EQ(screen->rows().data(screen->rows().index(118), Qt::DisplayRole).toString(), "Site 118, renamed");
 }
 
 // Pictures for a person to look at: an operator's list with a missing site, in a light and a
