@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,34 @@ TEST(PaymentScreenLooks, OnThePaperPreset)
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_screen.png")));
+}
+
+TEST(PaymentSplitStrip, TheCounterStepsThePeopleInPlaceDownToTheLastToPay)
+{
+    test::PaymentFixture fixture;
+    Cart cart = cartOf(fixture, {{"Flat white", 5.5}, {"Bacon roll", 12}, {"Orange juice", 6.5}});
+    storeCart(fixture, cart);
+    PaymentPage page(*fixture.container, nullptr);
+    page.resize(1100, 720);
+    page.show();
+    startSplitByPeople(*fixture.container, cart, 3);
+    QWidget& strip = *page.paymentScreen()->splitStrip();
+    ASSERT_TRUE(test::waitUntil([&] { return strip.isVisible(); }));
+    auto* count = strip.findChild<QLabel*>("split-count");
+    auto* more = strip.findChild<QToolButton*>("split-more");
+    auto* fewer = strip.findChild<QToolButton*>("split-fewer");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(count->text(), "3 still to pay");
+
+    more->click();
+    ASSERT_TRUE(test::waitUntil([&] { return count->text() == "4 still to pay"; }));
+    EXPECT_EQ(strip.findChild<QToolButton*>("split-more"), more);   // the same button, updated
+    for (int i = 0; i < 3; ++i)
+        fewer->click();
+    ASSERT_TRUE(test::waitUntil([&] { return count->text() == "Last to pay"; }));
+    EXPECT_FALSE(fewer->isEnabled());
+    EXPECT_TRUE(strip.findChild<QPushButton*>("split-people")->isChecked());
+    EXPECT_FALSE(strip.findChild<QPushButton*>("split-items")->isChecked());
 }
 
 // Pictures for a person to look at: the bill split between three people, then by items, in a
