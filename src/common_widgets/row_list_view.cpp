@@ -36,12 +36,6 @@ QSize RowListView::minimumSizeHint() const
     return m_fitsRows ? QSize(QListView::minimumSizeHint().width(), sizeHint().height()) : QListView::minimumSizeHint();
 }
 
-void RowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
-{
-    QListView::dataChanged(topLeft, bottomRight, roles);
-    scheduleDelayedItemsLayout();
-}
-
 void RowListView::updateGeometries()
 {
     QListView::updateGeometries();

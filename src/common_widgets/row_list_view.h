@@ -4,10 +4,9 @@
 
 namespace brelvo {
 
-// A list of painted rows whose heights differ. A list view lays rows out again when rows come
-// or go, not when a row's data changes; this one does, so a row that gains a line grows. With
-// `fitsRows` it is as tall as its rows and does not scroll, for a short list inside a page that
-// scrolls as a whole.
+// A list of painted rows whose heights may differ, transparent on its page. With `fitsRows` it
+// is as tall as its rows and does not scroll, for a short list inside a page that scrolls as a
+// whole; it grows and shrinks as rows come, go or change height.
 class RowListView : public QListView {
     Q_OBJECT
 public:
@@ -18,7 +17,6 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
     void updateGeometries() override;
 
 private:
