@@ -398,34 +398,40 @@ TEST(PaymentPageSidePanel, HistoryThenALineKeepsTheOrder)
 
 namespace {
 
+// The payment page shown over a stored cart of three lines, $24.00.
+struct ThreeLinePayment {
+    ThreeLinePayment()
+    {
+        storeCart(fixture, cart);
+        page = std::make_unique<PaymentPage>(*fixture.container, nullptr);
+        page->resize(1100, 720);
+        page->show();
+    }
+    PaymentScreen& screen() const { return *page->paymentScreen(); }
+
+    test::PaymentFixture fixture;
+    Cart cart = cartOf(fixture, {{"Flat white", 5.5}, {"Bacon roll", 12}, {"Orange juice", 6.5}});
+    std::unique_ptr<PaymentPage> page;
+};
+
 // A picture for a person to look at, not a pass or fail.
 TEST(PaymentScreenLooks, OnThePaperPreset)
 {
     ReducedMotion::setOverride(true);
     ThemeController theme;
     theme.install(buildPosTheme(presetFor("paper", false).tokens()));
-    test::PaymentFixture fixture;
-    Cart cart = cartOf(fixture, {{"Flat white", 5.5}, {"Bacon roll", 12}, {"Orange juice", 6.5}});
-    storeCart(fixture, cart);
-    PaymentPage page(*fixture.container, nullptr);
-    page.resize(1100, 720);
-    page.show();
-    page.paymentScreen()->tenderButton("More")->click();
+    ThreeLinePayment shown;
+    shown.screen().tenderButton("More")->click();
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_screen.png")));
+    EXPECT_TRUE(shown.page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_screen.png")));
 }
 
 TEST(PaymentSplitStrip, TheCounterStepsThePeopleInPlaceDownToTheLastToPay)
 {
-    test::PaymentFixture fixture;
-    Cart cart = cartOf(fixture, {{"Flat white", 5.5}, {"Bacon roll", 12}, {"Orange juice", 6.5}});
-    storeCart(fixture, cart);
-    PaymentPage page(*fixture.container, nullptr);
-    page.resize(1100, 720);
-    page.show();
-    startSplitByPeople(*fixture.container, cart, 3);
-    QWidget& strip = *page.paymentScreen()->splitStrip();
+    ThreeLinePayment shown;
+    startSplitByPeople(*shown.fixture.container, shown.cart, 3);
+    QWidget& strip = *shown.screen().splitStrip();
     ASSERT_TRUE(test::waitUntil([&] { return strip.isVisible(); }));
     auto* count = strip.findChild<QLabel*>("split-count");
     auto* more = strip.findChild<QToolButton*>("split-more");
@@ -454,26 +460,21 @@ TEST_P(PaymentSplitLooks, ByPeopleAndByItems)
     const auto [preset, dark] = GetParam();
     ThemeController theme;
     theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
-    test::PaymentFixture fixture;
-    Cart cart = cartOf(fixture, {{"Flat white", 5.5}, {"Bacon roll", 12}, {"Orange juice", 6.5}});
-    storeCart(fixture, cart);
-    PaymentPage page(*fixture.container, nullptr);
-    page.resize(1100, 720);
-    page.show();
-    startSplitByPeople(*fixture.container, cart, 3);
-    ASSERT_TRUE(test::waitUntil([&] { return page.paymentScreen()->splitStrip()->isVisible(); }));
+    ThreeLinePayment shown;
+    startSplitByPeople(*shown.fixture.container, shown.cart, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return shown.screen().splitStrip()->isVisible(); }));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_people_%1.png").arg(preset)));
-    startSplitByItems(*fixture.container, cart.id);
+    EXPECT_TRUE(shown.page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_people_%1.png").arg(preset)));
+    startSplitByItems(*shown.fixture.container, shown.cart.id);
     ASSERT_TRUE(test::waitUntil([&] {
-        for (const QLabel* label : page.paymentScreen()->splitStrip()->findChildren<QLabel*>())
+        for (const QLabel* label : shown.screen().splitStrip()->findChildren<QLabel*>())
             if (label->isVisible() && label->text().startsWith("Tick the items"))
                 return true;
         return false;
     }));
     QApplication::processEvents();
-    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_items_%1.png").arg(preset)));
+    EXPECT_TRUE(shown.page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_items_%1.png").arg(preset)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, PaymentSplitLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),

@@ -79,6 +79,16 @@ protected:
     {
         return FavoriteProductsRepository::readFavorites(store.settings->fetchByKey(FavoriteProductsRepository::key));
     }
+    // The pictures' store: five favourites in two coloured categories and one without.
+    void favourFiveInTwoCategories()
+    {
+        store.site.categories = {test::category("c1", "Baking"), test::category("c2", "Drinks")};
+        store.site.categories[0].swatch = QStringLiteral("amber");
+        store.site.categories[1].swatch = QStringLiteral("sky");
+        store.products.append(test::product("d", "Flat white", "c2"));
+        store.products.append(test::product("e", "Iced long black", "c2"));
+        favour(QJsonArray{"d", "a", "e", "c", "b"});
+    }
     QStringList rowIds(const ManageFavoritesDialog& dialog)
     {
         QStringList ids;
@@ -264,12 +274,7 @@ TEST_F(FavoritesPanels, TheStripOnThePaperPreset)
 {
     ThemeController theme;
     theme.install(buildPosTheme(presetFor("paper", false).tokens()));
-    store.site.categories = {test::category("c1", "Baking"), test::category("c2", "Drinks")};
-    store.site.categories[0].swatch = QStringLiteral("amber");
-    store.site.categories[1].swatch = QStringLiteral("sky");
-    store.products.append(test::product("d", "Flat white", "c2"));
-    store.products.append(test::product("e", "Iced long black", "c2"));
-    favour(QJsonArray{"d", "a", "e", "c", "b"});
+    favourFiveInTwoCategories();
     auto container = open();
     QWidget window;
     window.resize(720, 130);
@@ -292,12 +297,7 @@ TEST_P(FavoritesEditorLooks, OneRowHalfSwiped)
     const auto [preset, dark] = GetParam();
     ThemeController theme;
     theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
-    store.site.categories = {test::category("c1", "Baking"), test::category("c2", "Drinks")};
-    store.site.categories[0].swatch = QStringLiteral("amber");
-    store.site.categories[1].swatch = QStringLiteral("sky");
-    store.products.append(test::product("d", "Flat white", "c2"));
-    store.products.append(test::product("e", "Iced long black", "c2"));
-    favour(QJsonArray{"d", "a", "e", "c", "b"});
+    favourFiveInTwoCategories();
     auto container = open();
     ManageFavoritesDialog dialog(*container);
     dialog.show();
