@@ -75,15 +75,22 @@ QToolButton* compactIconButton(const QString& name, PosIcon icon, const QString&
 // A label that takes the free width and its value at the right end; a tap runs `onTap`.
 class FooterRow : public QWidget {
 public:
-    explicit FooterRow(std::function<void()> onTap = {}) : m_onTap(std::move(onTap))
+    explicit FooterRow(std::function<void()> onTap = {})
     {
         m_row = new QHBoxLayout(this);
         m_row->setContentsMargins(12, 2, 12, 2);
         m_row->setSpacing(8);
-        if (m_onTap)
-            setCursor(Qt::PointingHandCursor);
+        setOnTap(std::move(onTap));
     }
     QHBoxLayout* row() const { return m_row; }
+    void setOnTap(std::function<void()> onTap)
+    {
+        m_onTap = std::move(onTap);
+        if (m_onTap)
+            setCursor(Qt::PointingHandCursor);
+        else
+            unsetCursor();
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -106,6 +113,85 @@ QLabel* rowText(const QString& text, TextRole role, TextTone tone, const QString
     setTextRole(label, role, tone);
     return label;
 }
+
+// Takes a widget off the screen now and deletes it once the event being handled (maybe a tap
+// on it) is done.
+void discard(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+// One payment of the footer, kept for its payment's id and updated in place.
+class PaymentRow : public FooterRow {
+public:
+    struct Actions {
+        std::function<void()> onTap;                        // none: the row opens nothing
+        std::function<void(const CartPayment&)> onRetry;
+        std::function<void(const QString& address)> onOpenDashboard;
+    };
+
+    PaymentRow()
+        : m_label(rowText({}, TextRole::bodyMedium, TextTone::ink, QStringLiteral("label"))),
+          m_amount(rowText({}, TextRole::bodyMedium, TextTone::ink, QStringLiteral("value"))),
+          m_chevron(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 18))
+    {
+        row()->addWidget(m_label);
+        row()->addStretch(1);
+        row()->addWidget(m_amount);
+        row()->addWidget(m_chevron);
+    }
+
+    void setPayment(const CartPayment& payment, const CartPaymentRowLook& look, const Actions& actions)
+    {
+        m_payment = payment;
+        m_actions = actions;
+        setObjectName(look.pending ? QStringLiteral("cart-pending-payment") : QStringLiteral("cart-payment"));
+        setOnTap(actions.onTap);
+        m_label->setText(look.label);
+        setTextRole(m_label, TextRole::bodyMedium, look.late ? TextTone::danger : TextTone::ink);
+        m_amount->setText(look.amount);
+        setTextRole(m_amount, TextRole::bodyMedium, look.pending ? TextTone::muted : TextTone::ink);
+        m_chevron->setVisible(bool(actions.onTap));
+        // A button only where it serves: a pending payment's retry, a payment intent's dashboard.
+        keep(m_retry, look.pending, [this] {
+            QToolButton* retry = compactIconButton(QStringLiteral("cart-payment-retry"), PosIcon::replay,
+                                                   QStringLiteral("Retry"), 20);
+            connect(retry, &QToolButton::clicked, this, [this] { m_actions.onRetry(m_payment); });
+            return retry;
+        });
+        m_address = look.dashboardUrl.value_or(QString());
+        keep(m_dashboard, !look.pending && look.dashboardUrl, [this] {
+            QToolButton* open = compactIconButton(QStringLiteral("cart-payment-dashboard"), PosIcon::openInNew,
+                                                  QStringLiteral("View in Stripe (to refund)"), 18);
+            connect(open, &QToolButton::clicked, this, [this] { m_actions.onOpenDashboard(m_address); });
+            return open;
+        });
+    }
+
+private:
+    template <typename Make>
+    void keep(QToolButton*& button, bool wanted, Make make)
+    {
+        if (wanted && !button) {
+            button = make();
+            row()->insertWidget(1, button);   // after the label
+        } else if (!wanted && button) {
+            discard(button);
+            button = nullptr;
+        }
+    }
+
+    CartPayment m_payment;
+    QString m_address;
+    Actions m_actions;
+    QLabel* m_label;
+    QLabel* m_amount;
+    IconView* m_chevron;
+    QToolButton* m_retry = nullptr;
+    QToolButton* m_dashboard = nullptr;
+};
 
 QString rowName(CartTotalRow::Kind kind)
 {
@@ -345,37 +431,42 @@ void CartFooter::fillPayments(QWidget* box, const QList<CartPayment>& payments, 
     if (m_payConfigSite && !payments.isEmpty())
         if (const std::optional<PayConfig>* config = m_container.read(sitePayConfigProvider(*m_payConfigSite)).latestValue())
             payConfig = *config;
-    clearLayout(box->layout());
-    if (payments.isEmpty())
-        return;
-    if (withDivider)
-        box->layout()->addWidget(footerDivider());
-    for (const CartPayment& payment : payments) {
-        const CartPaymentRowLook look = cartPaymentRowLook(payment, m_clock, money, payConfig);
-        std::function<void()> onTap;
-        if (m_state.opensPayments)
-            onTap = [this] { m_commands.showPayments(); };
-        auto* row = new FooterRow(std::move(onTap));
-        row->setObjectName(look.pending ? QStringLiteral("cart-pending-payment") : QStringLiteral("cart-payment"));
-        const TextTone labelTone = look.late ? TextTone::danger : TextTone::ink;
-        row->row()->addWidget(rowText(look.label, TextRole::bodyMedium, labelTone, QStringLiteral("label")));
-        if (look.pending) {
-            QToolButton* retry = compactIconButton(QStringLiteral("cart-payment-retry"), PosIcon::replay, QStringLiteral("Retry"), 20);
-            connect(retry, &QToolButton::clicked, this, [this, payment] { m_commands.retryPayment(payment); });
-            row->row()->addWidget(retry);
-        } else if (look.dashboardUrl) {
-            QToolButton* open = compactIconButton(QStringLiteral("cart-payment-dashboard"), PosIcon::openInNew,
-                                                  QStringLiteral("View in Stripe (to refund)"), 18);
-            connect(open, &QToolButton::clicked, this, [this, address = *look.dashboardUrl] { m_commands.openDashboard(address); });
-            row->row()->addWidget(open);
-        }
-        row->row()->addStretch(1);
-        row->row()->addWidget(rowText(look.amount, TextRole::bodyMedium, look.pending ? TextTone::muted : TextTone::ink,
-                                      QStringLiteral("value")));
-        if (m_state.opensPayments)
-            row->row()->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 18));
-        box->layout()->addWidget(row);
+    auto* rows = static_cast<QVBoxLayout*>(box->layout());
+    if (withDivider && !box->findChild<QFrame*>(QStringLiteral("cart-payments-divider"), Qt::FindDirectChildrenOnly)) {
+        QFrame* divider = footerDivider();
+        divider->setObjectName(QStringLiteral("cart-payments-divider"));
+        rows->insertWidget(0, divider);
     }
+    if (QWidget* divider = box->findChild<QFrame*>(QStringLiteral("cart-payments-divider"), Qt::FindDirectChildrenOnly))
+        divider->setVisible(!payments.isEmpty());
+    const int first = withDivider ? 1 : 0;
+
+    // The rows are kept by payment id, so a row that is being tapped or retried stays itself.
+    QHash<QString, PaymentRow*> shown;
+    for (int i = first; i < rows->count(); ++i)
+        if (auto* row = dynamic_cast<PaymentRow*>(rows->itemAt(i)->widget()))
+            shown.insert(row->property("paymentId").toString(), row);
+    const PaymentRow::Actions actions{
+        .onTap = m_state.opensPayments ? std::function<void()>([this] { m_commands.showPayments(); }) : nullptr,
+        .onRetry = [this](const CartPayment& payment) { m_commands.retryPayment(payment); },
+        .onOpenDashboard = [this](const QString& address) { m_commands.openDashboard(address); },
+    };
+    int place = first;
+    for (const CartPayment& payment : payments) {
+        PaymentRow* row = shown.take(payment.id);
+        if (!row) {
+            row = new PaymentRow;
+            row->setProperty("paymentId", payment.id);
+        }
+        row->setPayment(payment, cartPaymentRowLook(payment, m_clock, money, payConfig), actions);
+        if (rows->indexOf(row) != place) {
+            rows->removeWidget(row);
+            rows->insertWidget(place, row);
+        }
+        ++place;
+    }
+    for (PaymentRow* gone : std::as_const(shown))
+        discard(gone);
 }
 
 void CartFooter::fillPrintMenu()
