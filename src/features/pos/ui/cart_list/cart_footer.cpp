@@ -2,6 +2,7 @@
 
 #include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
 #include "base/clock.h"
@@ -114,15 +115,6 @@ QLabel* rowText(const QString& text, TextRole role, TextTone tone, const QString
     return label;
 }
 
-// Takes a widget off the screen now and deletes it once the event being handled (maybe a tap
-// on it) is done.
-void discard(QWidget* widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 // One payment of the footer, kept for its payment's id and updated in place.
 class PaymentRow : public FooterRow {
 public:
@@ -178,7 +170,7 @@ private:
             button = make();
             row()->insertWidget(1, button);   // after the label
         } else if (!wanted && button) {
-            discard(button);
+            discardWidget(button);
             button = nullptr;
         }
     }
@@ -253,6 +245,14 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_totals->setObjectName(QStringLiteral("cart-totals"));
     m_pendingBox->setObjectName(QStringLiteral("cart-pending-payments"));
     m_paymentsBox->setObjectName(QStringLiteral("cart-payments"));
+    for (QWidget* box : {m_pendingBox, m_paymentsBox}) {
+        QFrame* divider = footerDivider();
+        divider->setObjectName(QStringLiteral("cart-payments-divider"));
+        divider->hide();
+        box->layout()->addWidget(divider);
+    }
+    m_pendingRows = std::make_unique<KeyedWidgets<QWidget>>(m_pendingBox->layout());
+    m_paymentRows = std::make_unique<KeyedWidgets<QWidget>>(m_paymentsBox->layout());
 
     // The note shows and hides itself with the table's other orders; hidden, it takes no room.
     auto* otherOrders = new QVBoxLayout;
@@ -372,8 +372,8 @@ void CartFooter::redraw()
     m_noteBox->setVisible(noteShown);
 
     fillTotals(cart);
-    fillPayments(m_pendingBox, m_pending, true);
-    fillPayments(m_paymentsBox, cart.payments, true);
+    fillPayments(m_pendingBox, *m_pendingRows, m_pending);
+    fillPayments(m_paymentsBox, *m_paymentRows, cart.payments);
 
     const bool accepting = cart.source == OrderSource::online && cart.status == OrderStatus::submitted;
     const double amount = m_container.read(cartBalancePaymentProvider);
@@ -424,49 +424,34 @@ void CartFooter::fillTotals(const Cart& cart)
     }
 }
 
-void CartFooter::fillPayments(QWidget* box, const QList<CartPayment>& payments, bool withDivider)
+void CartFooter::fillPayments(QWidget* box, KeyedWidgets<QWidget>& rows, const QList<CartPayment>& payments)
 {
     const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
     std::optional<PayConfig> payConfig;
     if (m_payConfigSite && !payments.isEmpty())
         if (const std::optional<PayConfig>* config = m_container.read(sitePayConfigProvider(*m_payConfigSite)).latestValue())
             payConfig = *config;
-    auto* rows = static_cast<QVBoxLayout*>(box->layout());
-    if (withDivider && !box->findChild<QFrame*>(QStringLiteral("cart-payments-divider"), Qt::FindDirectChildrenOnly)) {
-        QFrame* divider = footerDivider();
-        divider->setObjectName(QStringLiteral("cart-payments-divider"));
-        rows->insertWidget(0, divider);
-    }
-    if (QWidget* divider = box->findChild<QFrame*>(QStringLiteral("cart-payments-divider"), Qt::FindDirectChildrenOnly))
-        divider->setVisible(!payments.isEmpty());
-    const int first = withDivider ? 1 : 0;
-
-    // The rows are kept by payment id, so a row that is being tapped or retried stays itself.
-    QHash<QString, PaymentRow*> shown;
-    for (int i = first; i < rows->count(); ++i)
-        if (auto* row = dynamic_cast<PaymentRow*>(rows->itemAt(i)->widget()))
-            shown.insert(row->property("paymentId").toString(), row);
+    // The divider heads the box's rows whenever there are any.
+    box->findChild<QFrame*>(QStringLiteral("cart-payments-divider"))->setVisible(!payments.isEmpty());
+    QStringList ids;
+    for (const CartPayment& payment : payments)
+        ids.append(payment.id);
+    const QList<QWidget*> shown = rows.set(ids, [](const QString&) { return new PaymentRow; });
     const PaymentRow::Actions actions{
         .onTap = m_state.opensPayments ? std::function<void()>([this] { m_commands.showPayments(); }) : nullptr,
         .onRetry = [this](const CartPayment& payment) { m_commands.retryPayment(payment); },
         .onOpenDashboard = [this](const QString& address) { m_commands.openDashboard(address); },
     };
-    int place = first;
+    // A payment id named twice shows once, as the first.
+    QSet<QString> done;
+    int row = 0;
     for (const CartPayment& payment : payments) {
-        PaymentRow* row = shown.take(payment.id);
-        if (!row) {
-            row = new PaymentRow;
-            row->setProperty("paymentId", payment.id);
-        }
-        row->setPayment(payment, cartPaymentRowLook(payment, m_clock, money, payConfig), actions);
-        if (rows->indexOf(row) != place) {
-            rows->removeWidget(row);
-            rows->insertWidget(place, row);
-        }
-        ++place;
+        if (done.contains(payment.id))
+            continue;
+        done.insert(payment.id);
+        static_cast<PaymentRow*>(shown[row++])->setPayment(payment, cartPaymentRowLook(payment, m_clock, money, payConfig),
+                                                           actions);
     }
-    for (PaymentRow* gone : std::as_const(shown))
-        discard(gone);
 }
 
 void CartFooter::fillPrintMenu()

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -28,6 +29,8 @@ class Clock;
 class OnlineOrderAcceptBar;
 class OnlineOrderFollowUpBar;
 class PrimaryButton;
+template <typename Widget>
+class KeyedWidgets;
 
 class CartFooter : public QWidget {
     Q_OBJECT
@@ -55,7 +58,7 @@ private:
     void watchPending(const QString& cartId);
     void watchPayConfig();
     void fillTotals(const Cart& cart);
-    void fillPayments(QWidget* box, const QList<CartPayment>& payments, bool withDivider);
+    void fillPayments(QWidget* box, KeyedWidgets<QWidget>& rows, const QList<CartPayment>& payments);
     void fillPrintMenu();
 
     ProviderContainer& m_container;
@@ -75,6 +78,8 @@ private:
     QWidget* m_totals;
     QWidget* m_pendingBox;
     QWidget* m_paymentsBox;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_pendingRows;   // kept by payment id
+    std::unique_ptr<KeyedWidgets<QWidget>> m_paymentRows;
     QWidget* m_acceptGap;
     OnlineOrderAcceptBar* m_acceptBar;
     QWidget* m_sendRow;

@@ -16,16 +16,21 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace brelvo {
 
 class CustomerField;
 class FlowLayout;
+class NeedsInternet;
+template <typename Widget>
+class KeyedWidgets;
 
 // One reward the sale can take, as staff are asked about it.
 struct CartRewardOffer {
@@ -60,6 +65,7 @@ private:
     QString m_customerId;
     ProviderConsumer m_consumer;
     FlowLayout* m_flow;
+    std::unique_ptr<KeyedWidgets<QPushButton>> m_offerChips;   // kept by offer signature
     QList<QAbstractButton*> m_chips;
     bool m_prompting = false;
     bool m_scheduled = false;
@@ -73,6 +79,7 @@ class LoyaltyStatusChips : public QWidget {
     Q_OBJECT
 public:
     LoyaltyStatusChips(ProviderContainer& container, QString customerId, QWidget* parent = nullptr);
+    ~LoyaltyStatusChips() override;
     QStringList texts() const;
 
 private:
@@ -82,6 +89,8 @@ private:
     QString m_customerId;
     ProviderConsumer m_consumer;
     FlowLayout* m_flow;
+    std::unique_ptr<KeyedWidgets<QLabel>> m_stampChips;   // kept by programme id
+    NeedsInternet* m_offline = nullptr;
 };
 
 class CartListCustomerEdit : public QWidget {
