@@ -1,10 +1,10 @@
 #include "category_multi_select.h"
 
-#include "common_widgets/clear_layout.h"
-
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/pos_chip.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,7 +20,8 @@ CategoryMultiSelect::CategoryMultiSelect(ProviderContainer& container, QStringLi
       m_enabled(enabled),
       m_empty(new QLabel(QStringLiteral("No categories yet — add some in Settings."), this)),
       m_chips(new QWidget(this)),
-      m_flow(new FlowLayout(6, 4, m_chips))
+      m_flow(new FlowLayout(6, 4, m_chips)),
+      m_chipsById(std::make_unique<KeyedWidgets<PosChip>>(m_flow))
 {
     m_empty->setProperty("role", QStringLiteral("bodySmall"));
     auto* column = new QVBoxLayout(this);
@@ -30,6 +31,8 @@ CategoryMultiSelect::CategoryMultiSelect(ProviderContainer& container, QStringLi
     m_consumer.watch(currentSiteProvider,
                      [this](const AsyncValue<std::optional<Site>>& site) { setCategories(siteCategoryChoices(site)); });
 }
+
+CategoryMultiSelect::~CategoryMultiSelect() = default;
 
 void CategoryMultiSelect::setSelectedIds(QStringList selectedIds)
 {
@@ -45,26 +48,36 @@ void CategoryMultiSelect::setCategories(const std::optional<QList<CategoryChoice
 
 void CategoryMultiSelect::redraw()
 {
-    clearLayout(m_flow);   // the chip whose click brought the new list is still delivering it
     const bool none = m_categories && m_categories->isEmpty();
     m_empty->setVisible(none);
     m_chips->setVisible(m_categories && !none);
-    if (!m_categories)
-        return;
-    for (const CategoryChoice& category : *m_categories) {
-        auto* chip = new PosChip(category.name, m_chips);
-        chip->setObjectName(QStringLiteral("category-chip-") + category.id);
+    QStringList ids;
+    QHash<QString, QString> names;
+    for (const CategoryChoice& category : m_categories.value_or(QList<CategoryChoice>{})) {
+        if (names.contains(category.id))
+            continue;
+        ids.append(category.id);
+        names.insert(category.id, category.name);
+    }
+    // A chip stays itself while its category does: the click that brought the new list may
+    // still be arriving at it.
+    const QList<PosChip*> chips = m_chipsById->set(ids, [this](const QString& id) {
+        auto* chip = new PosChip(QString(), m_chips);
+        chip->setObjectName(QStringLiteral("category-chip-") + id);
         chip->setCheckable(true);
-        chip->setChecked(m_selectedIds.contains(category.id));
-        chip->setEnabled(m_enabled);
         // The chip shows the screen's list, not the click: it changes when the list
         // comes back.
-        connect(chip, &PosChip::clicked, this, [this, chip, id = category.id] {
+        connect(chip, &PosChip::clicked, this, [this, chip, id] {
             const bool select = !m_selectedIds.contains(id);
             chip->setChecked(!select);
             toggle(id, select);
         });
-        m_flow->addWidget(chip);
+        return chip;
+    });
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        chips[i]->setText(names.value(ids[i]));
+        chips[i]->setChecked(m_selectedIds.contains(ids[i]));
+        chips[i]->setEnabled(m_enabled);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -15,6 +16,9 @@ class QLabel;
 namespace brelvo {
 
 class FlowLayout;
+class PosChip;
+template <typename Widget>
+class KeyedWidgets;
 
 // Picks any number of the current shop's categories as chips. It keeps no
 // choice of its own: a toggle reports the new list, and the chips change when
@@ -26,6 +30,7 @@ public:
     // shown.
     CategoryMultiSelect(ProviderContainer& container, QStringList selectedIds,
                         std::function<void(const QStringList&)> onChanged, bool enabled, QWidget* parent = nullptr);
+    ~CategoryMultiSelect() override;
 
     void setSelectedIds(QStringList selectedIds);
     // What the current site gives: its categories in stored order, none while no
@@ -44,6 +49,7 @@ private:
     QLabel* m_empty;
     QWidget* m_chips;
     FlowLayout* m_flow;
+    std::unique_ptr<KeyedWidgets<PosChip>> m_chipsById;
 };
 
 } // namespace brelvo

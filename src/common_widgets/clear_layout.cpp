@@ -1,5 +1,7 @@
 #include "common_widgets/clear_layout.h"
 
+#include "common_widgets/keyed_widgets.h"
+
 #include <QLayout>
 #include <QWidget>
 
@@ -9,9 +11,7 @@ void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
+            discardWidget(widget);
         } else if (QLayout* inner = item->layout()) {
             clearLayout(inner);
             // The item is the layout itself.

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -397,22 +398,86 @@ TEST(PaymentPageSidePanel, HistoryThenALineKeepsTheOrder)
 
 namespace {
 
+// The payment page shown over a stored cart of three lines, $24.00.
+struct ThreeLinePayment {
+    ThreeLinePayment()
+    {
+        storeCart(fixture, cart);
+        page = std::make_unique<PaymentPage>(*fixture.container, nullptr);
+        page->resize(1100, 720);
+        page->show();
+    }
+    PaymentScreen& screen() const { return *page->paymentScreen(); }
+
+    test::PaymentFixture fixture;
+    Cart cart = cartOf(fixture, {{"Flat white", 5.5}, {"Bacon roll", 12}, {"Orange juice", 6.5}});
+    std::unique_ptr<PaymentPage> page;
+};
+
 // A picture for a person to look at, not a pass or fail.
 TEST(PaymentScreenLooks, OnThePaperPreset)
 {
     ReducedMotion::setOverride(true);
     ThemeController theme;
     theme.install(buildPosTheme(presetFor("paper", false).tokens()));
-    test::PaymentFixture fixture;
-    Cart cart = cartOf(fixture, {{"Flat white", 5.5}, {"Bacon roll", 12}, {"Orange juice", 6.5}});
-    storeCart(fixture, cart);
-    PaymentPage page(*fixture.container, nullptr);
-    page.resize(1100, 720);
-    page.show();
-    page.paymentScreen()->tenderButton("More")->click();
+    ThreeLinePayment shown;
+    shown.screen().tenderButton("More")->click();
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_screen.png")));
+    EXPECT_TRUE(shown.page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_screen.png")));
 }
+
+TEST(PaymentSplitStrip, TheCounterStepsThePeopleInPlaceDownToTheLastToPay)
+{
+    ThreeLinePayment shown;
+    startSplitByPeople(*shown.fixture.container, shown.cart, 3);
+    QWidget& strip = *shown.screen().splitStrip();
+    ASSERT_TRUE(test::waitUntil([&] { return strip.isVisible(); }));
+    auto* count = strip.findChild<QLabel*>("split-count");
+    auto* more = strip.findChild<QToolButton*>("split-more");
+    auto* fewer = strip.findChild<QToolButton*>("split-fewer");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(count->text(), "3 still to pay");
+
+    more->click();
+    ASSERT_TRUE(test::waitUntil([&] { return count->text() == "4 still to pay"; }));
+    EXPECT_EQ(strip.findChild<QToolButton*>("split-more"), more);   // the same button, updated
+    for (int i = 0; i < 3; ++i)
+        fewer->click();
+    ASSERT_TRUE(test::waitUntil([&] { return count->text() == "Last to pay"; }));
+    EXPECT_FALSE(fewer->isEnabled());
+    EXPECT_TRUE(strip.findChild<QPushButton*>("split-people")->isChecked());
+    EXPECT_FALSE(strip.findChild<QPushButton*>("split-items")->isChecked());
+}
+
+// Pictures for a person to look at: the bill split between three people, then by items, in a
+// light and a dark preset.
+class PaymentSplitLooks : public testing::TestWithParam<std::pair<const char*, bool>> {};
+
+TEST_P(PaymentSplitLooks, ByPeopleAndByItems)
+{
+    ReducedMotion::setOverride(true);
+    const auto [preset, dark] = GetParam();
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+    ThreeLinePayment shown;
+    startSplitByPeople(*shown.fixture.container, shown.cart, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return shown.screen().splitStrip()->isVisible(); }));
+    QApplication::processEvents();
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(shown.page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_people_%1.png").arg(preset)));
+    startSplitByItems(*shown.fixture.container, shown.cart.id);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const QLabel* label : shown.screen().splitStrip()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith("Tick the items"))
+                return true;
+        return false;
+    }));
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_items_%1.png").arg(preset)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PaymentSplitLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace

@@ -291,12 +291,15 @@ TEST_F(CartCustomerEditTest, OfflineNothingIsOfferedAndTheNoticeStandsInForStamp
     EXPECT_EQ(openAlert(window), nullptr);
 }
 
-// A picture for a person to look at, not a pass or fail.
-TEST(CartCustomerEditLooks, TheHeadOfThePanelWithALinkedCustomerAndARewardOffered)
+// Pictures for a person to look at, in a light and a dark preset.
+class CartCustomerEditLooks : public testing::TestWithParam<std::pair<const char*, bool>> {};
+
+TEST_P(CartCustomerEditLooks, TheHeadOfThePanelWithALinkedCustomerAndARewardOffered)
 {
     ReducedMotion::setOverride(true);
+    const auto [preset, dark] = GetParam();
     ThemeController theme;
-    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
     test::FakeLoyalty loyalty;
     loyalty.programs = {test::freeCoffeeProgram(), test::moneyOffProgram(10, 5)};
     loyalty.cards = {LoyaltyEnrollment{.customerId = "c1", .programId = kCoffeeCard, .stamps = 12},
@@ -323,7 +326,11 @@ TEST(CartCustomerEditLooks, TheHeadOfThePanelWithALinkedCustomerAndARewardOffere
     }));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_customer_field.png")));
+    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_customer_field_%1.png").arg(preset)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Presets, CartCustomerEditLooks,
+                         testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace

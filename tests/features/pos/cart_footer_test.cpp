@@ -569,12 +569,15 @@ TEST(CartFooterButtons, PayAndSendFollowTheAmountToTake)
     EXPECT_FALSE(offersSend(order, 5, dockets));
 }
 
-// A picture for a person to look at, not a pass or fail.
-TEST(CartFooterLooks, DiscountPaymentsAndTheFooterOnThePaperPreset)
+// Pictures for a person to look at, in a light and a dark preset.
+class CartFooterLooks : public testing::TestWithParam<std::pair<const char*, bool>> {};
+
+TEST_P(CartFooterLooks, DiscountPaymentsAndTheFooter)
 {
     ReducedMotion::setOverride(true);
+    const auto [preset, dark] = GetParam();
     ThemeController theme;
-    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
     Register till = test::openRegister();
     till.docketsWhenPaid = false;
     test::PaymentFixture fixture({till});
@@ -600,7 +603,10 @@ TEST(CartFooterLooks, DiscountPaymentsAndTheFooterOnThePaperPreset)
     ASSERT_TRUE(test::waitUntil([&] { return screen->footer() && screen->footer()->isVisible(); }));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_footer.png")));
+    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_footer_%1.png").arg(preset)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Presets, CartFooterLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace

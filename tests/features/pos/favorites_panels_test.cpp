@@ -9,6 +9,7 @@
 #include "features/pos/data/favorite_products_repository.h"
 #include "features/pos/services/favorite_products_service.h"
 #include "features/pos/ui/favorites/compact_favorites_panel.h"
+#include "features/pos/ui/favorites/favorite_rows.h"
 #include "features/pos/ui/favorites/favorites_look.h"
 #include "features/pos/ui/favorites/manage_favorites_dialog.h"
 #include "features/pos/ui/product_button.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -77,11 +79,22 @@ protected:
     {
         return FavoriteProductsRepository::readFavorites(store.settings->fetchByKey(FavoriteProductsRepository::key));
     }
+    // The pictures' store: five favourites in two coloured categories and one without.
+    void favourFiveInTwoCategories()
+    {
+        store.site.categories = {test::category("c1", "Baking"), test::category("c2", "Drinks")};
+        store.site.categories[0].swatch = QStringLiteral("amber");
+        store.site.categories[1].swatch = QStringLiteral("sky");
+        store.products.append(test::product("d", "Flat white", "c2"));
+        store.products.append(test::product("e", "Iced long black", "c2"));
+        favour(QJsonArray{"d", "a", "e", "c", "b"});
+    }
     QStringList rowIds(const ManageFavoritesDialog& dialog)
     {
         QStringList ids;
-        for (int i = 0; i < dialog.list()->count(); ++i)
-            ids.append(dialog.list()->item(i)->data(Qt::UserRole).toString());
+        const QAbstractItemModel& rows = *dialog.list()->model();
+        for (int i = 0; i < rows.rowCount(); ++i)
+            ids.append(rows.index(i, 0).data(Qt::UserRole).toString());
         return ids;
     }
 
@@ -129,7 +142,7 @@ TEST_F(FavoritesPanels, DraggingAFavouriteToTheTopIsStoredOnSave)
     window.show();
     auto* dialog = new ManageFavoritesDialog(*container, &window);
     dialog->show();
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->list()->count() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->list()->model()->rowCount() == 3; }));
     EXPECT_EQ(dialog->findChild<QLabel*>("favorites-count")->text(), "3");
 
     // What the list's own drop does: the row moves in its model.
@@ -146,10 +159,10 @@ TEST_F(FavoritesPanels, DraggingAFavouriteToTheTopIsStoredOnSave)
 }
 
 // Drags the row from near its end most of the way towards its start.
-void swipeRow(FavoritesListWidget& list, int row)
+void swipeRow(QListView& list, int row)
 {
     QWidget* viewport = list.viewport();
-    const QRect box = list.visualItemRect(list.item(row));
+    const QRect box = list.visualRect(list.model()->index(row, 0));
     const QPointF from(box.right() - 10, box.center().y());
     const auto send = [viewport](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
         QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -168,7 +181,7 @@ TEST_F(FavoritesPanels, ASwipedRowComesBackWithUndoAndIsGoneOnlyOnceSaved)
     auto* dialog = new ManageFavoritesDialog(*container);
     dialog->resize(560, 640);
     dialog->show();
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->list()->count() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->list()->model()->rowCount() == 3; }));
 
     swipeRow(*dialog->list(), 1);
     ASSERT_TRUE(test::waitUntil([&] { return rowIds(*dialog) == QStringList({"a", "c"}); }));
@@ -188,6 +201,42 @@ TEST_F(FavoritesPanels, ASwipedRowComesBackWithUndoAndIsGoneOnlyOnceSaved)
     delete open.data();
 }
 
+TEST_F(FavoritesPanels, ARefreshOfTwoHundredFavouritesKeepsTheScrollAndTheChosenRow)
+{
+    store.products.clear();
+    QJsonArray ids;
+    for (int i = 0; i < 200; ++i) {
+        store.products.append(test::product(QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i), "c1"));
+        ids.append(QStringLiteral("p%1").arg(i));
+    }
+    favour(ids);
+    QList<Product> products = store.products;   // the store's list is handed over by each read
+    auto container = open();
+    ManageFavoritesDialog dialog(*container);
+    dialog.show();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.list()->model()->rowCount() == 200; }));
+    QListView& list = *dialog.list();
+    const QModelIndex chosen = list.model()->index(120, 0);
+    list.scrollTo(chosen, QAbstractItemView::PositionAtCenter);
+    list.setCurrentIndex(chosen);
+    QApplication::processEvents();
+    const int scrolled = list.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    products[118].name = QStringLiteral("Product 118, renamed");
+    store.products = products;
+    container->invalidate(productsListFutureProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.rows().record(118).name.endsWith("renamed"); }));
+    QApplication::processEvents();
+
+    EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list.currentIndex().row(), 120);
+    const QModelIndexList selected = list.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 120);
+    EXPECT_EQ(list.model()->index(118, 0).data().toString(), "Product 118, renamed");
+}
+
 TEST_F(FavoritesPanels, CancelStoresNothingAndIdsOfNoProductAreCountedButNotListed)
 {
     favour(QJsonArray{"gone", "lost"});
@@ -195,7 +244,7 @@ TEST_F(FavoritesPanels, CancelStoresNothingAndIdsOfNoProductAreCountedButNotList
     ManageFavoritesDialog dialog(*container);
     dialog.show();
     ASSERT_TRUE(test::waitUntil([&] { return dialog.list()->isVisible(); }));
-    EXPECT_EQ(dialog.list()->count(), 0);
+    EXPECT_EQ(dialog.list()->model()->rowCount(), 0);
     EXPECT_EQ(dialog.findChild<QLabel*>("favorites-count")->text(), "2");
 
     favour(QJsonArray());
@@ -209,7 +258,7 @@ TEST_F(FavoritesPanels, CancelStoresNothingAndIdsOfNoProductAreCountedButNotList
     container->invalidate(favoriteProductsServiceProvider);
     ManageFavoritesDialog cancelled(*container);
     cancelled.show();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.list()->count() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.list()->model()->rowCount() == 2; }));
     cancelled.removeFavorite("a");
     cancelled.cancelButton()->click();
     EXPECT_FALSE(cancelled.isVisible());
@@ -225,12 +274,7 @@ TEST_F(FavoritesPanels, TheStripOnThePaperPreset)
 {
     ThemeController theme;
     theme.install(buildPosTheme(presetFor("paper", false).tokens()));
-    store.site.categories = {test::category("c1", "Baking"), test::category("c2", "Drinks")};
-    store.site.categories[0].swatch = QStringLiteral("amber");
-    store.site.categories[1].swatch = QStringLiteral("sky");
-    store.products.append(test::product("d", "Flat white", "c2"));
-    store.products.append(test::product("e", "Iced long black", "c2"));
-    favour(QJsonArray{"d", "a", "e", "c", "b"});
+    favourFiveInTwoCategories();
     auto container = open();
     QWidget window;
     window.resize(720, 130);
@@ -243,5 +287,40 @@ TEST_F(FavoritesPanels, TheStripOnThePaperPreset)
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/favorites_strip.png")));
 }
+
+// Pictures for a person to look at: the favourites editor with one row half swiped, in a light
+// and a dark preset.
+class FavoritesEditorLooks : public FavoritesPanels, public testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(FavoritesEditorLooks, OneRowHalfSwiped)
+{
+    const auto [preset, dark] = GetParam();
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+    favourFiveInTwoCategories();
+    auto container = open();
+    ManageFavoritesDialog dialog(*container);
+    dialog.show();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.list()->model()->rowCount() == 5; }));
+    QApplication::processEvents();
+    // Press near the end of the second row and slide a third of the way back.
+    QWidget* viewport = dialog.list()->viewport();
+    const QRect box = dialog.list()->visualRect(dialog.list()->model()->index(1, 0));
+    const QPointF from(box.right() - 10, box.center().y());
+    const auto send = [viewport](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (double x = from.x(); x > from.x() - 140; x -= 20)
+        send(QEvent::MouseMove, {x, from.y()}, Qt::LeftButton);
+    QApplication::processEvents();
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/favorites_editor_%1.png").arg(preset)));
+    send(QEvent::MouseButtonRelease, {from.x() - 140, from.y()}, Qt::NoButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, FavoritesEditorLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -453,6 +454,57 @@ TEST_F(OnlineOrderScreens, OfflineTheListKeepsTheOrdersOfThisTillAndSaysSo)
     ASSERT_TRUE(test::waitUntil([&] { return pane->shows() == CartsPane::Shows::offline; }, 20s));
     EXPECT_EQ(pane->stripText(), QString());
     EXPECT_FALSE(pane->printingButton()->isEnabled());
+}
+
+TEST_F(OnlineOrderScreens, ARefreshOfTwoHundredOrdersKeepsTheScrollAndTheCurrentRow)
+{
+    QList<Cart> sales;
+    for (int i = 0; i < 200; ++i) {
+        Cart sale;
+        const QDateTime at = clock.now().addSecs(-20 * i);
+        sale.id = QStringLiteral("%1#POS%2").arg(at.toUTC().toString("yyyyMMddhhmmss")).arg(i, 5, 10, QChar(u'0'));
+        sale.timestamp = toIso8601WithTz(at);
+        sale.customer = QStringLiteral("Customer %1").arg(i);
+        sale.items = {orderLine("Scone", 4)};
+        sale.payments = {cashPaid(4)};
+        test::runTask(till.cloud().upsertCart(sale, std::nullopt, {}, QStringLiteral("A")));
+        sales.append(sale);
+    }
+    QWidget window;
+    window.resize(600, 700);
+    auto* pane = new CartsPane(*till.container, [](const Cart&) {}, OrdersFilter::all, [](OrdersFilter) {}, &window);
+    pane->resize(window.size());
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return pane->rows().rowCount() == 200; }, 20s));
+    QListView& list = *pane->list();
+    const QModelIndex chosen = pane->rows().index(120);
+    const QString chosenId = pane->rows().record(120).order.id;
+    list.scrollTo(chosen, QAbstractItemView::PositionAtCenter);
+    list.setCurrentIndex(chosen);
+    QApplication::processEvents();
+    const int scrolled = list.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    int resets = 0;
+    QObject::connect(&pane->rows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+
+    // Another till adds a line to a settled order above: it gains a balance line and the rows stay.
+    const QString changedId = pane->rows().record(118).order.id;
+    ASSERT_FALSE(pane->rows().record(118).balance);
+    Cart added = *std::find_if(sales.begin(), sales.end(), [&](const Cart& sale) { return sale.id == changedId; });
+    added.items.append(orderLine("Flat white", 3));
+    test::runTask(till.cloud().upsertCart(added, std::nullopt, {}, QStringLiteral("A")));
+    till.container->invalidate(cartsListStreamProvider(today()));
+    ASSERT_TRUE(test::waitUntil([&] { return pane->rows().record(118).balance.has_value(); }, 20s));
+    QApplication::processEvents();
+
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list.currentIndex().row(), 120);
+    EXPECT_EQ(pane->rows().record(120).order.id, chosenId);
+    EXPECT_EQ(pane->rows().record(118).balance, QStringLiteral("Owing $3.00"));
+    // The grown row is laid out at its new height.
+    EXPECT_EQ(list.visualRect(pane->rows().index(118)).height(),
+              list.itemDelegate()->sizeHint(QStyleOptionViewItem(), pane->rows().index(118)).height());
 }
 
 // Pictures for a person to look at: the orders list wide and narrow, and the banner, in a light

@@ -4,18 +4,27 @@
 #include "signed_in_session.h"
 #include "site_cloud.h"
 
+#include "common_widgets/reduced_motion.h"
 #include "common_widgets/status_banner.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "core/session/auth_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/row_list_view.h"
+#include "features/settings/ui/site_select/site_rows.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "layout/screen_registry.h"
 #include "routing/app_route_table.h"
 #include "routing/app_router_provider.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,18 +47,20 @@ protected:
         cloud.seed(test::siteAttributes("account-1", "site-1", "Harbour Cafe", "2026-01-05T09:00:00+13:00", 1));
     }
 
+    // The signed-in user has `user`'s sites: three unless a test gives others first.
     void open(bool isOperator = false)
     {
-        AppUser user;
-        user.id = QStringLiteral("user-1");
-        user.sites = {UserSite{"site-1", "Harbour Cafe", "account-1"}, UserSite{"site-2", "Old Pier Kiosk", "account-1"},
-                      UserSite{"site-3", "Gone Bakery", "account-1"}};
+        if (user.sites.isEmpty())
+            user.sites = {UserSite{"site-1", "Harbour Cafe", "account-1"},
+                          UserSite{"site-2", "Old Pier Kiosk", "account-1"},
+                          UserSite{"site-3", "Gone Bakery", "account-1"}};
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             authApiClientProvider.overrideWithValue(lentToSiteChoice(&session.api)),
             awsCredentialProviderProvider.overrideWithValue(lentToSiteChoice(&session.provider)),
             siteRemoteRepositoryProvider.overrideWithValue(cloud.sites),
             appRouterProvider.overrideWithValue(lentToSiteChoice(&router)),
-            currentUserProvider.overrideWithValue(std::optional<AppUser>(user)),
+            currentUserProvider.overrideWith(
+                [this](Ref&) -> QCoro::Task<std::optional<AppUser>> { co_return std::optional<AppUser>(user); }),
             currentUserIsAdminProvider.overrideWithValue(isOperator)});
         // Whatever reacts to the site id must already see the account it belongs to.
         kept = container->listen(currentSiteIdProvider, [this](const std::optional<QString>& siteId) {
@@ -59,13 +70,19 @@ protected:
         screen = std::make_unique<SiteSelectScreen>(*container);
         screen->resize(700, 760);
         screen->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->openButton("site-1") && screen->openButton("site-1")->isVisible(); }, 3000));
+        const QString first = user.sites.first().id;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->openButton(first) && screen->openButton(first)->isVisible(); }, 3000));
     }
     void press(const QString& siteId) { screen->openButton(siteId)->click(); }
     bool settled() { return QTest::qWaitFor([&] { return !screen->openingSiteId(); }, 8000); }
     int rescopes() const { return session.service.callsTo("/auth/refresh") - signInRefreshes; }
 
     test::SignedInSession session;
+    AppUser user = [] {
+        AppUser signedIn;
+        signedIn.id = QStringLiteral("user-1");
+        return signedIn;
+    }();
     int signInRefreshes = 0;
     test::SiteCloud cloud;
     Router router{appRouteTable(), RedirectFunction{}, notFoundScreen};
@@ -144,5 +161,62 @@ TEST_F(SiteChoice, StaffSeeNoConsoleButtons)
     EXPECT_EQ(screen->findChild<QPushButton*>("adminSites"), nullptr);
     EXPECT_EQ(screen->findChild<QPushButton*>("debug"), nullptr);
 }
+
+TEST_F(SiteChoice, ARefreshOfTwoHundredSitesKeepsTheScrollTheCurrentRowAndTheFocusedButton)
+{
+    for (int i = 0; i < 200; ++i)
+        user.sites.append(UserSite{QStringLiteral("s%1").arg(i), QStringLiteral("Site %1").arg(i), "account-1"});
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    auto* scroll = screen->findChild<QScrollArea*>();
+    QPushButton* chosen = screen->openButton("s120");
+    ASSERT_NE(chosen, nullptr);
+    scroll->ensureWidgetVisible(chosen);
+    screen->list()->setCurrentIndex(screen->rows().indexOf("s120"));
+    chosen->setFocus();
+    QApplication::processEvents();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    EXPECT_TRUE(chosen->isVisible());
+
+    user.sites[118].name = QStringLiteral("Site 118, renamed");
+    container->invalidate(currentUserProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->rows().record(118).site.name.endsWith("renamed"); }, 3000));
+    QApplication::processEvents();
+
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(screen->list()->currentIndex().row(), 120);
+    EXPECT_EQ(screen->openButton("s120"), chosen);
+    EXPECT_TRUE(chosen->hasFocus());
+    EXPECT_TRUE(chosen->isVisible());
+    EXPECT_EQ(screen->rows().data(screen->rows().index(118), Qt::DisplayRole).toString(), "Site 118, renamed");
+}
+
+// Pictures for a person to look at: an operator's list with a missing site, in a light and a
+// dark preset.
+class SiteChoiceLooks : public SiteChoice, public testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(SiteChoiceLooks, AMissingSiteAndTheOperatorsButtons)
+{
+    ReducedMotion::setOverride(true);
+    const auto [preset, dark] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(preset, dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    open(true);
+    press("site-3");
+    ASSERT_TRUE(settled());
+    screen->setAutoFillBackground(true);
+    QPalette palette = screen->palette();
+    palette.setColor(QPalette::Window, tokens->canvas);
+    screen->setPalette(palette);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->openButton("site-1") && screen->openButton("site-1")->isVisible(); }, 3000));
+    QTest::qWait(50);
+    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    EXPECT_TRUE(screen->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/site_select_%1.png").arg(preset)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, SiteChoiceLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "base/async/start_detached.h"
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
@@ -69,8 +68,6 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
       m_title(new QLabel),
       m_amount(new QLineEdit),
       m_splitButton(new QToolButton),
-      m_splitStrip(new QWidget),
-      m_splitHolder(new QVBoxLayout(m_splitStrip)),
       m_keypad(new QWidget),
       m_card(tenderButtonOf(QStringLiteral("Card"), 140)),
       m_cash(tenderButtonOf(QStringLiteral("Cash"), 140)),
@@ -122,7 +119,7 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     connect(m_splitButton, &QToolButton::clicked, this, [this] { m_tasks.start(splitPayment()); });
     amountRow->addWidget(m_splitButton);
     calc->addLayout(amountRow);
-    m_splitHolder->setContentsMargins(0, 0, 0, 0);
+    m_splitStrip = buildSplitStrip();
     calc->addWidget(m_splitStrip);
     auto* keys = new QGridLayout(m_keypad);
     keys->setSpacing(8);
@@ -238,7 +235,7 @@ void PaymentScreen::refresh()
     const bool active = splitActiveFor(splitPaymentNow(m_container), cart);
     m_splitButton->setToolTip(active ? QStringLiteral("Stop splitting") : QStringLiteral("Split the bill"));
     m_splitButton->setIcon(posIcon(PosIcon::callSplit, active ? TextTone::accent : TextTone::muted));
-    rebuildSplitStrip(cart);
+    updateSplitStrip(cart);
     updateTenders(cart);
     const QSignalBlocker quiet(m_keepOpen);
     m_keepOpen->setChecked(keepOrderOpenNow(m_container));
@@ -254,68 +251,101 @@ void PaymentScreen::updateTenders(const std::optional<Cart>& cart)
     m_layby->setVisible(!layby);
 }
 
-void PaymentScreen::rebuildSplitStrip(const std::optional<Cart>& cart)
+QWidget* PaymentScreen::buildSplitStrip()
 {
-    clearLayout(m_splitHolder);
-    const std::optional<SplitPayment> split = splitPaymentNow(m_container);
-    m_splitStrip->setVisible(splitActiveFor(split, cart));
-    if (!splitActiveFor(split, cart))
-        return;
+    auto* strip = new QWidget;
+    auto* column = new QVBoxLayout(strip);
+    column->setContentsMargins(0, 0, 0, 0);
     auto* choice = new QWidget;
     auto* row = new QHBoxLayout(choice);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* people = new QPushButton(QStringLiteral("People"));
-    auto* items = new QPushButton(QStringLiteral("Items"));
-    people->setObjectName(QStringLiteral("split-people"));
-    items->setObjectName(QStringLiteral("split-items"));
-    people->setCheckable(true);
-    items->setCheckable(true);
-    people->setChecked(split->people.has_value());
-    items->setChecked(!split->people.has_value());
-    people->setEnabled(cart->totalBalance() > 0);
-    const Cart shown = *cart;
-    connect(people, &QPushButton::clicked, this, [this, shown] { startSplitByPeople(m_container, shown, 2); });
-    connect(items, &QPushButton::clicked, this, [this, shown] { m_tasks.start(splitByItems(shown)); });
-    row->addWidget(people);
-    row->addWidget(items);
-    m_splitHolder->addWidget(choice);
-    if (!split->people) {
-        auto* hint = new QLabel(QStringLiteral("Tick the items this person is paying for"));
-        hint->setWordWrap(true);
-        hint->setAlignment(Qt::AlignCenter);
-        m_splitHolder->addWidget(hint);
-        return;
+    m_splitPeople = new QPushButton(QStringLiteral("People"));
+    m_splitItems = new QPushButton(QStringLiteral("Items"));
+    m_splitPeople->setObjectName(QStringLiteral("split-people"));
+    m_splitItems->setObjectName(QStringLiteral("split-items"));
+    for (QPushButton* button : {m_splitPeople, m_splitItems}) {
+        button->setCheckable(true);
+        row->addWidget(button);
     }
-    const int left = split->peopleLeftFor(*cart);
-    auto* counter = new QWidget;
-    auto* line = new QHBoxLayout(counter);
+    // A checkable button ticks itself on a click; it shows the split, which the click changes.
+    connect(m_splitPeople, &QPushButton::clicked, this, [this] {
+        if (m_splitCart)
+            startSplitByPeople(m_container, *m_splitCart, 2);
+        updateSplitStrip(currentCartNow(m_container));
+    });
+    connect(m_splitItems, &QPushButton::clicked, this, [this] {
+        if (m_splitCart)
+            m_tasks.start(splitByItems(*m_splitCart));
+        updateSplitStrip(currentCartNow(m_container));
+    });
+    column->addWidget(choice);
+
+    m_splitHint = new QLabel(QStringLiteral("Tick the items this person is paying for"));
+    m_splitHint->setWordWrap(true);
+    m_splitHint->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_splitHint);
+
+    m_splitCounter = new QWidget;
+    auto* line = new QHBoxLayout(m_splitCounter);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* fewer = new QToolButton;
-    fewer->setObjectName(QStringLiteral("split-fewer"));
-    fewer->setIcon(posIcon(PosIcon::remove));
-    fewer->setToolTip(QStringLiteral("One fewer"));
-    fewer->setEnabled(left >= 2);
-    connect(fewer, &QToolButton::clicked, this, [this, shown, left] { startSplitByPeople(m_container, shown, left - 1); });
-    auto* more = new QToolButton;
-    more->setObjectName(QStringLiteral("split-more"));
-    more->setIcon(posIcon(PosIcon::add));
-    more->setToolTip(QStringLiteral("One more"));
-    more->setEnabled(left < 99);
-    connect(more, &QToolButton::clicked, this, [this, shown, left] { startSplitByPeople(m_container, shown, left + 1); });
+    m_splitFewer = new QToolButton;
+    m_splitFewer->setObjectName(QStringLiteral("split-fewer"));
+    m_splitFewer->setIcon(posIcon(PosIcon::remove));
+    m_splitFewer->setToolTip(QStringLiteral("One fewer"));
+    connect(m_splitFewer, &QToolButton::clicked, this, [this] {
+        if (m_splitCart)
+            startSplitByPeople(m_container, *m_splitCart, m_splitLeft - 1);
+    });
+    m_splitMore = new QToolButton;
+    m_splitMore->setObjectName(QStringLiteral("split-more"));
+    m_splitMore->setIcon(posIcon(PosIcon::add));
+    m_splitMore->setToolTip(QStringLiteral("One more"));
+    connect(m_splitMore, &QToolButton::clicked, this, [this] {
+        if (m_splitCart)
+            startSplitByPeople(m_container, *m_splitCart, m_splitLeft + 1);
+    });
     auto* middle = new QVBoxLayout;
-    auto* count = new QLabel(left == 1 ? QStringLiteral("Last to pay") : QString::number(left) + QStringLiteral(" still to pay"));
-    auto* each = new QLabel(left == 1 ? QStringLiteral("Pays what is left")
-                                      : m_container.read(currencyFormatterProvider).format(split->shareFor(*cart))
-                                            + QStringLiteral(" each"));
-    count->setObjectName(QStringLiteral("split-count"));
-    for (QLabel* label : {count, each}) {
+    m_splitCount = new QLabel;
+    m_splitCount->setObjectName(QStringLiteral("split-count"));
+    m_splitEach = new QLabel;
+    for (QLabel* label : {m_splitCount, m_splitEach}) {
         label->setAlignment(Qt::AlignCenter);
         middle->addWidget(label);
     }
-    line->addWidget(fewer);
+    line->addWidget(m_splitFewer);
     line->addLayout(middle, 1);
-    line->addWidget(more);
-    m_splitHolder->addWidget(counter);
+    line->addWidget(m_splitMore);
+    column->addWidget(m_splitCounter);
+    return strip;
+}
+
+void PaymentScreen::updateSplitStrip(const std::optional<Cart>& cart)
+{
+    const std::optional<SplitPayment> split = splitPaymentNow(m_container);
+    const bool active = splitActiveFor(split, cart);
+    m_splitCart = active ? cart : std::nullopt;
+    if (active) {
+        const bool byPeople = split->people.has_value();
+        m_splitPeople->setChecked(byPeople);
+        m_splitItems->setChecked(!byPeople);
+        m_splitPeople->setEnabled(cart->totalBalance() > 0);
+        m_splitHint->setVisible(!byPeople);
+        m_splitCounter->setVisible(byPeople);
+        if (byPeople) {
+            m_splitLeft = split->peopleLeftFor(*cart);
+            m_splitFewer->setEnabled(m_splitLeft >= 2);
+            m_splitMore->setEnabled(m_splitLeft < 99);
+            m_splitCount->setText(m_splitLeft == 1 ? QStringLiteral("Last to pay")
+                                                   : QString::number(m_splitLeft) + QStringLiteral(" still to pay"));
+            m_splitEach->setText(m_splitLeft == 1
+                                     ? QStringLiteral("Pays what is left")
+                                     : m_container.read(currencyFormatterProvider).format(split->shareFor(*cart))
+                                           + QStringLiteral(" each"));
+        }
+    }
+    // Shown last and measured again: a part hidden inside the shown strip leaves its old height.
+    m_splitStrip->setVisible(active);
+    m_splitStrip->updateGeometry();
 }
 
 void PaymentScreen::onCalcBtnClicked(const QString& key)

@@ -23,7 +23,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace brelvo {
 
@@ -47,7 +46,8 @@ private:
     void refresh();
     void onCalcBtnClicked(const QString& key);
     void onClearBtnClicked();
-    void rebuildSplitStrip(const std::optional<Cart>& cart);
+    QWidget* buildSplitStrip();
+    void updateSplitStrip(const std::optional<Cart>& cart);
     void updateTenders(const std::optional<Cart>& cart);
     double enteredAmount() const;
 
@@ -76,7 +76,17 @@ private:
     QLineEdit* m_amount;
     QToolButton* m_splitButton;
     QWidget* m_splitStrip;
-    QVBoxLayout* m_splitHolder;
+    // The split strip's parts, made once and shown as the split asks.
+    QPushButton* m_splitPeople;
+    QPushButton* m_splitItems;
+    QLabel* m_splitHint;
+    QWidget* m_splitCounter;
+    QToolButton* m_splitFewer;
+    QToolButton* m_splitMore;
+    QLabel* m_splitCount;
+    QLabel* m_splitEach;
+    std::optional<Cart> m_splitCart;   // the cart the strip shows
+    int m_splitLeft = 0;               // people still to pay, as shown
     QWidget* m_keypad;
     QPushButton* m_card;
     QPushButton* m_cash;

@@ -25,6 +25,8 @@ using ProductTapAction = std::function<void(const QString& productId, const QRec
 
 // The grid of a list, plain or grouped by category. Only the rows that the viewport crosses
 // exist as widgets; scrolling builds the rows coming into view and drops those leaving it.
+// Tiles stay widgets for their press, long press and photo: bench_products_grid scrolls a page
+// of 5,000 products in about 1 ms and lays out a search keystroke in about 3 ms.
 class ProductsGridView : public QAbstractScrollArea {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "features/pos/ui/cart_list/cart_footer.h"
 
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
@@ -69,15 +70,22 @@ QToolButton* compactIconButton(const QString& name, PosIcon icon, const QString&
 // A label that takes the free width and its value at the right end; a tap runs `onTap`.
 class FooterRow : public QWidget {
 public:
-    explicit FooterRow(std::function<void()> onTap = {}) : m_onTap(std::move(onTap))
+    explicit FooterRow(std::function<void()> onTap = {})
     {
         m_row = new QHBoxLayout(this);
         m_row->setContentsMargins(12, 2, 12, 2);
         m_row->setSpacing(8);
-        if (m_onTap)
-            setCursor(Qt::PointingHandCursor);
+        setOnTap(std::move(onTap));
     }
     QHBoxLayout* row() const { return m_row; }
+    void setOnTap(std::function<void()> onTap)
+    {
+        m_onTap = std::move(onTap);
+        if (m_onTap)
+            setCursor(Qt::PointingHandCursor);
+        else
+            unsetCursor();
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -100,6 +108,76 @@ QLabel* rowText(const QString& text, TextRole role, TextTone tone, const QString
     setTextRole(label, role, tone);
     return label;
 }
+
+// One payment of the footer, kept for its payment's id and updated in place.
+class PaymentRow : public FooterRow {
+public:
+    struct Actions {
+        std::function<void()> onTap;                        // none: the row opens nothing
+        std::function<void(const CartPayment&)> onRetry;
+        std::function<void(const QString& address)> onOpenDashboard;
+    };
+
+    PaymentRow()
+        : m_label(rowText({}, TextRole::bodyMedium, TextTone::ink, QStringLiteral("label"))),
+          m_amount(rowText({}, TextRole::bodyMedium, TextTone::ink, QStringLiteral("value"))),
+          m_chevron(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 18))
+    {
+        row()->addWidget(m_label);
+        row()->addStretch(1);
+        row()->addWidget(m_amount);
+        row()->addWidget(m_chevron);
+    }
+
+    void setPayment(const CartPayment& payment, const CartPaymentRowLook& look, const Actions& actions)
+    {
+        m_payment = payment;
+        m_actions = actions;
+        setObjectName(look.pending ? QStringLiteral("cart-pending-payment") : QStringLiteral("cart-payment"));
+        setOnTap(actions.onTap);
+        m_label->setText(look.label);
+        setTextRole(m_label, TextRole::bodyMedium, look.late ? TextTone::danger : TextTone::ink);
+        m_amount->setText(look.amount);
+        setTextRole(m_amount, TextRole::bodyMedium, look.pending ? TextTone::muted : TextTone::ink);
+        m_chevron->setVisible(bool(actions.onTap));
+        // A button only where it serves: a pending payment's retry, a payment intent's dashboard.
+        keep(m_retry, look.pending, [this] {
+            QToolButton* retry = compactIconButton(QStringLiteral("cart-payment-retry"), PosIcon::replay,
+                                                   QStringLiteral("Retry"), 20);
+            connect(retry, &QToolButton::clicked, this, [this] { m_actions.onRetry(m_payment); });
+            return retry;
+        });
+        m_address = look.dashboardUrl.value_or(QString());
+        keep(m_dashboard, !look.pending && look.dashboardUrl, [this] {
+            QToolButton* open = compactIconButton(QStringLiteral("cart-payment-dashboard"), PosIcon::openInNew,
+                                                  QStringLiteral("View in Stripe (to refund)"), 18);
+            connect(open, &QToolButton::clicked, this, [this] { m_actions.onOpenDashboard(m_address); });
+            return open;
+        });
+    }
+
+private:
+    template <typename Make>
+    void keep(QToolButton*& button, bool wanted, Make make)
+    {
+        if (wanted && !button) {
+            button = make();
+            row()->insertWidget(1, button);   // after the label
+        } else if (!wanted && button) {
+            discardWidget(button);
+            button = nullptr;
+        }
+    }
+
+    CartPayment m_payment;
+    QString m_address;
+    Actions m_actions;
+    QLabel* m_label;
+    QLabel* m_amount;
+    IconView* m_chevron;
+    QToolButton* m_retry = nullptr;
+    QToolButton* m_dashboard = nullptr;
+};
 
 QString rowName(CartTotalRow::Kind kind)
 {
@@ -161,6 +239,14 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_totals->setObjectName(QStringLiteral("cart-totals"));
     m_pendingBox->setObjectName(QStringLiteral("cart-pending-payments"));
     m_paymentsBox->setObjectName(QStringLiteral("cart-payments"));
+    for (QWidget* box : {m_pendingBox, m_paymentsBox}) {
+        QFrame* divider = footerDivider();
+        divider->setObjectName(QStringLiteral("cart-payments-divider"));
+        divider->hide();
+        box->layout()->addWidget(divider);
+    }
+    m_pendingRows = std::make_unique<KeyedWidgets<QWidget>>(m_pendingBox->layout());
+    m_paymentRows = std::make_unique<KeyedWidgets<QWidget>>(m_paymentsBox->layout());
 
     // The note shows and hides itself with the table's other orders; hidden, it takes no room.
     auto* otherOrders = new QVBoxLayout;
@@ -264,8 +350,8 @@ void CartFooter::redraw()
     m_noteBox->setVisible(noteShown);
 
     fillTotals(view);
-    fillPayments(m_pendingBox, m_pending, view.payConfig);
-    fillPayments(m_paymentsBox, cart.payments, view.payConfig);
+    fillPayments(m_pendingBox, *m_pendingRows, m_pending, view.payConfig);
+    fillPayments(m_paymentsBox, *m_paymentRows, cart.payments, view.payConfig);
 
     m_sendRow->setVisible(!view.accepting);
     m_send->setVisible(view.offersSend);
@@ -308,38 +394,30 @@ void CartFooter::fillTotals(const CartFooterView& view)
     }
 }
 
-void CartFooter::fillPayments(QWidget* box, const QList<CartPayment>& payments, const std::optional<PayConfig>& payConfig)
+void CartFooter::fillPayments(QWidget* box, KeyedWidgets<QWidget>& rows, const QList<CartPayment>& payments,
+                              const std::optional<PayConfig>& payConfig)
 {
     const CurrencyFormatter money;
-    clearLayout(box->layout());
-    if (payments.isEmpty())
-        return;
-    box->layout()->addWidget(footerDivider());
+    // The divider heads the box's rows whenever there are any.
+    box->findChild<QFrame*>(QStringLiteral("cart-payments-divider"))->setVisible(!payments.isEmpty());
+    QStringList ids;
+    for (const CartPayment& payment : payments)
+        ids.append(payment.id);
+    const QList<QWidget*> shown = rows.set(ids, [](const QString&) { return new PaymentRow; });
+    const PaymentRow::Actions actions{
+        .onTap = m_state.opensPayments ? std::function<void()>([this] { m_commands.showPayments(); }) : nullptr,
+        .onRetry = [this](const CartPayment& payment) { m_commands.retryPayment(payment); },
+        .onOpenDashboard = [this](const QString& address) { m_commands.openDashboard(address); },
+    };
+    // A payment id named twice shows once, as the first.
+    QSet<QString> done;
+    int row = 0;
     for (const CartPayment& payment : payments) {
-        const CartPaymentRowLook look = cartPaymentRowLook(payment, m_clock, money, payConfig);
-        std::function<void()> onTap;
-        if (m_state.opensPayments)
-            onTap = [this] { m_commands.showPayments(); };
-        auto* row = new FooterRow(std::move(onTap));
-        row->setObjectName(look.pending ? QStringLiteral("cart-pending-payment") : QStringLiteral("cart-payment"));
-        const TextTone labelTone = look.late ? TextTone::danger : TextTone::ink;
-        row->row()->addWidget(rowText(look.label, TextRole::bodyMedium, labelTone, QStringLiteral("label")));
-        if (look.pending) {
-            QToolButton* retry = compactIconButton(QStringLiteral("cart-payment-retry"), PosIcon::replay, QStringLiteral("Retry"), 20);
-            connect(retry, &QToolButton::clicked, this, [this, payment] { m_commands.retryPayment(payment); });
-            row->row()->addWidget(retry);
-        } else if (look.dashboardUrl) {
-            QToolButton* open = compactIconButton(QStringLiteral("cart-payment-dashboard"), PosIcon::openInNew,
-                                                  QStringLiteral("View in Stripe (to refund)"), 18);
-            connect(open, &QToolButton::clicked, this, [this, address = *look.dashboardUrl] { m_commands.openDashboard(address); });
-            row->row()->addWidget(open);
-        }
-        row->row()->addStretch(1);
-        row->row()->addWidget(rowText(look.amount, TextRole::bodyMedium, look.pending ? TextTone::muted : TextTone::ink,
-                                      QStringLiteral("value")));
-        if (m_state.opensPayments)
-            row->row()->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 18));
-        box->layout()->addWidget(row);
+        if (done.contains(payment.id))
+            continue;
+        done.insert(payment.id);
+        static_cast<PaymentRow*>(shown[row++])->setPayment(payment, cartPaymentRowLook(payment, m_clock, money, payConfig),
+                                                           actions);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -30,6 +31,8 @@ class Clock;
 class OnlineOrderAcceptBar;
 class OnlineOrderFollowUpBar;
 class PrimaryButton;
+template <typename Widget>
+class KeyedWidgets;
 
 class CartFooter : public QWidget {
     Q_OBJECT
@@ -56,7 +59,8 @@ private:
     void redraw();
     void watchPending(const QString& cartId);
     void fillTotals(const CartFooterView& view);
-    void fillPayments(QWidget* box, const QList<CartPayment>& payments, const std::optional<PayConfig>& payConfig);
+    void fillPayments(QWidget* box, KeyedWidgets<QWidget>& rows, const QList<CartPayment>& payments,
+                      const std::optional<PayConfig>& payConfig);
     void fillPrintMenu();
 
     ProviderContainer& m_container;
@@ -76,6 +80,8 @@ private:
     QWidget* m_totals;
     QWidget* m_pendingBox;
     QWidget* m_paymentsBox;
+    std::unique_ptr<KeyedWidgets<QWidget>> m_pendingRows;   // kept by payment id
+    std::unique_ptr<KeyedWidgets<QWidget>> m_paymentRows;
     QWidget* m_acceptGap;
     OnlineOrderAcceptBar* m_acceptBar;
     QWidget* m_sendRow;

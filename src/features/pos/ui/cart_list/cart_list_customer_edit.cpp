@@ -1,7 +1,7 @@
 #include "features/pos/ui/cart_list/cart_list_customer_edit.h"
 
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/clear_layout.h"
+#include "common_widgets/keyed_widgets.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/pos_icon.h"
@@ -39,6 +39,7 @@ CartLoyaltyRedeemer::CartLoyaltyRedeemer(ProviderContainer& container, QString c
       m_customerId(std::move(customerId)),
       m_consumer(container),
       m_flow(new FlowLayout(6, 6, this)),
+      m_offerChips(std::make_unique<KeyedWidgets<QPushButton>>(m_flow)),
       m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "CartLoyaltyRedeemer"); })
 {
     setObjectName(QStringLiteral("cart-loyalty-redeemer"));
@@ -67,22 +68,30 @@ void CartLoyaltyRedeemer::rebuild()
     m_declined.intersect(signatures);
     m_applied.intersect(signatures);
 
-    clearLayout(m_flow);
-    m_chips.clear();
+    QStringList shown;
+    QHash<QString, QString> labels;
     std::optional<QString> toAsk;
     for (const CartRewardOffer& offer : offered) {
-        if (m_applied.contains(offer.signature))
+        if (m_applied.contains(offer.signature) || labels.contains(offer.signature))
             continue;
         if (!toAsk && !m_declined.contains(offer.signature))
             toAsk = offer.signature;
-        auto* chip = new QPushButton(posIcon(PosIcon::giftCard, TextTone::accent), QStringLiteral("Redeem: ") + offer.chipLabel);
+        shown.append(offer.signature);
+        labels.insert(offer.signature, offer.chipLabel);
+    }
+    // A chip stays itself while its offer stands, so a tap that is still arriving finds it.
+    const QList<QPushButton*> chips = m_offerChips->set(shown, [this](const QString& signature) {
+        auto* chip = new QPushButton(posIcon(PosIcon::giftCard, TextTone::accent), QString());
         chip->setObjectName(QStringLiteral("cart-reward-chip"));
         chip->setProperty("variant", "outlined");
-        chip->setEnabled(!m_prompting);
-        const QString signature = offer.signature;
         connect(chip, &QPushButton::clicked, this, [this, signature] { promptNext(signature); });
-        m_flow->addWidget(chip);
-        m_chips.append(chip);
+        return chip;
+    });
+    m_chips.clear();
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        chips[i]->setText(QStringLiteral("Redeem: ") + labels.value(shown[i]));
+        chips[i]->setEnabled(!m_prompting);
+        m_chips.append(chips[i]);
     }
     setVisible(!m_chips.isEmpty());
     if (!toAsk || m_prompting || m_scheduled)
@@ -163,39 +172,44 @@ LoyaltyStatusChips::LoyaltyStatusChips(ProviderContainer& container, QString cus
       m_container(container),
       m_customerId(std::move(customerId)),
       m_consumer(container),
-      m_flow(new FlowLayout(6, 6, this))
+      m_flow(new FlowLayout(6, 6, this)),
+      m_stampChips(std::make_unique<KeyedWidgets<QLabel>>(m_flow))
 {
     setObjectName(QStringLiteral("cart-loyalty-stamps"));
     m_flow->setContentsMargins(0, 0, 0, 0);
     m_consumer.watch(loyaltyStampsViewProvider(m_customerId), [this](const LoyaltyStampsView&) { rebuild(); });
 }
 
+LoyaltyStatusChips::~LoyaltyStatusChips() = default;
+
 QStringList LoyaltyStatusChips::texts() const
 {
     QStringList texts;
-    for (int i = 0; i < m_flow->count(); ++i)
-        if (QWidget* widget = m_flow->itemAt(i)->widget()) {
-            if (auto* label = qobject_cast<QLabel*>(widget))
-                texts.append(label->text());
-            else if (auto* notice = qobject_cast<NeedsInternet*>(widget))
-                texts.append(notice->text());
-        }
+    if (m_offline && !m_offline->isHidden())
+        texts.append(m_offline->text());
+    for (const QLabel* chip : m_stampChips->widgets())
+        texts.append(chip->text());
     return texts;
 }
 
 void LoyaltyStatusChips::rebuild()
 {
     const LoyaltyStampsView view = m_container.read(loyaltyStampsViewProvider(m_customerId));
-    clearLayout(m_flow);
-    if (view.needsInternet)
-        m_flow->addWidget(new NeedsInternet(QStringLiteral("show loyalty stamps"), true));
-    for (const QString& stamps : view.stamps) {
-        auto* chip = new QLabel(stamps);
+    const bool offline = view.needsInternet;
+    if (offline && !m_offline) {
+        m_offline = new NeedsInternet(QStringLiteral("show loyalty stamps"), true);
+        m_flow->addWidget(m_offline);
+    }
+    if (m_offline)
+        m_offline->setVisible(offline);
+    // Keyed by their text: the chips take no taps, so a changed count may be a new chip.
+    const QList<QLabel*> chips = m_stampChips->set(view.stamps, [](const QString& text) {
+        auto* chip = new QLabel(text);
         chip->setProperty("chip", true);
         setTextRole(chip, TextRole::labelMedium, TextTone::ink);
-        m_flow->addWidget(chip);
-    }
-    setVisible(m_flow->count() > 0);
+        return chip;
+    });
+    setVisible(offline || !chips.isEmpty());
 }
 
 // ---- the field

@@ -17,16 +17,21 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace brelvo {
 
 class CustomerField;
 class FlowLayout;
+class NeedsInternet;
+template <typename Widget>
+class KeyedWidgets;
 
 // Asks, once per reward on offer (`cartRewardOffersProvider`), whether to apply it; a declined
 // or refused reward stays as a chip until it stops being offered.
@@ -51,6 +56,7 @@ private:
     QString m_customerId;
     ProviderConsumer m_consumer;
     FlowLayout* m_flow;
+    std::unique_ptr<KeyedWidgets<QPushButton>> m_offerChips;   // kept by offer signature
     QList<QAbstractButton*> m_chips;
     bool m_prompting = false;
     bool m_scheduled = false;
@@ -64,6 +70,7 @@ class LoyaltyStatusChips : public QWidget {
     Q_OBJECT
 public:
     LoyaltyStatusChips(ProviderContainer& container, QString customerId, QWidget* parent = nullptr);
+    ~LoyaltyStatusChips() override;
     QStringList texts() const;
 
 private:
@@ -73,6 +80,8 @@ private:
     QString m_customerId;
     ProviderConsumer m_consumer;
     FlowLayout* m_flow;
+    std::unique_ptr<KeyedWidgets<QLabel>> m_stampChips;   // kept by programme id
+    NeedsInternet* m_offline = nullptr;
 };
 
 class CartListCustomerEdit : public QWidget {

@@ -1,182 +1,32 @@
 #include "features/pos/ui/favorites/manage_favorites_dialog.h"
 
 #include "common_widgets/pos_icon.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/site_categories.h"
 #include "common_widgets/snack_bar.h"
 #include "base/clock_provider.h"
-#include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
 #include "features/pos/data/favorite_products_repository.h"
 #include "features/pos/services/favorite_products_service.h"
+#include "features/pos/ui/favorites/favorite_rows.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/error_logger.h"
 #include "utils/logging_providers.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brelvo {
 
-namespace {
-
-constexpr double kSwipeShare = 0.4;  // of the row's width, to take it out
-
-// The category's round swatch: its fill, ringed in its edge colour.
-class FavoriteAvatar : public QWidget {
-public:
-    explicit FavoriteAvatar(std::optional<Category> category) : m_category(std::move(category))
-    {
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        const PaintedSwatch& paint = m_category
-                                         ? CategoryPaint::paint(&m_category->resolvedSwatch(), m_category->tone, tokens)
-                                         : CategoryPaint::paint(nullptr, std::nullopt, tokens);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(paint.edge, 2));
-        painter.setBrush(paint.fill);
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-
-private:
-    std::optional<Category> m_category;
-};
-
-// One favourite: a card over the danger-coloured ground a swipe uncovers.
-class FavoriteRow : public QWidget {
-public:
-    FavoriteRow(const Product& product, const std::optional<Category>& category) : m_card(new QFrame(this))
-    {
-        setObjectName(QStringLiteral("favorite-row-") + product.id);
-        m_card->setObjectName(QStringLiteral("favorite-row-card"));
-        m_card->setFrameShape(QFrame::StyledPanel);
-        m_card->setAutoFillBackground(true);
-        auto* row = new QHBoxLayout(m_card);
-        row->setContentsMargins(12, 8, 12, 8);
-        row->setSpacing(12);
-        row->addWidget(new FavoriteAvatar(category));
-        auto* column = new QVBoxLayout;
-        column->setSpacing(0);
-        auto* name = new QLabel(product.name);
-        setTextRole(name, TextRole::bodyLarge, TextTone::ink);
-        column->addWidget(name);
-        if (category) {
-            auto* categoryName = new QLabel(category->name);
-            setTextRole(categoryName, TextRole::bodySmall, TextTone::muted);
-            column->addWidget(categoryName);
-        }
-        row->addLayout(column, 1);
-        row->addWidget(new IconView(posIcon(PosIcon::dragIndicator, TextTone::muted), 24));
-        setMinimumHeight(60);
-    }
-    void setOffset(double offset)
-    {
-        m_offset = std::min(0.0, offset);
-        layoutCard();
-        update();
-    }
-    QSize sizeHint() const override { return {400, std::max(60, m_card->sizeHint().height() + 8)}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { layoutCard(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        if (m_offset >= 0)
-            return;
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        const QRect ground = rect().adjusted(0, 4, 0, -4);
-        painter.fillRect(ground, tokens.danger);
-        paintPosIcon(painter, PosIcon::trash, QRectF(ground.right() - 40, ground.center().y() - 12, 24, 24),
-                     tokens.onAccent);
-    }
-
-private:
-    void layoutCard() { m_card->setGeometry(QRect(static_cast<int>(m_offset), 4, width(), height() - 8)); }
-
-    QFrame* m_card;
-    double m_offset = 0;
-};
-
-}  // namespace
-
-FavoritesListWidget::FavoritesListWidget(QWidget* parent) : QListWidget(parent)
-{
-    setObjectName(QStringLiteral("favorites-list"));
-    setDragDropMode(QAbstractItemView::InternalMove);
-    setDefaultDropAction(Qt::MoveAction);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(model(), &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
-                // `row` is the place before which it was put, counted before the move.
-                emit rowMoved(start, row > start ? row - 1 : row);
-            });
-}
-
-void FavoritesListWidget::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->position().toPoint();
-    m_row = indexAt(m_pressed);
-    m_gesture = m_row.isValid() && event->button() == Qt::LeftButton ? Gesture::undecided : Gesture::none;
-    QListWidget::mousePressEvent(event);
-}
-
-void FavoritesListWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint moved = event->position().toPoint() - m_pressed;
-    if (m_gesture == Gesture::undecided && moved.manhattanLength() >= QApplication::startDragDistance())
-        m_gesture = std::abs(moved.x()) > std::abs(moved.y()) && moved.x() < 0 ? Gesture::swipe : Gesture::other;
-    if (m_gesture == Gesture::swipe) {
-        slide(moved.x());
-        return;
-    }
-    if (m_gesture != Gesture::undecided)
-        QListWidget::mouseMoveEvent(event);
-}
-
-void FavoritesListWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_gesture == Gesture::swipe && m_row.isValid()) {
-        const int moved = event->position().toPoint().x() - m_pressed.x();
-        const QString id = m_row.data(Qt::UserRole).toString();
-        m_gesture = Gesture::none;
-        if (-moved > viewport()->width() * kSwipeShare) {
-            emit rowSwiped(id);
-        } else {
-            slide(0);
-        }
-        return;
-    }
-    m_gesture = Gesture::none;
-    QListWidget::mouseReleaseEvent(event);
-}
-
-void FavoritesListWidget::slide(double by)
-{
-    if (auto* row = dynamic_cast<FavoriteRow*>(indexWidget(m_row)))
-        row->setOffset(by);
-}
+ManageFavoritesDialog::~ManageFavoritesDialog() = default;
 
 ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidget* parent)
     : QDialog(parent),
       m_container(container),
       m_consumer(container),
+      m_rows(std::make_unique<FavoriteRowsModel>()),
       m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
 {
     setObjectName(QStringLiteral("manage-favorites-dialog"));
@@ -234,7 +84,8 @@ ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidg
     auto* hint = new QLabel(QStringLiteral("Drag to reorder, swipe to remove"));
     setTextRole(hint, TextRole::bodySmall, TextTone::muted);
     listColumn->addWidget(hint);
-    m_list = new FavoritesListWidget;
+    m_list = new FavoritesListView;
+    m_list->setModel(m_rows.get());
     listColumn->addWidget(m_list, 1);
     m_body->addWidget(listing);
     column->addWidget(m_body);
@@ -253,8 +104,8 @@ ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidg
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
-    connect(m_list, &FavoritesListWidget::rowMoved, this, [this](int from, int to) { moveRow(from, to); });
-    connect(m_list, &FavoritesListWidget::rowSwiped, this, [this](const QString& id) { removeFavorite(id); });
+    m_rows->setOnMove([this](int from, int to) { moveRow(from, to); });
+    connect(m_list, &FavoritesListView::rowSwiped, this, [this](const QString& id) { removeFavorite(id); });
 
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& site) {
         m_categories = siteCategories(site).value_or(QList<Category>{});
@@ -285,23 +136,16 @@ void ManageFavoritesDialog::redraw()
     m_products = *loaded;
     const QList<Product> shown = favoriteProducts(ids, m_products);
     m_shownIds.clear();
-    m_list->clear();
-    for (const Product& product : shown) {
+    for (const Product& product : shown)
         m_shownIds.append(product.id);
-        auto* item = new QListWidgetItem(m_list);
-        item->setData(Qt::UserRole, product.id);
-        auto* row = new FavoriteRow(product, favoriteCategory(product, m_categories));
-        item->setSizeHint(row->sizeHint());
-        m_list->setItemWidget(item, row);
-    }
+    m_rows->setRecords(FavoriteRowLook::of(shown, m_categories));
     m_body->setCurrentIndex(3);
 }
 
 void ManageFavoritesDialog::moveRow(int from, int to)
 {
     m_favoriteIds.moveShown(m_shownIds, from, to);
-    // Rows are built afresh once the list's own move has finished.
-    QTimer::singleShot(0, this, [this] { redraw(); });
+    redraw();
 }
 
 void ManageFavoritesDialog::removeFavorite(const QString& productId)
@@ -311,7 +155,7 @@ void ManageFavoritesDialog::removeFavorite(const QString& productId)
         if (product.id == productId)
             name = product.name;
     const qsizetype at = m_favoriteIds.remove(productId);
-    QTimer::singleShot(0, this, [this] { redraw(); });
+    redraw();
     SnackBar* notice = SnackBar::showOn(this, name + QStringLiteral(" removed from favorites"));
     notice->showMessage(notice->text(), QStringLiteral("Undo"));
     disconnect(notice, &SnackBar::actionTriggered, nullptr, nullptr);

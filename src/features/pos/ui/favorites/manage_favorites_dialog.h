@@ -5,7 +5,8 @@
 #include "features/pos/ui/favorites/favorites_look.h"
 
 #include <QDialog>
-#include <QListWidget>
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -13,39 +14,19 @@ class QStackedWidget;
 
 namespace brelvo {
 
-// The favourites in a list that rows are dragged up and down in and swiped (end to start) out
-// of. Reports a finished move with the row's old and final positions, and a swipe with the id.
-class FavoritesListWidget : public QListWidget {
-    Q_OBJECT
-public:
-    explicit FavoritesListWidget(QWidget* parent = nullptr);
-
-signals:
-    void rowMoved(int from, int to);
-    void rowSwiped(const QString& productId);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void slide(double by);
-
-    enum class Gesture { none, undecided, swipe, other };
-    Gesture m_gesture = Gesture::none;
-    QPoint m_pressed;
-    QPersistentModelIndex m_row;
-};
+class FavoriteRowsModel;
+class FavoritesListView;
 
 // Reorders and removes the device's favourites on a copy, stored only by "Save".
 class ManageFavoritesDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ManageFavoritesDialog(ProviderContainer& container, QWidget* parent = nullptr);
+    ~ManageFavoritesDialog() override;
 
     const QStringList& workingIds() const { return m_favoriteIds.ids(); }
-    FavoritesListWidget* list() const { return m_list; }
+    FavoritesListView* list() const { return m_list; }
+    const FavoriteRowsModel& rows() const { return *m_rows; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -66,7 +47,8 @@ private:
     QLabel* m_count;
     QStackedWidget* m_body;
     QLabel* m_error;
-    FavoritesListWidget* m_list;
+    std::unique_ptr<FavoriteRowsModel> m_rows;
+    FavoritesListView* m_list;
     QPushButton* m_cancel;
     QPushButton* m_save;
     TaskScope m_tasks;

@@ -1,10 +1,10 @@
 #include "features/settings/ui/site_select/site_select_screen.h"
 
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
+#include "common_widgets/row_list_view.h"
 #include "common_widgets/status_banner.h"
 #include "common_widgets/text_buttons.h"
 #include "core/session/auth_providers.h"
@@ -16,14 +16,15 @@
 #include "core/theme/text_role.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/settings/data/site_remote_repository.h"
+#include "features/settings/ui/site_select/site_rows.h"
 #include "routing/app_router_provider.h"
 #include "utils/error_handlers.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace brelvo {
@@ -47,9 +48,9 @@ QCoro::Task<SiteRecord> siteRecordOf(ProviderContainer& container, QString accou
     }
 }
 
-QWidget* centred(QWidget* child, QWidget* parent)
+QWidget* centred(QWidget* child)
 {
-    auto* box = new QWidget(parent);
+    auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->addStretch();
     layout->addWidget(child, 0, Qt::AlignHCenter);
@@ -60,7 +61,7 @@ QWidget* centred(QWidget* child, QWidget* parent)
 }  // namespace
 
 SiteSelectScreen::SiteSelectScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_consumer(container),
+    : QWidget(parent), m_container(container), m_consumer(container), m_rows(std::make_unique<SiteRowsModel>()),
       m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "SiteSelectScreen"); })
 {
     setObjectName(QStringLiteral("SiteSelectScreen"));
@@ -82,9 +83,14 @@ SiteSelectScreen::SiteSelectScreen(ProviderContainer& container, QWidget* parent
     m_bar->addTrailing(logout);
     layout->addWidget(m_bar);
 
-    m_body = new QWidget(this);
-    m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_body = new QStackedWidget(this);
+    m_loading = centred(new ProgressSpinner(36));
+    m_body->addWidget(m_loading);
+    auto* none = new QLabel(tr("No user"));
+    setTextRole(none, TextRole::bodyLarge);
+    m_noUser = centred(none);
+    m_body->addWidget(m_noUser);
+    m_body->addWidget(listPage());
     layout->addWidget(m_body, 1);
 
     m_consumer.watch(currentUserProvider, [this](const AsyncValue<std::optional<AppUser>>& value) {
@@ -95,8 +101,37 @@ SiteSelectScreen::SiteSelectScreen(ProviderContainer& container, QWidget* parent
             m_user = std::optional<AppUser>();
         else
             m_user.reset();
-        rebuild();
+        refresh();
     });
+}
+
+SiteSelectScreen::~SiteSelectScreen() = default;
+
+QWidget* SiteSelectScreen::listPage()
+{
+    auto* column = new QWidget;
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(12);
+    m_list = new RowListView;
+    m_list->setObjectName(QStringLiteral("site-rows"));
+    m_list->setFitsRows(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setModel(m_rows.get());
+    m_list->setItemDelegate(new SiteRowDelegate([this](const UserSite& site) { openSite(site); }, m_list));
+    m_column->addWidget(m_list);
+
+    auto* add = new QPushButton(posIcon(PosIcon::addBusiness), tr("Add New Site"), column);
+    add->setObjectName(QStringLiteral("addSite"));
+    add->setEnabled(false);
+    m_column->addWidget(add);
+    m_column->addStretch();
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(new ResponsiveCenter(column, kSiteListWidth, QMargins(16, 16, 16, 16)));
+    return scroll;
 }
 
 QString SiteSelectScreen::unavailableText(qsizetype count)
@@ -116,110 +151,65 @@ QString SiteSelectScreen::bannerText() const
 
 QPushButton* SiteSelectScreen::openButton(const QString& siteId) const
 {
-    return m_body->findChild<QPushButton*>(QStringLiteral("open:") + siteId);
+    return qobject_cast<QPushButton*>(m_list->indexWidget(m_rows->indexOf(siteId)));
 }
 
-void SiteSelectScreen::rebuild()
+void SiteSelectScreen::refresh()
 {
-    // The old rows may be in the middle of their own click: taken off the screen now, deleted later.
-    clearLayout(m_bodyLayout);
     if (!m_user) {
-        m_bodyLayout->addWidget(centred(new ProgressSpinner(36), m_body));
+        m_body->setCurrentWidget(m_loading);
         return;
     }
     if (!*m_user) {
-        auto* none = new QLabel(tr("No user"));
-        setTextRole(none, TextRole::bodyLarge);
-        m_bodyLayout->addWidget(centred(none, m_body));
+        m_body->setCurrentWidget(m_noUser);
         return;
     }
     const AppUser& user = **m_user;
-    auto* column = new QWidget;
-    auto* list = new QVBoxLayout(column);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(12);
-    if (!m_unavailable.isEmpty()) {
-        auto* banner = new StatusBanner(StatusTone::fail, bannerText(), {}, column);
-        banner->setObjectName(QStringLiteral("unavailableBanner"));
-        list->addWidget(banner);
+    if (!m_unavailable.isEmpty() && !m_banner) {
+        m_banner = new StatusBanner(StatusTone::fail, bannerText());
+        m_banner->setObjectName(QStringLiteral("unavailableBanner"));
+        m_column->insertWidget(0, m_banner);
     }
+    if (m_banner) {
+        m_banner->messageLabel()->setText(bannerText());
+        m_banner->setVisible(!m_unavailable.isEmpty());
+    }
+    QList<SiteRowLook> looks;
+    looks.reserve(user.sites.size());
     for (const UserSite& site : user.sites)
-        list->addWidget(siteRow(site, column));
-
-    auto* add = new QPushButton(posIcon(PosIcon::addBusiness), tr("Add New Site"), column);
-    add->setObjectName(QStringLiteral("addSite"));
-    add->setEnabled(false);
-    list->addWidget(add);
-    if (m_container.read(currentUserIsAdminProvider)) {
-        auto* line = new QFrame(column);
-        line->setFrameShape(QFrame::HLine);
-        list->addWidget(line);
-        auto* admin = new QPushButton(tr("Admin: All sites"), column);
-        admin->setObjectName(QStringLiteral("adminSites"));
-        connect(admin, &QPushButton::clicked, this,
-                [this] { m_container.read(appRouterProvider).goNamed(QStringLiteral("adminDashboard")); });
-        list->addWidget(admin);
-        auto* debug = new QPushButton(tr("debug"), column);
-        debug->setObjectName(QStringLiteral("debug"));
-        connect(debug, &QPushButton::clicked, this,
-                [this] { m_container.read(appRouterProvider).goNamed(QStringLiteral("debug")); });
-        list->addWidget(debug);
-    }
-    list->addStretch();
-
-    auto* scroll = new QScrollArea(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new ResponsiveCenter(column, kSiteListWidth, QMargins(16, 16, 16, 16)));
-    // A scroll area already on screen leaves a new widget hidden.
-    scroll->widget()->show();
-    m_bodyLayout->addWidget(scroll);
+        looks.append({.site = site, .unavailable = m_unavailable.contains(site.id), .opening = m_opening == site.id});
+    m_rows->setRecords(std::move(looks));
+    SiteRowDelegate::placeButtons(*m_list, *m_rows);
+    showOperatorButtons(m_container.read(currentUserIsAdminProvider));
+    m_body->setCurrentIndex(2);
 }
 
-QWidget* SiteSelectScreen::siteRow(const UserSite& site, QWidget* parent)
+void SiteSelectScreen::showOperatorButtons(bool shown)
 {
-    const bool unavailable = m_unavailable.contains(site.id);
-    auto* row = new QFrame(parent);
-    row->setObjectName(QStringLiteral("site:") + site.id);
-    row->setProperty("card", !unavailable);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
-    layout->addWidget(new IconView(posIcon(unavailable ? PosIcon::searchOff : PosIcon::storefront, TextTone::ink),
-                                   32, row));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new QLabel(site.name, row);
-    name->setTextFormat(Qt::PlainText);
-    setTextRole(name, TextRole::titleMedium);
-    texts->addWidget(name);
-    if (unavailable) {
-        auto* missing = new QLabel(tr("Site not found"), row);
-        setTextRole(missing, TextRole::bodySmall, TextTone::danger);
-        texts->addWidget(missing);
+    if (m_operator || !shown) {
+        if (m_operator)
+            m_operator->setVisible(shown);
+        return;
     }
-    layout->addLayout(texts, 1);
-    if (unavailable) {
-        auto* label = new QLabel(tr("Unavailable"), row);
-        setTextRole(label, TextRole::labelLarge, TextTone::muted);
-        layout->addWidget(label);
-        return row;
-    }
-    const bool opening = m_opening == site.id;
-    auto* open = new QPushButton(tr("Open"), row);
-    open->setObjectName(QStringLiteral("open:") + site.id);
-    open->setLayoutDirection(Qt::RightToLeft);   // the arrow after the text
-    if (opening) {
-        open->setEnabled(false);
-        auto* ring = new QHBoxLayout(open);
-        ring->setContentsMargins(8, 0, 8, 0);
-        ring->addWidget(new ProgressSpinner(16, Clock::system(), open), 0, Qt::AlignLeft | Qt::AlignVCenter);
-    } else {
-        open->setIcon(posIcon(PosIcon::arrowForward, TextTone::accent));
-    }
-    connect(open, &QPushButton::clicked, this, [this, site] { openSite(site); });
-    layout->addWidget(open);
-    return row;
+    m_operator = new QWidget;
+    auto* buttons = new QVBoxLayout(m_operator);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(12);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    buttons->addWidget(line);
+    auto* admin = new QPushButton(tr("Admin: All sites"));
+    admin->setObjectName(QStringLiteral("adminSites"));
+    connect(admin, &QPushButton::clicked, this,
+            [this] { m_container.read(appRouterProvider).goNamed(QStringLiteral("adminDashboard")); });
+    buttons->addWidget(admin);
+    auto* debug = new QPushButton(tr("debug"));
+    debug->setObjectName(QStringLiteral("debug"));
+    connect(debug, &QPushButton::clicked, this,
+            [this] { m_container.read(appRouterProvider).goNamed(QStringLiteral("debug")); });
+    buttons->addWidget(debug);
+    // After the rows and "Add New Site", before the stretch.
+    m_column->insertWidget(m_column->count() - 1, m_operator);
 }
 
 void SiteSelectScreen::openSite(const UserSite& site)
@@ -227,7 +217,7 @@ void SiteSelectScreen::openSite(const UserSite& site)
     if (m_opening)
         return;
     m_opening = site.id;
-    rebuild();
+    refresh();
     ProviderContainer& container = m_container;
     m_tasks.start([this, &container, site](CancellationToken alive) -> QCoro::Task<void> {
         try {
@@ -240,7 +230,7 @@ void SiteSelectScreen::openSite(const UserSite& site)
             // ready for another try.
             if (alive) {
                 m_opening.reset();
-                rebuild();
+                refresh();
             }
             throw;
         }
@@ -251,7 +241,7 @@ void SiteSelectScreen::openSite(const UserSite& site)
         m_opening.reset();
         if (record == SiteRecord::missing) {
             m_unavailable.insert(site.id);
-            rebuild();
+            refresh();
             co_return;
         }
         container.read(siteSessionProvider).openSite(site.accountId, site.id);

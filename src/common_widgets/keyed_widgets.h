@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QLayout>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace brelvo {
+
+// Takes a widget off the screen now and deletes it once the event being handled (it may be a
+// tap on the widget) is done.
+void discardWidget(QWidget* widget);
+
+// The widgets of a short run of records in a layout (chips, a sale's payment rows), one per key
+// and kept across values: a record that stays keeps its widget, with its focus and a press in
+// progress; a new key gets a widget from `make`; a key that went loses its widget. For a list
+// that scrolls, use a `KeyedListModel` and a view instead.
+template <typename Widget>
+class KeyedWidgets {
+public:
+    explicit KeyedWidgets(QLayout* layout) : m_layout(layout) {}
+
+    // The widgets of `keys` in their order (a key named twice counts once), ready for their
+    // new values. `make(key)` builds a widget the layout has not seen.
+    template <typename Make>
+    QList<Widget*> set(const QStringList& keys, Make make)
+    {
+        QHash<QString, Widget*> kept;
+        QStringList order;
+        QList<Widget*> widgets;
+        for (const QString& key : keys) {
+            if (kept.contains(key))
+                continue;
+            Widget* widget = m_widgets.take(key);
+            if (!widget)
+                widget = make(key);
+            kept.insert(key, widget);
+            order.append(key);
+            widgets.append(widget);
+        }
+        for (Widget* gone : std::as_const(m_widgets)) {
+            m_layout->removeWidget(gone);
+            discardWidget(gone);
+        }
+        m_widgets = std::move(kept);
+        if (order != m_order) {
+            // Laid out again in the new order at the layout's end; a widget keeps itself.
+            for (Widget* widget : widgets)
+                m_layout->removeWidget(widget);
+            for (Widget* widget : widgets)
+                m_layout->addWidget(widget);
+            m_order = std::move(order);
+        }
+        return widgets;
+    }
+
+    QList<Widget*> widgets() const
+    {
+        QList<Widget*> inOrder;
+        for (const QString& key : m_order)
+            inOrder.append(m_widgets.value(key));
+        return inOrder;
+    }
+    Widget* widget(const QString& key) const { return m_widgets.value(key); }
+    bool isEmpty() const { return m_widgets.isEmpty(); }
+
+private:
+    QLayout* m_layout;
+    QHash<QString, Widget*> m_widgets;
+    QStringList m_order;
+};
+
+}  // namespace brelvo

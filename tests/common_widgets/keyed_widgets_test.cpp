@@ -1,0 +1,51 @@
+#include "common_widgets/keyed_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+QStringList shownKeys(const QLayout& layout)
+{
+    QStringList keys;
+    for (int i = 0; i < layout.count(); ++i)
+        if (QWidget* widget = layout.itemAt(i)->widget())
+            keys.append(widget->objectName());
+    return keys;
+}
+
+TEST(KeyedWidgets, AKeyThatStaysKeepsItsWidgetInTheNewOrderAndOneThatGoesLeavesAtOnce)
+{
+    QWidget box;
+    auto* row = new QHBoxLayout(&box);
+    KeyedWidgets<QLabel> chips(row);
+    int made = 0;
+    const auto make = [&](const QString& key) {
+        ++made;
+        auto* chip = new QLabel(key);
+        chip->setObjectName(key);
+        return chip;
+    };
+    const QList<QLabel*> first = chips.set({"a", "b", "c"}, make);
+    EXPECT_EQ(made, 3);
+
+    const QList<QLabel*> second = chips.set({"c", "a", "d", "a"}, make);   // "a" twice counts once
+    EXPECT_EQ(made, 4);
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(second[0], first[2]);
+    EXPECT_EQ(second[1], first[0]);
+    EXPECT_EQ(shownKeys(*row), (QStringList{"c", "a", "d"}));
+    EXPECT_EQ(chips.widgets(), second);
+    EXPECT_EQ(box.findChild<QLabel*>("b"), nullptr);   // off the box before it is deleted
+    EXPECT_EQ(chips.widget("b"), nullptr);
+
+    chips.set({}, make);
+    EXPECT_TRUE(chips.isEmpty());
+    EXPECT_EQ(row->count(), 0);
+}
+
+}  // namespace
+}  // namespace brelvo
