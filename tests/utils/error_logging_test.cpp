@@ -1,6 +1,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/async_data_alerts.h"
 #include "common_widgets/error_page.h"
+#include "base/async/task_scope.h"
 #include "base/di/future_provider.h"
 #include "exceptions/account_exceptions.h"
 #include "exceptions/app_exception.h"
@@ -202,16 +203,17 @@ TEST_F(Logging, TheLogStreamGivesTheCurrentListThenEveryPublishedOne)
 TEST(AsyncDataAlerts, AFailedValueIsShownAsAnErrorAlertAndNothingElseIs)
 {
     QWidget screen;
+    TaskScope tasks([](std::exception_ptr) { ADD_FAILURE() << "the alert does not fail"; });
     screen.show();
-    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::loading(), &screen);
-    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::data(3), &screen);
+    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::loading(), &screen, tasks);
+    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::data(3), &screen, tasks);
     const auto failed = AsyncValue<int>::error(std::make_exception_ptr(WeakPasswordException()));
     // Loading again while the old failure is kept is still loading.
     AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::loadingAgain(failed, AsyncValue<int>::Rerun::refresh),
-                                            &screen);
+                                            &screen, tasks);
     EXPECT_EQ(screen.findChild<AlertDialog*>(), nullptr);
 
-    AsyncDataAlerts::showAlertDialogOnError(failed, &screen);
+    AsyncDataAlerts::showAlertDialogOnError(failed, &screen, tasks);
     auto* alert = screen.findChild<AlertDialog*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));

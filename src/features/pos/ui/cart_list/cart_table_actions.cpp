@@ -208,7 +208,7 @@ void CartOtherOrdersNote::mouseReleaseEvent(QMouseEvent* event)
 
 QCoro::Task<void> CartOtherOrdersNote::openOldest()
 {
-    QPointer<QWidget> self = this;
+    const CancellationToken alive = m_tasks.token();
     const QString id = m_others.first().id;
     ProviderContainer& container = m_container;
     std::exception_ptr failure;
@@ -218,9 +218,9 @@ QCoro::Task<void> CartOtherOrdersNote::openOldest()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self) {
+    if (failure && alive) {
         const QString title = QStringLiteral("Could not open the order");
-        QCoro::Task<void> telling = showExceptionAlertDialog(self, title, failure);
+        QCoro::Task<void> telling = showExceptionAlertDialog(this, title, failure);
         co_await std::move(telling);
     }
 }
