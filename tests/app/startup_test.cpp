@@ -36,6 +36,7 @@
 #include "utils/logging_providers.h"
 
 #include "fake_clock.h"
+#include "log_capture.h"
 #include "run_task.h"
 
 #include <QApplication>
@@ -367,15 +368,15 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray(4096, '\x5a'));
     damaged.close();
-    testing::internal::CaptureStdout();
+    test::LogCapture console;
     startAndShow();
     ASSERT_TRUE(test::waitUntil([&] { return m_view->findChild<StartupFailurePage*>() != nullptr; }));
-    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
 
     auto* page = m_view->findChild<StartupFailurePage*>();
     const QString details = page->findChild<QLabel*>(QStringLiteral("startupFailureDetails"))->text();
     EXPECT_TRUE(details.contains(QStringLiteral("damaged"))) << details.toStdString();
-    EXPECT_TRUE(console.contains(QStringLiteral("Start-up stopped at step 2"))) << console.toStdString();
+    EXPECT_EQ(console.problems().filter(QStringLiteral("brelvo.app: Start-up stopped at step 2")).size(), 1)
+        << console.problems().join('\n').toStdString();
     EXPECT_EQ(m_trace, (QList<int>{1, 2}));
     EXPECT_FALSE(m_startup->finished());
 
