@@ -258,6 +258,7 @@ TEST_F(StartupTest, AStoredUserWithoutASessionToResumeIsForgottenBeforeTheContai
 
 TEST_F(StartupTest, SignedOutTheRootOpensOnTheWelcomeRoute)
 {
+    test::LogCapture console;
     startAndShow();
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
     ASSERT_NE(m_startup->root(), nullptr);
@@ -269,6 +270,11 @@ TEST_F(StartupTest, SignedOutTheRootOpensOnTheWelcomeRoute)
     ASSERT_NE(welcome, nullptr);
     EXPECT_FALSE(welcome->passwordReset());
     EXPECT_TRUE(welcome->isVisible());
+    // Nothing failed: no site is chosen yet, which no reader takes for an error.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(console.problems().filter(QStringLiteral("brelvo.errors")), QStringList());
+    EXPECT_FALSE(console.contains(QStringLiteral("[AppError]")));
 }
 
 namespace {
