@@ -30,10 +30,10 @@
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/print/services/receipt_email_queue.h"
 #include "features/settings/data/staff_time_sync_repository.h"
-#include "utils/console.h"
 #include "utils/debug_logger_service.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QLayout>
@@ -250,7 +250,8 @@ QCoro::Task<void> Startup::run()
         }
         if (failure) {
             const QString details = ErrorLogger::errorText(failure);
-            printToConsole(QStringLiteral("Start-up stopped at step %1: %2").arg(step.number).arg(details));
+            qCWarning(lcApp).noquote()
+                << QStringLiteral("Start-up stopped at step %1: %2").arg(step.number).arg(details);
             showFailure(details);
             co_return;
         }

@@ -58,6 +58,29 @@ struct SleepAwaiter {
     void await_resume() const noexcept {}
 };
 
+// Resumed by whichever comes first; the other is stopped, so it never resumes a finished wait.
+struct CancellableSleepAwaiter {
+    Clock* clock;
+    Clock::Duration delay;
+    CancellationToken cancel;
+    TimerHandle timer;
+    CancellationRegistration registration;
+
+    bool await_ready() const noexcept { return delay.count() <= 0 || cancel.isCancelled(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        timer = clock->singleShot(delay, [this, waiting] {
+            registration.reset();
+            waiting.resume();
+        });
+        registration = cancel.onCancel([this, waiting] {
+            timer.cancel();
+            waiting.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
 // A QTimer owned by the handle's state. The callback may drop the last handle, and with it this
 // object, while the timer is still delivering its signal: the timer is deleted later, and the
 // slot touches nothing of this object once the callback has run.
@@ -100,6 +123,11 @@ private:
 QCoro::Task<void> Clock::sleep(Duration delay)
 {
     co_await SleepAwaiter{this, delay, {}};
+}
+
+QCoro::Task<void> Clock::sleep(Duration delay, CancellationToken cancel)
+{
+    co_await CancellableSleepAwaiter{this, delay, std::move(cancel), {}, {}};
 }
 
 Clock& Clock::system()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/async/cancellation_token.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -54,6 +56,10 @@ public:
 
     // Waits `delay` on this clock; a delay of zero or less does not suspend.
     QCoro::Task<void> sleep(Duration delay);
+    // The same, ended early when `cancel` is cancelled (as an owner's scope is when the owner
+    // goes), so the waiting work is freed at once instead of when the time is up. The caller
+    // checks the token after it, as after any suspension.
+    QCoro::Task<void> sleep(Duration delay, CancellationToken cancel);
 
     // The clock the application runs on. Tests that care give their own.
     static Clock& system();

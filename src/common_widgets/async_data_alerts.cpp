@@ -1,13 +1,13 @@
 #include "common_widgets/async_data_alerts.h"
 
+#include "base/async/task_scope.h"
 #include "common_widgets/alert_dialog.h"
-#include "base/async/start_detached.h"
 
 namespace brelvo {
 
-void AsyncDataAlerts::showErrorAlert(const std::exception_ptr& error, QWidget* context)
+void AsyncDataAlerts::showErrorAlert(const std::exception_ptr& error, QWidget* context, TaskScope& tasks)
 {
-    startDetached(showExceptionAlertDialog(context, QStringLiteral("Error"), error));
+    tasks.start(showExceptionAlertDialog(context, QStringLiteral("Error"), error));
 }
 
 }  // namespace brelvo

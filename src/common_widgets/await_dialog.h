@@ -3,10 +3,15 @@
 // Opens a dialog and waits for its answer without a nested event loop: the caller's coroutine
 // resumes when the dialog finishes, and everything else keeps running meanwhile.
 
+#include "base/async/cancellation_token.h"
+#include "base/async/shared_result.h"
+
 #include <QDialog>
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
+
+#include <memory>
 
 namespace brelvo {
 
@@ -14,6 +19,22 @@ inline QCoro::Task<int> awaitDialog(QDialog* dialog)
 {
     dialog->open();
     co_return co_await qCoro(dialog, &QDialog::finished);
+}
+
+// The same for a dialog its owner's work waits on: cancelling `cancel` (the owner's scope, as
+// it goes) ends the wait with QDialog::Rejected, so the waiting work is freed with its owner
+// instead of waiting on for an answer that never comes. The caller checks the token after it.
+inline QCoro::Task<int> awaitDialog(QDialog* dialog, CancellationToken cancel)
+{
+    auto answer = std::make_shared<SharedResult<int>>();
+    const QMetaObject::Connection finished =
+        QObject::connect(dialog, &QDialog::finished, [answer](int result) { answer->setValue(result); });
+    const CancellationRegistration registration = cancel.onCancel([answer] { answer->setValue(QDialog::Rejected); });
+    if (!answer->isDone())
+        dialog->open();
+    const int result = co_await *answer;
+    QObject::disconnect(finished);
+    co_return result;
 }
 
 }  // namespace brelvo

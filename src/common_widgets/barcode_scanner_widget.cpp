@@ -89,8 +89,8 @@ void BarcodeScannerWidget::showEvent(QShowEvent* event)
 void BarcodeScannerWidget::hideKeyboardSoon()
 {
     // After the current frame; only from the top page, so a dialog's PIN field keeps its focus.
-    QTimer::singleShot(0, this, [self = QPointer<BarcodeScannerWidget>(this)] {
-        if (!self || !isOnTopPage(self))
+    QTimer::singleShot(0, this, [this] {
+        if (!isOnTopPage(this))
             return;
         QGuiApplication::inputMethod()->hide();
         if (QWidget* focus = QApplication::focusWidget())

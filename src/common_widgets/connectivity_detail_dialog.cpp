@@ -3,7 +3,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/window_overlay.h"
-#include "base/async/start_detached.h"
+#include "utils/log_categories.h"
 #include "core/session/auth_providers.h"
 #include "base/clock_provider.h"
 #include "core/connectivity/connectivity_details.h"
@@ -13,7 +13,6 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,7 +51,8 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
       m_consumer(container),
       m_clock(container.read(clockProvider)),
       m_syncNow(std::move(syncNow)),
-      m_texts(new QVBoxLayout)
+      m_texts(new QVBoxLayout),
+      m_tasks(logFailureTo(lcSync(), "ConnectivityDetailDialog"))
 {
     setObjectName(QStringLiteral("connectivity-details"));
     setWindowTitle(QStringLiteral("Connection"));
@@ -144,7 +144,7 @@ void ConnectivityDetailDialog::syncNow()
         return;
     m_syncing = true;
     refresh();
-    startDetached([this, open = QPointer<ConnectivityDetailDialog>(this)]() -> QCoro::Task<void> {
+    m_tasks.start([this](CancellationToken open) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
             QCoro::Task<void> run = runSyncNow(m_syncNow);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/task_scope.h"
 #include "common_widgets/connectivity_watch.h"
 #include "base/di/provider_consumer.h"
 #include "core/sync/sync_now.h"
@@ -38,6 +39,7 @@ private:
     bool m_syncing = false;
     QVBoxLayout* m_texts;
     PrimaryButton* m_syncButton;
+    TaskScope m_tasks;  // last: goes first
 };
 
 }  // namespace brelvo

@@ -3,8 +3,8 @@
 #include "common_widgets/connectivity_detail_dialog.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_icon.h"
-#include "base/async/start_detached.h"
 #include "base/clock_provider.h"
+#include "core/app_tasks.h"
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/sync/sync_now.h"
 #include "core/theme/text_role.h"
@@ -97,7 +97,7 @@ void ConnectivityDot::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     ProviderContainer& container = m_consumer.container();
-    startDetached(container.read(connectivityServiceProvider.notifier()).recheck());
+    container.read(appTasksProvider).start(container.read(connectivityServiceProvider.notifier()).recheck());
     emit detailsRequested();
     auto* details = new ConnectivityDetailDialog(container, syncNowStepsFor(container), window());
     details->setAttribute(Qt::WA_DeleteOnClose);

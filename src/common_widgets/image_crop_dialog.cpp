@@ -5,10 +5,10 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
 #include "base/async/on_worker.h"
-#include "base/async/start_detached.h"
 #include "core/theme/text_role.h"
 #include "utils/error_logger.h"
 #include "utils/image_helpers.h"
+#include "utils/log_categories.h"
 
 #include <QGestureEvent>
 #include <QHBoxLayout>
@@ -132,8 +132,10 @@ private:
 };
 
 ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr), m_request(std::move(request)),
-      m_image(QImage::fromData(m_request.imageBytes))
+    : QDialog(parent ? parent->window() : nullptr),
+      m_request(std::move(request)),
+      m_image(QImage::fromData(m_request.imageBytes)),
+      m_tasks(logFailureTo(lcWidgets(), "ImageCropDialog"))
 {
     setWindowTitle(m_request.title);
     setModal(true);
@@ -213,7 +215,7 @@ ImageCropDialog::ImageCropDialog(ImageCropRequest request, QWidget* parent)
     actions->addWidget(m_use);
     outer->addLayout(actions);
     connect(m_cancel, &QPushButton::clicked, this, &ImageCropDialog::reject);
-    connect(m_use, &QPushButton::clicked, this, [this] { startDetached(accept_()); });
+    connect(m_use, &QPushButton::clicked, this, [this] { m_tasks.start(accept_()); });
     if (parent != nullptr)
         parent->window()->installEventFilter(this);
     sizeTo(parent != nullptr ? parent->window()->size() : QSize(800, 600));
@@ -298,7 +300,7 @@ QCoro::Task<void> ImageCropDialog::accept_()
 {
     if (!m_scale || m_busy)
         co_return;
-    QPointer<ImageCropDialog> self = this;
+    const CancellationToken alive = m_tasks.token();
     setBusy(true);
     const QRectF rect = cropRectFor(m_request.imageSize, m_offset, m_viewport, *m_scale);
     const QByteArray bytes = m_request.imageBytes;
@@ -311,7 +313,7 @@ QCoro::Task<void> ImageCropDialog::accept_()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !self->isVisible())
+    if (!alive || !isVisible())
         co_return;
     if (failure) {
         setBusy(false);

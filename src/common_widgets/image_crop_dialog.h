@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/async/task_scope.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QImage>
@@ -82,6 +84,7 @@ private:
     double m_gestureStartScale = 1;
     bool m_busy = false;
     std::optional<QByteArray> m_result;
+    TaskScope m_tasks;  // last: goes first
 };
 
 // Shows the crop dialog over `context`'s window; tapping outside does not close it. The cropped

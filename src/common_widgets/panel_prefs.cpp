@@ -1,7 +1,7 @@
 #include "common_widgets/panel_prefs.h"
 
-#include "base/async/start_detached.h"
 #include "core/storage/device_preferences.h"
+#include "utils/log_categories.h"
 
 #include <algorithm>
 
@@ -40,7 +40,10 @@ std::optional<T> readOrNone(const std::function<std::optional<T>()>& read)
 }  // namespace
 
 PanelPrefs::PanelPrefs(double width, bool collapsed, Saver saver)
-    : m_width(std::max(width, minWidth)), m_collapsed(collapsed), m_saver(std::move(saver))
+    : m_width(std::max(width, minWidth)),
+      m_collapsed(collapsed),
+      m_saver(std::move(saver)),
+      m_saves(logFailureTo(lcWidgets(), "PanelPrefs"))
 {
 }
 
@@ -57,7 +60,7 @@ QCoro::Task<void> PanelPrefs::save() const
 
 void PanelPrefs::startSave(const std::shared_ptr<PanelPrefs>& prefs)
 {
-    startDetached([prefs]() -> QCoro::Task<void> { co_await prefs->save(); });
+    prefs->m_saves.start([prefs]() -> QCoro::Task<void> { co_await prefs->save(); });
 }
 
 std::shared_ptr<PanelPrefs> PanelPrefs::fromShared(std::shared_ptr<DevicePreferences> preferences)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/async/task_scope.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -40,6 +42,7 @@ private:
     double m_width;
     bool m_collapsed;
     Saver m_saver;
+    TaskScope m_saves;  // last: goes first
 };
 
 }  // namespace brelvo

@@ -3,7 +3,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
-#include "base/async/start_detached.h"
+#include "core/app_tasks.h"
 #include "core/session/current_staff.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/loaded_site.h"
@@ -108,7 +108,9 @@ QMenu* AccountButton::buildMenu(QWidget* parent)
         entry->setData(static_cast<int>(row.action));
         const AccountAction action = row.action;
         connect(entry, &QAction::triggered, this, [this, action] {
-            startDetached(reportingFailure(activate(action), QPointer<QWidget>(window()), "AccountButton"));
+            m_consumer.container()
+                .read(appTasksProvider)
+                .start(reportingFailure(activate(action), QPointer<QWidget>(window()), "AccountButton"));
         });
     }
     return menu;

@@ -5,7 +5,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_pill.h"
 #include "common_widgets/window_overlay.h"
-#include "base/async/start_detached.h"
+#include "core/app_tasks.h"
 #include "core/theme/text_role.h"
 #include "layout/about_texts.h"
 #include "layout/app_menu_activation.h"
@@ -251,8 +251,10 @@ void MainNav::addGroup(const MenuGroup& group, bool expanded)
 
 void MainNav::activate(const MenuItem& item, Subtree groupSubtree)
 {
-    startDetached(reportingFailure(activateHolding(m_navigator, item, m_inputs.homeSubtree, groupSubtree, m_guard),
-                                   QPointer<QWidget>(window()), "MainNav"));
+    m_consumer.container()
+        .read(appTasksProvider)
+        .start(reportingFailure(activateHolding(m_navigator, item, m_inputs.homeSubtree, groupSubtree, m_guard),
+                                QPointer<QWidget>(window()), "MainNav"));
 }
 
 void MainNav::showAbout()

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "base/async/start_detached.h"
+#include "base/async/task_scope.h"
 #include "base/di/provider.h"
+#include "utils/log_categories.h"
 
 #include <QCoro/QCoroTask>
 
@@ -18,7 +19,10 @@ public:
 class BeepSound {
 public:
     virtual ~BeepSound() = default;
-    virtual void play() { startDetached(BeepSoundManager::playBeep()); }
+    virtual void play() { m_tasks.start(BeepSoundManager::playBeep()); }
+
+private:
+    TaskScope m_tasks{logFailureTo(lcPayments(), "BeepSound")};
 };
 
 inline const Provider<BeepSound> beepSoundProvider{[](Ref&) { return std::make_shared<BeepSound>(); }};

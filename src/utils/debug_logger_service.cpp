@@ -1,6 +1,5 @@
 #include "debug_logger_service.h"
-
-#include "utils/console.h"
+#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -9,7 +8,7 @@ DebugLoggerService::DebugLoggerService(Clock& clock, QObject* parent) : QObject(
 void DebugLoggerService::log(const QString& tag, const QString& message, std::optional<QJsonObject> data)
 {
     DebugLogEntry entry{m_clock.now(), tag, message, std::move(data)};
-    printToConsole(entry.toString());
+    qCInfo(lcLog).noquote() << entry.toString();
     m_entries.push_back(std::move(entry));
     while (m_entries.size() > std::size_t(maxEntries))
         m_entries.pop_front();

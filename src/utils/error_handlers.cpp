@@ -1,6 +1,7 @@
 #include "error_handlers.h"
 
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -38,9 +39,9 @@ void reportInterfaceError(std::exception_ptr error, const char* where)
 {
     // The first report names where it happened; repeats of a failing paint stay one line each.
     if (g_reported++ == 0)
-        qWarning("Exception caught in %s: %s", where, qPrintable(ErrorLogger::errorText(error)));
+        qCWarning(lcErrors, "Exception caught in %s: %s", where, qPrintable(ErrorLogger::errorText(error)));
     else
-        qWarning("Another exception was caught: %s", qPrintable(ErrorLogger::errorText(error)));
+        qCWarning(lcErrors, "Another exception was caught: %s", qPrintable(ErrorLogger::errorText(error)));
     if (g_errorLogger)
         g_errorLogger->logError(error);
 }

@@ -1,8 +1,8 @@
 #include "error_logger.h"
 
 #include "exceptions/app_exception.h"
-#include "utils/console.h"
 #include "utils/debug_logger_service.h"
+#include "utils/log_categories.h"
 
 #include <QJsonObject>
 
@@ -25,13 +25,13 @@ QString ErrorLogger::errorText(std::exception_ptr error)
 void ErrorLogger::logError(std::exception_ptr error, const std::optional<QString>& stackTrace)
 {
     const QString text = errorText(error);
-    printToConsole(text + QStringLiteral(", ") + stackTrace.value_or(QStringLiteral("null")));
+    qCWarning(lcErrors).noquote() << text + QStringLiteral(", ") + stackTrace.value_or(QStringLiteral("null"));
     m_logger.log(QStringLiteral("AppError"), text, QJsonObject{{"hasStackTrace", stackTrace.has_value()}});
 }
 
 void ErrorLogger::logAppException(const AppException& exception)
 {
-    printToConsole(exception.userMessage());
+    qCWarning(lcErrors).noquote() << exception.userMessage();
     m_logger.log(QStringLiteral("AppError"), exception.userMessage());
 }
 

@@ -36,6 +36,7 @@
 #include "utils/logging_providers.h"
 
 #include "fake_clock.h"
+#include "log_capture.h"
 #include "run_task.h"
 
 #include <QApplication>
@@ -257,6 +258,7 @@ TEST_F(StartupTest, AStoredUserWithoutASessionToResumeIsForgottenBeforeTheContai
 
 TEST_F(StartupTest, SignedOutTheRootOpensOnTheWelcomeRoute)
 {
+    test::LogCapture console;
     startAndShow();
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
     ASSERT_NE(m_startup->root(), nullptr);
@@ -268,6 +270,11 @@ TEST_F(StartupTest, SignedOutTheRootOpensOnTheWelcomeRoute)
     ASSERT_NE(welcome, nullptr);
     EXPECT_FALSE(welcome->passwordReset());
     EXPECT_TRUE(welcome->isVisible());
+    // Nothing failed: no site is chosen yet, which no reader takes for an error.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(console.problems().filter(QStringLiteral("brelvo.errors")), QStringList());
+    EXPECT_FALSE(console.contains(QStringLiteral("[AppError]")));
 }
 
 namespace {
@@ -367,15 +374,15 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray(4096, '\x5a'));
     damaged.close();
-    testing::internal::CaptureStdout();
+    test::LogCapture console;
     startAndShow();
     ASSERT_TRUE(test::waitUntil([&] { return m_view->findChild<StartupFailurePage*>() != nullptr; }));
-    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
 
     auto* page = m_view->findChild<StartupFailurePage*>();
     const QString details = page->findChild<QLabel*>(QStringLiteral("startupFailureDetails"))->text();
     EXPECT_TRUE(details.contains(QStringLiteral("damaged"))) << details.toStdString();
-    EXPECT_TRUE(console.contains(QStringLiteral("Start-up stopped at step 2"))) << console.toStdString();
+    EXPECT_EQ(console.problems().filter(QStringLiteral("brelvo.app: Start-up stopped at step 2")).size(), 1)
+        << console.problems().join('\n').toStdString();
     EXPECT_EQ(m_trace, (QList<int>{1, 2}));
     EXPECT_FALSE(m_startup->finished());
 

@@ -2,6 +2,7 @@
 #include "dynamo_table.h"
 #include "fake_clock.h"
 #include "local_cloud.h"
+#include "log_capture.h"
 #include "queue_over_cut_cloud.h"
 #include "run_task.h"
 #include "sample_audit_event.h"
@@ -46,8 +47,12 @@ protected:
 TEST_F(AuditTrailTest, WithoutASiteNothingIsRecordedAndNothingFails)
 {
     container->read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    test::LogCapture console;
     EXPECT_NO_THROW(test::runTask(audit().logEvent(AuditAction::noteAdded, {})));
     EXPECT_EQ(log->getPendingCount(), 0);
+    // Signing in logs before a shop is chosen: a line, but no warning.
+    EXPECT_EQ(console.messages(QtInfoMsg).filter(QStringLiteral("Cannot log audit event: missing context (siteId=null")).size(), 1);
+    EXPECT_EQ(console.problems(), QStringList());
     EXPECT_THROW(test::runTask(audit().getEventsByEntity(QStringLiteral("o1"))), AppException);
     EXPECT_THROW(test::runTask(audit().getEventsByDateRange(clock.now().addDays(-1), clock.now())), AppException);
 }

@@ -11,6 +11,7 @@
 #include "utils/error_logger.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,38 @@ public:
         });
     }
     int running() const { return m_tasks.running(); }
+
+    // Work that waits on three kinds of thing; each holds a marker, so a test sees when its frame
+    // is freed.
+    // A sleep that the scope's token ends.
+    void retryLater(std::shared_ptr<int> marker)
+    {
+        m_tasks.start([this, marker](CancellationToken alive) -> QCoro::Task<void> {
+            co_await m_clock.sleep(std::chrono::hours(1), alive);
+            if (alive)
+                m_trace.push_back(QStringLiteral("retried"));
+        });
+    }
+    // A sleep that nothing ends early.
+    void pauseThenSend(std::shared_ptr<int> marker)
+    {
+        m_tasks.start([this, marker](CancellationToken alive) -> QCoro::Task<void> {
+            co_await m_clock.sleep(1s);
+            if (alive)
+                m_trace.push_back(QStringLiteral("sent"));
+        });
+    }
+    // A reply the token aborts, as an HTTP request's is.
+    void askAndWait(std::shared_ptr<int> marker)
+    {
+        m_tasks.start([this, marker](CancellationToken alive) -> QCoro::Task<void> {
+            auto reply = std::make_shared<SharedResult<bool>>();
+            const auto abort = alive.onCancel([reply] { reply->setValue(false); });
+            const bool answered = co_await *reply;
+            if (alive && answered)
+                m_trace.push_back(QStringLiteral("answered"));
+        });
+    }
 
 private:
     QCoro::Task<void> uploadSteps()
@@ -232,6 +265,96 @@ TEST(TaskScope, ATaskThatFinishedLeavesNothingBehind)
     EXPECT_TRUE(held.expired());
     EXPECT_EQ(scope.running(), 0);
     EXPECT_FALSE(scope.isCancelled());
+}
+
+namespace {
+
+// A screen that waits on its own dialog.
+class AskingScreen : public QWidget {
+public:
+    explicit AskingScreen(std::vector<QString>& trace)
+        : m_trace(trace), m_tasks([](std::exception_ptr) { ADD_FAILURE() << "nothing fails"; })
+    {
+    }
+    ~AskingScreen() override { m_trace.push_back(QStringLiteral("gone")); }
+
+    QDialog* ask(std::shared_ptr<int> marker)
+    {
+        auto* dialog = new QDialog(this);
+        m_tasks.start([this, dialog, marker](CancellationToken alive) -> QCoro::Task<void> {
+            const int answer = co_await awaitDialog(dialog, alive);
+            if (alive)
+                m_trace.push_back(QStringLiteral("answer %1").arg(answer));
+        });
+        return dialog;
+    }
+
+private:
+    std::vector<QString>& m_trace;
+    TaskScope m_tasks;
+};
+
+}  // namespace
+
+TEST(TaskScope, AnOwnerThatGoesFreesAtOnceTheWorkWaitingOnWhatItsTokenEndsAndTheRestWhenItsWaitEnds)
+{
+    test::FakeClock clock;
+    std::vector<QString> trace;
+    auto uploader = std::make_unique<Uploader>(clock, trace);
+    auto retry = std::make_shared<int>(1);
+    auto pause = std::make_shared<int>(2);
+    auto ask = std::make_shared<int>(3);
+    const std::weak_ptr<int> retrying = retry, pausing = pause, asking = ask;
+    uploader->retryLater(std::move(retry));
+    uploader->pauseThenSend(std::move(pause));
+    uploader->askAndWait(std::move(ask));
+    clock.advance(500ms);
+
+    uploader.reset();
+    EXPECT_TRUE(retrying.expired()) << "the sleep on the token ended with its owner";
+    EXPECT_TRUE(asking.expired()) << "the aborted reply ended with its owner";
+    EXPECT_FALSE(pausing.expired()) << "a plain sleep holds its work until its time is up";
+    clock.advance(1s);
+    EXPECT_TRUE(pausing.expired());
+    clock.advance(2h);
+    EXPECT_EQ(trace, (std::vector<QString>{"gone"})) << "no work resumed into the owner that went";
+}
+
+TEST(TaskScope, ASleepOnTheTokenEndsOnTimeWhileItsOwnerStays)
+{
+    test::FakeClock clock;
+    std::vector<QString> trace;
+    Uploader uploader(clock, trace);
+    auto marker = std::make_shared<int>(1);
+    const std::weak_ptr<int> held = marker;
+    uploader.retryLater(std::move(marker));
+    clock.advance(59min);
+    EXPECT_TRUE(trace.empty());
+    clock.advance(1min);
+    EXPECT_EQ(trace, (std::vector<QString>{"retried"}));
+    EXPECT_TRUE(held.expired());
+}
+
+TEST(TaskScope, AScreenThatGoesWhileItsDialogIsOpenFreesTheWorkWaitingOnIt)
+{
+    std::vector<QString> trace;
+    auto screen = std::make_unique<AskingScreen>(trace);
+    screen->show();
+    auto marker = std::make_shared<int>(1);
+    const std::weak_ptr<int> waiting = marker;
+    QPointer<QDialog> dialog = screen->ask(std::move(marker));
+    ASSERT_TRUE(dialog && dialog->isVisible());
+
+    screen.reset();
+    EXPECT_TRUE(waiting.expired());
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(trace, (std::vector<QString>{"gone"}));
+
+    // While the screen stays, the dialog's answer is what the work gets.
+    AskingScreen staying(trace);
+    QDialog* open = staying.ask(std::make_shared<int>(2));
+    open->done(QDialog::Accepted);
+    EXPECT_EQ(trace.back(), QStringLiteral("answer 1"));
 }
 
 TEST(Awaiting, ASignalAndADialogWithoutANestedLoop)

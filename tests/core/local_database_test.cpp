@@ -1,5 +1,6 @@
 #include "core/storage/local_database.h"
 
+#include "log_capture.h"
 #include "run_task.h"
 
 #include <QDir>
@@ -198,36 +199,38 @@ TEST_F(LocalDatabaseTest, LegacyFilesGoWithTheirConsoleLinesAndAnUndeletableOneI
         QFile legacy(file(name));
         ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
     }
-    testing::internal::CaptureStdout();
-    test::runTask(LocalDatabase::cleanUpLegacyFiles());
-    const QStringList lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split('\n', Qt::SkipEmptyParts);
-
-    EXPECT_EQ(lines, (QStringList{
-        "Deleted legacy database: " + file("brelvo-cart.db"),
-        "Error deleting legacy database " + file("brelvo-products.db") + ": Directory not empty",
-        "Deleted legacy database: " + file(".brelvo.db"),
-        "Legacy database cleanup completed"}));
+    {
+        test::LogCapture console;
+        test::runTask(LocalDatabase::cleanUpLegacyFiles());
+        EXPECT_EQ(console.messages(), (QStringList{
+            "Deleted legacy database: " + file("brelvo-cart.db"),
+            "Error deleting legacy database " + file("brelvo-products.db") + ": Directory not empty",
+            "Deleted legacy database: " + file(".brelvo.db"),
+            "Legacy database cleanup completed"}));
+        EXPECT_EQ(console.problems(), QStringList{"brelvo.storage: Error deleting legacy database "
+                                                  + file("brelvo-products.db") + ": Directory not empty"});
+    }
     EXPECT_FALSE(QFileInfo::exists(file("brelvo-cart.db")));
     EXPECT_FALSE(QFileInfo::exists(file(".brelvo.db")));
 
-    testing::internal::CaptureStdout();
+    test::LogCapture again;
     test::runTask(LocalDatabase::cleanUpLegacyFiles());
-    EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStdout()),
-              "Error deleting legacy database " + file("brelvo-products.db") + ": Directory not empty\n"
-              "Legacy database cleanup completed\n");
+    EXPECT_EQ(again.messages(), (QStringList{
+        "Error deleting legacy database " + file("brelvo-products.db") + ": Directory not empty",
+        "Legacy database cleanup completed"}));
 }
 
 TEST_F(LocalDatabaseTest, OpeningRemovesLegacyFilesInTheBackground)
 {
     QDir().mkpath(m_directory);
     QFile(file("brelvo-sync-events.db")).open(QIODevice::WriteOnly);
-    testing::internal::CaptureStdout();
+    test::LogCapture console;
     open();
     EXPECT_TRUE(QFileInfo::exists(file("brelvo-sync-events.db")));   // not before the caller has its instance
     EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(file("brelvo-sync-events.db")); }));
     settle();
-    EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStdout()),
-              "Deleted legacy database: " + file("brelvo-sync-events.db") + "\nLegacy database cleanup completed\n");
+    EXPECT_EQ(console.messages(), (QStringList{"Deleted legacy database: " + file("brelvo-sync-events.db"),
+                                               "Legacy database cleanup completed"}));
 }
 
 TEST_F(LocalDatabaseTest, DamagedFileIsReportedAndLeftByteForByte)

@@ -4,6 +4,7 @@
 
 #include "dynamo_table.h"
 #include "fake_sign_in_service.h"
+#include "log_capture.h"
 #include "moto_bucket.h"
 #include "peers.h"
 #include "run_task.h"
@@ -227,6 +228,8 @@ protected:
     // Pays `cash` in cash, then the rest on the practice terminal.
     void pay(const QString& cashKeys);
 
+    // From before start-up: a normal start and sale print no warning and no error.
+    test::LogCapture console;
     const QUrl dynamo = test::dynamoEndpoint();
     test::TcpRelay relay{dynamo.host(), static_cast<quint16>(dynamo.port())};
     test::TestTable data;
@@ -375,6 +378,7 @@ TEST_F(FirstSale, FromSignInToAPrintedReceiptAndTheOrderInTheCloudThenASaleWhile
     EXPECT_EQ(first->value("total").toObject().value("paid").toDouble(), total);
     EXPECT_EQ(first->value("total").toObject().value("bal").toDouble(), 0);
     expectPaymentRows(paymentRows(firstId), 5, total - 5);
+    EXPECT_EQ(console.problems(), QStringList()) << "a normal start and sale print no warning or error";
 
     // The register is open now; the cloud goes away until after the next payment.
     m_phase = QStringLiteral("offline_sale");

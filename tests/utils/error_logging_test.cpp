@@ -1,6 +1,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/async_data_alerts.h"
 #include "common_widgets/error_page.h"
+#include "base/async/task_scope.h"
 #include "base/di/future_provider.h"
 #include "exceptions/account_exceptions.h"
 #include "exceptions/app_exception.h"
@@ -11,10 +12,12 @@
 #include "utils/logging_providers.h"
 
 #include "fake_clock.h"
+#include "log_capture.h"
 #include "run_task.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 
 #include <QCoro/QCoroTimer>
@@ -45,13 +48,15 @@ TEST_F(Logging, KeepsTheNewest200EntriesNewestFirstWithTheirTextForm)
     QList<int> published;
     QObject::connect(&logger, &DebugLoggerService::stream,
                      [&](const QList<DebugLogEntry>& entries) { published << int(entries.size()); });
-    testing::internal::CaptureStdout();
+    test::LogCapture console;
     for (int i = 1; i <= 201; ++i) {
         logger.log(QStringLiteral("SyncEvent"), QStringLiteral("event %1").arg(i), QJsonObject{{"n", i}});
         clock.advance(std::chrono::seconds(1));
     }
-    const std::string console = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(console.substr(0, 31), "[09:05:03] [SyncEvent] event 1\n");
+    ASSERT_EQ(console.lines().size(), 201);
+    EXPECT_EQ(console.lines().front().message, QStringLiteral("[09:05:03] [SyncEvent] event 1"));
+    EXPECT_EQ(console.lines().front().category, QStringLiteral("brelvo.log"));
+    EXPECT_EQ(console.lines().front().type, QtInfoMsg);
 
     const QList<DebugLogEntry> logs = logger.logs();
     ASSERT_EQ(logs.size(), 200);
@@ -70,14 +75,16 @@ TEST_F(Logging, KeepsTheNewest200EntriesNewestFirstWithTheirTextForm)
 
 TEST_F(Logging, ErrorsAreLoggedAsAppErrorWithOrWithoutTheirStack)
 {
-    testing::internal::CaptureStdout();
+    test::LogCapture console;
     errors.logError(std::make_exception_ptr(std::runtime_error("socket closed")));
     errors.logError(std::make_exception_ptr(std::runtime_error("bad reply")), QStringLiteral("#0 main"));
     errors.logAppException(AppException(QStringLiteral("Password is too weak")));
-    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
 
-    EXPECT_TRUE(console.startsWith(QStringLiteral("socket closed, null\n"))) << console.toStdString();
-    EXPECT_TRUE(console.contains(QStringLiteral("bad reply, #0 main\n")));
+    // Each error is a warning of its own category, then the debug log's line of it.
+    EXPECT_EQ(console.problems(),
+              (QStringList{"brelvo.errors: socket closed, null", "brelvo.errors: bad reply, #0 main",
+                           "brelvo.errors: Password is too weak"}));
+    EXPECT_EQ(console.messages(QtInfoMsg).size(), 3);
     const QList<DebugLogEntry> logs = logger.logs();
     ASSERT_EQ(logs.size(), 3);
     EXPECT_EQ(logs[2].tag, QStringLiteral("AppError"));
@@ -202,16 +209,17 @@ TEST_F(Logging, TheLogStreamGivesTheCurrentListThenEveryPublishedOne)
 TEST(AsyncDataAlerts, AFailedValueIsShownAsAnErrorAlertAndNothingElseIs)
 {
     QWidget screen;
+    TaskScope tasks([](std::exception_ptr) { ADD_FAILURE() << "the alert does not fail"; });
     screen.show();
-    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::loading(), &screen);
-    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::data(3), &screen);
+    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::loading(), &screen, tasks);
+    AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::data(3), &screen, tasks);
     const auto failed = AsyncValue<int>::error(std::make_exception_ptr(WeakPasswordException()));
     // Loading again while the old failure is kept is still loading.
     AsyncDataAlerts::showAlertDialogOnError(AsyncValue<int>::loadingAgain(failed, AsyncValue<int>::Rerun::refresh),
-                                            &screen);
+                                            &screen, tasks);
     EXPECT_EQ(screen.findChild<AlertDialog*>(), nullptr);
 
-    AsyncDataAlerts::showAlertDialogOnError(failed, &screen);
+    AsyncDataAlerts::showAlertDialogOnError(failed, &screen, tasks);
     auto* alert = screen.findChild<AlertDialog*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
@@ -225,3 +233,40 @@ TEST(AsyncDataAlerts, AFailedValueIsShownAsAnErrorAlertAndNothingElseIs)
     alert->defaultButton()->click();
     EXPECT_TRUE(test::waitUntil([&] { return closing.isNull(); }));
 }
+
+// The app's rules default and QT_LOGGING_RULES over it, in a process of their own (Qt reads the
+// variable once, when the application starts).
+struct LogRulesCase {
+    const char* name;
+    QString rules;  // QT_LOGGING_RULES, none when empty
+    QStringList lines;
+};
+class LogRules : public ::testing::TestWithParam<LogRulesCase> {};
+TEST_P(LogRules, DebugLinesAreOffUntilTheRulesTurnOneAreaOn)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    environment.remove(QStringLiteral("QT_LOGGING_CONF"));
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type} %{category}: %{message}"));
+    if (!GetParam().rules.isEmpty())
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), GetParam().rules);
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(BRELVO_LOG_RULES_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_EQ(probe.exitCode(), 0);
+    const QStringList printed = QString::fromUtf8(probe.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(printed, GetParam().lines);
+}
+INSTANTIATE_TEST_SUITE_P(Areas, LogRules, ::testing::Values(
+    LogRulesCase{"ByDefault", QString(),
+                 {"info brelvo.pos: till note", "warning brelvo.pos: till failure", "info brelvo.auth: sign-in note",
+                  "warning brelvo.auth: sign-in failure"}},
+    LogRulesCase{"TheTillsOn", QStringLiteral("brelvo.pos.debug=true"),
+                 {"debug brelvo.pos: till detail", "info brelvo.pos: till note", "warning brelvo.pos: till failure",
+                  "info brelvo.auth: sign-in note", "warning brelvo.auth: sign-in failure"}},
+    LogRulesCase{"EveryAreaOn", QStringLiteral("brelvo.*.debug=true"),
+                 {"debug brelvo.pos: till detail", "info brelvo.pos: till note", "warning brelvo.pos: till failure",
+                  "debug brelvo.auth: sign-in detail", "info brelvo.auth: sign-in note",
+                  "warning brelvo.auth: sign-in failure"}}),
+    [](const auto& info) { return std::string(info.param.name); });

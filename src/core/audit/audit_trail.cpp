@@ -8,9 +8,9 @@
 #include "core/session/current_user.h"
 #include "core/session/loaded_site.h"
 #include "core/sync/local_event_log.h"
-#include "utils/console.h"
 #include "utils/error_logger.h"
 #include "utils/instant_order.h"
+#include "utils/log_categories.h"
 #include "utils/record_copy.h"
 
 #include <QSet>
@@ -81,7 +81,8 @@ QList<AuditEvent> newestAuditEvents(QList<AuditEvent> events, int limit)
 
 AuditTrail::AuditTrail(ProviderContainer& container, AuditRepository& repository, AuditSyncRepository& queue)
     : m_container(container), m_repository(repository), m_queue(queue), m_tasks([](std::exception_ptr failure) {
-          printToConsole(QStringLiteral("Failed to queue audit event: ") + ErrorLogger::errorText(failure));
+          qCWarning(lcAudit).noquote() << QStringLiteral("Failed to queue audit event: ")
+                                              + ErrorLogger::errorText(failure);
       })
 {
 }
@@ -93,10 +94,16 @@ QCoro::Task<void> AuditTrail::logEvent(AuditAction action, QJsonObject metadata,
     try {
         const AuditContext context = AuditContext::read(m_container);
         if (!context.siteId || !context.user || !context.site) {
-            printToConsole(QStringLiteral("Cannot log audit event: missing context (siteId=%1, user=%2, site=%3)")
-                               .arg(textOrNull(context.siteId),
-                                    textOrNull(context.user ? std::optional(context.user->id) : std::nullopt),
-                                    textOrNull(context.site ? std::optional(context.site->id) : std::nullopt)));
+            const QString line =
+                QStringLiteral("Cannot log audit event: missing context (siteId=%1, user=%2, site=%3)")
+                    .arg(textOrNull(context.siteId),
+                         textOrNull(context.user ? std::optional(context.user->id) : std::nullopt),
+                         textOrNull(context.site ? std::optional(context.site->id) : std::nullopt));
+            // Signing in comes before a shop is chosen, so no site yet is the normal case there.
+            if (context.siteId)
+                qCWarning(lcAudit).noquote() << line;
+            else
+                qCInfo(lcAudit).noquote() << line;
             co_return;
         }
         AuditEvent event;
@@ -123,8 +130,8 @@ QCoro::Task<void> AuditTrail::logEvent(AuditAction action, QJsonObject metadata,
         // Not awaited: the change log takes it at once, and its failure is reported by the scope.
         m_tasks.start(m_queue.queueAuditEvent(std::move(event)));
     } catch (...) {
-        printToConsole(QStringLiteral("Failed to log audit event: ")
-                       + ErrorLogger::errorText(std::current_exception()));
+        qCWarning(lcAudit).noquote() << QStringLiteral("Failed to log audit event: ")
+                                            + ErrorLogger::errorText(std::current_exception());
     }
 }
 

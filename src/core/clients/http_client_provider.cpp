@@ -1,8 +1,7 @@
 #include "http_client_provider.h"
 
 #include "core/session/current_session.h"
-
-#include <QDebug>
+#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -11,12 +10,12 @@ std::unique_ptr<HttpClient> buildServiceHttpClient(Ref& ref, const QString& base
     // A client belongs to one site: choosing another closes it, and the next read builds anew.
     ref.watch(currentSiteIdProvider);
     auto client = std::make_unique<HttpClient>();
-    qDebug().noquote() << "HTTP CLIENT created";
-    qDebug().noquote() << "HTTP Provider added for " + baseAddress;
+    qCDebug(lcCloud).noquote() << "HTTP CLIENT created";
+    qCDebug(lcCloud).noquote() << "HTTP Provider added for " + baseAddress;
     ref.onDispose([raw = client.get(), baseAddress] {
-        qDebug().noquote() << "HTTP CLIENT dispose";
+        qCDebug(lcCloud).noquote() << "HTTP CLIENT dispose";
         raw->dispose();
-        qDebug().noquote() << "HTTP Provider disposed for " + baseAddress;
+        qCDebug(lcCloud).noquote() << "HTTP Provider disposed for " + baseAddress;
     });
     return client;
 }

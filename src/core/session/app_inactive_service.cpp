@@ -1,6 +1,6 @@
 #include "core/session/app_inactive_service.h"
 
-#include "base/async/start_detached.h"
+#include "core/app_tasks.h"
 #include "core/audit/audit_service.h"
 #include "core/session/auth_providers.h"
 #include "base/clock_provider.h"
@@ -99,7 +99,7 @@ void AppInactiveService::onResume()
             .log(QStringLiteral("SessionPersist"), QStringLiteral("Session expired on resume - in-memory state cleared"));
     }
     if (AwsCredentialProvider* credentials = boundCredentialProvider(m_container))
-        startDetached(credentials->refreshIfStale());
+        m_container.read(appTasksProvider).start(credentials->refreshIfStale());
     m_backgrounded = false;
 }
 

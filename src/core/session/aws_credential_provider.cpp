@@ -1,8 +1,7 @@
 #include "aws_credential_provider.h"
 
-#include "base/async/start_detached.h"
+#include "utils/log_categories.h"
 
-#include <QDebug>
 #include <QJsonDocument>
 
 namespace brelvo {
@@ -39,7 +38,12 @@ QCoro::Task<AwsCredentials> awsClientCredentialsProvider(AwsCredentialProvider* 
 
 AwsCredentialProvider::AwsCredentialProvider(AuthApiClient& client, SecureSessionStorage& storage, Clock& clock,
                                              std::chrono::seconds headroom, QObject* parent)
-    : QObject(parent), m_client(client), m_storage(storage), m_clock(clock), m_headroom(headroom)
+    : QObject(parent),
+      m_client(client),
+      m_storage(storage),
+      m_clock(clock),
+      m_headroom(headroom),
+      m_tasks(logFailureTo(lcSession(), "AwsCredentialProvider"))
 {
 }
 
@@ -109,7 +113,7 @@ QCoro::Task<void> AwsCredentialProvider::restore()
     try {
         text = co_await m_storage.read();
     } catch (const std::exception& error) {
-        qDebug().noquote() << "AwsCredentialProvider: secure storage read failed:" << error.what();
+        qCWarning(lcSession).noquote() << "AwsCredentialProvider: secure storage read failed:" << error.what();
         co_return;
     }
     if (!text)
@@ -160,7 +164,7 @@ QCoro::Task<void> AwsCredentialProvider::logout()
         clearing = std::current_exception();
     }
     if (held)
-        startDetached(m_client.logout(held->refreshToken));
+        m_tasks.start(m_client.logout(held->refreshToken));
     if (clearing)
         std::rethrow_exception(clearing);
 }
@@ -208,7 +212,7 @@ void AwsCredentialProvider::fillMissingSettings()
     if (m_lastSettingsRequest && m_lastSettingsRequest->secsTo(now) < settingsRequestPause.count())
         return;
     m_lastSettingsRequest = now;
-    startDetached(refreshSingleFlight(false, std::nullopt));
+    m_tasks.start(refreshSingleFlight(false, std::nullopt));
 }
 
 QCoro::Task<AuthApiSession> AwsCredentialProvider::refreshSingleFlight(bool force, std::optional<QString> siteId)
@@ -252,7 +256,8 @@ QCoro::Task<AuthApiSession> AwsCredentialProvider::doRefresh(std::optional<QStri
         if (generation != m_generation)
             co_return heldOrSignedOut();
         m_lastFailedRefresh = m_clock.nowUtc();
-        qDebug().noquote() << "AwsCredentialProvider: refresh failed, keeping the cached credential:" << error.what();
+        qCDebug(lcSession).noquote() << "AwsCredentialProvider: refresh failed, keeping the cached credential:"
+                                     << error.what();
         co_return AuthApiSession(*m_session);
     }
     // Signed out, signed in again or seeded while the answer was on its way: the answer belongs
@@ -268,8 +273,8 @@ QCoro::Task<AuthApiSession> AwsCredentialProvider::doRefresh(std::optional<QStri
         co_await persist(renewed);
         if (generation != m_generation)
             co_return heldOrSignedOut();
-        qDebug().noquote() << "AwsCredentialProvider: refreshed, credential expires"
-                           << authjson::isoInstant(renewed.credentials.expiresAt);
+        qCDebug(lcSession).noquote() << "AwsCredentialProvider: refreshed, credential expires"
+                                     << authjson::isoInstant(renewed.credentials.expiresAt);
         co_return renewed;
     }
     if (outcome->isFailure()) {

@@ -2,6 +2,7 @@
 
 #include "base/async/serial_queue.h"
 #include "base/async/shared_result.h"
+#include "base/async/task_scope.h"
 #include "core/session/auth_api_client.h"
 #include "core/session/auth_api_session.h"
 #include "base/clock.h"
@@ -82,6 +83,7 @@ private:
     std::optional<QDateTime> m_lastRefresh;
     std::optional<QDateTime> m_lastFailedRefresh;
     std::optional<QDateTime> m_lastSettingsRequest;
+    TaskScope m_tasks;  // last: goes first
 };
 
 // The credentials function of the cloud clients, asked before every request: `provider`'s, or

@@ -3,7 +3,7 @@
 #include "core/session/current_session.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/staff_list.h"
-#include "utils/console.h"
+#include "utils/log_categories.h"
 
 #include <algorithm>
 
@@ -22,8 +22,8 @@ const Provider<AsyncValue<std::optional<Staff>>> currentStaffStreamProvider{[](R
     if (!list)
         return Result::loading();
     const auto found = std::find_if(list->begin(), list->end(), [&](const Staff& member) { return member.id == *staffId; });
-    printToConsole(QStringLiteral("currentStaffStreamProvider, yeild site id: ")
-                   + (found == list->end() ? QStringLiteral("null") : found->id));
+    qCDebug(lcSession).noquote() << QStringLiteral("currentStaffStreamProvider, yeild site id: ")
+                                        + (found == list->end() ? QStringLiteral("null") : found->id);
     return Result::data(found == list->end() ? std::nullopt : std::optional(*found));
 }};
 

@@ -1,7 +1,7 @@
 #include "core/session/current_staff_id.h"
 
 #include "base/async/shared_result.h"
-#include "base/async/start_detached.h"
+#include "core/app_tasks.h"
 #include "core/audit/audit_service.h"
 #include "core/session/current_session.h"
 #include "core/session/staff_list.h"
@@ -59,7 +59,7 @@ void CurrentStaffId::set(std::optional<QString> staffId, bool skipAuditLog)
     const std::optional<QString> previous = state();
     setState(staffId);
     if (!staffId && previous && !skipAuditLog)
-        startDetached(logManualSignOut(ref().container(), *previous));
+        ref().read(appTasksProvider).start(logManualSignOut(ref().container(), *previous));
 }
 
 }  // namespace brelvo

@@ -1,10 +1,9 @@
 #include "secure_session_storage_impl.h"
+#include "utils/log_categories.h"
 
 #include <qt6keychain/keychain.h>
 
 #include <QCoro/QCoroSignal>
-
-#include <QDebug>
 
 #include <memory>
 
@@ -49,7 +48,8 @@ void SecureSessionStorageImpl::fallBackToMemory(const QKeychain::Job& failed)
         return;
     m_memoryOnly = true;
     // The library's words name the store's fault, never the secret.
-    qWarning().noquote() << "secure storage unavailable, keeping the session for this run:" << failed.errorString();
+    qCWarning(lcSession).noquote() << "secure storage unavailable, keeping the session for this run:"
+                                   << failed.errorString();
     emit credentialStoreUnavailable(tr("This computer's credential store cannot be reached, so you will need to sign "
                                        "in again the next time Brelvo starts."));
 }

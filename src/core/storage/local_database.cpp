@@ -1,7 +1,7 @@
 #include "local_database.h"
 
-#include "utils/console.h"
 #include "utils/error_handlers.h"
+#include "utils/log_categories.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -77,7 +77,8 @@ QCoro::Task<void> LocalDatabase::cleanUpLegacyFiles(CancellationToken alive)
     try {
         directory = documentsDirectory();
     } catch (const std::exception& error) {
-        printToConsole(QStringLiteral("Error during legacy database cleanup: ") + QString::fromUtf8(error.what()));
+        qCWarning(lcStorage).noquote() << QStringLiteral("Error during legacy database cleanup: ")
+                                              + QString::fromUtf8(error.what());
         co_return;
     }
     for (const QString& name : legacyFileNames) {
@@ -87,12 +88,12 @@ QCoro::Task<void> LocalDatabase::cleanUpLegacyFiles(CancellationToken alive)
         if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
             continue;
         if (std::filesystem::remove(file, error))
-            printToConsole(QStringLiteral("Deleted legacy database: ") + path);
+            qCInfo(lcStorage).noquote() << QStringLiteral("Deleted legacy database: ") + path;
         else
-            printToConsole(QStringLiteral("Error deleting legacy database ") + path + QStringLiteral(": ") +
-                           QString::fromStdString(error.message()));
+            qCWarning(lcStorage).noquote() << QStringLiteral("Error deleting legacy database ") + path
+                                                  + QStringLiteral(": ") + QString::fromStdString(error.message());
     }
-    printToConsole(QStringLiteral("Legacy database cleanup completed"));
+    qCInfo(lcStorage).noquote() << QStringLiteral("Legacy database cleanup completed");
 }
 
 }  // namespace brelvo

@@ -1,8 +1,8 @@
 #include "local_event_log.h"
 
 #include "core/storage/local_database.h"
-#include "utils/console.h"
 #include "utils/debug_logger_service.h"
+#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -42,7 +42,8 @@ void LocalEventLog::setAside(const Record<qint64>& record, const QString& error)
     if (m_logger)
         m_logger->log(QStringLiteral("SyncEvent"), QStringLiteral("Unreadable change set aside"), data);
     else
-        printToConsole(QStringLiteral("SyncEvent: unreadable change %1 set aside: %2").arg(record.key).arg(error));
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("SyncEvent: unreadable change %1 set aside: %2").arg(record.key).arg(error);
 }
 
 QList<SyncEvent> LocalEventLog::getPending(const std::optional<QString>& siteId,

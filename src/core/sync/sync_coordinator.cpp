@@ -4,10 +4,10 @@
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/connectivity/offline_error.h"
 #include "core/sync/sync_session.h"
-#include "utils/console.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 #include "utils/http_client.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <algorithm>
@@ -341,9 +341,10 @@ QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
         try {
             emit m_notices.changeGaveUp(event, message, QJsonObject{{"eventId", event.id}, {"entityType", event.entityType}});
         } catch (const std::exception& notifyFailure) {
-            printToConsole(QStringLiteral("SyncCoordinator: notification skipped: ") + QString::fromUtf8(notifyFailure.what()));
+            qCWarning(lcSync).noquote() << QStringLiteral("SyncCoordinator: notification skipped: ")
+                                               + QString::fromUtf8(notifyFailure.what());
         } catch (...) {
-            printToConsole(QStringLiteral("SyncCoordinator: notification skipped: unknown failure"));
+            qCWarning(lcSync).noquote() << QStringLiteral("SyncCoordinator: notification skipped: unknown failure");
         }
     }
     co_return Outcome::failed;

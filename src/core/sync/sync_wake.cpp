@@ -1,7 +1,7 @@
 #include "sync_wake.h"
 
+#include "core/app_tasks.h"
 #include "core/session/app_inactive_service.h"
-#include "base/async/start_detached.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 
@@ -17,7 +17,7 @@ void SyncWake::now()
         // A wake that cannot reach the queue is skipped; the next one tries again.
     }
     // The order uploads: the older store's leftovers too. Its failures wait for the next wake.
-    startDetached([container = m_container]() -> QCoro::Task<void> {
+    m_container->read(appTasksProvider).start([container = m_container]() -> QCoro::Task<void> {
         try {
             co_await container->read(cartRemoteSyncQueueProvider).flushPending();
         } catch (...) {

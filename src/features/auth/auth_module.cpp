@@ -1,8 +1,8 @@
 #include "features/auth/auth_module.h"
 
 #include "common_widgets/snack_bar.h"
-#include "base/async/start_detached.h"
 #include "base/di/provider_container.h"
+#include "core/app_tasks.h"
 #include "core/permissions/permission_providers.h"
 #include "base/random_source.h"
 #include "features/auth/ui/create_account/create_account_screen.h"
@@ -51,11 +51,12 @@ ShellLinks authShellLinks(ProviderContainer& container)
             .helpUrl = [](const QString& routeName) { return helpUrlFor(routeName); },
             .openLink = [&container](QWidget* screen, const QString& address) {
                 QPointer<QWidget> shown(screen);
-                startDetached(openHelpUrl(address, container.read(urlOpenerProvider),
-                                          [shown](const QString& text, std::chrono::milliseconds) {
-                                              if (shown)
-                                                  SnackBar::showOn(shown, text);
-                                          }));
+                container.read(appTasksProvider)
+                    .start(openHelpUrl(address, container.read(urlOpenerProvider),
+                                       [shown](const QString& text, std::chrono::milliseconds) {
+                                           if (shown)
+                                               SnackBar::showOn(shown, text);
+                                       }));
             }};
 }
 

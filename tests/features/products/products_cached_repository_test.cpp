@@ -8,6 +8,7 @@
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "core/connectivity/connectivity_notifier.h"
+#include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/sync/refresh_requests.h"
 #include "core/sync/sync_coordinator.h"
@@ -276,6 +277,30 @@ TEST_F(ProductsCache, ReadsFillAMissAndFallBackToTheCloudRows)
     test::runTask(products().reorderCategoryProductsWeb(ordered));
     EXPECT_EQ(recorded(), before + 1);
     EXPECT_EQ(test::runTask(products().fetchProduct("c2")).value_or(Product{}).sortWeb, 1);
+}
+
+TEST_F(ProductsCache, BeforeAShopIsChosenTheListsHoldNoShopProductsAndReportNoFailure)
+{
+    test::runTask(cloud().putProduct(named("c1", "Scone"), "A"));
+    container->read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    const auto list = container->listen(productsListFutureProvider, [](const auto&) {});
+    const ProductSearch everything{{}, QString()};
+    const auto search = container->listen(productsListSearchProvider(everything), [](const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !container->read(productsListFutureProvider).isLoading()
+               && !container->read(productsListSearchProvider(everything)).isLoading();
+    }));
+    EXPECT_FALSE(container->read(productsListFutureProvider).hasError());
+    EXPECT_TRUE(container->read(productsListFutureProvider).value().isEmpty());
+    EXPECT_EQ(container->read(productsListSearchProvider(everything)).value().size(), SystemProducts::all().size());
+    // The repository itself still refuses to read without a shop.
+    EXPECT_THROW(test::runTask(products().fetchProducts()), NoActiveSiteException);
+
+    container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const AsyncValue<QList<Product>> now = container->read(productsListFutureProvider);
+        return !now.isLoading() && now.value().size() == 1;
+    }));
 }
 
 TEST_F(ProductsCache, TheTickerRefreshesAtOnceEveryFiveMinutesAndOnRequestsAlsoWhileInactive)

@@ -2,13 +2,12 @@
 
 #include "exceptions/account_exceptions.h"
 #include "features/auth/data/user_records.h"
-#include "utils/console.h"
 #include "utils/date_extensions.h"
 #include "utils/decimal_document_client.h"
 #include "utils/dynamo_client.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -60,12 +59,14 @@ QCoro::Task<std::optional<QString>> UserLookupService::findUserIdByEmailOrPhone(
         co_return asTyped.isEmpty() ? std::nullopt : identityOwner(asTyped.first());
     }
     if (items.size() > 1) {
-        printToConsole(QStringLiteral("WARNING: Found %1 duplicate records for %2").arg(items.size()).arg(key));
-        printToConsole(QStringLiteral("WARNING: This should not happen - using first record"));
+        qCWarning(lcAuth).noquote()
+            << QStringLiteral("WARNING: Found %1 duplicate records for %2").arg(items.size()).arg(key);
+        qCWarning(lcAuth).noquote() << QStringLiteral("WARNING: This should not happen - using first record");
         for (qsizetype i = 0; i < items.size(); ++i)
-            printToConsole(QStringLiteral("WARNING: Duplicate %1: %2")
-                               .arg(i)
-                               .arg(QString::fromUtf8(QJsonDocument(items[i]).toJson(QJsonDocument::Compact))));
+            qCWarning(lcAuth).noquote() << QStringLiteral("WARNING: Duplicate %1: %2")
+                                               .arg(i)
+                                               .arg(QString::fromUtf8(
+                                                   QJsonDocument(items[i]).toJson(QJsonDocument::Compact)));
     }
     co_return identityOwner(items.first());
 }
@@ -83,8 +84,9 @@ QCoro::Task<std::optional<AppUser>> UserLookupService::fetchUserById(QString use
     try {
         co_return userFrom(co_await readUserRecords(m_documents, m_tableName(), userId), IdentityPick::first);
     } catch (const std::exception& failure) {
-        qDebug().noquote() << QStringLiteral("ERROR in fetchUserById for userId=%1: %2").arg(userId, QString::fromUtf8(failure.what()));
-        qDebug().noquote() << "Stack trace: null";
+        qCDebug(lcAuth).noquote() << QStringLiteral("ERROR in fetchUserById for userId=%1: %2")
+                                         .arg(userId, QString::fromUtf8(failure.what()));
+        qCDebug(lcAuth).noquote() << "Stack trace: null";
         throw;
     }
 }
@@ -131,7 +133,8 @@ QCoro::Task<void> UserLookupService::addSiteToUser(QString userId, QString siteI
         const AppUser& user = *found;
         for (const UserSite& site : user.sites) {
             if (site.id == siteId) {
-                qDebug().noquote() << QStringLiteral("INFO: Site %1 already exists for user %2").arg(siteId, userId);
+                qCDebug(lcAuth).noquote()
+                    << QStringLiteral("INFO: Site %1 already exists for user %2").arg(siteId, userId);
                 co_return;
             }
         }
@@ -168,7 +171,7 @@ QCoro::Task<void> UserLookupService::addSiteToUser(QString userId, QString siteI
                 throw;
             continue;
         }
-        qDebug().noquote() << QStringLiteral("✅ Added site %1 to user %2").arg(siteId, userId);
+        qCDebug(lcAuth).noquote() << QStringLiteral("✅ Added site %1 to user %2").arg(siteId, userId);
         co_return;
     }
 }

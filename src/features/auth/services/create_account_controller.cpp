@@ -7,8 +7,8 @@
 #include "features/auth/services/sign_in_holders.h"
 #include "features/products/data/products_remote_repository.h"
 #include "features/settings/data/site_remote_repository.h"
-#include "utils/console.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -142,11 +142,11 @@ QCoro::Task<void> CreateAccountController::createAccount(QString code)
     setHeld(container, signupPasswordProvider, std::nullopt);
 
     const AppUser& user = account.user;
-    printToConsole(QStringLiteral("Account created; user item ") + userKey(user.id));
+    qCInfo(lcAuth).noquote() << QStringLiteral("Account created; user item ") + userKey(user.id);
     if (!user.email.isEmpty())
-        printToConsole(QStringLiteral("E-mail identity item ") + emailKey(user.email));
+        qCInfo(lcAuth).noquote() << QStringLiteral("E-mail identity item ") + emailKey(user.email);
     if (!user.phone.isEmpty())
-        printToConsole(QStringLiteral("Phone identity item PHONE#") + user.phone);
+        qCInfo(lcAuth).noquote() << QStringLiteral("Phone identity item PHONE#") + user.phone;
     logSignInEvent(container, AuditAction::userCreated,
                    {{"userId", user.id},
                     {"userName", auditUserName(user)},
@@ -185,7 +185,7 @@ QCoro::Task<void> CreateAccountController::writeFirstSite()
         if (!stored)
             throw SiteChangedException();
     }
-    printToConsole(QStringLiteral("Site item ") + siteItemKey(*stored));
+    qCInfo(lcAuth).noquote() << QStringLiteral("Site item ") + siteItemKey(*stored);
     logSignInEvent(container, AuditAction::siteCreated,
                    {{"siteId", stored->id},
                     {"siteName", stored->name},
@@ -210,11 +210,11 @@ QCoro::Task<void> CreateAccountController::seedStarterProducts()
             QCoro::Task<int> writing =
                 container.read(productsRemoteRepositoryProvider).seedProductsForNewSite(site.id, std::move(products));
             const int written = co_await writing;
-            printToConsole(QStringLiteral("Seeded %1 starter products").arg(written));
+            qCInfo(lcAuth).noquote() << QStringLiteral("Seeded %1 starter products").arg(written);
         }
     } catch (...) {
-        printToConsole(QStringLiteral("Could not seed the starter products: ")
-                       + ErrorLogger::errorText(std::current_exception()));
+        qCWarning(lcAuth).noquote() << QStringLiteral("Could not seed the starter products: ")
+                                           + ErrorLogger::errorText(std::current_exception());
     }
 }
 

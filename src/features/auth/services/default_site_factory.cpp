@@ -4,8 +4,8 @@
 #include "exceptions/app_exception.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,8 +45,8 @@ Category seedCategory(const QString& id, const QString& name, const QString& swa
 
 void warnStarterProducts(const QString& line)
 {
-    qWarning().noquote() << line;
-    qWarning().noquote() << "Stack trace: null";
+    qCWarning(lcAuth).noquote() << line;
+    qCWarning(lcAuth).noquote() << "Stack trace: null";
 }
 
 QString starterFailureText(const std::exception& failure)

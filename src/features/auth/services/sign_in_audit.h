@@ -3,7 +3,7 @@
 // The audit records of signing in; the pages never wait for them, and their failures never
 // reach a page.
 
-#include "base/async/start_detached.h"
+#include "core/app_tasks.h"
 #include "core/audit/audit_service.h"
 #include "base/di/provider_container.h"
 #include "features/auth/model/app_user.h"
@@ -23,8 +23,9 @@ inline void logSignInEvent(ProviderContainer& container, AuditAction action, QJs
                            std::optional<QString> entityId = std::nullopt)
 {
     try {
-        startDetached(container.read(auditServiceProvider)
-                          .logEvent(action, std::move(details), std::move(entityType), std::move(entityId)));
+        container.read(appTasksProvider)
+            .start(container.read(auditServiceProvider)
+                       .logEvent(action, std::move(details), std::move(entityType), std::move(entityId)));
     } catch (...) {
     }
 }

@@ -90,10 +90,9 @@ bool CustomerSearchField::shouldSearchCustomers(const QString& text)
 void CustomerSearchField::setText(const QString& text)
 {
     m_inputs.text = text;
-    QPointer<CustomerSearchField> self = this;
-    QTimer::singleShot(0, this, [self, text] {
-        if (self && !self->m_editor->hasFocus() && self->m_editor->text() != text)
-            self->m_editor->setText(text);
+    QTimer::singleShot(0, this, [this, text] {
+        if (!m_editor->hasFocus() && m_editor->text() != text)
+            m_editor->setText(text);
     });
 }
 

@@ -4,10 +4,10 @@
 #include "core/clients/cloud_table.h"
 #include "core/connectivity/offline_error.h"
 #include "features/online/model/campaign.h"
-#include "utils/console.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -66,7 +66,8 @@ public:
             try {
                 co_await m_table.updateItem(pk, campaignKey, std::nullopt, std::move(update));
             } catch (...) {
-                printToConsole(QStringLiteral("Code use not given back: ") + ErrorLogger::errorText(std::current_exception()));
+                qCWarning(lcOnline).noquote()
+                    << QStringLiteral("Code use not given back: ") + ErrorLogger::errorText(std::current_exception());
                 failed = true;
             }
             // The record then stays too, so the use and its record go back together or not at all.
@@ -77,8 +78,8 @@ public:
             try {
                 co_await m_table.deleteItem(pk, *offer.marker);
             } catch (...) {
-                printToConsole(QStringLiteral("Code use record not removed: ")
-                               + ErrorLogger::errorText(std::current_exception()));
+                qCWarning(lcOnline).noquote() << QStringLiteral("Code use record not removed: ")
+                                                     + ErrorLogger::errorText(std::current_exception());
             }
         }
     }

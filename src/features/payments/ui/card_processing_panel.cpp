@@ -1,6 +1,5 @@
 #include "card_processing_panel.h"
 
-#include "base/async/start_detached.h"
 #include "base/clock_provider.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -192,7 +191,7 @@ QCoro::Task<void> CardProcessingPanel::listen(PaymentReports reports)
                     m_completed = true;
                     m_done = true;
                     redraw();
-                    startDetached(BeepSoundManager::playBeep());
+                    m_tasks.start(BeepSoundManager::playBeep());
                     co_return;
                 }
                 if (!alive)
@@ -215,7 +214,7 @@ QCoro::Task<void> CardProcessingPanel::finish()
     const CancellationToken alive = m_tasks.token();
     const bool success = m_last && m_last->isSuccess();
     if (!success)
-        startDetached(BeepSoundManager::playBeep());
+        m_tasks.start(BeepSoundManager::playBeep());
     const bool report = !m_completed && !(m_last && m_last->result == QStringLiteral("INVALID"));
     if (!success || !report) {
         m_done = true;

@@ -1,7 +1,6 @@
 #include "features/payments/ui/finalise_payment_dialog.h"
 
 #include "base/async/shared_result.h"
-#include "base/async/start_detached.h"
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
@@ -9,6 +8,7 @@
 #include "common_widgets/primary_button.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/window_overlay.h"
+#include "core/app_tasks.h"
 #include "core/theme/text_role.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/payments/services/payment_api_factory.h"
@@ -65,7 +65,7 @@ QCoro::Task<QList<CartPayment>> pendingPaymentsOfCart(ProviderContainer& contain
     TimerHandle limit = container.read(clockProvider).singleShot(kPendingCheckLimit, [outcome] {
         outcome->setError(std::make_exception_ptr(AppException(QStringLiteral("Timed out"))));
     });
-    startDetached([&container, outcome]() -> QCoro::Task<void> {
+    container.read(appTasksProvider).start([&container, outcome]() -> QCoro::Task<void> {
         try {
             const std::optional<Cart> cart = co_await currentCartLoaded(container);
             if (!cart)
@@ -288,13 +288,8 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
     menu->addAction(QStringLiteral("Docket"), this, [this] { startDocketPrint(m_container, false); });
     menu->addAction(QStringLiteral("Receipt"), this, [this] { startReceiptPrint(m_container, false); });
     menu->addAction(QStringLiteral("Preview & Email"), this, [this] {
-        ProviderContainer& c = m_container;
-        QPointer<QWidget> self = this;
-        startDetached([&c, self]() -> QCoro::Task<void> {
-            const std::optional<Cart> cart = currentCartNow(c);
-            if (cart && self)
-                co_await showPrintPreview(self, *cart, PrintType::receipt);
-        });
+        if (const std::optional<Cart> cart = currentCartNow(m_container))
+            m_tasks.start(showPrintPreview(this, *cart, PrintType::receipt));
     });
     m_printMenu->setMenu(menu);
     footer->addWidget(m_printMenu);
@@ -538,7 +533,6 @@ QCoro::Task<void> FinalisePaymentDialog::submit(bool account)
         co_return;   // one press records one payment
     const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
-    QPointer<QWidget> screen = this;
     // The dialog may close while this runs: nothing below reads it after a wait.
     const FinaliseRequest request = m_request;
     const WhenPaidPrints prints = m_prints;
@@ -567,12 +561,12 @@ QCoro::Task<void> FinalisePaymentDialog::submit(bool account)
         if (alive)
             m_recorded = payment;
         // Vouchers only once the payment is kept, and before the receipt that lists them.
-        const QList<Voucher> vouchers = co_await issueVouchersIfNeeded(container, screen);
+        const QList<Voucher> vouchers = co_await issueVouchersIfNeeded(container, alive ? this : nullptr);
         if (prints.docket)
             startDocketPrint(container, true);
         if (prints.receipt)
             startReceiptPrint(container, true, vouchers, layby);
-        if (!alive || !screen)
+        if (!alive)
             throw AppException(QStringLiteral("Popup context not mounted"));
     } catch (...) {
         failure = ErrorLogger::errorText(std::current_exception());
@@ -603,8 +597,8 @@ QCoro::Task<void> FinalisePaymentDialog::handleAutoCardComplete(std::optional<Pa
         throw AppException(QStringLiteral("Empty result"));
     if (!result->pendingTxnId || result->pendingTxnId->isEmpty())
         throw AppException(QStringLiteral("Null transaction reference"));
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
-    QPointer<QWidget> screen = this;
     const WhenPaidPrints prints = m_prints;
     const PaymentScreenController& controller = container.read(paymentScreenControllerProvider);
     const PaymentApiResult answer = *result;
@@ -616,7 +610,7 @@ QCoro::Task<void> FinalisePaymentDialog::handleAutoCardComplete(std::optional<Pa
     const LaybyForReceipt layby = co_await fetchLaybyIfNeeded(container);
     const std::optional<CartPayment> paid = co_await controller.recordAutoCardComplete(container, answer);
     Q_UNUSED(paid);
-    co_await afterCardPaymentRecorded(container, screen, prints, layby);
+    co_await afterCardPaymentRecorded(container, alive ? this : nullptr, prints, layby);
 }
 
 QCoro::Task<void> FinalisePaymentDialog::onCancelCardProcessing()

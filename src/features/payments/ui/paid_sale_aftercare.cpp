@@ -1,7 +1,7 @@
 #include "paid_sale_aftercare.h"
 
-#include "base/async/start_detached.h"
 #include "common_widgets/snack_bar.h"
+#include "core/app_tasks.h"
 #include "core/session/current_site.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
@@ -110,19 +110,21 @@ void showPrintFailure(ProviderContainer& container, std::exception_ptr failure, 
 void printOnPayment(ProviderContainer& container, Cart cart, std::optional<DocketPrint> docket, bool autoOnly,
                     QList<Voucher> vouchers, LaybyForReceipt layby)
 {
-    startDetached([&container, cart, docket, autoOnly, vouchers, layby]() -> QCoro::Task<void> {
-        try {
-            CartPrinterService& printer = container.read(cartPrinterServiceProvider);
-            if (docket)
-                co_await printer.printDocket(cart, autoOnly, *docket);
-            else
-                co_await printer.printReceipt(cart, autoOnly, vouchers, layby.layby, layby.transaction);
-        } catch (...) {
-            showPrintFailure(container, std::current_exception(), [&container, cart, docket, autoOnly, vouchers, layby] {
-                printOnPayment(container, cart, docket, autoOnly, vouchers, layby);
-            });
-        }
-    });
+    container.read(appTasksProvider)
+        .start([&container, cart, docket, autoOnly, vouchers, layby]() -> QCoro::Task<void> {
+            try {
+                CartPrinterService& printer = container.read(cartPrinterServiceProvider);
+                if (docket)
+                    co_await printer.printDocket(cart, autoOnly, *docket);
+                else
+                    co_await printer.printReceipt(cart, autoOnly, vouchers, layby.layby, layby.transaction);
+            } catch (...) {
+                showPrintFailure(container, std::current_exception(),
+                                 [&container, cart, docket, autoOnly, vouchers, layby] {
+                                     printOnPayment(container, cart, docket, autoOnly, vouchers, layby);
+                                 });
+            }
+        });
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "payment_screen.h"
 
-#include "base/async/start_detached.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
+#include "core/app_tasks.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
@@ -23,10 +23,10 @@
 #include "utils/currency_formatter.h"
 #include "utils/double_extensions.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QJsonObject>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -480,11 +480,8 @@ QCoro::Task<void> PaymentScreen::onLaybyBtnClicked()
     SnackBar* bar = SnackBar::showOn(this, QStringLiteral("Layby created for ") + layby->customerName
                                                + QStringLiteral(". Take deposit payment now, or dismiss to pay later."));
     bar->showMessage(bar->text(), QStringLiteral("DISMISS"));
-    QPointer<PaymentScreen> self = this;
-    connect(bar, &SnackBar::actionTriggered, this, [self] {
-        if (self)
-            self->m_container.read(paymentNavigationProvider).closePaymentPage(self);
-    });
+    connect(bar, &SnackBar::actionTriggered, this,
+            [this] { m_container.read(paymentNavigationProvider).closePaymentPage(this); });
 }
 
 QCoro::Task<void> PaymentScreen::makePaymentDialog(PaymentType type, double amount, bool startWithManual)
@@ -526,7 +523,7 @@ QCoro::Task<void> PaymentScreen::makePaymentDialog(PaymentType type, double amou
     if (split && cart)
         paidItemIds = PaymentScreenController::splitPaidItemIds(split->items, info.payment.amount, split->totalFor(*cart));
     if (type == PaymentType::cash || info.payment.cashout.value_or(0) > 0) {
-        startDetached([&container]() -> QCoro::Task<void> {
+        container.read(appTasksProvider).start([&container]() -> QCoro::Task<void> {
             try {
                 CartPrinterService& printer = container.read(cartPrinterServiceProvider);
                 co_await printer.openCashDrawer();
@@ -561,15 +558,16 @@ void PaymentScreen::syncLaybyInBackground(const Cart& cart)
     if (!cart.laybyId)
         return;
     ProviderContainer& container = m_container;
-    startDetached([&container, laybyId = *cart.laybyId, paid = cart.totalPaid()]() -> QCoro::Task<void> {
-        try {
-            LaybyPaymentSyncRepository& queue = container.read(laybyPaymentSyncRepositoryProvider);
-            co_await queue.record(laybyId, paid);
-        } catch (...) {
-            qDebug().noquote() << QStringLiteral("Layby payment could not be queued: ")
-                                      + ErrorLogger::errorText(std::current_exception());
-        }
-    });
+    container.read(appTasksProvider)
+        .start([&container, laybyId = *cart.laybyId, paid = cart.totalPaid()]() -> QCoro::Task<void> {
+            try {
+                LaybyPaymentSyncRepository& queue = container.read(laybyPaymentSyncRepositoryProvider);
+                co_await queue.record(laybyId, paid);
+            } catch (...) {
+                qCDebug(lcPayments).noquote() << QStringLiteral("Layby payment could not be queued: ")
+                                                     + ErrorLogger::errorText(std::current_exception());
+            }
+        });
 }
 
 void PaymentScreen::runLoyaltyOnCompleteInBackground(const Cart& cart)
@@ -578,7 +576,7 @@ void PaymentScreen::runLoyaltyOnCompleteInBackground(const Cart& cart)
         return;
     ProviderContainer& container = m_container;
     const std::optional<QString> userId = container.read(currentUserIdProvider);
-    startDetached([&container, cart, userId]() -> QCoro::Task<void> {
+    container.read(appTasksProvider).start([&container, cart, userId]() -> QCoro::Task<void> {
         try {
             LoyaltySyncRepository& queue = container.read(loyaltySyncRepositoryProvider);
             co_await queue.queueForCompletedOrder(cart, userId);

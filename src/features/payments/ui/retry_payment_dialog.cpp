@@ -1,11 +1,11 @@
 #include "retry_payment_dialog.h"
 
-#include "base/async/start_detached.h"
 #include "base/clock_provider.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/window_overlay.h"
+#include "core/app_tasks.h"
 #include "core/audit/audit_service.h"
 #include "core/permissions/permission_providers.h"
 #include "core/theme/text_role.h"
@@ -110,7 +110,7 @@ QCoro::Task<void> RetryPaymentDialog::check()
     m_checked = true;
     showAnswer();
     if (!m_answer || !m_answer->isSuccess())
-        startDetached(BeepSoundManager::playBeep());
+        m_tasks.start(BeepSoundManager::playBeep());
 }
 
 void RetryPaymentDialog::showAnswer()
@@ -135,13 +135,14 @@ void RetryPaymentDialog::onAction()
     if (m_answer) {
         ProviderContainer& container = m_container;
         QPointer<QWidget> screen = parentWidget();
-        startDetached([&container, screen, answer = *m_answer, pending = m_pending]() -> QCoro::Task<void> {
-            try {
-                co_await settleCheckedPayment(container, screen, answer, pending);
-            } catch (...) {
-                container.read(errorLoggerProvider).logError(std::current_exception());
-            }
-        });
+        container.read(appTasksProvider)
+            .start([&container, screen, answer = *m_answer, pending = m_pending]() -> QCoro::Task<void> {
+                try {
+                    co_await settleCheckedPayment(container, screen, answer, pending);
+                } catch (...) {
+                    container.read(errorLoggerProvider).logError(std::current_exception());
+                }
+            });
     }
     accept();
 }

@@ -1,11 +1,11 @@
 #include "features/payments/ui/start_payment.h"
 
-#include "base/async/start_detached.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
+#include "core/app_tasks.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
@@ -92,7 +92,7 @@ QCoro::Task<void> openRegisterForSale(QPointer<QWidget> screen, ProviderContaine
     // Not waited for: site changes are not queued, and a sale must go on offline. A failure is
     // told, and the next payment finds the register still closed and asks again.
     QPointer<QWidget> window = screen ? screen->window() : nullptr;
-    startDetached([&container, window, id = till.id, answer]() -> QCoro::Task<void> {
+    container.read(appTasksProvider).start([&container, window, id = till.id, answer]() -> QCoro::Task<void> {
         try {
             RegisterService& registers = container.read(registerServiceProvider);
             co_await registers.openRegister(id, answer->first, answer->second);

@@ -1,14 +1,14 @@
 #include "features/pos/data/cart_remote_sync_queue.h"
 
-#include "base/async/start_detached.h"
 #include "base/clock_provider.h"
+#include "core/app_tasks.h"
 #include "core/session/current_session.h"
 #include "core/sync/local_event_log.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/orders_local_cache.h"
-#include "utils/console.h"
 #include "utils/date_extensions.h"
+#include "utils/log_categories.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,7 +38,7 @@ QDateTime writtenAt(const QJsonObject& record, const Clock& clock)
 
 void skippedCopy(const QString& why)
 {
-    printToConsole(QStringLiteral("CartRemoteSyncQueue: recent orders copy skipped: ") + why);
+    qCDebug(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: recent orders copy skipped: ") + why;
 }
 
 // The order an upsert carries, or none for a delete or a text that does not decode.
@@ -117,7 +117,7 @@ AfterCommit CartRemoteSyncQueue::applyUpdate(const QJsonObject& data)
     if (m_lastQueued && m_lastQueued->json == text.toString())
         known = m_lastQueued;
     return [container = &m_container, json = text.toString(), site = *siteId, known] {
-        startDetached([container, json, site, known]() -> QCoro::Task<void> {
+        container->read(appTasksProvider).start([container, json, site, known]() -> QCoro::Task<void> {
             try {
                 OrdersLocalCache& cache = container->read(ordersLocalCacheProvider);
                 if (known)
@@ -137,7 +137,7 @@ AfterCommit CartRemoteSyncQueue::applyDelete(const QJsonObject& data)
     if (!cartId.isString())
         return {};
     return [container = &m_container, id = cartId.toString()] {
-        startDetached([container, id]() -> QCoro::Task<void> {
+        container->read(appTasksProvider).start([container, id]() -> QCoro::Task<void> {
             try {
                 co_await container->read(ordersLocalCacheProvider).remove(id);
             } catch (const std::exception& failure) {
@@ -190,7 +190,7 @@ QCoro::Task<void> CartRemoteSyncQueue::syncToRemote(SyncEvent event, Cancellatio
     } else if (op == QStringLiteral("delete")) {
         co_await repository->deleteCart(event.data.value(QStringLiteral("cartId")).toString(), event.siteId, cancel);
     } else {
-        printToConsole(QStringLiteral("CartRemoteSyncQueue: dropping unknown op ") + op);
+        qCWarning(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: dropping unknown op ") + op;
     }
 }
 
@@ -218,13 +218,14 @@ void CartRemoteSyncQueue::putAside(const SyncEvent& event, const QString& error)
     QJsonObject kept = event.toStored();
     kept.insert(QStringLiteral("error"), error);
     m_container.read(localEventLogProvider).database().add(setAsideStore, kept);
-    printToConsole(QStringLiteral("CartRemoteSyncQueue: ") + message);
+    qCWarning(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: ") + message;
     try {
         SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
         emit coordinator.notices().changeSetAside(event, message,
                                                   QJsonObject{{"eventId", event.id}, {"entityType", event.entityType}});
     } catch (const std::exception& failure) {
-        printToConsole(QStringLiteral("CartRemoteSyncQueue: notification skipped: ") + QString::fromUtf8(failure.what()));
+        qCWarning(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: notification skipped: ")
+                                          + QString::fromUtf8(failure.what());
     }
 }
 
@@ -345,7 +346,7 @@ int CartRemoteSyncQueue::moveLegacyRecords()
         });
         ++moved;
     }
-    printToConsole(QStringLiteral("CartRemoteSyncQueue: moved %1 writes across").arg(records.size()));
+    qCDebug(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: moved %1 writes across").arg(records.size());
     return moved;
 }
 
@@ -355,7 +356,8 @@ const Provider<CartRemoteSyncQueue> cartRemoteSyncQueueProvider{[](Ref& ref) {
         ref.read(syncCoordinatorProvider).registerRepository(CartRemoteSyncQueue::entityType, queue, true);
     } catch (const std::exception& failure) {
         // No local database yet: nothing can be queued or sent, and the move does nothing.
-        printToConsole(QStringLiteral("CartRemoteSyncQueue: not registered: ") + QString::fromUtf8(failure.what()));
+        qCWarning(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: not registered: ")
+                                          + QString::fromUtf8(failure.what());
     }
     return queue;
 }};

@@ -5,7 +5,7 @@
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
 #include "utils/json_fields.h"
-#include "base/async/start_detached.h"
+#include "utils/log_categories.h"
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
@@ -350,10 +350,13 @@ Cart mergeStored(const Cart& local, const Cart& stored, const std::optional<Cart
 
 }  // namespace
 
-CartsRemoteRepository::CartsRemoteRepository(DynamoService table, std::function<OrderWriter()> writer,
-                                             Clock& clock,
+CartsRemoteRepository::CartsRemoteRepository(DynamoService table, std::function<OrderWriter()> writer, Clock& clock,
                                              std::function<std::optional<QString>()> currentSiteId)
-    : m_table(std::move(table)), m_writer(std::move(writer)), m_clock(clock), m_currentSiteId(std::move(currentSiteId))
+    : m_table(std::move(table)),
+      m_writer(std::move(writer)),
+      m_clock(clock),
+      m_currentSiteId(std::move(currentSiteId)),
+      m_tasks(logFailureTo(lcPos(), "CartsRemoteRepository"))
 {
 }
 
@@ -698,12 +701,12 @@ QCoro::Task<std::optional<Cart>> CartsRemoteRepository::fetchCart(QString cartId
     // The table and the liveness are this frame's: a site change may drop the repository while
     // the read runs.
     DynamoService table = m_table;
-    const std::weak_ptr<bool> alive = m_alive;
+    const CancellationToken alive = m_tasks.token();
     const std::optional<QJsonObject> item = co_await table.fetchItem(pk(site), orderSk(cartId), true);
     if (!item)
         co_return std::nullopt;
     Cart cart = cartFromDdb(*item);
-    if (!alive.expired())
+    if (alive)
         remember(cart);
     co_return cart;
 }
@@ -732,9 +735,9 @@ QCoro::Task<QList<Cart>> CartsRemoteRepository::queryCarts(DynamoService table, 
 
 QCoro::Task<QList<Cart>> CartsRemoteRepository::fetchCarts(QPair<QDateTime, QDateTime> range, QString siteId)
 {
-    const std::weak_ptr<bool> alive = m_alive;
+    const CancellationToken alive = m_tasks.token();
     const QList<Cart> carts = co_await queryCarts(m_table, range, siteId);
-    if (!alive.expired())
+    if (alive)
         for (const Cart& cart : carts)
             remember(cart);
     co_return carts;
@@ -743,27 +746,28 @@ QCoro::Task<QList<Cart>> CartsRemoteRepository::fetchCarts(QPair<QDateTime, QDat
 CartListStream CartsRemoteRepository::watchCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive,
                                                  QString siteId)
 {
-    return [this, alive = std::weak_ptr<bool>(m_alive), range, isActive = std::move(isActive),
+    return [this, alive = m_tasks.token(), range, isActive = std::move(isActive),
             siteId](CartListListener listener) -> std::shared_ptr<void> {
-        if (alive.expired()) {
+        if (!alive) {
             if (listener.onDone)
                 listener.onDone();
             return nullptr;
         }
-        auto listening = std::make_shared<bool>(true);
-        startDetached(pollCarts(range, isActive, siteId, std::move(listener), listening));
-        return std::shared_ptr<void>(nullptr, [listening](void*) { *listening = false; });
+        // The subscription's own lifetime: the poll stops once its holder lets go.
+        auto listening = std::make_shared<CancellationSource>();
+        m_tasks.start(pollCarts(range, isActive, siteId, std::move(listener), listening->token()));
+        return std::shared_ptr<void>(nullptr, [listening](void*) { listening->cancel(); });
     };
 }
 
 QCoro::Task<void> CartsRemoteRepository::pollCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive,
                                                    QString siteId, CartListListener listener,
-                                                   std::shared_ptr<bool> listening)
+                                                   CancellationToken listening)
 {
-    std::weak_ptr<bool> alive = m_alive;
+    const CancellationToken alive = m_tasks.token();
     DynamoService table = m_table;
     Clock& clock = m_clock;
-    const auto goesOn = [&] { return !alive.expired() && *listening && isActive(); };
+    const auto goesOn = [&] { return alive && listening && isActive(); };
     while (goesOn()) {
         std::optional<QList<Cart>> carts;
         std::exception_ptr failure;
@@ -784,9 +788,9 @@ QCoro::Task<void> CartsRemoteRepository::pollCarts(QPair<QDateTime, QDateTime> r
             listener.onError(failure);
         if (!goesOn())
             break;
-        co_await clock.sleep(pollGap);
+        co_await clock.sleep(pollGap, alive);
     }
-    if (*listening && listener.onDone)
+    if (listening && listener.onDone)
         listener.onDone();
 }
 

@@ -5,6 +5,7 @@
 // updates other features make on an order item.
 
 #include "features/customers/model/customer_transaction.h"
+#include "base/async/task_scope.h"
 #include "base/di/provider.h"
 #include "exceptions/app_exception.h"
 #include "features/pos/data/orders_local_cache.h"
@@ -108,7 +109,7 @@ private:
     };
     static QCoro::Task<QList<Cart>> queryCarts(DynamoService table, QPair<QDateTime, QDateTime> range, QString siteId);
     QCoro::Task<void> pollCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive, QString siteId,
-                                CartListListener listener, std::shared_ptr<bool> listening);
+                                CartListListener listener, CancellationToken listening);
     QCoro::Task<void> updateOrder(QString cartId, QString expression, QJsonObject names, QJsonObject values,
                                   std::optional<QString> siteId = std::nullopt,
                                   QString condition = QStringLiteral("attribute_exists(pk)"));
@@ -122,7 +123,7 @@ private:
     Clock& m_clock;
     std::function<std::optional<QString>()> m_currentSiteId;
     QHash<QString, Known> m_known;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    TaskScope m_tasks;  // last: its token says whether the repository may still be touched
 };
 
 // The application's: its cloud table, the signed-in user and the clock; reads and field updates

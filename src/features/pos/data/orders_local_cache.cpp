@@ -1,11 +1,11 @@
 #include "features/pos/data/orders_local_cache.h"
 
 #include "base/async/serial_queue.h"
-#include "base/async/start_detached.h"
 #include "core/storage/local_database.h"
 #include "core/connectivity/offline_error.h"
 #include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
+#include "utils/log_categories.h"
 
 #include <QJsonDocument>
 
@@ -39,6 +39,11 @@ struct MergedOrders {
 
 }  // namespace
 
+OrdersLocalCache::OrdersLocalCache(const Clock& clock, DocumentDatabase* database)
+    : m_clock(clock), m_database(database), m_tasks(logFailureTo(lcPos(), "OrdersLocalCache"))
+{
+}
+
 DocumentDatabase* OrdersLocalCache::database() const
 {
     return m_database ? m_database : LocalDatabase::dbOrNull();
@@ -60,11 +65,12 @@ CartListStream OrdersLocalCache::withLocal(CartListStream remote, QDateTime from
     return [this, remote = std::move(remote), from, siteId, to, queued = std::move(queued)](CartListListener out) {
         auto state = std::make_shared<MergedOrders>();
         state->out = std::move(out);
-        const auto step = [](const std::shared_ptr<MergedOrders>& state, std::function<QCoro::Task<void>()> work) {
-            startDetached(state->steps.run([state, work = std::move(work)]() -> QCoro::Task<void> {
-                if (!state->cancelled)
-                    co_await work();
-            }));
+        const auto step = [this](const std::shared_ptr<MergedOrders>& state, std::function<QCoro::Task<void>()> work) {
+            m_tasks.start(
+                state->steps.run([state, alive = m_tasks.token(), work = std::move(work)]() -> QCoro::Task<void> {
+                    if (!state->cancelled && alive)
+                        co_await work();
+                }));
         };
         const auto newestFirst = [this](QList<Cart> carts) {
             std::stable_sort(carts.begin(), carts.end(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "base/di/provider.h"
 #include "core/storage/document_database.h"
@@ -36,10 +37,7 @@ public:
     static constexpr qint64 keptSeconds = 259200;
 
     // Without a database of its own it uses the one start-up opened.
-    explicit OrdersLocalCache(const Clock& clock = Clock::system(), DocumentDatabase* database = nullptr)
-        : m_clock(clock), m_database(database)
-    {
-    }
+    explicit OrdersLocalCache(const Clock& clock = Clock::system(), DocumentDatabase* database = nullptr);
 
     QCoro::Task<void> put(const QString& siteId, const Cart& cart);
     // The same from the order's JSON text, kept as it is; throws FormatException for a text
@@ -72,6 +70,7 @@ private:
 
     const Clock& m_clock;
     DocumentDatabase* m_database;
+    TaskScope m_tasks;  // last: goes first
 };
 
 inline const Provider<OrdersLocalCache> ordersLocalCacheProvider{

@@ -2,7 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "features/pos/services/cart_providers.h"
-#include "utils/console.h"
+#include "utils/log_categories.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -45,7 +45,7 @@ CartEventsService::CartEventsService(ProviderContainer& container) : m_container
 
 CartEventsService::~CartEventsService()
 {
-    *m_open = false;
+    m_open.cancel();
 }
 
 CartEventsService::Subscription CartEventsService::listen(Listener listener)
@@ -58,8 +58,8 @@ CartEventsService::Subscription CartEventsService::listen(Listener listener)
 
 void CartEventsService::notifyPaymentStarted(const QString& cartId, double amount)
 {
-    printToConsole(QStringLiteral("Payment started for cart ") + cartId + QStringLiteral(", amount ")
-                   + QString::number(amount, 'f', 2));
+    qCDebug(lcPos).noquote() << QStringLiteral("Payment started for cart ") + cartId + QStringLiteral(", amount ")
+                                    + QString::number(amount, 'f', 2);
     emitEvent(CartEventType::paymentStarted, cartId);
 }
 
@@ -80,13 +80,13 @@ void CartEventsService::onCartChanged(const std::optional<Cart>& previous, const
 
 void CartEventsService::emitEvent(CartEventType type, const QString& cartId)
 {
-    if (!*m_open)
+    if (m_open.isCancelled())
         return;
     const CartEvent event{type, m_container.read(clockProvider).now(), cartId};
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [open = m_open, listeners = m_listeners, event] {
-            if (!*open)
+        [open = m_open.token(), listeners = m_listeners, event] {
+            if (!open)
                 return;
             const std::vector<std::weak_ptr<Listener>> current = *listeners;
             for (const std::weak_ptr<Listener>& entry : current) {

@@ -3,6 +3,7 @@
 // Life-cycle events of the current cart (a new cart, its first line, the start of a payment),
 // raised from the changes `cartProvider` shows, for whoever wants to react to them.
 
+#include "base/async/cancellation_token.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 
@@ -52,7 +53,7 @@ private:
 
     ProviderContainer& m_container;
     bool m_firstChange = true;
-    std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
+    CancellationSource m_open;  // cancelled when the service goes: events on their way are dropped
     std::shared_ptr<std::vector<std::weak_ptr<Listener>>> m_listeners =
         std::make_shared<std::vector<std::weak_ptr<Listener>>>();
     ProviderSubscription m_carts;

@@ -1,6 +1,6 @@
 #include "features/pos/services/cart_item_screen_controller.h"
 
-#include "base/async/start_detached.h"
+#include "core/app_tasks.h"
 #include "core/session/current_site.h"
 #include "features/pos/model/till_line.h"
 #include "features/pos/services/cart_service.h"
@@ -33,9 +33,9 @@ CartItemOption chosen(const ProductOption& option, std::optional<double> amount)
 
 }  // namespace
 
-void startCartChange(QCoro::Task<void>&& change)
+void startCartChange(ProviderContainer& container, QCoro::Task<void>&& change)
 {
-    startDetached(reportedCartChange(std::move(change)));
+    container.read(appTasksProvider).start(reportedCartChange(std::move(change)));
 }
 
 std::optional<double> cartOptionPrice(const ProductOption& option, std::optional<double> amount)
@@ -127,7 +127,7 @@ void CartItemScreenController::republish()
     line.options = m_options;
     line.price = line.totalPrice();
     publishLine(line);
-    startCartChange(ref().read(cartServiceProvider).setItem(line));
+    startCartChange(ref().container(), ref().read(cartServiceProvider).setItem(line));
 }
 
 void CartItemScreenController::setQuantity(double quantity)

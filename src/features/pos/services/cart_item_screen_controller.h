@@ -38,7 +38,7 @@ inline size_t qHash(const CartItemScreenKey& key, size_t seed = 0)
 
 // Starts a change of the cart without waiting: it goes on when the screen that started it has
 // gone, and a refusal reaches the application's error handler.
-void startCartChange(QCoro::Task<void>&& change);
+void startCartChange(ProviderContainer& container, QCoro::Task<void>&& change);
 
 // The price of a chosen option: its own price, or for an amount option the amount typed (taken
 // off the line for the negative marker); none while no amount is typed.

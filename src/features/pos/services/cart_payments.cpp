@@ -14,10 +14,10 @@
 #include "features/customers/services/voucher_service.h"
 #include "features/pos/services/cart_audit_metadata.h"
 #include "features/pos/services/cart_providers.h"
-#include "utils/console.h"
 #include "utils/double_extensions.h"
 #include "utils/error_logger.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 
 #include <QStringList>
 
@@ -216,15 +216,17 @@ QCoro::Task<GiftVoucherIssue> CartService::issueGiftVouchers()
                     result.issued.append(*voucher);
                 continue;
             }
-            printToConsole(QStringLiteral("Voucher for ") + lineId + QStringLiteral(" queued: ") + failure);
+            qCWarning(lcPos).noquote() << QStringLiteral("Voucher for ") + lineId + QStringLiteral(" queued: ")
+                                              + failure;
             bool queued = false;
             try {
                 co_await m_container.read(voucherIssueSyncRepositoryProvider)
                     .record(amounts[n], buyerId, buyerName, lineKey, line.note, cart.id);
                 queued = true;
             } catch (...) {
-                printToConsole(QStringLiteral("Voucher for ") + lineId + QStringLiteral(" could not be queued: ")
-                               + ErrorLogger::errorText(std::current_exception()));
+                qCWarning(lcPos).noquote() << QStringLiteral("Voucher for ") + lineId
+                                                  + QStringLiteral(" could not be queued: ")
+                                                  + ErrorLogger::errorText(std::current_exception());
             }
             if (queued)
                 ++result.queued;

@@ -15,8 +15,8 @@
 #include "features/pos/services/cart_audit_metadata.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/carts_list_providers.h"
-#include "utils/console.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/record_copy.h"
 
 #include <QSet>
@@ -30,8 +30,8 @@ QCoro::Task<void> reportStockPosting(QCoro::Task<void> posting, QString cartId)
     try {
         co_await std::move(posting);
     } catch (...) {
-        printToConsole(QStringLiteral("Stock posting failed for ") + cartId + QStringLiteral(": ")
-                       + ErrorLogger::errorText(std::current_exception()));
+        qCDebug(lcPos).noquote() << QStringLiteral("Stock posting failed for ") + cartId + QStringLiteral(": ")
+                                        + ErrorLogger::errorText(std::current_exception());
     }
 }
 
@@ -44,7 +44,7 @@ bool sameDiscount(const std::optional<double>& a, const std::optional<double>& b
 
 CartService::CartService(ProviderContainer& container)
     : m_container(container), m_tasks([](std::exception_ptr failure) {
-          printToConsole(QStringLiteral("CartService: ") + ErrorLogger::errorText(failure));
+          qCWarning(lcPos).noquote() << QStringLiteral("CartService: ") + ErrorLogger::errorText(failure);
       })
 {
 }
@@ -97,8 +97,8 @@ void CartService::postStock(const Cart& cart)
     try {
         m_tasks.start(reportStockPosting(m_container.read(stockPostingServiceProvider).onCartPersisted(cart), cart.id));
     } catch (...) {
-        printToConsole(QStringLiteral("Stock posting skipped for ") + cart.id + QStringLiteral(": ")
-                       + ErrorLogger::errorText(std::current_exception()));
+        qCDebug(lcPos).noquote() << QStringLiteral("Stock posting skipped for ") + cart.id + QStringLiteral(": ")
+                                        + ErrorLogger::errorText(std::current_exception());
     }
 }
 
@@ -140,7 +140,8 @@ void CartService::giveCodeBack(const CartOffer& offer)
     try {
         m_tasks.start(m_container.read(tillCodesRepositoryProvider).giveBack(*siteId, offer));
     } catch (...) {
-        printToConsole(QStringLiteral("Code not given back: ") + ErrorLogger::errorText(std::current_exception()));
+        qCWarning(lcPos).noquote() << QStringLiteral("Code not given back: ")
+                                          + ErrorLogger::errorText(std::current_exception());
     }
 }
 
@@ -164,7 +165,8 @@ void CartService::log(AuditAction action, QJsonObject metadata, const QString& c
         m_tasks.start(m_container.read(auditServiceProvider)
                           .logEvent(action, std::move(metadata), cartaudit::orderEntityType, cartId));
     } catch (...) {
-        printToConsole(QStringLiteral("Failed to log audit event: ") + ErrorLogger::errorText(std::current_exception()));
+        qCWarning(lcPos).noquote() << QStringLiteral("Failed to log audit event: ")
+                                          + ErrorLogger::errorText(std::current_exception());
     }
 }
 
@@ -173,8 +175,8 @@ void CartService::queueDelete(const QString& cartId)
     try {
         m_tasks.start(m_container.read(cartRemoteSyncQueueProvider).enqueueDelete(cartId));
     } catch (...) {
-        printToConsole(QStringLiteral("Delete of ") + cartId + QStringLiteral(" not queued: ")
-                       + ErrorLogger::errorText(std::current_exception()));
+        qCWarning(lcPos).noquote() << QStringLiteral("Delete of ") + cartId + QStringLiteral(" not queued: ")
+                                          + ErrorLogger::errorText(std::current_exception());
     }
 }
 
@@ -377,8 +379,8 @@ QCoro::Task<void> CartService::markSent(QString orderId, QList<CartItem> lines)
             }
             co_await m_container.read(cartsRemoteRepositoryProvider).updateKitchenCopy(orderId, lines);
         } catch (...) {
-            printToConsole(QStringLiteral("Kitchen copy not saved for ") + orderId + QStringLiteral(": ")
-                           + ErrorLogger::errorText(std::current_exception()));
+            qCWarning(lcPos).noquote() << QStringLiteral("Kitchen copy not saved for ") + orderId + QStringLiteral(": ")
+                                              + ErrorLogger::errorText(std::current_exception());
         }
     });
 }

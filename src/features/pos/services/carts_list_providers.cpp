@@ -5,17 +5,14 @@
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/services/payments_list_provider.h"
 
-#include <memory>
-
 namespace brelvo {
 
 CartListStream cartsListStream(Ref& ref, const OrdersRange& range)
 {
     CartsRemoteRepository& repository = ref.watch(cartsRemoteRepositoryProvider);
     // Polling ends within one cycle of the last listener leaving.
-    auto active = std::make_shared<bool>(true);
-    ref.onDispose([active] { *active = false; });
-    CartListStream remote = repository.watchCarts({range.from, range.to}, [active] { return *active; }, range.siteId);
+    CartListStream remote = repository.watchCarts(
+        {range.from, range.to}, [active = ref.cancellationToken()] { return !active.isCancelled(); }, range.siteId);
     ProviderContainer& container = ref.container();
     QueuedOrdersLoader queued = [&container] { return container.read(cartRemoteSyncQueueProvider).unsentCarts(); };
     return ref.read(ordersLocalCacheProvider)

@@ -1,6 +1,5 @@
 #include "features/pos/services/order_acceptance_service.h"
 
-#include "base/async/start_detached.h"
 #include "base/clock_provider.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
@@ -9,9 +8,9 @@
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/carts_list_providers.h"
-#include "utils/console.h"
 #include "utils/date_extensions.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -23,18 +22,23 @@ bool autoPrintsOnlineOrders(ProviderContainer& container)
     return site && *site && (*site)->settings.autoPrintOnlineOrders;
 }
 
-// Stock posting runs on beside the acceptance; its failure reaches only the console.
+// Stock posting runs on beside the acceptance; its failure reaches only the developer log.
 QCoro::Task<void> reportAcceptedStockPosting(QCoro::Task<void> posting, QString cartId)
 {
     try {
         co_await std::move(posting);
     } catch (...) {
-        printToConsole(QStringLiteral("Stock posting failed for accepted ") + cartId + QStringLiteral(": ")
-                       + ErrorLogger::errorText(std::current_exception()));
+        qCDebug(lcPos).noquote() << QStringLiteral("Stock posting failed for accepted ") + cartId + QStringLiteral(": ")
+                                        + ErrorLogger::errorText(std::current_exception());
     }
 }
 
 }  // namespace
+
+OrderAcceptanceService::OrderAcceptanceService(ProviderContainer& container)
+    : m_container(container), m_tasks(logFailureTo(lcPos(), "OrderAcceptanceService"))
+{
+}
 
 QString OrderAcceptanceService::failureText(Decision decision, std::exception_ptr failure)
 {
@@ -92,11 +96,11 @@ QCoro::Task<void> OrderAcceptanceService::advance(Cart cart, OrderStatus status)
 void OrderAcceptanceService::startStockPosting(const Cart& cart)
 {
     try {
-        startDetached(
+        m_tasks.start(
             reportAcceptedStockPosting(m_container.read(stockPostingServiceProvider).postSale(cart), cart.id));
     } catch (...) {
-        printToConsole(QStringLiteral("Stock posting skipped for accepted ") + cart.id + QStringLiteral(": ")
-                       + ErrorLogger::errorText(std::current_exception()));
+        qCDebug(lcPos).noquote() << QStringLiteral("Stock posting skipped for accepted ") + cart.id
+                                        + QStringLiteral(": ") + ErrorLogger::errorText(std::current_exception());
     }
 }
 

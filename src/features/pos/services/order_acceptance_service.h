@@ -5,6 +5,7 @@
 // reject land only while the order is still "submitted", so of two tills deciding one order
 // only the first prints a docket or posts stock.
 
+#include "base/async/task_scope.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "features/pos/model/cart.h"
@@ -18,7 +19,7 @@ namespace brelvo {
 
 class OrderAcceptanceService {
 public:
-    explicit OrderAcceptanceService(ProviderContainer& container) : m_container(container) {}
+    explicit OrderAcceptanceService(ProviderContainer& container);
 
     // The docket print's failure text when the order was accepted but its docket did not
     // print; a failed cloud write is thrown and nothing else happens.
@@ -36,6 +37,7 @@ private:
     void invalidateOrderLists();
 
     ProviderContainer& m_container;
+    TaskScope m_tasks;  // last: goes first
 };
 
 std::shared_ptr<OrderAcceptanceService> makeOrderAcceptanceService(Ref& ref);

@@ -27,8 +27,8 @@
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 
-#include <QDebug>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -444,7 +444,8 @@ QCoro::Task<void> PosScreen::resetCartWithTimeout()
                                                  std::chrono::duration_cast<std::chrono::milliseconds>(resetTimeout));
         co_await limited;
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Cart reset failed: ") + ErrorLogger::errorText(std::current_exception());
+        qCDebug(lcPos).noquote() << QStringLiteral("Cart reset failed: ")
+                                        + ErrorLogger::errorText(std::current_exception());
     }
 }
 
@@ -464,12 +465,12 @@ void PosScreen::onStaffId(const std::optional<QString>& staffId)
     if (staffId || !isVisible())
         return;
     // Signed out: the till locks until the next staff member's PIN.
-    startTask([](ProviderContainer& container, QPointer<PosScreen> screen, QString key) -> QCoro::Task<void> {
+    startTask([](ProviderContainer& container, PosScreen* screen, QString key) -> QCoro::Task<void> {
         QCoro::Task<std::optional<bool>> locking =
-            showPinCodeDialog(container, screen.data(),
+            showPinCodeDialog(container, screen,
                               PinCodeOptions{.lock = true, .debugCallerInfo = staffIdListenerCaller, .key = key});
         co_await locking;
-    }(m_container, QPointer<PosScreen>(this), m_pinKey));
+    }(m_container, this, m_pinKey));
 }
 
 void PosScreen::onOpensOnTables(bool opensOnTables)

@@ -389,21 +389,29 @@ QCoro::Task<void> productsRefreshTicker(Ref& ref, StreamSink<int> sink)
     ref.onDispose([timer] { timer->cancel(); });
 }
 
+// Before a shop is chosen (at every start, signed out) the shop has no products: that is no
+// failure, while every failure of a chosen shop's read still reaches the readers.
 QCoro::Task<QList<Product>> productsList(Ref& ref)
 {
-    ref.watch(currentSiteIdProvider);
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
     ref.watch(productsCacheUpdateNotifierProvider);
+    if (!siteId)
+        co_return QList<Product>{};
     ProductsCachedRepository& products = ref.watch(productsCachedRepositoryProvider);
     co_return co_await products.fetchProducts();
 }
 
 QCoro::Task<QList<Product>> productsSearch(Ref& ref, const ProductSearch& search)
 {
-    ref.watch(currentSiteIdProvider);
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
     ref.watch(productsCacheUpdateNotifierProvider);
-    ProductsCachedRepository& products = ref.watch(productsCachedRepositoryProvider);
     const QString query = search.query;
-    QList<Product> found = co_await products.searchProducts(search.categories, query);
+    QList<Product> found;
+    if (siteId) {
+        ProductsCachedRepository& products = ref.watch(productsCachedRepositoryProvider);
+        QList<Product> shops = co_await products.searchProducts(search.categories, query);
+        found = std::move(shops);
+    }
     found.append(SystemProducts::all());
     if (query.trimmed().isEmpty())
         co_return found;

@@ -4,7 +4,7 @@
 #include "features/products/data/products_remote_repository.h"
 
 #include "features/products/services/product_media_service.h"
-#include "utils/console.h"
+#include "utils/log_categories.h"
 
 namespace brelvo {
 
@@ -251,8 +251,8 @@ QCoro::Task<int> ProductsRemoteRepository::carryNewSiteOnSharedProducts(QString 
             co_await m_table.updateItem(accountPk(accountId), skPrefix + product.id, names, std::move(update));
             ++changed;
         } catch (const std::exception& error) {
-            printToConsole(QStringLiteral("Could not carry ") + product.id + QStringLiteral(" at ") + newSiteId
-                           + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+            qCDebug(lcProducts).noquote() << QStringLiteral("Could not carry ") + product.id + QStringLiteral(" at ")
+                                                 + newSiteId + QStringLiteral(": ") + QString::fromUtf8(error.what());
         }
     }
     co_return changed;

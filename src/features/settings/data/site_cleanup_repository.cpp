@@ -5,10 +5,10 @@
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "features/settings/services/pub_service.h"
-#include "utils/console.h"
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/ordered_json.h"
 
 #include <QStringList>
@@ -436,8 +436,9 @@ QCoro::Task<int> SiteCleanupRepository::dropSiteFromSharedProducts(QString accou
             }
             ++changed;
         } catch (...) {
-            printToConsole(QStringLiteral("Failed to drop ") + siteId + QStringLiteral(" from shared product ") + sk
-                           + QStringLiteral(": ") + ErrorLogger::errorText(std::current_exception()));
+            qCWarning(lcSettings).noquote() << QStringLiteral("Failed to drop ") + siteId
+                                                   + QStringLiteral(" from shared product ") + sk + QStringLiteral(": ")
+                                                   + ErrorLogger::errorText(std::current_exception());
         }
     }
     co_return changed;

@@ -1,6 +1,6 @@
 #include "features/settings/data/staff_list_providers.h"
 
-#include "base/async/start_detached.h"
+#include "core/app_tasks.h"
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
@@ -30,7 +30,7 @@ StaffRemoteRepository remoteOver(Ref& ref, DecimalDocumentClient documents)
 // The cache always takes the fetched list; the provider rebuilds only for the build that
 // started the read, and only when the list changed.
 QCoro::Task<void> refreshInBackground(StaffRemoteRepository remote, StaffLocalRepository& local, QString siteId,
-                                      QList<Staff> cached, std::shared_ptr<bool> alive, ProviderContainer& container)
+                                      QList<Staff> cached, CancellationToken alive, ProviderContainer& container)
 {
     QList<Staff> fetched;
     try {
@@ -39,7 +39,7 @@ QCoro::Task<void> refreshInBackground(StaffRemoteRepository remote, StaffLocalRe
     } catch (...) {
         co_return;
     }
-    if (*alive && !sameStaff(fetched, cached))
+    if (alive && !sameStaff(fetched, cached))
         container.invalidate(staffListFutureProvider);
 }
 
@@ -65,9 +65,8 @@ const FutureProvider<QList<Staff>> staffListFutureProvider{[](Ref& ref) -> QCoro
             co_return QList<Staff>{};
         }
     }
-    auto alive = std::make_shared<bool>(true);
-    ref.onDispose([alive] { *alive = false; });
-    startDetached(refreshInBackground(remote, local, *siteId, cached, alive, ref.container()));
+    ref.read(appTasksProvider)
+        .start(refreshInBackground(remote, local, *siteId, cached, ref.cancellationToken(), ref.container()));
     co_return cached;
 }};
 

@@ -1,7 +1,6 @@
 #include "features/settings/services/site_service.h"
 
 #include "base/async/shared_result.h"
-#include "base/async/start_detached.h"
 #include "base/clock_provider.h"
 #include "core/session/current_site.h"
 #include "core/storage/device_preferences.h"
@@ -9,6 +8,7 @@
 #include "features/settings/data/site_remote_repository.h"
 #include "features/settings/model/mutable_site.h"
 #include "features/settings/services/pub_media_service.h"
+#include "utils/log_categories.h"
 
 #include <QSet>
 
@@ -90,6 +90,11 @@ std::optional<Site> SiteService::currentSite() const
     return site ? *site : std::nullopt;
 }
 
+SiteService::SiteService(ProviderContainer& container)
+    : m_container(container), m_tasks(logFailureTo(lcSettings(), "SiteService"))
+{
+}
+
 void SiteService::refreshSite()
 {
     m_container.invalidate(currentSiteStreamProvider);
@@ -103,7 +108,7 @@ QCoro::Task<std::optional<Site>> SiteService::fetchWithinLimit(QString accountId
         m_container.read(clockProvider).singleShot(kFetchLimit, [result] { result->setValue(std::nullopt); });
     const SiteRemoteRepository& sites = m_container.read(siteRemoteRepositoryProvider);
     // An abandoned fetch runs on, and its answer is dropped.
-    startDetached([&sites, accountId, siteId, result]() -> QCoro::Task<void> {
+    m_tasks.start([&sites, accountId, siteId, result]() -> QCoro::Task<void> {
         std::optional<Site> fetched;
         try {
             fetched = co_await sites.fetchSite(accountId, siteId);

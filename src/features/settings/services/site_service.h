@@ -4,6 +4,7 @@
 // function, writes it on the condition that nobody wrote since, repeats a conflict, then refreshes
 // the device's cached copy and every reader.
 
+#include "base/async/task_scope.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "exceptions/app_exception.h"
@@ -53,7 +54,7 @@ public:
     static constexpr int kAttempts = 3;
     static constexpr std::chrono::seconds kFetchLimit{15};
 
-    explicit SiteService(ProviderContainer& container) : m_container(container) {}
+    explicit SiteService(ProviderContainer& container);
 
     // The site `currentSiteProvider` holds now, read once; none while it holds none.
     std::optional<Site> currentSite() const;
@@ -142,6 +143,7 @@ private:
     QCoro::Task<std::optional<Site>> fetchWithinLimit(QString accountId, QString siteId);
 
     ProviderContainer& m_container;
+    TaskScope m_tasks;  // last: goes first
 };
 
 inline const Provider<SiteService> siteServiceProvider{

@@ -1,16 +1,16 @@
 #include "features/settings/services/staff_clock_service.h"
 
-#include "base/async/start_detached.h"
+#include "core/app_tasks.h"
 #include "core/session/current_session.h"
 #include "core/connectivity/offline_error.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/data/staff_time_sync_repository.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <exception>
-#include <memory>
 
 namespace brelvo {
 
@@ -27,16 +27,16 @@ QList<QJsonObject> mapsOf(const QList<StaffTime>& times)
 // The copy is the value; the cloud's copy only rebuilds the build that asked, when it differs.
 // The remote is a copy: the container's may be gone by the time the answer comes.
 QCoro::Task<void> refreshStaffTimes(ProviderContainer& container, StaffRemoteRepository remote, QString siteId,
-                                    StaffTimeRange range, QList<StaffTime> shown, std::shared_ptr<bool> alive)
+                                    StaffTimeRange range, QList<StaffTime> shown, CancellationToken alive)
 {
     try {
         QList<StaffTime> fetched = co_await remote.fetchStaffTimeList(range.staffId);
-        if (!*alive)
+        if (!alive)
             co_return;
         StaffTimeSyncRepository& local = container.read(staffTimeSyncRepositoryProvider);
         co_await local.cache(siteId, range.staffId, fetched);
         const QList<StaffTime> now = local.read(siteId, range.staffId).value_or(fetched);
-        if (*alive && mapsOf(now) != mapsOf(shown))
+        if (alive && mapsOf(now) != mapsOf(shown))
             container.invalidate(staffTimeListFutureProvider(range));
     } catch (...) {
     }
@@ -44,24 +44,34 @@ QCoro::Task<void> refreshStaffTimes(ProviderContainer& container, StaffRemoteRep
 
 }  // namespace
 
+StaffClockService::StaffClockService(ProviderContainer& container)
+    : m_container(container), m_tasks(logFailureTo(lcSettings(), "StaffClockService"))
+{
+}
+
 void StaffClockService::record(StaffTime time, QString action)
 {
-    startDetached(run(std::move(time), std::move(action)));
+    m_tasks.start(run(std::move(time), std::move(action)));
 }
 
 QCoro::Task<void> StaffClockService::run(StaffTime time, QString action)
 {
+    const CancellationToken alive = m_tasks.token();
     std::exception_ptr failure;
     try {
         const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
         if (!siteId)
             throw AppException(QStringLiteral("No shop open"));
         co_await m_container.read(staffTimeSyncRepositoryProvider).record(time, *siteId);
+        if (!alive)
+            co_return;
         m_container.invalidate(staffTimeListFutureProvider(StaffTimeRange{time.staffId}));
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive)
+        co_return;
     m_container.read(debugLoggerProvider)
         .log(QStringLiteral("StaffClock"), action + QStringLiteral(" failed"),
              QJsonObject{{"staffId", time.staffId}, {"error", ErrorLogger::errorText(failure)}});
@@ -93,10 +103,9 @@ QCoro::Task<QList<StaffTime>> staffTimeList(Ref& ref, const StaffTimeRange& rang
             throw;
         }
     }
-    auto alive = std::make_shared<bool>(true);
-    ref.onDispose([alive] { *alive = false; });
-    startDetached(
-        refreshStaffTimes(container, container.read(staffTimeRefreshRemoteProvider), *siteId, range, *copy, alive));
+    ref.read(appTasksProvider)
+        .start(refreshStaffTimes(container, container.read(staffTimeRefreshRemoteProvider), *siteId, range, *copy,
+                                 ref.cancellationToken()));
     co_return *copy;
 }
 

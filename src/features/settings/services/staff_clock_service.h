@@ -3,6 +3,7 @@
 // Checking in and out: a change is recorded in the background, offline first, and a failure is
 // told through the application's messenger after the dialog that asked for it has closed.
 
+#include "base/async/task_scope.h"
 #include "base/di/future_provider.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
@@ -27,7 +28,7 @@ inline const Provider<SnackBarAnnouncer> snackBarAnnouncerProvider{[](Ref&) {
 
 class StaffClockService {
 public:
-    explicit StaffClockService(ProviderContainer& container) : m_container(container) {}
+    explicit StaffClockService(ProviderContainer& container);
 
     // Returns at once; `action` ("Check in", "Check out") names the change in the messages.
     void record(StaffTime time, QString action);
@@ -36,6 +37,7 @@ private:
     QCoro::Task<void> run(StaffTime time, QString action);
 
     ProviderContainer& m_container;
+    TaskScope m_tasks;  // last: goes first
 };
 
 inline const Provider<StaffClockService> staffClockServiceProvider{

@@ -5,19 +5,18 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/window_overlay.h"
-#include "base/async/start_detached.h"
 #include "base/di/provider_container.h"
 #include "core/theme/text_role.h"
 #include "features/auth/model/password_rule.h"
 #include "features/auth/services/my_account_controller.h"
 #include "utils/error_handlers.h"
+#include "utils/log_categories.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -41,7 +40,7 @@ MyAccountController& accountControllerIn(ProviderContainer& container)
 }  // namespace
 
 AccountDialog::AccountDialog(const QString& title, const QString& primary, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr)
+    : QDialog(parent ? parent->window() : nullptr), m_tasks(logFailureTo(lcAuth(), "AccountDialog"))
 {
     setModal(true);
     setWindowTitle(title);
@@ -154,7 +153,7 @@ bool CodeStepDialog::validCode()
 
 QCoro::Task<bool> CodeStepDialog::attempt(QCoro::Task<void> operation)
 {
-    QPointer<CodeStepDialog> self(this);
+    const CancellationToken alive = m_tasks.token();
     m_running = true;
     bool succeeded = true;
     try {
@@ -162,7 +161,7 @@ QCoro::Task<bool> CodeStepDialog::attempt(QCoro::Task<void> operation)
     } catch (...) {
         succeeded = false;
     }
-    if (!self)
+    if (!alive)
         co_return false;
     m_running = false;
     co_return succeeded;
@@ -204,7 +203,7 @@ void ChangeEmailDialog::submit()
     const bool emailValid = setMessage(m_email, emailMessage);
     const bool codeValid = !codeSent() || validCode();
     if (emailValid && codeValid)
-        startDetached(run());
+        m_tasks.start(run());
 }
 
 QCoro::Task<void> ChangeEmailDialog::run()
@@ -241,7 +240,7 @@ ChangePhoneDialog::ChangePhoneDialog(ProviderContainer& container, const QString
     connect(m_phone, &QLineEdit::returnPressed, this, &ChangePhoneDialog::submit);
     connect(codeField(), &QLineEdit::returnPressed, this, [this] {
         if (codeSent() && !isRunning() && validCode())
-            startDetached(verifyHere());
+            m_tasks.start(verifyHere());
     });
     m_phone->setFocus();
 }
@@ -264,7 +263,7 @@ void ChangePhoneDialog::submit()
     if (isRunning() || !validPhone())
         return;
     if (!codeSent())
-        startDetached(send());
+        m_tasks.start(send());
     else if (validCode())
         done(verifyAfterClosing);
 }
@@ -356,7 +355,7 @@ void ChangePasswordDialog::submit()
 {
     if (m_busy || !validate())
         return;
-    startDetached(change());
+    m_tasks.start(change());
 }
 
 void ChangePasswordDialog::setBusy(bool busy)
@@ -369,7 +368,7 @@ void ChangePasswordDialog::setBusy(bool busy)
 
 QCoro::Task<void> ChangePasswordDialog::change()
 {
-    QPointer<ChangePasswordDialog> self(this);
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     // Both as typed: a blank at either end belongs to the password.
     const std::optional<QString> current = m_current ? std::optional(m_current->text()) : std::nullopt;
@@ -381,7 +380,7 @@ QCoro::Task<void> ChangePasswordDialog::change()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
+    if (!alive) {
         if (failure)
             reportInterfaceError(failure, "ChangePasswordDialog");
         co_return;
@@ -392,7 +391,7 @@ QCoro::Task<void> ChangePasswordDialog::change()
         co_return;
     }
     co_await showExceptionAlertDialog(this, tr("Error"), failure);
-    if (self)
+    if (alive)
         setBusy(false);
 }
 

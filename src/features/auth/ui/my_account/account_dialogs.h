@@ -3,6 +3,8 @@
 // The account page's four dialogs, each laid over the window on a scrim, 400 wide; a tap outside
 // closes one like its "Cancel".
 
+#include "base/async/task_scope.h"
+
 #include <QDialog>
 
 #include <QCoro/QCoroTask>
@@ -45,6 +47,9 @@ protected:
 private:
     QPushButton* m_cancel;
     QPushButton* m_primary;
+
+protected:
+    TaskScope m_tasks;  // last: goes first
 };
 
 // "Edit Name". Closes with 1 after "Save" and 2 after Enter in "Last Name", both fields valid.

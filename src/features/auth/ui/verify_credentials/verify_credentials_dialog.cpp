@@ -4,11 +4,11 @@
 #include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
-#include "base/async/start_detached.h"
 #include "core/session/current_user.h"
 #include "base/di/provider_container.h"
 #include "core/theme/text_role.h"
 #include "features/auth/services/authentication_service.h"
+#include "utils/log_categories.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -35,7 +35,7 @@ bool isSignedInUsersAddress(ProviderContainer& container, const QString& address
 }  // namespace
 
 VerifyCredentialsDialog::VerifyCredentialsDialog(ProviderContainer& container, QWidget* parent)
-    : QDialog(parent), m_container(container)
+    : QDialog(parent), m_container(container), m_tasks(logFailureTo(lcAuth(), "VerifyCredentialsDialog"))
 {
     setModal(true);
     setWindowTitle(tr("Verify Your Identity"));
@@ -120,7 +120,7 @@ void VerifyCredentialsDialog::verify()
 {
     if (m_busy)
         return;
-    startDetached(check());
+    m_tasks.start(check());
 }
 
 QCoro::Task<void> VerifyCredentialsDialog::check()
@@ -139,7 +139,7 @@ QCoro::Task<void> VerifyCredentialsDialog::check()
     }
     setBusy(true);
     setError(std::nullopt);
-    QPointer<VerifyCredentialsDialog> self(this);
+    const CancellationToken alive = m_tasks.token();
     bool accepted = false;
     bool failed = false;
     try {
@@ -147,7 +147,7 @@ QCoro::Task<void> VerifyCredentialsDialog::check()
     } catch (...) {
         failed = true;
     }
-    if (!self)
+    if (!alive)
         co_return;
     setBusy(false);
     if (failed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/async/task_scope.h"
+
 #include <QDialog>
 
 #include <QCoro/QCoroTask>
@@ -53,6 +55,7 @@ private:
     ProgressSpinner* m_spinner;
     bool m_busy = false;
     bool m_passwordShown = false;
+    TaskScope m_tasks;  // last: goes first
 };
 
 // True when the credentials were accepted; false for "Cancel"; none when it closed otherwise.

@@ -1,9 +1,9 @@
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 
 #include "base/async/shared_result.h"
-#include "base/async/start_detached.h"
 #include "base/clock_provider.h"
 #include "base/di/settled.h"
+#include "core/app_tasks.h"
 #include "core/audit/audit_service.h"
 #include "core/deadline.h"
 #include "core/session/current_session.h"
@@ -77,7 +77,8 @@ QList<PrintTarget> targetsToPrint(const PrintSetup& setup, PrintJobKind kind, co
 void logPrinted(ProviderContainer& container, AuditAction action, const PrintTarget& target, const QString& cartId)
 {
     const QJsonObject details{{"printerName", target.printer.name}, {"printerIp", target.ip()}};
-    startDetached(container.read(auditServiceProvider).logEvent(action, details, QStringLiteral("ORDER"), cartId));
+    container.read(appTasksProvider)
+        .start(container.read(auditServiceProvider).logEvent(action, details, QStringLiteral("ORDER"), cartId));
 }
 
 // The current staff record once it has loaded, or none after `limit`.

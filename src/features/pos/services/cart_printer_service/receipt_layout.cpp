@@ -5,10 +5,10 @@
 #include "features/pos/services/cart_printer_service/print_looks.h"
 #include "features/print/model/paper_fit.h"
 #include "features/print/services/receipt_logo.h"
-#include "utils/console.h"
 #include "utils/date_extensions.h"
 #include "utils/double_extensions.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QRegularExpression>
 
@@ -190,8 +190,8 @@ QString terminalText(const Cart& cart, const ReceiptPage& page)
     } catch (...) {
         // The rest of the receipt still prints. The terminal data itself stays out of the log:
         // it carries card details.
-        printToConsole(QStringLiteral("Receipt of %1 printed without its terminal text: %2")
-                           .arg(cart.id, ErrorLogger::errorText(std::current_exception())));
+        qCWarning(lcPos).noquote() << QStringLiteral("Receipt of %1 printed without its terminal text: %2")
+                                          .arg(cart.id, ErrorLogger::errorText(std::current_exception()));
         return {};
     }
 }

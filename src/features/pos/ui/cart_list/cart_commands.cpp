@@ -1,8 +1,8 @@
 #include "features/pos/ui/cart_list/cart_commands.h"
 
-#include "base/async/start_detached.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/snack_bar.h"
+#include "core/app_tasks.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_site.h"
 #include "core/session/current_user.h"
@@ -20,10 +20,10 @@
 #include "features/pos/ui/till_hooks.h"
 #include "features/print/ui/print_preview_hooks.h"
 #include "features/tables/services/table_flow.h"
-#include "utils/console.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/url_opener_provider.h"
 
 #include <QPointer>
@@ -44,9 +44,9 @@ QCoro::Task<void> reportedChange(QCoro::Task<void> change)
     }
 }
 
-void startChange(QCoro::Task<void>&& change)
+void startChange(TaskScope& tasks, QCoro::Task<void>&& change)
 {
-    startDetached(reportedChange(std::move(change)));
+    tasks.start(reportedChange(std::move(change)));
 }
 
 PinCodeOptions cancellablePin(const QString& caller)
@@ -96,7 +96,8 @@ QCoro::Task<void> CartCommands::discountFlow()
         if (!result || alive.isCancelled())
             co_return;
         // The service drops an ad code when a discount is set by hand.
-        startChange(container.read(cartServiceProvider).setDiscount(result->discount, result->discType));
+        startChange(m_screen.m_tasks,
+                    container.read(cartServiceProvider).setDiscount(result->discount, result->discType));
     };
     QCoro::Task<void> guarded =
         pinThenGuard(QStringLiteral("cart_list discount button"), Capability::applyDiscount, std::move(askDiscount));
@@ -123,7 +124,7 @@ QCoro::Task<void> CartCommands::cashoutFlow(Cart cart)
     const std::optional<double> amount = co_await std::move(asking);
     if (amount == cart.cashout || alive.isCancelled())
         co_return;
-    startChange(m_screen.m_container.read(cartServiceProvider).setCashout(amount));
+    startChange(m_screen.m_tasks, m_screen.m_container.read(cartServiceProvider).setCashout(amount));
 }
 
 void CartCommands::openNote()
@@ -135,7 +136,7 @@ void CartCommands::openNote()
 void CartCommands::setNote(std::optional<QString> note)
 {
     const bool cleared = !note;
-    startChange(m_screen.m_container.read(cartServiceProvider).setNote(std::move(note)));
+    startChange(m_screen.m_tasks, m_screen.m_container.read(cartServiceProvider).setNote(std::move(note)));
     if (cleared)
         m_screen.setNoteFieldOpen(false);
 }
@@ -188,9 +189,9 @@ void CartCommands::pay()
 {
     ProviderContainer& container = m_screen.m_container;
     if (container.read(sampleCollectionControllerProvider).status == RecordingState::recording) {
-        printToConsole(QStringLiteral("💰 Payment initiated - auto-stopping recording in background"));
+        qCDebug(lcPos) << "💰 Payment initiated - auto-stopping recording in background";
         // Not waited for: the payment goes on whatever the recorder does.
-        startDetached([&container]() -> QCoro::Task<void> {
+        container.read(appTasksProvider).start([&container]() -> QCoro::Task<void> {
             const std::optional<Cart> cart = currentCartNow(container);
             const std::optional<Site>* site = container.read(currentSiteProvider).latestValue();
             const std::optional<AppUser>* user = container.read(currentUserProvider).latestValue();
@@ -281,7 +282,7 @@ QCoro::Task<void> CartCommands::deleteFlow()
 
 void CartCommands::newCart()
 {
-    startChange(m_screen.m_container.read(cartServiceProvider).resetCurrentCart());
+    startChange(m_screen.m_tasks, m_screen.m_container.read(cartServiceProvider).resetCurrentCart());
 }
 
 void CartCommands::removeFromTable()

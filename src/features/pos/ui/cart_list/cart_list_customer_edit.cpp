@@ -97,13 +97,10 @@ void CartLoyaltyRedeemer::rebuild()
     if (!toAsk || m_prompting || m_scheduled)
         return;
     m_scheduled = true;
-    QPointer<CartLoyaltyRedeemer> self = this;
     const QString signature = *toAsk;
-    QTimer::singleShot(0, this, [self, signature] {
-        if (!self)
-            return;
-        self->m_scheduled = false;
-        self->promptNext(signature);
+    QTimer::singleShot(0, this, [this, signature] {
+        m_scheduled = false;
+        promptNext(signature);
     });
 }
 

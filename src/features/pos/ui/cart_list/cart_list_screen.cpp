@@ -332,7 +332,7 @@ void CartListScreen::onCartValue(const AsyncValue<std::optional<Cart>>& value)
     }
     m_view->setValue(value);
     if (!value.isLoading())
-        AsyncDataAlerts::showAlertDialogOnError(value, this);
+        AsyncDataAlerts::showAlertDialogOnError(value, this, m_tasks);
 }
 
 void CartListScreen::flashNewLine(const Cart& before, const Cart& now)
@@ -355,12 +355,11 @@ void CartListScreen::flashNewLine(const Cart& before, const Cart& now)
         redraw();
     });
     // The new value is drawn right after this; the list scrolls once it is laid out.
-    QPointer<CartListScreen> self = this;
     QMetaObject::invokeMethod(
         this,
-        [self] {
-            if (self && self->linesArea())
-                self->linesArea()->scrollToEnd(scrollSeconds);
+        [this] {
+            if (CartLinesArea* lines = linesArea())
+                lines->scrollToEnd(scrollSeconds);
         },
         Qt::QueuedConnection);
 }

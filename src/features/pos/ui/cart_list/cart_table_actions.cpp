@@ -178,7 +178,7 @@ void CartOtherOrdersNote::mouseReleaseEvent(QMouseEvent* event)
 
 QCoro::Task<void> CartOtherOrdersNote::openOldest(QString id)
 {
-    QPointer<QWidget> self = this;
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     std::exception_ptr failure;
     try {
@@ -187,9 +187,9 @@ QCoro::Task<void> CartOtherOrdersNote::openOldest(QString id)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self) {
+    if (failure && alive) {
         const QString title = QStringLiteral("Could not open the order");
-        QCoro::Task<void> telling = showExceptionAlertDialog(self, title, failure);
+        QCoro::Task<void> telling = showExceptionAlertDialog(this, title, failure);
         co_await std::move(telling);
     }
 }

@@ -209,7 +209,7 @@ CartLineDrawer::CartLineDrawer(ProviderContainer& container, CartLineDrawerInput
     m_stack->addWidget(m_loading);
 
     m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& cart) {
-        AsyncDataAlerts::showAlertDialogOnError(cart, this);
+        AsyncDataAlerts::showAlertDialogOnError(cart, this, m_tasks);
         refresh();
     });
     m_consumer.watch(productFutureProvider(productIdLookedUp()), [this](const AsyncValue<std::optional<Product>>& product) {
@@ -222,11 +222,7 @@ CartLineDrawer::CartLineDrawer(ProviderContainer& container, CartLineDrawerInput
     m_consumer.watch(cartBalancePaymentProvider, [this](double) { refresh(); });
 
     // Once the first frame is up, the note field starts closed; the details stay as they were.
-    QPointer<CartLineDrawer> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->m_container.read(showItemNoteProvider.notifier()).set(false);
-    });
+    QTimer::singleShot(0, this, [this] { m_container.read(showItemNoteProvider.notifier()).set(false); });
 }
 
 CartLineDrawer::~CartLineDrawer() = default;
@@ -787,7 +783,7 @@ void CartLineDrawer::onAddPressed()
     const std::optional<CartItem> now = line();
     if (!now)
         return;
-    startCartChange(m_container.read(cartServiceProvider).addItem(*now));
+    startCartChange(m_container, m_container.read(cartServiceProvider).addItem(*now));
     if (m_inputs.onAdded && m_action->isVisible())
         m_inputs.onAdded(*now, QRect(m_action->mapToGlobal(QPoint(0, 0)), m_action->size()));
     if (m_inputs.onClose)
@@ -877,7 +873,7 @@ void CartLineDrawer::openMenu()
                 const CartItem removed = line().value_or(*m_inputs.item);
                 ProviderContainer& container = m_container;
                 const PermissionGuard::Action removing = [&container, removed]() -> QCoro::Task<void> {
-                    startCartChange(container.read(cartServiceProvider).removeItem(removed));
+                    startCartChange(container, container.read(cartServiceProvider).removeItem(removed));
                     co_return;
                 };
                 QCoro::Task<bool> guarding = container.read(permissionGuardProvider).guard(Capability::voidLineItem, removing);

@@ -5,9 +5,9 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
-#include "base/async/start_detached.h"
 #include "core/theme/text_role.h"
 #include "utils/id_gen.h"
+#include "utils/log_categories.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -138,7 +138,8 @@ public:
         connect(price, &QLineEdit::textChanged, this, [this] { notifyUpdate(); });
         connect(up, &QToolButton::clicked, this, [this] { m_dialog.moveChoice(index(), -1); });
         connect(down, &QToolButton::clicked, this, [this] { m_dialog.moveChoice(index(), 1); });
-        connect(remove, &QToolButton::clicked, this, [this] { startDetached(m_dialog.deleteChoice(index())); });
+        connect(remove, &QToolButton::clicked, this,
+                [this] { m_dialog.m_tasks.start(m_dialog.deleteChoice(index())); });
         // "Next" on all but the last row's price, "done" on the last.
         connect(price, &QLineEdit::returnPressed, this, [this] {
             const int at = index();
@@ -180,7 +181,11 @@ private:
 
 OptionEditorDialog::OptionEditorDialog(const EditOptionDialogArgs& args, Clock& clock, OptionEditorGo go,
                                        QWidget* parent)
-    : EditOptionDialog(parent ? parent->window() : nullptr), m_args(args), m_clock(clock), m_go(std::move(go))
+    : EditOptionDialog(parent ? parent->window() : nullptr),
+      m_args(args),
+      m_clock(clock),
+      m_go(std::move(go)),
+      m_tasks(logFailureTo(lcPos(), "OptionEditorDialog"))
 {
     setObjectName(QStringLiteral("edit-option-dialog"));
     setModal(true);
@@ -326,7 +331,7 @@ void OptionEditorDialog::buildForm()
         full->setObjectName(QStringLiteral("edit-full-product"));
         full->setProperty("variant", "text");
         full->setAutoDefault(false);
-        connect(full, &QPushButton::clicked, this, [this] { startDetached(editFullProduct()); });
+        connect(full, &QPushButton::clicked, this, [this] { m_tasks.start(editFullProduct()); });
         form->addWidget(full, 0, Qt::AlignLeft);
     }
     form->addStretch();
@@ -342,7 +347,7 @@ void OptionEditorDialog::buildForm()
         remove->setProperty("variant", "outlined");
         remove->setProperty("tone", "danger");
         remove->setAutoDefault(false);
-        connect(remove, &QPushButton::clicked, this, [this] { startDetached(deleteOption()); });
+        connect(remove, &QPushButton::clicked, this, [this] { m_tasks.start(deleteOption()); });
         actions->addWidget(remove, 1);
     }
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
@@ -489,13 +494,13 @@ QCoro::Task<void> OptionEditorDialog::deleteChoice(int index)
 {
     if (index < 0 || index >= m_choices.size())
         co_return;
-    QPointer<OptionEditorDialog> self = this;
+    const CancellationToken alive = m_tasks.token();
     const QString id = m_choices[index].id;
     const QString title = QStringLiteral("Delete Sub-Option");
     const QString name = m_choices[index].name;
     QCoro::Task<bool> asking = confirmDeletion(this, title, name);
     const bool confirmed = co_await asking;
-    if (!confirmed || !self)
+    if (!confirmed || !alive)
         co_return;
     m_choices.erase(std::remove_if(m_choices.begin(), m_choices.end(), [&](const ProductOption& c) { return c.id == id; }),
                     m_choices.end());
@@ -563,23 +568,23 @@ QCoro::Task<void> OptionEditorDialog::deleteOption()
 {
     if (!m_args.option || !m_args.onDelete)
         co_return;
-    QPointer<OptionEditorDialog> self = this;
+    const CancellationToken alive = m_tasks.token();
     const QString title = QStringLiteral("Delete Option");
     const QString name = m_args.option->name;
     QCoro::Task<bool> asking = confirmDeletion(this, title, name);
     const bool confirmed = co_await asking;
-    if (!confirmed || !self || !isVisible())
+    if (!confirmed || !alive || !isVisible())
         co_return;
     const QString id = m_args.option->id;
     std::function<void(const QString&)> onDelete = m_args.onDelete;
     onDelete(id);
-    if (self)
+    if (alive)
         accept();
 }
 
 QCoro::Task<void> OptionEditorDialog::editFullProduct()
 {
-    QPointer<OptionEditorDialog> self = this;
+    const CancellationToken alive = m_tasks.token();
     if (m_hasChanges) {
         const QString title = QStringLiteral("Unsaved Changes");
         const QString text = QStringLiteral("You have unsaved changes in this option. These will be lost if you "
@@ -588,7 +593,7 @@ QCoro::Task<void> OptionEditorDialog::editFullProduct()
         const QString discard = QStringLiteral("Discard & Continue");
         QCoro::Task<std::optional<bool>> asking = showAlertDialog(this, title, text, cancel, discard);
         const std::optional<bool> answer = co_await asking;
-        if (answer != true || !self)
+        if (answer != true || !alive)
             co_return;
     }
     const OptionEditorGo go = m_go;

@@ -4,6 +4,7 @@
 // choices of a dropdown with their order, the option's place among its siblings, deletion.
 // It builds the option and hands it back; it stores nothing.
 
+#include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "features/products/ui/options/product_options_hooks.h"
 
@@ -103,6 +104,7 @@ private:
     QList<ChoiceRow*> m_rows;
     QToolButton* m_up = nullptr;
     QToolButton* m_down = nullptr;
+    TaskScope m_tasks;  // last: goes first
 };
 
 class TillOptionEditorDialogs : public EditOptionDialogFactory {

@@ -299,16 +299,17 @@ void CartsPane::followDay()
 
 void CartsPane::subscribe(const CartListStream& stream)
 {
-    QPointer<CartsPane> self(this);
     m_listening = stream(CartListListener{
-        .onData = [self](const QList<Cart>& orders) {
-            if (self)
-                self->onOrders(orders);
-        },
-        .onError = [self](std::exception_ptr error) {
-            if (self)
-                self->onFailure(error);
-        },
+        .onData =
+            [this, alive = m_tasks.token()](const QList<Cart>& orders) {
+                if (alive)
+                    onOrders(orders);
+            },
+        .onError =
+            [this, alive = m_tasks.token()](std::exception_ptr error) {
+                if (alive)
+                    onFailure(error);
+            },
         .onDone = [] {},
     });
 }

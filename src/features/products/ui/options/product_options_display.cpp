@@ -1,10 +1,10 @@
 #include "features/products/ui/options/product_options_display.h"
 
-#include "base/async/start_detached.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/clear_layout.h"
 #include "common_widgets/flow_layout.h"
 #include "core/theme/text_role.h"
+#include "utils/log_categories.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -141,7 +141,10 @@ struct OptionDialogSession {
 
 ProductOptionsDisplay::ProductOptionsDisplay(ProviderContainer& container, ProductOptionsDisplayFields fields,
                                              QWidget* parent)
-    : OptionsDisplay(parent), m_container(container), m_fields(std::move(fields))
+    : OptionsDisplay(parent),
+      m_container(container),
+      m_fields(std::move(fields)),
+      m_tasks(logFailureTo(lcProducts(), "ProductOptionsDisplay"))
 {
     auto* stack = new QStackedLayout(this);
     stack->setStackingMode(QStackedLayout::StackAll);
@@ -194,12 +197,12 @@ void ProductOptionsDisplay::redraw()
         a.readOnly = f.readOnly;
         a.showEdit = f.editable && !f.onlineMode;
         if (a.showEdit)
-            a.onEdit = [this, option] { startDetached(showEditDialog(option)); };
+            a.onEdit = [this, option] { m_tasks.start(showEditDialog(option)); };
         if (f.onlineMode) {
             if (f.onEditWebNames && option.showOnline)
                 a.onLongPress = [fn = f.onEditWebNames, option] { fn(option); };
         } else if (f.onOptionsChanged) {
-            a.onLongPress = [this, option] { startDetached(showEditDialog(option)); };
+            a.onLongPress = [this, option] { m_tasks.start(showEditDialog(option)); };
         }
         a.amountFieldWidth = f.amountFieldWidth;
         a.onlineMode = f.onlineMode;
@@ -227,7 +230,7 @@ void ProductOptionsDisplay::redraw()
         add->setObjectName(QStringLiteral("add-option"));
         add->setProperty("variant", "pill");
         setTextRole(add, TextRole::titleMedium);
-        connect(add, &QPushButton::clicked, this, [this] { startDetached(showEditDialog(std::nullopt)); });
+        connect(add, &QPushButton::clicked, this, [this] { m_tasks.start(showEditDialog(std::nullopt)); });
         flow->addWidget(add);
     }
     scroll->setWidget(m_content);
@@ -251,7 +254,7 @@ QCoro::Task<void> ProductOptionsDisplay::showEditDialog(std::optional<ProductOpt
     EditOptionDialog* dialog = m_container.read(editOptionDialogFactoryProvider).create(session->args(session), this);
     dialog->setModal(true);
     session->dialog = dialog;
-    co_await awaitDialog(dialog);
+    co_await awaitDialog(dialog, m_tasks.token());
     if (session->dialog)
         session->dialog->deleteLater();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
 #include "features/products/ui/options/product_options_hooks.h"
 
@@ -32,6 +33,7 @@ private:
     ProviderContainer& m_container;
     ProductOptionsDisplayFields m_fields;
     QWidget* m_content = nullptr;
+    TaskScope m_tasks;  // last: goes first
 };
 
 }  // namespace brelvo
