@@ -1,6 +1,5 @@
 #include "core/audit/audit_repository.h"
 
-#include "core/session/app_config.h"
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "exceptions/format_exception.h"
@@ -184,13 +183,7 @@ QCoro::Task<QList<AuditEvent>> AuditRepository::getEventsByEntity(QString entity
     co_return events;
 }
 
-const Provider<AuditRepository> auditRepositoryProvider{[](Ref& ref) {
-    AwsCredentialProvider* credentials = boundCredentialProvider(ref);
-    Clock& clock = ref.read(clockProvider);
-    DynamoService table(
-        appDynamoClient(credentials, ref.read(connectivityReporterProvider)),
-        [config = AppConfig(credentials)] { return config.auditTable(); }, clock, credentials);
-    return std::make_unique<AuditRepository>(std::move(table), clock);
-}};
+const Provider<AuditRepository> auditRepositoryProvider{
+    [](Ref& ref) { return std::make_unique<AuditRepository>(ref.watch(auditTableProvider), ref.read(clockProvider)); }};
 
 }  // namespace brelvo

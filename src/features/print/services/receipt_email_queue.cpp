@@ -1,7 +1,6 @@
 #include "features/print/services/receipt_email_queue.h"
 
 #include "core/session/app_config.h"
-#include "core/session/auth_providers.h"
 #include "base/clock_provider.h"
 #include "core/deadline.h"
 #include "core/connectivity/offline_error.h"
@@ -25,9 +24,8 @@ QCoro::Task<bool> deliveredInTime(QCoro::Task<void> delivery)
 
 }  // namespace
 
-const Provider<ReceiptEmailService> receiptEmailServiceProvider{[](Ref& ref) {
-    return std::make_unique<ReceiptEmailService>(boundCredentialProvider(ref), ref.read(clockProvider));
-}};
+const Provider<ReceiptEmailService> receiptEmailServiceProvider{
+    [](Ref& ref) { return std::make_unique<ReceiptEmailService>(ref.read(outgoingMailProvider)); }};
 
 const Provider<ReceiptEmailQueue> receiptEmailQueueProvider{
     [](Ref& ref) { return std::make_unique<ReceiptEmailQueue>(ref.container()); }};

@@ -1,7 +1,5 @@
 #include "features/settings/data/site_cleanup_repository.h"
 
-#include "core/session/app_config.h"
-#include "core/session/auth_providers.h"
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "features/settings/services/pub_service.h"
@@ -561,23 +559,13 @@ QCoro::Task<DeleteSiteResult> SiteCleanupRepository::deleteSiteCompletely(SiteCl
 
 std::unique_ptr<SiteCleanupRepository> makeSiteCleanupRepository(Ref& ref)
 {
-    AwsCredentialProvider* credentials = boundCredentialProvider(ref);
-    Clock& clock = ref.read(clockProvider);
     ProviderContainer& container = ref.container();
-    SiteCleanupRepository::Storage storage{[credentials, &clock]() {
-                                               S3Client::CredentialsSource source;
-                                               if (credentials)
-                                                   source = [credentials]() { return credentials->retrieve(); };
-                                               return std::make_unique<S3Client>(AppConfig(credentials).region(),
-                                                                                 std::move(source), QUrl(), nullptr,
-                                                                                 clock);
-                                           },
-                                           [credentials] { return AppConfig(credentials).siteBackupsBucket(); }};
     auto releaseSlug = [&container](QString siteId, QString slug) -> QCoro::Task<void> {
         return container.read(pubServiceProvider).releaseSlugQuietly(std::move(siteId), std::move(slug));
     };
-    return std::make_unique<SiteCleanupRepository>(ref.read(dynamoServiceProvider), std::move(storage),
-                                                   std::move(releaseSlug), clock);
+    return std::make_unique<SiteCleanupRepository>(ref.read(dynamoServiceProvider),
+                                                   ref.read(siteBackupsStorageProvider), std::move(releaseSlug),
+                                                   ref.read(clockProvider));
 }
 
 }  // namespace brelvo
