@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace brelvo {
 
@@ -355,7 +354,8 @@ PaymentReports WindcaveService::transaction(QString txnType, double amount, std:
         const HttpResponse started = co_await post(document, startTimeout);
         trace(QStringLiteral("> WINDCAVE | TX RESPONSE | Status: %1 | TxRef: %2").arg(started.status).arg(reference));
         if (started.status != 200)
-            throw std::runtime_error("Exception: Failed to initiate payment: " + started.reason.toStdString());
+            throw TerminalAnswerException(QStringLiteral("Exception: Failed to initiate payment: ")
+                                          + QString::fromUtf8(started.reason));
         const QString text = QString::fromUtf8(started.body);
         trace(QStringLiteral("> WINDCAVE | XML RESPONSE:\n") + text);
         trace(QStringLiteral("> WINDCAVE | PAYMENT INITIATED | TxRef: %1").arg(reference));
