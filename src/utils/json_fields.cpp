@@ -2,6 +2,8 @@
 
 #include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
+#include "utils/dynamo_attributes.h"
+#include "utils/json_text.h"
 
 #include <QRegularExpression>
 
@@ -94,6 +96,30 @@ std::optional<QJsonValue> JsonFields::field(const QString& key, FieldKind kind, 
     if (value)
         return value;
     return mistyped(key, wantedField(kind), needed);
+}
+
+QStringList JsonFields::texts(const QString& key) const
+{
+    const bool attributes = m_rules.form == FieldForm::attributes;
+    QStringList texts;
+    for (const QJsonValue& element : valueOr<QJsonArray>(key, {})) {
+        const QJsonValue text = attributes ? element.toObject().value(QLatin1String("S")) : element;
+        if (text.isString())
+            texts.append(text.toString());
+        else if (m_rules.mistyped == Mistyped::fails)
+            fail(key, QStringLiteral("a list of texts"));
+    }
+    return texts;
+}
+
+std::optional<QString> JsonFields::textForm(const QString& key) const
+{
+    const QJsonValue raw = m_record.value(key);
+    if (m_rules.form == FieldForm::json)
+        return jsonTextForm(raw);
+    if (!raw.isObject())
+        return std::nullopt;
+    return jsonTextForm(ddbValueToJson(raw));
 }
 
 std::optional<QDateTime> JsonFields::time(const QString& key, const QTimeZone* zone, bool needed) const

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <concepts>
@@ -57,6 +58,10 @@ struct FieldRules {
     Mistyped mistyped = Mistyped::fails;
 };
 
+// Tolerant records in either form: a field of another kind reads as absent.
+inline constexpr FieldRules kTolerantJson{.mistyped = Mistyped::readsAsAbsent};
+inline constexpr FieldRules kTolerantAttributes{.form = FieldForm::attributes, .mistyped = Mistyped::readsAsAbsent};
+
 // A field written as null when it is empty.
 template <typename T>
 QJsonValue jsonOrNull(const std::optional<T>& value)
@@ -94,6 +99,15 @@ public:
     {
         return optional<T>(key).value_or(fallback);
     }
+
+    // The texts of a list; empty when missing or null. An element of another kind fails ("\"key\"
+    // must be a list of texts"), or, for tolerant records, is left out.
+    QStringList texts(const QString& key) const;
+
+    // The field whatever it holds, as text (`jsonTextForm`): a text as it is, a number with up
+    // to 17 digits, a flag as "true" or "false", a list or map as compact JSON; none when missing
+    // or null. For records that took any value where a text belongs.
+    std::optional<QString> textForm(const QString& key) const;
 
     // An instant in ISO-8601 with milliseconds and an offset, read as UTC: the session's form.
     QDateTime requiredInstant(const QString& key) const;

@@ -42,6 +42,8 @@ const FieldRead defaultedWhole = [](const JsonFields& f) { return QJsonValue(f.v
 const FieldRead optionalReal = [](const JsonFields& f) { return heldField(f.optional<double>("f")); };
 const FieldRead requiredMap = [](const JsonFields& f) { return QJsonValue(f.required<QJsonObject>("f")); };
 const FieldRead defaultedList = [](const JsonFields& f) { return QJsonValue(f.valueOr<QJsonArray>("f", {0})); };
+const FieldRead textList = [](const JsonFields& f) { return QJsonValue(QJsonArray::fromStringList(f.texts("f"))); };
+const FieldRead anyAsText = [](const JsonFields& f) { return heldField(f.textForm("f")); };
 const FieldRead requiredAt = [](const JsonFields& f) { return heldTime(f.requiredInstant("f")); };
 const FieldRead optionalAt = [](const JsonFields& f) { return heldTime(f.optionalInstant("f")); };
 const FieldRead localAt = [](const JsonFields& f) {
@@ -133,7 +135,19 @@ INSTANTIATE_TEST_SUITE_P(Table, JsonFieldsRead, ::testing::Values(
     FieldReadCase{"AttributeMapReads", kDdb, kStrict, tagged("M", QJsonObject{{"a", tagged("S", "b")}}), requiredMap,
                   QJsonObject{{"a", tagged("S", "b")}}},
     FieldReadCase{"AttributeListReads", kDdb, kStrict, tagged("L", QJsonArray{tagged("N", "1")}), defaultedList,
-                  QJsonArray{tagged("N", "1")}}),
+                  QJsonArray{tagged("N", "1")}},
+    FieldReadCase{"TextsRead", kPlain, kStrict, QJsonArray{"a", "b"}, textList, QJsonArray{"a", "b"}},
+    FieldReadCase{"TextsMissingAreNone", kPlain, kStrict, kMissing, textList, QJsonArray()},
+    FieldReadCase{"TextsOfAnotherKindFail", kPlain, kStrict, QJsonArray{"a", 1}, textList, kFails,
+                  "f: a list of texts"},
+    FieldReadCase{"TextsOfAnotherKindTolerantAreLeftOut", kPlain, kTolerant, QJsonArray{"a", 1}, textList,
+                  QJsonArray{"a"}},
+    FieldReadCase{"AttributeTextsRead", kDdb, kTolerant, tagged("L", QJsonArray{tagged("S", "a"), tagged("N", "1")}),
+                  textList, QJsonArray{"a"}},
+    FieldReadCase{"AnyValueReadsAsText", kPlain, kStrict, 2.5, anyAsText, "2.5"},
+    FieldReadCase{"AnyListReadsAsItsJson", kPlain, kStrict, QJsonArray{1, "a"}, anyAsText, R"([1,"a"])"},
+    FieldReadCase{"AnyNullIsNone", kPlain, kStrict, kNull, anyAsText, kNull},
+    FieldReadCase{"AnyAttributeReadsAsText", kDdb, kStrict, tagged("BOOL", true), anyAsText, "true"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonFields, WithoutACallersFailureAPlainFormatExceptionNamesTheKey)

@@ -2,6 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "utils/instant_order.h"
+#include "utils/json_fields.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -56,32 +57,9 @@ constexpr std::array<const char*, kAuditActionCount> kAuditCodes{
 };
 static_assert(static_cast<int>(AuditAction::pendingPaymentDiscarded) + 1 == kAuditActionCount);
 
-QJsonValue optionalText(const std::optional<QString>& text)
-{
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-
-[[noreturn]] void wrongKind(const QString& key)
+[[noreturn]] void wrongKind(const QString& key, const QString&)
 {
     throw FormatException(QStringLiteral("Audit event field \"%1\" has the wrong type").arg(key));
-}
-
-QString requiredText(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (!value.isString())
-        wrongKind(key);
-    return value.toString();
-}
-
-std::optional<QString> nullableText(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isNull() || value.isUndefined())
-        return std::nullopt;
-    if (!value.isString())
-        wrongKind(key);
-    return value.toString();
 }
 
 }  // namespace
@@ -110,36 +88,42 @@ QJsonObject AuditEvent::toJson() const
                        {"deviceId", deviceId},
                        {"accountId", accountId},
                        {"userId", userId},
-                       {"staffId", optionalText(staffId)},
+                       {"staffId", jsonOrNull(staffId)},
                        {"actorName", actorName},
                        {"actorId", actorId},
                        {"action", auditActionCode(action)},
-                       {"entityType", optionalText(entityType)},
-                       {"entityId", optionalText(entityId)},
+                       {"entityType", jsonOrNull(entityType)},
+                       {"entityId", jsonOrNull(entityId)},
                        {"metadata", metadata}};
+}
+
+AuditEvent AuditEvent::fromFields(const JsonFields& fields, bool textsRequired)
+{
+    const auto text = [&](const char* key) {
+        return textsRequired ? fields.required<QString>(QLatin1String(key))
+                             : fields.valueOr<QString>(QLatin1String(key), {});
+    };
+    AuditEvent event;
+    event.id = text("id");
+    event.timestamp = text("timestamp");
+    event.siteId = text("siteId");
+    event.deviceId = text("deviceId");
+    event.accountId = text("accountId");
+    event.userId = text("userId");
+    event.staffId = fields.optional<QString>(QStringLiteral("staffId"));
+    event.actorName = text("actorName");
+    event.actorId = text("actorId");
+    event.action = auditActionFromCode(text("action"));
+    event.entityType = fields.optional<QString>(QStringLiteral("entityType"));
+    event.entityId = fields.optional<QString>(QStringLiteral("entityId"));
+    return event;
 }
 
 AuditEvent AuditEvent::fromJson(const QJsonObject& json)
 {
-    AuditEvent event;
-    event.id = requiredText(json, QStringLiteral("id"));
-    event.timestamp = requiredText(json, QStringLiteral("timestamp"));
-    event.siteId = requiredText(json, QStringLiteral("siteId"));
-    event.deviceId = requiredText(json, QStringLiteral("deviceId"));
-    event.accountId = requiredText(json, QStringLiteral("accountId"));
-    event.userId = requiredText(json, QStringLiteral("userId"));
-    event.staffId = nullableText(json, QStringLiteral("staffId"));
-    event.actorName = requiredText(json, QStringLiteral("actorName"));
-    event.actorId = requiredText(json, QStringLiteral("actorId"));
-    event.action = auditActionFromCode(requiredText(json, QStringLiteral("action")));
-    event.entityType = nullableText(json, QStringLiteral("entityType"));
-    event.entityId = nullableText(json, QStringLiteral("entityId"));
-    const QJsonValue metadata = json.value(QStringLiteral("metadata"));
-    if (!metadata.isNull() && !metadata.isUndefined()) {
-        if (!metadata.isObject())
-            wrongKind(QStringLiteral("metadata"));
-        event.metadata = metadata.toObject();
-    }
+    const JsonFields fields(json, {.fail = &wrongKind});
+    AuditEvent event = fromFields(fields, true);
+    event.metadata = fields.valueOr<QJsonObject>(QStringLiteral("metadata"), {});
     return event;
 }
 

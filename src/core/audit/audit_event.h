@@ -59,6 +59,8 @@ QString auditActionCode(AuditAction action);
 // Exact match of a stored code; a code this build does not know reads as staffLogin.
 AuditAction auditActionFromCode(const QString& code);
 
+class JsonFields;
+
 struct AuditEvent {
     QString id;         // version 4 UUID
     QString timestamp;  // local time with its offset: 2026-03-01T09:30:00+13:00
@@ -78,6 +80,9 @@ struct AuditEvent {
     QJsonObject toJson() const;
     // Throws FormatException naming the key when a value is of the wrong kind.
     static AuditEvent fromJson(const QJsonObject& json);
+    // Everything but the metadata, which the two forms keep apart, from the change queue's form
+    // (`textsRequired`) or the table's (a missing text is empty).
+    static AuditEvent fromFields(const JsonFields& fields, bool textsRequired);
 
     bool operator==(const AuditEvent&) const = default;
 };

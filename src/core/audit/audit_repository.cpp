@@ -1,9 +1,9 @@
 #include "core/audit/audit_repository.h"
 
-#include "core/session/app_config.h"
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "exceptions/format_exception.h"
+#include "utils/json_fields.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -49,17 +49,6 @@ QString printedValue(const QJsonValue& value)
     case QJsonValue::Undefined: break;
     }
     return QStringLiteral("null");
-}
-
-QString stringAttribute(const QJsonObject& item, const QString& key)
-{
-    return item.value(key).toObject().value(QStringLiteral("S")).toString();
-}
-
-std::optional<QString> optionalStringAttribute(const QJsonObject& item, const QString& key)
-{
-    const QJsonValue text = item.value(key).toObject().value(QStringLiteral("S"));
-    return text.isString() ? std::optional(text.toString()) : std::nullopt;
 }
 
 }  // namespace
@@ -131,21 +120,10 @@ QList<AuditEvent> AuditRepository::parseEvents(const QList<QJsonObject>& items)
     QList<AuditEvent> events;
     events.reserve(items.size());
     for (const QJsonObject& item : items) {
-        AuditEvent event;
-        event.id = stringAttribute(item, QStringLiteral("id"));
-        event.timestamp = stringAttribute(item, QStringLiteral("timestamp"));
-        event.siteId = stringAttribute(item, QStringLiteral("siteId"));
-        event.deviceId = stringAttribute(item, QStringLiteral("deviceId"));
-        event.accountId = stringAttribute(item, QStringLiteral("accountId"));
-        event.userId = stringAttribute(item, QStringLiteral("userId"));
-        event.actorName = stringAttribute(item, QStringLiteral("actorName"));
-        event.actorId = stringAttribute(item, QStringLiteral("actorId"));
-        event.staffId = optionalStringAttribute(item, QStringLiteral("staffId"));
-        event.entityType = optionalStringAttribute(item, QStringLiteral("entityType"));
-        event.entityId = optionalStringAttribute(item, QStringLiteral("entityId"));
-        event.action = auditActionFromCode(stringAttribute(item, QStringLiteral("action")));
-        const QHash<QString, QString> metadata = readAuditMetadataText(
-            optionalStringAttribute(item, QStringLiteral("metadata")).value_or(QStringLiteral("{}")));
+        const JsonFields fields(item, kTolerantAttributes);
+        AuditEvent event = AuditEvent::fromFields(fields, false);
+        const QHash<QString, QString> metadata =
+            readAuditMetadataText(fields.valueOr<QString>(QStringLiteral("metadata"), QStringLiteral("{}")));
         for (auto it = metadata.begin(); it != metadata.end(); ++it)
             event.metadata.insert(it.key(), it.value());
         events.append(std::move(event));
@@ -184,13 +162,7 @@ QCoro::Task<QList<AuditEvent>> AuditRepository::getEventsByEntity(QString entity
     co_return events;
 }
 
-const Provider<AuditRepository> auditRepositoryProvider{[](Ref& ref) {
-    AwsCredentialProvider* credentials = boundCredentialProvider(ref);
-    Clock& clock = ref.read(clockProvider);
-    DynamoService table(
-        appDynamoClient(credentials, ref.read(connectivityReporterProvider)),
-        [config = AppConfig(credentials)] { return config.auditTable(); }, clock, credentials);
-    return std::make_unique<AuditRepository>(std::move(table), clock);
-}};
+const Provider<AuditRepository> auditRepositoryProvider{
+    [](Ref& ref) { return std::make_unique<AuditRepository>(ref.watch(auditTableProvider), ref.read(clockProvider)); }};
 
 }  // namespace brelvo

@@ -27,16 +27,25 @@ std::function<QString()> dataTableName(Ref& ref);
 std::shared_ptr<DynamoClient> appDynamoClient(AwsCredentialProvider* credentials, ConnectivityReporter reporter,
                                               std::chrono::milliseconds timeout = DynamoClient::defaultTimeout);
 
-// The cloud table the application uses; repositories take it from their builders.
-inline const Provider<DynamoService> dynamoServiceProvider{[](Ref& ref) {
-    AwsCredentialProvider* credentials = boundCredentialProvider(ref);
-    return DynamoService(appDynamoClient(credentials, ref.read(connectivityReporterProvider)),
-                         dataTableName(ref), ref.read(clockProvider), credentials);
-}};
+// The table `tableName` names, on the bound provider's region and credentials (with its
+// credential retry), each call told to the container's online state.
+DynamoService appTable(Ref& ref, std::function<QString()> tableName);
 
-// The document form of the same table.
+// The cloud table the application uses; repositories take it from their builders.
+inline const Provider<DynamoService> dynamoServiceProvider{[](Ref& ref) { return appTable(ref, dataTableName(ref)); }};
+
+// The audit trail's own table ("auditTable").
+extern const Provider<DynamoService> auditTableProvider;
+// The AI telemetry table ("aiLogTable", optional: empty when the shop has none).
+extern const Provider<DynamoService> aiLogTableProvider;
+
+// The document form of the data table.
 inline const Provider<DecimalDocumentClient> documentClientProvider{[](Ref& ref) {
     return DecimalDocumentClient(appDynamoClient(boundCredentialProvider(ref), ref.read(connectivityReporterProvider)));
 }};
+
+// The document client whose every request ends after `timeout`: for callers that must answer
+// within a limit of their own, where the shared client would wait longer.
+const Provider<DecimalDocumentClient>& documentClientWithin(std::chrono::milliseconds timeout);
 
 }  // namespace brelvo

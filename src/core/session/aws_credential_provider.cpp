@@ -36,6 +36,13 @@ QCoro::Task<AwsCredentials> awsClientCredentialsProvider(AwsCredentialProvider* 
     co_return co_await provider->retrieve();
 }
 
+std::function<QCoro::Task<AwsCredentials>()> awsClientCredentialsSource(AwsCredentialProvider* provider)
+{
+    if (!provider)
+        return {};
+    return [provider] { return provider->retrieve(); };
+}
+
 AwsCredentialProvider::AwsCredentialProvider(AuthApiClient& client, SecureSessionStorage& storage, Clock& clock,
                                              std::chrono::seconds headroom, QObject* parent)
     : QObject(parent),

@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -89,6 +90,8 @@ private:
 // The credentials function of the cloud clients, asked before every request: `provider`'s, or
 // NoCredentialProviderError when there is none.
 QCoro::Task<AwsCredentials> awsClientCredentialsProvider(AwsCredentialProvider* provider);
+// The same as the storage and mail clients take it; none without a provider.
+std::function<QCoro::Task<AwsCredentials>()> awsClientCredentialsSource(AwsCredentialProvider* provider);
 
 // callWithCredentialRetry on `provider`, or the call once when there is none.
 template <typename F>

@@ -14,11 +14,6 @@ namespace {
     throw SyncEventFormatException(QStringLiteral("Stored change has no readable \"%1\"").arg(key));
 }
 
-QJsonValue orNull(const std::optional<QString>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 QJsonValue timeOrNull(const std::optional<QDateTime>& value)
 {
     return value ? QJsonValue(syncTimeText(*value)) : QJsonValue(QJsonValue::Null);
@@ -50,14 +45,14 @@ QJsonObject SyncEvent::toStored() const
         {"data", data},
         {"timestamp", syncTimeText(timestamp)},
         {"userId", userId},
-        {"accountId", orNull(accountId)},
-        {"siteName", orNull(siteName)},
-        {"recordId", orNull(recordId)},
+        {"accountId", jsonOrNull(accountId)},
+        {"siteName", jsonOrNull(siteName)},
+        {"recordId", jsonOrNull(recordId)},
         {"synced", synced},
         {"retryCount", retryCount},
         {"lastTriedAt", timeOrNull(lastTriedAt)},
         {"syncedAt", timeOrNull(syncedAt)},
-        {"lastError", orNull(lastError)},
+        {"lastError", jsonOrNull(lastError)},
     };
 }
 

@@ -151,7 +151,8 @@ TEST(SmartpayStatus, CompletedAnswersMapToTheirOutcomes)
 
 TEST_F(SmartpayTest, ACheckTakesAnAddressOrTheStoredJson)
 {
-    EXPECT_THROW(test::runTask(driver->check("not json at all")), std::exception);
+    // Callers that catch the terminals' family catch an unreadable reference too.
+    EXPECT_THROW(test::runTask(driver->check("not json at all")), PaymentTerminalException);
     EXPECT_EQ(test::runTask(driver->check("{}")).result, "ERROR");
     cloud.playPolls({{401, {}}});
     const QString address = cloud.baseAddress() + "/poll/sp-txn-1";

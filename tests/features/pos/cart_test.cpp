@@ -2,6 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "features/pos/model/cart.h"
+#include "features/pos/model/cart_item_forms.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -303,4 +304,88 @@ TEST(CartRecord, LinesAreAppendedReplacedAndCopied)
     EXPECT_EQ(CartItem{}.quantityAsString(), "");
     EXPECT_EQ((cartOf({CartItem{.name = "Tea", .quantity = 2}, CartItem{.name = "Cake", .quantity = 1}}).itemSummary()),
               "Tea (2), Cake");
+}
+
+namespace {
+
+// Every field of a line set, none at its default.
+CartItem fullLine()
+{
+    return CartItem{.id = "l1",
+                    .productId = "p1",
+                    .categoryId = "c1",
+                    .productType = ProductType::giftVoucher,
+                    .name = "Flat white",
+                    .staffName = "FW",
+                    .note = "hot",
+                    .basePrice = 5,
+                    .discount = 1,
+                    .discountType = DiscountType::amount,
+                    .price = 4.6,
+                    .quantity = 1.5,
+                    .options = {{"o1", "Oat", "OAT", 0.8}, {"o2", "Shot", std::nullopt, std::nullopt}},
+                    .adjustments = {{"Sunday", 15}},
+                    .variantId = "v1",
+                    .variantLabel = "Large",
+                    .course = Course::main,
+                    .loyaltyProgramId = "lp"};
+}
+
+QByteArray compact(const QJsonObject& map)
+{
+    return QJsonDocument(map).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
+// The stored keys and values of each form, byte for byte: stored carts and order items keep
+// reading, and a field added to the table shows up here in every form that keeps it.
+TEST(CartLineForms, AFullLineKeepsEveryFieldInEachOfItsForms)
+{
+    const CartItem line = fullLine();
+    const QJsonObject local = cartItemToForm(line, CartItemForm::local);
+    EXPECT_EQ(local, line.toMap());
+    EXPECT_EQ(
+        compact(local),
+        R"({"adjustments":[{"name":"Sunday","percent":15}],"basePrice":5,"categoryId":"c1","course":"main",)"
+        R"("discType":"AMT","discount":1,"id":"l1","loyaltyProgramId":"lp","name":"Flat white","note":"hot",)"
+        R"("options":[{"id":"o1","name":"Oat","price":0.8,"staffName":"OAT"},{"id":"o2","name":"Shot","price":null}],)"
+        R"("price":4.6,"productId":"p1","productType":"gift_voucher","quantity":1.5,"staffName":"FW",)"
+        R"("variantId":"v1","variantLabel":"Large"})");
+    EXPECT_EQ(CartItem::fromMap(local), line);
+
+    const QJsonObject row = cartItemToForm(line, CartItemForm::row);
+    EXPECT_EQ(
+        compact(row),
+        R"({"adj":[{"amt":15,"name":"Sunday"}],"base":5,"catId":"c1","course":"main","disc":1,"discType":"AMT",)"
+        R"("id":"l1","name":"Flat white","note":"hot","options":[{"id":"o1","name":"Oat","price":0.8,"sName":"OAT"},)"
+        R"({"id":"o2","name":"Shot"}],"prdId":"p1","prdType":"gift_voucher","price":4.6,"qty":1.5,"sName":"FW",)"
+        R"("varId":"v1","varLbl":"Large"})");
+    CartItem withoutProgramme = line;
+    withoutProgramme.loyaltyProgramId.reset();  // the order item does not keep it
+    EXPECT_EQ(cartItemFromForm(row, CartItemForm::row), withoutProgramme);
+
+    const QJsonObject kitchen = cartItemToForm(line, CartItemForm::kitchen);
+    EXPECT_EQ(compact(kitchen),
+              R"({"catId":"c1","course":"main","id":"l1","name":"Flat white","note":"hot",)"
+              R"("options":[{"id":"o1","name":"Oat","sName":"OAT"},{"id":"o2","name":"Shot"}],"prdId":"p1","qty":1.5,)"
+              R"("sName":"FW","varLbl":"Large"})");
+    const CartItem sent = cartItemFromForm(kitchen, CartItemForm::kitchen);
+    EXPECT_EQ(cartItemToForm(sent, CartItemForm::kitchen), kitchen);
+    EXPECT_FALSE(sent.basePrice || sent.price || sent.productType || sent.variantId);
+}
+
+TEST(CartLineForms, AnEmptyLineWritesEachFormsPlaceholders)
+{
+    EXPECT_EQ(compact(CartItem{}.toMap()),
+              R"({"adjustments":[],"basePrice":null,"categoryId":null,"discount":null,"id":null,"name":null,)"
+              R"("note":null,"options":[],"price":null,"productId":null,"productType":null,"quantity":null})");
+    EXPECT_EQ(compact(cartItemToForm(CartItem{}, CartItemForm::row)), R"({"id":"","name":"","prdId":""})");
+    EXPECT_EQ(compact(cartItemToForm(CartItem{}, CartItemForm::kitchen)), R"({"id":"","name":"","qty":0})");
+    // The row reads a value of another kind as absent; the local form takes any value as a text.
+    const QJsonObject odd{{"id", 7}, {"qty", "2"}};
+    EXPECT_FALSE(cartItemFromForm(odd, CartItemForm::row).id.has_value());
+    EXPECT_FALSE(cartItemFromForm(odd, CartItemForm::row).quantity.has_value());
+    EXPECT_EQ(CartItem::fromMap(QJsonObject{{"id", 7}}).id, "7");
+    EXPECT_THROW(CartItem::fromMap(QJsonObject{{"quantity", "2"}}), FormatException);
 }

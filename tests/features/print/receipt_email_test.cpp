@@ -220,8 +220,8 @@ protected:
                                             co_return std::optional<Site>();
                                         }),
                                         receiptEmailServiceProvider.overrideWith([this](Ref&) {
-                                            return std::make_unique<ReceiptEmailService>(&session.provider,
-                                                                                         session.clock, sesEndpoint);
+                                            return std::make_unique<ReceiptEmailService>(
+                                                appOutgoingMail(&session.provider, session.clock, sesEndpoint));
                                         })};
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));

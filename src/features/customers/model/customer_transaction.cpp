@@ -3,6 +3,7 @@
 #include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
+#include "utils/json_fields.h"
 
 #include <QJsonDocument>
 
@@ -74,11 +75,8 @@ CustomerTransaction CustomerTransaction::fromJson(const QByteArray& json)
     const QJsonDocument document = QJsonDocument::fromJson(json);
     if (!document.isObject())
         throw FormatException(QStringLiteral("A customer transaction is not an object"));
-    const QJsonObject map = document.object();
-    const auto text = [&](const char* key) -> std::optional<QString> {
-        const QJsonValue value = map.value(QLatin1String(key));
-        return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-    };
+    const JsonFields fields(document.object(), kTolerantJson);
+    const auto text = [&fields](const char* key) { return fields.optional<QString>(QLatin1String(key)); };
     CustomerTransaction entry;
     entry.id = text("id").value_or(QString());
     entry.type = TransactionTypes::fromDbName(text("type"));
@@ -86,9 +84,8 @@ CustomerTransaction CustomerTransaction::fromJson(const QByteArray& json)
     entry.orderId = text("orderId");
     entry.paymentId = text("paymentId");
     entry.note = text("note").value_or(QString());
-    if (map.value("amount").isDouble())
-        entry.amount = map.value("amount").toDouble();
-    entry.balance = map.value("balance").toDouble();
+    entry.amount = fields.optional<double>(QStringLiteral("amount"));
+    entry.balance = fields.valueOr<double>(QStringLiteral("balance"), 0);
     entry.timestamp = text("timestamp").value_or(QString());
     entry.userId = text("userId");
     return entry;

@@ -14,17 +14,6 @@ namespace {
     throw FormatException(QStringLiteral("Loyalty record: \"%1\" must be %2").arg(key, wanted));
 }
 
-// Numbers are accepted in any numeric form; whole-number fields drop the fraction.
-std::optional<double> loyaltyNumber(const QJsonObject& map, const QString& key)
-{
-    const QJsonValue value = map.value(key);
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    loyaltyFieldFailure(key, QStringLiteral("a number when present"));
-}
-
 }  // namespace
 
 QString dbName(LoyaltyBasis basis)
@@ -78,17 +67,17 @@ LoyaltyProgram LoyaltyProgram::fromMap(const QJsonObject& map)
         .id = fields.required<QString>("id"),
         .name = fields.required<QString>("name"),
         .basis = LoyaltyBases::fromDbName(fields.optional<QString>("basis")).value_or(LoyaltyBasis::spend),
-        .per = loyaltyNumber(map, "per").value_or(0),
-        .threshold = int(loyaltyNumber(map, "thresh").value_or(0)),
+        .per = fields.valueOr<double>("per", 0),
+        .threshold = int(fields.valueOr<double>("thresh", 0)),
         .rewardKind = LoyaltyRewardKinds::fromDbName(fields.optional<QString>("rwKind")),
-        .rewardValue = loyaltyNumber(map, "rwVal").value_or(0),
+        .rewardValue = fields.valueOr<double>("rwVal", 0),
         .rewardLabel = fields.optional<QString>("rwLabel"),
         .icon = fields.optional<QString>("icon"),
         .voucherEnabled = fields.valueOr<bool>("vchEn", false),
         .active = fields.valueOr<bool>("active", true),
         .createdAt = fields.valueOr<QString>("createdAt", QString()),
     };
-    if (const std::optional<double> days = loyaltyNumber(map, "expDays"))
+    if (const std::optional<double> days = fields.optional<double>("expDays"))
         program.expiryDays = int(*days);
     program.lastUpdatedAt = fields.valueOr<QString>("updAt", program.createdAt);
     const QJsonValue list = map.value("catIds");
@@ -115,7 +104,7 @@ LoyaltyEnrollment LoyaltyEnrollment::fromMap(const QJsonObject& map)
     return LoyaltyEnrollment{
         .customerId = fields.required<QString>("cId"),
         .programId = fields.required<QString>("pId"),
-        .stamps = int(loyaltyNumber(map, "stamps").value_or(0)),
+        .stamps = int(fields.valueOr<double>("stamps", 0)),
         .enrolled = fields.valueOr<bool>("enrolled", true),
         .updatedAt = fields.valueOr<QString>("updAt", QString()),
     };

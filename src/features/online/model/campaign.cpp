@@ -2,6 +2,7 @@
 
 #include "utils/double_extensions.h"
 #include "utils/dynamo_attributes.h"
+#include "utils/json_fields.h"
 
 #include <QJsonArray>
 
@@ -24,15 +25,6 @@ std::optional<double> numberIn(const QJsonValue& value)
     return std::nullopt;
 }
 
-QStringList textsIn(const QJsonValue& list)
-{
-    QStringList texts;
-    for (const QJsonValue& element : list.toArray())
-        if (element.isString())
-            texts.append(element.toString());
-    return texts;
-}
-
 bool isWhole(double value) { return std::trunc(value) == value; }
 
 }  // namespace
@@ -50,17 +42,18 @@ QString CampaignOffer::headline() const
 std::optional<CampaignOffer> CampaignOffer::fromDdb(const QJsonObject& map)
 {
     const QJsonObject plain = ddbToJson(map);
+    const JsonFields fields(plain, kTolerantJson);
     const std::optional<double> value = numberIn(plain.value("value"));
     if (!value)
         return std::nullopt;
     CampaignOffer offer;
     offer.value = *value;
-    offer.kind = plain.value("kind").toString() == QLatin1String("amt") ? OfferKind::amount : OfferKind::percent;
-    offer.on = plain.value("on").toBool(true);
+    offer.kind = fields.optional<QString>("kind") == QLatin1String("amt") ? OfferKind::amount : OfferKind::percent;
+    offer.on = fields.valueOr<bool>("on", true);
     offer.minSpend = numberIn(plain.value("minSpend"));
-    const QJsonObject scope = plain.value("scope").toObject();
-    offer.categoryIds = textsIn(scope.value("cats"));
-    offer.productIds = textsIn(scope.value("prods"));
+    const JsonFields scope(fields.valueOr<QJsonObject>("scope", {}), kTolerantJson);
+    offer.categoryIds = scope.texts("cats");
+    offer.productIds = scope.texts("prods");
     if (plain.value("ends").isString()) {
         const QDateTime ends = QDateTime::fromString(plain.value("ends").toString(), Qt::ISODateWithMs);
         if (ends.isValid())
@@ -68,7 +61,7 @@ std::optional<CampaignOffer> CampaignOffer::fromDdb(const QJsonObject& map)
     }
     if (const std::optional<double> uses = numberIn(plain.value("maxUses")); uses && isWhole(*uses))
         offer.maxUses = static_cast<int>(*uses);
-    offer.onePer = plain.value("onePer").toBool(false);
+    offer.onePer = fields.valueOr<bool>("onePer", false);
     return offer;
 }
 

@@ -1,19 +1,13 @@
 #include "payment_api_config.h"
 
+#include "utils/json_fields.h"
+
 #include <QJsonDocument>
 #include <QStringList>
 
 namespace brelvo {
 
 namespace {
-
-std::optional<QString> textOf(const QJsonObject& map, const QString& key)
-{
-    const QJsonValue value = map.value(key);
-    if (value.isString())
-        return value.toString();
-    return std::nullopt;
-}
 
 const QStringList kPairedKeys{"pairingCode", "connectionId", "merchantId", "merchantName"};
 
@@ -50,7 +44,7 @@ QString PaymentApiConfig::provider() const
 
 QString PaymentApiConfig::configText(const QString& key) const
 {
-    return textOf(config, key).value_or(QString());
+    return JsonFields(config, kTolerantJson).valueOr<QString>(key, {});
 }
 
 QString PaymentApiConfig::toString() const
@@ -76,14 +70,16 @@ std::optional<PaymentApiConfig> paymentApiConfigFrom(const PaymentConfigResult& 
         return !config.value(key).isNull() && !config.value(key).isUndefined();
     });
     if (paired) {
-        const std::optional<QString> name =
-            textOf(config, QStringLiteral("name")) ? textOf(config, QStringLiteral("name")) : result.apiType;
+        const JsonFields fields(config, kTolerantJson);
+        std::optional<QString> name = fields.optional<QString>("name");
+        if (!name)
+            name = result.apiType;
         if (!name || name->isEmpty())
             return std::nullopt;
-        return PaymentApiConfig::paired(name, textOf(config, QStringLiteral("pairingCode")),
-                                        textOf(config, QStringLiteral("connectionId")),
-                                        textOf(config, QStringLiteral("merchantId")),
-                                        textOf(config, QStringLiteral("merchantName")));
+        return PaymentApiConfig::paired(name, fields.optional<QString>("pairingCode"),
+                                        fields.optional<QString>("connectionId"),
+                                        fields.optional<QString>("merchantId"),
+                                        fields.optional<QString>("merchantName"));
     }
     if (result.apiType && !result.apiType->isEmpty())
         return PaymentApiConfig::flexible(result.apiType, config);

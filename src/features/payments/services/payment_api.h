@@ -18,10 +18,18 @@ namespace brelvo {
 // before the first report is asked for, and nothing after the consumer stops asking.
 using PaymentReports = QCoro::AsyncGenerator<PaymentApiResult>;
 
-// A refusal of `pair` or a failing `selfTest`; the text is the sentence to show.
+// What every terminal driver throws of its own: a refusal of `pair`, a failing `selfTest`, an
+// unknown terminal type. The text is the sentence to show.
 class PaymentTerminalException : public AppException {
 public:
     using AppException::AppException;
+};
+
+// The vendor answered, but not as its interface says: a status it should not give, a body that
+// is not what it must be. Inside `pay`, `refund` and `check` it becomes a report with its text.
+class TerminalAnswerException : public PaymentTerminalException {
+public:
+    using PaymentTerminalException::PaymentTerminalException;
 };
 
 // One register's terminal, driven with that register's configuration. `pay`, `refund` and

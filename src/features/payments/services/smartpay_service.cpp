@@ -9,7 +9,6 @@
 #include <QUrl>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace brelvo {
 
@@ -27,7 +26,7 @@ QJsonObject decodeSmartpay(const QByteArray& body)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw std::runtime_error("FormatException: " + error.errorString().toStdString());
+        throw TerminalAnswerException(QStringLiteral("FormatException: ") + error.errorString());
     return document.object();
 }
 
@@ -140,9 +139,10 @@ QCoro::Task<SmartpayService::PollOutcome> SmartpayService::readStatus(QString po
                                   smartpayReport(QStringLiteral("ERROR"), QStringLiteral("too-many-attempts"),
                                                  reference)};
         if (response.status == 401)
-            throw std::runtime_error("EXPIRED");
+            throw TerminalAnswerException(QStringLiteral("EXPIRED"));
         if (response.status != 200)
-            throw std::runtime_error("Failed to wait for payment: " + response.reason.toStdString());
+            throw TerminalAnswerException(QStringLiteral("Failed to wait for payment: ")
+                                          + QString::fromUtf8(response.reason));
         co_return PollOutcome{false, false, statusReport(decodeSmartpay(response.body))};
     } catch (...) {
         failure = std::current_exception();
@@ -215,7 +215,8 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
                                          .arg(response.status)
                                          .arg(QString::fromUtf8(response.body)));
         if (response.status != 200)
-            throw std::runtime_error("Exception: Failed to process payment: " + response.reason.toStdString());
+            throw TerminalAnswerException(QStringLiteral("Exception: Failed to process payment: ")
+                                          + QString::fromUtf8(response.reason));
         const QJsonObject answer = decodeSmartpay(response.body);
         reference = terminal::optionalText(answer, QStringLiteral("transactionId"));
         pollingUrl = terminal::textOf(answer.value(QStringLiteral("data")).toObject(), QStringLiteral("PollingUrl"));

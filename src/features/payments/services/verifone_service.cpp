@@ -6,8 +6,6 @@
 
 #include <QJsonDocument>
 
-#include <stdexcept>
-
 namespace brelvo {
 
 namespace {
@@ -17,7 +15,7 @@ QJsonObject decodeVerifone(const QByteArray& body)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw std::runtime_error("Failed to parse response");
+        throw TerminalAnswerException(QStringLiteral("Failed to parse response"));
     return document.object();
 }
 

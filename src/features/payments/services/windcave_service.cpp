@@ -4,6 +4,7 @@
 #include "core/session/current_site.h"
 #include "core/connectivity/offline_error.h"
 #include "features/payments/services/terminal_support.h"
+#include "utils/json_fields.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -11,7 +12,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace brelvo {
 
@@ -91,26 +91,16 @@ QString maskedDocument(const QString& document)
     return shown;
 }
 
-QJsonValue orNull(const std::optional<QString>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonValue orNull(const std::optional<int>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 void putDisplay(OrderedJsonObject& map, const WindcaveHitResult& answer)
 {
-    map.insert(QStringLiteral("StatusId"), orNull(answer.statusId));
-    map.insert(QStringLiteral("TxnStatusId"), orNull(answer.txnStatusId));
-    map.insert(QStringLiteral("Complete"), orNull(answer.complete));
-    map.insert(QStringLiteral("DL1"), orNull(answer.displayLine1));
-    map.insert(QStringLiteral("DL2"), orNull(answer.displayLine2));
+    map.insert(QStringLiteral("StatusId"), jsonOrNull(answer.statusId));
+    map.insert(QStringLiteral("TxnStatusId"), jsonOrNull(answer.txnStatusId));
+    map.insert(QStringLiteral("Complete"), jsonOrNull(answer.complete));
+    map.insert(QStringLiteral("DL1"), jsonOrNull(answer.displayLine1));
+    map.insert(QStringLiteral("DL2"), jsonOrNull(answer.displayLine2));
     const auto button = [&](const std::optional<WindcaveButton>& b, const char* enabled, const char* label) {
         map.insert(QLatin1String(enabled), b ? QJsonValue(b->enabled) : QJsonValue(QJsonValue::Null));
-        map.insert(QLatin1String(label), b ? orNull(b->label) : QJsonValue(QJsonValue::Null));
+        map.insert(QLatin1String(label), b ? jsonOrNull(b->label) : QJsonValue(QJsonValue::Null));
     };
     button(answer.button1, "Button1Enabled", "Button1Label");
     button(answer.button2, "Button2Enabled", "Button2Label");
@@ -229,23 +219,23 @@ PaymentApiResult WindcaveService::handleHitResponse(const QString& text, const Q
     if (answer.complete == 1 && answer.result) {
         const WindcaveHitResultDetail& detail = *answer.result;
         OrderedJsonObject map = startMap(reference);
-        map.insert(QStringLiteral("Approved"), orNull(detail.approved));
-        map.insert(QStringLiteral("ResponseCode"), orNull(detail.responseCode));
-        map.insert(QStringLiteral("ResponseText"), orNull(detail.responseText));
-        map.insert(QStringLiteral("AuthCode"), orNull(detail.authCode));
-        map.insert(QStringLiteral("CardNumber"), orNull(detail.cardNumber));
-        map.insert(QStringLiteral("CardType"), orNull(detail.cardType));
-        map.insert(QStringLiteral("AmountAuthorised"), orNull(detail.amountAuthorised));
-        map.insert(QStringLiteral("AmountSurcharge"), orNull(detail.amountSurcharge));
-        map.insert(QStringLiteral("AmountTip"), orNull(detail.amountTip));
-        map.insert(QStringLiteral("AmountCash"), orNull(detail.amountCash));
-        map.insert(QStringLiteral("DpsTxnRef"), orNull(detail.dpsTxnRef));
-        map.insert(QStringLiteral("STAN"), orNull(detail.stan));
-        map.insert(QStringLiteral("RRN"), orNull(detail.rrn));
-        map.insert(QStringLiteral("DpsBillingId"), orNull(detail.billingId));
-        map.insert(QStringLiteral("AutoSig"), orNull(detail.autoSig));
-        map.insert(QStringLiteral("Receipt"), orNull(answer.receipt));
-        map.insert(QStringLiteral("ReceiptWidth"), orNull(answer.receiptWidth));
+        map.insert(QStringLiteral("Approved"), jsonOrNull(detail.approved));
+        map.insert(QStringLiteral("ResponseCode"), jsonOrNull(detail.responseCode));
+        map.insert(QStringLiteral("ResponseText"), jsonOrNull(detail.responseText));
+        map.insert(QStringLiteral("AuthCode"), jsonOrNull(detail.authCode));
+        map.insert(QStringLiteral("CardNumber"), jsonOrNull(detail.cardNumber));
+        map.insert(QStringLiteral("CardType"), jsonOrNull(detail.cardType));
+        map.insert(QStringLiteral("AmountAuthorised"), jsonOrNull(detail.amountAuthorised));
+        map.insert(QStringLiteral("AmountSurcharge"), jsonOrNull(detail.amountSurcharge));
+        map.insert(QStringLiteral("AmountTip"), jsonOrNull(detail.amountTip));
+        map.insert(QStringLiteral("AmountCash"), jsonOrNull(detail.amountCash));
+        map.insert(QStringLiteral("DpsTxnRef"), jsonOrNull(detail.dpsTxnRef));
+        map.insert(QStringLiteral("STAN"), jsonOrNull(detail.stan));
+        map.insert(QStringLiteral("RRN"), jsonOrNull(detail.rrn));
+        map.insert(QStringLiteral("DpsBillingId"), jsonOrNull(detail.billingId));
+        map.insert(QStringLiteral("AutoSig"), jsonOrNull(detail.autoSig));
+        map.insert(QStringLiteral("Receipt"), jsonOrNull(answer.receipt));
+        map.insert(QStringLiteral("ReceiptWidth"), jsonOrNull(answer.receiptWidth));
         map.insert(QStringLiteral("raw"), text);
         const QString json = terminal::jsonText(map);
         const QString code = detail.responseCode.value_or(QString());
@@ -355,7 +345,8 @@ PaymentReports WindcaveService::transaction(QString txnType, double amount, std:
         const HttpResponse started = co_await post(document, startTimeout);
         trace(QStringLiteral("> WINDCAVE | TX RESPONSE | Status: %1 | TxRef: %2").arg(started.status).arg(reference));
         if (started.status != 200)
-            throw std::runtime_error("Exception: Failed to initiate payment: " + started.reason.toStdString());
+            throw TerminalAnswerException(QStringLiteral("Exception: Failed to initiate payment: ")
+                                          + QString::fromUtf8(started.reason));
         const QString text = QString::fromUtf8(started.body);
         trace(QStringLiteral("> WINDCAVE | XML RESPONSE:\n") + text);
         trace(QStringLiteral("> WINDCAVE | PAYMENT INITIATED | TxRef: %1").arg(reference));

@@ -8,6 +8,7 @@
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/orders_local_cache.h"
 #include "utils/date_extensions.h"
+#include "utils/json_fields.h"
 #include "utils/log_categories.h"
 
 #include <QJsonArray>
@@ -17,23 +18,18 @@ namespace brelvo {
 
 namespace {
 
+// An empty text counts as absent.
 std::optional<QString> queuedRecordText(const QJsonObject& record, const QString& key)
 {
-    const QJsonValue value = record.value(key);
-    if (!value.isString() || value.toString().isEmpty())
-        return std::nullopt;
-    return value.toString();
+    std::optional<QString> text = JsonFields(record, kTolerantJson).optional<QString>(key);
+    return text && !text->isEmpty() ? text : std::nullopt;
 }
 
 QDateTime writtenAt(const QJsonObject& record, const Clock& clock)
 {
-    if (const auto text = queuedRecordText(record, QStringLiteral("ts"))) {
-        try {
-            return DateTimeTz::parseToSame(*text, clock.timeZone());
-        } catch (const FormatException&) {
-        }
-    }
-    return clock.now();
+    return JsonFields(record, kTolerantJson)
+        .optionalLocalTime(QStringLiteral("ts"), clock.timeZone())
+        .value_or(clock.now());
 }
 
 void skippedCopy(const QString& why)

@@ -1,6 +1,7 @@
 #include "features/pos/data/carts_remote_repository.h"
 
 #include "exceptions/app_exception.h"
+#include "features/pos/model/cart_item_forms.h"
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
@@ -18,73 +19,6 @@ namespace brelvo {
 namespace {
 
 // ---- writing: plain maps in the row's attribute names, tagged at the end ----
-
-QJsonObject optionToRow(const CartItemOption& option, bool withPrice)
-{
-    QJsonObject map{{"id", option.id.value_or(QString())}, {"name", option.name.value_or(QString())}};
-    insertSet(map, "sName", option.staffName);
-    if (withPrice)
-        insertSet(map, "price", option.price);
-    return map;
-}
-
-QJsonObject lineToRow(const CartItem& line)
-{
-    QJsonObject map{{"id", line.id.value_or(QString())}, {"prdId", line.productId.value_or(QString())}};
-    insertSet(map, "catId", line.categoryId);
-    if (line.productType)
-        map.insert("prdType", dbName(*line.productType));
-    map.insert("name", line.name.value_or(QString()));
-    insertSet(map, "sName", line.staffName);
-    insertSet(map, "varId", line.variantId);
-    insertSet(map, "varLbl", line.variantLabel);
-    if (line.course)
-        map.insert("course", dbName(*line.course));
-    insertSet(map, "note", line.note);
-    insertSet(map, "base", line.basePrice);
-    insertSet(map, "disc", line.discount);
-    if (line.discountType != DiscountType::percent)
-        map.insert("discType", dbName(line.discountType));
-    insertSet(map, "price", line.price);
-    insertSet(map, "qty", line.quantity);
-    if (!line.options.isEmpty()) {
-        QJsonArray options;
-        for (const CartItemOption& option : line.options)
-            options.append(optionToRow(option, true));
-        map.insert("options", options);
-    }
-    if (!line.adjustments.isEmpty()) {
-        QJsonArray adjustments;
-        for (const CartItemAdjustment& adjustment : line.adjustments) {
-            QJsonObject entry{{"name", adjustment.name.value_or(QString())}};
-            insertSet(entry, "amt", adjustment.percent);
-            adjustments.append(entry);
-        }
-        map.insert("adj", adjustments);
-    }
-    return map;
-}
-
-QJsonObject kitchenLineToRow(const CartItem& line)
-{
-    QJsonObject map{{"id", line.id.value_or(QString())}};
-    insertSet(map, "prdId", line.productId);
-    insertSet(map, "catId", line.categoryId);
-    map.insert("name", line.name.value_or(QString()));
-    insertSet(map, "sName", line.staffName);
-    insertSet(map, "varLbl", line.variantLabel);
-    if (line.course)
-        map.insert("course", dbName(*line.course));
-    insertSet(map, "note", line.note);
-    map.insert("qty", line.quantity.value_or(0));
-    if (!line.options.isEmpty()) {
-        QJsonArray options;
-        for (const CartItemOption& option : line.options)
-            options.append(optionToRow(option, false));
-        map.insert("options", options);
-    }
-    return map;
-}
 
 QJsonObject paymentToRow(const CartPayment& payment)
 {
@@ -152,155 +86,78 @@ QJsonObject fulfilmentToRow(const Fulfilment& fulfilment)
 
 // ---- reading: from the plain form of the tagged attributes ----
 
-std::optional<QString> textAt(const QJsonObject& map, const char* key)
-{
-    const QJsonValue value = map.value(QLatin1String(key));
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
-std::optional<double> numberAt(const QJsonObject& map, const char* key)
-{
-    const QJsonValue value = map.value(QLatin1String(key));
-    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
-}
-
-QStringList textsAt(const QJsonObject& map, const char* key)
-{
-    QStringList texts;
-    for (const QJsonValue& value : map.value(QLatin1String(key)).toArray())
-        if (value.isString())
-            texts.append(value.toString());
-    return texts;
-}
-
-QList<QJsonObject> mapsAt(const QJsonObject& map, const char* key)
-{
-    QList<QJsonObject> maps;
-    for (const QJsonValue& value : map.value(QLatin1String(key)).toArray())
-        maps.append(value.toObject());
-    return maps;
-}
-
-CartItemOption optionFromRow(const QJsonObject& map, bool withPrice)
-{
-    CartItemOption option;
-    option.id = textAt(map, "id");
-    option.name = textAt(map, "name");
-    option.staffName = textAt(map, "sName");
-    if (withPrice)
-        option.price = numberAt(map, "price");
-    return option;
-}
-
-CartItem lineFromRow(const QJsonObject& map)
-{
-    CartItem line;
-    line.id = textAt(map, "id");
-    line.productId = textAt(map, "prdId");
-    line.categoryId = textAt(map, "catId");
-    line.productType = ProductTypes::fromDbName(textAt(map, "prdType"));
-    line.name = textAt(map, "name");
-    line.staffName = textAt(map, "sName");
-    line.variantId = textAt(map, "varId");
-    line.variantLabel = textAt(map, "varLbl");
-    line.course = Courses::fromDbName(textAt(map, "course"));
-    line.note = textAt(map, "note");
-    line.basePrice = numberAt(map, "base");
-    line.discount = numberAt(map, "disc");
-    line.discountType = DiscountTypes::fromDbName(textAt(map, "discType"));
-    line.price = numberAt(map, "price");
-    line.quantity = numberAt(map, "qty");
-    for (const QJsonObject& option : mapsAt(map, "options"))
-        line.options.append(optionFromRow(option, true));
-    for (const QJsonObject& entry : mapsAt(map, "adj"))
-        line.adjustments.append(CartItemAdjustment{textAt(entry, "name"), numberAt(entry, "amt")});
-    return line;
-}
-
-// A kitchen line is a sale line without its prices, product type, variant id and adjustments.
-CartItem kitchenLineFromRow(const QJsonObject& map)
-{
-    CartItem line = lineFromRow(map);
-    line.productType.reset();
-    line.variantId.reset();
-    line.basePrice.reset();
-    line.discount.reset();
-    line.discountType = DiscountType::percent;
-    line.price.reset();
-    line.adjustments.clear();
-    for (CartItemOption& option : line.options)
-        option.price.reset();
-    return line;
-}
-
 // Everything but the id and the register, which a payment row keeps in its key.
 void readPaymentFields(const QJsonObject& map, CartPayment& payment)
 {
-    payment.type = PaymentTypes::fromDbName(textAt(map, "type"));
-    payment.desc = textAt(map, "desc");
-    payment.received = numberAt(map, "rcvd");
-    payment.amount = numberAt(map, "amt");
-    payment.cashout = numberAt(map, "out");
-    payment.cardFee = numberAt(map, "fee");
-    payment.rounding = numberAt(map, "rnd");
-    payment.timestamp = textAt(map, "date").value_or(QString());
-    payment.orderId = textAt(map, "ordId");
+    const JsonFields row(map, kTolerantJson);
+    payment.type = PaymentTypes::fromDbName(row.optional<QString>("type"));
+    payment.desc = row.optional<QString>("desc");
+    payment.received = row.optional<double>("rcvd");
+    payment.amount = row.optional<double>("amt");
+    payment.cashout = row.optional<double>("out");
+    payment.cardFee = row.optional<double>("fee");
+    payment.rounding = row.optional<double>("rnd");
+    payment.timestamp = row.valueOr<QString>("date", {});
+    payment.orderId = row.optional<QString>("ordId");
     if (!payment.orderId)
-        payment.orderId = textAt(map, "orderId");
-    payment.accountId = textAt(map, "actId");
-    payment.apiData = textAt(map, "apiData");
-    payment.transactionId = textAt(map, "txId");
+        payment.orderId = row.optional<QString>("orderId");
+    payment.accountId = row.optional<QString>("actId");
+    payment.apiData = row.optional<QString>("apiData");
+    payment.transactionId = row.optional<QString>("txId");
     if (map.value("paidIds").isArray())
-        payment.paidItemIds = textsAt(map, "paidIds");
+        payment.paidItemIds = row.texts("paidIds");
 }
 
 CartPayment paymentFromMap(const QJsonObject& map)
 {
+    const JsonFields row(map, kTolerantJson);
     CartPayment payment;
-    payment.id = textAt(map, "id").value_or(QString());
+    payment.id = row.valueOr<QString>("id", {});
     readPaymentFields(map, payment);
-    payment.registerId = textAt(map, "regId");
+    payment.registerId = row.optional<QString>("regId");
     if (!payment.registerId)
-        payment.registerId = textAt(map, "registerId");
+        payment.registerId = row.optional<QString>("registerId");
     return payment;
 }
 
 std::optional<CartOffer> offerFromRow(const QJsonValue& value)
 {
-    const QJsonObject map = value.toObject();
-    const auto code = textAt(map, "code");
-    const auto amount = numberAt(map, "value");
+    const JsonFields row(value.toObject(), kTolerantJson);
+    const auto code = row.optional<QString>("code");
+    const auto amount = row.optional<double>("value");
     if (!value.isObject() || !code || !amount)
         return std::nullopt;
     CartOffer offer;
     offer.code = *code;
-    offer.type = textAt(map, "kind") == QStringLiteral("amt") ? DiscountType::amount : DiscountType::percent;
+    offer.type = row.optional<QString>("kind") == QStringLiteral("amt") ? DiscountType::amount : DiscountType::percent;
     offer.value = *amount;
-    offer.minSpend = numberAt(map, "minSpend");
-    const QJsonObject scope = map.value("scope").toObject();
-    offer.cats = textsAt(scope, "cats");
-    offer.prods = textsAt(scope, "prods");
-    offer.counted = map.value("counted").toBool(false);
-    offer.marker = textAt(map, "marker");
+    offer.minSpend = row.optional<double>("minSpend");
+    const JsonFields scope(row.valueOr<QJsonObject>("scope", {}), kTolerantJson);
+    offer.cats = scope.texts("cats");
+    offer.prods = scope.texts("prods");
+    offer.counted = row.valueOr<bool>("counted", false);
+    offer.marker = row.optional<QString>("marker");
     return offer;
 }
 
 Fulfilment fulfilmentFromRow(const QJsonObject& map)
 {
+    const JsonFields row(map, kTolerantJson);
     Fulfilment fulfilment;
-    fulfilment.type = FulfilmentTypes::fromDbName(textAt(map, "type")).value_or(FulfilmentType::pickup);
-    if (map.value("addr").isObject()) {
-        const QJsonObject a = map.value("addr").toObject();
-        fulfilment.address = Address{textAt(a, "line1"),    textAt(a, "line2"),   textAt(a, "suburb"),
-                                     textAt(a, "city"),     textAt(a, "postcode"), textAt(a, "country"),
-                                     textAt(a, "notes")};
+    fulfilment.type = FulfilmentTypes::fromDbName(row.optional<QString>("type")).value_or(FulfilmentType::pickup);
+    if (const std::optional<QJsonObject> stored = row.optional<QJsonObject>("addr")) {
+        const JsonFields a(*stored, kTolerantJson);
+        fulfilment.address =
+            Address{a.optional<QString>("line1"), a.optional<QString>("line2"),    a.optional<QString>("suburb"),
+                    a.optional<QString>("city"),  a.optional<QString>("postcode"), a.optional<QString>("country"),
+                    a.optional<QString>("notes")};
     }
-    fulfilment.wantedBy = textAt(map, "wantedBy");
-    fulfilment.deliveryDate = textAt(map, "deliveryDate");
-    fulfilment.deliveryOption = textAt(map, "deliveryOption");
-    fulfilment.deliveryName = textAt(map, "deliveryName");
-    fulfilment.phone = textAt(map, "phone");
-    fulfilment.email = textAt(map, "email");
+    fulfilment.wantedBy = row.optional<QString>("wantedBy");
+    fulfilment.deliveryDate = row.optional<QString>("deliveryDate");
+    fulfilment.deliveryOption = row.optional<QString>("deliveryOption");
+    fulfilment.deliveryName = row.optional<QString>("deliveryName");
+    fulfilment.phone = row.optional<QString>("phone");
+    fulfilment.email = row.optional<QString>("email");
     return fulfilment;
 }
 
@@ -412,12 +269,12 @@ QJsonObject CartsRemoteRepository::staticToDdb(const Cart& cart, const QString& 
     insertSet(map, "rejRsn", cart.rejectReason);
     QJsonArray items;
     for (const CartItem& line : cart.items)
-        items.append(lineToRow(line));
+        items.append(cartItemToForm(line, CartItemForm::row));
     map.insert("items", items);
     if (!cart.sent.isEmpty()) {
         QJsonArray kitchen;
         for (const CartItem& line : cart.sent)
-            kitchen.append(kitchenLineToRow(line));
+            kitchen.append(cartItemToForm(line, CartItemForm::kitchen));
         map.insert("kit", kitchen);
     }
     QJsonArray payments;
@@ -467,7 +324,8 @@ QList<QJsonObject> CartsRemoteRepository::paymentRows(const QJsonObject& orderIt
         row.remove("registerId");
         row.remove("regId");
         const QStringList parts = id.split(QLatin1Char('#'));
-        if (const auto kind = paymentKind(textAt(row, "type")); kind && parts.size() >= 2) {
+        if (const auto kind = paymentKind(JsonFields(row, kTolerantJson).optional<QString>("type"));
+            kind && parts.size() >= 2) {
             row.insert("gsi2_pk", partition + QStringLiteral("#TX"));
             row.insert("gsi2_sk", *kind + QLatin1Char('#') + parts.at(0) + QLatin1Char('#') + parts.at(1));
         }
@@ -479,59 +337,62 @@ QList<QJsonObject> CartsRemoteRepository::paymentRows(const QJsonObject& orderIt
 Cart CartsRemoteRepository::cartFromDdb(const QJsonObject& item)
 {
     const QJsonObject map = ddbToJson(item);
+    const JsonFields row(map, kTolerantJson);
     Cart cart;
-    QString sk = textAt(map, "sk").value_or(QString());
+    QString sk = row.valueOr<QString>("sk", {});
     if (sk.startsWith(QStringLiteral("ORDER#")))
         sk.remove(0, 6);
     cart.id = sk;
-    cart.customer = textAt(map, "cust");
-    cart.account = Cart::parseAccount(textAt(map, "act"));
-    if (map.value("table").isObject()) {
-        const QJsonObject table = map.value("table").toObject();
+    cart.customer = row.optional<QString>("cust");
+    cart.account = Cart::parseAccount(row.optional<QString>("act"));
+    if (const std::optional<QJsonObject> stored = row.optional<QJsonObject>("table")) {
+        const JsonFields table(*stored, kTolerantJson);
         RestaurantTable restaurantTable;
-        restaurantTable.id = textAt(table, "id").value_or(QString());
-        restaurantTable.name = textAt(table, "name").value_or(QString());
+        restaurantTable.id = table.valueOr<QString>("id", {});
+        restaurantTable.name = table.valueOr<QString>("name", {});
         cart.table = restaurantTable;
     }
-    cart.note = textAt(map, "note");
-    cart.discount = numberAt(map, "disc");
-    cart.discountType = DiscountTypes::fromDbName(textAt(map, "discType"));
-    cart.cashout = numberAt(map, "cashout");
-    cart.defaultTax = numberAt(map, "defTax");
-    cart.timestamp = textAt(map, "date").value_or(QString());
-    cart.lastEdit = textAt(map, "edit");
-    cart.laybyId = textAt(map, "laybyId");
-    if (map.value("ful").isObject())
-        cart.fulfilment = fulfilmentFromRow(map.value("ful").toObject());
-    cart.status = OrderStatuses::fromDbName(textAt(map, "stat"));
-    cart.source = OrderSources::fromDbName(textAt(map, "src"));
-    cart.statusToken = textAt(map, "stok");
-    cart.sourceRef = textAt(map, "ref");
+    cart.note = row.optional<QString>("note");
+    cart.discount = row.optional<double>("disc");
+    cart.discountType = DiscountTypes::fromDbName(row.optional<QString>("discType"));
+    cart.cashout = row.optional<double>("cashout");
+    cart.defaultTax = row.optional<double>("defTax");
+    cart.timestamp = row.valueOr<QString>("date", {});
+    cart.lastEdit = row.optional<QString>("edit");
+    cart.laybyId = row.optional<QString>("laybyId");
+    if (const std::optional<QJsonObject> fulfilment = row.optional<QJsonObject>("ful"))
+        cart.fulfilment = fulfilmentFromRow(*fulfilment);
+    cart.status = OrderStatuses::fromDbName(row.optional<QString>("stat"));
+    cart.source = OrderSources::fromDbName(row.optional<QString>("src"));
+    cart.statusToken = row.optional<QString>("stok");
+    cart.sourceRef = row.optional<QString>("ref");
     cart.offer = offerFromRow(map.value("offer"));
-    const QJsonObject terms = map.value("terms").toObject();
-    cart.termsAcceptedAt = textAt(terms, "at");
-    cart.termsHash = textAt(terms, "hash");
-    cart.refundedAmount = numberAt(map, "rfndAmt");
-    cart.refundedAt = textAt(map, "rfndAt");
-    cart.acceptedAt = textAt(map, "acptAt");
-    cart.acceptedBy = textAt(map, "acptBy");
-    cart.rejectedAt = textAt(map, "rejAt");
-    cart.rejectReason = textAt(map, "rejRsn");
-    for (const QJsonObject& line : mapsAt(map, "items"))
-        cart.items.append(lineFromRow(line));
-    for (const QJsonObject& line : mapsAt(map, "kit"))
-        cart.sent.append(kitchenLineFromRow(line));
-    for (const QJsonObject& payment : mapsAt(map, "payments"))
-        cart.payments.append(paymentFromMap(payment));
-    for (const QJsonObject& reward : mapsAt(map, "loyRwd"))
-        cart.loyaltyRewards.append(CartLoyaltyReward{numberAt(reward, "amount").value_or(0),
-                                                     textAt(reward, "programId").value_or(QString()),
-                                                     textAt(reward, "label")});
-    if (map.value("total").isObject()) {
-        const QJsonObject total = map.value("total").toObject();
-        cart.total = CartTotals{numberAt(total, "sale").value_or(0), numberAt(total, "disc").value_or(0),
-                                numberAt(total, "tax").value_or(0), numberAt(total, "bal").value_or(0),
-                                numberAt(total, "items").value_or(0)};
+    const JsonFields terms(row.valueOr<QJsonObject>("terms", {}), kTolerantJson);
+    cart.termsAcceptedAt = terms.optional<QString>("at");
+    cart.termsHash = terms.optional<QString>("hash");
+    cart.refundedAmount = row.optional<double>("rfndAmt");
+    cart.refundedAt = row.optional<QString>("rfndAt");
+    cart.acceptedAt = row.optional<QString>("acptAt");
+    cart.acceptedBy = row.optional<QString>("acptBy");
+    cart.rejectedAt = row.optional<QString>("rejAt");
+    cart.rejectReason = row.optional<QString>("rejRsn");
+    for (const QJsonValue& line : row.valueOr<QJsonArray>("items", {}))
+        cart.items.append(cartItemFromForm(line.toObject(), CartItemForm::row));
+    for (const QJsonValue& line : row.valueOr<QJsonArray>("kit", {}))
+        cart.sent.append(cartItemFromForm(line.toObject(), CartItemForm::kitchen));
+    for (const QJsonValue& payment : row.valueOr<QJsonArray>("payments", {}))
+        cart.payments.append(paymentFromMap(payment.toObject()));
+    for (const QJsonValue& entry : row.valueOr<QJsonArray>("loyRwd", {})) {
+        const JsonFields reward(entry.toObject(), kTolerantJson);
+        cart.loyaltyRewards.append(CartLoyaltyReward{reward.valueOr<double>("amount", 0),
+                                                     reward.valueOr<QString>("programId", {}),
+                                                     reward.optional<QString>("label")});
+    }
+    if (const std::optional<QJsonObject> stored = row.optional<QJsonObject>("total")) {
+        const JsonFields total(*stored, kTolerantJson);
+        cart.total = CartTotals{total.valueOr<double>("sale", 0), total.valueOr<double>("disc", 0),
+                                total.valueOr<double>("tax", 0), total.valueOr<double>("bal", 0),
+                                total.valueOr<double>("items", 0)};
     }
     return cart;
 }
@@ -539,7 +400,7 @@ Cart CartsRemoteRepository::cartFromDdb(const QJsonObject& item)
 CartPayment CartsRemoteRepository::paymentFromRow(const QJsonObject& row)
 {
     const QJsonObject map = ddbToJson(row);
-    const QStringList parts = textAt(map, "sk").value_or(QString()).split(QLatin1Char('#'));
+    const QStringList parts = JsonFields(map, kTolerantJson).valueOr<QString>("sk", {}).split(QLatin1Char('#'));
     if (parts.size() < 3)
         throw AppException(QStringLiteral("Unreadable payment row key"));
     CartPayment payment;
@@ -869,7 +730,7 @@ QCoro::Task<void> CartsRemoteRepository::updateKitchenCopy(QString cartId, QList
 {
     QJsonArray kitchen;
     for (const CartItem& line : lines)
-        kitchen.append(kitchenLineToRow(line));
+        kitchen.append(cartItemToForm(line, CartItemForm::kitchen));
     // Named first: g++ 12 cannot build a literal's braced list inside a co_await.
     const QJsonObject names{{QStringLiteral("#kit"), QStringLiteral("kit")}};
     const QJsonObject values{{QStringLiteral(":kit"), jsonValueToDdb(kitchen)}};

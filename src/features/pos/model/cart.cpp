@@ -4,6 +4,7 @@
 #include "features/pos/model/cart_fields.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
+#include "utils/json_fields.h"
 #include "utils/record_copy.h"
 
 #include <QJsonArray>
@@ -63,27 +64,23 @@ std::optional<CartOffer> CartOffer::fromMap(const QJsonValue& value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject map = value.toObject();
-    if (!map.value("code").isString())
+    const JsonFields fields(map);
+    const JsonFields lists(map, kTolerantJson);
+    const std::optional<QString> code = lists.optional<QString>("code");
+    if (!code)
         return std::nullopt;
-    const std::optional<double> offerValue = number(map, "value");
+    const std::optional<double> offerValue = fields.optional<double>("value");
     if (!offerValue)
         return std::nullopt;
-    const auto texts = [&map](const char* key) {
-        QStringList result;
-        for (const QJsonValue& element : map.value(QLatin1String(key)).toArray())
-            if (element.isString())
-                result.append(element.toString());
-        return result;
-    };
     CartOffer offer;
-    offer.code = map.value("code").toString();
-    offer.type = DiscountTypes::fromDbName(anyText(map, "type"));
+    offer.code = *code;
+    offer.type = DiscountTypes::fromDbName(fields.textForm("type"));
     offer.value = *offerValue;
-    offer.minSpend = number(map, "minSpend");
-    offer.cats = texts("cats");
-    offer.prods = texts("prods");
-    offer.counted = map.value("counted") == QJsonValue(true);
-    offer.marker = text(map, "marker");
+    offer.minSpend = fields.optional<double>("minSpend");
+    offer.cats = lists.texts("cats");
+    offer.prods = lists.texts("prods");
+    offer.counted = lists.valueOr<bool>("counted", false);
+    offer.marker = fields.optional<QString>("marker");
     return offer;
 }
 
@@ -96,7 +93,9 @@ QJsonObject CartLoyaltyReward::toMap() const
 
 CartLoyaltyReward CartLoyaltyReward::fromMap(const QJsonObject& map)
 {
-    return {number(map, "amount").value_or(0), anyText(map, "programId").value_or(QString()), anyText(map, "label")};
+    const JsonFields fields(map);
+    return {fields.valueOr<double>("amount", 0), fields.textForm("programId").value_or(QString()),
+            fields.textForm("label")};
 }
 
 QJsonObject Address::toMap() const
@@ -114,8 +113,9 @@ QJsonObject Address::toMap() const
 
 Address Address::fromMap(const QJsonObject& map)
 {
-    return {anyText(map, "line1"), anyText(map, "line2"), anyText(map, "suburb"), anyText(map, "city"),
-            anyText(map, "postcode"), anyText(map, "country"), anyText(map, "notes")};
+    const JsonFields fields(map);
+    return {fields.textForm("line1"),    fields.textForm("line2"),   fields.textForm("suburb"), fields.textForm("city"),
+            fields.textForm("postcode"), fields.textForm("country"), fields.textForm("notes")};
 }
 
 QString Address::toString() const
@@ -141,16 +141,17 @@ QJsonObject Fulfilment::toMap() const
 
 Fulfilment Fulfilment::fromMap(const QJsonObject& map)
 {
+    const JsonFields fields(map);
     Fulfilment fulfilment;
-    fulfilment.type = FulfilmentTypes::fromDbName(anyText(map, "type")).value_or(FulfilmentType::pickup);
-    if (const auto address = object(map, "address"))
+    fulfilment.type = FulfilmentTypes::fromDbName(fields.textForm("type")).value_or(FulfilmentType::pickup);
+    if (const auto address = fields.optional<QJsonObject>("address"))
         fulfilment.address = Address::fromMap(*address);
-    fulfilment.wantedBy = anyText(map, "wantedBy");
-    fulfilment.deliveryDate = anyText(map, "deliveryDate");
-    fulfilment.phone = anyText(map, "phone");
-    fulfilment.email = anyText(map, "email");
-    fulfilment.deliveryOption = anyText(map, "deliveryOption");
-    fulfilment.deliveryName = anyText(map, "deliveryName");
+    fulfilment.wantedBy = fields.textForm("wantedBy");
+    fulfilment.deliveryDate = fields.textForm("deliveryDate");
+    fulfilment.phone = fields.textForm("phone");
+    fulfilment.email = fields.textForm("email");
+    fulfilment.deliveryOption = fields.textForm("deliveryOption");
+    fulfilment.deliveryName = fields.textForm("deliveryName");
     return fulfilment;
 }
 
@@ -294,44 +295,42 @@ QByteArray Cart::toJson() const
 
 Cart Cart::fromMap(const QJsonObject& map, const Clock& clock)
 {
-    const std::optional<QString> id = text(map, "id");
-    if (!id)
-        throw FormatException(QStringLiteral("\"id\" must be a text"));
+    const JsonFields fields(map);
     Cart cart;
-    cart.id = *id;
-    cart.customer = text(map, "customer");
-    cart.account = parseAccount(text(map, "account"));
-    if (const auto table = object(map, "table"))
+    cart.id = fields.required<QString>("id");
+    cart.customer = fields.optional<QString>("customer");
+    cart.account = parseAccount(fields.optional<QString>("account"));
+    if (const auto table = fields.optional<QJsonObject>("table"))
         cart.table = RestaurantTable::fromMap(*table);
-    cart.note = text(map, "note");
-    cart.discount = number(map, "discount");
-    cart.discountType = DiscountTypes::fromDbName(text(map, "discType"));
-    cart.cashout = number(map, "cashout");
-    cart.defaultTax = number(map, "defaultTax");
-    cart.timestamp = text(map, "timestamp").value_or(toIso8601WithTz(clock.now()));
-    cart.lastEdit = text(map, "lastEdit");
+    cart.note = fields.optional<QString>("note");
+    cart.discount = fields.optional<double>("discount");
+    cart.discountType = DiscountTypes::fromDbName(fields.optional<QString>("discType"));
+    cart.cashout = fields.optional<double>("cashout");
+    cart.defaultTax = fields.optional<double>("defaultTax");
+    cart.timestamp = fields.optional<QString>("timestamp").value_or(toIso8601WithTz(clock.now()));
+    cart.lastEdit = fields.optional<QString>("lastEdit");
     cart.items = readList<CartItem>(map, "items", &CartItem::fromMap);
     cart.payments = readList<CartPayment>(map, "payments", [&clock](const QJsonObject& payment) {
         return CartPayment::fromMap(payment, clock);
     });
     cart.loyaltyRewards = readList<CartLoyaltyReward>(map, "loyaltyRewards", &CartLoyaltyReward::fromMap);
     cart.sent = readList<CartItem>(map, "sent", &CartItem::fromMap);
-    cart.laybyId = text(map, "laybyId");
-    if (const auto fulfilment = object(map, "fulfilment"))
+    cart.laybyId = fields.optional<QString>("laybyId");
+    if (const auto fulfilment = fields.optional<QJsonObject>("fulfilment"))
         cart.fulfilment = Fulfilment::fromMap(*fulfilment);
-    cart.status = OrderStatuses::fromDbName(anyText(map, "status"));
-    cart.source = OrderSources::fromDbName(anyText(map, "source"));
-    cart.acceptedAt = anyText(map, "acceptedAt");
-    cart.acceptedBy = anyText(map, "acceptedBy");
-    cart.rejectedAt = anyText(map, "rejectedAt");
-    cart.refundedAmount = number(map, "refundedAmount");
-    cart.refundedAt = anyText(map, "refundedAt");
-    cart.rejectReason = anyText(map, "rejectReason");
-    cart.statusToken = anyText(map, "statusToken");
-    cart.sourceRef = anyText(map, "sourceRef");
+    cart.status = OrderStatuses::fromDbName(fields.textForm("status"));
+    cart.source = OrderSources::fromDbName(fields.textForm("source"));
+    cart.acceptedAt = fields.textForm("acceptedAt");
+    cart.acceptedBy = fields.textForm("acceptedBy");
+    cart.rejectedAt = fields.textForm("rejectedAt");
+    cart.refundedAmount = fields.optional<double>("refundedAmount");
+    cart.refundedAt = fields.textForm("refundedAt");
+    cart.rejectReason = fields.textForm("rejectReason");
+    cart.statusToken = fields.textForm("statusToken");
+    cart.sourceRef = fields.textForm("sourceRef");
     cart.offer = CartOffer::fromMap(map.value("offer"));
-    cart.termsAcceptedAt = anyText(map, "termsAcceptedAt");
-    cart.termsHash = anyText(map, "termsHash");
+    cart.termsAcceptedAt = fields.textForm("termsAcceptedAt");
+    cart.termsHash = fields.textForm("termsHash");
     return cart;
 }
 

@@ -1,8 +1,8 @@
 #include "features/pos/model/cart_fields.h"
 
 #include "exceptions/format_exception.h"
-#include "utils/json_text.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace brelvo::cart_fields {
@@ -23,41 +23,6 @@ std::optional<QJsonValue> present(const QJsonObject& map, const QString& key)
 }
 
 }  // namespace
-
-std::optional<QString> text(const QJsonObject& map, const QString& key)
-{
-    const std::optional<QJsonValue> value = present(map, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->isString())
-        wrongKind(key, "a text");
-    return value->toString();
-}
-
-std::optional<QString> anyText(const QJsonObject& map, const QString& key)
-{
-    return jsonTextForm(map.value(key));
-}
-
-std::optional<double> number(const QJsonObject& map, const QString& key)
-{
-    const std::optional<QJsonValue> value = present(map, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->isDouble())
-        wrongKind(key, "a number");
-    return value->toDouble();
-}
-
-std::optional<QJsonObject> object(const QJsonObject& map, const QString& key)
-{
-    const std::optional<QJsonValue> value = present(map, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->isObject())
-        wrongKind(key, "an object");
-    return value->toObject();
-}
 
 std::optional<QList<QJsonObject>> objects(const QJsonObject& map, const QString& key)
 {

@@ -1,14 +1,9 @@
 #pragma once
 
-// Readers and writers of the cart's local JSON form: texts, numbers and objects must be of their
-// kind (or null); "text of any value" takes whatever is there as text; lists hold objects or the
-// JSON texts of objects.
+// The cart's lists in its local JSON form hold objects or the JSON texts of objects; its other
+// fields read through JsonFields.
 
-#include "utils/json_fields.h"
-
-#include <QJsonArray>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -16,13 +11,7 @@
 
 namespace brelvo::cart_fields {
 
-std::optional<QString> text(const QJsonObject& map, const QString& key);
-std::optional<QString> anyText(const QJsonObject& map, const QString& key);
-std::optional<double> number(const QJsonObject& map, const QString& key);
-std::optional<QJsonObject> object(const QJsonObject& map, const QString& key);
-// None when missing or null.
+// None when missing or null; anything but such a list fails (FormatException).
 std::optional<QList<QJsonObject>> objects(const QJsonObject& map, const QString& key);
-
-using brelvo::insertSet;
 
 }  // namespace brelvo::cart_fields

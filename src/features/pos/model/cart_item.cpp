@@ -1,29 +1,23 @@
 #include "features/pos/model/cart_item.h"
 
-#include "features/pos/model/cart_fields.h"
+#include "features/pos/model/cart_item_forms.h"
 #include "utils/double_extensions.h"
 #include "utils/record_copy.h"
 
-#include <QJsonArray>
 #include <QStringList>
 
 #include <cmath>
 
 namespace brelvo {
 
-using namespace cart_fields;
-
 QJsonObject CartItemOption::toMap() const
 {
-    QJsonObject map{{"id", jsonOrNull(id)}, {"name", jsonOrNull(name)}};
-    insertSet(map, "staffName", staffName);
-    map.insert("price", jsonOrNull(price));
-    return map;
+    return cartItemOptionToForm(*this, CartItemForm::local);
 }
 
 CartItemOption CartItemOption::fromMap(const QJsonObject& map)
 {
-    return {text(map, "id"), text(map, "name"), anyText(map, "staffName"), number(map, "price")};
+    return cartItemOptionFromForm(map, CartItemForm::local);
 }
 
 QString CartItemOption::toString() const
@@ -34,12 +28,12 @@ QString CartItemOption::toString() const
 
 QJsonObject CartItemAdjustment::toMap() const
 {
-    return {{"name", jsonOrNull(name)}, {"percent", jsonOrNull(percent)}};
+    return cartItemAdjustmentToForm(*this, CartItemForm::local);
 }
 
 CartItemAdjustment CartItemAdjustment::fromMap(const QJsonObject& map)
 {
-    return {text(map, "name"), number(map, "percent")};
+    return cartItemAdjustmentFromForm(map, CartItemForm::local);
 }
 
 QString CartItem::quantityAsString() const
@@ -127,67 +121,12 @@ CartItem CartItem::copyWith(const Changes& c) const
 
 QJsonObject CartItem::toMap() const
 {
-    // Latin-1 keys: every line is written out on each change of a sale, and a key first made a
-    // QString costs about as much as its value.
-    QJsonObject map;
-    const auto put = [&map](const char* key, const QJsonValue& value) { map.insert(QLatin1StringView(key), value); };
-    const auto putSet = [&put](const char* key, const std::optional<QString>& value) {
-        if (value)
-            put(key, *value);
-    };
-    put("id", jsonOrNull(id));
-    put("productId", jsonOrNull(productId));
-    put("categoryId", jsonOrNull(categoryId));
-    put("productType", productType ? QJsonValue(dbName(*productType)) : QJsonValue());
-    put("name", jsonOrNull(name));
-    putSet("staffName", staffName);
-    put("note", jsonOrNull(note));
-    put("basePrice", jsonOrNull(basePrice));
-    put("discount", jsonOrNull(discount));
-    if (discountType != DiscountType::percent)
-        put("discType", dbName(discountType));
-    put("price", jsonOrNull(price));
-    put("quantity", jsonOrNull(quantity));
-    QJsonArray optionMaps;
-    for (const CartItemOption& option : options)
-        optionMaps.append(option.toMap());
-    put("options", optionMaps);
-    QJsonArray adjustmentMaps;
-    for (const CartItemAdjustment& adjustment : adjustments)
-        adjustmentMaps.append(adjustment.toMap());
-    put("adjustments", adjustmentMaps);
-    putSet("loyaltyProgramId", loyaltyProgramId);
-    putSet("variantId", variantId);
-    putSet("variantLabel", variantLabel);
-    if (course)
-        put("course", dbName(*course));
-    return map;
+    return cartItemToForm(*this, CartItemForm::local);
 }
 
 CartItem CartItem::fromMap(const QJsonObject& map)
 {
-    CartItem line;
-    line.id = anyText(map, "id");
-    line.productId = anyText(map, "productId");
-    line.categoryId = anyText(map, "categoryId");
-    line.productType = ProductTypes::fromDbName(anyText(map, "productType"));
-    line.name = anyText(map, "name");
-    line.staffName = anyText(map, "staffName");
-    line.note = anyText(map, "note");
-    line.basePrice = number(map, "basePrice");
-    line.discount = number(map, "discount");
-    line.discountType = DiscountTypes::fromDbName(text(map, "discType"));
-    line.price = number(map, "price");
-    line.quantity = number(map, "quantity");
-    for (const QJsonObject& option : objects(map, "options").value_or(QList<QJsonObject>{}))
-        line.options.append(CartItemOption::fromMap(option));
-    for (const QJsonObject& adjustment : objects(map, "adjustments").value_or(QList<QJsonObject>{}))
-        line.adjustments.append(CartItemAdjustment::fromMap(adjustment));
-    line.loyaltyProgramId = anyText(map, "loyaltyProgramId");
-    line.variantId = anyText(map, "variantId");
-    line.variantLabel = anyText(map, "variantLabel");
-    line.course = Courses::fromDbName(anyText(map, "course"));
-    return line;
+    return cartItemFromForm(map, CartItemForm::local);
 }
 
 QString CartItem::toString() const

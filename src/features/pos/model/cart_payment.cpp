@@ -1,15 +1,13 @@
 #include "features/pos/model/cart_payment.h"
 
-#include "features/pos/model/cart_fields.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
+#include "utils/json_fields.h"
 #include "utils/record_copy.h"
 
 #include <QJsonArray>
 
 namespace brelvo {
-
-using namespace cart_fields;
 
 CartPayment CartPayment::make(std::optional<double> amount, std::optional<PaymentType> type, const Clock& clock,
                               RandomSource& random)
@@ -73,21 +71,23 @@ QJsonObject CartPayment::toMap() const
 
 CartPayment CartPayment::fromMap(const QJsonObject& map, const Clock& clock)
 {
-    CartPayment payment = make(number(map, "amount"), PaymentTypes::fromDbName(anyText(map, "type")), clock);
-    if (const auto id = anyText(map, "id"))
+    const JsonFields fields(map);
+    CartPayment payment =
+        make(fields.optional<double>("amount"), PaymentTypes::fromDbName(fields.textForm("type")), clock);
+    if (const auto id = fields.textForm("id"))
         payment.id = *id;
-    if (const auto timestamp = anyText(map, "timestamp"))
+    if (const auto timestamp = fields.textForm("timestamp"))
         payment.timestamp = *timestamp;
-    payment.desc = anyText(map, "desc");
-    payment.received = number(map, "received");
-    payment.cashout = number(map, "cashout");
-    payment.cardFee = number(map, "cardFee");
-    payment.rounding = number(map, "rounding");
-    payment.orderId = anyText(map, "orderId");
-    payment.registerId = anyText(map, "registerId");
-    payment.accountId = anyText(map, "accountId");
-    payment.apiData = anyText(map, "apiData");
-    payment.transactionId = anyText(map, "transactionId");
+    payment.desc = fields.textForm("desc");
+    payment.received = fields.optional<double>("received");
+    payment.cashout = fields.optional<double>("cashout");
+    payment.cardFee = fields.optional<double>("cardFee");
+    payment.rounding = fields.optional<double>("rounding");
+    payment.orderId = fields.textForm("orderId");
+    payment.registerId = fields.textForm("registerId");
+    payment.accountId = fields.textForm("accountId");
+    payment.apiData = fields.textForm("apiData");
+    payment.transactionId = fields.textForm("transactionId");
     const QJsonValue ids = map.value("paidItemIds");
     if (ids.isArray()) {
         QStringList texts;

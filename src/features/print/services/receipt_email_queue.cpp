@@ -1,21 +1,16 @@
 #include "features/print/services/receipt_email_queue.h"
 
 #include "core/session/app_config.h"
-#include "core/session/auth_providers.h"
 #include "base/clock_provider.h"
 #include "core/deadline.h"
 #include "core/connectivity/offline_error.h"
 #include "core/sync/sync_coordinator.h"
 #include "exceptions/app_exception.h"
+#include "utils/json_fields.h"
 
 namespace brelvo {
 
 namespace {
-
-QString emailField(const QJsonObject& email, const char* key)
-{
-    return email.value(QLatin1String(key)).toString();
-}
 
 QCoro::Task<bool> deliveredInTime(QCoro::Task<void> delivery)
 {
@@ -25,9 +20,8 @@ QCoro::Task<bool> deliveredInTime(QCoro::Task<void> delivery)
 
 }  // namespace
 
-const Provider<ReceiptEmailService> receiptEmailServiceProvider{[](Ref& ref) {
-    return std::make_unique<ReceiptEmailService>(boundCredentialProvider(ref), ref.read(clockProvider));
-}};
+const Provider<ReceiptEmailService> receiptEmailServiceProvider{
+    [](Ref& ref) { return std::make_unique<ReceiptEmailService>(ref.read(outgoingMailProvider)); }};
 
 const Provider<ReceiptEmailQueue> receiptEmailQueueProvider{
     [](Ref& ref) { return std::make_unique<ReceiptEmailQueue>(ref.container()); }};
@@ -37,9 +31,10 @@ ReceiptEmailQueue::ReceiptEmailQueue(ProviderContainer& container, Delivery deli
 {
     if (!m_deliver)
         m_deliver = [&container](QJsonObject email, CancellationToken cancel) {
+            const JsonFields fields(email, kTolerantJson);
+            const auto text = [&fields](const char* key) { return fields.valueOr<QString>(QLatin1String(key), {}); };
             return container.read(receiptEmailServiceProvider)
-                .deliver(emailField(email, "html"), emailField(email, "plain"), emailField(email, "siteName"),
-                         emailField(email, "subject"), emailField(email, "to"), std::move(cancel));
+                .deliver(text("html"), text("plain"), text("siteName"), text("subject"), text("to"), std::move(cancel));
         };
 }
 
@@ -59,7 +54,7 @@ QCoro::Task<bool> ReceiptEmailQueue::send(QString message, const CapturePrinter&
 
 QCoro::Task<bool> ReceiptEmailQueue::sendRendered(QJsonObject email)
 {
-    ReceiptEmailService::requireOneAddress(emailField(email, "to"));
+    ReceiptEmailService::requireOneAddress(JsonFields(email, kTolerantJson).valueOr<QString>(QStringLiteral("to"), {}));
     CancellationSource abandon;
     std::exception_ptr failure;
     try {

@@ -1,10 +1,7 @@
 #include "features/print/services/receipt_email_service.h"
 
-#include "core/session/app_config.h"
-#include "core/session/aws_credential_provider.h"
 #include "exceptions/app_exception.h"
 #include "features/print/services/receipt_html_renderer.h"
-#include "utils/ses_client.h"
 #include "utils/string_extensions.h"
 
 #include <QRegularExpression>
@@ -124,21 +121,17 @@ QCoro::Task<void> ReceiptEmailService::deliver(QString html, QString plain, QStr
                                                QString to, CancellationToken cancel)
 {
     requireOneAddress(to);
-    const AppConfig config(m_credentials);
-    const QString from = config.mailFrom();
-    SesClient::CredentialsSource source;
-    if (AwsCredentialProvider* credentials = m_credentials)
-        source = [credentials]() { return credentials->retrieve(); };
-    SesClient client(config.region(), std::move(source), m_endpoint, nullptr, m_clock);
+    const QString from = m_mail.from();
+    const std::unique_ptr<SesClient> client = m_mail.open();
     SesEmail email{sender(siteName, from), to, subject, plain, html};
     std::exception_ptr failure;
     try {
-        QCoro::Task<QString> sending = client.sendEmail(std::move(email), cancel);
+        QCoro::Task<QString> sending = client->sendEmail(std::move(email), cancel);
         co_await sending;
     } catch (...) {
         failure = std::current_exception();
     }
-    client.close();
+    client->close();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -4,17 +4,14 @@
 // from the shop's sender address, named after the site.
 
 #include "base/async/cancellation_token.h"
-#include "base/clock.h"
+#include "core/clients/outgoing_mail.h"
 #include "features/print/model/capture_printer.h"
 
 #include <QString>
-#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
 namespace brelvo {
-
-class AwsCredentialProvider;
 
 struct ReceiptEmailBodies {
     QString html;
@@ -23,11 +20,7 @@ struct ReceiptEmailBodies {
 
 class ReceiptEmailService {
 public:
-    // `endpoint` empty: the SES client's own choice (the local peers' or AWS's).
-    ReceiptEmailService(AwsCredentialProvider* credentials, Clock& clock, QUrl endpoint = {})
-        : m_credentials(credentials), m_clock(clock), m_endpoint(std::move(endpoint))
-    {
-    }
+    explicit ReceiptEmailService(OutgoingMail mail) : m_mail(std::move(mail)) {}
 
     // The renderer's page and plain text; a message goes on top of both.
     static ReceiptEmailBodies render(const QString& message, const CapturePrinter& printer, const QString& siteName);
@@ -47,9 +40,7 @@ public:
     static void requireOneAddress(const QString& to);
 
 private:
-    AwsCredentialProvider* m_credentials;
-    Clock& m_clock;
-    QUrl m_endpoint;
+    OutgoingMail m_mail;
 };
 
 }  // namespace brelvo

@@ -9,6 +9,7 @@
 #include "features/settings/data/site_remote_repository.h"
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
+#include "utils/json_fields.h"
 
 #include <QJsonArray>
 
@@ -93,23 +94,7 @@ QJsonObject variantToDdb(const ProductVariant& variant)
     return row;
 }
 
-// Readers of one attribute value: none when absent or of another kind.
-std::optional<QString> readText(const QJsonValue& attribute)
-{
-    const QJsonValue value = attribute.toObject().value("S");
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
-std::optional<double> readNumber(const QJsonValue& attribute)
-{
-    const QJsonValue value = attribute.toObject().value("N");
-    if (!value.isString())
-        return std::nullopt;
-    bool ok = false;
-    const double parsed = value.toString().toDouble(&ok);
-    return ok ? std::optional<double>(parsed) : std::nullopt;
-}
-
+// A whole number as the rows store it (surrounding blanks allowed); none when absent or of another kind.
 std::optional<int> readWhole(const QJsonValue& attribute)
 {
     const QJsonValue value = attribute.toObject().value("N");
@@ -120,53 +105,38 @@ std::optional<int> readWhole(const QJsonValue& attribute)
     return ok ? std::optional<int>(parsed) : std::nullopt;
 }
 
-std::optional<bool> readBool(const QJsonValue& attribute)
-{
-    const QJsonValue value = attribute.toObject().value("BOOL");
-    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
-}
-
-QJsonArray readList(const QJsonValue& attribute) { return attribute.toObject().value("L").toArray(); }
-
+// A map element of a list; none for another kind.
 std::optional<QJsonObject> readMap(const QJsonValue& attribute)
 {
     const QJsonValue value = attribute.toObject().value("M");
     return value.isObject() ? std::optional<QJsonObject>(value.toObject()) : std::nullopt;
 }
 
-QStringList readTexts(const QJsonValue& attribute)
-{
-    QStringList values;
-    for (const QJsonValue& item : readList(attribute))
-        if (const auto value = readText(item))
-            values.append(*value);
-    return values;
-}
-
-QList<Consumption> readConsumption(const QJsonValue& attribute)
+QList<Consumption> readConsumption(const QJsonArray& items)
 {
     QList<Consumption> lines;
-    for (const QJsonValue& item : readList(attribute)) {
-        const QJsonObject line = readMap(item).value_or(QJsonObject());
-        lines.append(Consumption{readText(line.value("itemId")).value_or(QString()), readNumber(line.value("qty")).value_or(0),
-                                 readNumber(line.value("yield")).value_or(100)});
+    for (const QJsonValue& item : items) {
+        const JsonFields line(readMap(item).value_or(QJsonObject()), kTolerantAttributes);
+        lines.append(Consumption{line.valueOr<QString>("itemId", {}), line.valueOr<double>("qty", 0),
+                                 line.valueOr<double>("yield", 100)});
     }
     return lines;
 }
 
 ProductOption optionFromDdb(const QJsonObject& row, bool topLevel)
 {
+    const JsonFields fields(row, kTolerantAttributes);
     ProductOption option;
-    option.id = readText(row.value("id")).value_or(QString());
-    option.name = readText(row.value("name")).value_or(QString());
-    option.webName = readText(row.value("wname"));
-    option.price = readNumber(row.value("price"));
+    option.id = fields.valueOr<QString>("id", {});
+    option.name = fields.valueOr<QString>("name", {});
+    option.webName = fields.optional<QString>("wname");
+    option.price = fields.optional<double>("price");
     option.sortOrder = readWhole(row.value("sort")).value_or(0);
-    option.showOnline = readBool(row.value("won")).value_or(true);
-    option.consumes = readConsumption(row.value("consumes"));
+    option.showOnline = fields.valueOr<bool>("won", true);
+    option.consumes = readConsumption(fields.valueOr<QJsonArray>("consumes", {}));
     if (topLevel) {
-        option.mustChoose = readBool(row.value("req")).value_or(false);
-        for (const QJsonValue& child : readList(row.value("options")))
+        option.mustChoose = fields.valueOr<bool>("req", false);
+        for (const QJsonValue& child : fields.valueOr<QJsonArray>("options", {}))
             option.options.append(optionFromDdb(readMap(child).value_or(QJsonObject()), false));
     }
     return option;
@@ -174,14 +144,15 @@ ProductOption optionFromDdb(const QJsonObject& row, bool topLevel)
 
 ProductSiteEntry entryFromDdb(const QJsonObject& row)
 {
+    const JsonFields fields(row, kTolerantAttributes);
     ProductSiteEntry entry;
-    entry.price = readNumber(row.value("price"));
-    entry.categoryId = readText(row.value("catId")).value_or(QString());
-    entry.visibleToCustomer = readBool(row.value("vis")).value_or(false);
+    entry.price = fields.optional<double>("price");
+    entry.categoryId = fields.valueOr<QString>("catId", {});
+    entry.visibleToCustomer = fields.valueOr<bool>("vis", false);
     entry.sortWeb = readWhole(row.value("sortWeb"));
-    entry.webImgKeys = readTexts(row.value("webImgs"));
+    entry.webImgKeys = fields.texts("webImgs");
     if (row.contains("consumes"))
-        entry.consumes = readConsumption(row.value("consumes"));
+        entry.consumes = readConsumption(fields.valueOr<QJsonArray>("consumes", {}));
     return entry;
 }
 
@@ -300,45 +271,46 @@ QJsonObject ProductsRemoteRepository::toSharedDdb(const Product& product, const 
 
 Product ProductsRemoteRepository::fromDdb(const QJsonObject& row)
 {
+    const JsonFields fields(row, kTolerantAttributes);
     Product product;
-    QString sk = readText(row.value("sk")).value_or(QString());
+    QString sk = fields.valueOr<QString>("sk", {});
     if (const qsizetype at = sk.indexOf(skPrefix); at >= 0)
         sk.remove(at, skPrefix.size());
     product.id = sk;
-    product.name = readText(row.value("name")).value_or(QString());
-    product.description = readText(row.value("desc")).value_or(QString());
-    product.price = readNumber(row.value("price"));
-    product.costPrice = readNumber(row.value("cost"));
-    product.barcode = readText(row.value("barcode")).value_or(QString());
-    product.categoryId = readText(row.value("catId")).value_or(QString());
-    product.lastEdit = readText(row.value("edit"));
-    product.type = ProductTypes::fromDbName(readText(row.value("type")));
-    product.imageKeys = readTexts(row.value("imgs"));
-    product.webImgKeys = readTexts(row.value("webImgs"));
-    product.thumbB64 = readText(row.value("thumb"));
-    product.webName = readText(row.value("webName"));
-    product.webDescription = readText(row.value("webDesc"));
-    product.visibleToCustomer = readBool(row.value("vis")).value_or(false);
+    product.name = fields.valueOr<QString>("name", {});
+    product.description = fields.valueOr<QString>("desc", {});
+    product.price = fields.optional<double>("price");
+    product.costPrice = fields.optional<double>("cost");
+    product.barcode = fields.valueOr<QString>("barcode", {});
+    product.categoryId = fields.valueOr<QString>("catId", {});
+    product.lastEdit = fields.optional<QString>("edit");
+    product.type = ProductTypes::fromDbName(fields.optional<QString>("type"));
+    product.imageKeys = fields.texts("imgs");
+    product.webImgKeys = fields.texts("webImgs");
+    product.thumbB64 = fields.optional<QString>("thumb");
+    product.webName = fields.optional<QString>("webName");
+    product.webDescription = fields.optional<QString>("webDesc");
+    product.visibleToCustomer = fields.valueOr<bool>("vis", false);
     product.sortWeb = readWhole(row.value("sortWeb"));
-    product.consumes = readConsumption(row.value("consumes"));
-    for (const QJsonValue& item : readList(row.value("vdims"))) {
-        const QJsonObject dim = readMap(item).value_or(QJsonObject());
-        product.variantDims.append(VariantDim{readText(dim.value("name")).value_or(QString()), readTexts(dim.value("vals"))});
+    product.consumes = readConsumption(fields.valueOr<QJsonArray>("consumes", {}));
+    for (const QJsonValue& item : fields.valueOr<QJsonArray>("vdims", {})) {
+        const JsonFields dim(readMap(item).value_or(QJsonObject()), kTolerantAttributes);
+        product.variantDims.append(VariantDim{dim.valueOr<QString>("name", {}), dim.texts("vals")});
     }
-    for (const QJsonValue& item : readList(row.value("vars"))) {
-        const std::optional<QJsonObject> variant = readMap(item);
-        const std::optional<QString> id = variant ? readText(variant->value("id")) : std::nullopt;
+    for (const QJsonValue& item : fields.valueOr<QJsonArray>("vars", {})) {
+        const std::optional<QJsonObject> stored = readMap(item);
+        const JsonFields variant(stored.value_or(QJsonObject()), kTolerantAttributes);
+        const std::optional<QString> id = variant.optional<QString>("id");
         if (!id)
             continue;
-        product.variants.append(ProductVariant{*id, readTexts(variant->value("vals")), readText(variant->value("sku")),
-                                               readText(variant->value("barcode")), readNumber(variant->value("price")),
-                                               readNumber(variant->value("cost")),
-                                               readBool(variant->value("on")).value_or(true)});
+        product.variants.append(ProductVariant{*id, variant.texts("vals"), variant.optional<QString>("sku"),
+                                               variant.optional<QString>("barcode"), variant.optional<double>("price"),
+                                               variant.optional<double>("cost"), variant.valueOr<bool>("on", true)});
     }
-    product.course = Courses::fromDbName(readText(row.value("course")));
-    for (const QJsonValue& item : readList(row.value("options")))
+    product.course = Courses::fromDbName(fields.optional<QString>("course"));
+    for (const QJsonValue& item : fields.valueOr<QJsonArray>("options", {}))
         product.options.append(optionFromDdb(readMap(item).value_or(QJsonObject()), true));
-    if (const std::optional<QJsonObject> shops = readMap(row.value("shops"))) {
+    if (const std::optional<QJsonObject> shops = fields.optional<QJsonObject>("shops")) {
         QMap<QString, ProductSiteEntry> sites;
         for (auto entry = shops->constBegin(); entry != shops->constEnd(); ++entry)
             if (const std::optional<QJsonObject> value = readMap(entry.value()))

@@ -10,17 +10,6 @@ namespace brelvo {
 
 namespace {
 
-QStringList productTextList(const JsonFields& fields, const QString& key)
-{
-    QStringList texts;
-    for (const QJsonValue& value : fields.valueOr<QJsonArray>(key, {})) {
-        if (!value.isString())
-            throw FormatException(QStringLiteral("\"%1\" must hold texts").arg(key));
-        texts.append(value.toString());
-    }
-    return texts;
-}
-
 std::optional<int> optionalInt(const JsonFields& fields, const QString& key)
 {
     const std::optional<qint64> value = fields.optional<qint64>(key);
@@ -56,7 +45,7 @@ ProductSiteEntry ProductSiteEntry::fromJson(const QJsonObject& json)
     entry.categoryId = fields.optional<QString>("categoryId");
     entry.visibleToCustomer = fields.valueOr<bool>("visibleToCustomer", false);
     entry.sortWeb = optionalInt(fields, "sortWeb");
-    entry.webImgKeys = productTextList(fields, "webImgKeys");
+    entry.webImgKeys = fields.texts("webImgKeys");
     if (const std::optional<QJsonArray> consumes = fields.optional<QJsonArray>("consumes"))
         entry.consumes = Consumption::listFromJson(*consumes);
     return entry;
@@ -171,8 +160,8 @@ Product Product::fromJson(const QJsonObject& json)
     product.type = ProductTypes::fromDbName(fields.optional<QString>("type"));
     for (const QJsonValue& option : fields.valueOr<QJsonArray>("options", {}))
         product.options.append(ProductOption::fromJson(objectElement(option, "options")));
-    product.imageKeys = productTextList(fields, "imageKeys");
-    product.webImgKeys = productTextList(fields, "webImgKeys");
+    product.imageKeys = fields.texts("imageKeys");
+    product.webImgKeys = fields.texts("webImgKeys");
     product.thumbB64 = fields.optional<QString>("thumbB64");
     product.webName = fields.optional<QString>("webName");
     product.webDescription = fields.optional<QString>("webDescription");
@@ -187,7 +176,7 @@ Product Product::fromJson(const QJsonObject& json)
     }
     for (const QJsonValue& value : fields.valueOr<QJsonArray>("variantDims", {})) {
         const JsonFields dim(objectElement(value, "variantDims"));
-        product.variantDims.append({dim.valueOr<QString>("name", {}), productTextList(dim, "values")});
+        product.variantDims.append({dim.valueOr<QString>("name", {}), dim.texts("values")});
     }
     for (const QJsonValue& value : fields.valueOr<QJsonArray>("variants", {}))
         product.variants.append(ProductVariant::fromJson(objectElement(value, "variants")));

@@ -1,6 +1,5 @@
 #include "features/products/model/product_variant.h"
 
-#include "exceptions/format_exception.h"
 #include "utils/id_gen.h"
 #include "utils/json_fields.h"
 #include "utils/record_copy.h"
@@ -13,17 +12,6 @@ namespace brelvo {
 namespace {
 
 const QString kVariantLabelSeparator = QStringLiteral(" \u00B7 ");
-
-QStringList textList(const QJsonArray& array, const QString& key)
-{
-    QStringList texts;
-    for (const QJsonValue& value : array) {
-        if (!value.isString())
-            throw FormatException(QStringLiteral("\"%1\" must hold texts").arg(key));
-        texts.append(value.toString());
-    }
-    return texts;
-}
 
 }  // namespace
 
@@ -68,7 +56,7 @@ ProductVariant ProductVariant::fromJson(const QJsonObject& json)
     const JsonFields fields(json);
     ProductVariant variant;
     variant.id = fields.required<QString>("id");
-    variant.values = textList(fields.valueOr<QJsonArray>("values", {}), QStringLiteral("values"));
+    variant.values = fields.texts("values");
     variant.sku = fields.optional<QString>("sku");
     variant.barcode = fields.optional<QString>("barcode");
     variant.price = fields.optional<double>("price");

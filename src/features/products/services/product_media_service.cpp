@@ -1,7 +1,7 @@
 #include "features/products/services/product_media_service.h"
 
 #include "base/clock_provider.h"
-#include "core/clients/product_media_storage.h"
+#include "core/clients/object_storage.h"
 #include "exceptions/format_exception.h"
 #include "utils/id_gen.h"
 #include "utils/image_helpers.h"
@@ -206,7 +206,7 @@ QCoro::Task<PublishedMedia> ProductMediaService::reconcilePublished(QStringList 
 
 std::unique_ptr<ProductMediaService> makeProductMediaService(Ref& ref)
 {
-    ProductMediaStorage storage = productMediaStorage(ref);
+    ObjectStorage storage = ref.read(productMediaStorageProvider);
     return std::make_unique<ProductMediaService>(std::move(storage.open), std::move(storage.bucket),
                                                  ref.read(clockProvider));
 }

@@ -1,13 +1,12 @@
 #include "features/settings/data/site_cleanup_repository.h"
 
-#include "core/session/app_config.h"
-#include "core/session/auth_providers.h"
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "features/settings/services/pub_service.h"
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/error_logger.h"
+#include "utils/json_fields.h"
 #include "utils/log_categories.h"
 #include "utils/ordered_json.h"
 
@@ -59,11 +58,6 @@ const QStringList kCleanupTransactionalGroups{"ORDER", "PAYMENT", "CASHUP", "ACC
 const QStringList kCleanupBackupGroups{"PRODUCT", "PRODUCT_SHARED", "CUST", "STAFF", "LAYOUT", "ORDER",    "PAYMENT",
                                        "CASHUP",  "ACCOUNT_TX",     "TRX",  "TIME",  "PUB",    "STAFF_PAY"};
 const QStringList kCleanupSetUpGroups{"CUST", "STAFF", "LAYOUT"};
-
-QString cleanupText(const QJsonObject& item, const QString& attribute)
-{
-    return item.value(attribute).toObject().value(QStringLiteral("S")).toString();
-}
 
 QJsonObject cleanupKeyOf(const QJsonObject& item)
 {
@@ -228,7 +222,7 @@ QCoro::Task<QStringList> SiteCleanupRepository::staffIds(QString siteId)
     QStringList ids;
     const QList<QJsonObject> staff = co_await queryWithPrefix(kCleanupSitePrefix + siteId, kCleanupStaffPrefix);
     for (const QJsonObject& member : staff)
-        ids.append(cleanupText(member, "sk").mid(kCleanupStaffPrefix.size()));
+        ids.append(JsonFields(member, kTolerantAttributes).valueOr<QString>("sk", {}).mid(kCleanupStaffPrefix.size()));
     co_return ids;
 }
 
@@ -286,7 +280,9 @@ QCoro::Task<BackupResult> SiteCleanupRepository::backupSiteToS3(SiteCleanupArgs 
         groups.append({name, found});
     }
 
-    QString siteName = groups.first().items.isEmpty() ? QString() : cleanupText(groups.first().items.first(), "name");
+    QString siteName = groups.first().items.isEmpty()
+                           ? QString()
+                           : JsonFields(groups.first().items.first(), kTolerantAttributes).valueOr<QString>("name", {});
     if (siteName.isEmpty())
         siteName = QStringLiteral("Unknown");
     RecordCounts counts;
@@ -419,7 +415,7 @@ QCoro::Task<int> SiteCleanupRepository::dropSiteFromSharedProducts(QString accou
     const QString pk = kCleanupAccountPrefix + accountId;
     const QList<QJsonObject> products = co_await sharedProductsCarrying(accountId, siteId);
     for (const QJsonObject& product : products) {
-        const QString sk = cleanupText(product, "sk");
+        const QString sk = JsonFields(product, kTolerantAttributes).valueOr<QString>("sk", {});
         if (sk.isEmpty())
             continue;
         const QJsonObject shops = product.value("shops").toObject().value("M").toObject();
@@ -449,7 +445,8 @@ QCoro::Task<int> SiteCleanupRepository::deletePub(QString siteId)
     const QList<QJsonObject> profile = co_await queryWithPkSk(kCleanupSitePrefix + siteId, kCleanupPubKey);
     const int deleted = co_await deleteRuns(profile);
     // Only once no profile holds the address may another shop claim it.
-    const QString slug = profile.isEmpty() ? QString() : cleanupText(profile.first(), "slug");
+    const QString slug =
+        profile.isEmpty() ? QString() : JsonFields(profile.first(), kTolerantAttributes).valueOr<QString>("slug", {});
     if (!slug.isEmpty() && m_releaseSlug)
         co_await m_releaseSlug(siteId, slug);
     co_return deleted;
@@ -477,7 +474,7 @@ QCoro::Task<int> SiteCleanupRepository::removeSiteFromUsers(QString siteId)
             QJsonArray kept;
             for (const QJsonValue& entry : sites) {
                 const QJsonObject site = entry.toObject().value("M").toObject();
-                if (cleanupText(site, "id") != siteId)
+                if (JsonFields(site, kTolerantAttributes).valueOr<QString>("id", {}) != siteId)
                     kept.append(entry);
             }
             if (kept.size() == sites.size())
@@ -562,23 +559,13 @@ QCoro::Task<DeleteSiteResult> SiteCleanupRepository::deleteSiteCompletely(SiteCl
 
 std::unique_ptr<SiteCleanupRepository> makeSiteCleanupRepository(Ref& ref)
 {
-    AwsCredentialProvider* credentials = boundCredentialProvider(ref);
-    Clock& clock = ref.read(clockProvider);
     ProviderContainer& container = ref.container();
-    SiteCleanupRepository::Storage storage{[credentials, &clock]() {
-                                               S3Client::CredentialsSource source;
-                                               if (credentials)
-                                                   source = [credentials]() { return credentials->retrieve(); };
-                                               return std::make_unique<S3Client>(AppConfig(credentials).region(),
-                                                                                 std::move(source), QUrl(), nullptr,
-                                                                                 clock);
-                                           },
-                                           [credentials] { return AppConfig(credentials).siteBackupsBucket(); }};
     auto releaseSlug = [&container](QString siteId, QString slug) -> QCoro::Task<void> {
         return container.read(pubServiceProvider).releaseSlugQuietly(std::move(siteId), std::move(slug));
     };
-    return std::make_unique<SiteCleanupRepository>(ref.read(dynamoServiceProvider), std::move(storage),
-                                                   std::move(releaseSlug), clock);
+    return std::make_unique<SiteCleanupRepository>(ref.read(dynamoServiceProvider),
+                                                   ref.read(siteBackupsStorageProvider), std::move(releaseSlug),
+                                                   ref.read(clockProvider));
 }
 
 }  // namespace brelvo

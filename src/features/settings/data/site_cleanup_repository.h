@@ -7,9 +7,9 @@
 
 #include "base/clock.h"
 #include "base/di/provider.h"
+#include "core/clients/object_storage.h"
 #include "exceptions/app_exception.h"
 #include "utils/dynamo_service.h"
-#include "utils/s3_client.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -89,10 +89,7 @@ public:
     static constexpr int kBatchSize = 25;
     static constexpr int kBatchTries = 5;
 
-    struct Storage {
-        std::function<std::unique_ptr<S3Client>()> open;  // one client per backup, in the settings' region
-        std::function<QString()> bucket;                  // throws AppConfigMissingException when unset
-    };
+    using Storage = ObjectStorage;  // one client per backup
     using SlugRelease = std::function<QCoro::Task<void>(QString siteId, QString slug)>;
 
     // `table` reaches the table through `sendOnce` for the bulk work; only the shared products'

@@ -72,14 +72,12 @@ const FutureProvider<QList<Staff>> staffListFutureProvider{[](Ref& ref) -> QCoro
 
 const Provider<StaffListRefresher> staffListRefresherProvider{[](Ref& ref) {
     // One request within the time-out; the shared client waits longer.
-    DecimalDocumentClient documents(appDynamoClient(boundCredentialProvider(ref), ref.read(connectivityReporterProvider),
-                                                    ref.read(staffListRemoteTimeoutProvider)));
+    DecimalDocumentClient documents = ref.watch(documentClientWithin(ref.read(staffListRemoteTimeoutProvider)));
     return std::make_unique<StaffListRefresher>(ref.container(), remoteOver(ref, std::move(documents)));
 }};
 
 const Provider<StaffRemoteRepository> staffTimeRefreshRemoteProvider{[](Ref& ref) {
-    DecimalDocumentClient documents(appDynamoClient(boundCredentialProvider(ref), ref.read(connectivityReporterProvider),
-                                                    ref.read(staffTimeRemoteTimeoutProvider)));
+    DecimalDocumentClient documents = ref.watch(documentClientWithin(ref.read(staffTimeRemoteTimeoutProvider)));
     return std::make_unique<StaffRemoteRepository>(remoteOver(ref, std::move(documents)));
 }};
 

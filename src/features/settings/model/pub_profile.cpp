@@ -17,11 +17,6 @@ const QStringList kNamedAttributes{"pk",         "sk",          "tagline",     "
                                    "slug",       "notifyEmail", "notifyPhone", "accent",  "layout",
                                    "fulfilment", "terms",       "hoursCfg",    "updAt",   "updBy"};
 
-std::optional<QString> profileText(const QJsonObject& map, const char* key)
-{
-    return jsonTextForm(map.value(QLatin1String(key)));
-}
-
 bool isGiven(const QJsonValue& value)
 {
     return !value.isUndefined() && !value.isNull();
@@ -69,28 +64,29 @@ QJsonObject PubProfile::toMap() const
 
 PubProfile PubProfile::fromMap(const QJsonObject& map)
 {
+    const JsonFields fields(map);
     PubProfile profile;
-    profile.tagline = profileText(map, "tagline");
-    profile.blurb = profileText(map, "blurb");
-    profile.phone = profileText(map, "phone");
-    profile.hours = profileText(map, "hours");
+    profile.tagline = fields.textForm("tagline");
+    profile.blurb = fields.textForm("blurb");
+    profile.phone = fields.textForm("phone");
+    profile.hours = fields.textForm("hours");
     if (const QJsonValue addr = map.value("addr"); isGiven(addr)) {
         if (!addr.isObject())
             throw FormatException(QStringLiteral("\"addr\" must be a map"));
         profile.addr = Address::fromMap(addr.toObject());
     }
-    profile.logoKey = profileText(map, "logoKey");
-    profile.heroKey = profileText(map, "heroKey");
+    profile.logoKey = fields.textForm("logoKey");
+    profile.heroKey = fields.textForm("heroKey");
     if (const QJsonValue listed = map.value("listed"); isGiven(listed)) {
         if (!listed.isBool())
             throw FormatException(QStringLiteral("\"listed\" must be a boolean"));
         profile.listed = listed.toBool();
     }
-    profile.slug = profileText(map, "slug");
-    profile.notifyEmail = profileText(map, "notifyEmail");
-    profile.notifyPhone = profileText(map, "notifyPhone");
-    profile.accent = profileText(map, "accent");
-    profile.layout = profileText(map, "layout");
+    profile.slug = fields.textForm("slug");
+    profile.notifyEmail = fields.textForm("notifyEmail");
+    profile.notifyPhone = fields.textForm("notifyPhone");
+    profile.accent = fields.textForm("accent");
+    profile.layout = fields.textForm("layout");
     if (const QJsonValue fulfilment = map.value("fulfilment"); isGiven(fulfilment)) {
         if (!fulfilment.isArray())
             throw FormatException(QStringLiteral("\"fulfilment\" must be a list"));
@@ -99,11 +95,11 @@ PubProfile PubProfile::fromMap(const QJsonObject& map)
             ways.append(jsonTextForm(way).value_or(QStringLiteral("null")));
         profile.fulfilment = ways;
     }
-    profile.terms = profileText(map, "terms");
+    profile.terms = fields.textForm("terms");
     if (const QJsonValue hoursCfg = map.value("hoursCfg"); hoursCfg.isObject())
         profile.hoursCfg = ServiceHours::fromMap(hoursCfg.toObject());
-    profile.updatedAt = profileText(map, "updAt");
-    profile.updatedBy = profileText(map, "updBy");
+    profile.updatedAt = fields.textForm("updAt");
+    profile.updatedBy = fields.textForm("updBy");
     for (auto it = map.begin(); it != map.end(); ++it)
         if (!kNamedAttributes.contains(it.key()))
             profile.extra.insert(it.key(), it.value());

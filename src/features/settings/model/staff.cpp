@@ -1,6 +1,5 @@
 #include "features/settings/model/staff.h"
 
-#include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
 #include "utils/json_fields.h"
@@ -135,15 +134,8 @@ Staff Staff::fromMap(const QJsonObject& map)
     staff.email = fields.optional<QString>(QStringLiteral("email"));
     // Unlike a new record, a stored one without the flag is disabled.
     staff.enabled = fields.valueOr<bool>(QStringLiteral("enabled"), false);
-    if (const std::optional<QJsonArray> codes = fields.optional<QJsonArray>(QStringLiteral("perm"))) {
-        QStringList texts;
-        for (const QJsonValue& code : *codes) {
-            if (!code.isString())
-                throw FormatException(QStringLiteral("\"perm\" must be a list of texts"));
-            texts.append(code.toString());
-        }
-        staff.permissions = permissionsFromDbNames(texts);
-    }
+    if (fields.optional<QJsonArray>(QStringLiteral("perm")))
+        staff.permissions = permissionsFromDbNames(fields.texts(QStringLiteral("perm")));
     staff.onRoster = map.value(QStringLiteral("offRoster")) != QJsonValue(true);
     for (const QJsonValue& role : map.value(QStringLiteral("roles")).toArray()) {
         const QString text = role.isString() ? role.toString() : role.toVariant().toString();

@@ -2,6 +2,7 @@
 
 #include "features/food_safety/model/day_key.h"
 #include "features/settings/model/service_hours.h"
+#include "utils/json_fields.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -14,11 +15,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
-
-std::optional<QString> optionalText(const QJsonValue& value)
-{
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
 
 // The stored value's own text; missing is empty.
 QString textOf(const QJsonValue& value)
@@ -105,8 +101,9 @@ QString AvailabilityWindow::toString() const
 
 AvailabilityException AvailabilityException::fromMap(const QJsonObject& map)
 {
-    return {textOf(map.value("date")), optionalText(map.value("from")), optionalText(map.value("to")),
-            map.value("off") == QJsonValue(true)};
+    const JsonFields fields(map, kTolerantJson);
+    return {textOf(map.value("date")), fields.optional<QString>("from"), fields.optional<QString>("to"),
+            fields.valueOr<bool>("off", false)};
 }
 
 QJsonObject AvailabilityException::toMap() const

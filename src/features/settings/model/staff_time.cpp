@@ -2,6 +2,7 @@
 
 #include "exceptions/format_exception.h"
 #include "utils/date_extensions.h"
+#include "utils/json_fields.h"
 
 namespace brelvo {
 
@@ -12,14 +13,6 @@ QDateTime cutToMinute(const QDateTime& time)
     QDateTime cut = time;
     cut.setTime(QTime(time.time().hour(), time.time().minute()));
     return cut;
-}
-
-std::optional<QString> textField(const QJsonObject& map, const QString& name)
-{
-    const QJsonValue value = map.value(name);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
 }
 
 }  // namespace
@@ -71,13 +64,14 @@ QJsonObject StaffTime::toMap() const
 
 StaffTime StaffTime::fromMap(const QJsonObject& map, const QTimeZone& zone)
 {
-    const std::optional<QString> staffId = textField(map, QStringLiteral("staffId"));
-    const std::optional<QString> in = textField(map, QStringLiteral("in"));
+    const JsonFields fields(map, {.mistyped = Mistyped::readsAsAbsent});
+    const std::optional<QString> staffId = fields.optional<QString>("staffId");
+    const std::optional<QString> in = fields.optional<QString>("in");
     if (!staffId || !in)
         throw FormatException(QStringLiteral("A clock record needs a staff member and a check-in time"));
     StaffTime time{*staffId, DateTimeTz::parseToSame(*in, zone)};
-    time.timeOut = DateTimeTz::tryParseToSame(textField(map, QStringLiteral("out")), zone);
-    time.note = textField(map, QStringLiteral("note"));
+    time.timeOut = fields.optionalLocalTime("out", zone);
+    time.note = fields.optional<QString>("note");
     return time;
 }
 

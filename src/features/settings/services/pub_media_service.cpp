@@ -1,7 +1,7 @@
 #include "features/settings/services/pub_media_service.h"
 
 #include "base/clock_provider.h"
-#include "core/clients/product_media_storage.h"
+#include "core/clients/object_storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +113,7 @@ QCoro::Task<void> PubMediaService::deleteQuietly(QString key, QString siteId)
 
 std::unique_ptr<PubMediaService> makePubMediaService(Ref& ref)
 {
-    ProductMediaStorage storage = productMediaStorage(ref);
+    ObjectStorage storage = ref.read(productMediaStorageProvider);
     ProviderContainer& container = ref.container();
     return std::make_unique<PubMediaService>(std::move(storage.open), std::move(storage.bucket),
                                              ref.read(clockProvider), [&container]() -> ImagePicker& {
