@@ -35,9 +35,11 @@ function(brelvo_test_objects target)
 endfunction()
 
 # One test binary per area: links the application's shared library and the shared harness.
-#   brelvo_add_test_area(core LABELS unit peer SOURCES a_test.cpp b_test.cpp)
+#   brelvo_add_test_area(core LABELS unit SOURCES a_test.cpp b_test.cpp)
+# PEER_TESTS, a gtest filter ("TableTest.*:BucketTest.*"), names the tests that need a local peer:
+# they are labelled "peer" and the others take LABELS (ctest keeps only the first of a list).
 function(brelvo_add_test_area area)
-    cmake_parse_arguments(ARG "MOC" "" "SOURCES;LABELS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "MOC" "PEER_TESTS" "SOURCES;LABELS;LIBS" ${ARGN})
     set(target "${area}_tests")
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE brelvo_test_support ${ARG_LIBS})
@@ -48,8 +50,19 @@ function(brelvo_add_test_area area)
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
+    set(others)
+    if(ARG_PEER_TESTS)
+        gtest_discover_tests(${target}
+            WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+            TEST_FILTER "${ARG_PEER_TESTS}"
+            PROPERTIES LABELS peer
+            DISCOVERY_TIMEOUT 60
+            NO_PRETTY_VALUES)
+        set(others TEST_FILTER "-${ARG_PEER_TESTS}")
+    endif()
     gtest_discover_tests(${target}
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+        ${others}
         PROPERTIES LABELS "${ARG_LABELS}"
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES)
