@@ -1,5 +1,6 @@
 #include "app/feature_modules.h"
 
+#include "features/ai/ai_module.h"
 #include "features/auth/auth_module.h"
 #include "features/food_safety/food_safety_module.h"
 #include "features/labels/labels_module.h"
@@ -17,7 +18,7 @@ const FeatureModules& featureModules()
     // The till before the products: start-up keeps the current cart alive before the product ticker.
     static const FeatureModules modules{
         &settingsModule, &authModule, &posModule, &paymentsModule, &productsModule, &printModule, &tablesModule,
-        &foodSafetyModule, &labelsModule,
+        &foodSafetyModule, &labelsModule, &aiModule,
     };
     return modules;
 }

@@ -14,4 +14,9 @@ QString BuildStamp::appRevision()
     return QStringLiteral(BRELVO_APP_REVISION);
 }
 
+QString BuildStamp::environment()
+{
+    return QStringLiteral("prod");
+}
+
 }  // namespace brelvo

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -154,6 +155,24 @@ QByteArray SigV4Signer::authorization(const SigV4Request& request, const AwsCred
 
     return "AWS4-HMAC-SHA256 Credential=" + credentials.accessKeyId.toUtf8() + '/' + scope
         + ", SignedHeaders=" + signedHeaders + ", Signature=" + signature;
+}
+
+QString withoutSignedSecrets(QString text, const QNetworkRequest& signedRequest)
+{
+    static const QString hidden = QStringLiteral("[redacted]");
+    const QString authorization = QString::fromUtf8(signedRequest.rawHeader("Authorization"));
+    QStringList secrets{authorization, QString::fromUtf8(signedRequest.rawHeader("X-Amz-Security-Token"))};
+    const qsizetype signature = authorization.indexOf(QLatin1String("Signature="));
+    if (signature >= 0)
+        secrets.append(authorization.mid(signature + 10));
+    for (const QString& secret : std::as_const(secrets)) {
+        if (secret.isEmpty())
+            continue;
+        text.replace(secret, hidden);
+        QString escaped = secret;
+        text.replace(escaped.replace(QLatin1Char('/'), QLatin1String("\\/")), hidden);
+    }
+    return text;
 }
 
 void SigV4Signer::sign(QNetworkRequest& request, const QByteArray& method, const QByteArray& body,

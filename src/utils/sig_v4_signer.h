@@ -53,4 +53,9 @@ private:
     QString m_service;
 };
 
+// `text` (an error answer, a failure's words) with the signed request's secrets taken out: the
+// "Authorization" value and its signature, and the session token, also as JSON writes them. A
+// refused signature's answer may quote the canonical request, token and all.
+QString withoutSignedSecrets(QString text, const QNetworkRequest& signedRequest);
+
 }  // namespace brelvo

@@ -9,6 +9,8 @@
 #include "core/session/current_staff_id.h"
 #include "core/session/current_user.h"
 #include "core/storage/device_preferences.h"
+#include "features/ai/services/llm_provider.h"
+#include "features/ai/services/tool_registry.h"
 #include "features/auth/ui/welcome/welcome_screen.h"
 #include "core/storage/local_database.h"
 #include "core/sync/pending_sync_provider.h"
@@ -154,6 +156,9 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
     EXPECT_TRUE(m_startup->container()->exists(cartEventsServiceProvider));
     // So is the till's filter view, which outlives the till screen.
     EXPECT_TRUE(m_startup->container()->exists(productsFilterStateProvider));
+    // The language-model provider and the tools features register live as long as the app.
+    EXPECT_TRUE(m_startup->container()->exists(llmProviderProvider));
+    EXPECT_TRUE(m_startup->container()->exists(toolRegistryProvider));
 }
 
 TEST(StartupModules, TheCartIsKeptAliveBeforeTheProductTicker)

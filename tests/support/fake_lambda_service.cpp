@@ -12,16 +12,6 @@ void FakeLambdaService::serve(const QString& path)
                 });
 }
 
-void FakeLambdaService::answerNext(int status, QByteArray body, QByteArray contentType)
-{
-    m_scripted.push_back({false, status, std::move(body), std::move(contentType)});
-}
-
-void FakeLambdaService::stallNext()
-{
-    m_scripted.push_back({true, 0, {}, {}});
-}
-
 std::optional<QString> FakeLambdaService::signatureProblem(const QHttpServerRequest& request)
 {
     if (!m_credentials)
@@ -40,18 +30,8 @@ void FakeLambdaService::answer(const QHttpServerRequest& request, QHttpServerRes
             .write(std::move(responder));
         return;
     }
-    if (m_scripted.empty()) {
+    if (!m_scripted.answer(responder))
         HttpFake::jsonResponse({{"ok", true}, {"rows", m_rows}}).write(std::move(responder));
-        return;
-    }
-    const Scripted next = m_scripted.front();
-    m_scripted.pop_front();
-    if (next.stall) {
-        m_stalled.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
-        return;
-    }
-    QHttpServerResponse(next.contentType, next.body, static_cast<QHttpServerResponse::StatusCode>(next.status))
-        .write(std::move(responder));
 }
 
 }  // namespace brelvo::test

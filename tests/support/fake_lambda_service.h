@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QStringList>
 
-#include <deque>
 #include <memory>
 #include <optional>
 
@@ -29,30 +28,26 @@ public:
     void serve(const QString& path);
     void setRows(QJsonArray rows) { m_rows = std::move(rows); }
     // The next well-signed request gets exactly this answer.
-    void answerNext(int status, QByteArray body, QByteArray contentType = QByteArrayLiteral("application/json"));
+    void answerNext(int status, QByteArray body, QByteArray contentType = QByteArrayLiteral("application/json"))
+    {
+        m_scripted.answerNext(status, std::move(body), std::move(contentType));
+    }
     // The next well-signed request is never answered.
-    void stallNext();
+    void stallNext() { m_scripted.stallNext(); }
 
     // Why each badly signed request was refused, in order.
     const QStringList& signatureProblems() const { return m_problems; }
 
 private:
-    struct Scripted {
-        bool stall = false;
-        int status = 200;
-        QByteArray body;
-        QByteArray contentType;
-    };
     std::optional<QString> signatureProblem(const QHttpServerRequest& request);
     void answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     QString m_region;
     std::optional<AwsCredentials> m_credentials;
     QJsonArray m_rows;
-    std::deque<Scripted> m_scripted;
+    ScriptedAnswers m_scripted;
     QStringList m_problems;
     SigV4Checker m_checker;
-    std::vector<std::unique_ptr<QHttpServerResponder>> m_stalled;
 };
 
 }  // namespace brelvo::test

@@ -26,6 +26,30 @@ QJsonObject RecordedRequest::json() const
     return QJsonDocument::fromJson(body).object();
 }
 
+void ScriptedAnswers::answerNext(int status, QByteArray body, QByteArray contentType)
+{
+    m_scripted.push_back({false, status, std::move(body), std::move(contentType)});
+}
+
+void ScriptedAnswers::stallNext()
+{
+    m_scripted.push_back({true, 0, {}, {}});
+}
+
+bool ScriptedAnswers::answer(QHttpServerResponder& responder)
+{
+    if (m_scripted.empty())
+        return false;
+    const Scripted next = m_scripted.front();
+    m_scripted.pop_front();
+    if (next.stall)
+        m_stalled.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+    else
+        QHttpServerResponse(next.contentType, next.body, static_cast<QHttpServerResponse::StatusCode>(next.status))
+            .write(std::move(responder));
+    return true;
+}
+
 HttpFake::HttpFake()
 {
     start();

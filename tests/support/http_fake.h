@@ -12,7 +12,10 @@
 #include <QSslKey>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace brelvo::test {
 
@@ -25,6 +28,27 @@ struct RecordedRequest {
 
     QByteArray header(const QByteArray& name) const;   // case-insensitive; empty when absent
     QJsonObject json() const;
+};
+
+// What a fake answers the next requests, in the order the test scripted it: exactly a status and
+// body, or nothing ever (the responder is kept, so the client waits until its own deadline).
+class ScriptedAnswers {
+public:
+    void answerNext(int status, QByteArray body, QByteArray contentType = QByteArrayLiteral("application/json"));
+    void stallNext();
+    bool isEmpty() const { return m_scripted.empty(); }
+    // Answers with the next scripted answer; false, leaving the responder alone, when none is left.
+    bool answer(QHttpServerResponder& responder);
+
+private:
+    struct Scripted {
+        bool stall = false;
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    std::deque<Scripted> m_scripted;
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_stalled;
 };
 
 class HttpFake {

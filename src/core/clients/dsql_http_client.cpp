@@ -3,6 +3,7 @@
 #include "core/session/app_config.h"
 #include "core/session/aws_credential_provider.h"
 #include "core/clients/signed_lambda_post.h"
+#include "core/clients/transport_retry.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonArray>
@@ -85,26 +86,11 @@ QCoro::Task<DsqlResult> DsqlHttpClient::reportingQuery(QString sql, QStringList 
 
 QCoro::Task<HttpResponse> DsqlHttpClient::sendSigned(QUrl address, QByteArray body)
 {
-    // Only a connection that failed to open or broke is worth a quick second try; a time-out
-    // or an answer goes to the caller at once.
-    static constexpr std::chrono::milliseconds pauses[] = {std::chrono::milliseconds(250),
-                                                          std::chrono::milliseconds(750)};
-    for (std::size_t tries = 0;; ++tries) {
-        bool transportFailed = false;
-        try {
-            co_return co_await m_credentials.callWithCredentialRetry(
-                [this, &address, &body]() {
-                    return signedLambdaPost(*m_http, m_credentials, m_clock, address, "application/json", body,
-                                            requestTimeout);
-                });
-        } catch (const HttpTransportException&) {
-            if (tries == std::size(pauses))
-                throw;
-            transportFailed = true;
-        }
-        if (transportFailed)
-            co_await m_clock.sleep(pauses[tries]);
-    }
+    co_return co_await retryingTransportFailures(m_clock, [this, &address, &body]() {
+        return m_credentials.callWithCredentialRetry([this, &address, &body]() {
+            return signedLambdaPost(*m_http, m_credentials, m_clock, address, "application/json", body, requestTimeout);
+        });
+    });
 }
 
 }  // namespace brelvo

@@ -32,4 +32,6 @@ const Provider<ObjectStorage> productMediaStorageProvider{
 const Provider<ObjectStorage> siteBackupsStorageProvider{
     [](Ref& ref) { return storageOf(ref, &AppConfig::siteBackupsBucket); }};
 
+const Provider<ObjectStorage> aiLogStorageProvider{[](Ref& ref) { return storageOf(ref, &AppConfig::aiLogBucket); }};
+
 }  // namespace brelvo

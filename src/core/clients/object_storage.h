@@ -28,5 +28,7 @@ ObjectStorage appObjectStorage(AwsCredentialProvider* credentials, Clock& clock,
 extern const Provider<ObjectStorage> productMediaStorageProvider;
 // "siteBackupsBucket": the backups taken before a site is reset or deleted.
 extern const Provider<ObjectStorage> siteBackupsStorageProvider;
+// "aiLogBucket" (optional: empty when the shop has none): every AI turn, whole.
+extern const Provider<ObjectStorage> aiLogStorageProvider;
 
 }  // namespace brelvo

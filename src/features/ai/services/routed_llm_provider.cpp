@@ -1,0 +1,45 @@
+#include "features/ai/services/routed_llm_provider.h"
+
+#include "base/clock_provider.h"
+#include "core/session/app_config.h"
+#include "core/session/auth_providers.h"
+#include "core/session/current_session.h"
+
+namespace brelvo {
+
+RoutedLlmProvider::RoutedLlmProvider(std::unique_ptr<BedrockLlmProvider> bedrock,
+                                     std::unique_ptr<AiGatewayLlmProvider> gateway, std::function<bool()> viaGateway)
+    : m_bedrock(std::move(bedrock)), m_gateway(std::move(gateway)), m_viaGateway(std::move(viaGateway))
+{
+}
+
+QCoro::Task<ChatResponse> RoutedLlmProvider::generate(QList<ChatMessage> messages, QString surface, QString system,
+                                                      QList<ToolSpec> tools)
+{
+    LlmProvider& road = m_viaGateway() ? static_cast<LlmProvider&>(*m_gateway) : *m_bedrock;
+    return road.generate(std::move(messages), std::move(surface), std::move(system), std::move(tools));
+}
+
+void RoutedLlmProvider::close()
+{
+    m_bedrock->close();
+    m_gateway->close();
+}
+
+const Provider<LlmProvider> llmProviderProvider{[](Ref& ref) {
+    AwsCredentialProvider& credentials = ref.watch(awsCredentialProviderProvider);
+    Clock& clock = ref.read(clockProvider);
+    const AppConfig config(&credentials);
+    auto bedrock = std::make_unique<BedrockLlmProvider>([config] { return config.region(); },
+                                                        [config](const QString& surface) { return config.aiModelFor(surface); },
+                                                        credentials, clock);
+    auto gateway = std::make_unique<AiGatewayLlmProvider>(
+        [config] { return config.aiApiUrl(); },
+        [&container = ref.container()] { return container.read(currentSiteIdProvider); }, credentials, clock);
+    auto routed = std::make_unique<RoutedLlmProvider>(std::move(bedrock), std::move(gateway),
+                                                      [config] { return config.aiViaGateway(); });
+    ref.onDispose([raw = routed.get()] { raw->close(); });
+    return std::unique_ptr<LlmProvider>(std::move(routed));
+}};
+
+}  // namespace brelvo
