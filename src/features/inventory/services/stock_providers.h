@@ -8,6 +8,7 @@
 #include "base/di/provider_family.h"
 #include "features/inventory/data/stock_items_cached_repository.h"
 #include "features/inventory/model/stock_item.h"
+#include "features/inventory/model/stock_summary.h"
 
 #include <QList>
 #include <QString>
