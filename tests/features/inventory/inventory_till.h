@@ -22,15 +22,19 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace brelvo::test {
 
 class InventoryTill {
 public:
+    // Binds what another feature's tests add over the same database.
+    using MoreBindings = std::function<void(DocumentDatabase&, const Clock&, std::vector<Override>&)>;
+
     // `cloud` is the table's endpoint (or a fake's); `table` its name.
     InventoryTill(const QUrl& cloud, const QString& table, const QString& siteId = QStringLiteral("s1"),
-                  const QString& userId = QStringLiteral("u1"))
+                  const QString& userId = QStringLiteral("u1"), const MoreBindings& more = {})
         : relay(cloud.host(), static_cast<quint16>(cloud.port())), m_cloud(cloud), m_table(table)
     {
         clock.setTimeZone(QTimeZone("Pacific/Auckland"));
@@ -48,6 +52,8 @@ public:
                 return DynamoService(localDynamoClient(relay.urlFor(m_cloud)), [name] { return name; });
             })};
         inventoryModule.createStoreRepositories(*database, clock, overrides);
+        if (more)
+            more(*database, clock, overrides);
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentSiteIdProvider.notifier()).set(siteId);
         container->read(currentUserIdProvider.notifier()).set(userId);
