@@ -28,19 +28,16 @@ MirrorState MirrorState::from(const std::optional<QJsonObject>& stored)
     const QJsonValue applied = stored->value("applied");
     if (!applied.isObject())
         return state;
-    const QJsonObject entries = applied.toObject();
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        state.applied.insert(it.key(),
-                             it.value().isString() ? it.value().toString() : it.value().toVariant().toString());
+    state.applied = applied.toObject();
+    for (auto it = state.applied.begin(); it != state.applied.end(); ++it)
+        if (!it.value().isString())
+            it.value() = it.value().toVariant().toString();
     return state;
 }
 
 QJsonObject MirrorState::toJson() const
 {
-    QJsonObject entries;
-    for (auto it = applied.constBegin(); it != applied.constEnd(); ++it)
-        entries.insert(it.key(), it.value());
-    return QJsonObject{{"applied", entries}};
+    return QJsonObject{{"applied", applied}};
 }
 
 StockSummariesRepository::StockSummariesRepository(ProviderContainer& container, StockSummariesLocalRepository& local,
@@ -108,7 +105,7 @@ void StockSummariesRepository::replaceMirror(const QString& siteId, const QList<
         // Entries of sent movements stay a day, so one that reaches the mirror again is still
         // skipped; pending ones go, since the cloud's summaries do not hold them yet.
         for (auto it = state.applied.begin(); it != state.applied.end();)
-            it = pending.contains(it.key()) || it.value() < cutOff ? state.applied.erase(it) : std::next(it);
+            it = pending.contains(it.key()) || it.value().toString() < cutOff ? state.applied.erase(it) : std::next(it);
         m_meta.put(key, state.toJson());
         reapplied = movements.reapplyPending(siteId, *this);
     });

@@ -8,7 +8,6 @@
 #include "features/inventory/data/stock_summaries_remote_repository.h"
 
 #include <QJsonObject>
-#include <QMap>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -17,9 +16,10 @@
 
 namespace brelvo {
 
-// Which movements a site's mirror has taken in: movement id to the 14-digit UTC stamp of when.
+// Which movements a site's mirror has taken in: movement id to the 14-digit UTC stamp of when,
+// kept in its stored form (it is read and written with every movement).
 struct MirrorState {
-    QMap<QString, QString> applied;
+    QJsonObject applied;
 
     static MirrorState from(const std::optional<QJsonObject>& stored);
     QJsonObject toJson() const;
