@@ -1,5 +1,7 @@
 #include "features/inventory/model/stock_item.h"
 
+#include "features/inventory/model/stored_names.h"
+
 #include "utils/id_gen.h"
 #include "utils/json_fields.h"
 #include "utils/record_copy.h"
@@ -18,14 +20,14 @@ namespace {
 constexpr FieldRules kTolerant{.mistyped = Mistyped::readsAsAbsent};
 
 struct BaseUnitRow {
-    BaseUnit unit;
+    BaseUnit value;
     const char* name;
 };
 constexpr std::array kBaseUnits{BaseUnitRow{BaseUnit::each, "each"}, BaseUnitRow{BaseUnit::g, "g"},
                                 BaseUnitRow{BaseUnit::ml, "ml"}};
 
 struct DisplayUnitRow {
-    DisplayUnit unit;
+    DisplayUnit value;
     const char* name;
     const char* label;
     BaseUnit base;
@@ -110,22 +112,12 @@ QString label(DisplayUnit unit)
 
 std::optional<BaseUnit> BaseUnits::fromDbName(const std::optional<QString>& text)
 {
-    if (!text)
-        return std::nullopt;
-    for (const BaseUnitRow& row : kBaseUnits)
-        if (text->compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
-            return row.unit;
-    return std::nullopt;
+    return storedNames::find(kBaseUnits, text);
 }
 
 std::optional<DisplayUnit> DisplayUnits::fromDbName(const std::optional<QString>& text)
 {
-    if (!text)
-        return std::nullopt;
-    for (const DisplayUnitRow& row : kDisplayUnits)
-        if (text->compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
-            return row.unit;
-    return std::nullopt;
+    return storedNames::find(kDisplayUnits, text);
 }
 
 BaseUnit DisplayUnits::base(DisplayUnit unit)

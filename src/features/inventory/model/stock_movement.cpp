@@ -1,5 +1,7 @@
 #include "features/inventory/model/stock_movement.h"
 
+#include "features/inventory/model/stored_names.h"
+
 #include "utils/json_fields.h"
 
 #include <QTimeZone>
@@ -13,7 +15,7 @@ namespace {
 constexpr FieldRules kTolerantMovement{.mistyped = Mistyped::readsAsAbsent};
 
 struct TypeRow {
-    StockMovementType type;
+    StockMovementType value;
     const char* name;
 };
 constexpr std::array kTypes{
@@ -25,7 +27,7 @@ constexpr std::array kTypes{
 };
 
 struct ReasonRow {
-    MovementReason reason;
+    MovementReason value;
     const char* name;
     const char* label;
 };
@@ -54,12 +56,7 @@ QString dbName(StockMovementType type)
 
 std::optional<StockMovementType> StockMovementTypes::fromDbName(const std::optional<QString>& text)
 {
-    if (!text)
-        return std::nullopt;
-    for (const TypeRow& row : kTypes)
-        if (text->compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
-            return row.type;
-    return std::nullopt;
+    return storedNames::find(kTypes, text);
 }
 
 QString dbName(MovementReason reason)
@@ -74,12 +71,7 @@ QString label(MovementReason reason)
 
 std::optional<MovementReason> MovementReasons::fromDbName(const std::optional<QString>& text)
 {
-    if (!text)
-        return std::nullopt;
-    for (const ReasonRow& row : kReasons)
-        if (text->compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
-            return row.reason;
-    return std::nullopt;
+    return storedNames::find(kReasons, text);
 }
 
 QJsonObject StockMovementRef::toJson() const
