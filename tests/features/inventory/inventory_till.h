@@ -18,6 +18,7 @@
 #include "features/inventory/inventory_module.h"
 #include "features/inventory/services/stock_providers.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -76,12 +77,22 @@ public:
     SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
     int pending() { return log->getPendingCount(); }
 
-    // Everything queued sent, the network back.
+    // Everything queued sent, the network back. Woken again now and then: a send that was still
+    // finding the network gone when first woken starts a quiet period that only a wake ends.
     void sendAll(std::chrono::milliseconds within = std::chrono::seconds(15))
     {
         relay.restore();
-        coordinator().wake();
-        ASSERT_TRUE(waitUntil([&] { return pending() == 0; }, within)) << pending() << " changes left";
+        QElapsedTimer sinceWake;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!sinceWake.isValid() || sinceWake.elapsed() > 200) {
+                    coordinator().wake();
+                    sinceWake.start();
+                }
+                return pending() == 0;
+            },
+            within))
+            << pending() << " changes left";
     }
     // The network gone; a send already tried finds it so.
     void goOffline() { relay.cut(); }

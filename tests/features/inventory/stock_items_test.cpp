@@ -261,5 +261,42 @@ TEST_F(StockItemsInTheCloud, ARefreshKeepsAnEditStillWaitingAndASecondOneReturns
     EXPECT_EQ(cloud("milk")->name, QStringLiteral("Oat milk"));
 }
 
+TEST_F(StockItemsInTheCloud, OnHandAcrossTheShopsCountsThisShopsUnsentMovementsAndFailsWhenTheCloudCannotBeRead)
+{
+    const auto shops = [](DocumentDatabase&, const Clock&, std::vector<Override>& bindings) {
+        bindings.push_back(accountSitesProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Site>> {
+            QList<Site> sites;
+            for (const char* id : {"s1", "s2", "s3"}) {
+                Site site;
+                site.id = QString::fromLatin1(id);
+                sites.append(site);
+            }
+            co_return sites;
+        }));
+    };
+    test::InventoryTill till(table.endpoint(), table.name(), "s1", "u1", shops);
+    test::dynamoCall("PutItem", {{"TableName", table.name()},
+                                 {"Item", jsonToDdb(QJsonObject{{"pk", "ACCOUNT#acc"},
+                                                                {"sk", "STOCK#s2#flour"},
+                                                                {"onHand", 5000},
+                                                                {"costValue", 10}})}});
+    till.goOffline();
+    test::runTask(till.movements().record(StockMovement::create("adj#1", "s1", "flour", StockMovementType::adjusted, -2,
+                                                                0, std::nullopt, till.clock.now()),
+                                          true));
+    till.relay.restore();
+
+    const auto across = till.container->listen(stockOnHandAcrossSitesProvider("flour"), [](const auto&) {});
+    const auto& read = [&]() -> const AsyncValue<QHash<QString, double>>& {
+        return till.container->read(stockOnHandAcrossSitesProvider("flour"));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return read().hasValue() || read().hasError(); }));
+    EXPECT_EQ(read().value(), (QHash<QString, double>{{"s1", -2}, {"s2", 5000}, {"s3", 0}}));
+
+    till.goOffline();
+    till.container->invalidate(stockOnHandAcrossSitesProvider("flour"));
+    ASSERT_TRUE(test::waitUntil([&] { return read().hasError(); }));
+}
+
 }  // namespace
 }  // namespace brelvo

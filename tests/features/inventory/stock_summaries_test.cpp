@@ -156,6 +156,31 @@ TEST_F(StockSummariesMirror, AMovementStillQueuedCountsOnceOnTopOfTheCloudsAndOt
     EXPECT_EQ(till.pending(), 1);
 }
 
+TEST_F(StockSummariesMirror, AMovementGivesUpAfterTenTriesStaysQueuedAndIsSentByAForcedDrain)
+{
+    cloud.refusal =
+        QJsonObject{{"__type", "com.amazonaws.dynamodb.v20120810#ValidationException"}, {"message", "refused"}};
+    test::runTask(till.movements().record(sale("ord#o9#flour", -1), true));
+    const auto tried = [&](int tries) {
+        return test::waitUntil([&] { return till.log->getPending().value(0).retryCount == tries; });
+    };
+    for (int tries = 1; tries < SyncCoordinator::triesBeforeGivingUp; ++tries) {
+        ASSERT_TRUE(tried(tries)) << tries;
+        till.clock.advance(SyncCoordinator::gapAfter(tries));
+    }
+    ASSERT_TRUE(tried(SyncCoordinator::triesBeforeGivingUp));
+    EXPECT_EQ(cloud.transactions, 10);
+    EXPECT_EQ(till.coordinator().givenUp().size(), 1);
+    cloud.refusal.reset();
+    till.clock.advance(std::chrono::minutes(5));
+    till.coordinator().wake();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(till.pending(), 1);  // given up: not sent by itself
+    EXPECT_EQ(test::runTask(till.coordinator().forceRetryPending()), 0);
+    EXPECT_EQ(cloud.transactions, 11);
+    EXPECT_EQ(mirrored(), -1);
+}
+
 TEST_F(StockSummariesMirror, TheSameMovementTwiceChangesTheMirrorOnceAndTellsOnce)
 {
     const StockMovement movement = sale("ord#o3#flour", -1);

@@ -1,7 +1,9 @@
 #include "features/inventory/services/stock_providers.h"
 
+#include "base/di/settled.h"
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
+#include "core/session/current_site.h"
 
 namespace brelvo {
 
@@ -66,6 +68,34 @@ QCoro::Task<std::optional<StockSummary>> stockSummaryByItem(Ref& ref, const QStr
     ref.watch(stockSummariesUpdateNotifierProvider);
     StockSummariesRepository& summaries = ref.read(stockSummariesRepositoryProvider);
     co_return co_await summaries.fetchOne(itemId);
+}
+
+QCoro::Task<QHash<QString, double>> stockOnHandAcrossSites(Ref& ref, const QString& itemId)
+{
+    const std::optional<QString> current = ref.watch(currentSiteIdProvider);
+    ref.watch(stockSummariesUpdateNotifierProvider);
+    const QList<Site>* sites = settled(ref.watch(accountSitesProvider));
+    if (!sites) {
+        co_await untilReplaced(ref);
+        co_return QHash<QString, double>{};
+    }
+    const QList<Site> shops = *sites;
+    const QString item = itemId;
+    QHash<QString, double> onHand;
+    if (current) {
+        const std::optional<StockSummary> here =
+            ref.read(stockSummariesLocalRepositoryProvider).fetchOne(*current, item);
+        onHand.insert(*current, here ? here->onHand : 0);
+    }
+    for (const Site& shop : shops) {
+        if (onHand.contains(shop.id))
+            continue;
+        // Read again after each wait: a site switch replaces the repository.
+        StockSummariesRemoteRepository& remote = ref.read(stockSummariesRemoteRepositoryProvider);
+        const std::optional<StockSummary> there = co_await remote.fetchOne(shop.id, item);
+        onHand.insert(shop.id, there ? there->onHand : 0);
+    }
+    co_return onHand;
 }
 
 }  // namespace brelvo

@@ -20,6 +20,7 @@
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/model/stock_summary.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -75,5 +76,13 @@ inline const FutureProvider<QList<StockSummary>> stockSummariesListFutureProvide
 QCoro::Task<std::optional<StockSummary>> stockSummaryByItem(Ref& ref, const QString& itemId);
 inline const FutureProviderFamily<std::optional<StockSummary>, QString> stockSummaryFutureProvider{AutoDispose,
                                                                                                    &stockSummaryByItem};
+
+// One item's on hand at each shop of the account, by site id: the current shop's from the device's
+// mirror (its unsent movements counted), the others' read consistently from the cloud; a shop
+// without a summary holds 0. Fails when a cloud read fails, so a reader never takes an unknown
+// for nothing on hand.
+QCoro::Task<QHash<QString, double>> stockOnHandAcrossSites(Ref& ref, const QString& itemId);
+inline const FutureProviderFamily<QHash<QString, double>, QString> stockOnHandAcrossSitesProvider{
+    AutoDispose, &stockOnHandAcrossSites};
 
 }  // namespace brelvo
