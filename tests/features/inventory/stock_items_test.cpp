@@ -232,6 +232,32 @@ TEST_F(StockItemsInTheCloud, TwoTillsKeepEachOthersSiteChangesAndBatchesAndTheLa
     EXPECT_EQ(first.localItems().fetchOne("acc", "milk"), both);
 }
 
+TEST_F(StockItemsInTheCloud, ANewItemOverOneAnotherTillMadeKeepsItsPacksSuppliersAndSites)
+{
+    test::InventoryTill other(table.endpoint(), table.name(), "s2", "u2");
+    StockItem theirs = milk("p-cold-brew");
+    theirs.siteSettings = {{"s2", StockSiteSettings{.track = true, .location = "Bar"}}};
+    theirs.packs = {StockPack{.name = "Case", .qtyBase = 12, .defaultBuy = true, .lastCost = 18}};
+    theirs.supplierItems = {SupplierItem{.supplierId = "sup1", .supplierSku = "CB-12"}};
+    test::runTask(other.items().save(theirs));
+    ASSERT_NO_FATAL_FAILURE(other.sendAll());
+
+    // This till has never read the item, so it makes the product's own.
+    test::InventoryTill till(table.endpoint(), table.name());
+    Product plain = coffee();
+    plain.variants.clear();
+    test::runTask(till.items().ensureForProduct(plain, "s1"));
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    const std::optional<StockItem> both = cloud("p-cold-brew");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->name, QStringLiteral("Cold brew"));
+    EXPECT_EQ(both->packs, theirs.packs);
+    EXPECT_EQ(both->supplierItems, theirs.supplierItems);
+    EXPECT_EQ(both->baseUnit, BaseUnit::ml);  // the unset unit of a new item is no change
+    EXPECT_EQ(both->settingsFor("s2")->location, QStringLiteral("Bar"));
+    EXPECT_TRUE(both->trackedAt("s1"));
+}
+
 TEST_F(StockItemsInTheCloud, ARefreshKeepsAnEditStillWaitingAndASecondOneReturnsAtOnce)
 {
     test::InventoryTill till(table.endpoint(), table.name());

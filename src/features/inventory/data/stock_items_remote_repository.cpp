@@ -122,7 +122,11 @@ QCoro::Task<void> StockItemsRemoteRepository::upsert(StockItem item, std::option
     QJsonObject theirs = ddbToJson(*stored);
     theirs.remove("pk");
     theirs.remove("sk");
-    const StockItem merged = StockItem::fromJson(mergeStockItemChanges(theirs, base.value_or(QJsonObject()), mine));
+    // A new item starts from nothing but its id: its empty lists and unset fields are no changes,
+    // so what the other device keeps there stays.
+    StockItem fresh;
+    fresh.id = item.id;
+    const StockItem merged = StockItem::fromJson(mergeStockItemChanges(theirs, base ? *base : fresh.toJson(), mine));
     const StockItemExpectation seen{false, lastEditOf(theirs)};
     co_await putStockItemIf(table, stamped(merged, seen), seen);
 }
