@@ -3,6 +3,7 @@
 #include "features/ai/ai_module.h"
 #include "features/auth/auth_module.h"
 #include "features/food_safety/food_safety_module.h"
+#include "features/inventory/inventory_module.h"
 #include "features/labels/labels_module.h"
 #include "features/payments/payments_module.h"
 #include "features/pos/pos_module.h"
@@ -17,8 +18,8 @@ const FeatureModules& featureModules()
 {
     // The till before the products: start-up keeps the current cart alive before the product ticker.
     static const FeatureModules modules{
-        &settingsModule, &authModule, &posModule, &paymentsModule, &productsModule, &printModule, &tablesModule,
-        &foodSafetyModule, &labelsModule, &aiModule,
+        &settingsModule, &authModule,   &posModule,    &paymentsModule,   &productsModule, &inventoryModule,
+        &printModule,    &tablesModule, &foodSafetyModule, &labelsModule, &aiModule,
     };
     return modules;
 }

@@ -1,11 +1,13 @@
 #include "barcode_reader.h"
 #include "fake_clock.h"
+#include "features/inventory/inventory_till.h"
 #include "run_task.h"
 
 #include "exceptions/app_exception.h"
 #include "features/labels/model/barcode_bars.h"
 #include "features/labels/services/barcode_maker.h"
 #include "features/labels/services/shelf_ticket_painter.h"
+#include "features/products/products_module.h"
 
 #include <QBuffer>
 
@@ -144,6 +146,32 @@ TEST_F(BarcodeMakerDraws, CodesInUseAreSkippedAndTakenOnesAreNeverAsked)
     BarcodeMaker taken(answering({}), random);
     EXPECT_THROW(test::runTask(taken.make({QStringLiteral("2000000000008")})), AppException);
     EXPECT_TRUE(asked.isEmpty());
+}
+
+// The maker's in-use check reads the device's stock items: every draw of the scripted source gives
+// 2000000000008, so a stock item or a pack carrying it leaves no free code.
+TEST(BarcodeMakerStock, ACodeAStockItemOrOneOfItsPacksCarriesIsSkipped)
+{
+    const auto products = [](DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings) {
+        test::runTask(productsModule.openLocalRepositories(database, clock, bindings));
+    };
+    test::InventoryTill till(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("none"), QStringLiteral("s1"),
+                             QStringLiteral("u1"), products);
+    till.goOffline();
+    test::ScriptedRandomSource random({0});
+    BarcodeMaker maker(barcodeInUse(*till.container), random);
+    EXPECT_EQ(test::runTask(maker.make({})), QStringLiteral("2000000000008"));
+
+    StockItem juice;
+    juice.id = QStringLiteral("juice");
+    juice.name = QStringLiteral("Orange juice");
+    juice.packs = {StockPack{.name = "Crate", .qtyBase = 12, .barcode = "2000000000008"}};
+    test::runTask(till.items().save(juice));
+    EXPECT_THROW(test::runTask(maker.make({})), AppException);
+    juice.packs.clear();
+    juice.barcodes = {QStringLiteral("2000000000008")};
+    test::runTask(till.items().save(juice));
+    EXPECT_THROW(test::runTask(maker.make({})), AppException);
 }
 
 }  // namespace

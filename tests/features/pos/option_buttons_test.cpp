@@ -380,7 +380,7 @@ TEST_F(SizePickerTest, StockLabelsSumTheSizesOfEachValue)
 TEST(SizePickerStock, CountsOnlyForAProductThatIsItsOwnStockItem)
 {
     Product p = product("bottle", "Water");
-    const QList<StockSummary> summaries{{.itemId = "b1", .siteId = "s1", .onHand = 4}};
+    const QList<StockSummary> summaries{{.siteId = "s1", .itemId = "b1", .onHand = 4}};
     EXPECT_FALSE(SizePicker::stockByItemFor(p, summaries));
     p.consumes = {Consumption{.stockItemId = "bottle", .qtyBase = 1}};
     EXPECT_EQ(SizePicker::stockByItemFor(p, summaries), (QHash<QString, double>{{"b1", 4}}));

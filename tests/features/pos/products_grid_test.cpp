@@ -355,13 +355,13 @@ TEST(TillTiles, TheBandLiesOnTheLeadingEdge)
 TEST(TillTiles, OnHandPillTones)
 {
     const PosTokens& tokens = PosTokensContext::of(nullptr);
-    StockItem item{.id = "i1", .baseUnit = "each", .displayUnit = {}, .sites = {{"s1", StockSiteSettings{4}}}};
+    StockItem item{.id = "i1", .siteSettings = {{"s1", StockSiteSettings{.track = true, .reorderPoint = 4}}}};
     EXPECT_EQ(OnHandPillLook::of(0, item, "s1", tokens).tone, tokens.danger);
     EXPECT_EQ(OnHandPillLook::of(4, item, "s1", tokens).tone, tokens.warn);
     EXPECT_EQ(OnHandPillLook::of(5, item, "s1", tokens).tone, std::nullopt);
     EXPECT_EQ(OnHandPillLook::of(5, item, "s1", tokens).text, QStringLiteral("5"));
     EXPECT_EQ(OnHandPillLook::of(3, item, "other", tokens).tone, std::nullopt);
-    EXPECT_EQ(Units::format("g", 1250, QStringLiteral("kg")), QStringLiteral("1.25 kg"));
+    EXPECT_EQ(Units::format(BaseUnit::g, 1250, DisplayUnit::kg), QStringLiteral("1.25 kg"));
 }
 
 TEST(TillTiles, ATapHandsOnTheWindowRectangleAndNoStockRecordsShowNoPill)

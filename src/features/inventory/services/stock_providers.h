@@ -1,14 +1,26 @@
 #pragma once
 
-// The stock reads the till's screens make. Stock is not kept on this device yet, so every item
-// and summary reads as none and nothing shows stock.
+// Where the stock records live in the container: the device's stores (bound at start-up), the
+// cloud and cached repositories, the ledger and its outbox, the update counters every reader
+// watches, and the reads the screens make.
 
 #include "base/di/future_provider.h"
+#include "base/di/notifier_provider.h"
 #include "base/di/provider.h"
 #include "base/di/provider_family.h"
+#include "features/inventory/data/inventory_meta_repository.h"
 #include "features/inventory/data/stock_items_cached_repository.h"
+#include "features/inventory/data/stock_items_local_repository.h"
+#include "features/inventory/data/stock_items_remote_repository.h"
+#include "features/inventory/data/stock_ledger_repository.h"
+#include "features/inventory/data/stock_movement_sync_repository.h"
+#include "features/inventory/data/stock_summaries_local_repository.h"
+#include "features/inventory/data/stock_summaries_remote_repository.h"
+#include "features/inventory/data/stock_summaries_repository.h"
 #include "features/inventory/model/stock_item.h"
+#include "features/inventory/model/stock_summary.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -16,20 +28,61 @@
 
 namespace brelvo {
 
-inline const FutureProviderFamily<std::optional<StockItem>, QString> stockItemFutureProvider{
-    AutoDispose, [](Ref&, const QString&) -> QCoro::Task<std::optional<StockItem>> { co_return std::nullopt; }};
+// Goes up by one after each local write of its records and each refresh, so readers read again.
+class StockUpdateCounter : public Notifier<int> {
+public:
+    void bump() { setState(state() + 1); }
 
-inline const FutureProviderFamily<std::optional<StockSummary>, QString> stockSummaryFutureProvider{
-    AutoDispose, [](Ref&, const QString&) -> QCoro::Task<std::optional<StockSummary>> { co_return std::nullopt; }};
+protected:
+    int build(Ref&) override { return 0; }
+};
 
-inline const Provider<StockItemsCachedRepository> stockItemsCachedRepositoryProvider{
-    [](Ref&) { return std::make_unique<StockItemsCachedRepository>(); }};
+inline const NotifierProvider<StockUpdateCounter> stockItemsCacheUpdateNotifierProvider;
+inline const NotifierProvider<StockUpdateCounter> stockSummariesUpdateNotifierProvider;
 
-// The account's stock items and the current site's summaries, empty for the same reason.
-inline const FutureProvider<QList<StockItem>> stockItemsListFutureProvider{
-    AutoDispose, [](Ref&) -> QCoro::Task<QList<StockItem>> { co_return QList<StockItem>{}; }};
+// Start-up opens these over the device's database and binds them here.
+inline const Provider<StockItemsLocalRepository> stockItemsLocalRepositoryProvider{
+    MustOverride{"override in main.dart"}};
+inline const Provider<StockSummariesLocalRepository> stockSummariesLocalRepositoryProvider{
+    MustOverride{"override in main.dart"}};
+inline const Provider<InventoryMetaRepository> inventoryMetaRepositoryProvider{MustOverride{"override in main.dart"}};
 
-inline const FutureProvider<QList<StockSummary>> stockSummariesListFutureProvider{
-    AutoDispose, [](Ref&) -> QCoro::Task<QList<StockSummary>> { co_return QList<StockSummary>{}; }};
+// Made again for each site, so its work for the site before is never mixed with the next.
+std::unique_ptr<StockItemsRemoteRepository> makeStockItemsRemoteRepository(Ref& ref);
+inline const Provider<StockItemsRemoteRepository> stockItemsRemoteRepositoryProvider{&makeStockItemsRemoteRepository};
+std::unique_ptr<StockItemsCachedRepository> makeStockItemsCachedRepository(Ref& ref);
+inline const Provider<StockItemsCachedRepository> stockItemsCachedRepositoryProvider{&makeStockItemsCachedRepository};
+
+std::unique_ptr<StockSummariesRemoteRepository> makeStockSummariesRemoteRepository(Ref& ref);
+inline const Provider<StockSummariesRemoteRepository> stockSummariesRemoteRepositoryProvider{
+    &makeStockSummariesRemoteRepository};
+std::unique_ptr<StockSummariesRepository> makeStockSummariesRepository(Ref& ref);
+inline const Provider<StockSummariesRepository> stockSummariesRepositoryProvider{&makeStockSummariesRepository};
+
+std::unique_ptr<StockLedgerRepository> makeStockLedgerRepository(Ref& ref);
+inline const Provider<StockLedgerRepository> stockLedgerRepositoryProvider{&makeStockLedgerRepository};
+// For the life of the container: it holds the postings' one-at-a-time turn.
+inline const Provider<StockMovementSyncRepository> stockMovementSyncRepositoryProvider{
+    [](Ref& ref) { return std::make_unique<StockMovementSyncRepository>(ref.container()); }};
+
+// The account's stock items and one of them; the current site's summaries and one of them.
+QCoro::Task<QList<StockItem>> stockItemsList(Ref& ref);
+inline const FutureProvider<QList<StockItem>> stockItemsListFutureProvider{AutoDispose, &stockItemsList};
+QCoro::Task<std::optional<StockItem>> stockItemById(Ref& ref, const QString& id);
+inline const FutureProviderFamily<std::optional<StockItem>, QString> stockItemFutureProvider{AutoDispose,
+                                                                                             &stockItemById};
+QCoro::Task<QList<StockSummary>> stockSummariesList(Ref& ref);
+inline const FutureProvider<QList<StockSummary>> stockSummariesListFutureProvider{AutoDispose, &stockSummariesList};
+QCoro::Task<std::optional<StockSummary>> stockSummaryByItem(Ref& ref, const QString& itemId);
+inline const FutureProviderFamily<std::optional<StockSummary>, QString> stockSummaryFutureProvider{AutoDispose,
+                                                                                                   &stockSummaryByItem};
+
+// One item's on hand at each shop of the account, by site id: the current shop's from the device's
+// mirror (its unsent movements counted), the others' read consistently from the cloud; a shop
+// without a summary holds 0. Fails when a cloud read fails, so a reader never takes an unknown
+// for nothing on hand.
+QCoro::Task<QHash<QString, double>> stockOnHandAcrossSites(Ref& ref, const QString& itemId);
+inline const FutureProviderFamily<QHash<QString, double>, QString> stockOnHandAcrossSitesProvider{
+    AutoDispose, &stockOnHandAcrossSites};
 
 }  // namespace brelvo

@@ -27,10 +27,9 @@ QCoro::Task<QString> BarcodeMaker::make(QSet<QString> taken)
     throw AppException(QStringLiteral("Could not find a free barcode"));
 }
 
-std::unique_ptr<BarcodeMaker> makeBarcodeMaker(Ref& ref)
+BarcodeMaker::InUse barcodeInUse(ProviderContainer& container)
 {
-    ProviderContainer& container = ref.container();
-    auto inUse = [&container](QString code) -> QCoro::Task<bool> {
+    return [&container](QString code) -> QCoro::Task<bool> {
         const QString productId = QStringLiteral("bc:") + code;
         QCoro::Task<std::optional<Product>> byCode =
             container.read(productsCachedRepositoryProvider).fetchProduct(productId);
@@ -42,7 +41,11 @@ std::unique_ptr<BarcodeMaker> makeBarcodeMaker(Ref& ref)
         const std::optional<StockBarcodeMatch> stock = co_await std::move(inStock);
         co_return stock.has_value();
     };
-    return std::make_unique<BarcodeMaker>(std::move(inUse), RandomSource::secure());
+}
+
+std::unique_ptr<BarcodeMaker> makeBarcodeMaker(Ref& ref)
+{
+    return std::make_unique<BarcodeMaker>(barcodeInUse(ref.container()), RandomSource::secure());
 }
 
 }  // namespace brelvo

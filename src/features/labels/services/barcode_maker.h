@@ -29,7 +29,8 @@ private:
     RandomSource& m_random;
 };
 
-// Its in-use check asks the catalogue, then the stock items.
+// In use: the catalogue sells it ("bc:" lookup), or a stock item or one of its packs carries it.
+BarcodeMaker::InUse barcodeInUse(ProviderContainer& container);
 std::unique_ptr<BarcodeMaker> makeBarcodeMaker(Ref& ref);
 inline const Provider<BarcodeMaker> barcodeMakerProvider{&makeBarcodeMaker};
 

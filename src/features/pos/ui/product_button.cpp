@@ -140,7 +140,7 @@ OnHandPillLook OnHandPillLook::of(double onHand, const StockItem& item, const QS
     if (onHand <= 0) {
         look.tone = tokens.danger;
     } else if (const StockSiteSettings* settings = item.settingsFor(siteId);
-               settings && settings->reorder && onHand <= *settings->reorder) {
+               settings && settings->reorderPoint && onHand <= *settings->reorderPoint) {
         look.tone = tokens.warn;
     }
     look.text = Units::format(item.baseUnit, onHand, item.displayUnit);

@@ -4,6 +4,7 @@
 #include "base/di/provider_family.h"
 #include "core/theme/pos_tokens.h"
 #include "features/inventory/model/stock_item.h"
+#include "features/inventory/model/stock_summary.h"
 #include "features/products/model/product.h"
 #include "features/settings/model/appearance.h"
 #include "features/settings/model/category.h"

@@ -220,6 +220,8 @@ CartLineDrawer::CartLineDrawer(ProviderContainer& container, CartLineDrawerInput
         m_consumer.watch(*flag, [this](bool) { refresh(); });
     m_consumer.watch(isCartReadOnlyProvider, [this](bool) { refresh(); });
     m_consumer.watch(cartBalancePaymentProvider, [this](double) { refresh(); });
+    // The size picker's counts follow the site's stock.
+    m_consumer.watch(stockSummariesListFutureProvider, [this](const AsyncValue<QList<StockSummary>>&) { refresh(); });
 
     // Once the first frame is up, the note field starts closed; the details stay as they were.
     QTimer::singleShot(0, this, [this] { m_container.read(showItemNoteProvider.notifier()).set(false); });

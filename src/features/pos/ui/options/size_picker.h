@@ -4,7 +4,7 @@
 // offering only the values that still lead to a size on sale.
 
 #include "base/di/provider_container.h"
-#include "features/inventory/model/stock_item.h"
+#include "features/inventory/model/stock_summary.h"
 #include "features/products/model/product.h"
 
 #include <QHash>

@@ -1,0 +1,78 @@
+#pragma once
+
+// The only way stock changes in the cloud table: one transaction writes a movement, its posting
+// marker, the addition to the item's summary and, for sales, the order's posted quantities. A
+// movement id already posted writes nothing and reports so.
+
+#include "base/async/cancellation_token.h"
+#include "base/di/provider_container.h"
+#include "features/inventory/model/stock_movement.h"
+#include "utils/dynamo_service.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace brelvo {
+
+enum class PostOutcome { posted, alreadyPosted };
+
+// What one sale posting records about its order: the order's total use of the item once this
+// posting is in, and how many postings that took.
+struct OrderStockPost {
+    QString siteId;
+    QString orderId;
+    QString itemId;
+    double qty = 0;
+    int n = 0;
+
+    QJsonObject toJson() const;
+    // Every key is required: throws FormatException naming the missing one.
+    static OrderStockPost fromJson(const QJsonObject& json);
+
+    bool operator==(const OrderStockPost&) const = default;
+};
+
+// An order's posted quantities and posting counts by item, as the cloud holds them.
+struct OrderStockState {
+    QHash<QString, double> qty;
+    QHash<QString, int> count;
+
+    bool isEmpty() const { return qty.isEmpty() && count.isEmpty(); }
+    bool operator==(const OrderStockState&) const = default;
+};
+
+class StockLedgerRepository {
+public:
+    StockLedgerRepository(ProviderContainer& container, DynamoService table)
+        : m_container(container), m_table(std::move(table))
+    {
+    }
+
+    // `accountId` none or empty: the current account. A cancelled transaction whose movement or
+    // marker put failed its condition is `alreadyPosted`; any other failure passes on unchanged.
+    QCoro::Task<PostOutcome> post(StockMovement movement, std::optional<QString> accountId,
+                                  std::optional<OrderStockPost> orderPost, bool updateSummary,
+                                  CancellationToken cancel = {});
+    QCoro::Task<OrderStockState> fetchOrderStock(QString siteId, QString orderId);
+    // The site's movements stamped between the two instants (to the second, both included), oldest first.
+    QCoro::Task<QList<StockMovement>> fetchWindow(QString siteId, QDateTime from, QDateTime to);
+
+    static QString orderStockSk(const QString& orderId);
+    static StockMovement fromDdb(const QJsonObject& item);
+    // The transaction of one post: the two conditional puts, then the updates that apply.
+    static TransactItems postingItems(const StockMovement& movement, const QString& accountId,
+                                      const std::optional<OrderStockPost>& orderPost, bool updateSummary);
+
+private:
+    ProviderContainer& m_container;
+    DynamoService m_table;
+};
+
+}  // namespace brelvo

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/feature_module.h"
+
+namespace brelvo {
+
+// The inventory's part of the application start: the stores "stock_items", "stock_summaries"
+// and "inventory_meta" (step 6) and the entity types "stockItem" and "stockMovement" (step 17).
+// Hooks it fills: none.
+extern const FeatureModule inventoryModule;
+
+}  // namespace brelvo

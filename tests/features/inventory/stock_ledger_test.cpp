@@ -1,0 +1,162 @@
+#include "dynamo_table.h"
+#include "http_relay.h"
+#include "inventory_till.h"
+
+#include "utils/dynamo_attributes.h"
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The ledger of site s1 on DynamoDB Local, posted through the change queue of one till.
+class StockLedger : public testing::Test {
+protected:
+    test::TestTable table;
+
+    StockMovement moved(const QString& id, StockMovementType type, double qty, double cost = 1.5)
+    {
+        return StockMovement::create(id, "s1", "flour", type, qty, cost, StockMovementRef{"order", "o1", "0"},
+                                     QDateTime(QDate(2026, 3, 2), QTime(9, 30, 5), QTimeZone("Pacific/Auckland")),
+                                     {.userId = QStringLiteral("u1")});
+    }
+    std::optional<QJsonObject> stored(const QString& pk, const QString& sk)
+    {
+        const std::optional<QJsonObject> item = table.item(pk, sk);
+        return item ? std::optional<QJsonObject>(ddbToJson(*item)) : std::nullopt;
+    }
+    QJsonObject summary() { return stored("ACCOUNT#acc", "STOCK#s1#flour").value_or(QJsonObject()); }
+    int countUnder(const QString& prefix)
+    {
+        return test::dynamoCall("Query",
+                                {{"TableName", table.name()},
+                                 {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :sk)"},
+                                 {"ExpressionAttributeValues", QJsonObject{{":pk", QJsonObject{{"S", "SITE#s1"}}},
+                                                                           {":sk", QJsonObject{{"S", prefix}}}}},
+                                 {"ConsistentRead", true}})
+            .value("Count")
+            .toInt();
+    }
+};
+
+TEST_F(StockLedger, AMovementRecordedTwiceAndDrainedIsPostedOnceAndMovesTheSummaryOnce)
+{
+    test::InventoryTill till(table.endpoint(), table.name());
+    till.goOffline();
+    const StockMovement sale = moved("ord#o1#flour", StockMovementType::sold, -2);
+    test::runTask(till.movements().record(sale, true));
+    test::runTask(till.movements().record(sale, true));  // the same cause, recorded again
+    EXPECT_EQ(till.pending(), 2);
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", "flour")->onHand, -2);
+
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    EXPECT_EQ(countUnder("STOCKMOVE#"), 1);
+    EXPECT_EQ(countUnder("MOVEID#"), 1);
+    const QJsonObject cloud = summary();
+    EXPECT_EQ(cloud.value("onHand").toDouble(), -2);
+    EXPECT_EQ(cloud.value("costValue").toDouble(), -3);
+    EXPECT_EQ(cloud.value("lastSaleAt").toString(), sale.ts);
+    EXPECT_EQ(cloud.value("lastMoveAt").toString(), sale.ts);
+    EXPECT_FALSE(cloud.contains("lastCountAt"));
+    const QJsonObject marker = stored("SITE#s1", "MOVEID#ord#o1#flour").value_or(QJsonObject());
+    EXPECT_EQ(marker.value("ts").toString(), sale.ts);
+    EXPECT_EQ(marker.value("itemId").toString(), QStringLiteral("flour"));
+    const QJsonObject movement = stored("SITE#s1", sale.sk()).value_or(QJsonObject());
+    EXPECT_EQ(movement.value("qty").toDouble(), -2);
+    EXPECT_EQ(movement.value("ref").toObject().value("kind").toString(), QStringLiteral("order"));
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", "flour")->onHand, -2);
+}
+
+TEST_F(StockLedger, APostWhoseAnswerIsLostIsSentAgainAndFoundPosted)
+{
+    test::HttpRelay lossy(table.endpoint());
+    int transactions = 0;
+    lossy.answerWith([&transactions](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!request.header("X-Amz-Target").endsWith(".TransactWriteItems") || transactions++ > 0)
+            return std::nullopt;
+        // The commit lands; what comes back is a hotspot's page, so the till hears nothing.
+        return test::HttpRelay::Answer{.status = 200,
+                                       .body = "<html>Sign in to the Wi-Fi</html>",
+                                       .contentType = "text/html"};
+    });
+    test::InventoryTill till(lossy.url(), table.name());
+    const StockMovement delivery = moved("rcv#r1#flour", StockMovementType::received, 5000, 0.002);
+    test::runTask(till.movements().record(delivery, true));
+    ASSERT_TRUE(test::waitUntil([&] { return till.log->getPending().value(0).lastError.has_value(); }));
+    EXPECT_EQ(transactions, 1);
+
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    EXPECT_EQ(transactions, 2);
+    EXPECT_EQ(countUnder("STOCKMOVE#"), 1);
+    EXPECT_EQ(countUnder("MOVEID#"), 1);
+    const QJsonObject cloud = summary();
+    EXPECT_EQ(cloud.value("onHand").toDouble(), 5000);
+    EXPECT_DOUBLE_EQ(cloud.value("costValue").toDouble(), 10);
+    EXPECT_FALSE(cloud.contains("lastSaleAt") || cloud.contains("lastCountAt"));
+}
+
+TEST_F(StockLedger, PostingWritesWhatEachMovementKindSetsAndTheOrdersLatestTotals)
+{
+    test::InventoryTill till(table.endpoint(), table.name());
+    StockLedgerRepository& ledger = till.container->read(stockLedgerRepositoryProvider);
+    const StockMovement count = moved("cnt#c1#flour", StockMovementType::counted, 100, 0);
+    EXPECT_EQ(test::runTask(ledger.post(count, std::nullopt, std::nullopt, true)), PostOutcome::posted);
+    EXPECT_EQ(test::runTask(ledger.post(count, std::nullopt, std::nullopt, true)), PostOutcome::alreadyPosted);
+    EXPECT_EQ(summary().value("onHand").toDouble(), 100);
+    EXPECT_EQ(summary().value("lastCountAt").toString(), count.ts);
+
+    // Two ids in the same second both post; without the summary only the two puts are written.
+    const StockMovement other = moved("adj#x", StockMovementType::adjusted, 1);
+    EXPECT_EQ(test::runTask(ledger.post(other, QStringLiteral("acc"), std::nullopt, false)), PostOutcome::posted);
+    EXPECT_EQ(summary().value("onHand").toDouble(), 100);
+    EXPECT_EQ(countUnder("STOCKMOVE#20260301203005#"), 2);
+    const QDateTime second(QDate(2026, 3, 2), QTime(9, 30, 5, 900), QTimeZone("Pacific/Auckland"));
+    const QList<StockMovement> window = test::runTask(ledger.fetchWindow("s1", second, second));
+    ASSERT_EQ(window.size(), 2);
+    EXPECT_EQ(window[0].movementId, QStringLiteral("adj#x"));
+    EXPECT_EQ(window[1], count);
+    EXPECT_TRUE(test::runTask(ledger.fetchWindow("s1", second.addSecs(1), second.addSecs(60))).isEmpty());
+
+    // The order's record is set to the latest total, not added to.
+    EXPECT_TRUE(test::runTask(ledger.fetchOrderStock("s1", "o1")).isEmpty());
+    test::dynamoCall(
+        "PutItem",
+        {{"TableName", table.name()},
+         {"Item", jsonToDdb(QJsonObject{
+                      {"pk", "SITE#s1"}, {"sk", "ORDSTOCK#o1"}, {"orderId", "o1"}, {"q#flour", 2}, {"n#flour", 1}})}});
+    const OrderStockPost orderPost{"s1", "o1", "flour", 3, 2};
+    EXPECT_EQ(test::runTask(
+                  ledger.post(moved("ord#o1#flour#2", StockMovementType::sold, -1), std::nullopt, orderPost, true)),
+              PostOutcome::posted);
+    const OrderStockState state = test::runTask(ledger.fetchOrderStock("s1", "o1"));
+    EXPECT_EQ(state.qty.value("flour"), 3);
+    EXPECT_EQ(state.count.value("flour"), 2);
+    EXPECT_EQ(summary().value("onHand").toDouble(), 99);
+}
+
+TEST_F(StockLedger, StockMovementsAreCreateOnlyAndAPostedOrderReadsNumbersOnly)
+{
+    test::InventoryTill till(table.endpoint(), table.name());
+    for (const bool update : {true, false}) {
+        try {
+            update ? till.movements().applyUpdate({}) : till.movements().applyDelete({});
+            ADD_FAILURE() << "not refused";
+        } catch (const AppException& refused) {
+            EXPECT_EQ(refused.userMessage(), QStringLiteral("Stock movements are create-only"));
+        }
+    }
+    test::dynamoCall("PutItem", {{"TableName", table.name()},
+                                 {"Item", QJsonObject{{"pk", QJsonObject{{"S", "SITE#s1"}}},
+                                                      {"sk", QJsonObject{{"S", "ORDSTOCK#o2"}}},
+                                                      {"q#milk", QJsonObject{{"S", "lots"}}},
+                                                      {"n#milk", QJsonObject{{"N", "4"}}}}}});
+    const OrderStockState state =
+        test::runTask(till.container->read(stockLedgerRepositoryProvider).fetchOrderStock("s1", "o2"));
+    EXPECT_EQ(state.qty.value("milk", -1), 0);
+    EXPECT_EQ(state.count.value("milk"), 4);
+}
+
+}  // namespace
+}  // namespace brelvo
