@@ -2,6 +2,7 @@
 
 #include "base/di/settled.h"
 #include "core/clients/cloud_table.h"
+#include "core/session/current_account.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 
@@ -41,6 +42,9 @@ std::unique_ptr<StockLedgerRepository> makeStockLedgerRepository(Ref& ref)
 QCoro::Task<QList<StockItem>> stockItemsList(Ref& ref)
 {
     ref.watch(currentSiteIdProvider);
+    // Before a shop is opened there is no stock to show, and no failure either.
+    if (!watchCurrentAccountId(ref))
+        co_return QList<StockItem>{};
     ref.watch(stockItemsCacheUpdateNotifierProvider);
     StockItemsCachedRepository& items = ref.read(stockItemsCachedRepositoryProvider);
     co_return co_await items.fetchAll();
@@ -49,6 +53,8 @@ QCoro::Task<QList<StockItem>> stockItemsList(Ref& ref)
 QCoro::Task<std::optional<StockItem>> stockItemById(Ref& ref, const QString& id)
 {
     ref.watch(currentSiteIdProvider);
+    if (!watchCurrentAccountId(ref))
+        co_return std::nullopt;
     ref.watch(stockItemsCacheUpdateNotifierProvider);
     StockItemsCachedRepository& items = ref.read(stockItemsCachedRepositoryProvider);
     co_return co_await items.fetchOne(id);
@@ -57,6 +63,8 @@ QCoro::Task<std::optional<StockItem>> stockItemById(Ref& ref, const QString& id)
 QCoro::Task<QList<StockSummary>> stockSummariesList(Ref& ref)
 {
     ref.watch(currentSiteIdProvider);
+    if (!watchCurrentAccountId(ref))
+        co_return QList<StockSummary>{};
     ref.watch(stockSummariesUpdateNotifierProvider);
     StockSummariesRepository& summaries = ref.read(stockSummariesRepositoryProvider);
     co_return co_await summaries.fetchForSite();
@@ -65,6 +73,8 @@ QCoro::Task<QList<StockSummary>> stockSummariesList(Ref& ref)
 QCoro::Task<std::optional<StockSummary>> stockSummaryByItem(Ref& ref, const QString& itemId)
 {
     ref.watch(currentSiteIdProvider);
+    if (!watchCurrentAccountId(ref))
+        co_return std::nullopt;
     ref.watch(stockSummariesUpdateNotifierProvider);
     StockSummariesRepository& summaries = ref.read(stockSummariesRepositoryProvider);
     co_return co_await summaries.fetchOne(itemId);
