@@ -15,7 +15,9 @@
 #include "base/async/cancellation_token.h"
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace brelvo {
 
@@ -92,12 +94,23 @@ public:
         return send(std::move(request), std::move(verb), std::move(body), timeout, CancellationToken{}, clock);
     }
 
-    QNetworkAccessManager* getClient() { return &m_network; }
+    QNetworkAccessManager* getClient() { return &m_lanes.front()->network; }
     // Aborts what is in flight; later sends still work on fresh connections.
     void dispose();
 
+    // Qt opens at most six connections to a host for one manager and queues the rest; requests
+    // beyond that go through further managers, so up to 24 are on the wire at once.
+    static constexpr int requestsPerManager = 6;
+    static constexpr int managers = 4;
+
 private:
-    QNetworkAccessManager m_network;
+    struct Lane {
+        QNetworkAccessManager network;
+        std::shared_ptr<int> inFlight = std::make_shared<int>(0);
+    };
+    Lane& laneForNextRequest();
+
+    std::vector<std::unique_ptr<Lane>> m_lanes;
     QByteArray m_userAgent;
 };
 
