@@ -214,8 +214,14 @@ TEST_F(SyncCoordinatorTest, DifferentRecordsGoTogetherUpToTheBoundAndOneRecordsC
             logOrder[*event.recordId] << event.id;
         coordinator().kick();
         EXPECT_EQ(repository->inFlight(), std::min(bound, 12));
-        EXPECT_EQ(log->getPendingCount(), 16);   // what is in flight is still pending
+        // What is in flight is still pending, to the count and to the mark; "Sync now" meanwhile
+        // waits for the sends out and sends nothing twice.
+        EXPECT_EQ(log->getPendingCount(), 16);
+        EXPECT_EQ(coordinator().pendingSnapshot(clock.nowUtc()).total(), 16);
+        int left = -1;
+        coordinator().forceRetryPending().then([&left](int count) { left = count; });
         clock.advance(1min);
+        EXPECT_EQ(left, 0);
         EXPECT_EQ(repository->maxInFlight, bound);
         EXPECT_FALSE(repository->overlapped);
         std::map<QString, QStringList> sentOrder;
@@ -232,11 +238,11 @@ TEST_F(SyncCoordinatorTest, AnsweredChangesLeaveTheLogTogetherAndARecordsNextGoe
     auto counting = database->onChanges(LocalEventLog::store.name, [&commits](const QList<RecordChange>& changes) {
         commits += std::any_of(changes.begin(), changes.end(), [](const RecordChange& change) { return !change.value; }) ? 1 : 0;
     });
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 300; ++i)
         leftInLog(QStringLiteral("r%1").arg(i), 0, std::nullopt);
     test::runTask(coordinator().drain());
     EXPECT_EQ(log->getPendingCount(), 0);
-    EXPECT_EQ(commits, 2);   // a batch of 64, then the rest as the pass ends
+    EXPECT_EQ(commits, 2);   // a full batch, then the rest as the pass ends
 
     // Answered but not yet committed, a change still counts; the interval commits it.
     repository->delay = 1s;

@@ -41,8 +41,8 @@ public:
     static constexpr std::chrono::seconds sendTimeout{15};
     static constexpr int triesBeforeGivingUp = 10;
     // Answered changes leave the log together: at this many, or this long after the first.
-    static constexpr int removalBatch = 64;
-    static constexpr std::chrono::milliseconds removalInterval{50};
+    static constexpr int removalBatch = 256;
+    static constexpr std::chrono::milliseconds removalInterval{100};
     // A throttling answer halves the sends in flight; each such period without one adds one back.
     static constexpr std::chrono::seconds throttleEase{10};
 
