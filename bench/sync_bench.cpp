@@ -129,6 +129,15 @@ QString createTable(DynamoClient& client)
     return request.value("TableName").toString();
 }
 
+// DynamoDB Local's address; empty, and the benchmark skipped, when the peers were not started.
+QUrl peerEndpoint(benchmark::State& state)
+{
+    const QUrl endpoint = DynamoClient::endpointOverride();
+    if (endpoint.isEmpty())
+        state.SkipWithError("BRELVO_DYNAMODB_ENDPOINT is not set: start_peers first");
+    return endpoint;
+}
+
 void recordChanges(benchmark::State& state, Queue& queue)
 {
     int i = 0;
@@ -210,11 +219,9 @@ BENCHMARK(BM_RecordChangeWithTheMarkAlive)->ArgName("queued")->Arg(0)->Arg(1000)
 
 static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
 {
-    const QUrl endpoint = DynamoClient::endpointOverride();
-    if (endpoint.isEmpty()) {
-        state.SkipWithError("BRELVO_DYNAMODB_ENDPOINT is not set: start_peers first");
+    const QUrl endpoint = peerEndpoint(state);
+    if (endpoint.isEmpty())
         return;
-    }
     // DynamoDB Local's JIT warms up over its first thousand writes; one untimed drain first keeps
     // that cost off whichever case runs first.
     static bool warmedUp = false;
@@ -252,11 +259,9 @@ BENCHMARK(BM_DrainThousandChangesToDynamoLocal)->ArgName("mark")->Arg(0)->Arg(1)
 
 static void BM_DrainThousandConditionalPuts(benchmark::State& state)
 {
-    const QUrl endpoint = DynamoClient::endpointOverride();
-    if (endpoint.isEmpty()) {
-        state.SkipWithError("BRELVO_DYNAMODB_ENDPOINT is not set: start_peers first");
+    const QUrl endpoint = peerEndpoint(state);
+    if (endpoint.isEmpty())
         return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         Queue queue(int(state.range(0)));
@@ -285,11 +290,9 @@ BENCHMARK(BM_DrainThousandConditionalPuts)->ArgName("in_flight")->Arg(1)->Arg(8)
 
 static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
 {
-    const QUrl endpoint = DynamoClient::endpointOverride();
-    if (endpoint.isEmpty()) {
-        state.SkipWithError("BRELVO_DYNAMODB_ENDPOINT is not set: start_peers first");
+    const QUrl endpoint = peerEndpoint(state);
+    if (endpoint.isEmpty())
         return;
-    }
     auto client = test::ledgerClient(endpoint, QStringLiteral("BRELVOBENCH"));
     const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("sync_drain_js.js"));
     for (auto _ : state) {
