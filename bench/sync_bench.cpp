@@ -8,8 +8,10 @@
 // Goals: with 10,000 queued at least 0.5x the rate with none queued and 0.5x the raw insert;
 // recordChange alone at least 0.5x the raw insert; the drain with the mark at least 0.9x the
 // drain without; the drain of puts with 8 in flight at least 1.0x the JavaScript client and 2.5x
-// the drain with 1 in flight. Run by hand:
+// the drain with 1 in flight. Run by hand (on a shared machine, repetitions taken in random
+// order keep the disk's and the peer's drift off the ratios):
 //   source scripts/lib/peers.sh; start_peers; build/bench/bench_sync; stop_peers
+//   build/bench/bench_sync --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include "bench_await.h"
 #include "bench_table.h"
