@@ -21,20 +21,28 @@ HttpClient::HttpClient(QByteArray userAgent) : m_userAgent(std::move(userAgent))
     laneForNextRequest();
 }
 
+namespace {
+
+// Qt opens at most six connections to a host for one manager and holds further requests back;
+// and each manager reads its answers on a thread of its own, a byte a call for the head (Qt
+// 6.4). So requests at once are spread over up to four managers, a new one once every manager
+// has two out.
+constexpr int kRequestsBeforeAnotherManager = 2;
+constexpr std::size_t kManagers = 4;
+
+}  // namespace
+
 HttpClient::Lane& HttpClient::laneForNextRequest()
 {
+    Lane* least = nullptr;
     for (const auto& lane : m_lanes)
-        if (*lane->inFlight < requestsPerManager)
-            return *lane;
-    if (m_lanes.size() < std::size_t(managers)) {
+        if (!least || *lane->inFlight < *least->inFlight)
+            least = lane.get();
+    if (!least || (*least->inFlight >= kRequestsBeforeAnotherManager && m_lanes.size() < kManagers)) {
         m_lanes.push_back(std::make_unique<Lane>());
         m_lanes.back()->network.setAutoDeleteReplies(false);
         return *m_lanes.back();
     }
-    Lane* least = m_lanes.front().get();
-    for (const auto& lane : m_lanes)
-        if (*lane->inFlight < *least->inFlight)
-            least = lane.get();
     return *least;
 }
 

@@ -98,12 +98,9 @@ public:
     // Aborts what is in flight; later sends still work on fresh connections.
     void dispose();
 
-    // Qt opens at most six connections to a host for one manager and queues the rest; requests
-    // beyond that go through further managers, so up to 24 are on the wire at once.
-    static constexpr int requestsPerManager = 6;
-    static constexpr int managers = 4;
-
 private:
+    // Requests at once are spread over a few managers (see laneForNextRequest).
+
     struct Lane {
         QNetworkAccessManager network;
         std::shared_ptr<int> inFlight = std::make_shared<int>(0);
