@@ -99,8 +99,7 @@ public:
     void dispose();
 
 private:
-    // Requests at once are spread over a few managers (see laneForNextRequest).
-
+    // One of the few managers that requests at once are spread over (see laneForNextRequest).
     struct Lane {
         QNetworkAccessManager network;
         std::shared_ptr<int> inFlight = std::make_shared<int>(0);
