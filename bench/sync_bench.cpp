@@ -1,11 +1,17 @@
 // The change queue: recordChange into the log with its durable write (the drain switched off, so
 // only the local apply and the append are timed), beside a raw SQLite durable insert of the same
 // record; recordChange again with the connectivity mark and its panel alive over a queue of 0,
-// 1,000 and 10,000 changes; and draining 1,000 queued changes to DynamoDB Local, each as the
-// balance-style transaction of the reliability test, without and with the mark and panel.
-// Goals: with 10,000 queued at least 0.5x the rate with none queued and 0.5x the raw insert; the
-// drain with the mark at least 0.9x the drain without. Run by hand:
+// 1,000 and 10,000 changes; draining 1,000 queued changes to DynamoDB Local, each as the
+// balance-style transaction of the reliability test, without and with the mark and panel; and
+// draining 1,000 conditional puts with 1 and with 8 in flight beside AWS's JavaScript client
+// sending the same puts with 8 in flight (bench/sync_drain_js.js).
+// Goals: with 10,000 queued at least 0.5x the rate with none queued and 0.5x the raw insert;
+// recordChange alone at least 0.5x the raw insert; the drain with the mark at least 0.9x the
+// drain without; the drain of puts with 8 in flight at least 1.0x the JavaScript client and 2.5x
+// the drain with 1 in flight. Run by hand (on a shared machine, repetitions taken in random
+// order keep the disk's and the peer's drift off the ratios):
 //   source scripts/lib/peers.sh; start_peers; build/bench/bench_sync; stop_peers
+//   build/bench/bench_sync --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include "bench_await.h"
 #include "bench_table.h"
@@ -17,8 +23,12 @@
 #include "core/sync/sync_now.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -37,11 +47,16 @@ namespace {
 constexpr int kChanges = 1000;
 
 struct Queue {
+    explicit Queue(int inFlight = 8)
+        : container(test::ledgerContainer(log, {syncSendsInFlightProvider.overrideWithValue(inFlight)})),
+          coordinator(container->read(syncCoordinatorProvider))
+    {
+    }
     QTemporaryDir directory;
     std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
     std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database);
-    std::unique_ptr<ProviderContainer> container = test::ledgerContainer(log);
-    SyncCoordinator& coordinator = container->read(syncCoordinatorProvider);
+    std::unique_ptr<ProviderContainer> container;
+    SyncCoordinator& coordinator;
 
     // Appended in one transaction, as a day offline would have left them.
     void fill(int count, const QString& prefix)
@@ -80,6 +95,30 @@ struct MarkAlive {
     ConnectivityDetailDialog details;
 };
 
+// One conditional put per change, keyed by the change: the item the yardstick puts too. A
+// refused put means an earlier send was stored.
+class ConditionalPutSync : public test::LedgerSync {
+public:
+    ConditionalPutSync(DocumentDatabase& database, DynamoService table) : LedgerSync(database, table), m_table(std::move(table)) {}
+
+    QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override
+    {
+        const QJsonObject item{{"pk", QStringLiteral("SITE#") + event.siteId},
+                               {"sk", QStringLiteral("LEDGER#") + event.data.value("id").toString()},
+                               {"amount", event.data.value("amount")}};
+        DynamoService table = m_table.cancellable(cancel);
+        try {
+            co_await table.putItemIf(jsonToDdb(item), QStringLiteral("attribute_not_exists(pk)"), QJsonObject());
+        } catch (const DynamoException& refused) {
+            if (!refused.isConditionalCheckFailed())
+                throw;
+        }
+    }
+
+private:
+    DynamoService m_table;
+};
+
 QCoro::Task<void> createTableCall(DynamoClient& client, QJsonObject request)
 {
     co_await client.call(QStringLiteral("CreateTable"), std::move(request));
@@ -90,6 +129,15 @@ QString createTable(DynamoClient& client)
     const QJsonObject request = bench::freshTableRequest(QStringLiteral("bench_sync_"));
     await(createTableCall(client, request));
     return request.value("TableName").toString();
+}
+
+// DynamoDB Local's address; empty, and the benchmark skipped, when the peers were not started.
+QUrl peerEndpoint(benchmark::State& state)
+{
+    const QUrl endpoint = DynamoClient::endpointOverride();
+    if (endpoint.isEmpty())
+        state.SkipWithError("BRELVO_DYNAMODB_ENDPOINT is not set: start_peers first");
+    return endpoint;
 }
 
 void recordChanges(benchmark::State& state, Queue& queue)
@@ -173,11 +221,9 @@ BENCHMARK(BM_RecordChangeWithTheMarkAlive)->ArgName("queued")->Arg(0)->Arg(1000)
 
 static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
 {
-    const QUrl endpoint = DynamoClient::endpointOverride();
-    if (endpoint.isEmpty()) {
-        state.SkipWithError("BRELVO_DYNAMODB_ENDPOINT is not set: start_peers first");
+    const QUrl endpoint = peerEndpoint(state);
+    if (endpoint.isEmpty())
         return;
-    }
     // DynamoDB Local's JIT warms up over its first thousand writes; one untimed drain first keeps
     // that cost off whichever case runs first.
     static bool warmedUp = false;
@@ -211,6 +257,62 @@ static void BM_DrainThousandChangesToDynamoLocal(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DrainThousandChangesToDynamoLocal)->ArgName("mark")->Arg(0)->Arg(1)->Iterations(1)
+    ->Unit(benchmark::kSecond)->UseRealTime();
+
+static void BM_DrainThousandConditionalPuts(benchmark::State& state)
+{
+    const QUrl endpoint = peerEndpoint(state);
+    if (endpoint.isEmpty())
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Queue queue(int(state.range(0)));
+        auto client = test::ledgerClient(endpoint, QStringLiteral("BRELVOBENCH"));
+        const QString table = createTable(*client);
+        auto puts = std::make_shared<ConditionalPutSync>(*queue.database, DynamoService(client, [table] { return table; }));
+        queue.coordinator.registerRepository(QStringLiteral("ledger"), puts);
+        // As the yardstick does: a first untimed thousand opens the connections and warms the
+        // peer to this many at once.
+        queue.fill(kChanges, QStringLiteral("w"));
+        await(queue.coordinator.drain());
+        queue.fill(kChanges, QStringLiteral("c"));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        await(queue.coordinator.drain());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        if (queue.log->getPendingCount() != 0)
+            state.SkipWithError("the drain left changes behind");
+        state.counters["changes_per_second"] = kChanges / seconds;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DrainThousandConditionalPuts)->ArgName("in_flight")->Arg(1)->Arg(8)->Iterations(1)
+    ->Unit(benchmark::kSecond)->UseRealTime();
+
+static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
+{
+    const QUrl endpoint = peerEndpoint(state);
+    if (endpoint.isEmpty())
+        return;
+    auto client = test::ledgerClient(endpoint, QStringLiteral("BRELVOBENCH"));
+    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("sync_drain_js.js"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString table = createTable(*client);
+        QProcess node;
+        node.start(QStringLiteral("node"), {QStringLiteral("--no-warnings"), script, endpoint.toString(), table,
+                                            QString::number(kChanges), QString::number(state.range(0))});
+        if (!node.waitForFinished(300000) || node.exitCode() != 0) {
+            state.SkipWithError(("the JavaScript client failed: " + node.readAllStandardError()).constData());
+            return;
+        }
+        state.counters["changes_per_second"] =
+            QJsonDocument::fromJson(node.readAllStandardOutput()).object().value("puts_per_second").toDouble();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_YardstickAwsJavaScriptClientPuts)->ArgName("in_flight")->Arg(8)->Iterations(1)
     ->Unit(benchmark::kSecond)->UseRealTime();
 
 namespace {
@@ -263,6 +365,14 @@ int main(int argc, char** argv)
     printRatio(reporter, "drain with the mark vs without (goal 0.9x)",
                "BM_DrainThousandChangesToDynamoLocal/mark:1/iterations:1/real_time",
                "BM_DrainThousandChangesToDynamoLocal/mark:0/iterations:1/real_time");
+    const std::string puts = "BM_DrainThousandConditionalPuts/in_flight:";
+    const std::string once = "/iterations:1/real_time";
+    printRatio(reporter, "drain of puts, 8 in flight vs the JavaScript client (goal 1.0x)", puts + "8" + once,
+               "BM_YardstickAwsJavaScriptClientPuts/in_flight:8" + once);
+    printRatio(reporter, "drain of puts, 8 in flight vs 1 (goal 2.5x)", puts + "8" + once, puts + "1" + once);
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly))
+        std::printf("load average (1, 5, 15 min): %s\n", loadavg.readAll().split(' ').mid(0, 3).join(' ').constData());
     benchmark::Shutdown();
     return 0;
 }

@@ -18,7 +18,32 @@ QByteArray HttpResponse::header(const QByteArray& name) const
 
 HttpClient::HttpClient(QByteArray userAgent) : m_userAgent(std::move(userAgent))
 {
-    m_network.setAutoDeleteReplies(false);
+    laneForNextRequest();
+}
+
+namespace {
+
+// Qt opens at most six connections to a host for one manager and holds further requests back;
+// and each manager reads its answers on a thread of its own, a byte a call for the head (Qt
+// 6.4). So requests at once are spread over up to four managers, a new one once every manager
+// has two out.
+constexpr int kRequestsBeforeAnotherManager = 2;
+constexpr std::size_t kManagers = 4;
+
+}  // namespace
+
+HttpClient::Lane& HttpClient::laneForNextRequest()
+{
+    Lane* least = nullptr;
+    for (const auto& lane : m_lanes)
+        if (!least || *lane->inFlight < *least->inFlight)
+            least = lane.get();
+    if (!least || (*least->inFlight >= kRequestsBeforeAnotherManager && m_lanes.size() < kManagers)) {
+        m_lanes.push_back(std::make_unique<Lane>());
+        m_lanes.back()->network.setAutoDeleteReplies(false);
+        return *m_lanes.back();
+    }
+    return *least;
 }
 
 HttpClient::~HttpClient() = default;
@@ -32,10 +57,14 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         request.setRawHeader("User-Agent", m_userAgent);
     const QString url = request.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     // The manager owns its replies; a guarded pointer survives the manager going first.
-    const QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, verb, body);
-    const auto cleanup = qScopeGuard([reply] {
+    Lane& lane = laneForNextRequest();
+    const QPointer<QNetworkReply> reply = lane.network.sendCustomRequest(request, verb, body);
+    ++*lane.inFlight;
+    const auto cleanup = qScopeGuard([reply, inFlight = std::weak_ptr<int>(lane.inFlight)] {
         if (reply)
             reply->deleteLater();
+        if (const auto count = inFlight.lock())
+            --*count;
     });
 
     // A deadline of our own: the transfer time-out of the network layer only counts silence.
@@ -105,9 +134,11 @@ bool isOutageCode(QNetworkReply::NetworkError code)
 
 void HttpClient::dispose()
 {
-    for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>())
-        reply->abort();
-    m_network.clearConnectionCache();
+    for (const auto& lane : m_lanes) {
+        for (QNetworkReply* reply : lane->network.findChildren<QNetworkReply*>())
+            reply->abort();
+        lane->network.clearConnectionCache();
+    }
 }
 
 }  // namespace brelvo

@@ -15,7 +15,9 @@
 #include "base/async/cancellation_token.h"
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace brelvo {
 
@@ -92,12 +94,19 @@ public:
         return send(std::move(request), std::move(verb), std::move(body), timeout, CancellationToken{}, clock);
     }
 
-    QNetworkAccessManager* getClient() { return &m_network; }
+    QNetworkAccessManager* getClient() { return &m_lanes.front()->network; }
     // Aborts what is in flight; later sends still work on fresh connections.
     void dispose();
 
 private:
-    QNetworkAccessManager m_network;
+    // One of the few managers that requests at once are spread over (see laneForNextRequest).
+    struct Lane {
+        QNetworkAccessManager network;
+        std::shared_ptr<int> inFlight = std::make_shared<int>(0);
+    };
+    Lane& laneForNextRequest();
+
+    std::vector<std::unique_ptr<Lane>> m_lanes;
     QByteArray m_userAgent;
 };
 

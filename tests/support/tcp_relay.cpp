@@ -32,16 +32,24 @@ void TcpRelay::accept()
             continue;
         }
         auto* upstream = new QTcpSocket(this);
-        m_pairs.push_back({client, upstream});
+        auto pair = std::make_shared<Pair>(Pair{client, upstream, {}});
+        m_pairs.push_back(pair);
         const auto forward = [](QTcpSocket* from, QTcpSocket* to) {
             return [from, to] {
                 if (to->state() == QAbstractSocket::ConnectedState)
                     to->write(from->readAll());
             };
         };
-        connect(client, &QTcpSocket::readyRead, upstream, forward(client, upstream));
-        connect(upstream, &QTcpSocket::readyRead, client, forward(upstream, client));
-        connect(upstream, &QTcpSocket::connected, client, [client, upstream] { upstream->write(client->readAll()); });
+        if (m_watching) {
+            const auto requests = [this, pair] { sendRequests(*pair); };
+            connect(client, &QTcpSocket::readyRead, upstream, requests);
+            connect(upstream, &QTcpSocket::connected, client, requests);
+            connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream] { sendAnswer(upstream, client); });
+        } else {
+            connect(client, &QTcpSocket::readyRead, upstream, forward(client, upstream));
+            connect(upstream, &QTcpSocket::readyRead, client, forward(upstream, client));
+            connect(upstream, &QTcpSocket::connected, client, [client, upstream] { upstream->write(client->readAll()); });
+        }
         connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
         connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
         connect(upstream, &QTcpSocket::errorOccurred, client, [client] { client->abort(); });
@@ -49,19 +57,74 @@ void TcpRelay::accept()
     }
 }
 
+void TcpRelay::watchRequests(std::function<bool(const QByteArray& request)> cutBeforeRequest,
+                             std::function<bool()> cutBeforeAnswer)
+{
+    m_watching = true;
+    m_cutBeforeRequest = std::move(cutBeforeRequest);
+    m_cutBeforeAnswer = std::move(cutBeforeAnswer);
+}
+
+namespace {
+
+// The length of the first whole request in `bytes`, or 0 while it is not all there.
+qsizetype wholeRequest(const QByteArray& bytes)
+{
+    const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return 0;
+    qsizetype bodyLength = 0;
+    for (const QByteArray& line : bytes.left(headEnd).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0)
+            bodyLength = line.mid(colon + 1).trimmed().toLongLong();
+    }
+    const qsizetype length = headEnd + 4 + bodyLength;
+    return bytes.size() >= length ? length : 0;
+}
+
+}  // namespace
+
+void TcpRelay::sendRequests(Pair& pair)
+{
+    if (!pair.client || !pair.upstream)
+        return;
+    pair.unsent += pair.client->readAll();
+    if (pair.upstream->state() != QAbstractSocket::ConnectedState)
+        return;
+    while (const qsizetype length = wholeRequest(pair.unsent)) {
+        const QByteArray request = pair.unsent.left(length);
+        if (m_cutBeforeRequest && m_cutBeforeRequest(request)) {
+            cut();   // drops `pair` with the rest
+            return;
+        }
+        pair.unsent.remove(0, length);
+        pair.upstream->write(request);
+        m_requests.push_back(request);
+    }
+}
+
+void TcpRelay::sendAnswer(QTcpSocket* upstream, QTcpSocket* client)
+{
+    if (m_cutBeforeAnswer && m_cutBeforeAnswer()) {
+        cut();
+        return;
+    }
+    client->write(upstream->readAll());
+}
+
 void TcpRelay::dropAll()
 {
-    for (Pair& pair : m_pairs) {
-        if (pair.client) {
-            pair.client->abort();
-            pair.client->deleteLater();
+    for (const std::shared_ptr<Pair>& pair : std::exchange(m_pairs, {})) {
+        if (pair->client) {
+            pair->client->abort();
+            pair->client->deleteLater();
         }
-        if (pair.upstream) {
-            pair.upstream->abort();
-            pair.upstream->deleteLater();
+        if (pair->upstream) {
+            pair->upstream->abort();
+            pair->upstream->deleteLater();
         }
     }
-    m_pairs.clear();
 }
 
 void TcpRelay::cut()

@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
 namespace brelvo::test {
 
 class TcpRelay : public QObject {
@@ -25,19 +28,34 @@ public:
     void restore();
     bool isCut() const { return m_cut; }
 
+    // Reads what clients send as HTTP requests (head and Content-Length body): each goes to the
+    // peer whole and is kept in the order it went. Before a request goes `cutBeforeRequest`, and
+    // before an answer comes back `cutBeforeAnswer`, may cut the line there, so the request never
+    // arrives or its answer is lost.
+    void watchRequests(std::function<bool(const QByteArray& request)> cutBeforeRequest,
+                       std::function<bool()> cutBeforeAnswer);
+    const QList<QByteArray>& requests() const { return m_requests; }
+
 private:
     struct Pair {
         QPointer<QTcpSocket> client;
         QPointer<QTcpSocket> upstream;
+        QByteArray unsent;   // the start of a request not yet whole
     };
     void accept();
     void dropAll();
+    void sendRequests(Pair& pair);
+    void sendAnswer(QTcpSocket* upstream, QTcpSocket* client);
 
     QTcpServer m_server;
     QString m_targetHost;
     quint16 m_targetPort;
     bool m_cut = false;
-    QList<Pair> m_pairs;
+    QList<std::shared_ptr<Pair>> m_pairs;
+    bool m_watching = false;
+    std::function<bool(const QByteArray&)> m_cutBeforeRequest;
+    std::function<bool()> m_cutBeforeAnswer;
+    QList<QByteArray> m_requests;
 };
 
 }  // namespace brelvo::test

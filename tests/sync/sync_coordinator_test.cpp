@@ -174,34 +174,195 @@ TEST_F(SyncCoordinatorTest, ASendUnansweredForFifteenSecondsIsAbortedAndEndsTheP
     repository->scripts["r1"] = {Reply::silent};
     leftInLog(QStringLiteral("r1"), 0, std::nullopt);
     leftInLog(QStringLiteral("r2"), 0, std::nullopt);
+    leftInLog(QStringLiteral("r1"), 0, std::nullopt);
     coordinator().kick();
     clock.advance(14s);
-    EXPECT_EQ(repository->sentIds(), QStringList{"r1"});
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r2"}));   // another record does not wait
+    EXPECT_EQ(log->getPendingCount(), 2);
     EXPECT_EQ(repository->cancelled, 0);
     clock.advance(1s);
     EXPECT_EQ(repository->cancelled, 1);
-    EXPECT_EQ(repository->sentIds(), QStringList{"r1"});
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r2"}));
     const SyncEvent first = log->getPending().first();
     EXPECT_EQ(first.retryCount, 0);
     EXPECT_TRUE(first.lastError->startsWith(QStringLiteral("TimeoutException")));
     EXPECT_FALSE(container->read(isOnlineProvider));
-    clock.advance(5s);   // the quiet period ends and both go
-    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r1", "r2"}));
+    clock.advance(5s);   // the quiet period ends and the record's changes go in order
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r1", "r2", "r1", "r1"}));
+    EXPECT_EQ(log->getPendingCount(), 0);
 }
 
-// A send still in flight when the coordinator goes (its container torn down) is aborted then and
-// there, so the repository's work unwinds before it could reach what is gone.
-TEST_F(SyncCoordinatorTest, ASendInFlightWhenTheCoordinatorGoesIsAborted)
+TEST_F(SyncCoordinatorTest, DifferentRecordsGoTogetherUpToTheBoundAndOneRecordsChangesOneAtATimeInLogOrder)
 {
-    repository->scripts["r1"] = {Reply::silent};
-    leftInLog(QStringLiteral("r1"), 0, std::nullopt);
+    for (const int bound : {1, 3, 8}) {
+        SCOPED_TRACE(bound);
+        sendsInFlight = bound;
+        container->invalidate(syncSendsInFlightProvider);
+        repository->sent.clear();
+        repository->maxInFlight = 0;
+        repository->delay = 1s;
+        // Twelve records, the first and the fifth with three changes each.
+        for (int i = 0; i < 12; ++i) {
+            leftInLog(QStringLiteral("r%1").arg(i), 0, std::nullopt);
+            if (i == 0 || i == 4) {
+                leftInLog(QStringLiteral("r%1").arg(i), 0, std::nullopt);
+                leftInLog(QStringLiteral("r%1").arg(i), 0, std::nullopt);
+            }
+        }
+        std::map<QString, QStringList> logOrder;
+        for (const SyncEvent& event : log->getPending())
+            logOrder[*event.recordId] << event.id;
+        coordinator().kick();
+        EXPECT_EQ(repository->inFlight(), std::min(bound, 12));
+        // What is in flight is still pending, to the count and to the mark; "Sync now" meanwhile
+        // waits for the sends out and sends nothing twice.
+        EXPECT_EQ(log->getPendingCount(), 16);
+        EXPECT_EQ(coordinator().pendingSnapshot(clock.nowUtc()).total(), 16);
+        int left = -1;
+        coordinator().forceRetryPending().then([&left](int count) { left = count; });
+        clock.advance(1min);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(repository->maxInFlight, bound);
+        EXPECT_FALSE(repository->overlapped);
+        std::map<QString, QStringList> sentOrder;
+        for (const SyncEvent& event : repository->sent)
+            sentOrder[*event.recordId] << event.id;
+        EXPECT_EQ(sentOrder, logOrder);
+        EXPECT_EQ(log->getPendingCount(), 0);
+    }
+}
+
+TEST_F(SyncCoordinatorTest, AnsweredChangesLeaveTheLogTogetherAndARecordsNextGoesOnlyOnceTheEarlierHasLeft)
+{
+    int commits = 0;
+    auto counting = database->onChanges(LocalEventLog::store.name, [&commits](const QList<RecordChange>& changes) {
+        commits += std::any_of(changes.begin(), changes.end(), [](const RecordChange& change) { return !change.value; }) ? 1 : 0;
+    });
+    for (int i = 0; i < 300; ++i)
+        leftInLog(QStringLiteral("r%1").arg(i), 0, std::nullopt);
+    test::runTask(coordinator().drain());
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_EQ(commits, 2);   // a full batch, then the rest as the pass ends
+
+    // Answered but not yet committed, a change still counts; the interval commits it.
+    repository->delay = 1s;
+    repository->scripts["s2"] = {Reply::silent};
+    leftInLog(QStringLiteral("s1"), 0, std::nullopt);
+    leftInLog(QStringLiteral("s2"), 0, std::nullopt);
     coordinator().kick();
     clock.advance(1s);
-    ASSERT_EQ(repository->sentIds(), QStringList{"r1"});
-    EXPECT_EQ(repository->cancelled, 0);
-    container.reset();
-    EXPECT_EQ(repository->cancelled, 1);
+    EXPECT_EQ(log->getPendingCount(), 2);
+    clock.advance(SyncCoordinator::removalInterval);
+    EXPECT_EQ(log->getPendingCount(), 1);
+
+    // A crash may then resend a record's last answered change, never an earlier one over a later.
+    clock.advance(1min);
+    repository->delay = 0s;
+    leftInLog(QStringLiteral("t1"), 0, std::nullopt);
+    leftInLog(QStringLiteral("t1"), 0, std::nullopt);
+    const QString earlier = log->getPending().first().id;
+    QStringList inLogWhenSent;
+    repository->onSend = [&](const SyncEvent& event) {
+        if (event.id != earlier)
+            for (const SyncEvent& queued : log->getPending())
+                inLogWhenSent << queued.id;
+    };
+    test::runTask(coordinator().drain());
+    EXPECT_FALSE(inLogWhenSent.contains(earlier));
+    EXPECT_EQ(log->getPendingCount(), 0);
 }
+
+TEST_F(SyncCoordinatorTest, AThrottlingAnswerHalvesTheSendsInFlightForAWhile)
+{
+    repository->delay = 1s;
+    repository->scripts["r0"] = {Reply::throttled};
+    for (int i = 0; i < 60; ++i)
+        leftInLog(QStringLiteral("r%1").arg(i), 0, std::nullopt);
+    coordinator().kick();
+    EXPECT_EQ(repository->inFlight(), 8);
+    clock.advance(1s);   // all eight answered, one of them throttled
+    EXPECT_EQ(repository->inFlight(), 4);
+    clock.advance(9s);
+    EXPECT_EQ(repository->inFlight(), 4);
+    clock.advance(1s);   // ten seconds without throttling: one more
+    EXPECT_EQ(repository->inFlight(), 5);
+    EXPECT_TRUE(container->read(isOnlineProvider));
+    EXPECT_EQ(log->getPending().first().retryCount, 1);   // still a counted try
+
+    clock.advance(2min);
+    ASSERT_EQ(log->getPendingCount(), 0);
+    for (int i = 0; i < 10; ++i)
+        leftInLog(QStringLiteral("q%1").arg(i), 0, std::nullopt);
+    coordinator().kick();
+    EXPECT_EQ(repository->inFlight(), 8);   // eased back to the bound
+}
+
+TEST_F(SyncCoordinatorTest, ManySendsFailingOfflineAtOnceStartOneQuietPeriod)
+{
+    repository->delay = 1s;
+    repository->fallback = Reply::offline;
+    for (int i = 0; i < 8; ++i)
+        leftInLog(QStringLiteral("r%1").arg(i), 0, std::nullopt);
+    coordinator().kick();
+    clock.advance(1s);
+    EXPECT_EQ(repository->sent.size(), 8u);
+    EXPECT_FALSE(container->read(isOnlineProvider));
+    repository->fallback = Reply::ok;
+    clock.advance(5s);   // quiet for 5 seconds, as after one offline failure
+    EXPECT_EQ(repository->sent.size(), 16u);
+}
+
+enum class Abandon { signOut, otherSite, coordinatorGone };
+
+class SendsInFlightAbandoned : public SyncCoordinatorTest, public ::testing::WithParamInterface<Abandon> {};
+
+std::string abandonName(Abandon cause)
+{
+    switch (cause) {
+    case Abandon::signOut:
+        return "SignOut";
+    case Abandon::otherSite:
+        return "SiteChange";
+    case Abandon::coordinatorGone:
+        break;
+    }
+    return "CoordinatorGone";
+}
+
+// Every send in flight is aborted then and there, so the repository's work unwinds before it could
+// reach what is gone or write for a session that ended; the changes stay queued untouched.
+TEST_P(SendsInFlightAbandoned, AreAllAbortedAtOnceAndLeaveTheirChangesQueued)
+{
+    repository->fallback = Reply::silent;
+    for (int i = 0; i < 3; ++i)
+        leftInLog(QStringLiteral("r%1").arg(i), 0, std::nullopt);
+    coordinator().kick();
+    clock.advance(1s);
+    ASSERT_EQ(repository->inFlight(), 3);
+    EXPECT_EQ(repository->cancelled, 0);
+    switch (GetParam()) {
+    case Abandon::signOut:
+        signIn(std::nullopt, std::nullopt);
+        break;
+    case Abandon::otherSite:
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("B"));
+        break;
+    case Abandon::coordinatorGone:
+        container.reset();
+        break;
+    }
+    EXPECT_EQ(repository->cancelled, 3);
+    EXPECT_EQ(repository->sent.size(), 3u);
+    for (const SyncEvent& event : log->getPending()) {
+        EXPECT_EQ(event.retryCount, 0);
+        EXPECT_FALSE(event.lastTriedAt);
+    }
+    EXPECT_EQ(log->getPendingCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, SendsInFlightAbandoned,
+                         ::testing::Values(Abandon::signOut, Abandon::otherSite, Abandon::coordinatorGone),
+                         [](const auto& info) { return abandonName(info.param); });
 
 TEST_F(SyncCoordinatorTest, AnUnreadableRecordBetweenTwoGoodOnesLeavesBothSentAndStaysPending)
 {

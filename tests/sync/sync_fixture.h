@@ -15,6 +15,8 @@
 #include "utils/http_client.h"
 #include "utils/logging_providers.h"
 
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,9 +28,10 @@ namespace brelvo::test {
 using namespace std::chrono_literals;
 
 
-enum class Reply { ok, refused, offline, silent };
+enum class Reply { ok, refused, offline, silent, throttled };
 
-// Answers each send as scripted (per record id, else the default) and notes what it was sent.
+// Answers each send as scripted (per record id, else the default), after `delay` on the fake
+// clock, and notes what it was sent and how many sends were out at once.
 class ScriptedRepository : public SyncRepository {
 public:
     explicit ScriptedRepository(DocumentDatabase& database) : m_database(database) {}
@@ -39,20 +42,31 @@ public:
 
     QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override
     {
+        if (onSend)
+            onSend(event);
         sent.push_back(event);
         sentAt.push_back(clock->now());
+        const QString key = event.recordKey().value_or(event.id);
+        overlapped = overlapped || outRecords.contains(key);
+        outRecords.insert(key);
+        maxInFlight = std::max(maxInFlight, int(outRecords.size()));
+        const auto settled = qScopeGuard([this, key] { outRecords.remove(key); });
         Reply reply = fallback;
         auto& queue = scripts[event.recordId.value_or(QString())];
         if (!queue.empty()) {
             reply = queue.front();
             queue.pop_front();
         }
+        if (delay.count() > 0 && reply != Reply::silent)
+            co_await clock->sleep(delay);
         switch (reply) {
         case Reply::ok:
             co_return;
         case Reply::refused:
             // The table's own answer: never an outage, whatever its name holds.
             throw DynamoException(QStringLiteral("UnrecognizedClientException"), QStringLiteral("bad token"), 400);
+        case Reply::throttled:
+            throw DynamoException(QStringLiteral("ThrottlingException"), QStringLiteral("Rate of requests exceeds the allowed throughput"), 400);
         case Reply::offline:
             throw HttpTransportException("ClientException: Connection refused", QNetworkReply::ConnectionRefusedError);
         case Reply::silent: {
@@ -73,8 +87,15 @@ public:
         return ids;
     }
 
+    int inFlight() const { return int(outRecords.size()); }
+
     FakeClock* clock = nullptr;
     Reply fallback = Reply::ok;
+    std::chrono::milliseconds delay{0};
+    std::function<void(const SyncEvent&)> onSend;
+    QSet<QString> outRecords;   // record keys with a send out
+    int maxInFlight = 0;
+    bool overlapped = false;    // two sends of one record were out at once
     std::map<QString, std::deque<Reply>> scripts;
     std::vector<SyncEvent> sent;
     std::vector<QDateTime> sentAt;
@@ -103,8 +124,11 @@ protected:
     std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
     std::shared_ptr<DebugLoggerService> logger = std::make_shared<DebugLoggerService>(clock);
     std::shared_ptr<ScriptedRepository> repository = std::make_shared<ScriptedRepository>(*database);
+    int sendsInFlight = 8;   // read at the first pass
+    int leftEvents = 0;
     std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<Override>{
         clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+        syncSendsInFlightProvider.overrideWith([this](Ref&) { return sendsInFlight; }),
         localEventLogProvider.overrideWithValue(log),
         debugLoggerProvider.overrideWithValue(logger),
         currentSiteProvider.overrideWithValue(std::optional<Site>(cafe()))});
@@ -151,11 +175,12 @@ protected:
             gaps.push_back(repository->sentAt[i - 1].secsTo(repository->sentAt[i]));
         return gaps;
     }
-    // A stock change of the site recorded now, as an earlier run would have left it.
+    // A stock change of the site recorded now, as an earlier run would have left it; each with an
+    // id of its own, in the order they were made.
     SyncEvent leftEvent(const QString& recordId, const QString& site = QStringLiteral("A"))
     {
         SyncEvent event;
-        event.id = QStringLiteral("2026030120000000%1").arg(recordId);
+        event.id = QStringLiteral("2026030120%1").arg(++leftEvents, 7, 10, QLatin1Char('0'));
         event.siteId = site;
         event.entityType = QStringLiteral("stockItem");
         event.operation = QStringLiteral("update");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 
 using namespace brelvo;
 using namespace std::chrono_literals;
@@ -26,7 +27,10 @@ public:
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
             while (m_process.canReadLine()) {
                 const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                ++m_counts[line.section(QLatin1Char(' '), 0, 0)];
+                const QString word = line.section(QLatin1Char(' '), 0, 0);
+                ++m_counts[word];
+                if (word == QLatin1String("pending"))
+                    m_pending = line.section(QLatin1Char(' '), 1, 1).toInt();
                 m_last = line;
             }
         });
@@ -50,10 +54,20 @@ public:
         return test::waitUntil([&] { return count(word) >= times || m_process.state() == QProcess::NotRunning; }, timeout)
                && count(word) >= times;
     }
-    // SIGKILL: nothing of the child runs after it, no destructor, no flush.
+    // Until the log holds at most `count` changes: sends are in flight and answered ones are
+    // waiting for their removal to commit.
+    bool waitForPendingAtMost(int count, std::chrono::milliseconds timeout = 120s)
+    {
+        return test::waitUntil([&] { return m_pending <= count || m_process.state() == QProcess::NotRunning; },
+                               timeout);
+    }
+    // SIGKILL: nothing of the child runs after it, no destructor, no flush. A child that has
+    // ended has no process left to kill (and pid 0 would be our own group).
     void killHard()
     {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        const qint64 pid = m_process.processId();
+        if (pid > 0 && m_process.state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
         m_process.waitForFinished(5000);
     }
     bool finishedCleanly(std::chrono::milliseconds timeout = 120s)
@@ -66,6 +80,7 @@ public:
 private:
     QProcess m_process;
     QHash<QString, int> m_counts;
+    int m_pending = std::numeric_limits<int>::max();
     QString m_last;
 };
 
@@ -110,13 +125,13 @@ TEST(SyncReliability, ChangesKilledWhileRecordingAndDrainingAreAllStoredExactlyO
     {
         Child child(directory.path(), table, record);
         ASSERT_TRUE(child.waitFor("recorded-all", 1)) << child.last().toStdString();
-        // Killed while draining, unless it has sent everything by then.
-        child.waitFor("pending", child.count("pending") + 40);
+        // Killed while draining, eight in flight, unless it has sent everything by then.
+        child.waitForPendingAtMost(kChanges - 60);
         child.killHard();
     }
-    for (int run = 0; run < 2; ++run) {
+    for (const int left : {kChanges / 2, kChanges / 5}) {
         Child child(directory.path(), table, drain);
-        child.waitFor("pending", 30);
+        child.waitForPendingAtMost(left);
         child.killHard();
     }
     {

@@ -78,6 +78,29 @@ TEST(HttpClient, APeerThatNeverAnswersEndsAtTheDeadline)
     EXPECT_TRUE(silent.received().startsWith("POST /slow"));
 }
 
+// Qt alone would hold the seventh and later requests to one host back until one of six ended.
+TEST(HttpClient, MoreThanSixRequestsToOneHostAreOnTheWireTogether)
+{
+    test::RecordingTcpListener silent;
+    HttpClient client;
+    CancellationSource cancel;
+    constexpr int requests = 10;
+    int ended = 0;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.port()));
+    std::vector<QCoro::Task<void>> sends;
+    for (int i = 0; i < requests; ++i)
+        sends.push_back([](HttpClient& http, QUrl at, CancellationToken token, int& done) -> QCoro::Task<void> {
+            try {
+                co_await http.send(QNetworkRequest(at), "POST", "{}", 30s, token);
+            } catch (const RequestCancelledException&) {
+            }
+            ++done;
+        }(client, url, cancel.token(), ended));
+    EXPECT_TRUE(test::waitUntil([&] { return silent.connectionCount() == requests; }));
+    cancel.cancel();
+    EXPECT_TRUE(test::waitUntil([&] { return ended == requests; }));
+}
+
 TEST(HttpClientProvider, OneClientPerServiceClosedWithTheContainer)
 {
     AnsweringFake fake;

@@ -162,10 +162,15 @@ void LocalEventLog::markTried(const SyncEvent& event, const QString& error, cons
 
 void LocalEventLog::remove(const SyncEvent& event)
 {
-    const QList<Record<qint64>> records = recordsOf(event);
+    remove(QList<SyncEvent>{event});
+}
+
+void LocalEventLog::remove(const QList<SyncEvent>& events)
+{
     m_database.transaction([&] {
-        for (const Record<qint64>& record : records)
-            m_database.remove(store, record.key);
+        for (const SyncEvent& event : events)
+            for (const Record<qint64>& record : recordsOf(event))
+                m_database.remove(store, record.key);
     });
 }
 

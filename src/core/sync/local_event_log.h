@@ -69,6 +69,8 @@ public:
     void markTried(const SyncEvent& event, const QString& error, const QDateTime& attemptAt, bool countsAsTry);
     // Removes the event's own record.
     void remove(const SyncEvent& event);
+    // Removes the events' records in one transaction: one durable commit for the lot.
+    void remove(const QList<SyncEvent>& events);
     // Removes every record that carries the id.
     void deleteById(const QString& eventId);
     // Removes the records marked synced; returns how many.

@@ -4,6 +4,7 @@
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/connectivity/offline_error.h"
 #include "core/sync/sync_session.h"
+#include "utils/dynamo_client.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 #include "utils/http_client.h"
@@ -11,6 +12,8 @@
 #include "utils/logging_providers.h"
 
 #include <algorithm>
+#include <deque>
+#include <set>
 
 namespace brelvo {
 
@@ -213,6 +216,18 @@ QCoro::Task<void> SyncCoordinator::runLoop(std::shared_ptr<SharedResult<bool>> d
         done->setValue(true);
 }
 
+// What one pass shares with the sends it started, which may outlive the coordinator.
+struct SyncCoordinator::Pass {
+    CancellationToken session;
+    int bound = 1;
+    int inFlight = 0;
+    // However many sends were out when the line went, the offline streak rises once a pass.
+    bool offlineSeen = false;
+    std::vector<std::pair<std::size_t, Outcome>> settled;   // chain, outcome
+    std::exception_ptr failure;
+    std::shared_ptr<SharedResult<bool>> wake;               // set while the pass waits
+};
+
 QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
 {
     const CancellationToken alive = m_tasks.token();
@@ -223,38 +238,115 @@ QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
     if (!siteId)
         co_return;
     const std::optional<QString> accountId = currentAccountId();
+    auto pass = std::make_shared<Pass>();
+    pass->session = m_sessionSends.token();
+    pass->bound = std::max(1, m_container.read(syncSendsInFlightProvider));
 
-    QSet<QString> heldBack;
-    const QList<SyncEvent> pending = m_log->getPending();
-    for (const SyncEvent& event : pending) {
-        if (alive.isCancelled() || m_disposed)
-            co_return;
-        const std::optional<QString> key = event.recordKey();
-        if (key && heldBack.contains(*key))
-            continue;
-        const bool forced = forcedSince && (!event.lastTriedAt || *event.lastTriedAt < *forcedSince);
-        const QDateTime at = clock().now();
-        const bool waiting = !forced && event.retryCount >= 1
-                             && (hasGivenUp(event)
-                                 || (event.lastTriedAt && at < event.lastTriedAt->addSecs(gapAfter(event.retryCount).count())));
-        if (event.siteId != *siteId || waiting) {
-            if (key)
-                heldBack.insert(*key);
-            continue;
+    // One chain per record key in log order, each change with its place in the log; a change
+    // without a key is a chain of its own. A chain's head goes once the change before it was
+    // answered; the heads go in log order, as many at once as the window allows.
+    std::vector<std::deque<std::pair<int, SyncEvent>>> chains;
+    std::set<std::pair<int, std::size_t>> ready;
+    {
+        QHash<QString, std::size_t> chainOf;
+        int place = 0;
+        for (SyncEvent& event : m_log->getPending()) {
+            std::size_t chain = chains.size();
+            if (const std::optional<QString> key = event.recordKey())
+                chain = *chainOf.insert(*key, chainOf.value(*key, chains.size()));
+            if (chain == chains.size()) {
+                chains.emplace_back();
+                ready.emplace(place, chain);
+            }
+            chains[chain].emplace_back(place++, std::move(event));
         }
-        SyncEvent sending = event;
-        if (!sending.accountId && accountId)
-            sending.accountId = accountId;
-        const Outcome outcome = co_await send(std::move(sending));
-        if (alive.isCancelled())
-            co_return;
-        if (outcome == Outcome::sent)
-            continue;
-        if (key)
-            heldBack.insert(*key);
-        if (outcome == Outcome::noConnection)
-            co_return;
     }
+    bool dispatching = true;
+    const auto takeSettled = [&] {
+        for (const auto& [chain, outcome] : std::exchange(pass->settled, {})) {
+            if (outcome != Outcome::sent) {
+                chains[chain].clear();   // its later changes wait for the next pass
+                if (outcome == Outcome::noConnection)
+                    dispatching = false;
+                continue;
+            }
+            chains[chain].pop_front();
+            if (!chains[chain].empty())
+                ready.emplace(chains[chain].front().first, chain);
+        }
+        if (pass->failure)
+            dispatching = false;
+    };
+    for (;;) {
+        takeSettled();
+        try {
+            while (dispatching && !ready.empty()) {
+                if (alive.isCancelled() || m_disposed || pass->session.isCancelled()) {
+                    dispatching = false;
+                    break;
+                }
+                const QDateTime at = clock().now();
+                if (pass->inFlight >= sendWindow(pass->bound, at))
+                    break;
+                const std::size_t chain = ready.begin()->second;
+                ready.erase(ready.begin());
+                const SyncEvent& event = chains[chain].front().second;
+                const bool forced = forcedSince && (!event.lastTriedAt || *event.lastTriedAt < *forcedSince);
+                const bool waiting = !forced && event.retryCount >= 1
+                                     && (hasGivenUp(event)
+                                         || (event.lastTriedAt && at < event.lastTriedAt->addSecs(gapAfter(event.retryCount).count())));
+                if (event.siteId != *siteId || waiting) {
+                    chains[chain].clear();
+                    continue;
+                }
+                // A crash may resend only the last answered change of a record, never an
+                // earlier one over a later: the earlier leaves the log before the later goes.
+                if (const std::optional<QString> key = event.recordKey(); key && m_answeredKeys.contains(*key))
+                    flushRemovals();
+                SyncEvent sending = event;
+                if (!sending.accountId && accountId)
+                    sending.accountId = accountId;
+                startSend(std::move(sending), chain, pass);
+                takeSettled();   // an answer given at once lets the record's next change go in order
+            }
+        } catch (...) {
+            pass->failure = std::current_exception();
+            dispatching = false;
+        }
+        if (pass->inFlight == 0 && pass->settled.empty())
+            break;
+        if (pass->settled.empty()) {
+            const auto wake = std::make_shared<SharedResult<bool>>();
+            pass->wake = wake;
+            co_await *wake;
+            if (alive.isCancelled())
+                co_return;
+        }
+    }
+    if (alive.isCancelled())
+        co_return;
+    flushRemovals();
+    if (pass->failure)
+        std::rethrow_exception(pass->failure);
+}
+
+void SyncCoordinator::startSend(SyncEvent event, std::size_t chain, std::shared_ptr<Pass> pass)
+{
+    ++pass->inFlight;
+    m_tasks.start([this, event = std::move(event), chain, pass]() mutable -> QCoro::Task<void> {
+        Outcome outcome = Outcome::noConnection;
+        try {
+            outcome = co_await send(std::move(event), pass);
+        } catch (...) {
+            if (!pass->failure)
+                pass->failure = std::current_exception();
+        }
+        // Only the pass from here: the coordinator may be gone.
+        --pass->inFlight;
+        pass->settled.emplace_back(chain, outcome);
+        if (const auto wake = std::exchange(pass->wake, nullptr))
+            wake->setValue(true);
+    });
 }
 
 QCoro::Task<void> SyncCoordinator::runSend(std::shared_ptr<SyncRepository> repository, SyncEvent event,
@@ -268,21 +360,49 @@ QCoro::Task<void> SyncCoordinator::runSend(std::shared_ptr<SyncRepository> repos
     }
 }
 
-QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
+namespace {
+
+// The table asks for fewer requests: a 429, or DynamoDB's throttling answers.
+bool isThrottling(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DynamoException& answer) {
+        static const QStringList types{QStringLiteral("ThrottlingException"),
+                                       QStringLiteral("ProvisionedThroughputExceededException"),
+                                       QStringLiteral("RequestLimitExceeded")};
+        return answer.status() == 429 || types.contains(answer.type())
+               || answer.cancellationReasons().contains(QStringLiteral("ThrottlingError"));
+    } catch (const ServiceReplyException& answer) {
+        return answer.status() == 429;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event, std::shared_ptr<Pass> pass)
 {
     const auto found = m_repositories.find(event.entityType);
     if (found == m_repositories.end())
         co_return Outcome::failed;
     const CancellationToken alive = m_tasks.token();
     const QDateTime startedAt = clock().now();
+    const int windowAtStart = sendWindow(pass->bound, startedAt);
 
     // The send races its deadline; at the deadline the token aborts what the repository has in
     // flight, so a late answer cannot act after the pass has moved on.
     CancellationSource cancel;
-    // The coordinator going (its container torn down) aborts the send too, so the repository's
-    // work unwinds at once instead of resuming later into what is gone.
-    const CancellationRegistration whenGone = alive.onCancel([cancel]() mutable { cancel.cancel(); });
     auto answer = std::make_shared<SharedResult<bool>>();
+    // The coordinator going (its container torn down), a sign-out or another site abort the send
+    // too, and the pass stops waiting for it at once, whatever the repository does with its token.
+    const auto abort = [cancel, answer]() mutable {
+        cancel.cancel();
+        answer->setError(std::make_exception_ptr(RequestCancelledException("the send was abandoned")));
+    };
+    const CancellationRegistration whenGone = alive.onCancel(abort);
+    const CancellationRegistration whenAbandoned = pass->session.onCancel(abort);
     auto timedOut = std::make_shared<bool>(false);
     TimerHandle deadline = clock().singleShot(sendTimeout, [answer, timedOut] {
         if (answer->isDone())
@@ -304,7 +424,7 @@ QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
         co_return Outcome::noConnection;
 
     if (!failure) {
-        m_log->remove(event);
+        answered(event);
         if (!m_disposed) {
             m_offlineStreak = 0;
             m_quietUntil.reset();
@@ -315,14 +435,15 @@ QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
         }
         co_return Outcome::sent;
     }
-    if (m_disposed)
+    if (m_disposed || pass->session.isCancelled())
         co_return Outcome::noConnection;
 
     const QString errorText = ErrorLogger::errorText(failure);
     const bool offline = *timedOut || isOfflineError(failure);
     m_log->markTried(event, errorText, startedAt, !offline);
     if (offline) {
-        ++m_offlineStreak;
+        if (!std::exchange(pass->offlineSeen, true) || m_offlineStreak == 0)
+            ++m_offlineStreak;
         m_quietUntil = clock().now().addSecs(gapAfter(m_offlineStreak).count());
         reportConnectivity(false);
         co_return Outcome::noConnection;
@@ -330,6 +451,8 @@ QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
 
     // The service answered, so the network works: the failure is the change's own.
     reportConnectivity(true);
+    if (isThrottling(failure))
+        throttled(pass->bound, windowAtStart);
     const int failures = event.retryCount + 1;
     log(QStringLiteral("SyncEvent"), QStringLiteral("Send failed"),
         QJsonObject{{"entityType", event.entityType}, {"operation", event.operation}, {"failures", failures},
@@ -348,6 +471,55 @@ QCoro::Task<SyncCoordinator::Outcome> SyncCoordinator::send(SyncEvent event)
         }
     }
     co_return Outcome::failed;
+}
+
+void SyncCoordinator::answered(const SyncEvent& event)
+{
+    m_answered.push_back(event);
+    if (const std::optional<QString> key = event.recordKey())
+        m_answeredKeys.insert(*key);
+    if (m_disposed || m_answered.size() >= removalBatch) {
+        flushRemovals();
+        return;
+    }
+    if (!m_removalTimer.isActive())
+        m_removalTimer = clock().singleShot(removalInterval, [this] {
+            try {
+                flushRemovals();
+            } catch (...) {
+                // Kept for the pass's own flush, which reports the failure.
+            }
+        });
+}
+
+void SyncCoordinator::flushRemovals()
+{
+    m_removalTimer.cancel();
+    if (m_answered.isEmpty())
+        return;
+    m_log->remove(m_answered);
+    m_answered.clear();
+    m_answeredKeys.clear();
+}
+
+int SyncCoordinator::sendWindow(int bound, const QDateTime& now)
+{
+    if (!m_throttledAt)
+        return bound;
+    const qint64 eased = std::max<qint64>(0, m_throttledAt->secsTo(now) / throttleEase.count());
+    if (m_throttledWindow + eased >= bound) {
+        m_throttledAt.reset();
+        return bound;
+    }
+    return m_throttledWindow + int(eased);
+}
+
+void SyncCoordinator::throttled(int bound, int windowAtStart)
+{
+    // Halved once for all the sends that went out under one window, not once for each of them.
+    const QDateTime now = clock().now();
+    m_throttledWindow = std::min(sendWindow(bound, now), std::max(1, windowAtStart / 2));
+    m_throttledAt = now;
 }
 
 void SyncCoordinator::scheduleWake()
@@ -471,6 +643,16 @@ void SyncCoordinator::dispose()
 {
     m_disposed = true;
     m_wakeTimer.cancel();
+    try {
+        flushRemovals();
+    } catch (...) {
+        // Left in the log, they are sent again and absorbed.
+    }
+}
+
+void SyncCoordinator::abandonSends()
+{
+    std::exchange(m_sessionSends, CancellationSource()).cancel();
 }
 
 }  // namespace brelvo

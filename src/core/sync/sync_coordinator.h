@@ -1,9 +1,10 @@
 #pragma once
 
 // The offline change queue of the whole system: a feature's change is applied locally and
-// appended to the change log in one transaction, then sent to the cloud in log order, one at a
-// time, with back-off, quiet periods while offline and, after ten counted failures, giving up
-// until someone forces a retry.
+// appended to the change log in one transaction, then sent to the cloud: changes of different
+// records several at a time, one record's changes one at a time in log order, with back-off,
+// quiet periods while offline and, after ten counted failures, giving up until someone forces a
+// retry.
 
 #include "base/async/shared_result.h"
 #include "base/async/task_scope.h"
@@ -26,6 +27,9 @@
 
 namespace brelvo {
 
+// How many changes of different records are sent at once.
+inline const Provider<int> syncSendsInFlightProvider{[](Ref&) { return 8; }};
+
 // A change that cannot be recorded; nothing of it was applied or logged.
 class SyncException : public AppException {
 public:
@@ -36,6 +40,11 @@ class SyncCoordinator {
 public:
     static constexpr std::chrono::seconds sendTimeout{15};
     static constexpr int triesBeforeGivingUp = 10;
+    // Answered changes leave the log together: at this many, or this long after the first.
+    static constexpr int removalBatch = 256;
+    static constexpr std::chrono::milliseconds removalInterval{100};
+    // A throttling answer halves the sends in flight; each such period without one adds one back.
+    static constexpr std::chrono::seconds throttleEase{10};
 
     enum class Outcome { sent, failed, noConnection };
 
@@ -75,6 +84,8 @@ public:
     QCoro::Task<void> reconcile();
     void dispose();
     bool isDisposed() const { return m_disposed; }
+    // Aborts every send in flight (sign-out, another site); their changes stay queued untouched.
+    void abandonSends();
 
     static std::chrono::seconds gapAfter(int countedTries);
     bool hasGivenUp(const SyncEvent& event) const;
@@ -90,11 +101,17 @@ private:
     void reportConnectivity(bool reached);
     AfterCommit applyLocally(const SyncEvent& event);
 
+    struct Pass;
     QCoro::Task<void> runLoop(std::shared_ptr<SharedResult<bool>> done);
     QCoro::Task<void> runPass(std::optional<QDateTime> forcedSince);
-    QCoro::Task<Outcome> send(SyncEvent event);
+    void startSend(SyncEvent event, std::size_t chain, std::shared_ptr<Pass> pass);
+    QCoro::Task<Outcome> send(SyncEvent event, std::shared_ptr<Pass> pass);
     static QCoro::Task<void> runSend(std::shared_ptr<SyncRepository> repository, SyncEvent event,
                                      CancellationToken cancel, std::shared_ptr<SharedResult<bool>> answer);
+    void answered(const SyncEvent& event);
+    void flushRemovals();
+    int sendWindow(int bound, const QDateTime& now);
+    void throttled(int bound, int windowAtStart);
     void scheduleWake();
 
     ProviderContainer& m_container;
@@ -109,6 +126,14 @@ private:
     int m_offlineStreak = 0;
     std::optional<QDateTime> m_quietUntil;
     bool m_disposed = false;
+    // Answered, not yet removed: still pending to every count.
+    QList<SyncEvent> m_answered;
+    QSet<QString> m_answeredKeys;
+    TimerHandle m_removalTimer;
+    // The lowered number of sends in flight and when the last throttling answer lowered it.
+    int m_throttledWindow = 0;
+    std::optional<QDateTime> m_throttledAt;
+    CancellationSource m_sessionSends;
     SyncNotices m_notices;
     // Last, so it goes first: coroutines that outlive the coordinator check its token before
     // touching it.
@@ -133,8 +158,16 @@ inline const Provider<SyncCoordinator> syncCoordinatorProvider{[](Ref& ref) {
         std::shared_ptr<LocalEventLog>(std::shared_ptr<void>(), &ref.watch(localEventLogProvider)));
     ref.listen(currentSiteIdProvider, [raw = coordinator.get()](const std::optional<QString>& before,
                                                                 const std::optional<QString>& now) {
-        if (now && now != before)
+        if (now == before)
+            return;
+        raw->abandonSends();
+        if (now)
             raw->kick();
+    });
+    ref.listen(currentUserIdProvider, [raw = coordinator.get()](const std::optional<QString>& before,
+                                                                const std::optional<QString>& now) {
+        if (before && now != before)
+            raw->abandonSends();
     });
     ref.onDispose([raw = coordinator.get()] { raw->dispose(); });
     return coordinator;
