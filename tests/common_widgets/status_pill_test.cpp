@@ -1,4 +1,5 @@
 #include "common_widgets/pos_tokens_context.h"
+#include "screen_check.h"
 #include "common_widgets/status_banner.h"
 #include "common_widgets/status_pill.h"
 #include "core/theme/pos_preset.h"
@@ -85,9 +86,8 @@ TEST(StatusPill, ScreenshotsInALightAndADarkPreset)
     for (const auto& [id, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
         StatusPage page(presetFor(QString::fromLatin1(id), dark));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
-        const QString file = QStringLiteral(BRELVO_ARTIFACTS_DIR "/status_pills_%1.png").arg(QString::fromLatin1(id));
-        const QImage shot = page.window.grab().toImage();
-        EXPECT_TRUE(shot.save(file));
+        const QImage shot =
+            brelvo::test::expectScreenshot(page.window, QStringLiteral("status_pills_%1").arg(QString::fromLatin1(id)));
         // What it shows: the pill and the banners in their solved fills, on the page's surface.
         const QPoint pillEnd = page.pill->mapTo(&page.window, QPoint(page.pill->width() - 4, page.pill->height() / 2));
         EXPECT_EQ(shot.pixelColor(pillEnd).rgb(), resolveStatusTone(StatusTone::pass, page.pill)->fill.rgb()) << id;

@@ -3,6 +3,7 @@
 // loopback receipt printer, driven only through its screens with Qt Test input.
 
 #include "dynamo_table.h"
+#include "screen_check.h"
 #include "fake_sign_in_service.h"
 #include "log_capture.h"
 #include "moto_bucket.h"
@@ -167,10 +168,10 @@ protected:
     void snap(const char* step)
     {
         QCoreApplication::processEvents();
-        window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/%1_%2_%3.png")
-                               .arg(m_phase)
-                               .arg(++m_shots, 2, 10, QLatin1Char('0'))
-                               .arg(QLatin1String(step)));
+        test::expectScreenshot(window, QStringLiteral("%1_%2_%3")
+                                           .arg(m_phase)
+                                           .arg(++m_shots, 2, 10, QLatin1Char('0'))
+                                           .arg(QLatin1String(step)));
     }
     static void tap(QWidget* widget)
     {

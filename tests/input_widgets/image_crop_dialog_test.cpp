@@ -1,4 +1,5 @@
 #include "common_widgets/image_crop_dialog.h"
+#include "screen_check.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
@@ -166,7 +167,7 @@ TEST(ImageCropDialog, AHeroBannerShowsItsSafeBand)
     EXPECT_TRUE(legend);
 
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    screen.dialog->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/image_crop_dialog.png"));
+    brelvo::test::expectScreenshot(*screen.dialog, QStringLiteral("image_crop_dialog"));
     const QImage shot = screen.dialog->frame()->grab().toImage();
     const int bandTop = int((207 - 207 * 55.0 / 126) / 2);
     EXPECT_LT(qGray(shot.pixel(230, bandTop / 2)), qGray(shot.pixel(230, 207 / 2))) << "dimmed above the band";

@@ -1,4 +1,5 @@
 #include "common_widgets/bottom_sheet.h"
+#include "screen_check.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
@@ -49,9 +50,7 @@ TEST(UnknownBarcodeSheet, AddCopiesTheCodeSaysSoAndOpensTheNewProduct)
     EXPECT_EQ(screen.button("unknown-barcode-skip")->text(), "Not now");
 
     QTRY_VERIFY(!screen.sheet()->sliding());
-    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    const QImage shot = screen.window.grab().toImage();
-    shot.save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/unknown_barcode_sheet.png"));
+    const QImage shot = brelvo::test::expectScreenshot(screen.window, QStringLiteral("unknown_barcode_sheet"));
     // What it shows: the sheet on the surface along the bottom edge, its buttons touch-sized.
     const QWidget* panel = screen.sheet()->panel();
     const QPoint corner = panel->mapTo(&screen.window, QPoint(panel->width() - 6, panel->height() - 6));

@@ -1,4 +1,5 @@
 #include "layout/account_button.h"
+#include "screen_check.h"
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -258,9 +259,7 @@ TEST_P(AccountRows, LockNowLeadsOnlyWhereStaffIdentifyThemselves)
         EXPECT_FALSE(row->icon().isNull()) << row->text().toStdString();
         EXPECT_EQ(menu->actionGeometry(row).height(), AccountButton::kRowHeight) << row->text().toStdString();
     }
-    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    const QImage shot = menu->grab().toImage();
-    shot.save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/account_menu_%1.png").arg(GetParam().label));
+    const QImage shot = brelvo::test::expectScreenshot(*menu, QStringLiteral("account_menu_%1").arg(GetParam().label));
     // What it shows: each row's icon in the ink, in the row's leading 56 pixels.
     const QColor ink = presetFor("paper", false).tokens()->ink;
     for (QAction* row : rows) {

@@ -1,4 +1,5 @@
 #include "layout/main_nav.h"
+#include "screen_check.h"
 
 #include "common_widgets/alert_dialog.h"
 
@@ -66,7 +67,7 @@ TEST_F(Menu, OnTheTillTheSalesGroupIsOpenWithSellSelectedAndAnEntryNavigates)
     row(nav, "menu-sales-Customers")->click();
     EXPECT_EQ(navigator.calls, (QStringList{"homeMenu:open", "go:customers"}));
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    nav.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/main_nav_till.png"));
+    brelvo::test::expectScreenshot(nav, QStringLiteral("main_nav_till"));
 
     // What the picture shows: every group header, the single-row group, Help and About draw an
     // icon in the leading box, and each row is a touch target.

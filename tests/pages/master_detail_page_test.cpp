@@ -1,4 +1,5 @@
 #include "common_widgets/master_detail_page.h"
+#include "screen_check.h"
 #include "common_widgets/panel_handle.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/status_banner.h"
@@ -311,8 +312,7 @@ TEST(MasterDetailPage, ScreenshotsWithAStatusBannerInTwoPresets)
                 label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(tokens->ink.name()));
         QTest::mouseMove(page->handle());   // hovered: the handle shows in full
         f.runFrames(10);
-        const QString file = QStringLiteral(BRELVO_ARTIFACTS_DIR "/master_detail_%1.png").arg(QString::fromLatin1(id));
-        EXPECT_TRUE(page->grab().save(file));
+        brelvo::test::expectScreenshot(*page, QStringLiteral("master_detail_%1").arg(QString::fromLatin1(id)));
     }
 }
 

@@ -2,6 +2,7 @@
 // the picture must show (text heights per role, touch sizes, the surface and ink colours, icons).
 
 #include "common_widgets/alert_dialog.h"
+#include "screen_check.h"
 #include "common_widgets/bottom_sheet.h"
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/primary_button.h"
@@ -79,10 +80,7 @@ protected:
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
-        const QImage image = window.grab().toImage();
-        QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-        image.save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/component_%1_%2.png").arg(component, GetParam().preset));
-        return image;
+        return brelvo::test::expectScreenshot(window, QStringLiteral("component_%1_%2").arg(component, GetParam().preset));
     }
 
     QRect in(const QWidget* widget) const { return QRect(widget->mapTo(&window, QPoint()), widget->size()); }
@@ -175,9 +173,7 @@ TEST_P(ComponentGallery, MenuRowsAreTouchSizedOnTheSurface)
     menu.addAction("Email receipt");
     menu.popup(QPoint(40, 40));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    const QImage image = menu.grab().toImage();
-    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    image.save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/component_menu_%1.png").arg(GetParam().preset));
+    const QImage image = brelvo::test::expectScreenshot(menu, QStringLiteral("component_menu_%1").arg(GetParam().preset));
     for (QAction* action : menu.actions())
         EXPECT_GE(menu.actionGeometry(action).height(), 48) << action->text().toStdString();
     const QRect first = menu.actionGeometry(menu.actions().front());

@@ -2,6 +2,7 @@
 // label measures and wears, and a picture of the whole for a person to look at.
 
 #include "app/startup_failure_page.h"
+#include "screen_check.h"
 #include "common_widgets/copyable_id.h"
 #include "common_widgets/empty_placeholder_widget.h"
 #include "common_widgets/error_message_widget.h"
@@ -173,8 +174,8 @@ TEST_P(TextLookGallery, EachComponentKeepsItsTextSizeWeightAndColour)
     EXPECT_EQ(otpError->palette().color(QPalette::WindowText).rgb(), tokens->danger.rgb());
 
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    gallery.window->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/text_looks_%1.png").arg(GetParam()));
-    gallery.dialog->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/text_looks_dialog_%1.png").arg(GetParam()));
+    brelvo::test::expectScreenshot(*gallery.window, QStringLiteral("text_looks_%1").arg(GetParam()));
+    brelvo::test::expectScreenshot(*gallery.dialog, QStringLiteral("text_looks_dialog_%1").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, TextLookGallery, ::testing::Values("paper", "midnight"),

@@ -1,4 +1,5 @@
 #include "common_widgets/canvas_vignette.h"
+#include "screen_check.h"
 #include "common_widgets/floating_action_button.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_switch.h"
@@ -126,9 +127,7 @@ TEST_P(GalleryTest, StandardWidgetsWearTheTokens)
     Gallery gallery;
     gallery.window->show();
     QApplication::processEvents();
-    const QImage shot = gallery.window->grab().toImage();
-    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    shot.save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/theme_gallery_%1.png").arg(id));
+    const QImage shot = brelvo::test::expectScreenshot(*gallery.window, QStringLiteral("theme_gallery_%1").arg(id));
 
     QWidget* w = gallery.window.get();
     const auto at = [&](QWidget* widget, QPoint offset) { return shot.pixelColor(inside(widget, offset, w)); };

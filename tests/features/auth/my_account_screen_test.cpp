@@ -1,4 +1,5 @@
 #include "recording_audit.h"
+#include "screen_check.h"
 #include "signed_in_session.h"
 
 #include "common_widgets/alert_dialog.h"
@@ -110,7 +111,7 @@ TEST_F(MyAccountPage, ShowsTheUserAndTheNumbersSupportAsksForAndCopiesThem)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "site-1");
     EXPECT_EQ(snack(), "Shop number copied");
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/my_account_page.png")));
+    brelvo::test::expectScreenshot(*page, QStringLiteral("my_account_page"));
 }
 
 TEST_F(MyAccountPage, WithoutAShopBothNumbersSayNoShopOpenAndCannotBeCopied)

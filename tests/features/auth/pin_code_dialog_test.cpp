@@ -1,4 +1,5 @@
 #include "dynamo_table.h"
+#include "screen_check.h"
 #include "fake_clock.h"
 #include "local_cloud.h"
 #include "recording_audit.h"
@@ -316,7 +317,7 @@ TEST_F(PinDialog, TheClockLineShowsTheLocalTimeAndTicksEachMinute)
     EXPECT_EQ(lock->clock()->text(), QStringLiteral("10:00 PM  ·  Monday 14 December"));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/pin_lock_screen.png"));
+    brelvo::test::expectScreenshot(window, QStringLiteral("pin_lock_screen"));
     ReducedMotion::setOverride(std::nullopt);
 }
 

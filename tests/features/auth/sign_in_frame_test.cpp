@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "screen_check.h"
 
 #include "common_widgets/backdrop.h"
 #include "common_widgets/backdrop_card.h"
@@ -187,7 +188,7 @@ TEST_P(SignInFrameLooks, InALightAndADarkPreset)
     page.shell->show();
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(page.shell->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/sign_in_frame_%1.png").arg(preset)));
+    brelvo::test::expectScreenshot(*page.shell, QStringLiteral("sign_in_frame_%1").arg(preset));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, SignInFrameLooks,

@@ -1,4 +1,5 @@
 #include "sign_in_pages_fixture.h"
+#include "screen_check.h"
 #include "tcp_relay.h"
 
 #include "common_widgets/otp_input_widget.h"
@@ -419,9 +420,7 @@ protected:
     void save(const QString& page)
     {
         settle();
-        QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-        const QString file = QStringLiteral(BRELVO_ARTIFACTS_DIR "/sign_in_%1_%2.png").arg(page, GetParam().first);
-        EXPECT_TRUE(root.grab().save(file)) << file.toStdString();
+        brelvo::test::expectScreenshot(root, QStringLiteral("sign_in_%1_%2").arg(page, GetParam().first));
     }
 };
 

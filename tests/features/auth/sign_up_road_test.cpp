@@ -2,6 +2,7 @@
 // account creation writing the first site to DynamoDB Local through a relay the tests script.
 
 #include "features/settings/site_cloud.h"
+#include "screen_check.h"
 #include "run_task.h"
 #include "sign_in_pages_fixture.h"
 
@@ -495,9 +496,7 @@ protected:
     {
         settle();
         QTest::qWait(100);
-        QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-        const QString file = QStringLiteral(BRELVO_ARTIFACTS_DIR "/sign_up_%1_%2.png").arg(page, GetParam().first);
-        EXPECT_TRUE(root.grab().save(file)) << file.toStdString();
+        brelvo::test::expectScreenshot(root, QStringLiteral("sign_up_%1_%2").arg(page, GetParam().first));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "barcode_reader.h"
+#include "screen_check.h"
 #include "signed_in_session.h"
 
 #include "base/di/provider_container.h"
@@ -229,7 +230,7 @@ TEST(OtherDevices, EachCardsCodeScansToItsLinkAndItsButtonsOpenTheirs)
     EXPECT_EQ(opened.addresses.size(), 5);
     EXPECT_TRUE(opened.addresses.contains(android.secondOption->link));
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/other_devices_page.png")));
+    brelvo::test::expectScreenshot(page, QStringLiteral("other_devices_page"));
 }
 
 TEST(OtherDevices, ReadMoreOpensTheHelpPageWhenThereIsOne)

@@ -1,4 +1,5 @@
 #include "signed_in_session.h"
+#include "screen_check.h"
 
 #include "common_widgets/field_icons.h"
 #include "core/session/auth_providers.h"
@@ -166,7 +167,7 @@ TEST_F(VerifyCredentials, TheFieldIconsSitCentredInTheirFields)
     }
     // A picture for a person to look at.
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(dialog.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/verify_credentials_dialog.png")));
+    brelvo::test::expectScreenshot(dialog, QStringLiteral("verify_credentials_dialog"));
 }
 
 }  // namespace

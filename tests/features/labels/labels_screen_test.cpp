@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "screen_check.h"
 #include "pdf_tools.h"
 #include "run_task.h"
 #include "tcp_listener.h"
@@ -133,7 +134,7 @@ TEST_F(LabelsScreenTest, WithoutALabelPrinterItOpensOnAnA4PageOfShelfTicketsAtTh
                 || !find<QWidget>(QStringLiteral("label-start-at"))->isVisible());
 
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(screen->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/labels_screen.png")));
+    brelvo::test::expectScreenshot(*screen, QStringLiteral("labels_screen"));
 }
 
 TEST_F(LabelsScreenTest, AnA4PageGoesToTheShareSheetAsLabelsPdf)

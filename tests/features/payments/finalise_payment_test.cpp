@@ -1,4 +1,5 @@
 #include "payment_fixture.h"
+#include "screen_check.h"
 #include "terminal_fixture.h"
 #include "fake_windcave.h"
 #include "tcp_listener.h"
@@ -160,7 +161,7 @@ TEST_F(CardPayment, LooksOnThePaperPreset)
     ASSERT_TRUE(settleUntil([&] { return panel() && panel()->isDone(); }));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(page.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/card_panel.png")));
+    brelvo::test::expectScreenshot(page, QStringLiteral("card_panel"));
 }
 
 class ManualTender : public CardPayment {};

@@ -1,4 +1,5 @@
 #include "payment_fixture.h"
+#include "screen_check.h"
 #include "terminal_fixture.h"
 
 #include "common_widgets/alert_dialog.h"
@@ -424,7 +425,7 @@ TEST(PaymentScreenLooks, OnThePaperPreset)
     shown.screen().tenderButton("More")->click();
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(shown.page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_screen.png")));
+    brelvo::test::expectScreenshot(*shown.page, QStringLiteral("payment_screen"));
 }
 
 TEST(PaymentSplitStrip, TheCounterStepsThePeopleInPlaceDownToTheLastToPay)
@@ -465,7 +466,7 @@ TEST_P(PaymentSplitLooks, ByPeopleAndByItems)
     ASSERT_TRUE(test::waitUntil([&] { return shown.screen().splitStrip()->isVisible(); }));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(shown.page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_people_%1.png").arg(preset)));
+    brelvo::test::expectScreenshot(*shown.page, QStringLiteral("payment_split_people_%1").arg(preset));
     startSplitByItems(*shown.fixture.container, shown.cart.id);
     ASSERT_TRUE(test::waitUntil([&] {
         for (const QLabel* label : shown.screen().splitStrip()->findChildren<QLabel*>())
@@ -474,7 +475,7 @@ TEST_P(PaymentSplitLooks, ByPeopleAndByItems)
         return false;
     }));
     QApplication::processEvents();
-    EXPECT_TRUE(shown.page->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/payment_split_items_%1.png").arg(preset)));
+    brelvo::test::expectScreenshot(*shown.page, QStringLiteral("payment_split_items_%1").arg(preset));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, PaymentSplitLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),

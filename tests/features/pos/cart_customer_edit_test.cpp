@@ -1,4 +1,5 @@
 #include "features/customers/fake_loyalty.h"
+#include "screen_check.h"
 #include "features/payments/payment_fixture.h"
 
 #include "common_widgets/alert_dialog.h"
@@ -326,7 +327,7 @@ TEST_P(CartCustomerEditLooks, TheHeadOfThePanelWithALinkedCustomerAndARewardOffe
     }));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_customer_field_%1.png").arg(preset)));
+    brelvo::test::expectScreenshot(window, QStringLiteral("cart_customer_field_%1").arg(preset));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, CartCustomerEditLooks,

@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "screen_check.h"
 
 #include "dynamo_table.h"
 #include "local_cloud.h"
@@ -488,7 +489,7 @@ TEST(CartDialogsLook, TheDiscountAndCodeDialogsOnThePaperPreset)
     auto discountShown = discountDialog(&window, {2, 5}, CurrencyFormatter(), DiscountType::amount, 3, {5, 10, 15},
                                         23.45, true);
     QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/discount_dialog.png")));
+    brelvo::test::expectScreenshot(window, QStringLiteral("discount_dialog"));
     shown<DiscountDialog>(window)->reject();
     test::runTask(std::move(discountShown));
 
@@ -502,7 +503,7 @@ TEST(CartDialogsLook, TheDiscountAndCodeDialogsOnThePaperPreset)
     codes->errorLabel()->setText("FRIDAY 10 is not a code. Check it and try again.");
     codes->errorLabel()->show();
     QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/code_dialog.png")));
+    brelvo::test::expectScreenshot(window, QStringLiteral("code_dialog"));
     codes->reject();
     test::runTask(std::move(codeShown));
     ReducedMotion::setOverride(std::nullopt);

@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "screen_check.h"
 #include "print_setup_records.h"
 #include "tcp_listener.h"
 
@@ -603,7 +604,7 @@ TEST_P(CartFooterLooks, DiscountPaymentsAndTheFooter)
     ASSERT_TRUE(test::waitUntil([&] { return screen->footer() && screen->footer()->isVisible(); }));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_footer_%1.png").arg(preset)));
+    brelvo::test::expectScreenshot(window, QStringLiteral("cart_footer_%1").arg(preset));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, CartFooterLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),

@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "screen_check.h"
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/reduced_motion.h"
@@ -315,7 +316,7 @@ TEST(CartListScreenLooks, AFewLinesOnThePaperPreset)
     ASSERT_TRUE(test::waitUntil([&] { return screen->linesArea() && screen->linesArea()->tiles().size() == 3; }));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_panel.png")));
+    brelvo::test::expectScreenshot(window, QStringLiteral("cart_panel"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "common_widgets/pos_tokens_context.h"
+#include "screen_check.h"
 #include "common_widgets/theme_controller.h"
 #include "base/clock_provider.h"
 #include "core/theme/pos_preset.h"
@@ -408,7 +409,7 @@ TEST_F(OptionButtons, ScreenshotOfTheButtonsOnPaper)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/option_buttons_paper.png")));
+    brelvo::test::expectScreenshot(window, QStringLiteral("option_buttons_paper"));
 }
 
 }  // namespace

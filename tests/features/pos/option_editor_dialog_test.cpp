@@ -1,4 +1,5 @@
 #include "base/async/start_detached.h"
+#include "screen_check.h"
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -358,7 +359,7 @@ TEST_F(OptionEditor, ScreenshotOfTheDialogOnPaper)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/option_editor_dialog_paper.png")));
+    brelvo::test::expectScreenshot(window, QStringLiteral("option_editor_dialog_paper"));
 }
 
 }  // namespace

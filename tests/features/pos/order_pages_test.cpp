@@ -1,4 +1,5 @@
 #include "audit_trail_peer.h"
+#include "screen_check.h"
 #include "features/payments/payment_fixture.h"
 
 #include "common_widgets/reduced_motion.h"
@@ -367,7 +368,7 @@ TEST(OrderPagesLooks, TheHistoryAndThePaymentsOfAnOrderOnThePaperPreset)
     historyWindow.show();
     ASSERT_TRUE(test::waitUntil([&] { return history->findChildren<QWidget*>("cart-history-row").size() == 6; }));
     QApplication::processEvents();
-    EXPECT_TRUE(historyWindow.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/order_history.png")));
+    brelvo::test::expectScreenshot(historyWindow, QStringLiteral("order_history"));
 
     QWidget paymentsWindow;
     paymentsWindow.resize(380, 640);
@@ -377,7 +378,7 @@ TEST(OrderPagesLooks, TheHistoryAndThePaymentsOfAnOrderOnThePaperPreset)
     paymentsWindow.show();
     ASSERT_TRUE(test::waitUntil([&] { return payments->findChildren<QWidget*>("cart-payment-tile").size() == 4; }));
     QApplication::processEvents();
-    EXPECT_TRUE(paymentsWindow.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/order_payments.png")));
+    brelvo::test::expectScreenshot(paymentsWindow, QStringLiteral("order_payments"));
 }
 
 }  // namespace

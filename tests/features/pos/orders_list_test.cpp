@@ -1,4 +1,5 @@
 #include "online_till.h"
+#include "screen_check.h"
 
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/reduced_motion.h"
@@ -552,10 +553,9 @@ TEST_P(OrdersListLooks, WideNarrowAndTheBanner)
             }, 15s));
         }
         QTest::qWait(300);
-        EXPECT_TRUE(window.grab().save(
-            QStringLiteral(BRELVO_ARTIFACTS_DIR "/orders_list_%1_%2.png").arg(preset).arg(size.width())));
+        brelvo::test::expectScreenshot(window, QStringLiteral("orders_list_%1_%2").arg(preset).arg(size.width()));
     }
-    EXPECT_TRUE(page->banner()->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/online_order_banner_%1.png").arg(preset)));
+    brelvo::test::expectScreenshot(*page->banner(), QStringLiteral("online_order_banner_%1").arg(preset));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, OrdersListLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),

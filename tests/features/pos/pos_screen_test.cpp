@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "screen_check.h"
 #include "approving_pin_opener.h"
 #include "till_fixture.h"
 
@@ -478,8 +479,7 @@ TEST_P(PosScreenLooks, WideAndNarrow)
         ASSERT_TRUE(
             waitUntil([&] { return screen->grid()->gridView() && !screen->grid()->gridView()->tiles().isEmpty(); }));
         QTest::qWait(400);
-        EXPECT_TRUE(window.grab().save(
-            QStringLiteral(BRELVO_ARTIFACTS_DIR "/till_screen_%1_%2.png").arg(preset).arg(size.width())));
+        brelvo::test::expectScreenshot(window, QStringLiteral("till_screen_%1_%2").arg(preset).arg(size.width()));
     }
 }
 

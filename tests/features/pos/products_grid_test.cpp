@@ -1,4 +1,5 @@
 #include "common_widgets/field_icons.h"
+#include "screen_check.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/theme_controller.h"
@@ -576,8 +577,7 @@ TEST_P(TillGridLooks, WideAndNarrow)
         window.show();
         ASSERT_TRUE(waitUntil([&] { return grid->gridView() && !grid->gridView()->tiles().isEmpty(); }));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().save(
-            QStringLiteral(BRELVO_ARTIFACTS_DIR "/till_grid_%1_%2.png").arg(preset).arg(size.width())));
+        brelvo::test::expectScreenshot(window, QStringLiteral("till_grid_%1_%2").arg(preset).arg(size.width()));
     }
     ReducedMotion::setOverride(std::nullopt);
 }

@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "screen_check.h"
 #include "run_task.h"
 
 #include "common_widgets/alert_dialog.h"
@@ -221,8 +222,7 @@ TEST(HomeAppBar, Looks)
             scene.showAt(width);
             scene.window.resize(width, HomeAppBar::kPreferredHeight);
             QTest::qWait(100);
-            EXPECT_TRUE(scene.bar->grab().save(
-                QStringLiteral(BRELVO_ARTIFACTS_DIR "/till_app_bar_%1_%2.png").arg(preset).arg(width)));
+            brelvo::test::expectScreenshot(*scene.bar, QStringLiteral("till_app_bar_%1_%2").arg(preset).arg(width));
         }
     }
 }

@@ -2,6 +2,7 @@
 // relay the tests script: opening, missing sites, a cut line, one opening at a time, operators.
 
 #include "signed_in_session.h"
+#include "screen_check.h"
 #include "site_cloud.h"
 
 #include "common_widgets/reduced_motion.h"
@@ -128,7 +129,7 @@ TEST_F(SiteChoice, MissingSitesTurnUnavailableAndTheBannerCountsThem)
     EXPECT_FALSE(container->read(currentSiteIdProvider).has_value());
     QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
     QTest::qWait(50);   // rows added to a shown screen appear on the next turn
-    screen->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/site_select_unavailable.png"));
+    brelvo::test::expectScreenshot(*screen, QStringLiteral("site_select_unavailable"));
 }
 
 TEST_F(SiteChoice, AFailedReadOpensTheSiteAsPresent)
@@ -213,7 +214,7 @@ TEST_P(SiteChoiceLooks, AMissingSiteAndTheOperatorsButtons)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->openButton("site-1") && screen->openButton("site-1")->isVisible(); }, 3000));
     QTest::qWait(50);
     QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
-    EXPECT_TRUE(screen->grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/site_select_%1.png").arg(preset)));
+    brelvo::test::expectScreenshot(*screen, QStringLiteral("site_select_%1").arg(preset));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, SiteChoiceLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),

@@ -1,0 +1,39 @@
+#pragma once
+
+// What every picture test holds its screen to, as staff at a counter meet it: every control a
+// target a thumb can hit, no text smaller than the theme's smallest role or cut by its widget,
+// and colours that read on what lies under them. The check walks the visible widgets under a
+// root and measures what the root's own picture shows.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace brelvo::test {
+
+namespace screenCheck {
+inline constexpr int kTarget = 48;              // the least width and height of a control
+inline constexpr double kTextContrast = 4.5;    // text against what lies under it
+inline constexpr double kGraphicContrast = 3;   // icons and status marks against theirs
+}  // namespace screenCheck
+
+// One sentence per fault, naming the widget's class, its object name and its nearest named
+// ancestor: a control under 48 × 48, a text below the theme's smallest role, a text cut by
+// its widget, a text or icon whose contrast is below the ratios above. `picture` is the root
+// drawn as it is now (its `grab()`).
+QStringList screenProblems(QWidget& root, const QImage& picture);
+
+// A problem as the list of known ones names it: the screen's name, then the sentence with its
+// measures and colours left out, so a pixel more or less does not make it a new one.
+QString problemKey(const QString& screen, const QString& problem);
+
+// Grabs `root` to BRELVO_ARTIFACTS_DIR/<name>.png, writes each problem of `screenProblems` to
+// screen_problems/<name>.txt there, and fails the running test on a problem that
+// tests/support/screen_problems_known.txt does not list (the screens not yet brought to the
+// check: the list only ever shrinks), and when the application carries no theme (the picture
+// would show what no member of staff sees). Gives the picture, for tests that look at its pixels.
+QImage expectScreenshot(QWidget& root, const QString& name);
+
+}  // namespace brelvo::test
