@@ -1,4 +1,5 @@
 #include "run_task.h"
+#include "screen_check.h"
 #include "till_fixture.h"
 
 #include "common_widgets/reduced_motion.h"
@@ -13,6 +14,8 @@
 #include "features/pos/ui/favorites/favorites_look.h"
 #include "features/pos/ui/favorites/manage_favorites_dialog.h"
 #include "features/pos/ui/product_button.h"
+#include "features/pos/ui/products_grid.h"
+#include "features/pos/services/products_grid_state.h"
 #include "features/products/data/products_cached_repository.h"
 
 #include <QAbstractButton>
@@ -265,6 +268,64 @@ TEST_F(FavoritesPanels, CancelStoresNothingAndIdsOfNoProductAreCountedButNotList
     EXPECT_EQ(stored(), (QStringList{"a", "b"}));
 }
 
+// The product area with the favourites view on: the grid of the favourites, in stored order.
+class FavoritesView : public FavoritesPanels {
+protected:
+    std::unique_ptr<ProductsGrid> showView(std::vector<Override> extra = {})
+    {
+        containers.push_back(extra.empty() ? open() : store.container(std::move(extra)));
+        ProviderContainer& container = *containers.back();
+        container.read(showFavoritesViewProvider.notifier()).set(true);
+        auto grid = std::make_unique<ProductsGrid>(container, ProductTapAction{}, AreaGo{});
+        grid->resize(900, 600);
+        grid->show();
+        return grid;
+    }
+    static QString shownMessage(const ProductsGrid& grid)
+    {
+        const auto* message = grid.findChild<QLabel*>("favorites-view-message");
+        return message && message->isVisible() ? message->text() : QString();
+    }
+    std::vector<std::unique_ptr<ProviderContainer>> containers;   // one per grid, outliving it
+};
+
+TEST_F(FavoritesView, ShowsTheFavouriteTilesInStoredOrderAndLeavesWhenTurnedOff)
+{
+    favour(QJsonArray{"c", "gone", "a"});
+    auto grid = showView();
+    ASSERT_TRUE(test::waitUntil([&] { return grid->gridView() && grid->gridView()->tiles().size() == 2; }));
+    QStringList ids;
+    for (ProductButton* tile : grid->gridView()->tiles())
+        ids << tile->product().id;
+    EXPECT_EQ(ids, (QStringList{"c", "a"}));
+    EXPECT_TRUE(grid->gridView()->tiles().first()->showsFavouriteMark());
+    EXPECT_FALSE(grid->favoritesPanel()->isVisible());
+
+    containers.back()->read(showFavoritesViewProvider.notifier()).set(false);
+    EXPECT_FALSE(grid->findChild<QWidget*>("favorites-view"));
+}
+
+TEST_F(FavoritesView, SaysWhyNoTileShows)
+{
+    auto none = showView();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* empty = none->findChild<QWidget*>("favorites-view-empty");
+        return empty && empty->isVisible();
+    }));
+
+    favour(QJsonArray{"gone"});
+    auto unmatched = showView();
+    ASSERT_TRUE(test::waitUntil([&] { return shownMessage(*unmatched) == "No favorite products found"; }));
+
+    favour(QJsonArray{"a"});
+    auto failed = showView({productsListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Product>> {
+        throw std::runtime_error("the device store is gone");
+        co_return QList<Product>{};
+    })});
+    ASSERT_TRUE(test::waitUntil([&] { return shownMessage(*failed) == "Error loading products"; }));
+    EXPECT_FALSE(failed->gridView());
+}
+
 }  // namespace
 
 namespace {
@@ -285,7 +346,7 @@ TEST_F(FavoritesPanels, TheStripOnThePaperPreset)
     ASSERT_TRUE(test::waitUntil([&] { return panel->buttons().size() == 5; }));
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/favorites_strip.png")));
+    brelvo::test::expectScreenshot(window, QStringLiteral("favorites_strip"));
 }
 
 // Pictures for a person to look at: the favourites editor with one row half swiped, in a light
@@ -316,7 +377,7 @@ TEST_P(FavoritesEditorLooks, OneRowHalfSwiped)
         send(QEvent::MouseMove, {x, from.y()}, Qt::LeftButton);
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(dialog.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/favorites_editor_%1.png").arg(preset)));
+    brelvo::test::expectScreenshot(dialog, QStringLiteral("favorites_editor_%1").arg(preset));
     send(QEvent::MouseButtonRelease, {from.x() - 140, from.y()}, Qt::NoButton);
 }
 

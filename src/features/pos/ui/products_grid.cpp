@@ -10,6 +10,8 @@
 #include "core/theme/text_role.h"
 #include "features/pos/services/favorite_products_service.h"
 #include "features/pos/ui/favorites/compact_favorites_panel.h"
+#include "features/pos/ui/favorites/favorites_look.h"
+#include "features/products/data/products_cached_repository.h"
 #include "utils/logging_providers.h"
 
 #include <QLabel>
@@ -281,6 +283,91 @@ private:
     QList<Product> m_products;
 };
 
+// The favourites view: the favourite products in their stored order. It exists only while it
+// is shown, so the till reads the whole products list only then.
+class ProductsGrid::Favourites : public QWidget {
+public:
+    Favourites(ProductsGrid& owner, QWidget* parent)
+        : QWidget(parent), m_owner(owner), m_consumer(owner.m_container), m_stack(new QStackedLayout(this))
+    {
+        setObjectName(QStringLiteral("favorites-view"));
+        m_loading = new QWidget(this);
+        auto* loadingColumn = new QVBoxLayout(m_loading);
+        loadingColumn->addWidget(new ProgressSpinner(36, owner.m_container.read(clockProvider)), 0, Qt::AlignCenter);
+        m_message = new QLabel(this);
+        m_message->setObjectName(QStringLiteral("favorites-view-message"));
+        m_message->setAlignment(Qt::AlignCenter);
+        setTextRole(m_message, TextRole::bodyLarge, TextTone::muted);
+        m_empty = new QWidget(this);
+        m_empty->setObjectName(QStringLiteral("favorites-view-empty"));
+        auto* emptyColumn = new QVBoxLayout(m_empty);
+        emptyColumn->addStretch();
+        emptyColumn->addWidget(new IconView(posIcon(PosIcon::starOutline, TextTone::muted), 64), 0, Qt::AlignHCenter);
+        auto* none = new QLabel(QStringLiteral("No favorites yet"));
+        none->setAlignment(Qt::AlignCenter);
+        setTextRole(none, TextRole::titleMedium, TextTone::muted);
+        emptyColumn->addWidget(none);
+        auto* how = new QLabel(QStringLiteral("Tap the star in a product's edit screen to add it here"));
+        how->setAlignment(Qt::AlignCenter);
+        how->setWordWrap(true);
+        setTextRole(how, TextRole::bodyMedium, TextTone::muted);
+        emptyColumn->addWidget(how);
+        emptyColumn->addStretch();
+        m_view = new ProductsGridView(owner.m_context, this);
+        for (QWidget* page : {m_loading, static_cast<QWidget*>(m_message), m_empty, static_cast<QWidget*>(m_view)})
+            m_stack->addWidget(page);
+
+        m_consumer.watch(favoriteProductsServiceProvider, [this](const AsyncValue<QStringList>& ids) {
+            m_ids = ids;
+            refresh();
+        });
+        m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& products) {
+            m_products = products;
+            refresh();
+        });
+    }
+
+    void refresh()
+    {
+        const QStringList* ids = m_ids.latestValue();
+        if (m_ids.hasError() || (!ids && m_ids.latestError()))
+            return say(QStringLiteral("Error loading favorites"));
+        if (!ids)
+            return m_stack->setCurrentWidget(m_loading);
+        if (ids->isEmpty())
+            return m_stack->setCurrentWidget(m_empty);
+        const QList<Product>* products = m_products.latestValue();
+        if (m_products.hasError())
+            return say(QStringLiteral("Error loading products"));
+        if (!products)
+            return m_stack->setCurrentWidget(m_loading);
+        const QList<Product> favourites = favoriteProducts(*ids, *products);
+        if (favourites.isEmpty())
+            return say(QStringLiteral("No favorite products found"));
+        m_view->setSizes(m_owner.m_context.sizes);
+        m_view->setModel(ProductsGridModel::build(favourites, m_owner.m_categories, {.favouritesView = true}));
+        m_stack->setCurrentWidget(m_view);
+    }
+    ProductsGridView* view() const { return m_stack->currentWidget() == m_view ? m_view : nullptr; }
+
+private:
+    void say(const QString& text)
+    {
+        m_message->setText(text);
+        m_stack->setCurrentWidget(m_message);
+    }
+
+    ProductsGrid& m_owner;
+    ProviderConsumer m_consumer;
+    QStackedLayout* m_stack;
+    QWidget* m_loading;
+    QLabel* m_message;
+    QWidget* m_empty;
+    ProductsGridView* m_view;
+    AsyncValue<QStringList> m_ids;
+    AsyncValue<QList<Product>> m_products;
+};
+
 ProductsGrid::ProductsGrid(ProviderContainer& container, ProductTapAction onTap, AreaGo go, QWidget* parent)
     : QWidget(parent), m_container(container), m_consumer(container),
       m_context{&container, std::move(onTap), go, ProductsGridSizes::forScale(ProductsGridScale::kStart)},
@@ -316,13 +403,7 @@ ProductsGrid::ProductsGrid(ProviderContainer& container, ProductTapAction onTap,
     options.skipLoadingOnReload = true;
     m_results = new AsyncDataView<QList<Product>>([this] { return new Results(*this, nullptr); },
                                                   &container.read(debugLoggerProvider), options, {}, m_body);
-    m_favourites = new QLabel(QStringLiteral("No favorites yet\nTap the star in a product's edit screen to add it here"),
-                              m_body);
-    m_favourites->setObjectName(QStringLiteral("favorites-view"));
-    m_favourites->setAlignment(Qt::AlignCenter);
-    setTextRole(m_favourites, TextRole::bodyLarge, TextTone::muted);
     m_content->addWidget(m_results);
-    m_content->addWidget(m_favourites);
 
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& site) { showSite(site); });
     m_consumer.watch(productsGridScaleProvider, [this](int scale) {
@@ -334,6 +415,12 @@ ProductsGrid::ProductsGrid(ProviderContainer& container, ProductTapAction onTap,
     m_consumer.watch(productsGroupByCategoryProvider, [this](bool) { rebuild(); });
     m_consumer.watch(favoriteProductsServiceProvider, [this](const AsyncValue<QStringList>&) { rebuild(); });
     m_consumer.watch(showFavoritesViewProvider, [this](bool on) {
+        delete m_favourites;
+        m_favourites = nullptr;
+        if (on) {
+            m_favourites = new Favourites(*this, m_body);
+            m_content->addWidget(m_favourites);
+        }
         m_content->setCurrentWidget(on ? static_cast<QWidget*>(m_favourites) : m_results);
         m_favoritesSlot->setVisible(!on);
     });
@@ -344,6 +431,8 @@ ProductsGrid::~ProductsGrid() = default;
 
 ProductsGridView* ProductsGrid::gridView() const
 {
+    if (m_favourites)
+        return m_favourites->view();
     auto* results = dynamic_cast<Results*>(m_results->content());
     return results ? results->view() : nullptr;
 }
@@ -371,6 +460,8 @@ void ProductsGrid::rebuild()
         return;
     if (auto* results = dynamic_cast<Results*>(m_results->content()))
         results->refresh();
+    if (m_favourites)
+        m_favourites->refresh();
 }
 
 }  // namespace brelvo

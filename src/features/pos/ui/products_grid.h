@@ -75,11 +75,12 @@ public:
 
     ProductsFilterBar* filterBar() const { return m_bar; }
     CompactFavoritesPanel* favoritesPanel() const { return m_favoritesPanel; }
-    // The grid on screen, when it shows one.
+    // The grid on screen, when it shows one: the favourites' while the favourites view is on.
     ProductsGridView* gridView() const;
 
 private:
     class Results;
+    class Favourites;
     void showSite(const AsyncValue<std::optional<Site>>& site);
     void rebuild();
 
@@ -92,7 +93,7 @@ private:
     ProductsFilterBar* m_bar;
     QStackedLayout* m_content;
     AsyncDataView<QList<Product>>* m_results;
-    QLabel* m_favourites;
+    Favourites* m_favourites = nullptr;   // only while the favourites view is on
     QWidget* m_favoritesSlot;
     CompactFavoritesPanel* m_favoritesPanel;
     QList<Category> m_categories;
