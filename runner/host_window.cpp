@@ -1,6 +1,10 @@
 #include "host_window.h"
 
+#include "window_geometry.h"
+
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -23,8 +27,14 @@ bool HostWindow::open(const QString& title, QPoint origin, QSize size)
     // The outer size is what is asked for: the frame, when a window manager adds one, comes out of it.
     winId();
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    resize(size.width() - frame.left() - frame.right(), size.height() - frame.top() - frame.bottom());
-    move(origin);
+    QRect outer(origin, size);
+    const QScreen* screen = QGuiApplication::screenAt(origin);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        outer = fitOnScreen(outer, screen->availableGeometry());
+    resize(outer.width() - frame.left() - frame.right(), outer.height() - frame.top() - frame.bottom());
+    move(outer.topLeft());
     return onOpened();
 }
 

@@ -60,6 +60,23 @@ INSTANTIATE_TEST_SUITE_P(Monitors, OuterRect, ::testing::Values(
     DpiCase{120, QRect(12, 12, 1600, 900)},
     DpiCase{144, QRect(15, 15, 1920, 1080)}));
 
+struct FitCase {
+    QRect wanted;
+    QRect available;
+    QRect fitted;
+};
+class FitOnScreen : public ::testing::TestWithParam<FitCase> {};
+TEST_P(FitOnScreen, ShrinksToTheAreaAndMovesOnlyAsFarAsItMust)
+{
+    EXPECT_EQ(fitOnScreen(GetParam().wanted, GetParam().available), GetParam().fitted);
+}
+INSTANTIATE_TEST_SUITE_P(Screens, FitOnScreen, ::testing::Values(
+    FitCase{QRect(10, 10, 1280, 720), QRect(0, 0, 1920, 1040), QRect(10, 10, 1280, 720)},    // fits as asked
+    FitCase{QRect(10, 10, 1280, 720), QRect(0, 0, 1024, 728), QRect(0, 8, 1024, 720)},       // narrower screen
+    FitCase{QRect(10, 10, 1280, 720), QRect(0, 32, 800, 568), QRect(0, 32, 800, 568)},       // smaller both ways, under a top bar
+    FitCase{QRect(1900, 10, 400, 300), QRect(0, 0, 1920, 1080), QRect(1520, 10, 400, 300)},  // off the right edge
+    FitCase{QRect(10, 10, 1280, 720), QRect(), QRect(10, 10, 1280, 720)}));                 // no screen known
+
 TEST(EngineProject, NamesTheDataFolderFiles)
 {
     const EngineProject project = EngineProject::forDataFolder(QStringLiteral("data"));
@@ -93,8 +110,18 @@ protected:
     };
 
     // `arguments` go through bash so that they reach the program as raw bytes ($'\xff' included).
-    Outcome start(const QString& library, const QString& arguments, const QByteArray& scaleFactor = {})
+    // The offscreen screen is `screen` large (a 4K screen unless told).
+    Outcome start(const QString& library, const QString& arguments, const QByteArray& scaleFactor = {},
+                  QSize screen = {3840, 2160})
     {
+        const QString screens = m_install.path() + QStringLiteral("/screens.json");
+        QFile config(screens);
+        config.open(QIODevice::WriteOnly);
+        config.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{QJsonObject{{"name", "screen"},
+                                                                                  {"width", screen.width()},
+                                                                                  {"height", screen.height()}}}}})
+                         .toJson());
+        config.close();
         const QString programDir = m_install.path() + QStringLiteral("/install");
         QDir().mkpath(programDir + QStringLiteral("/data"));
         QFile::copy(QStringLiteral(BRELVO_APP_PROGRAM), programDir + QStringLiteral("/brelvo_app"));
@@ -105,7 +132,7 @@ protected:
         const QString probeFile = m_install.path() + QStringLiteral("/probe.json");
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screens);
         environment.insert(QStringLiteral("BRELVO_PROBE_OUT"), probeFile);
         if (!scaleFactor.isEmpty())
             environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scaleFactor));
@@ -155,6 +182,14 @@ TEST_F(HostProgram, AppliesTheDevicePixelRatioOnce)
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.probe.value("native").toArray(), (QJsonArray{15, 15, 1920, 1080}));
+}
+
+TEST_F(HostProgram, OpensInsideAScreenSmallerThanItsSize)
+{
+    const Outcome outcome = start(QStringLiteral(BRELVO_PROBE_APP), QString(), {}, QSize(1024, 600));
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.probe.value("native").toArray(), (QJsonArray{0, 0, 1024, 600}));
 }
 
 struct RefusedLibrary {
