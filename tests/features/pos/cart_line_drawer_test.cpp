@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "screen_check.h"
 #include "approving_pin_opener.h"
 #include "till_fixture.h"
 
@@ -181,12 +182,13 @@ TEST_F(CartLineDrawerTest, AddToCartWaitsForAWholeSizeAndAddsThatSize)
                                   .onAdded = [&](const CartItem& line, const QRect& box) { added.emplace_back(line, box); }});
     auto* sizes = shown.findChild<SizePicker*>();
     ASSERT_NE(sizes, nullptr);
-    EXPECT_EQ(shown.actionButton()->text(), QString("Add to cart"));
+    EXPECT_EQ(shown.actionButton()->text(), QString("Choose a size"));
     EXPECT_FALSE(shown.actionButton()->isEnabled());
     sizes->pick(0, QStringLiteral("size-0:Large"));
     EXPECT_FALSE(shown.actionButton()->isEnabled());
     sizes->pick(1, QStringLiteral("size-1:Oat"));
     ASSERT_TRUE(shown.actionButton()->isEnabled());
+    EXPECT_EQ(shown.actionButton()->text(), QString("Add to cart"));
     EXPECT_EQ(shown.line()->variantId, QString("v3"));
     EXPECT_EQ(shown.line()->name, QString("Smoothie \u00B7 Large \u00B7 Oat"));
     EXPECT_TRUE(till.cart().items.isEmpty());   // a new line is not in the cart before it is added
@@ -333,8 +335,7 @@ TEST_P(LineDrawerLooks, BesideTheGridAndAsAPage)
         auto* shown = window.findChild<CartLineDrawer*>();
         shown->findChild<SizePicker*>()->pick(0, QStringLiteral("size-0:Large"));
         QTest::qWait(400);
-        EXPECT_TRUE(window.grab().save(
-            QStringLiteral(BRELVO_ARTIFACTS_DIR "/line_drawer_%1_%2.png").arg(preset).arg(size.width())));
+        brelvo::test::expectScreenshot(window, QStringLiteral("line_drawer_%1_%2").arg(preset).arg(size.width()));
     }
 }
 

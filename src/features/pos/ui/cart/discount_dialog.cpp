@@ -2,7 +2,6 @@
 
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/flow_layout.h"
-#include "common_widgets/pos_icon.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
 #include "features/pos/ui/cart/amount_entry.h"
@@ -66,8 +65,9 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(0);
     auto* group = new QButtonGroup(this);
-    m_percent = new QPushButton(posIcon(PosIcon::percent, TextTone::inherit), QStringLiteral("%"));
-    m_amount = new QPushButton(posIcon(PosIcon::attachMoney, TextTone::inherit), QStringLiteral("$"));
+    // Each kind by its sign alone: an icon of the same sign beside it would say it twice.
+    m_percent = new QPushButton(QStringLiteral("%"));
+    m_amount = new QPushButton(QStringLiteral("$"));
     m_percent->setObjectName(QStringLiteral("discount-percent"));
     m_amount->setObjectName(QStringLiteral("discount-amount"));
     for (QPushButton* kind : {m_percent, m_amount}) {

@@ -756,9 +756,10 @@ void CartLineDrawer::updateActionButton(const std::optional<CartItem>& line)
         return;
     // The button is enabled exactly while it has an action.
     if (!m_inputs.item) {
-        m_action->setLabel(QStringLiteral("Add to cart"));
-        m_action->setLoading(!line);
         const bool needsSize = m_product && hasActiveSize(*m_product) && (!line || !line->variantId);
+        // A button that cannot add says what is still to choose.
+        m_action->setLabel(needsSize && line ? QStringLiteral("Choose a size") : QStringLiteral("Add to cart"));
+        m_action->setLoading(!line);
         const bool enabled = !readOnly() && !needsSize && line.has_value();
         m_action->setOnPressed(enabled ? std::function<void()>([this] { onAddPressed(); }) : nullptr);
         return;
