@@ -101,6 +101,11 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return ended || seen.size() == 2; }));
         return seen;
     }
+    std::optional<QJsonObject> stored(const QString& id) const
+    {
+        const std::optional<QJsonObject> item = table.item("SITE#s1", "LAYOUT#" + id);
+        return item ? std::optional(ddbToJson(*item)) : std::nullopt;
+    }
     void putRaw(const QJsonObject& item)
     {
         test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", jsonToDdb(item)}});
@@ -125,7 +130,7 @@ TEST_F(FloorPlanStorage, PlansAreSavedFetchedInIdOrderAndDeleted)
     for (const Layout& layout : {plan("c", "Patio"), plan("a", "Main"), plan("b", "Bar")})
         EXPECT_EQ(test::runTask(remote().upsertLayout(layout)).version, 1);
     EXPECT_EQ(idsOf(test::runTask(remote().fetchLayouts())), (QStringList{"a", "b", "c"}));
-    const std::optional<QJsonObject> item = table.item("SITE#s1", "LAYOUT#a");
+    const std::optional<QJsonObject> item = stored("a");
     ASSERT_TRUE(item);
     EXPECT_EQ(item->value("date").toString(), "2026-03-14T10:00:00.000+13:00");
     EXPECT_FALSE(item->contains("id"));
@@ -136,7 +141,7 @@ TEST_F(FloorPlanStorage, PlansAreSavedFetchedInIdOrderAndDeleted)
     EXPECT_EQ(idsOf(*local().fetchLayouts("s1")), (QStringList{"a", "b", "c"}));
 
     test::runTask(remote().deleteLayout("b"));
-    EXPECT_FALSE(table.item("SITE#s1", "LAYOUT#b"));
+    EXPECT_FALSE(stored("b"));
     EXPECT_EQ(idsOf(*local().fetchLayouts("s1")), (QStringList{"a", "c"}));
     EXPECT_EQ(idsOf(settledList().value().layouts), (QStringList{"a", "c"}));
 }
@@ -229,7 +234,7 @@ TEST_F(FloorPlanStorage, APlanStoredWithoutAVersionSavesOnceAndThenCarriesOne)
     EXPECT_FALSE(read.version);
 
     EXPECT_EQ(test::runTask(remote().upsertLayout(read)).version, 1);
-    EXPECT_EQ(table.item("SITE#s1", "LAYOUT#old")->value("ver").toDouble(), 1);
+    EXPECT_EQ(stored("old")->value("ver").toDouble(), 1);
     EXPECT_THROW(test::runTask(remote().upsertLayout(read)), LayoutVersionConflictException);
 }
 
