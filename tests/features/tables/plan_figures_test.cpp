@@ -1,5 +1,7 @@
 #include "features/tables/ui/plan_figures.h"
 
+#include "features/tables/model/layout_palette.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -96,6 +98,35 @@ TEST(PlanFigures, TheBadgePillIsDrawnOnlyOnATableAtLeast48High)
         else
             EXPECT_GT(pill, 100) << height;
     }
+}
+
+TEST(PlanFigures, AThumbnailFitsShapesAndTablesAndShowsAPlaceholderWithoutThem)
+{
+    Layout plan{.id = "p", .name = "Main"};
+    plan.labels = {LayoutLabel{.id = "l", .text = "Patio", .x = 10, .y = 10}};
+    EXPECT_FALSE(thumbnailFit(plan, {216, 216}));
+
+    plan.tables = {RestaurantTable{.id = "t", .name = "1", .x = 500, .y = 300, .width = 100, .height = 50}};
+    const std::optional<ThumbnailFit> fit = thumbnailFit(plan, {216, 216});
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->scale, 2);
+    EXPECT_EQ(fit->shown, QRectF(500, 300, 100, 50));
+
+    // The table fills the middle of the card; a labels-only plan draws only the outline.
+    QImage card(216, 216, QImage::Format_ARGB32);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    paintThumbnail(painter, plan, card.size(), Qt::white, QColor(0x94A3B8));
+    painter.end();
+    EXPECT_EQ(card.pixelColor(108, 108).rgb(), LayoutSwatch::swatchFor(std::nullopt).fill.rgb());
+
+    plan.tables.clear();
+    card.fill(Qt::transparent);
+    QPainter empty(&card);
+    paintThumbnail(empty, plan, card.size(), Qt::white, QColor(0x94A3B8));
+    empty.end();
+    EXPECT_EQ(card.pixelColor(108, 108).rgb(), QColor(Qt::white).rgb());
+    EXPECT_LT(card.pixelColor(6, 108).lightness(), QColor(Qt::white).lightness() - 40);   // the outline, 6 in
 }
 
 TEST(PlanFigures, ASheetOfFiguresToLookAt)

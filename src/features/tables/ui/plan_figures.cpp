@@ -1,5 +1,6 @@
 #include "features/tables/ui/plan_figures.h"
 
+#include "features/tables/model/layout_geometry.h"
 #include "features/tables/model/layout_palette.h"
 
 #include <QFont>
@@ -231,6 +232,79 @@ void paintLabel(QPainter& painter, const LayoutLabel& label, bool selected, cons
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor::fromRgba(kPlanSelectionBlue), 2));
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
+    }
+    painter.restore();
+}
+
+std::optional<ThumbnailFit> thumbnailFit(const Layout& plan, const QSizeF& box)
+{
+    QRectF joined;
+    bool any = false;
+    const auto join = [&](const QRectF& bounds) {
+        joined = any ? joined.united(bounds) : bounds;
+        any = true;
+    };
+    for (const LayoutObject& object : plan.objects)
+        join(rotatedBounds(QRectF(object.x, object.y, object.width, object.height), object.rotation));
+    for (const RestaurantTable& table : plan.tables)
+        join(rotatedBounds(QRectF(table.x, table.y, table.width, table.height), table.rotation));
+    if (!any || joined.width() <= 0 || joined.height() <= 0)
+        return std::nullopt;
+    const double scale = std::min((box.width() - 16) / std::max(joined.width(), 1.0),
+                                  (box.height() - 16) / std::max(joined.height(), 1.0));
+    return ThumbnailFit{.scale = scale, .shown = joined};
+}
+
+namespace {
+
+// One element of a thumbnail: a rounded box turned about its centre, outlined 1 screen unit.
+void drawThumbnailBox(QPainter& painter, const QRectF& box, double rotation, double radius, const QColor& fill,
+                      const QColor& outline, double scale)
+{
+    painter.save();
+    painter.translate(box.center());
+    painter.rotate(rotation);
+    painter.setBrush(fill);
+    painter.setPen(outline.alpha() == 0 ? QPen(Qt::NoPen) : QPen(outline, 1 / scale));
+    painter.drawRoundedRect(QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height()), radius, radius);
+    painter.restore();
+}
+
+}  // namespace
+
+void paintThumbnail(QPainter& painter, const Layout& plan, const QSizeF& box, const QColor& surface,
+                    const QColor& outline)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(surface);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), box), 10, 10);
+    const std::optional<ThumbnailFit> fit = thumbnailFit(plan, box);
+    if (!fit) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(outline, 1.5));
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), box).adjusted(6, 6, -6, -6), 6, 6);
+        painter.restore();
+        return;
+    }
+    const double k = fit->scale;
+    painter.translate((box.width() - fit->shown.width() * k) / 2, (box.height() - fit->shown.height() * k) / 2);
+    painter.scale(k, k);
+    painter.translate(-fit->shown.topLeft());
+    for (const LayoutObject& object : plan.objects) {
+        const ShapeStyle style = ShapeStyle::of(object);
+        const double radius = object.form == LayoutShapeForm::line     ? 1
+                              : object.form == LayoutShapeForm::circle ? std::min(object.width, object.height) / 2
+                                                                       : 4;
+        drawThumbnailBox(painter, QRectF(object.x, object.y, object.width, object.height), object.rotation, radius,
+                         style.fill, style.border, k);
+    }
+    for (const RestaurantTable& table : plan.tables) {
+        const LayoutSwatch& swatch = LayoutSwatch::swatchFor(table.colorKey);
+        const double radius = table.shape == TableShape::circle ? std::min(table.width, table.height) / 2 : 4;
+        drawThumbnailBox(painter, QRectF(table.x, table.y, table.width, table.height), table.rotation, radius,
+                         swatch.fill, swatch.stroke, k);
     }
     painter.restore();
 }

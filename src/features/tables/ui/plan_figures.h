@@ -7,6 +7,7 @@
 #include "features/tables/model/layout.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -59,5 +60,19 @@ QString labelText(const LayoutLabel& label);
 // The padded box the label paints in.
 QSizeF labelFigureSize(const LayoutLabel& label);
 void paintLabel(QPainter& painter, const LayoutLabel& label, bool selected, const FigureInk& ink);
+
+// How a plan's card pictures it: k plan units to one screen unit, U the box of its shapes and
+// tables (labels left out). None for a plan without them: the card shows a placeholder.
+struct ThumbnailFit {
+    double scale = 1;
+    QRectF shown{};
+
+    bool operator==(const ThumbnailFit&) const = default;
+};
+std::optional<ThumbnailFit> thumbnailFit(const Layout& plan, const QSizeF& box);
+// The small picture of a plan in a `box` at the painter's origin: shapes and tables as filled
+// rounded boxes, on the surface colour; an empty plan as an outline in `outline`.
+void paintThumbnail(QPainter& painter, const Layout& plan, const QSizeF& box, const QColor& surface,
+                    const QColor& outline);
 
 }  // namespace brelvo
