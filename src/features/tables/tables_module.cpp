@@ -1,5 +1,6 @@
 #include "features/tables/tables_module.h"
 
+#include "features/tables/data/tables_local_repository.h"
 #include "features/tables/services/table_flow.h"
 #include "layout/router_view.h"
 #include "routing/app_router_provider.h"
@@ -17,8 +18,16 @@ void addTablesOverrides(std::vector<Override>& overrides)
     }));
 }
 
+QCoro::Task<void> openTablesRepositories(DocumentDatabase& database, const Clock& clock,
+                                         std::vector<Override>& bindings)
+{
+    std::shared_ptr<TablesLocalRepository> plans = co_await TablesLocalRepository::makeDefault(database, clock);
+    bindings.push_back(tablesLocalRepositoryProvider.overrideWithValue(std::move(plans)));
+}
+
 }  // namespace
 
-const FeatureModule tablesModule{.addOverrides = &addTablesOverrides};
+const FeatureModule tablesModule{.openLocalRepositories = &openTablesRepositories,
+                                 .addOverrides = &addTablesOverrides};
 
 }  // namespace brelvo

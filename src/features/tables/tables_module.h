@@ -4,7 +4,8 @@
 
 namespace brelvo {
 
-// The tables' part of the application start: how the table flow reaches the tables view.
+// The tables' part of the application start: the device's copy of the floor plans over the main
+// store, and how the table flow reaches the tables view.
 // Hooks it fills: its own `tablesNavigationProvider` with the app's router.
 extern const FeatureModule tablesModule;
 

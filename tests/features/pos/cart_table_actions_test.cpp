@@ -1,3 +1,4 @@
+#include "floor_plans.h"
 #include "features/payments/payment_fixture.h"
 
 #include "common_widgets/alert_dialog.h"
@@ -70,7 +71,7 @@ struct TableScene {
     std::vector<Override> overrides()
     {
         return {
-            floorTablesProvider.overrideWithValue(QList<RestaurantTable>{t1, table("t2", "T2")}),
+            test::plansHolding({t1, table("t2", "T2")}),
             cartsListStreamProvider.overrideWith([stored = stored](Ref&, const OrdersRange&) -> CartListStream {
                 return [stored](CartListListener listener) {
                     listener.onData(*stored);

@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "floor_plans.h"
 #include "screen_check.h"
 #include "run_task.h"
 
@@ -60,7 +61,7 @@ struct BarScene {
             currentUserProvider.overrideWithValue(user),
             currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
             pubProfileFutureProvider.overrideWithValue(std::optional<PubProfile>()),
-            floorTablesProvider.overrideWithValue(tables),
+            test::plansHolding(tables),
             printSetupNowProvider.overrideWithValue(PrintSetup()),
             cartItemsCountProvider.overrideWithValue(3),
         });

@@ -1,7 +1,19 @@
+#include "fake_clock.h"
+#include "run_task.h"
+
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "features/pos/services/cart_providers.h"
+#include "features/pos/services/carts_list_providers.h"
 #include "features/pos/services/table_bill_providers.h"
 #include "features/tables/model/table_bill.h"
+#include "utils/date_extensions.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace brelvo;
 
@@ -113,6 +125,118 @@ TEST(TodaysOrders, TheCurrentCartStandsInForItsStoredCopyOrJoinsTheListWithLines
         SCOPED_TRACE(row.name);
         EXPECT_EQ(withCurrentCart({stored}, row.current), row.expected);
     }
+}
+
+TEST(TableStatuses, EachTableOwesItsUnpaidCartsAndCountsItsWaitingOnlineOrders)
+{
+    Cart waiting = order("waiting", "t3", 7, "2026-03-01T08:30:00.000+13:00");
+    waiting.source = OrderSource::online;
+    waiting.status = OrderStatus::submitted;
+    Cart rejected = order("rejected", "t5", 3);
+    rejected.status = OrderStatus::rejected;
+    Cart overpaid = order("overpaid", "t6", 3);
+    overpaid.payments = {CartPayment{.timestamp = overpaid.timestamp, .type = PaymentType::cash, .amount = 5}};
+    Cart nearlyPaid = order("nearly", "t6", 3);
+    nearlyPaid.payments = {CartPayment{.timestamp = overpaid.timestamp, .type = PaymentType::cash, .amount = 2.996}};
+    Cart refunded = paid(order("refunded", "t5", 3), PaymentType::cash);
+    refunded.refundedAmount = 3;
+    Cart empty = order("empty", "t5", 3);
+    empty.items.clear();
+    const QList<Cart> carts{
+        order("a", "t1", 12.5, "2026-03-01T10:00:00.000+13:00"),
+        paid(order("cash", "t1", 4), PaymentType::cash),
+        order("b", "t2", 0.1, "2026-03-01T09:15:00.000+13:00"),
+        order("c", "t2", 0.2, "2026-03-01T09:05:00.000+13:00"),
+        waiting,
+        paid(order("online", "t4", 8), PaymentType::online),
+        rejected, overpaid, nearlyPaid, refunded, empty,
+    };
+    const TableStatuses statuses = tableStatuses(carts);
+    EXPECT_EQ(statuses.tableIds, (QStringList{"t1", "t2", "t3"}));
+    const auto at = [](const char* stamp) {
+        Cart stamped;
+        stamped.timestamp = stamp;
+        return orderTimeOf(stamped);
+    };
+    EXPECT_EQ(*statuses.find("t1"), (TableStatus{.owed = 12.5, .openOrders = 1, .oldestOrder = at("2026-03-01T10:00:00.000+13:00")}));
+    EXPECT_EQ(*statuses.find("t2"), (TableStatus{.owed = 0.3, .openOrders = 2, .oldestOrder = at("2026-03-01T09:05:00.000+13:00")}));
+    EXPECT_EQ(*statuses.find("t3"),
+              (TableStatus{.openOrders = 1, .waitingOnline = 1, .oldestOrder = at("2026-03-01T08:30:00.000+13:00")}));
+    EXPECT_EQ(statuses.find("t4"), nullptr);
+}
+
+// Today's orders of site s1 on a fake clock in Auckland, from a stored list the test changes and
+// then polls, as the orders list does every 10 seconds.
+class TablesOverMidnight : public testing::Test {
+protected:
+    TablesOverMidnight()
+    {
+        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+            cartProvider.overrideWithValue(std::optional<Cart>()),
+            cartsListStreamProvider.overrideWith([this](Ref&, const OrdersRange& range) -> CartListStream {
+                return [this, range](CartListListener listener) {
+                    auto live = std::make_shared<std::function<void()>>([this, range, listener] {
+                        QList<Cart> within;
+                        for (const Cart& cart : stored)
+                            if (const auto time = orderTimeOf(cart); time && range.from <= *time && *time <= range.to)
+                                within.append(cart);
+                        listener.onData(within);
+                    });
+                    polls.append(live);
+                    (*live)();
+                    return std::shared_ptr<void>(live);
+                };
+            }),
+        });
+        container->read(currentSiteIdProvider.notifier()).set(QString("s1"));
+    }
+    void poll()
+    {
+        for (const std::weak_ptr<std::function<void()>>& each : polls)
+            if (const auto live = each.lock())
+                (*live)();
+    }
+    static QString at(int day, int hour, int minute)
+    {
+        return toIso8601WithTz(QDateTime(QDate(2026, 3, day), QTime(hour, minute), QTimeZone("Pacific/Auckland")));
+    }
+    QStringList today()
+    {
+        const AsyncValue<QList<Cart>> orders = container->read(todaysOrdersProvider);
+        return orders.hasValue() ? ids(orders.value()) : QStringList{"(not loaded)"};
+    }
+
+    test::FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(23, 0), QTimeZone("Pacific/Auckland"))};
+    QList<Cart> stored;
+    QList<std::weak_ptr<std::function<void()>>> polls;
+    std::unique_ptr<ProviderContainer> container;
+};
+
+TEST_F(TablesOverMidnight, AnOrderLeftUnpaidLastNightKeepsItsTableAndANewDaysOrderJoinsARunningView)
+{
+    stored = {order("unpaid", "t1", 20, at(13, 23, 30)), paid(order("paid", "t2", 9, at(13, 22, 0)), PaymentType::cash),
+              order("old", "t3", 5, at(12, 21, 0))};
+    clock.setNow(QDateTime(QDate(2026, 3, 14), QTime(0, 10), QTimeZone("Pacific/Auckland")));
+    {
+        const ProviderSubscription view = container->listen(tableStatusesProvider, [](const TableStatuses&) {});
+        EXPECT_EQ(today(), QStringList{"unpaid"});
+        EXPECT_EQ(container->read(tableStatusesProvider).tableIds, QStringList{"t1"});
+    }
+
+    // A view opened at 23:00 is still running after midnight when a new order is seated.
+    clock.setNow(QDateTime(QDate(2026, 3, 14), QTime(23, 0), QTimeZone("Pacific/Auckland")));
+    stored = {order("tonight", "t1", 12, at(14, 22, 0))};
+    const ProviderSubscription view = container->listen(tableStatusesProvider, [](const TableStatuses&) {});
+    EXPECT_EQ(today(), QStringList{"tonight"});
+    clock.advance(std::chrono::minutes(70));
+    stored.append(order("after", "t2", 7, at(15, 0, 10)));
+    ASSERT_TRUE(test::waitUntil([&] {
+        poll();
+        return container->read(tableStatusesProvider).tableIds == QStringList{"t1", "t2"};
+    }));
+    EXPECT_EQ(today(), (QStringList{"tonight", "after"}));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "features/tables/services/table_flow.h"
 
 #include "base/di/provider_container.h"
+#include "layout/app_menu_contents.h"
+#include "layout/app_menu_providers.h"
+
+#include "floor_plans.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +56,7 @@ TEST(TableFlow, AfterASaleTheOpenedFromTableIsForgottenAndAPaidOneReopensItsPane
         five.name = "5";
         Register till{.id = "r1", .name = "Front"};
         ProviderContainer container({
-            floorTablesProvider.overrideWithValue(QList<RestaurantTable>{five}),
+            test::plansHolding({five}),
             registerOrNullProvider.overrideWithValue(std::optional<Register>(till)),
             tablesNavigationProvider.overrideWithValue(
                 TablesNavigation{.goInArea = [&went](const QString& name) { went.append(name); }}),
@@ -66,6 +70,31 @@ TEST(TableFlow, AfterASaleTheOpenedFromTableIsForgottenAndAPaidOneReopensItsPane
         EXPECT_EQ(container.read(reopenTableProvider), row.reopen);
         EXPECT_FALSE(container.read(openedFromTablesProvider).has_value());
     }
+}
+
+TEST(ShopHasTables, OnlyAPlanHoldingATableBringsTheTablesEntry)
+{
+    const auto menuLists = [](ProviderContainer& container, const QString& label) {
+        for (const MenuGroup& group : menuGroups(container.read(menuInputsProvider)))
+            for (const MenuItem& item : group.items)
+                if (item.label == label)
+                    return true;
+        return false;
+    };
+    Layout drawn{.id = "p1", .name = "Patio"};
+    drawn.objects = {LayoutObject{.id = "o1", .name = "Bar"}};
+    drawn.labels = {LayoutLabel{.id = "l1", .text = "Garden"}};
+    Layout seated = drawn;
+    seated.id = "p2";
+    seated.tables = {RestaurantTable{.id = "t1", .name = "1"}};
+
+    ProviderContainer shapesOnly({layoutsListProvider.overrideWithValue(LayoutsSnapshot{.layouts = {drawn}})});
+    EXPECT_FALSE(shapesOnly.read(shopHasTablesProvider));
+    EXPECT_FALSE(menuLists(shapesOnly, "Tables"));
+
+    ProviderContainer withATable({layoutsListProvider.overrideWithValue(LayoutsSnapshot{.layouts = {drawn, seated}})});
+    EXPECT_TRUE(withATable.read(shopHasTablesProvider));
+    EXPECT_TRUE(menuLists(withATable, "Tables"));
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ Cart Cart::fromMap(const QJsonObject& map, const Clock& clock)
     cart.customer = fields.optional<QString>("customer");
     cart.account = parseAccount(fields.optional<QString>("account"));
     if (const auto table = fields.optional<QJsonObject>("table"))
-        cart.table = RestaurantTable::fromMap(*table);
+        cart.table = RestaurantTable::fromMap(*table, clock);
     cart.note = fields.optional<QString>("note");
     cart.discount = fields.optional<double>("discount");
     cart.discountType = DiscountTypes::fromDbName(fields.optional<QString>("discType"));

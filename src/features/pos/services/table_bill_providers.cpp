@@ -7,10 +7,15 @@
 #include "features/pos/services/carts_list_providers.h"
 #include "utils/date_extensions.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace brelvo {
 
 namespace {
 
+// Yesterday's and today's, so that an order left unpaid before midnight keeps its table; the
+// range moves on at each local midnight, so a till left running overnight lists the new day.
 QCoro::Task<void> storedOrdersToday(Ref& ref, StreamSink<QList<Cart>> sink)
 {
     const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
@@ -18,14 +23,20 @@ QCoro::Task<void> storedOrdersToday(Ref& ref, StreamSink<QList<Cart>> sink)
         sink.add({});
         return detail::noMoreValues<QList<Cart>>();
     }
-    const QDateTime now = ref.read(clockProvider).now();
-    const CartListStream& today =
-        ref.watch(cartsListStreamProvider(OrdersRange{startOfDay(now), endOfDay(now), *siteId}));
-    std::shared_ptr<void> subscription =
-        today(CartListListener{.onData = [sink](const QList<Cart>& orders) { sink.add(orders); },
-                               .onError = [sink](std::exception_ptr error) { sink.addError(error); },
-                               .onDone = [] {}});
-    ref.onDispose([subscription] {});
+    Clock& clock = ref.read(clockProvider);
+    const QDateTime now = clock.now();
+    const QDateTime today = startOfDay(now);
+    const QDateTime midnight = startOfDay(addCalendarDays(now, 1));
+    auto nextDay = std::make_shared<TimerHandle>(
+        clock.singleShot(std::chrono::milliseconds(std::max<qint64>(1, now.msecsTo(midnight))),
+                         [&ref] { ref.invalidateSelf(); }));
+    const CartListStream& orders = ref.watch(
+        cartsListStreamProvider(OrdersRange{startOfDay(addCalendarDays(now, -1)), endOfDay(now), *siteId}));
+    std::shared_ptr<void> subscription = orders(
+        CartListListener{.onData = [sink, today](const QList<Cart>& stored) { sink.add(tableOrdersFrom(stored, today)); },
+                         .onError = [sink](std::exception_ptr error) { sink.addError(error); },
+                         .onDone = [] {}});
+    ref.onDispose([subscription, nextDay] { *nextDay = TimerHandle(); });
     return detail::noMoreValues<QList<Cart>>();
 }
 
@@ -66,6 +77,12 @@ const Provider<AsyncValue<QList<Cart>>> todaysOrdersProvider{
         return mapAsync<QList<Cart>>(ref.watch(storedOrdersTodayProvider),
                                      [&now](const QList<Cart>& stored) { return withCurrentCart(stored, now); });
     }};
+
+const Provider<TableStatuses> tableStatusesProvider{AutoDispose, [](Ref& ref) {
+    const AsyncValue<QList<Cart>> orders = ref.watch(todaysOrdersProvider);
+    const QList<Cart>* known = orders.latestValue();
+    return known ? tableStatuses(*known) : TableStatuses();
+}};
 
 const ProviderFamily<AsyncValue<TableBill>, QString> tableBillProvider{
     AutoDispose, [](Ref& ref, const QString& tableId) {

@@ -17,9 +17,13 @@ namespace brelvo {
 // it has lines and is not stored yet.
 QList<Cart> withCurrentCart(QList<Cart> stored, const std::optional<Cart>& current);
 
-// Today's orders of the current site, loading or failed while the orders list is; empty at once
-// without a site. The day is the clock's when the list is first watched.
+// The orders the tables reason about for the current site: today's, and yesterday's that still
+// owe something; loading or failed while the orders list is; empty at once without a site. The
+// range is read again at each local midnight of the clock.
 extern const Provider<AsyncValue<QList<Cart>>> todaysOrdersProvider;
+
+// Each table's status from the last known list of today's orders; none while there is none yet.
+extern const Provider<TableStatuses> tableStatusesProvider;
 
 // A table's bill from today's orders, loading or failed as they are.
 extern const ProviderFamily<AsyncValue<TableBill>, QString> tableBillProvider;

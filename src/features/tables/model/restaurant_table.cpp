@@ -1,31 +1,67 @@
 #include "features/tables/model/restaurant_table.h"
 
+#include "utils/date_extensions.h"
+#include "utils/id_gen.h"
 #include "utils/json_fields.h"
+
+#include <QJsonDocument>
 
 namespace brelvo {
 
+QString toString(TableShape shape)
+{
+    return shape == TableShape::circle ? QStringLiteral("circle") : QStringLiteral("rectangle");
+}
+
+RestaurantTable RestaurantTable::create(QString name, double x, double y, std::optional<QString> id,
+                                        const Clock& clock, RandomSource& random)
+{
+    RestaurantTable table;
+    table.id = id ? *id : idGen14(random);
+    table.name = std::move(name);
+    table.x = x;
+    table.y = y;
+    table.timestamp = toIso8601WithTz(clock.now());
+    return table;
+}
+
+RestaurantTable RestaurantTable::copyWith(const Changes& changes) const
+{
+    RestaurantTable copy = *this;
+    copy.name = changes.name.value_or(name);
+    copy.x = changes.x.value_or(x);
+    copy.y = changes.y.value_or(y);
+    copy.width = changes.width.value_or(width);
+    copy.height = changes.height.value_or(height);
+    copy.shape = changes.shape.value_or(shape);
+    copy.rotation = changes.rotation.value_or(rotation);
+    copy.seats = changes.seats.value_or(seats);
+    if (changes.colorKey)
+        copy.colorKey = changes.colorKey;
+    return copy;
+}
+
 QJsonObject RestaurantTable::toMap() const
 {
-    QJsonObject map{{"id", id},
-                    {"name", name},
-                    {"x", x},
-                    {"y", y},
-                    {"width", width},
-                    {"height", height},
-                    {"shape", shape == TableShape::circle ? QStringLiteral("circle") : QStringLiteral("rectangle")}};
+    QJsonObject map{{"id", id},         {"name", name},     {"x", x}, {"y", y}, {"width", width},
+                    {"height", height}, {"shape", toString(shape)}};
     if (rotation != 0)
         map.insert("rotation", rotation);
     if (seats != 0)
         map.insert("seats", seats);
-    if (color)
-        map.insert("color", *color);
+    insertSet(map, QStringLiteral("color"), colorKey);
     map.insert("timestamp", timestamp);
     return map;
 }
 
-RestaurantTable RestaurantTable::fromMap(const QJsonObject& map)
+QByteArray RestaurantTable::toJson() const
 {
-    const JsonFields fields(map, {.mistyped = Mistyped::readsAsAbsent});
+    return QJsonDocument(toMap()).toJson(QJsonDocument::Compact);
+}
+
+RestaurantTable RestaurantTable::fromMap(const QJsonObject& map, const Clock& clock)
+{
+    const JsonFields fields(map, kTolerantJson);
     RestaurantTable table;
     table.id = fields.required<QString>("id");
     table.name = fields.required<QString>("name");
@@ -38,8 +74,9 @@ RestaurantTable RestaurantTable::fromMap(const QJsonObject& map)
                                                                                       : TableShape::rectangle;
     table.rotation = fields.valueOr<double>("rotation", 0);
     table.seats = int(fields.valueOr<double>("seats", 0));
-    table.color = fields.optional<QString>("color");
-    table.timestamp = fields.valueOr<QString>("timestamp", {});
+    table.colorKey = fields.optional<QString>("color");
+    const std::optional<QString> stamp = fields.optional<QString>("timestamp");
+    table.timestamp = stamp ? *stamp : toIso8601WithTz(clock.now());
     return table;
 }
 

@@ -1,5 +1,7 @@
 #include "features/tables/model/table_bill.h"
 
+#include "utils/double_extensions.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -20,12 +22,17 @@ bool paidOnlineIn(const Cart& cart)
                        [](const CartPayment& payment) { return payment.type == PaymentType::online; });
 }
 
+bool closed(const Cart& cart)
+{
+    return cart.status == OrderStatus::rejected || cart.status == OrderStatus::cancelled;
+}
+
 // By the instant of the stamp, not its text: tills may write different offsets. An unreadable
 // stamp sorts last.
 qint64 orderInstant(const Cart& cart)
 {
-    const QDateTime at = QDateTime::fromString(cart.timestamp, Qt::ISODateWithMs);
-    return at.isValid() ? at.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    const std::optional<QDateTime> at = orderTimeOf(cart);
+    return at ? at->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
 }
 
 void oldestFirst(QList<Cart>& carts)
@@ -36,12 +43,18 @@ void oldestFirst(QList<Cart>& carts)
 
 }  // namespace
 
+std::optional<QDateTime> orderTimeOf(const Cart& cart)
+{
+    const QDateTime at = QDateTime::fromString(cart.timestamp, Qt::ISODateWithMs);
+    return at.isValid() ? std::optional(at) : std::nullopt;
+}
+
 TableBill TableBill::from(const QList<Cart>& carts, const QString& tableId)
 {
     TableBill bill;
     for (const Cart& cart : carts) {
         if (!cart.table || cart.table->id != tableId || cart.items.isEmpty() || cart.isFullyRefunded()
-            || cart.status == OrderStatus::rejected || cart.status == OrderStatus::cancelled || waitingOnline(cart))
+            || closed(cart) || waitingOnline(cart))
             continue;
         if (cart.totalBalance() != 0)
             bill.orders.append(cart);
@@ -70,6 +83,50 @@ QList<Cart> TableBill::besides(const QString& cartId) const
         if (order.id != cartId)
             others.append(order);
     return others;
+}
+
+const TableStatus* TableStatuses::find(const QString& tableId) const
+{
+    const auto found = byTable.constFind(tableId);
+    return found == byTable.cend() ? nullptr : &*found;
+}
+
+TableStatuses tableStatuses(const QList<Cart>& carts)
+{
+    TableStatuses statuses;
+    for (const Cart& cart : carts) {
+        if (!cart.table || cart.items.isEmpty() || cart.isFullyRefunded())
+            continue;
+        const bool waiting = waitingOnline(cart);
+        const double owed = cart.totalBalance();
+        // Not above 0 also leaves out an amount that is not a number.
+        if (!waiting && (closed(cart) || !(owed > 0)))
+            continue;
+        const QString& tableId = cart.table->id;
+        if (!statuses.byTable.contains(tableId))
+            statuses.tableIds.append(tableId);
+        TableStatus& status = statuses.byTable[tableId];
+        if (waiting)
+            ++status.waitingOnline;
+        else
+            status.owed = toTwoDecimals(status.owed + owed);
+        ++status.openOrders;
+        const std::optional<QDateTime> at = orderTimeOf(cart);
+        if (at && (!status.oldestOrder || *at < *status.oldestOrder))
+            status.oldestOrder = at;
+    }
+    return statuses;
+}
+
+QList<Cart> tableOrdersFrom(const QList<Cart>& carts, const QDateTime& startOfToday)
+{
+    QList<Cart> kept;
+    for (const Cart& cart : carts) {
+        const std::optional<QDateTime> at = orderTimeOf(cart);
+        if (!at || *at >= startOfToday || cart.totalBalance() > 0)
+            kept.append(cart);
+    }
+    return kept;
 }
 
 }  // namespace brelvo

@@ -2,8 +2,11 @@
 
 #include "features/pos/model/cart.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,5 +29,39 @@ struct TableBill {
 
     bool operator==(const TableBill&) const = default;
 };
+
+// What one table owes over its counted carts: those owing more than nothing, and online orders
+// still waiting to be accepted.
+struct TableStatus {
+    double owed = 0;   // to the cent
+    int openOrders = 0;
+    int waitingOnline = 0;
+    std::optional<QDateTime> oldestOrder{};   // none when no counted cart has a readable stamp
+
+    bool operator==(const TableStatus&) const = default;
+};
+
+// Every table with a counted cart, in the order the tables were first met.
+struct TableStatuses {
+    QStringList tableIds{};
+    QHash<QString, TableStatus> byTable{};
+
+    const TableStatus* find(const QString& tableId) const;
+    int size() const { return int(tableIds.size()); }
+    bool isEmpty() const { return tableIds.isEmpty(); }
+
+    bool operator==(const TableStatuses&) const = default;
+};
+
+// A fully paid cart paid online is listed on its bill but not counted; an overpaid one likewise.
+TableStatuses tableStatuses(const QList<Cart>& carts);
+
+// The carts the tables reason about from the orders of yesterday and today: today's as they
+// are, yesterday's only while they still owe something, so an order left unpaid at 23:30 stays
+// on its table past midnight.
+QList<Cart> tableOrdersFrom(const QList<Cart>& carts, const QDateTime& startOfToday);
+
+// The instant a cart was started, none when its stamp is no time.
+std::optional<QDateTime> orderTimeOf(const Cart& cart);
 
 }  // namespace brelvo

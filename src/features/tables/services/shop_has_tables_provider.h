@@ -1,16 +1,14 @@
 #pragma once
 
-// What the till reads of the tables. The floor plans are not kept yet, so the shop has no
-// tables (unless a test binds some) and the till never opens on them.
+// What the till reads of the tables: whether the floor plans hold a table, and the small state
+// of the way between the tables view and the till.
 
 #include "core/session/current_site.h"
 #include "base/di/notifier_provider.h"
 #include "base/di/provider.h"
 #include "features/settings/model/site.h"
 #include "features/settings/services/register_providers.h"
-#include "features/tables/model/restaurant_table.h"
-
-#include <QList>
+#include "features/tables/services/layouts_list_provider.h"
 
 #include <QString>
 
@@ -18,11 +16,10 @@
 
 namespace brelvo {
 
-// The tables of the shop's floor plans, plan by plan. None until the floor plans are kept.
-inline const Provider<QList<RestaurantTable>> floorTablesProvider{[](Ref&) { return QList<RestaurantTable>(); }};
-
-// Whether any floor layout of the shop has a table.
-inline const Provider<bool> shopHasTablesProvider{[](Ref& ref) { return !ref.watch(floorTablesProvider).isEmpty(); }};
+// Whether any floor plan of the shop has a table; no while the plans load.
+bool layoutsHoldATable(const AsyncValue<LayoutsSnapshot>& layouts);
+inline const Provider<bool> shopHasTablesProvider{
+    AutoDispose, [](Ref& ref) { return layoutsHoldATable(ref.watch(layoutsListProvider)); }};
 
 // The register this device sells on when the site has registers, else none.
 inline const Provider<std::optional<Register>> registerOrNullProvider{

@@ -4,7 +4,9 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
-#include "features/tables/services/shop_has_tables_provider.h"
+#include "base/di/settled.h"
+#include "features/tables/services/layouts_list_provider.h"
+#include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -101,7 +103,16 @@ void TableSelectionDialog::pick(const RestaurantTable& table)
 QCoro::Task<std::optional<RestaurantTable>> showTableSelectionDialog(QWidget* context, ProviderContainer& container,
                                                                      std::optional<QString> currentTableId)
 {
-    const QList<RestaurantTable> tables = container.read(floorTablesProvider);
+    QList<RestaurantTable> tables;
+    try {
+        const LayoutsSnapshot plans = co_await settledValue(container, layoutsListProvider);
+        for (const Layout& plan : plans.layouts)
+            tables.append(plan.tables);
+    } catch (const std::exception& unread) {
+        // Offline on a device that never read the plans: nothing to seat at.
+        qCWarning(lcTables).noquote() << QStringLiteral("Floor plans for the table choice not read: ")
+                                             + QString::fromUtf8(unread.what());
+    }
     QPointer<TableSelectionDialog> dialog = new TableSelectionDialog(tables, currentTableId, context);
     const int outcome = co_await awaitDialog(dialog);
     std::optional<RestaurantTable> picked;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The table choice for the current sale. The floor plans are not drawn here yet: the shop's
-// tables (`floorTablesProvider`) show as one button each.
+// The table choice for the current sale. The floor plans are not drawn here yet: the tables of
+// every plan show as one button each.
 
 #include "base/di/provider_container.h"
 #include "features/tables/model/restaurant_table.h"
