@@ -1,3 +1,4 @@
+#include "console_capture.h"
 #include "signed_in_session.h"
 
 #include "base/async/start_detached.h"
@@ -6,11 +7,8 @@
 #include "exceptions/provider_not_overridden_exception.h"
 
 #include <QJsonDocument>
-#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace brelvo;
 using namespace std::chrono_literals;
@@ -271,57 +269,9 @@ TEST_F(CredentialProvider, TheOperatorFlagFollowsEveryReply)
     EXPECT_FALSE(stored()->admin);
 }
 
-namespace {
-
-// Everything written to the console (both streams) and to Qt's message handler while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-    {
-        m_file.open();
-        fflush(stdout);
-        fflush(stderr);
-        m_out = dup(1);
-        m_err = dup(2);
-        dup2(m_file.handle(), 1);
-        dup2(m_file.handle(), 2);
-        s_messages = &m_messages;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            s_messages->append(message);
-            fprintf(stderr, "%s\n", qPrintable(message));
-        });
-    }
-    ~ConsoleCapture() { stop(); }
-    QString stop()
-    {
-        if (m_out >= 0) {
-            qInstallMessageHandler(m_previous);
-            fflush(stdout);
-            fflush(stderr);
-            dup2(m_out, 1);
-            dup2(m_err, 2);
-            close(m_out);
-            close(m_err);
-            m_out = m_err = -1;
-        }
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll()) + m_messages.join('\n');
-    }
-
-private:
-    static inline QStringList* s_messages = nullptr;
-    QTemporaryFile m_file;
-    QStringList m_messages;
-    QtMessageHandler m_previous = nullptr;
-    int m_out = -1;
-    int m_err = -1;
-};
-
-}  // namespace
-
 TEST_F(CredentialProvider, NoSecretReachesTheConsoleOrTheLog)
 {
-    ConsoleCapture capture;
+    test::ConsoleCapture capture;
     service.setCredentialLifetime(60s);
     s.signIn();
     test::runTask(provider.retrieve());                    // a renewal
