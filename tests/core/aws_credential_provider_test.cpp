@@ -5,6 +5,7 @@
 #include "core/session/auth_providers.h"
 #include "base/di/provider_container.h"
 #include "exceptions/provider_not_overridden_exception.h"
+#include "exceptions/session_exceptions.h"
 
 #include <QJsonDocument>
 
@@ -126,6 +127,32 @@ TEST_F(CredentialProvider, SessionInvalidWithTheSameStoredSessionSignsOutOnce)
     EXPECT_THROW(test::runTask(provider.retrieve()), InvalidCredentialsException);   // signed out
 
     test::runTask(provider.refreshIfStale());   // nothing held: nothing to do, no error
+}
+
+// A machine whose credential store cannot be reached: the session it cannot forget must not hide
+// that the service declared it invalid, or the till would never go back to sign-in.
+TEST_F(CredentialProvider, AnInvalidSessionIsAnnouncedWhenTheStoreCannotForgetIt)
+{
+    class UnreachableStorage : public MemorySessionStorage {
+    public:
+        QCoro::Task<void> remove() override
+        {
+            throw CredentialStoreUnavailableException(QStringLiteral("the keyring is locked"));
+            co_return;
+        }
+    } storage;
+    AwsCredentialProvider held(s.api, storage, s.clock);
+    service.setCredentialLifetime(60s);
+    const auto login = test::runTask(s.api.login(s.identifier, s.password, true));
+    ASSERT_TRUE(login.isOk());
+    test::runTask(held.seed(login.value().session));
+    service.setBehaviour(Behaviour::SessionInvalid, "/auth/refresh");
+    int announced = 0;
+    QObject::connect(&held, &AwsCredentialProvider::onSessionInvalid, [&] { ++announced; });
+
+    EXPECT_THROW(test::runTask(held.retrieve()), SessionInvalidException);
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(held.session());
 }
 
 TEST_F(CredentialProvider, RescopingAsksOnlyWhenTheSiteDiffers)

@@ -173,7 +173,13 @@ QCoro::Task<void> AwsCredentialProvider::seed(AuthApiSession session)
 QCoro::Task<void> AwsCredentialProvider::clear()
 {
     holdSession(std::nullopt);
-    co_await forget();
+    try {
+        co_await forget();
+    } catch (const std::exception& error) {
+        // The session has ended here; why it was cleared is what the caller goes on with.
+        qCWarning(lcSession).noquote() << "AwsCredentialProvider: the stored session could not be forgotten:"
+                                       << error.what();
+    }
 }
 
 QCoro::Task<LogoutOutcome> AwsCredentialProvider::logout()
@@ -181,8 +187,9 @@ QCoro::Task<LogoutOutcome> AwsCredentialProvider::logout()
     const std::optional<AuthApiSession> held = m_session;
     LogoutOutcome outcome;
     // The service is told even when the store could not be emptied: the session ends there too.
+    holdSession(std::nullopt);
     try {
-        co_await clear();
+        co_await forget();
     } catch (...) {
         outcome.forgetting = std::current_exception();
     }

@@ -46,6 +46,8 @@ public:
     QCoro::Task<void> restore();
     QCoro::Task<AwsCredentials> retrieve();
     QCoro::Task<void> seed(AuthApiSession session);
+    // Drops the session and deletes it from secure storage; a store that cannot forget it is only
+    // logged, so an invalid session is still announced and reported as such.
     QCoro::Task<void> clear();
     // Drops the session and deletes it from secure storage, then tells the sign-in service.
     QCoro::Task<LogoutOutcome> logout();
