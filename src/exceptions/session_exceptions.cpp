@@ -14,6 +14,11 @@ SignInServiceUnreachableException::SignInServiceUnreachableException()
 {
 }
 
+SignOutIncompleteException::SignOutIncompleteException(const QString& reason)
+    : AppException(QStringLiteral("Signed out, but this computer could not forget the session: ") + reason)
+{
+}
+
 NoCredentialProviderError::NoCredentialProviderError()
     : std::logic_error("NoCredentialProviderError: no AwsCredentialProvider is registered, but a real cloud client "
                        "was reached without one")

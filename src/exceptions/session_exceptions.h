@@ -26,6 +26,20 @@ public:
     SignInServiceUnreachableException();
 };
 
+// The operating system's credential store cannot be reached (none, no session bus, locked or
+// refused), so what it holds can be neither read nor forgotten.
+class CredentialStoreUnavailableException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// A sign-out that ran every step but could not finish one: the session is gone from the app,
+// but the store may still hold it or the sign-in service was not told.
+class SignOutIncompleteException : public AppException {
+public:
+    explicit SignOutIncompleteException(const QString& reason);
+};
+
 // The request signer asked for credentials while there is no session to give them.
 class InvalidCredentialsException : public AppException {
 public:

@@ -1,6 +1,8 @@
 #include "layout/confirm_sign_out.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/app_messenger.h"
+#include "exceptions/session_exceptions.h"
 
 namespace brelvo {
 
@@ -14,7 +16,12 @@ QCoro::Task<void> confirmSignOut(QWidget* context, std::function<QCoro::Task<voi
     if (answer != true)
         co_return;
     QCoro::Task<void> signingOut = signOut();
-    co_await signingOut;
+    try {
+        co_await signingOut;
+    } catch (const SignOutIncompleteException& incomplete) {
+        // The menu has gone with the signed-in screens; the sentence shows over the window.
+        appMessengerKey.showSnackBar(incomplete.userMessage());
+    }
 }
 
 }  // namespace brelvo

@@ -161,6 +161,16 @@ QByteArray compressJpegForWeb(const QByteArray& bytes, int shortSideLimit, int q
     return encodeJpeg(image, quality);
 }
 
+QByteArray compressJpegWithin(const QByteArray& bytes, QSize frame, int quality)
+{
+    const int longSide = std::max(frame.width(), frame.height());
+    const int shortSide = std::min(frame.width(), frame.height());
+    const QImage image = decodeImage(bytes, true, DecodeFailure::passedOn, [longSide, shortSide](QSize size) {
+        return imageShorterSideAtMost(imageLongerSideAtMost(size, longSide), shortSide);
+    });
+    return encodeJpeg(image, quality);
+}
+
 QCoro::Task<QByteArray> shrinkForAi(QByteArray bytes)
 {
     QCoro::Task<QByteArray> work = onWorker([bytes] { return compressJpegForWeb(bytes, 1600, 80); });

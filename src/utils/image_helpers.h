@@ -40,6 +40,10 @@ QByteArray cropJpeg(const QByteArray& jpeg, int maxWidth, const QRectF& rect);
 // std::runtime_error with its words.
 QByteArray compressJpegForWeb(const QByteArray& bytes, int shortSideLimit, int quality);
 
+// Upright, within `frame` turned to the picture's own orientation (a portrait photo fits a
+// portrait frame), never enlarged, JPEG at `quality`. Errors as compressJpegForWeb.
+QByteArray compressJpegWithin(const QByteArray& bytes, QSize frame, int quality);
+
 // compressJpegForWeb(bytes, 1600, 80) on a worker thread, so large photos for the AI do not
 // stall the screen. Its failure is the task's failure.
 QCoro::Task<QByteArray> shrinkForAi(QByteArray bytes);

@@ -4,6 +4,7 @@
 #include "features/pos/ui/till_hooks.h"
 #include "features/print/services/register_test.h"
 #include "features/products/ui/options/product_options_hooks.h"
+#include "features/settings/ui/desktop_image_picker.h"
 #include "routing/app_route_table.h"
 #include "routing/screen_names.h"
 
@@ -88,7 +89,7 @@ TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYe
 
 // A hook left at its plain default in the app silently loses what the feature above gives: the
 // till's payments, a terminal's slip on receipts, the register test's terminal check, stored
-// photos, the till's option controls.
+// photos, the till's option controls, the image picker of category covers and storefront images.
 TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
 {
     std::vector<Override> overrides;
@@ -102,6 +103,7 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_TRUE(container.read(storedPhotoReadProvider));
     EXPECT_NO_THROW(container.read(modButtonFactoryProvider));
     EXPECT_NO_THROW(container.read(editOptionDialogFactoryProvider));
+    EXPECT_NE(dynamic_cast<DesktopImagePicker*>(&container.read(imagePickerProvider)), nullptr);
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
+#include "console_capture.h"
 #include "signed_in_session.h"
 
 #include "base/async/start_detached.h"
 #include "core/session/auth_providers.h"
 #include "base/di/provider_container.h"
 #include "exceptions/provider_not_overridden_exception.h"
+#include "exceptions/session_exceptions.h"
 
 #include <QJsonDocument>
-#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace brelvo;
 using namespace std::chrono_literals;
@@ -128,6 +127,32 @@ TEST_F(CredentialProvider, SessionInvalidWithTheSameStoredSessionSignsOutOnce)
     EXPECT_THROW(test::runTask(provider.retrieve()), InvalidCredentialsException);   // signed out
 
     test::runTask(provider.refreshIfStale());   // nothing held: nothing to do, no error
+}
+
+// A machine whose credential store cannot be reached: the session it cannot forget must not hide
+// that the service declared it invalid, or the till would never go back to sign-in.
+TEST_F(CredentialProvider, AnInvalidSessionIsAnnouncedWhenTheStoreCannotForgetIt)
+{
+    class UnreachableStorage : public MemorySessionStorage {
+    public:
+        QCoro::Task<void> remove() override
+        {
+            throw CredentialStoreUnavailableException(QStringLiteral("the keyring is locked"));
+            co_return;
+        }
+    } storage;
+    AwsCredentialProvider held(s.api, storage, s.clock);
+    service.setCredentialLifetime(60s);
+    const auto login = test::runTask(s.api.login(s.identifier, s.password, true));
+    ASSERT_TRUE(login.isOk());
+    test::runTask(held.seed(login.value().session));
+    service.setBehaviour(Behaviour::SessionInvalid, "/auth/refresh");
+    int announced = 0;
+    QObject::connect(&held, &AwsCredentialProvider::onSessionInvalid, [&] { ++announced; });
+
+    EXPECT_THROW(test::runTask(held.retrieve()), SessionInvalidException);
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(held.session());
 }
 
 TEST_F(CredentialProvider, RescopingAsksOnlyWhenTheSiteDiffers)
@@ -271,57 +296,9 @@ TEST_F(CredentialProvider, TheOperatorFlagFollowsEveryReply)
     EXPECT_FALSE(stored()->admin);
 }
 
-namespace {
-
-// Everything written to the console (both streams) and to Qt's message handler while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-    {
-        m_file.open();
-        fflush(stdout);
-        fflush(stderr);
-        m_out = dup(1);
-        m_err = dup(2);
-        dup2(m_file.handle(), 1);
-        dup2(m_file.handle(), 2);
-        s_messages = &m_messages;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            s_messages->append(message);
-            fprintf(stderr, "%s\n", qPrintable(message));
-        });
-    }
-    ~ConsoleCapture() { stop(); }
-    QString stop()
-    {
-        if (m_out >= 0) {
-            qInstallMessageHandler(m_previous);
-            fflush(stdout);
-            fflush(stderr);
-            dup2(m_out, 1);
-            dup2(m_err, 2);
-            close(m_out);
-            close(m_err);
-            m_out = m_err = -1;
-        }
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll()) + m_messages.join('\n');
-    }
-
-private:
-    static inline QStringList* s_messages = nullptr;
-    QTemporaryFile m_file;
-    QStringList m_messages;
-    QtMessageHandler m_previous = nullptr;
-    int m_out = -1;
-    int m_err = -1;
-};
-
-}  // namespace
-
 TEST_F(CredentialProvider, NoSecretReachesTheConsoleOrTheLog)
 {
-    ConsoleCapture capture;
+    test::ConsoleCapture capture;
     service.setCredentialLifetime(60s);
     s.signIn();
     test::runTask(provider.retrieve());                    // a renewal

@@ -1,8 +1,9 @@
 // One run of the application's session handling against the real credential store:
 //   keychain_session_probe <service> <sign-in base address> seed <session file> | restore | clear
-//   keychain_session_probe <service> <sign-in base address> cycle <identifier> <password> <folder>
+//   keychain_session_probe <service> <sign-in base address> cycle <identifier> <password> <folder> [cut]
 // so a test can restart the process between saving and restoring, or run a whole sign-in,
-// renewal and sign-out where the store cannot be reached.
+// renewal and sign-out where the store cannot be reached; with "cut" it waits for a line on its
+// input before signing out, so the test can cut the sign-in service first.
 
 #include "core/session/auth_api_client.h"
 #include "core/session/auth_providers.h"
@@ -11,6 +12,7 @@
 #include "core/storage/device_preferences.h"
 #include "core/session/secure_session_storage_impl.h"
 #include "core/session/session_persistence_service.h"
+#include "exceptions/session_exceptions.h"
 #include "features/auth/services/authentication_service.h"
 #include "utils/logging_providers.h"
 
@@ -67,7 +69,19 @@ QCoro::Task<int> cycle(SecureSessionStorageImpl& storage, AuthApiClient& api, Aw
     const AwsCredentials renewed = co_await provider.retrieve();
     std::printf("renewed %d\n", renewed.accessKeyId != first.accessKeyId ? 1 : 0);
 
-    co_await AuthenticationService(container).signOut();
+    if (args.size() > 7 && args[7] == QLatin1String("cut")) {
+        // The test cuts the sign-in service now, then lets the sign-out go on.
+        std::printf("ready to sign out\n");
+        std::fflush(stdout);
+        char line[8];
+        if (!std::fgets(line, sizeof line, stdin))
+            co_return 4;
+    }
+    try {
+        co_await AuthenticationService(container).signOut();
+    } catch (const SignOutIncompleteException& incomplete) {
+        std::printf("sign-out: %s\n", qPrintable(incomplete.userMessage()));
+    }
     const bool stored = (co_await storage.read()).has_value();
     std::printf("signed out: session %s, stored user %s, current user %s, store %s\n",
                 provider.session() ? "held" : "none", qPrintable(orNone(persistence.getUserId())),
@@ -101,7 +115,7 @@ QCoro::Task<int> run(QStringList args)
         std::printf("restored %s\n", qPrintable(provider.session()->sessionId));
         const AwsCredentials credentials = co_await provider.retrieve();
         std::printf("access key %s\n", qPrintable(credentials.accessKeyId));
-    } else if (mode == QLatin1String("cycle") && args.size() == 7) {
+    } else if (mode == QLatin1String("cycle") && args.size() >= 7) {
         status = co_await cycle(storage, api, provider, args);
     } else {
         co_await storage.remove();

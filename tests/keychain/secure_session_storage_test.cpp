@@ -1,5 +1,6 @@
 #include "fake_sign_in_service.h"
 #include "run_task.h"
+#include "tcp_relay.h"
 
 #include "core/session/auth_api_client.h"
 
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace brelvo;
 
 namespace {
@@ -23,16 +26,32 @@ struct ProbeRun {
 };
 
 // The probe is a separate process, so a restore really starts from nothing but the store.
+// `beforeSignOut` runs when a "cut" cycle says it is about to sign out; the probe then goes on.
 ProbeRun probe(const QStringList& args, const QString& program = QStringLiteral(BRELVO_KEYCHAIN_PROBE),
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               const std::function<void()>& beforeSignOut = {})
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(environment);
     process.start(program, args);
+    QByteArray output;
+    bool released = false;
     // The fake answers from this process's event loop, so wait without blocking it.
-    test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(60));
-    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+    test::waitUntil(
+        [&] {
+            output += process.readAll();
+            if (!released && output.contains("ready to sign out")) {
+                released = true;
+                if (beforeSignOut)
+                    beforeSignOut();
+                process.write("go\n");
+            }
+            return process.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(60));
+    output += process.readAll();
+    return {process.exitCode(), QString::fromUtf8(output)};
 }
 
 }  // namespace
@@ -98,10 +117,14 @@ class UnreachableStore : public ::testing::TestWithParam<UnreachableStoreCase> {
 
 }  // namespace
 
-TEST_P(UnreachableStore, SignInRenewalAndSignOutCompleteWithTheSessionKeptForThisRun)
+// Sign-in and renewal work with the session kept for this run; the sign-out, with the sign-in
+// service cut as well, still signs out and leaves nothing readable, but says it could not finish:
+// the store that an earlier run may have written to could not be asked to forget.
+TEST_P(UnreachableStore, SignInRenewalWorkAndTheSignOutSaysItCouldNotFinish)
 {
     test::FakeSignInService service;
     const QString userId = service.addUser("sam@harbourcafe.nz", "Kereru-Flat-White-81");
+    test::TcpRelay wire(QStringLiteral("127.0.0.1"), static_cast<quint16>(QUrl(service.baseAddress()).port()));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // Nothing of the surrounding desktop or test bus may leak in.
@@ -113,8 +136,9 @@ TEST_P(UnreachableStore, SignInRenewalAndSignOutCompleteWithTheSessionKeptForThi
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     environment.insert("XDG_RUNTIME_DIR", runtime);
 
-    QStringList args{QStringLiteral("brelvo-test-%1").arg(QCoreApplication::applicationPid()), service.baseAddress(),
-                     "cycle", "sam@harbourcafe.nz", "Kereru-Flat-White-81", folder.path()};
+    QStringList args{QStringLiteral("brelvo-test-%1").arg(QCoreApplication::applicationPid()),
+                     wire.urlFor(QUrl(service.baseAddress())).toString(),
+                     "cycle", "sam@harbourcafe.nz", "Kereru-Flat-White-81", folder.path(), "cut"};
     QString program = QStringLiteral(BRELVO_KEYCHAIN_PROBE);
     if (GetParam().privateBus) {
         QFile config(folder.filePath("bus.conf"));
@@ -124,18 +148,21 @@ TEST_P(UnreachableStore, SignInRenewalAndSignOutCompleteWithTheSessionKeptForThi
         args = QStringList{"--config-file=" + config.fileName(), "--", program} + args;
         program = "dbus-run-session";
     }
-    const ProbeRun run = probe(args, program, environment);
+    const ProbeRun run = probe(args, program, environment, [&wire] { wire.cut(); });
     const std::string output = run.output.toStdString();
 
     ASSERT_EQ(run.exitCode, 0) << output;
     EXPECT_TRUE(run.output.contains("told: This computer's credential store cannot be reached")) << output;
     EXPECT_TRUE(run.output.contains("signed in " + userId)) << output;
     EXPECT_TRUE(run.output.contains("renewed 1")) << output;
+    EXPECT_TRUE(run.output.contains("sign-out: Signed out, but this computer could not forget the session: This "
+                                    "computer's credential store cannot be reached"))
+        << output;
     EXPECT_TRUE(run.output.contains("signed out: session none, stored user none, current user none, store empty"))
         << output;
-    EXPECT_FALSE(run.output.contains("logged ")) << output;   // no step of the sign-out failed
     EXPECT_TRUE(run.output.contains("memory only 1")) << output;
     EXPECT_EQ(service.callsTo("/auth/refresh"), 1);
+    EXPECT_EQ(service.callsTo("/auth/logout"), 0);   // cut: the session is still live at the service
 }
 
 INSTANTIATE_TEST_SUITE_P(Keychain, UnreachableStore, ::testing::Values(

@@ -2,6 +2,14 @@
 #include "screen_check.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/app_messenger.h"
+#include "common_widgets/snack_bar.h"
+#include "core/session/auth_api_client.h"
+#include "core/session/auth_providers.h"
+#include "core/session/aws_credential_provider.h"
+#include "core/session/secure_session_storage.h"
+#include "core/session/session_persistence_service.h"
+#include "utils/logging_providers.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/theme_controller.h"
 #include "core/audit/audit_service.h"
@@ -18,8 +26,11 @@
 #include "routing/app_route_table.h"
 #include "routing/app_router_provider.h"
 
+#include "fake_sign_in_service.h"
 #include "recording_audit.h"
 #include "run_task.h"
+#include "session/session_fixture.h"
+#include "tcp_relay.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -104,11 +115,12 @@ protected:
     AccountButton* button = nullptr;
     std::optional<Site> siteNow;
 
-    void start(std::optional<Site> site, QList<Staff> staff = {}, std::optional<QString> staffId = {})
+    void start(std::optional<Site> site, QList<Staff> staff = {}, std::optional<QString> staffId = {},
+               std::vector<Override> more = {})
     {
         DocumentDatabase& db = *database;
         siteNow = site;
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             currentSiteProvider.overrideWith([this](Ref&) { return giveSite(siteNow); }),
             staffListFutureProvider.overrideWith([staff](Ref&) { return giveStaff(staff); }),
             currentCartLocalRepositoryProvider.overrideWith(
@@ -120,7 +132,9 @@ protected:
             pinCodeDialogProvider.overrideWithValue(std::static_pointer_cast<PinCodeDialogOpener>(lock)),
             staffCheckinDialogProvider.overrideWithValue(std::static_pointer_cast<StaffCheckinDialogOpener>(checkin)),
             auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
-        });
+        };
+        overrides.insert(overrides.end(), more.begin(), more.end());
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         live = container.get();
         container->read(currentUserIdProvider.notifier()).set(QString("u1"));
         if (site)
@@ -364,6 +378,45 @@ TEST_F(AccountButtonTest, SignOutAnsweredCancelKeepsTheUserSignedIn)
     question->cancelButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(container->read(currentUserIdProvider), "u1");
+}
+
+// The sign-in service cut as the user signs out: signed out all the same, and the window says the
+// session could not be forgotten everywhere, after the menu has gone.
+TEST_F(AccountButtonTest, ASignOutThatCouldNotFinishSaysSoOverTheWindow)
+{
+    test::SessionDevice device;
+    test::FakeSignInService service{device.clock};
+    service.addUser("sam@harbourcafe.nz", "Kereru-Flat-White-81");
+    test::TcpRelay wire(QStringLiteral("127.0.0.1"), static_cast<quint16>(QUrl(service.baseAddress()).port()));
+    AuthApiClient api(wire.urlFor(QUrl(service.baseAddress())).toString());
+    MemorySessionStorage storage;
+    AwsCredentialProvider provider(api, storage, device.clock);
+    const auto login = test::runTask(api.login("sam@harbourcafe.nz", "Kereru-Flat-White-81", true));
+    ASSERT_TRUE(login.isOk());
+    test::runTask(provider.seed(login.value().session));
+    start(siteWith(false, false), {}, {},
+          {awsCredentialProviderProvider.overrideWithValue(test::lent(&provider)),
+           devicePreferencesProvider.overrideWithValue(test::lent(&device.preferences)),
+           sessionPersistenceServiceProvider.overrideWithValue(test::lent(&device.persistence)),
+           debugLoggerProvider.overrideWithValue(test::lent(&device.logger))});
+    appMessengerKey.install(&window);
+    wire.cut();
+
+    press("Sign out");
+    AlertDialog* question = openAlert();
+    ASSERT_NE(question, nullptr);
+    question->defaultButton()->click();
+    const auto shown = [&] {
+        for (SnackBar* bar : window.findChildren<SnackBar*>())
+            if (bar->isVisible())
+                return bar->text();
+        return QString();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return !shown().isEmpty(); }));
+    EXPECT_TRUE(shown().startsWith("Signed out, but this computer could not forget the session: ")) << shown().toStdString();
+    EXPECT_EQ(container->read(currentUserIdProvider), std::nullopt);
+    EXPECT_FALSE(storage.stored().has_value());
+    appMessengerKey.install(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #pragma once
 
+// JPEG fixtures of the kinds phones make: turned by EXIF, and too large to read whole.
+
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace brelvo::test {
 
@@ -18,6 +24,22 @@ inline QByteArray withOrientation6(const QByteArray& jpeg)
     const quint16 length = qToBigEndian<quint16>(quint16(payload.size() + 2));
     segment += QByteArray(reinterpret_cast<const char*>(&length), 2) + payload;
     return jpeg.left(2) + segment + jpeg.mid(2);  // right after the start-of-image marker
+}
+
+// A phone's 48-megapixel photo (8064 x 6048), in colour: whole, it is more than Qt will allocate
+// for one image. Made from an indexed picture so the test itself stays small.
+inline QByteArray phonePhotoJpeg()
+{
+    QImage image(8064, 6048, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(40, 110, 60), qRgb(200, 60, 40)});
+    image.fill(0);
+    for (int y = 0; y < image.height(); y += 2)
+        std::fill_n(image.scanLine(y), image.width() / 2, uchar(1));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
 }
 
 }  // namespace brelvo::test

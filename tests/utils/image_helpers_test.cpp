@@ -114,24 +114,13 @@ TEST(ImageDecoding, ABrokenPictureCarriesTheDecodersWords)
     }
 }
 
-// A phone's 48-megapixel photo, in colour: whole, it is more than Qt will allocate for one image.
-// Made from an indexed picture so the test itself stays small.
-QByteArray phonePhoto()
-{
-    QImage image(8064, 6048, QImage::Format_Indexed8);
-    image.setColorTable({qRgb(40, 110, 60), qRgb(200, 60, 40)});
-    image.fill(0);
-    for (int y = 0; y < image.height(); y += 2)
-        std::fill_n(image.scanLine(y), image.width() / 2, uchar(1));
-    return encoded(image, "JPEG");
-}
-
 struct LargePhotoCase {
     const char* name;
     bool turned;   // EXIF orientation 6
     QSize forCrop;
     QSize forAi;
     QSize forWeb;   // shorter side 800
+    QSize forCover;   // within 1920 x 1080, turned with the picture
 };
 
 void PrintTo(const LargePhotoCase& c, std::ostream* out)
@@ -143,7 +132,7 @@ class LargePhoto : public ::testing::TestWithParam<LargePhotoCase> {};
 
 TEST_P(LargePhoto, IsReadAtTheSizeEachHelperNeeds)
 {
-    static const QByteArray photo = phonePhoto();
+    static const QByteArray photo = test::phonePhotoJpeg();
     const QByteArray bytes = GetParam().turned ? withOrientation6(photo) : photo;
     QBuffer buffer;
     buffer.setData(bytes);
@@ -155,11 +144,12 @@ TEST_P(LargePhoto, IsReadAtTheSizeEachHelperNeeds)
     EXPECT_EQ(prepared.size, QSizeF(GetParam().forCrop));
     EXPECT_EQ(read(compressJpegForWeb(bytes, 800, 75)).size, GetParam().forWeb);
     EXPECT_EQ(read(test::runTask(shrinkForAi(bytes))).size, GetParam().forAi);
+    EXPECT_EQ(read(compressJpegWithin(bytes, QSize(1920, 1080), 90)).size, GetParam().forCover);
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageHelpers, LargePhoto, ::testing::Values(
-    LargePhotoCase{"landscape", false, {2000, 1500}, {2133, 1600}, {1067, 800}},
-    LargePhotoCase{"held upright", true, {1500, 2000}, {1600, 2133}, {800, 1067}}));
+    LargePhotoCase{"landscape", false, {2000, 1500}, {2133, 1600}, {1067, 800}, {1440, 1080}},
+    LargePhotoCase{"held upright", true, {1500, 2000}, {1600, 2133}, {800, 1067}, {1080, 1440}}));
 
 TEST(CropGeometry, CoverScaleClampAndRect)
 {

@@ -53,7 +53,7 @@ QCoro::Task<QString> AuditContext::staffName(ProviderContainer& container)
 
 QString AuditContext::userName(const AppUser& user)
 {
-    return (user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
+    return user.actingName();
 }
 
 QString auditTimestamp(const QDateTime& localTime)

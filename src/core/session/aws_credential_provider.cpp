@@ -100,7 +100,23 @@ QCoro::Task<void> AwsCredentialProvider::persist(const AuthApiSession& session)
 
 QCoro::Task<void> AwsCredentialProvider::forget()
 {
-    co_await m_storage.remove();
+    // A store that is reached but cannot delete is overwritten with nothing, so the session is
+    // never left readable; one that cannot be reached at all is nothing to write to.
+    std::exception_ptr deleting;
+    try {
+        co_await m_storage.remove();
+        co_return;
+    } catch (const CredentialStoreUnavailableException&) {
+        throw;
+    } catch (...) {
+        deleting = std::current_exception();
+    }
+    try {
+        co_await m_storage.write(QString());
+    } catch (...) {
+        std::rethrow_exception(deleting);
+    }
+    qCWarning(lcSession).noquote() << "AwsCredentialProvider: the stored session could not be deleted, so it was overwritten";
 }
 
 QCoro::Task<std::optional<AuthApiSession>> AwsCredentialProvider::readSaved()
@@ -111,7 +127,7 @@ QCoro::Task<std::optional<AuthApiSession>> AwsCredentialProvider::readSaved()
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
-    co_return text ? decodeSession(*text) : std::nullopt;
+    co_return text && !text->isEmpty() ? decodeSession(*text) : std::nullopt;
 }
 
 QCoro::Task<void> AwsCredentialProvider::restore()
@@ -123,7 +139,7 @@ QCoro::Task<void> AwsCredentialProvider::restore()
         qCWarning(lcSession).noquote() << "AwsCredentialProvider: secure storage read failed:" << error.what();
         co_return;
     }
-    if (!text)
+    if (!text || text->isEmpty())   // empty: a session overwritten when it could not be deleted
         co_return;
     std::optional<AuthApiSession> session = decodeSession(*text);
     if (!session) {
@@ -157,23 +173,42 @@ QCoro::Task<void> AwsCredentialProvider::seed(AuthApiSession session)
 QCoro::Task<void> AwsCredentialProvider::clear()
 {
     holdSession(std::nullopt);
-    co_await forget();
+    try {
+        co_await forget();
+    } catch (const std::exception& error) {
+        // The session has ended here; why it was cleared is what the caller goes on with.
+        qCWarning(lcSession).noquote() << "AwsCredentialProvider: the stored session could not be forgotten:"
+                                       << error.what();
+    }
 }
 
-QCoro::Task<void> AwsCredentialProvider::logout()
+QCoro::Task<LogoutOutcome> AwsCredentialProvider::logout()
 {
     const std::optional<AuthApiSession> held = m_session;
+    LogoutOutcome outcome;
     // The service is told even when the store could not be emptied: the session ends there too.
-    std::exception_ptr clearing;
+    holdSession(std::nullopt);
     try {
-        co_await clear();
+        co_await forget();
     } catch (...) {
-        clearing = std::current_exception();
+        outcome.forgetting = std::current_exception();
     }
-    if (held)
-        m_tasks.start(m_client.logout(held->refreshToken));
-    if (clearing)
-        std::rethrow_exception(clearing);
+    if (!held)
+        co_return outcome;
+    auto answer = std::make_shared<SharedResult<bool>>();
+    outcome.notice = answer;
+    m_tasks.start([answer, told = m_client.logout(held->refreshToken)]() mutable -> QCoro::Task<void> {
+        try {
+            const AuthApiOutcome<AuthApiClient::None> heard = co_await std::move(told);
+            // An invalid session has ended at the service already.
+            if (heard.isFailure())
+                throw AppException(heard.failure().message);
+            answer->setValue(true);
+        } catch (...) {
+            answer->setError(std::current_exception());
+        }
+    });
+    co_return outcome;
 }
 
 QCoro::Task<void> AwsCredentialProvider::forceRefresh()

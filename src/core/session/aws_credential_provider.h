@@ -22,6 +22,13 @@
 
 namespace brelvo {
 
+// What a sign-out leaves to find out. The notice to the sign-in service runs on by itself, so
+// signing out works offline; whoever wants its answer awaits `notice`.
+struct LogoutOutcome {
+    std::exception_ptr forgetting;                // the store could not forget the session
+    std::shared_ptr<SharedResult<bool>> notice;   // none when no session was held; fails as the notice did
+};
+
 // Holds the signed-in session, keeps it in secure storage, renews its cloud credentials before
 // they run out (one renewal at a time, shared by every caller), narrows them to a site, and
 // announces when the sign-in service declares the session invalid.
@@ -39,8 +46,11 @@ public:
     QCoro::Task<void> restore();
     QCoro::Task<AwsCredentials> retrieve();
     QCoro::Task<void> seed(AuthApiSession session);
+    // Drops the session and deletes it from secure storage; a store that cannot forget it is only
+    // logged, so an invalid session is still announced and reported as such.
     QCoro::Task<void> clear();
-    QCoro::Task<void> logout();
+    // Drops the session and deletes it from secure storage, then tells the sign-in service.
+    QCoro::Task<LogoutOutcome> logout();
     QCoro::Task<void> forceRefresh();
     QCoro::Task<void> refreshIfStale();
     QCoro::Task<void> rescopeToSite(QString siteId);

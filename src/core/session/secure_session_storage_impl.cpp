@@ -1,6 +1,8 @@
 #include "secure_session_storage_impl.h"
 #include "utils/log_categories.h"
 
+#include "exceptions/session_exceptions.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QCoro/QCoroSignal>
@@ -60,8 +62,10 @@ QCoro::Task<std::optional<QString>> SecureSessionStorageImpl::read()
         co_return co_await m_memory.read();
     const auto job = makeKeychainJob<QKeychain::ReadPasswordJob>(m_service);
     co_await runKeychainJob(*job);
-    if (job->error() == QKeychain::NoError)
+    if (job->error() == QKeychain::NoError && !job->textData().isEmpty())
         co_return job->textData();
+    if (job->error() == QKeychain::NoError)
+        co_return std::nullopt;   // overwritten with nothing when it could not be deleted
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     fallBackToMemory(*job);
@@ -83,14 +87,21 @@ QCoro::Task<void> SecureSessionStorageImpl::write(QString text)
 
 QCoro::Task<void> SecureSessionStorageImpl::remove()
 {
-    if (m_memoryOnly)
-        co_return co_await m_memory.remove();
-    const auto job = makeKeychainJob<QKeychain::DeletePasswordJob>(m_service);
-    co_await runKeychainJob(*job);
-    if (storeAnswered(job->error()))
+    co_await m_memory.remove();
+    // The store is asked even when this run keeps its session in memory: an earlier run may have
+    // left one there. A store that answers but cannot delete is overwritten with nothing.
+    const auto deleting = makeKeychainJob<QKeychain::DeletePasswordJob>(m_service);
+    co_await runKeychainJob(*deleting);
+    if (storeAnswered(deleting->error()))
         co_return;
-    fallBackToMemory(*job);
-    co_return co_await m_memory.remove();
+    const auto overwriting = makeKeychainJob<QKeychain::WritePasswordJob>(m_service);
+    overwriting->setTextData(QString());
+    co_await runKeychainJob(*overwriting);
+    if (overwriting->error() == QKeychain::NoError)
+        co_return;
+    fallBackToMemory(*deleting);
+    throw CredentialStoreUnavailableException(tr("This computer's credential store cannot be reached (%1)")
+                                                  .arg(deleting->errorString()));
 }
 
 }  // namespace brelvo

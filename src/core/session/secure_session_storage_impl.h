@@ -13,7 +13,9 @@ namespace brelvo {
 // The session in the operating system's credential store (Secret Service, through QtKeychain),
 // under "auth_api_session". When the store cannot be reached (none, no session bus, locked or
 // refused) the session is kept for this run only, never written in the clear, and
-// `credentialStoreUnavailable` tells the user once.
+// `credentialStoreUnavailable` tells the user once. A removal always asks the store as well (an
+// earlier run may have left a session there) and fails with CredentialStoreUnavailableException
+// when it could neither delete nor overwrite it.
 class SecureSessionStorageImpl : public QObject, public SecureSessionStorage {
     Q_OBJECT
 public:

@@ -16,9 +16,7 @@ const Provider<std::optional<SessionActor>> sessionActorProvider{AutoDispose, []
         if (!user || !*user)
             return std::nullopt;
         const AppUser& signedIn = **user;
-        const QString name = signedIn.name.isEmpty() ? (signedIn.firstName + QLatin1Char(' ') + signedIn.lastName).trimmed()
-                                                     : signedIn.name;
-        return SessionActor{QStringLiteral("USER#") + signedIn.id, name};
+        return SessionActor{QStringLiteral("USER#") + signedIn.id, signedIn.actingName()};
     }
     std::optional<Staff> member;
     if (const std::optional<Staff>* current = ref.watch(currentStaffStreamProvider).valueOrNull();

@@ -4,6 +4,7 @@
 #include "features/settings/data/local_settings_repository.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
+#include "features/settings/ui/desktop_image_picker.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
@@ -45,6 +46,8 @@ const FeatureModule settingsModule{
                     return appMessengerKey.showSnackBar(text, actionText, std::move(onAction));
                 });
         }));
+        overrides.push_back(
+            imagePickerProvider.overrideWith([](Ref&) { return std::unique_ptr<ImagePicker>(std::make_unique<DesktopImagePicker>()); }));
     },
     .registerScreens = &registerSettingsScreens,
 };

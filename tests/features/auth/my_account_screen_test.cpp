@@ -9,6 +9,11 @@
 #include "core/session/auth_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
+#include "core/session/session_persistence_service.h"
+#include "core/storage/device_preferences.h"
+#include "core/storage/document_database.h"
+#include "features/pos/data/current_cart_local_repository.h"
+#include "utils/debug_logger_service.h"
 #include "base/di/provider_container.h"
 #include "features/auth/services/my_account_controller.h"
 #include "features/auth/ui/my_account/account_dialogs.h"
@@ -20,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -46,15 +52,17 @@ protected:
     std::unique_ptr<MyAccountScreen> page;
 
     void open(std::optional<QString> siteId = QStringLiteral("site-1"),
-              std::optional<QString> accountId = QStringLiteral("account-1"))
+              std::optional<QString> accountId = QStringLiteral("account-1"), std::vector<Override> more = {})
     {
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             authApiClientProvider.overrideWithValue(lendToAccount(&session.api)),
             awsCredentialProviderProvider.overrideWithValue(lendToAccount(&session.provider)),
             auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)),
             currentUserIdProvider.overrideWithValue(std::optional(samId)),
             currentSiteIdProvider.overrideWithValue(siteId),
-            currentSiteAccountIdProvider.overrideWithValue(accountId)});
+            currentSiteAccountIdProvider.overrideWithValue(accountId)};
+        overrides.insert(overrides.end(), more.begin(), more.end());
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         page = std::make_unique<MyAccountScreen>(*container, ShellLinks{});
         page->resize(900, 800);
         page->show();
@@ -266,6 +274,33 @@ TEST_F(MyAccountPage, WhileAnOperationRunsLogoutIsOffAndTheTitleIsARing)
     QApplication::processEvents();   // the bar lays its title out again
     EXPECT_TRUE(page->logoutButton()->isEnabled());
     EXPECT_TRUE(page->appBar()->titleLabel()->isVisible());
+}
+
+// The sign-in service refuses to hear of the sign-out: the app signs out all the same, drops the
+// till's cart, and the page, while it is still shown, says the session could not be forgotten.
+TEST_F(MyAccountPage, ASignOutThatCouldNotFinishSaysSoAndStillDropsTheCart)
+{
+    QTemporaryDir folder;
+    DevicePreferences preferences(folder.filePath("prefs.ini"));
+    DebugLoggerService logger(session.clock);
+    SessionPersistenceService persistence(preferences, logger, session.clock);
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(folder.filePath("local.db"));
+    DocumentDatabase& db = *database;
+    database->put(mainStore, "cart", QJsonObject{{"id", "c1"}});
+    open(QStringLiteral("site-1"), QStringLiteral("account-1"),
+         {devicePreferencesProvider.overrideWithValue(lendToAccount(&preferences)),
+          sessionPersistenceServiceProvider.overrideWithValue(lendToAccount(&persistence)),
+          currentCartLocalRepositoryProvider.overrideWith([&db](Ref&) { return std::make_unique<CurrentCartLocalRepository>(db); })});
+    session.service.setBehaviour(test::FakeSignInService::Behaviour::Refuse, "/auth/logout");
+    page->logoutButton()->click();
+    AlertDialog* sure = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sure = dialog<AlertDialog>()) != nullptr; }, 3000));
+    sure->defaultButton()->click();
+    EXPECT_TRUE(dismissAlert().startsWith("Signed out, but this computer could not forget the session: "));
+    EXPECT_FALSE(session.provider.session().has_value());
+    EXPECT_FALSE(database->get(mainStore, "cart").has_value());
+    page.reset();
+    container.reset();
 }
 
 TEST_F(MyAccountPage, ThePhoneCannotBeVerifiedAndTheDialogStaysAtItsFirstStep)

@@ -1,3 +1,4 @@
+#include "console_capture.h"
 #include "dynamo_table.h"
 #include "screen_check.h"
 #include "fake_clock.h"
@@ -22,6 +23,7 @@
 #include "core/session/current_user.h"
 #include "core/session/skip_pin_once.h"
 #include "core/session/staff_list.h"
+#include "core/storage/device_preferences.h"
 #include "core/storage/document_database.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
@@ -128,6 +130,7 @@ protected:
     test::TcpRelay wire{table.endpoint().host(), static_cast<quint16>(table.endpoint().port())};
     QTemporaryDir directory;
     std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("local.db"));
+    DevicePreferences preferences{directory.filePath("prefs.ini")};
     std::shared_ptr<StaffLocalRepository> local = std::make_shared<StaffLocalRepository>(*database, clock);
     std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
     QList<Staff> listed;
@@ -157,6 +160,7 @@ protected:
             pubProfileFutureProvider.overrideWith(
                 [this](Ref&) -> QCoro::Task<std::optional<PubProfile>> { co_return std::optional<PubProfile>(profile); }),
             auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
+            devicePreferencesProvider.overrideWithValue(unowned(&preferences)),
         };
         // As the application does: the guard's approvals go to this dialog.
         authModule.addOverrides(overrides);
@@ -364,17 +368,96 @@ TEST_F(PinDialog, FiveWrongPinsShutThePadFor30SecondsWithForgotPinStillOpenAndNo
             verify->cancelButton()->click();
 
     const auto failures = eventsOf(AuditAction::authenticationFailed);
-    ASSERT_EQ(failures.size(), 5u);
+    ASSERT_EQ(failures.size(), 6u);   // five misses and the lock they earned
     for (const test::RecordedEvent& event : audit->events) {
         EXPECT_EQ(event.action, AuditAction::authenticationFailed);
-        EXPECT_EQ(event.details, (QJsonObject{{"loginMethod", "pin"}}));
         EXPECT_FALSE(QJsonDocument(event.details).toJson().contains("1397"));
     }
+    EXPECT_EQ(failures.back().details, (QJsonObject{{"loginMethod", "pin"}, {"lockedSeconds", 30}}));
 
     clock.advance(30s);
     EXPECT_TRUE(key("1")->isEnabled());
     type("4821");
     ASSERT_TRUE(test::waitUntil([&] { return container->read(currentStaffIdProvider) == QStringLiteral("m1"); }));
+}
+
+// Someone who knows their own PIN types it between guesses: the guesses still count, every run
+// of five shuts the pad for longer, and a restart over the same preferences finds it shut.
+TEST_F(PinDialog, GuessesCountAcrossOwnPinsAndRestartsAndEachLockIsLonger)
+{
+    const QList<Staff> staff{withPin("m1", "Mia", "4821", Permissions::manager)};
+    start(pinSite(), staff);
+    seedCloud(staff);
+    test::ConsoleCapture console;
+    const PinCodeOptions closable{.lock = true, .byRequest = true, .debugCallerInfo = "test", .allowCancel = true};
+    const QStringList guesses{"1397", "2604", "3715", "5938", "6042", "7153", "8264", "9375", "0486", "1597", "2608"};
+    int next = 0;
+    // Types the PIN on the open pad; a miss is answered. False when the pad took no key.
+    const auto tryPin = [&](const QString& pin) {
+        if (!key("1")->isEnabled())
+            return false;
+        type(pin);
+        if (pin != "4821")
+            EXPECT_EQ(answerAlert(), "Incorrect pin / Please try again.") << pin.toStdString();
+        return true;
+    };
+    const auto shutFor = [&]() -> QString {
+        auto* line = dialog()->findChild<QLabel*>("pin-locked");
+        return !key("1")->isEnabled() && line->isVisible() ? line->text() : QString();
+    };
+
+    open(closable);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(tryPin(guesses[next++]));
+    ASSERT_TRUE(tryPin("4821"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return container->read(currentStaffIdProvider) == QStringLiteral("m1") && !container->read(isPinDialogOpenProvider);
+    }));
+    open(closable);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    int taken = 0;
+    for (int i = 0; i < 5; ++i)   // four more and one: the first of them is the fifth guess
+        taken += tryPin(guesses[next++]) ? 1 : 0;
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(shutFor(), "Too many incorrect PINs. Try again in 30 second(s).");
+    clock.advance(29s);
+    EXPECT_FALSE(key("1")->isEnabled());
+    clock.advance(1s);
+    EXPECT_EQ(shutFor(), "");
+
+    next = 5;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(tryPin(guesses[next++]));
+    EXPECT_EQ(shutFor(), "Too many incorrect PINs. Try again in 60 second(s).");
+
+    // A restart: a new container over the same device preferences.
+    dialog()->findChild<QPushButton*>("pin-close")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChildren<PinCodeDialog*>().isEmpty(); }));
+    start(pinSite(), staff);
+    open(closable);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(shutFor(), "Too many incorrect PINs. Try again in 60 second(s).");
+    clock.advance(60s);
+    EXPECT_EQ(shutFor(), "");
+
+    std::vector<QJsonObject> locks;
+    int misses = 0;
+    for (const test::RecordedEvent& event : eventsOf(AuditAction::authenticationFailed)) {
+        if (event.details.contains("lockedSeconds"))
+            locks.push_back(event.details);
+        else
+            ++misses;
+    }
+    EXPECT_EQ(misses, 10);
+    EXPECT_EQ(locks, (std::vector<QJsonObject>{{{"loginMethod", "pin"}, {"lockedSeconds", 30}},
+                                                {{"loginMethod", "pin"}, {"lockedSeconds", 60}}}));
+    EXPECT_EQ(eventsOf(AuditAction::staffLogin).size(), 1u);
+    const QString printed = console.stop() + preferences.getString(PinAttemptsNotifier::key).value_or(QString());
+    for (const QString& pin : guesses + QStringList{"4821"}) {
+        EXPECT_FALSE(printed.contains(pin)) << pin.toStdString();
+        for (const test::RecordedEvent& event : audit->events)
+            EXPECT_FALSE(QJsonDocument(event.details).toJson().contains(pin.toUtf8())) << pin.toStdString();
+    }
 }
 
 TEST_F(PinDialog, AnEmptyListWithTheCloudOutOfReachIsANetworkErrorNotAWrongPin)
@@ -387,7 +470,7 @@ TEST_F(PinDialog, AnEmptyListWithTheCloudOutOfReachIsANetworkErrorNotAWrongPin)
               "Network Error / Unable to verify PIN code. Please check your internet connection and try again.");
     EXPECT_EQ(dialog()->enteredDigits(), "");
     EXPECT_TRUE(eventsOf(AuditAction::authenticationFailed).empty());
-    EXPECT_EQ(container->read(pinAttemptsProvider).wrongInARow, 0);
+    EXPECT_EQ(container->read(pinAttemptsProvider).misses, 0);
 }
 
 TEST_F(PinDialog, ForgotPinWithAcceptedCredentialsOpensTheStaffUsersPage)

@@ -15,6 +15,7 @@
 #include "exceptions/app_exception.h"
 #include "features/auth/services/default_site_factory.h"
 #include "features/auth/services/create_account_controller.h"
+#include "features/auth/services/signup_progress.h"
 #include "features/auth/ui/create_account/create_account_screen.h"
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/frame/auth_page_parts.h"
@@ -73,6 +74,17 @@ protected:
                        throw AppException(QStringLiteral("Could not keep the session on this device"));
                    return test::lent(&persistence);
                })});
+    }
+    // The app starts again over the same device: its preferences and its credential store stay,
+    // the container, the pages and everything they held in memory go.
+    void restart()
+    {
+        view.reset();
+        container.reset();
+        failSessionStart = false;
+        startRoad();
+        view->show();   // a child of a window already shown stays hidden until asked
+        test::runTask(provider->restore());
     }
     void setSessionStartFails(bool fails)
     {
@@ -438,6 +450,80 @@ TEST_F(SignUpRoad, ASecondSubmitAfterTheSessionFailedToStartFinishesWithoutRepea
     EXPECT_EQ(test::runTask(cloud->sites->fetchSitesForAccount(QStringLiteral("account-2"))).size(), 1);
     EXPECT_EQ(eventsOf(AuditAction::userCreated), 1);
     EXPECT_EQ(eventsOf(AuditAction::siteCreated), 1);
+}
+
+// The session cannot start; the owner leaves and the app starts again. Account creation is taken
+// up on the next visit from what the device kept: nothing is asked of the service again, and the
+// site and the starter products exist once.
+TEST_F(SignUpRoad, AnAccountWhoseSessionFailedToStartIsFinishedAfterARestart)
+{
+    startRoad();
+    CreateAccountScreen* page = proveNewAddress(kNewcomer);
+    ASSERT_NE(page, nullptr);
+    typeDetails(page);
+    page->foodSafetyTile()->click();
+    setSessionStartFails(true);
+    page->createButton()->click();
+    ASSERT_TRUE(waitFor([&] { return page->errorLine()->isVisible(); }));
+    EXPECT_EQ(page->errorLine()->text(), "Failed to create account: Could not keep the session on this device");
+    ASSERT_TRUE(preferences.contains(SignupProgressHolder::key));
+
+    restart();
+    EXPECT_FALSE(held(verifiedIdentifierProvider).has_value());
+    go(QStringLiteral("/create-account"));
+    page = shown<CreateAccountScreen>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->identifierBox()->text(), kNewcomer);
+    EXPECT_EQ(page->siteName()->text(), "Kowhai Bakery");
+    EXPECT_TRUE(page->foodSafetyTile()->isChecked());
+    page->createButton()->click();
+    ASSERT_TRUE(waitFor([&] { return location() == "/selectSite"; })) << page->errorLine()->text().toStdString();
+
+    EXPECT_TRUE(held(currentUserIdProvider).has_value());
+    EXPECT_EQ(service.callsTo("/auth/signup"), 1);
+    EXPECT_EQ(cloud->requestsOf("PutItem"), 1);
+    const QList<Site> sites = test::runTask(cloud->sites->fetchSitesForAccount(QStringLiteral("account-2")));
+    ASSERT_EQ(sites.size(), 1);
+    EXPECT_EQ(sites[0].primaryFeature, SiteFeature::foodSafety);
+    EXPECT_EQ(seeder->calls.size(), 1);
+    EXPECT_FALSE(preferences.contains(SignupProgressHolder::key));   // cleared once complete
+}
+
+// The site write failed and the app started again; the owner proves the address by code once
+// more and is taken back to account creation, not signed in to a site choice with nothing to open.
+TEST_F(SignUpRoad, ACodeForAnAccountLeftWithoutItsSiteTakesAccountCreationUp)
+{
+    startRoad();
+    CreateAccountScreen* page = proveNewAddress(kNewcomer);
+    ASSERT_NE(page, nullptr);
+    typeDetails(page);
+    cloud->relay.answerWith([](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!request.header("X-Amz-Target").endsWith(".PutItem"))
+            return std::nullopt;
+        return test::HttpRelay::Answer{.status = 400,
+                                       .body = R"({"__type":"com.amazonaws#ValidationException","message":"refused"})",
+                                       .forwardFirst = false};
+    });
+    page->createButton()->click();
+    ASSERT_TRUE(waitFor([&] { return page->errorLine()->isVisible(); }));
+    EXPECT_FALSE(cloud->stored("account-2", "site-2").has_value());
+
+    restart();
+    cloud->relay.answerWith({});
+    hold(pendingOtpProvider, PendingOtp{OtpChannel::email, kNewcomer});
+    hold(rememberSessionProvider, true);
+    go(QStringLiteral("/otp"));
+    OtpScreen* code = shown<OtpScreen>();
+    ASSERT_NE(code, nullptr);
+    code->codeBoxes()->field()->insert(service.otpCode());
+    code->continueButton()->click();
+    ASSERT_TRUE(waitFor([&] { return location() == "/create-account" && shown<CreateAccountScreen>(); }));
+    EXPECT_FALSE(held(currentUserIdProvider).has_value());
+    shown<CreateAccountScreen>()->createButton()->click();
+    ASSERT_TRUE(waitFor([&] { return location() == "/selectSite"; }));
+    EXPECT_EQ(service.callsTo("/auth/signup"), 1);
+    EXPECT_TRUE(cloud->stored("account-2", "site-2").has_value());
+    EXPECT_EQ(seeder->calls.size(), 1);
 }
 
 // The put reaches the table but its answer says it failed: a server error (the next submit

@@ -73,10 +73,20 @@ TEST_F(VerifyCredentials, TheSignedInUsersPairClosesWithTrueAndRevokesOnlyTheChe
     EXPECT_EQ(login.value("remembered"), false);
     // The device keeps its own session; only the check's login is logged out.
     EXPECT_EQ(*session.provider.session(), held);
-    ASSERT_EQ(session.service.callsTo("/auth/logout"), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return session.service.callsTo("/auth/logout") == 1; }));
     const QString revoked = session.service.callsOf("/auth/logout").last().json().value("refreshToken").toString();
     EXPECT_FALSE(revoked.isEmpty());
     EXPECT_NE(revoked, held.refreshToken);
+}
+
+// The PIN dialog waits on this answer; revoking the check's own login is no reason to keep it.
+TEST_F(VerifyCredentials, TheAcceptedPairClosesAtOnceWhileItsOwnLogoutIsStillUnanswered)
+{
+    session.service.setBehaviour(test::FakeSignInService::Behaviour::TimeOut, "/auth/logout");
+    check(session.identifier, session.password);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.first().first().toInt(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return session.service.callsTo("/auth/logout") == 1; }));
 }
 
 struct RefusedCase {

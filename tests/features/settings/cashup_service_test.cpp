@@ -203,6 +203,26 @@ TEST_F(CashupServiceTest, ACorrectionIsStoredAuditedOnceAndNothingChangedWritesN
     EXPECT_EQ(audit.events.size(), 2);
 }
 
+// A user from the sign-in service has no display name: the close and the correction name them
+// as the audit trail does, first and last name, else the address.
+TEST_F(CashupServiceTest, AUserWithoutADisplayNameClosesAndCorrectsUnderTheirFirstAndLastName)
+{
+    sam = AppUser::fromAuthApiJson({{"id", "u1"}, {"firstName", "Ana"}, {"lastName", "Ngata"}, {"email", "ana@kowhai.nz"}});
+    container->invalidate(currentUserProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(currentUserProvider).hasValue(); }));
+    const Cashup made = closeTill();
+    EXPECT_EQ(storedItem(made).value("user").toObject().value("S").toString(), QStringLiteral("u1#Ana Ngata"));
+    const Cashup amended =
+        test::runTask(cashups().amendCashup(made, made.cash, CashupCounts::fromInputs(480.5, 7.2, 372, 200, 10), "late", "found $10"));
+    EXPECT_EQ(storedCashup(made).amendments[0].byName, QStringLiteral("Ana Ngata"));
+
+    sam = AppUser::fromAuthApiJson({{"id", "u1"}, {"email", "ana@kowhai.nz"}});
+    container->invalidate(currentUserProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(currentUserProvider).hasValue(); }));
+    test::runTask(cashups().amendCashup(amended, amended.cash, amended.counts, "", "note wrong"));
+    EXPECT_EQ(storedCashup(made).amendments[1].byName, QStringLiteral("ana@kowhai.nz"));
+}
+
 TEST_F(CashupServiceTest, ACorrectionStoredElsewhereMeanwhileKeepsBothOldestFirst)
 {
     const Cashup made = closeTill();

@@ -1,4 +1,5 @@
 #include "features/settings/site_cloud.h"
+#include "exif_jpeg.h"
 #include "moto_bucket.h"
 #include "peers.h"
 #include "run_task.h"
@@ -9,13 +10,21 @@
 #include "base/di/provider_container.h"
 #include "features/settings/services/pub_media_service.h"
 #include "features/settings/services/site_service.h"
+#include "features/settings/ui/desktop_image_picker.h"
 #include "utils/http_client.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -102,31 +111,134 @@ public:
     std::optional<QString> path;
 };
 
-TEST_F(PubMediaTest, ACategoryCoverIsReencodedUploadedAndItsTemporaryFileRemoved)
-{
-    QTemporaryDir folder;
-    OneFilePicker picker;
+// Covers picked through the picker the container binds, as the app binds its file dialog.
+class CategoryCoverTest : public PubMediaTest {
+protected:
+    std::shared_ptr<OneFilePicker> picker = std::make_shared<OneFilePicker>();
+    ProviderContainer container{{imagePickerProvider.overrideWithValue(std::static_pointer_cast<ImagePicker>(picker))}};
     PubMediaService picking{[this] { return client(); }, [this] { return bucket; }, clock,
-                            [&picker]() -> ImagePicker& { return picker; }};
+                            [this]() -> ImagePicker& { return container.read(imagePickerProvider); }};
+    QTemporaryDir folder;
     int picked = 0;
-    EXPECT_EQ(test::runTask(picking.pickAndUploadCategoryCover("c1", [&] { ++picked; }, "s1", ImageSource::gallery)),
-              std::nullopt);
+
+    std::optional<QString> pickCover()
+    {
+        return test::runTask(picking.pickAndUploadCategoryCover("c1", [this] { ++picked; }, "s1", ImageSource::gallery));
+    }
+    // The stored object's pixel size.
+    QSize storedSize(const QString& key) const
+    {
+        QBuffer body;
+        body.setData(moto.get(key).body);
+        body.open(QIODevice::ReadOnly);
+        return QImageReader(&body).size();
+    }
+    // Files of the covers' own name left in the app's cache folder.
+    QStringList leftInCache() const
+    {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+            .entryList({"pub_site_s1_category_c1*"}, QDir::Files | QDir::System);
+    }
+};
+
+TEST_F(CategoryCoverTest, ACoverIsReencodedUploadedAndItsTemporaryFileRemoved)
+{
+    EXPECT_EQ(pickCover(), std::nullopt);
     EXPECT_EQ(picked, 0);
 
     QImage photo(40, 30, QImage::Format_RGB32);
     photo.fill(Qt::darkGreen);
-    picker.path = folder.filePath("photo.png");
-    ASSERT_TRUE(photo.save(*picker.path));
-    const std::optional<QString> key =
-        test::runTask(picking.pickAndUploadCategoryCover("c1", [&] { ++picked; }, "s1", ImageSource::gallery));
+    picker->path = folder.filePath("photo.png");
+    ASSERT_TRUE(photo.save(*picker->path));
+    const std::optional<QString> key = pickCover();
     EXPECT_EQ(key, "site/s1/category/c1-1767225600123.jpg");
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(head(*key).header("Content-Type"), "image/jpeg");
-    EXPECT_FALSE(QFile::exists(QDir(QDir::tempPath()).filePath("pub_site_s1_category_c1.jpg")));
+    EXPECT_EQ(storedSize(*key), QSize(40, 30));   // never enlarged
+    EXPECT_TRUE(leftInCache().isEmpty());
 
-    picker.path = folder.filePath("missing.jpg");
+    picker->path = folder.filePath("missing.jpg");
     EXPECT_THROW(test::runTask(picking.pickImageBytes(ImageSource::camera)), PubMediaException);
-    EXPECT_THROW(test::runTask(picking.pickAndUploadCategoryCover("c1", {}, "s1", ImageSource::camera)), PubMediaException);
+    EXPECT_THROW(pickCover(), PubMediaException);
+    picker->path = folder.filePath("photo.png");
+    QFile::resize(*picker->path, 20);
+    try {
+        pickCover();
+        ADD_FAILURE() << "a broken picture was uploaded";
+    } catch (const PubMediaException& failed) {
+        EXPECT_EQ(failed.userMessage(), "Compression failed");
+    }
+    EXPECT_TRUE(leftInCache().isEmpty());
+}
+
+// A phone's photo is too large for Qt to read whole; read at the size the cover needs, it uploads.
+TEST_F(CategoryCoverTest, APhonesFortyEightMegapixelPhotoUploadsWithin1920By1080)
+{
+    picker->path = folder.filePath("phone.jpg");
+    QFile file(*picker->path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::phonePhotoJpeg());
+    file.close();
+    const std::optional<QString> key = pickCover();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(storedSize(*key), QSize(1440, 1080));
+}
+
+// The old fixed name in the shared temporary folder, planted as a link by another account: the
+// upload neither writes through it nor removes it.
+TEST_F(CategoryCoverTest, ALinkPlantedAtTheOldTemporaryNameIsLeftAlone)
+{
+    const QString planted = QDir(QDir::tempPath()).filePath("pub_site_s1_category_c1.jpg");
+    const QString victim = folder.filePath("victim.txt");
+    QFile target(victim);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("keep me");
+    target.close();
+    QFile::remove(planted);
+    ASSERT_TRUE(QFile::link(victim, planted));
+
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    picker->path = folder.filePath("photo.png");
+    ASSERT_TRUE(photo.save(*picker->path));
+    EXPECT_TRUE(pickCover().has_value());
+
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), victim);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "keep me");
+    QFile::remove(planted);
+}
+
+// The app's own picker: a file dialog over every format Qt reads, answered here for the user.
+TEST(DesktopImagePicker, OffersTheFormatsQtReadsAndAnswersThePickedFileOrNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("cover.png");
+    QImage photo(8, 6, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(path));
+    QStringList filters;
+    DesktopImagePicker picker([&](QFileDialog& dialog) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        filters = dialog.nameFilters();
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        QTimer::singleShot(0, &dialog, [&dialog, path] {
+            dialog.selectFile(path);
+            static_cast<QDialog&>(dialog).accept();   // as the dialog's own Open button does
+        });
+    });
+    EXPECT_EQ(test::runTask(picker.pickImage(ImageSource::gallery)), path);
+    ASSERT_EQ(filters.size(), 1);
+    for (const char* pattern : {"*.jpg", "*.jpeg", "*.png"})
+        EXPECT_TRUE(filters[0].contains(pattern)) << filters[0].toStdString();
+
+    // As the app's own event loop does between two picks: the answered dialog is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DesktopImagePicker cancelled([](QFileDialog& dialog) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+    });
+    EXPECT_EQ(test::runTask(cancelled.pickImage(ImageSource::camera)), std::nullopt);
 }
 
 // Category covers: the replaced image goes only once the change is stored.

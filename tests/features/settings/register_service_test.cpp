@@ -115,6 +115,19 @@ TEST_F(RegisterServiceTest, OpeningStoresTheFloatAndClosingTheCashUpWithTheAmoun
     EXPECT_EQ(stored->ver, 5);
 }
 
+// The sign-in service's user map carries no display name: the register names the person by the
+// audit trail's rule instead of leaving the name empty.
+TEST_F(RegisterServiceTest, AUserWithoutADisplayNameIsStoredByFirstAndLastName)
+{
+    signedIn = AppUser::fromAuthApiJson({{"id", "u2"}, {"firstName", "Ana"}, {"lastName", "Ngata"}, {"email", "ana@kowhai.nz"}});
+    container->invalidate(currentUserProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(currentUserProvider).hasValue(); }));
+    test::runTask(registers().openRegister(QStringLiteral("A"), 150, {}));
+    EXPECT_EQ(storedState("A").value("user").toObject().value("S").toString(), QStringLiteral("u2#Ana Ngata"));
+    test::runTask(registers().closeRegister(QStringLiteral("A"), {}, QStringLiteral("cu1"), 150));
+    EXPECT_EQ(cloud.stored("a1", "s1")->registers[0].state->userName, QStringLiteral("Ana Ngata"));
+}
+
 TEST_F(RegisterServiceTest, AnUnknownRegisterOrNoUserOrAnotherWordWritesNothing)
 {
     EXPECT_THROW(test::runTask(registers().openRegister(QStringLiteral("Z"), 100, {})), RegisterNotFoundException);

@@ -171,6 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(t.qrCode, std::nullopt);
                      EXPECT_EQ(t.linesAtTop, 0);
                  }},
+        ReadCase{"OnlyTheProductsOwnAddressIsDroppedFromTheQr",
+                 itemWith("printers", list({map({{"tmp", map({{"qr", str("https://order.brelvo.app/")}})}}),
+                                            map({{"tmp", map({{"qr", str("order.brelvo.app")}})}}),
+                                            map({{"tmp", map({{"qr", str("order.https://brelvo.app")}})}}),
+                                            map({{"tmp", map({{"qr", str("https://order.brelvo.apphttps://")}})}})})),
+                 [](const Site& s) {
+                     EXPECT_EQ(s.printers[0].printTemplate->qrCode, std::nullopt);
+                     EXPECT_EQ(s.printers[1].printTemplate->qrCode, std::nullopt);
+                     EXPECT_EQ(s.printers[2].printTemplate->qrCode, "order.https://brelvo.app");
+                     EXPECT_EQ(s.printers[3].printTemplate->qrCode, "https://order.brelvo.apphttps://");
+                 }},
         ReadCase{"MistypedAttributesTakeTheirDefaults",
                  [] {
                      QJsonObject item = itemWith("settings", map({{"docketsPrePrint", str("no")},

@@ -147,6 +147,14 @@ AppUser AppUser::copyWith(std::optional<QString> newFirstName, std::optional<QSt
     return copy;
 }
 
+QString AppUser::actingName() const
+{
+    if (!name.isEmpty())
+        return name;
+    const QString fullName = (firstName + QLatin1Char(' ') + lastName).trimmed();
+    return fullName.isEmpty() ? email : fullName;
+}
+
 QString AppUser::toString() const
 {
     return QStringLiteral("AppUser(id: %1, email: %2, firstName: %3, lastName: %4, phone: %5, country: %6, createdOn: %7)")

@@ -52,6 +52,10 @@ struct AppUser {
     AppUser copyWith(std::optional<QString> firstName, std::optional<QString> lastName = std::nullopt,
                      std::optional<QList<UserSite>> sites = std::nullopt) const;
 
+    // How records name the user who acted: the display name, else first and last name, else the
+    // e-mail address.
+    QString actingName() const;
+
     // For logs: "AppUser(id: …, email: …, firstName: …, lastName: …, phone: …, country: …, createdOn: …)".
     QString toString() const;
 

@@ -13,6 +13,7 @@
 #include "exceptions/app_exception.h"
 #include "exceptions/session_exceptions.h"
 #include "features/auth/data/users_repository.h"
+#include "utils/error_logger.h"
 #include "utils/logging_providers.h"
 
 #include <QJsonDocument>
@@ -25,13 +26,15 @@ namespace {
 
 const QString kTryAgain = QStringLiteral("Could not sign in, please try again");
 
-// A step of the sign-out that failed is only reported: the steps after it still run.
-void signOutStep(ProviderContainer& container, const std::function<void()>& step)
+// A local step of the sign-out: its failure is logged and the steps after it still run.
+void signOutStep(ProviderContainer& container, std::exception_ptr& first, const std::function<void()>& step)
 {
     try {
         step();
     } catch (...) {
         container.read(errorLoggerProvider).logError(std::current_exception());
+        if (!first)
+            first = std::current_exception();
     }
 }
 
@@ -42,6 +45,12 @@ template <typename T>
 }
 
 }  // namespace
+
+// The background work (revoking a check's own login) is quiet: its failure changes nothing.
+AuthenticationService::AuthenticationService(ProviderContainer& container)
+    : m_container(container), m_tasks([](std::exception_ptr) {})
+{
+}
 
 DevicePreferences* AuthenticationService::prefs() const
 {
@@ -156,21 +165,33 @@ QCoro::Task<BrokerSignupOutcome> AuthenticationService::createAccountViaBroker(
 QCoro::Task<void> AuthenticationService::signOut()
 {
     ProviderContainer& container = m_container;
-    std::exception_ptr loggingOut;
+    LogoutOutcome loggedOut;
     try {
-        AwsCredentialProvider& credentials = container.read(awsCredentialProviderProvider);
-        QCoro::Task<void> logout = credentials.logout();
-        co_await logout;
+        QCoro::Task<LogoutOutcome> logout = container.read(awsCredentialProviderProvider).logout();
+        loggedOut = co_await logout;
     } catch (...) {
-        loggingOut = std::current_exception();
+        loggedOut.forgetting = std::current_exception();
     }
-    if (loggingOut)
-        container.read(errorLoggerProvider).logError(loggingOut);
-    signOutStep(container, [&] { container.read(currentSiteCacheProvider).clear(); });
-    signOutStep(container, [&] { container.read(sessionPersistenceServiceProvider).clearAll(); });
-    signOutStep(container, [&] { container.read(currentStaffIdProvider.notifier()).set(std::nullopt, true); });
-    signOutStep(container, [&] { container.read(currentUserIdProvider.notifier()).set(std::nullopt); });
-    signOutStep(container, [&] { container.read(currentUserIsAdminProvider.notifier()).set(false); });
+    if (loggedOut.forgetting)
+        container.read(errorLoggerProvider).logError(loggedOut.forgetting);
+    std::exception_ptr local;
+    signOutStep(container, local, [&] { container.read(currentSiteCacheProvider).clear(); });
+    signOutStep(container, local, [&] { container.read(sessionPersistenceServiceProvider).clearAll(); });
+    signOutStep(container, local, [&] { container.read(currentStaffIdProvider.notifier()).set(std::nullopt, true); });
+    signOutStep(container, local, [&] { container.read(currentUserIdProvider.notifier()).set(std::nullopt); });
+    signOutStep(container, local, [&] { container.read(currentUserIsAdminProvider.notifier()).set(false); });
+    // Heard last, so the app has signed out before the answer arrives or the notice times out.
+    std::exception_ptr telling;
+    if (loggedOut.notice) {
+        try {
+            co_await *loggedOut.notice;
+        } catch (...) {
+            telling = std::current_exception();
+        }
+    }
+    const std::exception_ptr first = loggedOut.forgetting ? loggedOut.forgetting : telling ? telling : local;
+    if (first)
+        throw SignOutIncompleteException(ErrorLogger::errorText(first));
 }
 
 QCoro::Task<void> AuthenticationService::changePassword(QString newPassword, std::optional<QString> currentPassword)
@@ -242,11 +263,8 @@ QCoro::Task<bool> AuthenticationService::verifyCredentials(QString identifier, Q
     if (!outcome.isOk())
         co_return false;
     // The check's own session would stay live at the service until it expired; only its token
-    // is revoked, never the device's session.
-    try {
-        co_await m_container.read(authApiClientProvider).logout(outcome.value().session.refreshToken);
-    } catch (...) {
-    }
+    // is revoked, never the device's session, and the caller need not wait for it.
+    m_tasks.start(m_container.read(authApiClientProvider).logout(outcome.value().session.refreshToken));
     co_return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/task_scope.h"
 #include "base/di/provider.h"
 #include "features/auth/model/app_user.h"
 
@@ -32,7 +33,7 @@ struct CodeSignIn {
 // session's holders. A refusal fails with the sentence to show.
 class AuthenticationService {
 public:
-    explicit AuthenticationService(ProviderContainer& container) : m_container(container) {}
+    explicit AuthenticationService(ProviderContainer& container);
 
     // A refusal fails with SignInRefusedException; no answer fails as the client raised it.
     QCoro::Task<AppUser> signIn(QString identifier, QString password, bool remembered);
@@ -49,15 +50,17 @@ public:
                                                             bool remembered, QString siteName);
     // Forgets the cloud session, the cached site and the stored session keys, then clears the
     // staff member (no audit entry: the session ends, not a shift), the user and the operator
-    // flag. Every step runs: one that fails goes to the error log and the rest go on, so a
-    // failure never leaves the user signed in.
+    // flag. Every step runs, so a failure never leaves the user signed in; one that fails goes to
+    // the error log, and once the sign-in service's answer to the notice is in, the first failure
+    // ends the call as SignOutIncompleteException.
     QCoro::Task<void> signOut();
     // Without `currentPassword` for a user who has none yet or has just proved the address.
     QCoro::Task<void> changePassword(QString newPassword, std::optional<QString> currentPassword = std::nullopt);
     QCoro::Task<void> addEmail(QString email);
     QCoro::Task<void> updateProfile(AppUser user);
-    // Whether the pair signs in; nothing is seeded, stored or set, and the check's own login is
-    // logged out again at the service.
+    // Whether the pair signs in; nothing is seeded, stored or set. The answer comes as soon as the
+    // service accepted the pair; the check's own login is logged out at the service afterwards,
+    // in the background.
     QCoro::Task<bool> verifyCredentials(QString identifier, QString password);
 
 private:
@@ -66,6 +69,7 @@ private:
     DevicePreferences* prefs() const;   // none when no preferences were bound
 
     ProviderContainer& m_container;
+    TaskScope m_tasks;   // last: goes first
 };
 
 inline const Provider<AuthenticationService> authenticationServiceProvider{

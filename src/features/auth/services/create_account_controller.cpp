@@ -1,10 +1,12 @@
 #include "features/auth/services/create_account_controller.h"
 
 #include "base/di/provider_container.h"
+#include "exceptions/app_exception.h"
 #include "features/auth/data/user_records.h"
 #include "features/auth/services/default_site_factory.h"
 #include "features/auth/services/sign_in_audit.h"
 #include "features/auth/services/sign_in_holders.h"
+#include "features/auth/services/signup_progress.h"
 #include "features/products/data/products_remote_repository.h"
 #include "features/settings/data/site_remote_repository.h"
 #include "utils/error_logger.h"
@@ -30,14 +32,15 @@ const ProviderFamily<CreateAccountController, QString> createAccountControllerPr
     }};
 
 CreateAccountController::CreateAccountController(ProviderContainer& container, QString identifier)
-    : m_container(container)
+    : m_container(container), m_tasks([](std::exception_ptr) {})
 {
     m_state.identifier = std::move(identifier);
-}
-
-CreateAccountController::~CreateAccountController()
-{
-    m_alive.cancel();
+    if (const std::optional<SignupProgress> kept = container.read(signupProgressProvider.notifier()).of(m_state.identifier)) {
+        m_state.firstName = kept->firstName;
+        m_state.lastName = kept->lastName;
+        m_state.siteName = kept->siteName;
+        m_state.primaryFeature = kept->primaryFeature;
+    }
 }
 
 void CreateAccountController::update(const std::function<void(CreateAccountState&)>& change)
@@ -67,17 +70,27 @@ void CreateAccountController::updatePrimaryFeature(SiteFeature feature)
     update([&](CreateAccountState& state) { state.primaryFeature = feature; });
 }
 
+void CreateAccountController::cancel()
+{
+    SignupProgressHolder& progress = m_container.read(signupProgressProvider.notifier());
+    if (progress.of(m_state.identifier))
+        progress.set(std::nullopt);
+}
+
 QCoro::Task<bool> CreateAccountController::submit()
 {
-    const CancellationToken alive = m_alive.token();
+    const CancellationToken alive = m_tasks.token();
     update([](CreateAccountState& state) { state.submitted = true; });
     if (!m_state.canSubmit())
         co_return false;
     update([](CreateAccountState& state) { state.isLoading = true; });
 
+    ProviderContainer& container = m_container;
+    SignupProgressHolder& progress = container.read(signupProgressProvider.notifier());
+    const QString identifier = m_state.identifier;
     // Once the service made the account the code is spent; a retry goes on without it.
-    const std::optional<QString> code = m_container.read(verifiedSigninCodeProvider);
-    if (!m_progress.account && !code) {
+    const std::optional<QString> code = container.read(verifiedSigninCodeProvider);
+    if (!progress.of(identifier) && !code) {
         update([](CreateAccountState& state) {
             state.isLoading = false;
             state.errorMessage = kCodeExpired;
@@ -85,35 +98,34 @@ QCoro::Task<bool> CreateAccountController::submit()
         co_return false;
     }
 
-    ProviderContainer& container = m_container;
     std::optional<QString> failure;
     try {
-        if (!m_progress.account) {
+        if (!progress.of(identifier)) {
             QCoro::Task<void> creating = createAccount(*code);
             co_await creating;
             if (!alive)
                 co_return false;
         }
-        if (!m_progress.siteWritten) {
+        if (!progress.of(identifier)->siteWritten) {
             QCoro::Task<void> writing = writeFirstSite();
             co_await writing;
             if (!alive)
                 co_return false;
         }
-        // Tried once only: its failure is only logged, and a second seeding would double the products.
-        if (!m_progress.productsTried) {
-            m_progress.productsTried = true;
+        if (!progress.of(identifier)->productsTried) {
+            SignupProgress tried = *progress.of(identifier);
+            tried.productsTried = true;   // before the call: a crash during it must not seed twice
+            progress.set(tried);
             QCoro::Task<void> seeding = seedStarterProducts();
             co_await seeding;
             if (!alive)
                 co_return false;
         }
-        const BrokerSignupOutcome& account = *m_progress.account;
-        const bool admin = account.admin;
-        const QString userId = account.user.id;
-        QCoro::Task<void> starting =
-            container.read(authenticationServiceProvider).establishSession(admin, container.read(rememberSessionProvider), userId);
+        const SignupProgress done = *progress.of(identifier);
+        QCoro::Task<void> starting = container.read(authenticationServiceProvider)
+                                         .establishSession(done.account.admin, done.remembered, done.account.user.id);
         co_await starting;
+        progress.set(std::nullopt);
     } catch (...) {
         failure = kFailedToCreate + ErrorLogger::errorText(std::current_exception());
     }
@@ -128,16 +140,24 @@ QCoro::Task<bool> CreateAccountController::submit()
 
 QCoro::Task<void> CreateAccountController::createAccount(QString code)
 {
-    const CancellationToken alive = m_alive.token();
     ProviderContainer& container = m_container;
     const CreateAccountState typed = m_state;
+    const bool remembered = container.read(rememberSessionProvider);
     QCoro::Task<BrokerSignupOutcome> creating = container.read(authenticationServiceProvider)
                                                     .createAccountViaBroker(code, typed.firstName.trimmed(), typed.identifier,
                                                                             typed.lastName.trimmed(),
                                                                             container.read(signupPasswordProvider),
-                                                                            container.read(rememberSessionProvider),
-                                                                            typed.siteName.trimmed());
+                                                                            remembered, typed.siteName.trimmed());
     BrokerSignupOutcome account = co_await creating;
+    // Kept whether or not the page is still there: the code is spent now.
+    container.read(signupProgressProvider.notifier())
+        .set(SignupProgress{.identifier = typed.identifier,
+                            .firstName = typed.firstName.trimmed(),
+                            .lastName = typed.lastName.trimmed(),
+                            .siteName = typed.siteName.trimmed(),
+                            .primaryFeature = typed.primaryFeature,
+                            .remembered = remembered,
+                            .account = account});
     setHeld(container, verifiedSigninCodeProvider, std::nullopt);
     setHeld(container, signupPasswordProvider, std::nullopt);
 
@@ -154,15 +174,15 @@ QCoro::Task<void> CreateAccountController::createAccount(QString code)
                     {"phone", user.phone},
                     {"identifier", typed.identifier}},
                    QStringLiteral("USER"), user.id);
-    if (alive)
-        m_progress.account = std::move(account);
 }
 
 QCoro::Task<void> CreateAccountController::writeFirstSite()
 {
-    const CancellationToken alive = m_alive.token();
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
-    const BrokerSignupOutcome account = *m_progress.account;
+    SignupProgressHolder& progress = container.read(signupProgressProvider.notifier());
+    const SignupProgress kept = *progress.of(m_state.identifier);
+    const BrokerSignupOutcome& account = kept.account;
     const AppUser& user = account.user;
     // Built afresh while nothing is stored, so a corrected name goes in.
     const Site built = container.read(defaultSiteFactoryProvider)
@@ -185,6 +205,9 @@ QCoro::Task<void> CreateAccountController::writeFirstSite()
         if (!stored)
             throw SiteChangedException();
     }
+    SignupProgress written = kept;
+    written.siteWritten = true;
+    progress.set(written);
     qCInfo(lcAuth).noquote() << QStringLiteral("Site item ") + siteItemKey(*stored);
     logSignInEvent(container, AuditAction::siteCreated,
                    {{"siteId", stored->id},
@@ -193,24 +216,31 @@ QCoro::Task<void> CreateAccountController::writeFirstSite()
                     {"userId", user.id},
                     {"userName", auditUserName(user)}},
                    QStringLiteral("SITE"), stored->id);
-    if (!alive)
-        co_return;
-    m_progress.site = std::move(stored);
-    m_progress.siteWritten = true;
+    if (alive)
+        m_site = std::move(stored);
 }
 
 QCoro::Task<void> CreateAccountController::seedStarterProducts()
 {
     ProviderContainer& container = m_container;
-    const Site site = *m_progress.site;
+    const BrokerSignupOutcome account = container.read(signupProgressProvider.notifier()).of(m_state.identifier)->account;
+    std::optional<Site> site = m_site;
     try {
-        QCoro::Task<QList<Product>> building = container.read(defaultSiteFactoryProvider).createDefaultProducts(site);
+        // Written on an earlier visit: the stored copy carries the category ids the products need.
+        if (!site) {
+            QCoro::Task<std::optional<Site>> reading =
+                container.read(siteRemoteRepositoryProvider).fetchSite(account.accountId, account.siteId);
+            site = co_await reading;
+            if (!site)
+                throw AppException(QStringLiteral("The new site could not be read back"));
+        }
+        QCoro::Task<QList<Product>> building = container.read(defaultSiteFactoryProvider).createDefaultProducts(*site);
         QList<Product> products = co_await building;
         if (!products.isEmpty()) {
             QCoro::Task<int> writing =
-                container.read(productsRemoteRepositoryProvider).seedProductsForNewSite(site.id, std::move(products));
-            const int written = co_await writing;
-            qCInfo(lcAuth).noquote() << QStringLiteral("Seeded %1 starter products").arg(written);
+                container.read(productsRemoteRepositoryProvider).seedProductsForNewSite(site->id, std::move(products));
+            const int seeded = co_await writing;
+            qCInfo(lcAuth).noquote() << QStringLiteral("Seeded %1 starter products").arg(seeded);
         }
     } catch (...) {
         qCWarning(lcAuth).noquote() << QStringLiteral("Could not seed the starter products: ")

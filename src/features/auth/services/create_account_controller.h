@@ -3,7 +3,7 @@
 // The business details of a new account, and the account creation they feed: the service makes
 // the account and the user, then the first site, its starter products and the session follow.
 
-#include "base/async/cancellation_token.h"
+#include "base/async/task_scope.h"
 #include "base/di/provider_family.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/settings/model/site.h"
@@ -39,8 +39,8 @@ struct CreateAccountState {
 class CreateAccountController : public QObject {
     Q_OBJECT
 public:
+    // Starts from what a visit before typed when account creation for `identifier` is unfinished.
     CreateAccountController(ProviderContainer& container, QString identifier);
-    ~CreateAccountController() override;
 
     const CreateAccountState& state() const { return m_state; }
 
@@ -49,22 +49,17 @@ public:
     void updateSiteName(const QString& text);
     void updatePrimaryFeature(SiteFeature feature);
     // True once the account, its first site and the session exist. A failure part-way keeps
-    // what was done, so the next submit goes on from there: the service is asked once, the site
-    // written once and the starter products tried once.
+    // what was done in `signupProgressProvider`, so the next submit, on this visit or a later
+    // one, goes on from there: the service is asked once, the site written once and the starter
+    // products tried once.
     QCoro::Task<bool> submit();
+    // Forgets the unfinished account creation of this address.
+    void cancel();
 
 signals:
     void changed();
 
 private:
-    // How far creation got; the service's answer spends the code, so it is never asked twice.
-    struct Progress {
-        std::optional<BrokerSignupOutcome> account;
-        std::optional<Site> site;   // as built, then as stored once written
-        bool siteWritten = false;
-        bool productsTried = false;
-    };
-
     // Every change clears the error unless it sets one.
     void update(const std::function<void(CreateAccountState&)>& change);
     QCoro::Task<void> createAccount(QString code);
@@ -73,8 +68,8 @@ private:
 
     ProviderContainer& m_container;
     CreateAccountState m_state;
-    Progress m_progress;
-    CancellationSource m_alive;   // cancelled when the controller goes, so its coroutines stop
+    std::optional<Site> m_site;   // the first site as stored, once this visit wrote or read it
+    TaskScope m_tasks;            // last: goes first, and its token says whether this may be touched
 };
 
 // One controller per identifier, dropped with the page that shows it.

@@ -4,6 +4,7 @@
 #include "core/session/auth_providers.h"
 #include "core/session/current_user.h"
 #include "exceptions/account_exceptions.h"
+#include "exceptions/session_exceptions.h"
 #include "features/auth/model/otp.h"
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
@@ -100,10 +101,18 @@ QCoro::Task<void> updateProfileIn(ProviderContainer& container, QString firstNam
 
 QCoro::Task<void> signOutIn(ProviderContainer& container)
 {
-    QCoro::Task<void> signingOut = container.read(authenticationServiceProvider).signOut();
-    co_await signingOut;
+    // A sign-out that could not finish has still signed out here: the cart goes all the same.
+    std::exception_ptr incomplete;
+    try {
+        QCoro::Task<void> signingOut = container.read(authenticationServiceProvider).signOut();
+        co_await signingOut;
+    } catch (const SignOutIncompleteException&) {
+        incomplete = std::current_exception();
+    }
     QCoro::Task<void> removing = container.read(currentCartLocalRepositoryProvider).removeCart();
     co_await removing;
+    if (incomplete)
+        std::rethrow_exception(incomplete);
 }
 
 QCoro::Task<void> refusePhoneChange()

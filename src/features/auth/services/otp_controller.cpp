@@ -7,6 +7,7 @@
 #include "features/auth/services/authentication_service.h"
 #include "features/auth/services/sign_in_audit.h"
 #include "features/auth/services/sign_in_holders.h"
+#include "features/auth/services/signup_progress.h"
 #include "utils/error_logger.h"
 
 #include <QHash>
@@ -139,6 +140,15 @@ QCoro::Task<bool> OtpController::submit()
         co_return false;
     }
 
+    if (container.read(signupProgressProvider.notifier()).of(identifier)) {
+        // The account was made on this device but its first site is not finished: account
+        // creation takes it up again instead of signing in to a site choice with nothing to open.
+        setHeld(container, verifiedIdentifierProvider, identifier);
+        setHeld(container, signupPasswordProvider, std::nullopt);
+        endRequest();
+        emit accountCreationNeeded();
+        co_return false;
+    }
     m_pendingSignIn.emplace(signedIn->admin, signedIn->user);
     const std::optional<QString> signupPassword = container.read(signupPasswordProvider);
     if (!signupPassword && container.read(offerPasswordAfterCodeProvider)) {

@@ -470,7 +470,8 @@ void PinCodeDialog::refreshLock()
         return;
     }
     const int seconds = int(std::ceil(double(*left) / 1e6));
-    m_lockLine->setText(tr("Too many incorrect PINs. Try again in %n second(s).", nullptr, seconds));
+    m_lockLine->setText(seconds <= 60 ? tr("Too many incorrect PINs. Try again in %n second(s).", nullptr, seconds)
+                                      : tr("Too many incorrect PINs. Try again in %n minute(s).", nullptr, (seconds + 59) / 60));
     m_unlock = m_clock.singleShot(std::chrono::microseconds(*left), [this] { refreshLock(); });
 }
 
@@ -520,10 +521,14 @@ QCoro::Task<void> PinCodeDialog::check()
                 co_return;
             clearDigits();
         } else if (!match) {
-            m_container.read(pinAttemptsProvider.notifier()).recordWrong(m_clock.nowMicros());
+            const PinAttemptsNotifier::Miss miss = m_container.read(pinAttemptsProvider.notifier()).recordMiss(m_clock.nowMicros());
             // The digits never leave the dialog, not even to the audit trail.
-            m_container.read(auditServiceProvider)
-                .logEvent(AuditAction::authenticationFailed, QJsonObject{{"loginMethod", "pin"}});
+            AuditService& audit = m_container.read(auditServiceProvider);
+            if (miss.counted)
+                audit.logEvent(AuditAction::authenticationFailed, QJsonObject{{"loginMethod", "pin"}});
+            if (miss.locked)
+                audit.logEvent(AuditAction::authenticationFailed,
+                               QJsonObject{{"loginMethod", "pin"}, {"lockedSeconds", qint64(miss.locked->count())}});
             co_await alert(tr("Incorrect pin"), tr("Please try again."));
             if (!alive)
                 co_return;
@@ -537,7 +542,6 @@ QCoro::Task<void> PinCodeDialog::check()
                 co_return;
             clearDigits();
         } else {
-            m_container.read(pinAttemptsProvider.notifier()).recordAccepted();
             if (m_options.onOverrideStaff)
                 m_options.onOverrideStaff(*match);
             succeed();
@@ -572,7 +576,7 @@ QCoro::Task<void> PinCodeDialog::signIn(Staff member, QString method)
     details.insert(QStringLiteral("loginMethod"), method);
     m_container.read(auditServiceProvider).logEvent(AuditAction::staffLogin, std::move(details));
     if (method == QStringLiteral("pin"))
-        m_container.read(pinAttemptsProvider.notifier()).recordAccepted();
+        m_container.read(pinAttemptsProvider.notifier()).recordSignIn(m_clock.nowMicros());
     succeed();
     co_return;
 }

@@ -99,7 +99,13 @@ QString jsonDecodedOrAsIs(const QString& stored)
 bool isOwnWebAddress(const QString& link)
 {
     QString host = link;
-    host.remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
+    // The scheme only at the start: a link that names the host inside another address is not ours.
+    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
+        if (host.startsWith(scheme)) {
+            host.remove(0, scheme.size());
+            break;
+        }
+    }
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     return host == orderHost();

@@ -79,7 +79,7 @@ QCoro::Task<Cashup> CashupService::addCashup(Register reg, std::optional<QString
                   .name = reg.name,
                   .regId = reg.id,
                   .userId = user.id,
-                  .username = user.name,
+                  .username = user.actingName(),
                   .timestamp = toIso8601WithTz(clock.now()),
                   .openDate = opened.date,
                   .openUserId = opened.userId,
@@ -104,7 +104,7 @@ QCoro::Task<Cashup> CashupService::amendCashup(Cashup cashup, CashCounts cash, C
     const CorrectionInputs wanted{std::move(cash), counts, std::move(note)};
 
     Cashup base = cashup;
-    Cashup amended = base.amend(user.id, user.name, wanted.cash, wanted.counts, wanted.note, reason, staffId, clock);
+    Cashup amended = base.amend(user.id, user.actingName(), wanted.cash, wanted.counts, wanted.note, reason, staffId, clock);
     if (amended == base)
         co_return cashup;
     // Our own changes, against the copy the caller read; kept for every new attempt.
@@ -129,7 +129,7 @@ QCoro::Task<Cashup> CashupService::amendCashup(Cashup cashup, CashCounts cash, C
             throw AppException(QStringLiteral("The cash-up was deleted on another device."));
         base = *fresh;
         const CorrectionInputs again = reappliedOver(base, ours, wanted);
-        amended = base.amend(user.id, user.name, again.cash, again.counts, again.note, reason, staffId, clock);
+        amended = base.amend(user.id, user.actingName(), again.cash, again.counts, again.note, reason, staffId, clock);
         if (amended == base)
             co_return base;   // the other writer already made our change
     }

@@ -1,14 +1,50 @@
 #include "features/settings/services/pub_media_service.h"
 
+#include "base/async/on_worker.h"
 #include "base/clock_provider.h"
 #include "core/clients/object_storage.h"
+#include "utils/image_helpers.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
-#include <QImageWriter>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace brelvo {
+
+namespace {
+
+// What the re-encoding makes of a picked cover: the picture within 1920 x 1080 (turned to its
+// orientation) at JPEG quality 90, read at that size, so a phone's 48-megapixel photo never
+// meets Qt's allocation limit.
+constexpr QSize kCoverFrame{1920, 1080};
+constexpr int kCoverQuality = 90;
+
+QString unreadable(const QString& reason)
+{
+    return QStringLiteral("Couldn't read that image: ") + reason;
+}
+
+QByteArray coverJpeg(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PubMediaException(unreadable(file.errorString()));
+    return compressJpegWithin(file.readAll(), kCoverFrame, kCoverQuality);
+}
+
+// The app's own cache folder, only its owner's: no other account on the machine can see, plant or
+// replace what is written there.
+QString ownCacheFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw PubMediaException(QStringLiteral("Compression failed"));
+    return folder;
+}
+
+}  // namespace
 
 QString logoKeyBase(const QString& siteId) { return QStringLiteral("site/") + siteId + QStringLiteral("/logo"); }
 QString heroKeyBase(const QString& siteId) { return QStringLiteral("site/") + siteId + QStringLiteral("/hero"); }
@@ -61,7 +97,7 @@ QCoro::Task<std::optional<QByteArray>> PubMediaService::pickImageBytes(ImageSour
         co_return std::nullopt;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PubMediaException(QStringLiteral("Couldn't read that image: ") + file.errorString());
+        throw PubMediaException(unreadable(file.errorString()));
     co_return file.readAll();
 }
 
@@ -76,25 +112,22 @@ QCoro::Task<std::optional<QString>> PubMediaService::pickAndUploadCategoryCover(
     if (onPicked)
         onPicked();
     const QString key = keyFor(keyBase);
-    QString base = keyBase;
-    const QString temporary = QDir(QDir::tempPath()).filePath(QStringLiteral("pub_") + base.replace('/', '_') + ".jpg");
-    QImageReader reader(*path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull() || !QImageWriter(temporary, "jpg").write(image))
-        throw PubMediaException(QStringLiteral("Compression failed"));
-    std::exception_ptr failure;
+    QByteArray jpeg;
     try {
-        QFile file(temporary);
-        if (!file.open(QIODevice::ReadOnly))
-            throw PubMediaException(QStringLiteral("Compression failed"));
-        co_await uploadToS3(file.readAll(), key);
+        QCoro::Task<QByteArray> compressing = onWorker([picked = *path] { return coverJpeg(picked); });
+        jpeg = co_await std::move(compressing);
+    } catch (const PubMediaException&) {
+        throw;
     } catch (...) {
-        failure = std::current_exception();
+        throw PubMediaException(QStringLiteral("Compression failed"));
     }
-    QFile::remove(temporary);
-    if (failure)
-        std::rethrow_exception(failure);
+    // A name of its own each time (never a fixed one in the shared temporary folder, where anyone
+    // could plant a link), removed when it goes, on success and failure alike.
+    QString stem = keyBase;
+    QTemporaryFile file(QDir(ownCacheFolder()).filePath(QStringLiteral("pub_") + stem.replace('/', '_') + "-XXXXXX.jpg"));
+    if (!file.open() || file.write(jpeg) != jpeg.size() || !file.flush() || !file.seek(0))
+        throw PubMediaException(QStringLiteral("Compression failed"));
+    co_await uploadToS3(file.readAll(), key);
     co_return key;
 }
 

@@ -44,13 +44,13 @@ QCoro::Task<void> RegisterService::setRegisterState(QString registerId, QString 
         if (stateWord == QLatin1String("OPEN")) {
             if (!user)
                 throw NoSignedInUserException();
-            *found = found->open(user->id, user->name, note, amount, now);
+            *found = found->open(user->id, user->actingName(), note, amount, now);
         } else if (stateWord == QLatin1String("CLOSE")) {
             if (!user)
                 throw NoSignedInUserException();
             if (!cashupId)
                 throw std::invalid_argument("a register is closed with the id of its cash-up");
-            *found = found->close(user->id, user->name, *cashupId, note, amount, now);
+            *found = found->close(user->id, user->actingName(), *cashupId, note, amount, now);
         } else {
             throw AppException(QStringLiteral("Unknown register state"));
         }

@@ -8,6 +8,7 @@
 #include "core/theme/text_role.h"
 #include "features/auth/services/sign_in_holders.h"
 #include "features/auth/services/create_account_controller.h"
+#include "features/auth/services/signup_progress.h"
 #include "features/auth/ui/frame/auth_frame.h"
 #include "features/auth/ui/frame/auth_page_parts.h"
 #include "routing/app_route.h"
@@ -101,7 +102,10 @@ CreateAccountScreen::CreateAccountScreen(ProviderContainer& container, QWidget* 
     QVBoxLayout* layout = authPageColumn(this);
     QWidget* content = layout->parentWidget();
 
-    const QString identifier = container.read(verifiedIdentifierProvider).value_or(QString());
+    // After a restart no address is held, but an account creation left unfinished is taken up.
+    const std::optional<SignupProgress>& unfinished = container.read(signupProgressProvider);
+    const QString identifier =
+        container.read(verifiedIdentifierProvider).value_or(unfinished ? unfinished->identifier : QString());
     if (identifier.isEmpty()) {
         layout->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
         QTimer::singleShot(0, this, [this] {
@@ -155,6 +159,10 @@ CreateAccountScreen::CreateAccountScreen(ProviderContainer& container, QWidget* 
     addFieldIcon(m_siteName, posIcon(PosIcon::store), QLineEdit::LeadingPosition);
     m_siteRequired = authRequiredLine(content);
     layout->addLayout(fieldWithRequired(m_siteName, m_siteRequired));
+    // What an earlier visit typed, when it left account creation unfinished.
+    m_firstName->setText(m_controller->state().firstName);
+    m_lastName->setText(m_controller->state().lastName);
+    m_siteName->setText(m_controller->state().siteName);
     connect(m_firstName, &QLineEdit::textChanged, this, [this](const QString& text) { m_controller->updateFirstName(text); });
     connect(m_lastName, &QLineEdit::textChanged, this, [this](const QString& text) { m_controller->updateLastName(text); });
     connect(m_siteName, &QLineEdit::textChanged, this, [this](const QString& text) { m_controller->updateSiteName(text); });
@@ -205,7 +213,7 @@ void CreateAccountScreen::refresh()
 
 void CreateAccountScreen::submit()
 {
-    if (!m_container.read(verifiedIdentifierProvider))
+    if (!m_controller)
         return;
     m_tasks.start([this](CancellationToken alive) -> QCoro::Task<void> {
         QCoro::Task<bool> submitting = m_controller->submit();
@@ -220,6 +228,7 @@ void CreateAccountScreen::submit()
 
 void CreateAccountScreen::cancel()
 {
+    m_controller->cancel();
     setHeld(m_container, verifiedIdentifierProvider, std::nullopt);
     setHeld(m_container, signupPasswordProvider, std::nullopt);
     m_container.read(appRouterProvider).goNamed(routeName(AppRoute::welcome));

@@ -2,6 +2,7 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/app_messenger.h"
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/pos_icon.h"
@@ -15,6 +16,7 @@
 #include "core/session/current_user.h"
 #include "base/di/provider_container.h"
 #include "core/theme/text_role.h"
+#include "exceptions/session_exceptions.h"
 #include "features/auth/data/users_repository.h"
 #include "features/auth/services/my_account_controller.h"
 #include "features/auth/ui/my_account/account_dialogs.h"
@@ -473,7 +475,15 @@ void MyAccountScreen::logout()
         if (!alive || sure != std::optional(true))
             co_return;
         MyAccountController& controller = m_container.read(myAccountControllerProvider.notifier());
-        co_await succeeded(controller.signOut());
+        try {
+            co_await controller.signOut();
+        } catch (const SignOutIncompleteException& incomplete) {
+            // Usually the page has gone with the signed-in screens by now; while it stays, its
+            // "Error" alert says it.
+            if (!alive)
+                appMessengerKey.showSnackBar(incomplete.userMessage());
+        } catch (...) {
+        }
     });
 }
 
