@@ -1,5 +1,8 @@
 #include "dynamo_table.h"
+#include "features/payments/payment_fixture.h"
 #include "inventory_till.h"
+
+#include "features/pos/services/cart_service.h"
 
 #include "features/inventory/services/stock_adjustment_service.h"
 #include "features/inventory/services/stock_posting_service.h"
@@ -240,6 +243,101 @@ TEST_F(SalesStockPosting, AHandAdjustmentCarriesTheSignedInUserAndAnOpeningCount
     ASSERT_TRUE(stored);
     EXPECT_EQ(ddbToJson(*stored).value("user").toString(), QStringLiteral("u1"));
     EXPECT_EQ(ddbToJson(*table.item("ACCOUNT#acc", "STOCK#s1#flour")).value("onHand").toDouble(), 8);
+}
+
+}  // namespace
+}  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A can of cola sold at a till of site A through its cart service while DynamoDB Local is cut.
+class TillSaleStock : public testing::Test {
+protected:
+    test::TestTable table;
+    test::TcpRelay relay{table.endpoint().host(), static_cast<quint16>(table.endpoint().port())};
+    std::unique_ptr<test::PaymentFixture> till;
+    KeptAlive kept;
+
+    void SetUp() override
+    {
+        const auto stores = [this](auto make) { return [this, make](Ref&) { return make(*till->database); }; };
+        till = std::make_unique<test::PaymentFixture>(
+            std::vector<Register>{test::openRegister()}, std::nullopt,
+            std::vector<Override>{
+                dynamoServiceProvider.overrideWith([this](Ref&) {
+                    const QString name = table.name();
+                    return DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; });
+                }),
+                stockItemsLocalRepositoryProvider.overrideWith(
+                    stores([](DocumentDatabase& db) { return std::make_unique<StockItemsLocalRepository>(db); })),
+                stockSummariesLocalRepositoryProvider.overrideWith(
+                    stores([](DocumentDatabase& db) { return std::make_unique<StockSummariesLocalRepository>(db); })),
+                inventoryMetaRepositoryProvider.overrideWith(
+                    stores([](DocumentDatabase& db) { return std::make_unique<InventoryMetaRepository>(db); })),
+                productsLocalRepositoryProvider.overrideWith(
+                    stores([](DocumentDatabase& db) { return std::make_unique<ProductsLocalRepository>(db); })),
+            });
+        ProviderContainer& container = *till->container;
+        container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        inventoryModule.registerEntityTypes(container, container.read(syncCoordinatorProvider), kept);
+        Product cola;
+        cola.id = QStringLiteral("cola");
+        cola.name = QStringLiteral("Cola can");
+        cola.consumes = {Consumption{.stockItemId = "cola", .qtyBase = 1}};
+        container.read(productsLocalRepositoryProvider).write("A", {cola});
+        StockItem can;
+        can.id = QStringLiteral("cola");
+        can.name = QStringLiteral("Cola can");
+        can.typedCost = 1.2;
+        can.siteSettings.insert("A", StockSiteSettings{.track = true});
+        container.read(stockItemsLocalRepositoryProvider).upsert("acc", can);
+    }
+    void TearDown() override
+    {
+        kept.clear();
+        till.reset();
+    }
+    std::optional<double> onHand()
+    {
+        const std::optional<StockSummary> summary =
+            till->container->read(stockSummariesLocalRepositoryProvider).fetchOne("A", "cola");
+        return summary ? std::optional<double>(summary->onHand) : std::nullopt;
+    }
+};
+
+TEST_F(TillSaleStock, ASalePaidOfflineMovesTheMirrorAtOnceAndReachesTheLedgerOnceBack)
+{
+    relay.cut();
+    CartItem can{.id = "l1", .productId = "cola", .name = "Cola can", .basePrice = 3.5, .quantity = 1};
+    can.price = can.totalPrice();
+    test::runTask(till->carts().addItem(can));
+    CartPayment payment;
+    payment.id = QStringLiteral("pay1");
+    payment.type = PaymentType::cash;
+    payment.amount = 3.5;
+    test::runTask(till->carts().addPayment(payment));
+    ASSERT_TRUE(test::waitUntil([&] { return onHand() == -1; }, 10s)) << onHand().value_or(0);
+    const QString cartId = till->cart().id;
+
+    relay.restore();
+    StockLedgerRepository& ledger = till->container->read(stockLedgerRepositoryProvider);
+    const QDateTime now = till->clock.now();
+    QList<StockMovement> moved;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            till->container->read(syncCoordinatorProvider).wake();
+            moved = test::runTask(ledger.fetchWindow("A", now.addSecs(-60), now.addSecs(60)));
+            return !moved.isEmpty();
+        },
+        20s));
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved.at(0).movementId, cartId + "#cola");
+    EXPECT_EQ(moved.at(0).qtyBase, -1);
+    EXPECT_EQ(moved.at(0).unitCost, 1.2);
+    EXPECT_EQ(onHand(), -1);
 }
 
 }  // namespace
