@@ -138,6 +138,9 @@ TEST_F(SalesStockPosting, ACartsLifePostsOnlyItsDifferencesUnderIdsThatCount)
         {o + "mince", -750},         {o + "case", -3},         {o + "mince#adj1", 250}, {o + "case#adj1", 1},
         {o + "mince#adj2", -250},    {o + "case#adj2", -1},    {o + "mince#adj3", 750}, {o + "case#adj3", 3}};
     EXPECT_EQ(ledger(), expected);
+    // No stock item tracks the pie's ingredients here: posted, yet no summary moves.
+    EXPECT_FALSE(till.localSummaries().fetchOne("s1", "mince"));
+    EXPECT_FALSE(table.item("ACCOUNT#acc", "STOCK#s1#mince"));
     const OrderStockState cloud =
         test::runTask(till.container->read(stockLedgerRepositoryProvider).fetchOrderStock("s1", kOrder));
     EXPECT_EQ(cloud.qty.value("mince"), 0);
@@ -189,6 +192,27 @@ TEST_F(SalesStockPosting, ARunCutShortIsFinishedAtTheNextStartWithoutAnotherSave
     ASSERT_NO_FATAL_FAILURE(till.sendAll());
     const QMap<QString, double> expected{{kOrder + "#mince", -250}, {kOrder + "#case", -1}};
     EXPECT_EQ(ledger(), expected);
+}
+
+TEST_F(SalesStockPosting, TwoCartsPostOneAfterTheOtherAndTheFirstFailingDoesNotStopTheSecond)
+{
+    RefusingOutbox refusing(till.movements(), kOrder + "#mince");
+    till.coordinator().registerRepository(StockMovementSyncRepository::kEntityType,
+                                          std::shared_ptr<SyncRepository>(std::shared_ptr<void>(), &refusing));
+    Cart second = cartOf({pieLine("l1", 2)}, true);
+    second.id = QStringLiteral("20260302090100#zZ9y8X7w");
+    QCoro::Task<void> first = posting().postSale(cartOf({pieLine("l1", 1)}, true));
+    QCoro::Task<void> next = posting().postSale(second);
+    EXPECT_THROW(test::runTask(std::move(first)), AppException);
+    test::runTask(std::move(next));
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    // The second run first finished what the first left.
+    const QMap<QString, double> expected{{kOrder + "#mince", -250},
+                                         {kOrder + "#case", -1},
+                                         {second.id + "#mince", -500},
+                                         {second.id + "#case", -2}};
+    EXPECT_EQ(ledger(), expected);
+    EXPECT_FALSE(postedRecord().pending);
 }
 
 TEST_F(SalesStockPosting, AnOfflineSaleMovesTheMirrorAtOnceAndReachesTheLedgerOnce)
