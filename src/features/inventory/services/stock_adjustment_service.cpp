@@ -2,10 +2,18 @@
 
 #include "base/clock_provider.h"
 #include "core/session/current_session.h"
+#include "exceptions/app_exception.h"
 #include "features/inventory/services/stock_providers.h"
 #include "utils/id_gen.h"
 
 namespace brelvo {
+
+QCoro::Task<void> StockAdjustmentService::post(StockItem, MovementReason, QString, double, double,
+                                               std::optional<QString>, std::optional<QString>)
+{
+    throw AppException(QStringLiteral("Stock adjustments are not recorded here"));
+    co_return;
+}
 
 QCoro::Task<void> LedgerStockAdjustments::post(StockItem item, MovementReason reason, QString siteId, double qty,
                                                double unitCost, std::optional<QString> movementId,

@@ -27,10 +27,11 @@ public:
 
     // Posts `qty` (signed, in the item's base unit) at `unitCost` per base unit; without a
     // `movementId` it gets "adj#" + a time-ordered id. Completes once the movement is queued;
-    // fails with the queue's refusals (no site, nobody signed in).
+    // fails with the queue's refusals (no site, nobody signed in). A stand-in that does not
+    // record adjustments fails.
     virtual QCoro::Task<void> post(StockItem item, MovementReason reason, QString siteId, double qty, double unitCost,
                                    std::optional<QString> movementId = std::nullopt,
-                                   std::optional<QString> note = std::nullopt) = 0;
+                                   std::optional<QString> note = std::nullopt);
     // Posts `quantity` as the item's opening stock at the site, at its unit cost (0 when it has
     // none), under `openingMovementId`.
     virtual QCoro::Task<void> postOpening(StockItem item, QString siteId, double quantity) = 0;
