@@ -1,6 +1,8 @@
 #include "features/inventory/inventory_module.h"
 
 #include "core/sync/sync_coordinator.h"
+#include "core/session/current_session.h"
+#include "features/inventory/services/stock_posting_service.h"
 #include "features/inventory/services/stock_providers.h"
 
 #include <memory>
@@ -28,11 +30,28 @@ void registerInventoryEntityTypes(ProviderContainer& container, SyncCoordinator&
                                               stockMovementSyncRepositoryProvider));
 }
 
+void resumeStockPostings(ProviderContainer& container)
+{
+    container.read(stockPostingServiceProvider).startResume();
+}
+
+// Postings a crash or a failure cut short are finished once a site is current.
+void startInventoryRefreshers(ProviderContainer& container, KeptAlive& kept)
+{
+    kept.push_back(container.listen(currentSiteIdProvider, [&container](const std::optional<QString>& siteId) {
+        if (siteId)
+            resumeStockPostings(container);
+    }));
+    if (container.read(currentSiteIdProvider))
+        resumeStockPostings(container);
+}
+
 }  // namespace
 
 const FeatureModule inventoryModule{
     .createStoreRepositories = &createInventoryStores,
     .registerEntityTypes = &registerInventoryEntityTypes,
+    .startRefreshers = &startInventoryRefreshers,
 };
 
 }  // namespace brelvo

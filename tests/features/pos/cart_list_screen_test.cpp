@@ -1,4 +1,5 @@
 #include "features/payments/payment_fixture.h"
+#include "features/pos/till_fixture.h"
 #include "screen_check.h"
 
 #include "common_widgets/alert_dialog.h"
@@ -7,11 +8,14 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "common_widgets/status_pill.h"
+#include "features/inventory/services/stock_providers.h"
 #include "features/payments/ui/payment_page.h"
 #include "features/pos/model/docket_delta.h"
 #include "features/pos/services/cart_line_look.h"
 #include "features/pos/ui/cart_list/cart_lines_area.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
+#include "features/products/data/products_cached_repository.h"
 
 #include <QApplication>
 #include <QDir>
@@ -318,5 +322,67 @@ TEST(CartListScreenLooks, AFewLinesOnThePaperPreset)
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     brelvo::test::expectScreenshot(window, QStringLiteral("cart_panel"));
 }
+
+// The last can on the shelf, rung up: the note under its line says so, in both themes and widths.
+class CartStockNoteLooks : public testing::TestWithParam<std::tuple<const char*, bool, int>> {};
+
+TEST_P(CartStockNoteLooks, TheLastOneOfAnItemIsNotedUnderItsLine)
+{
+    const auto [preset, dark, width] = GetParam();
+    ReducedMotion::setOverride(true);
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(preset, dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    Product cola;
+    cola.id = QStringLiteral("cola");
+    cola.name = QStringLiteral("Cola can");
+    cola.consumes = {Consumption{.stockItemId = "cola", .qtyBase = 1}};
+    StockItem can;
+    can.id = QStringLiteral("cola");
+    can.name = QStringLiteral("Cola can");
+    const QString siteId = QStringLiteral("A");
+    can.siteSettings.insert(siteId, StockSiteSettings{.track = true, .reorderPoint = 4});
+    StockSummary summary = StockSummary::empty(siteId, QStringLiteral("cola"));
+    summary.onHand = 1;
+    test::PaymentFixture fixture(
+        {test::openRegister()}, std::nullopt,
+        {stockItemsListFutureProvider.overrideWith([can](Ref&) -> QCoro::Task<QList<StockItem>> { co_return {can}; }),
+         stockSummariesListFutureProvider.overrideWith(
+             [summary](Ref&) -> QCoro::Task<QList<StockSummary>> { co_return {summary}; }),
+         productsListFutureProvider.overrideWith([cola](Ref&) -> QCoro::Task<QList<Product>> { co_return {cola}; })});
+    fixture.container->read(currentSiteIdProvider.notifier()).set(siteId);
+    Cart cart = Cart::make(fixture.clock);
+    CartItem line = cartLine("Cola can", 3.5);
+    line.productId = QStringLiteral("cola");
+    cart.items = {cartLine("Flat white", 5.5), line};
+    storeCart(fixture, cart);
+    QWidget window;
+    test::paintCanvas(window, tokens->canvas);
+    window.resize(width, 640);
+    auto* screen = new CartListScreen(*fixture.container, {.onItemTap = [](const CartItem&) {},
+                                                           .onOpenHistory = [](const QString&) {}},
+                                      &window);
+    screen->resize(window.size());
+    window.show();
+    const auto pillTexts = [&] {
+        QStringList texts;
+        for (const StatusPill* pill : window.findChildren<StatusPill*>())
+            texts.append(pill->label());
+        return texts;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return pillTexts().contains(QStringLiteral("last one")); }))
+        << pillTexts().join(", ").toStdString();
+    EXPECT_EQ(pillTexts().count(QStringLiteral("last one")), 1);
+    QApplication::processEvents();
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/cart_stock_note_%1_%2.png").arg(preset).arg(width)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, CartStockNoteLooks,
+                         testing::Values(std::tuple{"paper", false, 1280}, std::tuple{"paper", false, 480},
+                                         std::tuple{"dusk", true, 1280}, std::tuple{"dusk", true, 480}),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
 
 }  // namespace

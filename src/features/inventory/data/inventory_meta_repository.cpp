@@ -15,6 +15,22 @@ void InventoryMetaRepository::put(const QString& key, const QJsonObject& value)
     m_database.put(m_store, key, value);
 }
 
+QList<std::pair<QString, QJsonObject>> InventoryMetaRepository::findUnder(const QString& prefix, const QString& field)
+{
+    // Keys under the prefix sort between it and the prefix with its last character moved on.
+    QString end = prefix;
+    end.back() = QChar(end.back().unicode() + 1);
+    const Finder finder{.filter = Filter::all({Filter::greaterOrEqual(Filter::keyField, prefix),
+                                               Filter::lessThan(Filter::keyField, end)})};
+    QList<std::pair<QString, QJsonObject>> found;
+    for (const Record<QString>& record : m_database.find(m_store, finder)) {
+        const QJsonObject value = record.value.toObject();
+        if (value.contains(field))
+            found.append({record.key, value});
+    }
+    return found;
+}
+
 QString InventoryMetaRepository::mirrorKey(const QString& siteId)
 {
     return QStringLiteral("mirror:") + siteId;

@@ -5,7 +5,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <QList>
+
 #include <optional>
+#include <utility>
 
 namespace brelvo {
 
@@ -25,6 +28,8 @@ public:
 
     std::optional<QJsonObject> get(const QString& key);
     void put(const QString& key, const QJsonObject& value);
+    // The records whose key starts with `prefix` and that hold `field`, in key order.
+    QList<std::pair<QString, QJsonObject>> findUnder(const QString& prefix, const QString& field);
 
     static QString mirrorKey(const QString& siteId);
     static QString postedKey(const QString& siteId, const QString& orderId);

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 namespace brelvo {
 
 struct CartStockNote {
@@ -20,19 +22,13 @@ struct CartStockNote {
 };
 
 struct CartStockNotes {
-    // By line id, only the lines that get a note. Recipes are not read on this device yet, so no
-    // product is known to sell its own stock item and no line gets a note.
+    // By line id, only the lines that get a note; reads and writes nothing. While the cart is
+    // open its own use is taken off the on-hand figure; a paid cart is already in it.
     static QHash<QString, CartStockNote> forCart(const Cart& cart, const QHash<QString, StockItem>& itemsById,
                                                  const QHash<QString, double>& onHandById,
-                                                 const QHash<QString, Product>& productsById, const QString& siteId)
-    {
-        Q_UNUSED(cart);
-        Q_UNUSED(itemsById);
-        Q_UNUSED(onHandById);
-        Q_UNUSED(productsById);
-        Q_UNUSED(siteId);
-        return {};
-    }
+                                                 const QHash<QString, Product>& productsById, const QString& siteId);
+
+    static std::optional<CartStockNote> note(const StockItem& item, bool open, double left, double reorderPoint);
 };
 
 }  // namespace brelvo

@@ -1,0 +1,134 @@
+#include "features/inventory/services/product_cost_service.h"
+
+#include "core/tax_providers.h"
+#include "features/inventory/services/recipe_resolver.h"
+#include "features/inventory/services/stock_providers.h"
+#include "features/products/data/products_cached_repository.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace brelvo {
+
+namespace {
+
+double grossUse(const QList<Consumption>& lines, const QString& itemId)
+{
+    double sum = 0;
+    for (const Consumption& line : lines)
+        if (line.stockItemId == itemId)
+            sum += RecipeResolver::grossQty(line);
+    return sum;
+}
+
+void walkOptions(QList<WhereUsed>& into, const Product& product, const QList<ProductOption>& options,
+                 const QString& itemId)
+{
+    for (const ProductOption& option : options) {
+        const double qty = grossUse(option.consumes, itemId);
+        if (qty > 0)
+            into.append(WhereUsed{option, product, qty});
+        walkOptions(into, product, option.options, itemId);
+    }
+}
+
+}  // namespace
+
+QCoro::Task<double> ProductCostService::unitCostOf(QString itemId, std::optional<StockItem> item,
+                                                   std::optional<Product> selfProduct)
+{
+    const std::optional<StockSummary> summary =
+        co_await m_container.read(stockSummariesRepositoryProvider).fetchOne(itemId);
+    if (summary && summary->onHand > 0 && summary->costValue > 0)
+        co_return summary->costValue / summary->onHand;
+    if (!item)
+        item = co_await m_container.read(stockItemsCachedRepositoryProvider).fetchOne(itemId);
+    if (item) {
+        if (const std::optional<double> cost = item->unitCost())
+            co_return *cost;
+    }
+    if (selfProduct && selfProduct->id == itemId)
+        co_return selfProduct->costPrice.value_or(0.0);
+    co_return 0.0;
+}
+
+QCoro::Task<QList<IngredientCostLine>> ProductCostService::costLines(QList<Consumption> lines, Product product)
+{
+    StockItemsCachedRepository& items = m_container.read(stockItemsCachedRepositoryProvider);
+    QList<IngredientCostLine> costed;
+    for (const Consumption& line : lines) {
+        const std::optional<StockItem> item = co_await items.fetchOne(line.stockItemId);
+        const double unitCost = co_await unitCostOf(line.stockItemId, item, product);
+        costed.append(IngredientCostLine{line.stockItemId, item ? item->name : line.stockItemId,
+                                         RecipeResolver::grossQty(line), unitCost});
+    }
+    co_return costed;
+}
+
+QCoro::Task<std::optional<ProductCost>> ProductCostService::costOf(Product product)
+{
+    if (product.consumes.isEmpty()) {
+        if (!product.costPrice)
+            co_return std::nullopt;
+        co_return ProductCost{*product.costPrice, false, {}};
+    }
+    const QList<IngredientCostLine> lines = co_await costLines(product.consumes, product);
+    double cost = 0.0;
+    for (const IngredientCostLine& line : lines)
+        cost += line.cost();
+    co_return ProductCost{cost, true, lines};
+}
+
+std::optional<double> ProductCostService::marginPct(std::optional<double> price, std::optional<double> cost,
+                                                    double taxRate)
+{
+    if (!price || *price == 0 || !cost)
+        return std::nullopt;
+    const double net = *price / (taxRate / 100 + 1);
+    if (net == 0)
+        return std::nullopt;
+    return (net - *cost) / net * 100;
+}
+
+QCoro::Task<QList<WhatIfRow>> CostWhatIfService::whatIf(QString itemId, double cost)
+{
+    const QList<Product> products = co_await m_container.read(productsCachedRepositoryProvider).fetchProducts();
+    const TaxRates rates = m_container.read(taxRatesProvider);
+    ProductCostService& costs = m_container.read(productCostServiceProvider);
+    const double oldCost = co_await costs.unitCostOf(itemId);
+    QList<WhatIfRow> rows;
+    for (const Product& product : products) {
+        const double base = grossUse(product.consumes, itemId);
+        if (base == 0)  // a sum that is not a number is not 0
+            continue;
+        const std::optional<ProductCost> now = co_await costs.costOf(product);
+        WhatIfRow row{.product = product, .costNow = now ? now->cost : 0};
+        row.costAfter = base * (cost - oldCost) + row.costNow;
+        const double rate = rates.forProduct(product.categoryId.value_or(QString()));
+        row.marginNow = ProductCostService::marginPct(product.price, row.costNow, rate);
+        row.marginAfter = ProductCostService::marginPct(product.price, row.costAfter, rate);
+        if (row.marginNow && *row.marginNow < 100)
+            row.priceToKeepMargin = row.costAfter / (1 - *row.marginNow / 100) * (rate / 100 + 1);
+        rows.append(std::move(row));
+    }
+    const auto key = [](const WhatIfRow& row) {
+        return row.marginAfter.value_or(std::numeric_limits<double>::infinity());
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const WhatIfRow& a, const WhatIfRow& b) { return key(a) < key(b); });
+    co_return rows;
+}
+
+QList<WhereUsed> CostWhatIfService::whereUsed(const QString& itemId, const QList<Product>& products)
+{
+    QList<WhereUsed> used;
+    for (const Product& product : products) {
+        const double own = grossUse(product.consumes, itemId);
+        if (own > 0)
+            used.append(WhereUsed{std::nullopt, product, own});
+        walkOptions(used, product, product.options, itemId);
+    }
+    return used;
+}
+
+}  // namespace brelvo
