@@ -6,7 +6,8 @@ namespace brelvo {
 
 // The inventory's part of the application start: the stores "stock_items", "stock_summaries"
 // and "inventory_meta" (step 6) and the entity types "stockItem" and "stockMovement" (step 17).
-// Hooks it fills: none.
+// Hooks it fills: `productStockProvider` and `logWastageDialogProvider` (products: the product
+// form's stock and its wastage dialog).
 extern const FeatureModule inventoryModule;
 
 }  // namespace brelvo
