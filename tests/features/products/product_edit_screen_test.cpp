@@ -32,6 +32,7 @@
 #include "features/products/ui/edit/product_edit_form_view.h"
 #include "features/products/ui/edit/product_edit_screen.h"
 #include "features/products/ui/edit/product_edit_section.h"
+#include "features/products/ui/widgets/product_image_gallery.h"
 #include "layout/route_page.h"
 #include "layout/router_view.h"
 #include "layout/screen_registry.h"
@@ -536,6 +537,38 @@ TEST_F(ProductEdit, PrintLabelsAsksForASaveFirstThenSendsOneTicketPerSoldSize)
     EXPECT_EQ(ShelfTicket::forProducts(labelled[0]).size(), 2);
 }
 
+// The photo strip reports each change with the thumbnail it holds for the new primary photo.
+TEST(ProductPhotoStrip, ReordersAndRemovesPhotosAndSaysWhenThereAreNone)
+{
+    ProviderContainer container;
+    QList<std::pair<QStringList, std::optional<QString>>> reported;
+    const auto record = [&](QStringList keys, std::optional<QString> thumb) { reported.append({keys, thumb}); };
+    const QString thumb = QStringLiteral("data:image/png;base64,AAAA");
+    ProductImageGallery gallery(container, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, thumb, true,
+                                record);
+    gallery.setPrimary(QStringLiteral("c"));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].first, (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(reported[0].second, std::nullopt);  // the thumbnail belongs to "a"
+    gallery.setPrimary(QStringLiteral("a"));
+    EXPECT_EQ(reported[1].first, (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(reported[1].second, thumb);
+    gallery.remove(QStringLiteral("a"));
+    EXPECT_EQ(reported[2].first, (QStringList{"c", "b"}));
+    EXPECT_EQ(reported[2].second, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_NE(gallery.findChild<QWidget*>(QStringLiteral("photo-add-tile")), nullptr);
+
+    ProductImageGallery empty(container, {}, std::nullopt, false, record);
+    auto* none = empty.findChild<QLabel*>(QStringLiteral("gallery-no-photos"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->text(), "No photos");
+    EXPECT_EQ(empty.findChild<QWidget*>(QStringLiteral("photo-add-tile")), nullptr);
+    ProductImageGallery editableEmpty(container, {}, std::nullopt, true, record);
+    EXPECT_EQ(editableEmpty.findChild<QWidget*>(QStringLiteral("gallery-no-photos")), nullptr);
+    EXPECT_NE(editableEmpty.findChild<QWidget*>(QStringLiteral("photo-add-tile")), nullptr);
+}
+
 // Pictures for a person to look at: a new product, and a stored one with photos, in a light and a
 // dark preset, wide and narrow.
 class ProductEditLooks : public ProductEdit, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
@@ -544,7 +577,12 @@ TEST_P(ProductEditLooks, NewAndStoredProducts)
 {
     const auto [preset, dark, width] = GetParam();
     ThemeController theme;
-    theme.install(buildPosTheme(presetFor(QString::fromLatin1(preset), dark).tokens()));
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    // The shell's canvas, which the pages of a dark theme let show through.
+    root.setObjectName(QStringLiteral("test-root"));
+    root.setAttribute(Qt::WA_StyledBackground);
+    root.setStyleSheet(QStringLiteral("#test-root { background: %1; }").arg(tokens->canvas.name()));
     site.enabledFeatures.append(SiteFeature::selfOrder);
     container->invalidate(currentSiteProvider);
     root.resize(width, 900);
@@ -585,6 +623,12 @@ TEST_P(ProductEditLooks, NewAndStoredProducts)
         for (const char* expected : {"Essentials", "Options", "Sizes and colours", "Ingredients", "Stock", "Advanced"})
             EXPECT_TRUE(titles.contains(QString::fromLatin1(expected))) << expected;
         EXPECT_EQ(titles.contains(QStringLiteral("Online listing")), true);
+        // Nothing overlaps: every section ends inside the columns, and what follows them starts below.
+        for (ProductEditSection* section : form->columns()->findChildren<ProductEditSection*>(Qt::FindDirectChildrenOnly))
+            if (section->isVisible())
+                EXPECT_LE(section->geometry().bottom(), form->columns()->height()) << section->titleLabel()->text().toStdString();
+        if (auto* copy = form->findChild<QWidget*>(QStringLiteral("product-copy-button")))
+            EXPECT_GE(copy->mapTo(form, QPoint(0, 0)).y(), form->columns()->mapTo(form, QPoint(0, form->columns()->height())).y());
         // Every box of the form ends inside the visible width of its scrolling area.
         auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("product-form-scroll"));
         ASSERT_NE(scroll, nullptr);

@@ -138,6 +138,7 @@ QWidget* ProductEditFormView::buildBar()
         m_more->setToolTip(QStringLiteral("More actions"));
         m_more->setPopupMode(QToolButton::InstantPopup);
         m_more->setAutoRaise(true);
+        m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         auto* menu = new QMenu(m_more);
         const bool system = m_form->readOnly();
         if (!system) {
@@ -191,6 +192,8 @@ QWidget* ProductEditFormView::buildBody()
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("product-form-scroll"));
+    // The page's canvas shows through, as behind every route.
+    m_scroll->setProperty("clear", true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -433,7 +433,10 @@ QSize ProductSectionColumns::minimumSizeHint() const
 void ProductSectionColumns::relayout()
 {
     m_twoColumns = width() >= ProductEditFormView::twoColumnsFrom;
-    place(width(), true);
+    // The sections are placed by hand: their height at this width is the least the form may give.
+    const int height = place(width(), true);
+    if (minimumHeight() != height)
+        setMinimumHeight(height);
 }
 
 void ProductSectionColumns::resizeEvent(QResizeEvent*)

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -25,13 +26,13 @@
 namespace brelvo {
 
 ScrimIconButton::ScrimIconButton(PosIcon icon, const QString& tooltip, std::function<void()> onPressed, QWidget* parent)
-    : QPushButton(parent), m_icon(icon)
+    : QAbstractButton(parent), m_icon(icon)
 {
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setFixedSize(24, 24);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+    connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
 }
 
 void ScrimIconButton::paintEvent(QPaintEvent*)
@@ -98,6 +99,7 @@ public:
         auto* words = new QLabel(QStringLiteral("iOS/Android only"));
         setTextRole(words, TextRole::labelSmall, TextTone::muted);
         words->setAlignment(Qt::AlignCenter);
+        words->setWordWrap(true);
         column->addWidget(words);
         column->addStretch(1);
     }

@@ -7,7 +7,7 @@
 #include "features/settings/services/pub_media_service.h"
 
 #include <QHash>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -25,7 +25,7 @@ class ProviderContainer;
 enum class PosIcon;
 
 // The small round button that sits on a photo tile: a 16 icon on the surface colour at 75 %.
-class ScrimIconButton : public QPushButton {
+class ScrimIconButton : public QAbstractButton {
     Q_OBJECT
 public:
     ScrimIconButton(PosIcon icon, const QString& tooltip, std::function<void()> onPressed, QWidget* parent = nullptr);
