@@ -43,6 +43,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -509,6 +510,67 @@ TEST_F(ProductEdit, ABarcodeOnAnotherProductIsRefusedAndItsOwnUnchangedBarcodeSa
     ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
     EXPECT_EQ(log->getPendingCount(), pendingBefore + 1);
     EXPECT_TRUE(snacks().contains(QStringLiteral("Product updated")));
+}
+
+TEST_F(ProductEdit, FieldsThatFailTheirRulesMarkTheirSectionsAndNothingIsWritten)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    form->form()->setText(ProductText::name, QStringLiteral(" L "));
+    form->form()->setText(ProductText::price, QStringLiteral("3,5"));
+    form->form()->setText(ProductText::costPrice, QStringLiteral("x"));
+    form->submit();
+    QApplication::processEvents();
+    const auto errorUnder = [&](const QString& key) { return form->form()->fieldError(key).value_or(QString()); };
+    EXPECT_EQ(errorUnder(ProductFieldKeys::name), "Give the product a name (2 characters or more)");
+    EXPECT_EQ(errorUnder(ProductFieldKeys::price), "Not a valid number");
+    EXPECT_EQ(errorUnder(ProductFieldKeys::category), "Pick a category");
+    EXPECT_TRUE(form->section(ProductSection::essentials)->hasError());
+    EXPECT_TRUE(form->section(ProductSection::advanced)->hasError());
+    EXPECT_TRUE(form->section(ProductSection::advanced)->expanded());
+    QStringList shown;
+    for (QLabel* label : form->findChildren<QLabel*>())
+        if (label->isVisible())
+            shown.append(label->text());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Pick a category")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Not a valid number")));
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_TRUE(onEditScreen());
+}
+
+TEST_F(ProductEdit, DeletingAProductTrackedHereStopsTrackingItsStockFirst)
+{
+    store(latte());
+    stock->trackedItems.insert(latte().id);
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    const int pendingBefore = log->getPendingCount();
+
+    // Cancelled: nothing is written.
+    form->deleteProduct();
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (question = root.findChild<AlertDialog*>()) && question->isVisible(); }));
+    EXPECT_EQ(question->windowTitle(), "Delete Product?");
+    auto* untrack = question->findChild<QCheckBox*>(QStringLiteral("delete-untrack-stock"));
+    ASSERT_NE(untrack, nullptr);
+    EXPECT_TRUE(untrack->isChecked());
+    question->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !question || !question->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(stock->saved.isEmpty());
+    EXPECT_EQ(log->getPendingCount(), pendingBefore);
+
+    form->deleteProduct();
+    ASSERT_TRUE(test::waitUntil([&] {
+        question = nullptr;
+        for (AlertDialog* shown : root.findChildren<AlertDialog*>())
+            if (shown->isVisible())
+                question = shown;
+        return question != nullptr;
+    }));
+    question->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    EXPECT_EQ(stock->saved, QStringList{latte().id});
+    EXPECT_EQ(log->getPendingCount(), pendingBefore + 1);
+    EXPECT_TRUE(localProducts().isEmpty());
 }
 
 TEST_F(ProductEdit, PrintLabelsAsksForASaveFirstThenSendsOneTicketPerSoldSize)
