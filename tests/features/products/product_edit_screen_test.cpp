@@ -38,6 +38,7 @@
 #include "layout/screen_registry.h"
 #include "routing/app_route_table.h"
 #include "routing/app_router_provider.h"
+#include "routing/area_go_from.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -171,6 +172,7 @@ protected:
     std::unique_ptr<RouterView> view;
     QList<QList<Product>> labelled;
     int pops = 0;
+    QList<std::pair<QString, PathParameters>> went;  // in the area, as the till's shell goes
     KeptAlive kept;
 
     void SetUp() override
@@ -200,6 +202,10 @@ protected:
         labelsModule.addOverrides(overrides);
         overrides.push_back(openProductLabelsProvider.overrideWithValue(
             OpenProductLabels([this](QList<Product> products) { labelled.append(products); })));
+        overrides.push_back(areaGoFromProvider.overrideWithValue(AreaGoFrom(
+            [this](const QWidget*, const QString& name, const PathParameters& path, const QueryParameters&) {
+                went.append({name, path});
+            })));
         test::runTask(productsModule.openLocalRepositories(*database, clock, overrides));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
@@ -571,6 +577,31 @@ TEST_F(ProductEdit, DeletingAProductTrackedHereStopsTrackingItsStockFirst)
     EXPECT_EQ(stock->saved, QStringList{latte().id});
     EXPECT_EQ(log->getPendingCount(), pendingBefore + 1);
     EXPECT_TRUE(localProducts().isEmpty());
+}
+
+TEST_F(ProductEdit, CopyingWarnsOfUnsavedChangesCopiesTheSavedProductAndGoesToTheCopy)
+{
+    store(latte());
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    form->form()->setText(ProductText::name, QStringLiteral("Latte Typed"));
+    form->findChild<QPushButton*>(QStringLiteral("product-copy-button"))->click();
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (question = root.findChild<AlertDialog*>()) && question->isVisible(); }));
+    EXPECT_EQ(question->windowTitle(), "Copy product?");
+    QStringList texts;
+    for (QLabel* label : question->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("This copies the saved version of this product, with all its options. "
+                                              "Changes you have not saved yet will be lost.")));
+    question->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !went.isEmpty(); }));
+    EXPECT_EQ(went[0].first, "productEdit");
+    const QString copyId = went[0].second.value(QStringLiteral("id"));
+    QStringList names;
+    for (const Product& product : localProducts())
+        if (product.id == copyId)
+            names.append(product.name);
+    EXPECT_EQ(names, QStringList{QStringLiteral("Latte (Copy)")});
 }
 
 TEST_F(ProductEdit, PrintLabelsAsksForASaveFirstThenSendsOneTicketPerSoldSize)
