@@ -21,7 +21,9 @@ PosChip::PosChip(const QString& label, QWidget* parent) : QAbstractButton(parent
 
 QSize PosChip::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(text()) + 2 * kPadding + (m_showsTick ? kTick + 4 : 0), 32};
+    // A leading mark (an icon set on the chip) takes the tick's room.
+    const bool marked = m_showsTick || !icon().isNull();
+    return {fontMetrics().horizontalAdvance(text()) + 2 * kPadding + (marked ? kTick + 4 : 0), 32};
 }
 
 void PosChip::paintEvent(QPaintEvent*)
@@ -46,6 +48,10 @@ void PosChip::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(mark);
         label.setLeft(tick.right() + 4);
+    } else if (!icon().isNull()) {
+        const QRectF mark(label.left(), box.center().y() - kTick / 2.0, kTick, kTick);
+        icon().paint(&painter, mark.toRect());
+        label.setLeft(mark.right() + 4);
     }
     painter.setPen(t.ink);
     painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -122,6 +122,16 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::attachMoney: return 0xe227;
     case PosIcon::searchOff: return 0xea76;
     case PosIcon::addBusiness: return 0xe729;
+    case PosIcon::sell: return 0xf05b;
+    case PosIcon::tune: return 0xe429;
+    case PosIcon::straighten: return 0xe41c;
+    case PosIcon::restaurantMenu: return 0xe561;
+    case PosIcon::inventory2: return 0xe1a1;
+    case PosIcon::qrCodeScanner: return 0xf206;
+    case PosIcon::autoAwesome: return 0xe65f;
+    case PosIcon::deleteSweep: return 0xe16c;
+    case PosIcon::photoCamera: return 0xe412;
+    case PosIcon::photoLibrary: return 0xe413;
     }
     return 0;
 }

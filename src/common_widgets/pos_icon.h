@@ -122,6 +122,16 @@ enum class PosIcon {
     attachMoney,
     searchOff,
     addBusiness,
+    sell,
+    tune,
+    straighten,
+    restaurantMenu,
+    inventory2,
+    qrCodeScanner,
+    autoAwesome,
+    deleteSweep,
+    photoCamera,
+    photoLibrary,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -3,6 +3,9 @@
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
 #include "features/print/services/register_test.h"
+#include "features/products/services/product_form_hooks.h"
+#include "features/products/services/product_stock.h"
+#include "features/products/ui/edit/product_edit_hooks.h"
 #include "features/products/ui/options/product_options_hooks.h"
 #include "features/settings/ui/desktop_image_picker.h"
 #include "routing/app_route_table.h"
@@ -26,7 +29,7 @@ const QSet<QString>& notBuiltYet()
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
-        productsScreen, productEditScreen, productImportScreen, menuImportScreen,
+        productsScreen, productImportScreen, menuImportScreen,
         salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
         adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage, tablesScreen,
@@ -89,7 +92,8 @@ TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYe
 
 // A hook left at its plain default in the app silently loses what the feature above gives: the
 // till's payments, a terminal's slip on receipts, the register test's terminal check, stored
-// photos, the till's option controls, the image picker of category covers and storefront images.
+// photos, the till's option controls, the image picker of category covers and storefront images,
+// the product form's stock, favourites, barcodes, labels and wastage dialog.
 TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
 {
     std::vector<Override> overrides;
@@ -104,6 +108,13 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NO_THROW(container.read(modButtonFactoryProvider));
     EXPECT_NO_THROW(container.read(editOptionDialogFactoryProvider));
     EXPECT_NE(dynamic_cast<DesktopImagePicker*>(&container.read(imagePickerProvider)), nullptr);
+    EXPECT_EQ(dynamic_cast<NoProductStock*>(&container.read(productStockProvider)), nullptr);
+    ProviderContainer plain;
+    EXPECT_NE(container.read(makeFreeBarcodeProvider).target_type(), plain.read(makeFreeBarcodeProvider).target_type());
+    EXPECT_NE(container.read(openProductLabelsProvider).target_type(), plain.read(openProductLabelsProvider).target_type());
+    EXPECT_NE(container.read(toggleFavoriteProductProvider).target_type(),
+              plain.read(toggleFavoriteProductProvider).target_type());
+    EXPECT_NE(container.read(logWastageDialogProvider).target_type(), plain.read(logWastageDialogProvider).target_type());
 }
 
 }  // namespace

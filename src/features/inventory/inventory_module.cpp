@@ -2,8 +2,11 @@
 
 #include "core/sync/sync_coordinator.h"
 #include "core/session/current_session.h"
+#include "features/inventory/services/product_stock_link.h"
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/inventory/services/stock_providers.h"
+#include "features/inventory/ui/log_wastage_dialog.h"
+#include "features/products/ui/edit/product_edit_hooks.h"
 
 #include <memory>
 
@@ -46,10 +49,28 @@ void startInventoryRefreshers(ProviderContainer& container, KeptAlive& kept)
         resumeStockPostings(container);
 }
 
+// The product form reads and writes the product's stock here, and opens the wastage dialog.
+void addInventoryOverrides(std::vector<Override>& overrides)
+{
+    overrides.push_back(productStockProvider.overrideWith([](Ref& ref) {
+        return std::shared_ptr<ProductStock>(std::make_shared<InventoryProductStock>(ref.container()));
+    }));
+    overrides.push_back(logWastageDialogProvider.overrideWithValue(
+        OpenLogWastage([](QWidget* context, std::optional<ProductStockItem> item, std::optional<Product> product) {
+            std::optional<StockItem> record;
+            if (item)
+                record = InventoryProductStock::recordOf(*item);
+            auto* dialog = new LogWastageDialog(std::move(record), std::move(product), context);
+            QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+            dialog->open();
+        })));
+}
+
 }  // namespace
 
 const FeatureModule inventoryModule{
     .createStoreRepositories = &createInventoryStores,
+    .addOverrides = &addInventoryOverrides,
     .registerEntityTypes = &registerInventoryEntityTypes,
     .startRefreshers = &startInventoryRefreshers,
 };

@@ -1,7 +1,11 @@
 #include "features/labels/labels_module.h"
 
+#include "features/labels/services/barcode_maker.h"
 #include "features/labels/ui/labels_screen.h"
+#include "features/products/services/product_form_hooks.h"
 #include "layout/app_menu_button.h"
+#include "routing/app_route.h"
+#include "routing/app_router_provider.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -20,8 +24,24 @@ void registerLabelsScreens(ScreenRegistrar& registrar, ProviderContainer& contai
                              });
 }
 
+// The product form makes free in-store barcodes here and opens the labels screen with its tickets.
+void addLabelsOverrides(std::vector<Override>& overrides)
+{
+    overrides.push_back(makeFreeBarcodeProvider.overrideWith([](Ref& ref) {
+        return MakeFreeBarcode([&container = ref.container()](QSet<QString> avoid) {
+            return container.read(barcodeMakerProvider).make(std::move(avoid));
+        });
+    }));
+    overrides.push_back(openProductLabelsProvider.overrideWith([](Ref& ref) {
+        return OpenProductLabels([&container = ref.container()](QList<Product> products) {
+            container.read(appRouterProvider)
+                .pushNamed(routeName(AppRoute::labels), {}, {}, ShelfTicket::forProducts(products));
+        });
+    }));
+}
+
 }  // namespace
 
-const FeatureModule labelsModule{.registerScreens = &registerLabelsScreens};
+const FeatureModule labelsModule{.addOverrides = &addLabelsOverrides, .registerScreens = &registerLabelsScreens};
 
 }  // namespace brelvo

@@ -4,7 +4,9 @@
 
 namespace brelvo {
 
-// Shelf tickets and product labels: the labels screen. Hooks it fills: none.
+// Shelf tickets and product labels: the labels screen.
+// Hooks it fills: `makeFreeBarcodeProvider` and `openProductLabelsProvider` (products: the
+// product form's "Make a barcode" and "Print labels").
 extern const FeatureModule labelsModule;
 
 }  // namespace brelvo

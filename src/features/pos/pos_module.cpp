@@ -5,11 +5,13 @@
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
+#include "features/pos/services/favorite_products_service.h"
 #include "features/pos/services/products_grid_state.h"
 #include "features/pos/ui/options/mod_button.h"
 #include "features/pos/ui/options/option_editor_dialog.h"
 #include "features/pos/ui/orders/carts_page.h"
 #include "features/pos/ui/pos_screen.h"
+#include "features/products/services/product_form_hooks.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
 #include "layout/till_app_bar.h"
@@ -76,6 +78,14 @@ const FeatureModule posModule{
         // Every options display draws and edits a product's options with the till's own controls.
         overrides.push_back(modButtonFactoryProvider.overrideWith([](Ref& ref) {
             return std::shared_ptr<ModButtonFactory>(std::make_shared<TillModButtons>(ref.container()));
+        }));
+        // The product form shows and toggles the till's favourites.
+        overrides.push_back(productFavoritesProvider.overrideWith(
+            [](Ref& ref) { return AsyncValue<QStringList>(ref.watch(favoriteProductsServiceProvider)); }));
+        overrides.push_back(toggleFavoriteProductProvider.overrideWith([](Ref& ref) {
+            return ToggleFavoriteProduct([&container = ref.container()](QString productId) {
+                return container.read(favoriteProductsServiceProvider.notifier()).toggleFavorite(std::move(productId));
+            });
         }));
         overrides.push_back(editOptionDialogFactoryProvider.overrideWith([](Ref& ref) {
             return std::shared_ptr<EditOptionDialogFactory>(std::make_shared<TillOptionEditorDialogs>(

@@ -9,7 +9,8 @@ namespace brelvo {
 // registers the till screen and the orders list.
 // Hooks it fills: `areaGoFromProvider` (routing: the till's bars and banners move in the area),
 // `modButtonFactoryProvider` and `editOptionDialogFactoryProvider` (products: the options
-// display's controls and dialog).
+// display's controls and dialog), `productFavoritesProvider` and `toggleFavoriteProductProvider`
+// (products: the product form's favourite chip).
 extern const FeatureModule posModule;
 
 }  // namespace brelvo

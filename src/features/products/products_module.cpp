@@ -5,6 +5,11 @@
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
 #include "features/products/services/product_media_service.h"
+#include "features/products/ui/edit/product_edit_screen.h"
+#include "layout/app_menu_button.h"
+#include "layout/route_page.h"
+#include "routing/screen_names.h"
+#include "routing/screen_registrar.h"
 
 #include <memory>
 
@@ -40,6 +45,24 @@ void registerProductEntityType(ProviderContainer& container, SyncCoordinator& co
                                               productsCachedRepositoryProvider));
 }
 
+// "products/add" opens a blank product, "products/:id/edit" the stored one.
+void registerProductScreens(ScreenRegistrar& registrar, ProviderContainer& container)
+{
+    registrar.registerScreen(screens::productEditScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 const QString id = request.arguments.value(QStringLiteral("productId")).toString();
+                                 auto* screen = new ProductEditScreen(
+                                     container, id.isEmpty() ? std::nullopt : std::optional<QString>(id),
+                                     &AppMenuButton::leadingFor, parent);
+                                 // Back asks before a changed product is left.
+                                 if (RoutePage* page = RoutePage::of(parent))
+                                     page->setPopGuard([screen = QPointer<ProductEditScreen>(screen)] {
+                                         return !screen || screen->mayClose();
+                                     });
+                                 return screen;
+                             });
+}
+
 }  // namespace
 
 const FeatureModule productsModule{
@@ -47,6 +70,7 @@ const FeatureModule productsModule{
     .addOverrides = &addProductOverrides,
     .keepAlive = &keepProductsRefreshing,
     .registerEntityTypes = &registerProductEntityType,
+    .registerScreens = &registerProductScreens,
 };
 
 }  // namespace brelvo

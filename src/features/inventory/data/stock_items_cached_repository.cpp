@@ -32,13 +32,6 @@ StockSiteSettings trackedSettings()
 
 }  // namespace
 
-DuplicateBarcode::DuplicateBarcode(QString barcode, QString itemName)
-    : AppException(QLatin1Char('"') + barcode + QStringLiteral("\" is already on ") + itemName + QLatin1Char('.')),
-      m_barcode(std::move(barcode)),
-      m_itemName(std::move(itemName))
-{
-}
-
 StockItemsCachedRepository::StockItemsCachedRepository(ProviderContainer& container, StockItemsLocalRepository& local,
                                                        StockItemsRemoteRepository& remote)
     : RecordSync(container),

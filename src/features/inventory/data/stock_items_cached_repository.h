@@ -2,7 +2,7 @@
 
 #include "base/async/task_scope.h"
 #include "core/sync/record_sync.h"
-#include "exceptions/app_exception.h"
+#include "exceptions/duplicate_barcode.h"
 #include "features/inventory/data/stock_items_local_repository.h"
 #include "features/inventory/data/stock_items_remote_repository.h"
 #include "features/inventory/model/stock_item.h"
@@ -22,18 +22,6 @@ struct StockBarcodeMatch {
     std::optional<StockPack> pack;
 
     bool operator==(const StockBarcodeMatch&) const = default;
-};
-
-// A barcode that another stock item already carries. Its text is what staff read.
-class DuplicateBarcode : public AppException {
-public:
-    DuplicateBarcode(QString barcode, QString itemName);
-    const QString& barcode() const { return m_barcode; }
-    const QString& itemName() const { return m_itemName; }
-
-private:
-    QString m_barcode;
-    QString m_itemName;
 };
 
 // What the rest of the system uses of the account's stock items: the device's copy first, writes

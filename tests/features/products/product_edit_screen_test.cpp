@@ -1,0 +1,764 @@
+#include "barcode_reader.h"
+#include "fake_clock.h"
+#include "local_cloud.h"
+#include "run_task.h"
+
+#include "base/clock_provider.h"
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/master_detail_page.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
+#include "core/sync/sync_coordinator.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/labels/labels_module.h"
+#include "features/labels/model/barcode_bars.h"
+#include "features/labels/services/barcode_maker.h"
+#include "features/labels/services/shelf_ticket_painter.h"
+#include "features/products/data/products_cached_repository.h"
+#include "features/products/data/products_local_repository.h"
+#include "features/products/products_module.h"
+#include "features/products/services/product_edit_controller.h"
+#include "features/products/services/product_form_hooks.h"
+#include "features/products/services/product_stock.h"
+#include "features/products/services/product_validator.h"
+#include "features/products/ui/edit/product_edit_form_view.h"
+#include "features/products/ui/edit/product_edit_screen.h"
+#include "features/products/ui/edit/product_edit_section.h"
+#include "features/products/ui/widgets/product_image_gallery.h"
+#include "layout/route_page.h"
+#include "layout/router_view.h"
+#include "layout/screen_registry.h"
+#include "routing/app_route_table.h"
+#include "routing/app_router_provider.h"
+#include "routing/area_go_from.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QLabel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+template <typename T>
+std::shared_ptr<T> lent(T* object)
+{
+    return std::shared_ptr<T>(object, [](T*) {});
+}
+
+// The product form's stock, as the tests need it: saves and opening posts that fail a given
+// number of times, barcodes carried by named items, and barcode reads held until released.
+class StockDouble : public ProductStock {
+public:
+    int saveFailures = 0;
+    int openingFailures = 0;
+    QStringList saved;             // item ids, in the order saved
+    QSet<QString> openingMovements;  // by movement id: a repeat counts once
+    int openingPosts = 0;
+    QHash<QString, StockBarcodeOwner> barcodes;
+    QSet<QString> trackedItems;
+    bool holdBarcodeReads = false;
+    QTimer gate;
+
+    StockDouble() { gate.setSingleShot(true); }
+    void releaseBarcodeReads()
+    {
+        holdBarcodeReads = false;
+        gate.start(0);
+    }
+
+    QCoro::Task<std::optional<ProductStockItem>> fetchOne(QString id) override
+    {
+        if (!trackedItems.contains(id))
+            co_return std::nullopt;
+        co_return ProductStockItem{id, QStringLiteral("Item ") + id, {}};
+    }
+    QCoro::Task<std::optional<StockBarcodeOwner>> fetchByBarcode(QString code) override
+    {
+        if (holdBarcodeReads)
+            co_await qCoro(&gate, &QTimer::timeout);
+        const auto found = barcodes.constFind(code.toLower());
+        co_return found == barcodes.constEnd() ? std::nullopt : std::optional<StockBarcodeOwner>(*found);
+    }
+    bool trackedAt(const ProductStockItem& item, const QString&) const override { return trackedItems.contains(item.id); }
+    ProductStockItem renamed(const ProductStockItem& item, const QString& name) const override
+    {
+        return {item.id, name, {}};
+    }
+    ProductStockItem untrackedAt(const ProductStockItem& item, const QString&) const override
+    {
+        return {item.id, item.name + QStringLiteral(" (untracked)"), {}};
+    }
+    QCoro::Task<void> assertBarcodesFree(ProductStockItem) override { co_return; }
+    QCoro::Task<void> save(ProductStockItem item) override
+    {
+        if (saveFailures > 0) {
+            --saveFailures;
+            throw AppException(QStringLiteral("The stock store is away"));
+        }
+        saved.append(item.id);
+        co_return;
+    }
+    QCoro::Task<void> ensureSizeItems(Product, QString, ProductStockItem) override { co_return; }
+    QCoro::Task<void> postOpening(ProductStockItem item, QString, double) override
+    {
+        ++openingPosts;
+        if (openingFailures > 0) {
+            --openingFailures;
+            throw AppException(QStringLiteral("The ledger is away"));
+        }
+        openingMovements.insert(QStringLiteral("opening#") + item.id);
+        co_return;
+    }
+};
+
+Site shop()
+{
+    Site site;
+    site.id = QStringLiteral("A");
+    site.accountId = QStringLiteral("acc");
+    site.name = QStringLiteral("Harbour Cafe");
+    site.categories = {Category{.id = QStringLiteral("hot"), .name = QStringLiteral("Hot drinks")},
+                       Category{.id = QStringLiteral("food"), .name = QStringLiteral("Food")}};
+    return site;
+}
+
+Product latte()
+{
+    Product product;
+    product.id = QStringLiteral("latte00000001");
+    product.name = QStringLiteral("Latte");
+    product.price = 5.5;
+    product.categoryId = QStringLiteral("hot");
+    product.barcode = QStringLiteral("9400000000017");
+    return product;
+}
+
+// Shop A of account acc with its local product list, the app's routes over a router view, and
+// the stock double. Nothing reaches the cloud: the change queue is never drained.
+class ProductEdit : public testing::Test {
+protected:
+    QTemporaryDir directory;
+    test::FakeClock clock;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
+    std::shared_ptr<StockDouble> stock = std::make_shared<StockDouble>();
+    Site site = shop();
+    std::unique_ptr<Router> router;
+    ScreenRegistry registry;
+    std::unique_ptr<ProviderContainer> container;
+    QWidget root;
+    std::unique_ptr<RouterView> view;
+    QList<QList<Product>> labelled;
+    int pops = 0;
+    QList<std::pair<QString, PathParameters>> went;  // in the area, as the till's shell goes
+    KeptAlive kept;
+
+    void SetUp() override
+    {
+        ReducedMotion::setOverride(true);
+        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+        router = std::make_unique<Router>(appRouteTable(), RedirectFunction{}, notFoundScreen, QStringLiteral("/products"));
+        std::vector<Override> overrides{
+            clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+            localEventLogProvider.overrideWithValue(log),
+            currentSiteProvider.overrideWith(
+                [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(site); }),
+            accountSitesProvider.overrideWith(
+                [this](Ref&) -> QCoro::Task<QList<Site>> { co_return QList<Site>{site}; }),
+            dynamoServiceProvider.overrideWith([](Ref&) {
+                return DynamoService(test::localDynamoClient(QUrl(QStringLiteral("http://127.0.0.1:9"))),
+                                     [] { return QStringLiteral("nowhere"); });
+            }),
+            productStockProvider.overrideWithValue(std::static_pointer_cast<ProductStock>(stock)),
+            appRouterProvider.overrideWithValue(lent(router.get())),
+            barcodeMakerProvider.overrideWith([](Ref&) {
+                return std::make_unique<BarcodeMaker>([](QString) -> QCoro::Task<bool> { co_return false; },
+                                                      RandomSource::secure());
+            }),
+        };
+        // The labels module makes the barcodes; the labels screen it opens is the test's.
+        labelsModule.addOverrides(overrides);
+        overrides.push_back(openProductLabelsProvider.overrideWithValue(
+            OpenProductLabels([this](QList<Product> products) { labelled.append(products); })));
+        overrides.push_back(areaGoFromProvider.overrideWithValue(AreaGoFrom(
+            [this](const QWidget*, const QString& name, const PathParameters& path, const QueryParameters&) {
+                went.append({name, path});
+            })));
+        test::runTask(productsModule.openLocalRepositories(*database, clock, overrides));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        productsModule.registerEntityTypes(*container, container->read(syncCoordinatorProvider), kept);
+        productsModule.registerScreens(registry, *container);
+        view = std::make_unique<RouterView>(*container, registry, &root);
+        root.resize(1280, 900);
+        view->resize(root.size());
+        root.show();
+        view->setRouter(router.get());
+        QObject::connect(router.get(), &Router::pagesChanged, [this, depth = router->pages().size()]() mutable {
+            if (router->pages().size() < depth)
+                ++pops;
+            depth = router->pages().size();
+        });
+    }
+    void TearDown() override
+    {
+        view.reset();
+        kept.clear();
+        container.reset();
+        ReducedMotion::setOverride(std::nullopt);
+    }
+
+    void store(const Product& product)
+    {
+        test::runTask(container->read(productsCachedRepositoryProvider).upsertProduct(product, false));
+    }
+    QList<Product> localProducts()
+    {
+        return test::runTask(container->read(productsLocalRepositoryProvider).fetchProducts(QStringLiteral("A")));
+    }
+    ProductEditFormView* open(const QString& location)
+    {
+        router->push(location);
+        ProductEditFormView* form = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            RoutePage* page = view->topPage();
+            form = page ? page->findChild<ProductEditFormView*>() : nullptr;
+            return form && form->isVisible();
+        }));
+        QApplication::processEvents();
+        return form;
+    }
+    QString snack() const
+    {
+        const QList<SnackBar*> bars = root.findChildren<SnackBar*>();
+        for (SnackBar* bar : bars)
+            if (bar->isVisible())
+                return bar->text();
+        return {};
+    }
+    QStringList snacks() const
+    {
+        QStringList texts;
+        for (SnackBar* bar : root.findChildren<SnackBar*>())
+            texts.append(bar->text());
+        return texts;
+    }
+    static QPushButton* saveButton(ProductEditFormView* form)
+    {
+        return form->findChild<QPushButton*>(QStringLiteral("product-save"));
+    }
+    static void fillNew(ProductEditFormView* form, const QString& name = QStringLiteral("Flat White"))
+    {
+        form->form()->setText(ProductText::name, name);
+        form->form()->setText(ProductText::categoryId, QStringLiteral("hot"));
+        form->form()->setText(ProductText::price, QStringLiteral("4.5"));
+    }
+    bool onEditScreen() const { return router->location().startsWith(QStringLiteral("/products/")); }
+};
+
+TEST_F(ProductEdit, ANewProductOpensBlankAndShowsUnsavedOnlyWhileItDiffers)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->appBar()->title(), "New product");
+    EXPECT_EQ(form->form()->loaded().id.size(), 14);
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("product-more")), nullptr);
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("product-copy-button")), nullptr);
+    EXPECT_FALSE(form->section(ProductSection::advanced)->expanded());
+    EXPECT_TRUE(form->section(ProductSection::essentials)->expanded());
+    EXPECT_FALSE(form->section(ProductSection::essentials)->hasChevron());
+
+    auto* name = form->findChild<QLineEdit*>(ProductFieldKeys::name);
+    auto* unsaved = form->findChild<QLabel*>(QStringLiteral("product-unsaved"));
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_FALSE(unsaved->isVisible());
+    QTest::keyClicks(name, QStringLiteral("a"));
+    EXPECT_EQ(name->text(), "A");  // each word starts with a capital
+    EXPECT_TRUE(unsaved->isVisible());
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_FALSE(unsaved->isVisible());
+
+    // Unchanged, Back closes it without a question.
+    view->back();
+    EXPECT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+}
+
+TEST_F(ProductEdit, AChangeThatNoBoxShowsAsksBeforeLeaving)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    form->form()->setCourse(Course::main);
+    form->form()->markDirty();
+    form->form()->setCourse(std::nullopt);
+    view->back();
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (question = root.findChild<AlertDialog*>()) && question->isVisible(); }));
+    EXPECT_EQ(question->windowTitle(), "Discard changes?");
+    question->cancelButton()->click();  // "Keep editing"
+    QApplication::processEvents();
+    EXPECT_TRUE(onEditScreen());
+    view->back();
+    ASSERT_TRUE(test::waitUntil([&] {
+        question = root.findChild<AlertDialog*>();
+        return question && question->isVisible();
+    }));
+    question->defaultButton()->click();  // "Discard"
+    EXPECT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    EXPECT_TRUE(localProducts().isEmpty());
+}
+
+TEST(ProductValidatorRules, GiveTheFormsMessages)
+{
+    const ProductValidator rules;
+    const QString longName(101, QLatin1Char('n'));
+    const struct {
+        std::optional<QString> (ProductValidator::*rule)(const std::optional<QString>&) const;
+        std::optional<QString> text;
+        std::optional<QString> message;
+    } cases[] = {
+        {&ProductValidator::titleValidator, QStringLiteral(" L "), QStringLiteral("Give the product a name (2 characters or more)")},
+        {&ProductValidator::titleValidator, std::nullopt, QStringLiteral("Give the product a name (2 characters or more)")},
+        {&ProductValidator::titleValidator, QStringLiteral("Li"), std::nullopt},
+        {&ProductValidator::priceValidator, QStringLiteral(" "), QStringLiteral("Set a price (0 if it is free)")},
+        {&ProductValidator::priceValidator, QStringLiteral("0"), std::nullopt},
+        {&ProductValidator::priceValidator, QStringLiteral(" 4.50 "), std::nullopt},
+        {&ProductValidator::priceValidator, QStringLiteral("3,5"), QStringLiteral("Not a valid number")},
+        {&ProductValidator::priceValidator, QStringLiteral("-1"), QStringLiteral("Price cannot be negative")},
+        {&ProductValidator::optionalPriceValidator, QStringLiteral(""), std::nullopt},
+        {&ProductValidator::optionalPriceValidator, QStringLiteral("4,50"), QStringLiteral("Not a valid number")},
+        {&ProductValidator::categoryValidator, QStringLiteral("  "), QStringLiteral("Pick a category")},
+        {&ProductValidator::categoryValidator, QStringLiteral("hot"), std::nullopt},
+        {&ProductValidator::webNameValidator, longName,
+         QStringLiteral("Too long for a name (101/100). Put sales copy in Web description.")},
+        {&ProductValidator::webNameValidator, QString(100, QLatin1Char('n')), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ((rules.*c.rule)(c.text), c.message) << c.text.value_or(QStringLiteral("(none)")).toStdString();
+}
+
+TEST(ProductCopy, LatteCopiesUnderNewIdsWithoutBarcodesPhotosOrItsOwnStockLine)
+{
+    Product product = latte();
+    product.imageKeys = {QStringLiteral("photo-1")};
+    product.thumbB64 = QStringLiteral("data:image/png;base64,AAAA");
+    product.visibleToCustomer = true;
+    ProductOption group;
+    group.id = QStringLiteral("group00000001");
+    group.name = QStringLiteral("Milk");
+    ProductOption oat;
+    oat.id = QStringLiteral("choice0000001");
+    oat.name = QStringLiteral("Oat");
+    oat.consumes = {Consumption{.stockItemId = product.id}, Consumption{.stockItemId = QStringLiteral("oat-milk")}};
+    group.options = {oat};
+    product.options = {group};
+    product.consumes = {Consumption{.stockItemId = product.id}, Consumption{.stockItemId = QStringLiteral("beans")}};
+    ProductVariant small;
+    small.id = QStringLiteral("vsmall001");
+    small.values = {QStringLiteral("Small")};
+    small.barcode = QStringLiteral("111");
+    small.active = true;
+    product.variants = {small};
+
+    const Product copy = copyProductWithNewIds(product);
+    EXPECT_EQ(copy.name, "Latte (Copy)");
+    EXPECT_EQ(copy.id.size(), 14);
+    EXPECT_NE(copy.id, product.id);
+    EXPECT_FALSE(copy.barcode.has_value());
+    EXPECT_TRUE(copy.imageKeys.isEmpty());
+    EXPECT_FALSE(copy.thumbB64.has_value());
+    EXPECT_FALSE(copy.visibleToCustomer);
+    ASSERT_EQ(copy.options.size(), 1);
+    EXPECT_NE(copy.options[0].id, group.id);
+    ASSERT_EQ(copy.options[0].options.size(), 1);
+    EXPECT_NE(copy.options[0].options[0].id, oat.id);
+    ASSERT_EQ(copy.options[0].options[0].consumes.size(), 1);
+    EXPECT_EQ(copy.options[0].options[0].consumes[0].stockItemId, "oat-milk");
+    ASSERT_EQ(copy.consumes.size(), 1);
+    EXPECT_EQ(copy.consumes[0].stockItemId, "beans");
+    ASSERT_EQ(copy.variants.size(), 1);
+    EXPECT_TRUE(copy.variants[0].id.startsWith(QLatin1Char('v')));
+    EXPECT_EQ(copy.variants[0].id.size(), 9);
+    EXPECT_NE(copy.variants[0].id, small.id);
+    EXPECT_FALSE(copy.variants[0].barcode.has_value());
+    EXPECT_EQ(copy.variants[0].values, small.values);
+}
+
+TEST_F(ProductEdit, AMadeBarcodeIsAnInStoreEan13ThatScansBack)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    auto* make = form->findChild<QPushButton*>(QStringLiteral("product-make-barcode"));
+    ASSERT_TRUE(make->isVisible());
+    make->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !form->form()->text(ProductText::barcode).isEmpty(); }));
+    const QString code = form->form()->text(ProductText::barcode);
+    EXPECT_EQ(code.size(), 13);
+    EXPECT_TRUE(code.startsWith(QStringLiteral("20")));
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("product-barcode-field"))->text(), code);
+    EXPECT_FALSE(make->isVisible());
+
+    const ShelfTicket ticket{QStringLiteral("t"), QStringLiteral("Flat white"), std::nullopt, std::nullopt, code};
+    const QImage painted =
+        ShelfTicketPainter(ticket, LabelLayout::barcodeOnly, QString(), TicketSize{70, 30}, 8, 3).toImage();
+    EXPECT_EQ(test::readBarcode(painted), code);
+}
+
+TEST_F(ProductEdit, ADoubleClickOnSaveWritesOnceAndClosesOnce)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    fillNew(form);
+    form->form()->setText(ProductText::barcode, QStringLiteral("9400000000024"));
+    stock->holdBarcodeReads = true;
+    QPushButton* save = saveButton(form);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    form->submit();
+    stock->releaseBarcodeReads();
+    ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(pops, 1);
+    EXPECT_EQ(router->location(), "/products");
+    ASSERT_EQ(localProducts().size(), 1);
+    EXPECT_EQ(localProducts()[0].name, "Flat White");
+    EXPECT_EQ(log->getPendingCount(), 1);
+    EXPECT_TRUE(snacks().contains(QStringLiteral("Product added")));
+}
+
+TEST_F(ProductEdit, AFailedStockWriteKeepsTheFormOpenAndASecondSaveFinishesIt)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    fillNew(form);
+    const QString id = form->form()->loaded().id;
+    form->form()->setStockItem(ProductStockItem{id, QStringLiteral("Flat White"), {}}, true);
+    form->form()->setOpeningQty(12);
+    stock->saveFailures = 1;
+    stock->openingFailures = 1;
+
+    form->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return !form->form()->saving(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(onEditScreen());
+    EXPECT_EQ(snack(), "Couldn't save stock settings");
+    EXPECT_FALSE(snacks().contains(QStringLiteral("Product added")));
+    EXPECT_TRUE(form->form()->dirty());
+    EXPECT_EQ(localProducts().size(), 1);
+    EXPECT_TRUE(stock->saved.isEmpty());
+    EXPECT_EQ(stock->openingPosts, 0);
+
+    // The second: the product again as an update, the item stored, the opening post failing.
+    form->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return !form->form()->saving(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(onEditScreen());
+    EXPECT_EQ(stock->saved, QStringList{id});
+    EXPECT_EQ(stock->openingPosts, 1);
+    EXPECT_TRUE(form->form()->openingQty().has_value());
+    EXPECT_EQ(snack(), "Couldn't record the opening quantity");
+
+    // The third posts it, once, and closes the form.
+    form->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    EXPECT_EQ(stock->openingPosts, 2);
+    EXPECT_EQ(stock->openingMovements, QSet<QString>{QStringLiteral("opening#") + id});
+    EXPECT_EQ(stock->saved, QStringList{id});
+    ASSERT_EQ(localProducts().size(), 1);
+    EXPECT_EQ(localProducts()[0].id, id);
+    EXPECT_EQ(pops, 1);
+}
+
+TEST_F(ProductEdit, ABarcodeOnAnotherProductIsRefusedAndItsOwnUnchangedBarcodeSaves)
+{
+    Product other = latte();
+    other.id = QStringLiteral("mocha00000001");
+    other.name = QStringLiteral("Mocha");
+    other.barcode = QStringLiteral("9400000000031");
+    store(other);
+    store(latte());
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->appBar()->title(), "Edit product");
+    const int pendingBefore = log->getPendingCount();
+
+    form->form()->setText(ProductText::barcode, QStringLiteral("9400000000031"));
+    form->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), "\"9400000000031\" is already on Mocha.");
+    EXPECT_EQ(log->getPendingCount(), pendingBefore);
+    EXPECT_TRUE(form->form()->sectionErrors().contains(ProductSection::essentials));
+
+    form->form()->setText(ProductText::barcode, latte().barcode.value());
+    form->form()->setText(ProductText::name, QStringLiteral("Latte Grande"));
+    form->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    EXPECT_EQ(log->getPendingCount(), pendingBefore + 1);
+    EXPECT_TRUE(snacks().contains(QStringLiteral("Product updated")));
+}
+
+TEST_F(ProductEdit, FieldsThatFailTheirRulesMarkTheirSectionsAndNothingIsWritten)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    form->form()->setText(ProductText::name, QStringLiteral(" L "));
+    form->form()->setText(ProductText::price, QStringLiteral("3,5"));
+    form->form()->setText(ProductText::costPrice, QStringLiteral("x"));
+    form->submit();
+    QApplication::processEvents();
+    const auto errorUnder = [&](const QString& key) { return form->form()->fieldError(key).value_or(QString()); };
+    EXPECT_EQ(errorUnder(ProductFieldKeys::name), "Give the product a name (2 characters or more)");
+    EXPECT_EQ(errorUnder(ProductFieldKeys::price), "Not a valid number");
+    EXPECT_EQ(errorUnder(ProductFieldKeys::category), "Pick a category");
+    EXPECT_TRUE(form->section(ProductSection::essentials)->hasError());
+    EXPECT_TRUE(form->section(ProductSection::advanced)->hasError());
+    EXPECT_TRUE(form->section(ProductSection::advanced)->expanded());
+    QStringList shown;
+    for (QLabel* label : form->findChildren<QLabel*>())
+        if (label->isVisible())
+            shown.append(label->text());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Pick a category")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Not a valid number")));
+    EXPECT_EQ(log->getPendingCount(), 0);
+    EXPECT_TRUE(onEditScreen());
+}
+
+TEST_F(ProductEdit, DeletingAProductTrackedHereStopsTrackingItsStockFirst)
+{
+    store(latte());
+    stock->trackedItems.insert(latte().id);
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    const int pendingBefore = log->getPendingCount();
+
+    // Cancelled: nothing is written.
+    form->deleteProduct();
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (question = root.findChild<AlertDialog*>()) && question->isVisible(); }));
+    EXPECT_EQ(question->windowTitle(), "Delete Product?");
+    auto* untrack = question->findChild<QCheckBox*>(QStringLiteral("delete-untrack-stock"));
+    ASSERT_NE(untrack, nullptr);
+    EXPECT_TRUE(untrack->isChecked());
+    question->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !question || !question->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(stock->saved.isEmpty());
+    EXPECT_EQ(log->getPendingCount(), pendingBefore);
+
+    form->deleteProduct();
+    ASSERT_TRUE(test::waitUntil([&] {
+        question = nullptr;
+        for (AlertDialog* shown : root.findChildren<AlertDialog*>())
+            if (shown->isVisible())
+                question = shown;
+        return question != nullptr;
+    }));
+    question->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    EXPECT_EQ(stock->saved, QStringList{latte().id});
+    EXPECT_EQ(log->getPendingCount(), pendingBefore + 1);
+    EXPECT_TRUE(localProducts().isEmpty());
+}
+
+TEST_F(ProductEdit, CopyingWarnsOfUnsavedChangesCopiesTheSavedProductAndGoesToTheCopy)
+{
+    store(latte());
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    form->form()->setText(ProductText::name, QStringLiteral("Latte Typed"));
+    form->findChild<QPushButton*>(QStringLiteral("product-copy-button"))->click();
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (question = root.findChild<AlertDialog*>()) && question->isVisible(); }));
+    EXPECT_EQ(question->windowTitle(), "Copy product?");
+    QStringList texts;
+    for (QLabel* label : question->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("This copies the saved version of this product, with all its options. "
+                                              "Changes you have not saved yet will be lost.")));
+    question->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !went.isEmpty(); }));
+    EXPECT_EQ(went[0].first, "productEdit");
+    const QString copyId = went[0].second.value(QStringLiteral("id"));
+    QStringList names;
+    for (const Product& product : localProducts())
+        if (product.id == copyId)
+            names.append(product.name);
+    EXPECT_EQ(names, QStringList{QStringLiteral("Latte (Copy)")});
+}
+
+TEST_F(ProductEdit, PrintLabelsAsksForASaveFirstThenSendsOneTicketPerSoldSize)
+{
+    Product product = latte();
+    ProductVariant small;
+    small.id = QStringLiteral("vsmall001");
+    small.values = {QStringLiteral("Small")};
+    small.active = true;
+    ProductVariant large = small;
+    large.id = QStringLiteral("vlarge001");
+    large.values = {QStringLiteral("Large")};
+    product.variants = {small, large};
+    store(product);
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    ASSERT_NE(form, nullptr);
+
+    form->form()->setText(ProductText::name, QStringLiteral("Latte Tall"));
+    form->printLabels();
+    EXPECT_EQ(snack(), "Save first, so the label shows what you changed.");
+    EXPECT_TRUE(labelled.isEmpty());
+
+    form->form()->setText(ProductText::name, QStringLiteral("Latte"));
+    form->printLabels();
+    ASSERT_EQ(labelled.size(), 1);
+    EXPECT_EQ(ShelfTicket::forProducts(labelled[0]).size(), 2);
+}
+
+// The photo strip reports each change with the thumbnail it holds for the new primary photo.
+TEST(ProductPhotoStrip, ReordersAndRemovesPhotosAndSaysWhenThereAreNone)
+{
+    ProviderContainer container;
+    QList<std::pair<QStringList, std::optional<QString>>> reported;
+    const auto record = [&](QStringList keys, std::optional<QString> thumb) { reported.append({keys, thumb}); };
+    const QString thumb = QStringLiteral("data:image/png;base64,AAAA");
+    ProductImageGallery gallery(container, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, thumb, true,
+                                record);
+    gallery.setPrimary(QStringLiteral("c"));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].first, (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(reported[0].second, std::nullopt);  // the thumbnail belongs to "a"
+    gallery.setPrimary(QStringLiteral("a"));
+    EXPECT_EQ(reported[1].first, (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(reported[1].second, thumb);
+    gallery.remove(QStringLiteral("a"));
+    EXPECT_EQ(reported[2].first, (QStringList{"c", "b"}));
+    EXPECT_EQ(reported[2].second, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_NE(gallery.findChild<QWidget*>(QStringLiteral("photo-add-tile")), nullptr);
+
+    ProductImageGallery empty(container, {}, std::nullopt, false, record);
+    auto* none = empty.findChild<QLabel*>(QStringLiteral("gallery-no-photos"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->text(), "No photos");
+    EXPECT_EQ(empty.findChild<QWidget*>(QStringLiteral("photo-add-tile")), nullptr);
+    ProductImageGallery editableEmpty(container, {}, std::nullopt, true, record);
+    EXPECT_EQ(editableEmpty.findChild<QWidget*>(QStringLiteral("gallery-no-photos")), nullptr);
+    EXPECT_NE(editableEmpty.findChild<QWidget*>(QStringLiteral("photo-add-tile")), nullptr);
+}
+
+// Pictures for a person to look at: a new product, and a stored one with photos, in a light and a
+// dark preset, wide and narrow.
+class ProductEditLooks : public ProductEdit, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
+
+TEST_P(ProductEditLooks, NewAndStoredProducts)
+{
+    const auto [preset, dark, width] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    // The shell's canvas, which the pages of a dark theme let show through.
+    root.setObjectName(QStringLiteral("test-root"));
+    root.setAttribute(Qt::WA_StyledBackground);
+    root.setStyleSheet(QStringLiteral("#test-root { background: %1; }").arg(tokens->canvas.name()));
+    site.enabledFeatures.append(SiteFeature::selfOrder);
+    container->invalidate(currentSiteProvider);
+    root.resize(width, 900);
+    view->resize(root.size());
+
+    Product stored = latte();
+    stored.description = QStringLiteral("Double shot, steamed milk");
+    stored.course = Course::main;
+    stored.imageKeys = {QStringLiteral("photo-1"), QStringLiteral("photo-2")};
+    stored.thumbB64 = QStringLiteral("data:image/png;base64,") + [] {
+        QImage swatch(8, 8, QImage::Format_RGB32);
+        swatch.fill(QColor(0x8d, 0x5b, 0x3c));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        swatch.save(&buffer, "PNG");
+        return QString::fromLatin1(png.toBase64());
+    }();
+    store(stored);
+
+    for (const auto& [location, name, title] :
+         {std::tuple{"/products/add", "new", "New product"},
+          std::tuple{"/products/latte00000001/edit", "photos", "Edit product"}}) {
+        ProductEditFormView* form = open(QString::fromLatin1(location));
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return form->columns()->width() > 0; }));
+        QApplication::processEvents();
+        EXPECT_EQ(form->appBar()->title(), title);
+        const int content = form->columns()->width();
+        EXPECT_EQ(form->columns()->twoColumns(), content >= ProductEditFormView::twoColumnsFrom) << content;
+        if (width == 480)
+            EXPECT_FALSE(form->columns()->twoColumns());
+        if (width == 1280)
+            EXPECT_TRUE(form->columns()->twoColumns()) << content;
+        QStringList titles;
+        for (ProductEditSection* section : form->findChildren<ProductEditSection*>())
+            titles.append(section->titleLabel()->text());
+        for (const char* expected : {"Essentials", "Options", "Sizes and colours", "Ingredients", "Stock", "Advanced"})
+            EXPECT_TRUE(titles.contains(QString::fromLatin1(expected))) << expected;
+        EXPECT_EQ(titles.contains(QStringLiteral("Online listing")), true);
+        // Nothing overlaps: every section ends inside the columns, and what follows them starts below.
+        for (ProductEditSection* section : form->columns()->findChildren<ProductEditSection*>(Qt::FindDirectChildrenOnly))
+            if (section->isVisible())
+                EXPECT_LE(section->geometry().bottom(), form->columns()->height()) << section->titleLabel()->text().toStdString();
+        if (auto* copy = form->findChild<QWidget*>(QStringLiteral("product-copy-button")))
+            EXPECT_GE(copy->mapTo(form, QPoint(0, 0)).y(), form->columns()->mapTo(form, QPoint(0, form->columns()->height())).y());
+        // Every box of the form ends inside the visible width of its scrolling area.
+        auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("product-form-scroll"));
+        ASSERT_NE(scroll, nullptr);
+        const int visibleRight = scroll->viewport()->mapTo(form, QPoint(scroll->viewport()->width(), 0)).x();
+        for (QWidget* field : scroll->widget()->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field) && !qobject_cast<QPlainTextEdit*>(field))
+                continue;
+            if (!field->isVisibleTo(form))
+                continue;
+            EXPECT_LE(field->mapTo(form, QPoint(field->width(), 0)).x(), visibleRight) << field->objectName().toStdString();
+        }
+        // Narrow, the preview floats over the form; the picture is of the form, so it is put away.
+        auto* page = form->findChild<MasterDetailPage*>();
+        if (page && !page->isDocked() && page->scrim()) {
+            QTest::mouseClick(page->scrim(), Qt::LeftButton, {}, QPoint(width - 10, 400));
+            test::waitUntil([&] { return page->openness() == 0; }, std::chrono::seconds(2));
+            QApplication::processEvents();
+        }
+        QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+        EXPECT_TRUE(root.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/product_edit_%1_%2_%3.png")
+                                         .arg(QLatin1String(name), QLatin1String(preset))
+                                         .arg(width)));
+        router->go(QStringLiteral("/products"));
+        ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, ProductEditLooks,
+                         testing::Combine(testing::Values("paper"), testing::Values(false), testing::Values(1280, 480)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
+INSTANTIATE_TEST_SUITE_P(DarkPresets, ProductEditLooks,
+                         testing::Combine(testing::Values("dusk"), testing::Values(true), testing::Values(1280, 480)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
+
+}  // namespace
+}  // namespace brelvo
