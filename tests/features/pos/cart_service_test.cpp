@@ -389,6 +389,49 @@ TEST_F(CartServiceTest, AnAccountTopUpSoldForCashQueuesACreditEntry)
     EXPECT_EQ(stored().id, other.id);
 }
 
+TEST_F(CartServiceTest, AnAccountRefundGivesTheAmountBackAndATopUpIsOneEntryWhateverItsTenders)
+{
+    customers->cloud.insert("c1", Customer{.id = "c1", .name = "Kiri", .balance = 20, .accountEnabled = true});
+    accountCart(-8);
+    test::runTask(service().addPayment(accountPayment(-8)));
+    const std::optional<CustomerTransaction> refund = uploads().last().entry;
+    ASSERT_TRUE(refund);
+    EXPECT_EQ(refund->amount, -8);
+    EXPECT_DOUBLE_EQ(refund->balance, 28);
+    EXPECT_DOUBLE_EQ(refund->signedAmount(), 8);
+
+    Cart cart = Cart::make(clock);
+    cart.account = Customer{.id = "c1", .name = "Kiri"};
+    CartItem credit = line("top", 50);
+    credit.productType = ProductType::accountCredit;
+    cart.items.append(credit);
+    store(cart);
+    container->invalidate(cartServiceProvider);
+    test::runTask(service().addPayment(pay(20, PaymentType::cash)));
+    const std::optional<CustomerTransaction> first = uploads().last().entry;
+    test::runTask(service().addPayment(pay(30, PaymentType::card)));
+    const std::optional<CustomerTransaction> second = uploads().last().entry;
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->amount, 50);
+    // The same entry: the order write books it once.
+    EXPECT_EQ(second->id, first->id);
+    EXPECT_TRUE(first->id.startsWith(cart.id.section('#', 0, 0) + "#"));
+}
+
+TEST_F(CartServiceTest, APaymentSeenAgainIsNotRecordedTwice)
+{
+    test::runTask(service().addItem(line("l1", 10)));
+    const CartPayment card = pay(4, PaymentType::card);
+    test::runTask(service().addPayment(card));
+    const qsizetype before = uploads().size();
+    test::runTask(service().addPayment(card));   // an approval read again, through "Check Status"
+    ASSERT_EQ(stored().payments.size(), 1);
+    EXPECT_EQ(stored().payments[0].id, card.id);
+    // Its upload is queued again, in case queueing it was what failed the first time.
+    ASSERT_EQ(uploads().size(), before + 1);
+    EXPECT_EQ(uploads().last().cart->payments.size(), 1);
+}
+
 TEST_F(CartServiceTest, AnEmptyCartLeftStandingIsReplacedByANewOneOnItsFirstLine)
 {
     const Cart old = Cart::make(clock);
