@@ -731,6 +731,8 @@ QCoro::Task<void> CartsRemoteRepository::pollCarts(QPair<QDateTime, QDateTime> r
     while (goesOn()) {
         std::optional<QList<Cart>> carts;
         std::exception_ptr failure;
+        if (listener.onRead)
+            listener.onRead();
         try {
             // The table is copied: the repository may go while the read runs.
             carts = co_await queryCarts(table, range, siteId);
