@@ -823,8 +823,21 @@ QCoro::Task<void> CartsRemoteRepository::updateOrderStatus(QString cartId, Order
             throw;
         decided = true;
     }
-    if (decided)
-        throw OrderAlreadyDecidedException();
+    if (!decided)
+        co_return;
+    // The same decision sent again after its answer was lost finds it landed: it is this one.
+    DynamoService table = m_table;
+    const std::optional<QJsonObject> stored = co_await table.fetchItem(pk(requireSite(std::nullopt)), orderSk(cartId), true);
+    if (stored) {
+        const Cart order = cartFromDdb(*stored);
+        const OrderStatusStamps landed{.acceptedAt = stamps.acceptedAt ? order.acceptedAt : std::nullopt,
+                                       .acceptedBy = stamps.acceptedBy ? order.acceptedBy : std::nullopt,
+                                       .rejectReason = stamps.rejectReason ? order.rejectReason : std::nullopt,
+                                       .rejectedAt = stamps.rejectedAt ? order.rejectedAt : std::nullopt};
+        if (order.status == status && landed == stamps)
+            co_return;
+    }
+    throw OrderAlreadyDecidedException();
 }
 
 QCoro::Task<void> CartsRemoteRepository::updateKitchenCopy(QString cartId, QList<CartItem> lines)
