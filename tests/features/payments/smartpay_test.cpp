@@ -147,6 +147,12 @@ TEST(SmartpayStatus, CompletedAnswersMapToTheirOutcomes)
     EXPECT_FALSE(
         report("COMPLETED", {{"TransactionResult", "OK-ACCEPTED"}, {"AmountSurcharge", "1.50"}}).surchargeAmount);
     EXPECT_EQ(report("IN_PROGRESS", {}).message, "Processing payment...");
+    // No result is no decline: the payment's outcome is unknown and its record stays.
+    for (const QJsonObject& data : {QJsonObject{}, QJsonObject{{"TransactionResult", ""}}}) {
+        const PaymentApiResult unsure = report("COMPLETED", data);
+        EXPECT_EQ(unsure.result, "UNKNOWN");
+        EXPECT_TRUE(unsure.apiResponseJson);
+    }
 }
 
 TEST_F(SmartpayTest, ACheckTakesAnAddressOrTheStoredJson)

@@ -103,6 +103,11 @@ PaymentApiResult SmartpayService::statusReport(const QJsonObject& answer)
             return smartpayReport(QStringLiteral("FAILED"), QStringLiteral("The payment failed"), reference);
         if (outcome == QLatin1String("CANCELLED"))
             return smartpayReport(QStringLiteral("CANCELLED"), QStringLiteral("Payment cancelled"), reference);
+        // Completed without saying how: the money may have moved, so the pending payment stays.
+        if (outcome.isEmpty())
+            return smartpayReport(QStringLiteral("UNKNOWN"),
+                                  QStringLiteral("No result from the terminal. Check the terminal for payment status."),
+                                  reference, json);
         QString message = outcome;
         if (message.startsWith(QLatin1String("OK-")))
             message.remove(0, 3);
