@@ -20,6 +20,7 @@
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
+#include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/data/orders_local_cache.h"
@@ -430,6 +431,33 @@ TEST_F(CartServiceTest, APaymentSeenAgainIsNotRecordedTwice)
     // Its upload is queued again, in case queueing it was what failed the first time.
     ASSERT_EQ(uploads().size(), before + 1);
     EXPECT_EQ(uploads().last().cart->payments.size(), 1);
+}
+
+TEST_F(CartServiceTest, TwoTillsOnOneBillTheCurrentCartShowsTheOtherTillsPaymentOnceSent)
+{
+    test::runTask(service().addItem(line("l1", 10)));
+    const QString orderId = stored().id;
+    relay.restore();
+    test::runTask(container->read(syncCoordinatorProvider).drain(true));
+    ASSERT_TRUE(test::waitUntil([&] { return log->getPendingCount() == 0; }, 20s));
+
+    // Till B pays 4.00 of the bill straight into the cloud.
+    const QString name = table.name();
+    CartsRemoteRepository tillB(DynamoService(test::localDynamoClient(table.endpoint()), [name] { return name; }, clock),
+                                [] { return OrderWriter{QStringLiteral("u2"), QStringLiteral("Bo")}; }, clock,
+                                [] { return std::optional<QString>(QStringLiteral("A")); });
+    Cart there = *test::runTask(tillB.fetchCart(orderId));
+    there.payments.append(pay(4, PaymentType::card));
+    clock.advance(1s);
+    test::runTask(tillB.upsertCart(there, OrderEdit{}, QStringLiteral("A")));
+
+    clock.advance(1s);
+    test::runTask(service().addPayment(pay(3, PaymentType::cash)));
+    EXPECT_EQ(stored().payments.size(), 1);
+    test::runTask(container->read(syncCoordinatorProvider).drain(true));
+    ASSERT_TRUE(test::waitUntil([&] { return stored().payments.size() == 2; }, 20s));
+    EXPECT_DOUBLE_EQ(stored().totalBalance(), 3);
+    EXPECT_FALSE(container->read(isCartScreenLockedProvider));   // 3.00 still due
 }
 
 TEST_F(CartServiceTest, AnEmptyCartLeftStandingIsReplacedByANewOneOnItsFirstLine)
