@@ -94,6 +94,29 @@ TEST_F(SmartpayTest, AnHttpsPollingAddressOnAnotherHostIsFollowedAndLogged)
     EXPECT_FALSE(terminal.capturedLines().filter("POLLING ANOTHER HOST").isEmpty());
 }
 
+TEST_F(SmartpayTest, AStartWithoutAnAnswerNamingThePaymentKeepsItPendingUnderTheTillsReference)
+{
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "never answered" : "no transactionId");
+        if (silent)
+            cloud.silenceStarts();
+        else
+            cloud.answerStartsWith({{"data", QJsonObject{}}});
+        const auto log = paid(8.00);
+        const PaymentApiResult& kept = log->last();
+        EXPECT_EQ(kept.result, "UNKNOWN");
+        EXPECT_TRUE(kept.isUnknown());
+        ASSERT_TRUE(kept.pendingTxnId);
+        EXPECT_FALSE(kept.pendingTxnId->isEmpty());
+        ASSERT_TRUE(kept.apiResponseJson);   // what the panel writes the pending record from
+        EXPECT_EQ(test::reportJson(kept).value("tillReference").toString(), *kept.pendingTxnId);
+        EXPECT_EQ(cloud.polls(), 0);
+        driver = std::make_unique<SmartpayService>(*terminal.container,
+                                                   PaymentApiConfig::paired("smartpay", std::nullopt, "r1",
+                                                                            std::nullopt, "Harbour Cafe"));
+    }
+}
+
 TEST_F(SmartpayTest, TwentyPollsWithoutAnOutcomeEndUnknownAndALostPollToo)
 {
     cloud.playPolls({{429, {}}, {200, Status::status("IN_PROGRESS", {})}});

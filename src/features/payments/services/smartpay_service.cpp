@@ -209,6 +209,7 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
     QString pollingUrl;
     std::exception_ptr failure;
     std::optional<PaymentApiResult> sent;
+    std::optional<QString> unnamedAnswer;   // an answer that names no transaction
     try {
         const QByteArray body =
             form(fields, m_config.connectionId.value_or(QString()), m_config.merchantName.value_or(QString()));
@@ -225,10 +226,30 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
         const QJsonObject answer = decodeSmartpay(response.body);
         reference = terminal::optionalText(answer, QStringLiteral("transactionId"));
         pollingUrl = terminal::textOf(answer.value(QStringLiteral("data")).toObject(), QStringLiteral("PollingUrl"));
-        sent = smartpayReport(QStringLiteral("SENT"), QStringLiteral("Connected..."), reference,
-                              terminal::withSource(name, answer));
+        if (reference && !reference->isEmpty())
+            sent = smartpayReport(QStringLiteral("SENT"), QStringLiteral("Connected..."), reference,
+                                  terminal::withSource(name, answer));
+        else
+            unnamedAnswer = terminal::withSource(name, answer);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!sent && (unnamedAnswer || terminal::isTimeout(failure))) {
+        // The terminal may be taking the card: a reference of the till's own keeps the payment
+        // pending, which holds further card tenders of the cart until staff check the terminal.
+        const QString marker = terminal::newReference();
+        QJsonObject kept{{QStringLiteral("tillReference"), marker}};
+        if (unnamedAnswer)
+            kept.insert(QStringLiteral("answer"), *unnamedAnswer);
+        {
+            PaymentApiResult yielded =
+                smartpayReport(QStringLiteral("UNKNOWN"),
+                               QStringLiteral("No answer naming the payment. Check the terminal before taking the "
+                                              "card again."),
+                               marker, terminal::withSource(name, kept));
+            co_yield yielded;
+        }
+        co_return;
     }
     if (!sent) {
         const bool offline = terminal::isTimeout(failure) || isConnectionError(failure);
