@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace brelvo {
 
@@ -27,7 +28,8 @@ std::optional<QString> scannedOrderId(const QString& text)
                       || text.startsWith(https + orderSecondHost() + QStringLiteral("/order/"));
     if (!link)
         return std::nullopt;
-    const QString id = text.mid(text.lastIndexOf(u'/') + 1);
+    // Printed links carry the id percent-encoded ("%23" for "#"); older receipts carry it raw.
+    const QString id = QUrl::fromPercentEncoding(text.mid(text.lastIndexOf(u'/') + 1).toUtf8());
     if (id.isEmpty())
         return std::nullopt;
     return id;
@@ -40,7 +42,9 @@ QString tableOrderUrl(const QString& siteId, const QString& tableId)
 
 QString orderQrPayload(const QString& cartId)
 {
-    return QStringLiteral("https://") + orderHost() + QStringLiteral("/orders/") + cartId;
+    // Encoded: a raw "#" would end the path there and the page would get half the id.
+    return QStringLiteral("https://") + orderHost() + QStringLiteral("/orders/")
+           + QString::fromLatin1(QUrl::toPercentEncoding(cartId));
 }
 
 QString fileSafe(const QString& name)

@@ -60,12 +60,22 @@ FakeSmartpay::FakeSmartpay() : HttpFake(TestTlsIdentity::shared().certificate, T
     m_polls.push_back({200, status("COMPLETED", {{"TransactionResult", "OK-ACCEPTED"},
                                                  {"AmountSurcharge", "150"},
                                                  {"Receipt", "SMARTPAY RECEIPT"}})});
-    handle(QHttpServerRequest::Method::Post, QStringLiteral("/POS/Transaction"), [this](const QHttpServerRequest&) {
-        const QString id = QStringLiteral("sp-txn-%1").arg(transactions().size());
-        const QString polling =
-            m_pollingAddress.isEmpty() ? baseAddress() + QStringLiteral("/poll/") + id : m_pollingAddress;
-        return jsonResponse({{"transactionId", id}, {"data", QJsonObject{{"PollingUrl", polling}}}});
-    });
+    handleLater(QHttpServerRequest::Method::Post, QStringLiteral("/POS/Transaction"),
+                [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+                    if (m_silentStarts) {
+                        m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+                        return;
+                    }
+                    if (m_startAnswer) {
+                        jsonResponse(*m_startAnswer).write(std::move(responder));
+                        return;
+                    }
+                    const QString id = QStringLiteral("sp-txn-%1").arg(transactions().size());
+                    const QString polling =
+                        m_pollingAddress.isEmpty() ? baseAddress() + QStringLiteral("/poll/") + id : m_pollingAddress;
+                    jsonResponse({{"transactionId", id}, {"data", QJsonObject{{"PollingUrl", polling}}}})
+                        .write(std::move(responder));
+                });
     handleLater(
         QHttpServerRequest::Method::Get, QStringLiteral("/POS/poll/sp-txn-1"),
         [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <deque>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -52,12 +53,17 @@ public:
     // -1 a page that is not JSON.
     void playPolls(std::vector<std::pair<int, QJsonObject>> answers) { m_polls = {answers.begin(), answers.end()}; }
     static QJsonObject status(const QString& transactionStatus, const QJsonObject& data);
+    // Every later start answers with `answer` as it stands, or not at all.
+    void answerStartsWith(QJsonObject answer) { m_startAnswer = std::move(answer); }
+    void silenceStarts() { m_silentStarts = true; }
 
     QList<RecordedRequest> transactions() const { return requestsTo(QStringLiteral("/POS/Transaction")); }
     int polls() const { return m_pollCount; }
 
 private:
     QString m_pollingAddress;
+    std::optional<QJsonObject> m_startAnswer;
+    bool m_silentStarts = false;
     std::deque<std::pair<int, QJsonObject>> m_polls;
     int m_pollCount = 0;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_silent;

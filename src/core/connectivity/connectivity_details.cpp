@@ -54,6 +54,10 @@ QStringList ConnectivityDetails::pendingLines(const PendingSync& pending, bool o
         lines << QStringLiteral("  • ") + plural(pending.unreadableCount, QStringLiteral("change")) +
                      (pending.unreadableCount == 1 ? QStringLiteral(" could not be read and is kept on this device")
                                                    : QStringLiteral(" could not be read and are kept on this device"));
+    if (pending.keptOrderCount > 0)
+        lines << QStringLiteral("  • ") + plural(pending.keptOrderCount, QStringLiteral("order")) +
+                     (pending.keptOrderCount == 1 ? QStringLiteral(" could not be sent and is kept on this till")
+                                                  : QStringLiteral(" could not be sent and are kept on this till"));
     return lines;
 }
 

@@ -28,7 +28,8 @@ struct ConnectivityDetails {
     static QString title(const ConnectivityState& state);
     static QString lastReachable(const ConnectivityState& state, const QDateTime& now);
     static QString credentialLine(const CredentialFacts& facts, const QDateTime& now);
-    // The summary and its bullets (orders, other changes, records that could not be read), or
+    // The summary and its bullets (orders, other changes, records that could not be read, orders
+    // kept on the till), or
     // "Everything is synced.".
     static QStringList pendingLines(const PendingSync& pending, bool online);
 

@@ -7,7 +7,7 @@
 namespace brelvo {
 
 LocalEventLog::LocalEventLog(DocumentDatabase& database, const Clock& clock)
-    : m_database(database), m_clock(clock), m_tally(database, store, unreadableStore, clock)
+    : m_database(database), m_clock(clock), m_tally(database, store, unreadableStore, keptStore, clock)
 {
 }
 
@@ -96,6 +96,11 @@ int LocalEventLog::getPendingCount()
 int LocalEventLog::unreadableCount()
 {
     return m_tally.unreadableCount();
+}
+
+int LocalEventLog::keptOrderCount()
+{
+    return m_tally.keptOrderCount();
 }
 
 DocumentDatabase::Subscription LocalEventLog::watchPendingCount(std::function<void(int)> onCount)

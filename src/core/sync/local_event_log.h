@@ -26,6 +26,10 @@ public:
     // Records that could not be read back, moved here unchanged so that the rest still sync
     // and nothing a till recorded is ever thrown away.
     static inline const IntStore unreadableStore{QStringLiteral("sync_events_unreadable")};
+    // Order changes that no attempt can write as they stand, kept out of the log so that the
+    // site's later sales still go: each the change's stored form with "error" and "orderId".
+    // Their order queue sends them again once what blocked them is mended.
+    static inline const IntStore keptStore{QStringLiteral("cart_set_aside")};
 
     // `clock` gives the zone of the local times the records hold. Reads the log once, for the
     // counts that every later write keeps up to date.
@@ -57,6 +61,8 @@ public:
     int unreadableCount();
     // Calls `onCount` now with the count, then after every committed change of the log.
     [[nodiscard]] DocumentDatabase::Subscription watchPendingCount(std::function<void(int)> onCount);
+    // Orders with kept changes (see keptStore).
+    int keptOrderCount();
     // The counts of the connectivity mark at `now`.
     PendingSync pendingSnapshot(const QDateTime& now);
     // The site's first unsent event in log order.

@@ -19,12 +19,15 @@ struct PendingSync {
     // Records that could not be read back: kept on the device and never sent, so they wait for
     // good and count as waiting.
     int unreadableCount = 0;
+    // Orders whose changes no attempt could write, kept on the device until what blocked them
+    // is mended: waiting too.
+    int keptOrderCount = 0;
 
     // Counts one change recorded at `timestamp` into a snapshot taken at `now`.
     void count(const QString& entityType, const QDateTime& timestamp, const QDateTime& now);
 
-    int total() const { return otherCount + orderCount + unreadableCount; }
-    int waiting() const { return staleOtherCount + staleOrderCount + unreadableCount; }
+    int total() const { return otherCount + orderCount + unreadableCount + keptOrderCount; }
+    int waiting() const { return staleOtherCount + staleOrderCount + unreadableCount + keptOrderCount; }
 
     bool operator==(const PendingSync&) const = default;
 };

@@ -11,11 +11,11 @@ constexpr qint64 kPendingStaleMs = std::chrono::milliseconds(PendingSync::staleA
 }  // namespace
 
 PendingTally::PendingTally(DocumentDatabase& database, const IntStore& log, const IntStore& unreadable,
-                           const Clock& clock)
-    : m_database(database), m_log(log.name), m_unreadable(unreadable.name), m_clock(clock)
+                           const IntStore& kept, const Clock& clock)
+    : m_database(database), m_log(log.name), m_unreadable(unreadable.name), m_kept(kept.name), m_clock(clock)
 {
     rebuild();
-    m_watch = m_database.onChanges(QStringList{m_log, m_unreadable},
+    m_watch = m_database.onChanges(QStringList{m_log, m_unreadable, m_kept},
                                    [this](const QList<RecordChange>& changes) { heard(changes); });
 }
 
@@ -29,11 +29,37 @@ void PendingTally::rebuild()
     std::fill(std::begin(m_stale), std::end(m_stale), 0);
     m_sites.clear();
     m_setAside.clear();
+    m_keptKeys.clear();
+    m_keptOrders.clear();
     m_lastSnapshot = 0;
     for (const Record<qint64>& record : m_database.find(IntStore{m_log}))
         take(record.key, record.value);
     for (const Record<qint64>& record : m_database.find(IntStore{m_unreadable}))
         m_setAside.insert(record.key);
+    for (const Record<qint64>& record : m_database.find(IntStore{m_kept}))
+        keep(record.key, record.value);
+}
+
+void PendingTally::keep(qint64 key, const QJsonValue& value)
+{
+    unkeep(key);
+    // A record without its order reads as an order of its own.
+    QString order = value.toObject().value(QStringLiteral("orderId")).toString();
+    if (order.isEmpty())
+        order = QStringLiteral("#") + QString::number(key);
+    m_keptKeys.emplace(key, order);
+    ++m_keptOrders[order];
+}
+
+void PendingTally::unkeep(qint64 key)
+{
+    const auto found = m_keptKeys.find(key);
+    if (found == m_keptKeys.end())
+        return;
+    const auto order = m_keptOrders.find(found->second);
+    if (--order->second == 0)
+        m_keptOrders.erase(order);
+    m_keptKeys.erase(found);
 }
 
 void PendingTally::take(qint64 key, const QJsonValue& value)
@@ -84,7 +110,12 @@ void PendingTally::heard(const QList<RecordChange>& changes)
 {
     for (const RecordChange& change : changes) {
         const qint64 key = change.key.toInteger();
-        if (change.store == m_unreadable) {
+        if (change.store == m_kept) {
+            if (change.value)
+                keep(key, *change.value);
+            else
+                unkeep(key);
+        } else if (change.store == m_unreadable) {
             if (change.value)
                 m_setAside.insert(key);
             else
@@ -146,7 +177,8 @@ PendingSync PendingTally::snapshot(const QDateTime& now)
                        .orderCount = m_count[order],
                        .staleOtherCount = m_stale[other],
                        .staleOrderCount = m_stale[order],
-                       .unreadableCount = unreadableCount()};
+                       .unreadableCount = unreadableCount(),
+                       .keptOrderCount = keptOrderCount()};
 }
 
 std::optional<qint64> PendingTally::firstKeyOf(const QString& siteId) const

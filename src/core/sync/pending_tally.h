@@ -27,8 +27,10 @@ struct ShopBacklog {
 
 class PendingTally {
 public:
-    // Reads both stores once, then follows their committed changes.
-    PendingTally(DocumentDatabase& database, const IntStore& log, const IntStore& unreadable, const Clock& clock);
+    // Reads the stores once, then follows their committed changes. `kept` holds order changes set
+    // aside, each with its "orderId".
+    PendingTally(DocumentDatabase& database, const IntStore& log, const IntStore& unreadable, const IntStore& kept,
+                 const Clock& clock);
     PendingTally(const PendingTally&) = delete;
     PendingTally& operator=(const PendingTally&) = delete;
 
@@ -36,6 +38,8 @@ public:
     int pendingCount() const;
     // Records that cannot be read, in the log or already set aside.
     int unreadableCount() const;
+    // Orders with changes in the kept store.
+    int keptOrderCount() const { return int(m_keptOrders.size()); }
     PendingSync snapshot(const QDateTime& now);
     // The store key of the site's first unsent change in log order.
     std::optional<qint64> firstKeyOf(const QString& siteId) const;
@@ -64,11 +68,14 @@ private:
     void take(qint64 key, const QJsonValue& value);
     void drop(qint64 key);
     void heard(const QList<RecordChange>& changes);
+    void keep(qint64 key, const QJsonValue& value);
+    void unkeep(qint64 key);
     void freshenAll();
 
     DocumentDatabase& m_database;
     QString m_log;
     QString m_unreadable;
+    QString m_kept;
     const Clock& m_clock;
     QTimeZone m_zone;                              // that the stored local times were read in
     std::map<qint64, Entry> m_entries;             // unsent records of the log, by key
@@ -77,6 +84,8 @@ private:
     int m_stale[2] = {0, 0};
     std::map<QString, std::set<qint64>> m_sites;   // readable unsent keys by site
     std::set<qint64> m_setAside;                   // keys of the set-aside store
+    std::map<qint64, QString> m_keptKeys;          // kept order changes: key → order id
+    std::map<QString, int> m_keptOrders;           // order id → its kept changes
     qint64 m_lastSnapshot = 0;
     DocumentDatabase::Subscription m_watch;
     std::vector<Listener> m_listeners;

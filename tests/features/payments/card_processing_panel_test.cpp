@@ -143,6 +143,27 @@ TEST_F(CardPanelTest, AFailedPendingWriteStopsTheTransactionAndShowsWhy)
     EXPECT_EQ(panel->actionButton()->text(), "CANCEL");
 }
 
+TEST_F(CardPanelTest, AFailedPendingWriteOfAPaymentTheTerminalHasStillShowsItsOutcome)
+{
+    for (const char* end : {"SUCCESS", "DECLINED"}) {
+        SCOPED_TRACE(end);
+        run = {};
+        auto api = std::make_shared<test::ScriptedTerminal>(
+            std::vector<PaymentApiResult>{test::report("SENT", "Present card"), test::report(end, end)});
+        auto panel = panelFor(api, []() -> QCoro::Task<void> {
+            throw AppException(QStringLiteral("disk full"));
+            co_return;
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return panel->isDone(); }));
+        EXPECT_EQ(*api->asked, 2);   // it kept listening
+        EXPECT_TRUE(run.completed.empty());
+        EXPECT_FALSE(panel->isSuccessShown());
+        EXPECT_EQ(panel->messageText(), std::string(end) == "SUCCESS"
+                                            ? QStringLiteral("Approved on the terminal but not recorded: disk full")
+                                            : QStringLiteral("DECLINED"));
+    }
+}
+
 TEST_F(CardPanelTest, ASuccessThatCannotBeRecordedIsNotShownAsPaid)
 {
     auto api = std::make_shared<test::ScriptedTerminal>(

@@ -140,8 +140,10 @@ TEST_F(CardPayment, ASuccessThatCannotBeRecordedKeepsThePendingRecordAndSaysSo)
     openDialog(*fixture.container, &page, PaymentType::card, 20);
     ASSERT_TRUE(settleUntil([&] { return pendingOfCart().size() == 1; }));
     const QString orderId = fixture.cart().id;
-    // The order the terminal is paying for stops being the current cart and cannot be read.
+    // The order the terminal is paying for stops being the current cart (its unsent copy still
+    // takes the payment), and then nothing can be recorded: no one is signed in.
     test::runTask(fixture.carts().resetCurrentCart());
+    fixture.container->read(currentUserIdProvider.notifier()).set(std::nullopt);
     ASSERT_TRUE(settleUntil([&] { return panel() && panel()->isDone(); }));
     EXPECT_TRUE(panel()->messageText().startsWith("Approved on the terminal but not recorded: "))
         << panel()->messageText().toStdString();

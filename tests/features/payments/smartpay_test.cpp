@@ -94,6 +94,29 @@ TEST_F(SmartpayTest, AnHttpsPollingAddressOnAnotherHostIsFollowedAndLogged)
     EXPECT_FALSE(terminal.capturedLines().filter("POLLING ANOTHER HOST").isEmpty());
 }
 
+TEST_F(SmartpayTest, AStartWithoutAnAnswerNamingThePaymentKeepsItPendingUnderTheTillsReference)
+{
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "never answered" : "no transactionId");
+        if (silent)
+            cloud.silenceStarts();
+        else
+            cloud.answerStartsWith({{"data", QJsonObject{}}});
+        const auto log = paid(8.00);
+        const PaymentApiResult& kept = log->last();
+        EXPECT_EQ(kept.result, "UNKNOWN");
+        EXPECT_TRUE(kept.isUnknown());
+        ASSERT_TRUE(kept.pendingTxnId);
+        EXPECT_FALSE(kept.pendingTxnId->isEmpty());
+        ASSERT_TRUE(kept.apiResponseJson);   // what the panel writes the pending record from
+        EXPECT_EQ(test::reportJson(kept).value("tillReference").toString(), *kept.pendingTxnId);
+        EXPECT_EQ(cloud.polls(), 0);
+        driver = std::make_unique<SmartpayService>(*terminal.container,
+                                                   PaymentApiConfig::paired("smartpay", std::nullopt, "r1",
+                                                                            std::nullopt, "Harbour Cafe"));
+    }
+}
+
 TEST_F(SmartpayTest, TwentyPollsWithoutAnOutcomeEndUnknownAndALostPollToo)
 {
     cloud.playPolls({{429, {}}, {200, Status::status("IN_PROGRESS", {})}});
@@ -147,6 +170,12 @@ TEST(SmartpayStatus, CompletedAnswersMapToTheirOutcomes)
     EXPECT_FALSE(
         report("COMPLETED", {{"TransactionResult", "OK-ACCEPTED"}, {"AmountSurcharge", "1.50"}}).surchargeAmount);
     EXPECT_EQ(report("IN_PROGRESS", {}).message, "Processing payment...");
+    // No result is no decline: the payment's outcome is unknown and its record stays.
+    for (const QJsonObject& data : {QJsonObject{}, QJsonObject{{"TransactionResult", ""}}}) {
+        const PaymentApiResult unsure = report("COMPLETED", data);
+        EXPECT_EQ(unsure.result, "UNKNOWN");
+        EXPECT_TRUE(unsure.apiResponseJson);
+    }
 }
 
 TEST_F(SmartpayTest, ACheckTakesAnAddressOrTheStoredJson)

@@ -141,6 +141,18 @@ TEST_F(VerifoneTest, UnknownIsUndecidedAndANotFoundPaymentHasNoReference)
     EXPECT_EQ(paid(0)->last().result, "INVALID");
 }
 
+TEST(VerifoneFinalAnswer, WithoutAReferenceSettlesTheStoredOne)
+{
+    const PaymentApiResult settled = VerifoneService::handlePayResponse(
+        200, R"({"result":"SUCCESS","final_message":"APPROVED"})", QStringLiteral("ref-stored"));
+    EXPECT_TRUE(settled.isSuccess());
+    EXPECT_EQ(settled.pendingTxnId, "ref-stored");
+    EXPECT_EQ(VerifoneService::handlePayResponse(200, R"({"result":"SUCCESS","reference_id":"ref-own"})",
+                                                 QStringLiteral("ref-stored"))
+                  .pendingTxnId,
+              "ref-own");
+}
+
 TEST_F(VerifoneTest, ARequestUnansweredFor40SecondsTimesOut)
 {
     cloud.stayNextSilent();

@@ -20,6 +20,7 @@
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
+#include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/data/orders_local_cache.h"
@@ -387,6 +388,76 @@ TEST_F(CartServiceTest, AnAccountTopUpSoldForCashQueuesACreditEntry)
     EXPECT_EQ(refusal(service().addPayment(accountPayment(0))), "(not refused)");
     EXPECT_EQ(customers->cloudReads, 0);
     EXPECT_EQ(stored().id, other.id);
+}
+
+TEST_F(CartServiceTest, AnAccountRefundGivesTheAmountBackAndATopUpIsOneEntryWhateverItsTenders)
+{
+    customers->cloud.insert("c1", Customer{.id = "c1", .name = "Kiri", .balance = 20, .accountEnabled = true});
+    accountCart(-8);
+    test::runTask(service().addPayment(accountPayment(-8)));
+    const std::optional<CustomerTransaction> refund = uploads().last().entry;
+    ASSERT_TRUE(refund);
+    EXPECT_EQ(refund->amount, -8);
+    EXPECT_DOUBLE_EQ(refund->balance, 28);
+    EXPECT_DOUBLE_EQ(refund->signedAmount(), 8);
+
+    Cart cart = Cart::make(clock);
+    cart.account = Customer{.id = "c1", .name = "Kiri"};
+    CartItem credit = line("top", 50);
+    credit.productType = ProductType::accountCredit;
+    cart.items.append(credit);
+    store(cart);
+    container->invalidate(cartServiceProvider);
+    test::runTask(service().addPayment(pay(20, PaymentType::cash)));
+    const std::optional<CustomerTransaction> first = uploads().last().entry;
+    test::runTask(service().addPayment(pay(30, PaymentType::card)));
+    const std::optional<CustomerTransaction> second = uploads().last().entry;
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->amount, 50);
+    // The same entry: the order write books it once.
+    EXPECT_EQ(second->id, first->id);
+    EXPECT_TRUE(first->id.startsWith(cart.id.section('#', 0, 0) + "#"));
+}
+
+TEST_F(CartServiceTest, APaymentSeenAgainIsNotRecordedTwice)
+{
+    test::runTask(service().addItem(line("l1", 10)));
+    const CartPayment card = pay(4, PaymentType::card);
+    test::runTask(service().addPayment(card));
+    const qsizetype before = uploads().size();
+    test::runTask(service().addPayment(card));   // an approval read again, through "Check Status"
+    ASSERT_EQ(stored().payments.size(), 1);
+    EXPECT_EQ(stored().payments[0].id, card.id);
+    // Its upload is queued again, in case queueing it was what failed the first time.
+    ASSERT_EQ(uploads().size(), before + 1);
+    EXPECT_EQ(uploads().last().cart->payments.size(), 1);
+}
+
+TEST_F(CartServiceTest, TwoTillsOnOneBillTheCurrentCartShowsTheOtherTillsPaymentOnceSent)
+{
+    test::runTask(service().addItem(line("l1", 10)));
+    const QString orderId = stored().id;
+    relay.restore();
+    test::runTask(container->read(syncCoordinatorProvider).drain(true));
+    ASSERT_TRUE(test::waitUntil([&] { return log->getPendingCount() == 0; }, 20s));
+
+    // Till B pays 4.00 of the bill straight into the cloud.
+    const QString name = table.name();
+    CartsRemoteRepository tillB(DynamoService(test::localDynamoClient(table.endpoint()), [name] { return name; }, clock),
+                                [] { return OrderWriter{QStringLiteral("u2"), QStringLiteral("Bo")}; }, clock,
+                                [] { return std::optional<QString>(QStringLiteral("A")); });
+    Cart there = *test::runTask(tillB.fetchCart(orderId));
+    there.payments.append(pay(4, PaymentType::card));
+    clock.advance(1s);
+    test::runTask(tillB.upsertCart(there, OrderEdit{}, QStringLiteral("A")));
+
+    clock.advance(1s);
+    test::runTask(service().addPayment(pay(3, PaymentType::cash)));
+    EXPECT_EQ(stored().payments.size(), 1);
+    test::runTask(container->read(syncCoordinatorProvider).drain(true));
+    ASSERT_TRUE(test::waitUntil([&] { return stored().payments.size() == 2; }, 20s));
+    EXPECT_DOUBLE_EQ(stored().totalBalance(), 3);
+    EXPECT_FALSE(container->read(isCartScreenLockedProvider));   // 3.00 still due
 }
 
 TEST_F(CartServiceTest, AnEmptyCartLeftStandingIsReplacedByANewOneOnItsFirstLine)

@@ -5,6 +5,7 @@
 
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
+#include "core/connectivity/connectivity_details.h"
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
@@ -139,6 +140,44 @@ TEST_F(CartUploadQueue, AnOrderNoAttemptCanWriteIsSetAsideAndTheNextIsSent)
     EXPECT_EQ(kept[0].value("error").toString(), "Missing regId");
     EXPECT_EQ(SyncEvent::fromStored(kept[0], clock.timeZone()).data.value("cart").toString(),
               QString::fromUtf8(unwritable.toJson()));
+}
+
+TEST_F(CartUploadQueue, ASetAsideOrderIsCountedNamedAndSentOnceItsRegisterIsKnown)
+{
+    Cart unwritable = order("20260301200000#ORDER001", "no register");
+    CartPayment cash;
+    cash.id = QStringLiteral("20260301200000#PAYCASH1");
+    cash.type = PaymentType::cash;
+    cash.amount = 5;
+    unwritable.payments = {cash};
+    test::runTask(queue().enqueueUpsert(unwritable));
+    Cart later = unwritable;
+    later.note = QStringLiteral("its next change");
+    test::runTask(queue().enqueueUpsert(later));
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER002", "next sale")));
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    EXPECT_TRUE(cloud("20260301200000#ORDER002"));
+
+    const PendingSync mark = log->pendingSnapshot(clock.now());
+    EXPECT_EQ(mark.keptOrderCount, 1);   // one order, however many of its changes wait
+    EXPECT_TRUE(ConnectivityDetails::pendingLines(mark, true)
+                    .contains(QStringLiteral("  • 1 order could not be sent and is kept on this till")));
+    EXPECT_EQ(queue().pendingOrderCount(), 1);
+    EXPECT_EQ(queue().setAside().size(), 2);
+
+    test::runTask(queue().flushPending());   // still no register: kept
+    EXPECT_EQ(queue().setAside().size(), 2);
+    container->read(currentRegisterIdProvider.notifier()).set(QStringLiteral("r1"));
+    test::runTask(queue().flushPending());
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    const std::optional<Cart> sent = cloud("20260301200000#ORDER001");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->note, "its next change");
+    ASSERT_EQ(sent->payments.size(), 1);
+    EXPECT_EQ(sent->payments[0].registerId, "r1");
+    EXPECT_TRUE(queue().setAside().isEmpty());
+    EXPECT_EQ(log->pendingSnapshot(clock.now()).keptOrderCount, 0);
+    EXPECT_EQ(queue().pendingOrderCount(), 0);
 }
 
 TEST_F(CartUploadQueue, OlderStoreRecordsGoAtStartAndWithTheNextWake)

@@ -268,6 +268,90 @@ TEST_F(CartsRemoteTest, TheBalanceMovesByEachChargeAndOnlyOncePerEntry)
     EXPECT_EQ(stored("ACCOUNT_TX#c1#20260301200000#ENTRYTWO")->value("bal").toDouble(), 80);
 }
 
+TEST_F(CartsRemoteTest, EveryEntrysBalanceIsTheStoredBalanceAfterIt)
+{
+    seedCustomer(20);
+    CartsRemoteRepository repository = till();
+    const struct Row {
+        const char* what;
+        TransactionType type;
+        double amount;
+        double after;
+        const char* entryId;
+        const char* orderId;
+    } rows[] = {
+        {"a charge", TransactionType::debit, 5, 15, "20260301200000#CHARGE01", "20260301200000#ORDERONE"},
+        {"an account refund", TransactionType::debit, -8, 23, "20260301200100#REFUND01", "20260301200100#ORDERTWO"},
+        {"a credit line of -5.00", TransactionType::credit, -5, 18, "20260301200200#CREDIT01", "20260301200200#ORDERTRE"},
+        {"a top-up's first tender", TransactionType::credit, 50, 68, "20260301200300#TOPUP001", "20260301200300#ORDERFOR"},
+        {"its second tender, the same entry", TransactionType::credit, 50, 68, "20260301200300#TOPUP001",
+         "20260301200300#ORDERFOR"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CustomerTransaction entry = charge(row.entryId, row.amount, row.after);
+        entry.type = row.type;
+        entry.orderId = row.orderId;
+        clock.advance(std::chrono::seconds(1));
+        test::runTask(repository.upsertCart(order(row.orderId), OrderEdit{.entries = {entry}}, "s1"));
+        EXPECT_EQ(balance(), row.after);
+        EXPECT_EQ(stored(QStringLiteral("ACCOUNT_TX#c1#") + row.entryId)->value("bal").toDouble(), row.after);
+    }
+}
+
+TEST_F(CartsRemoteTest, AnEntryForACustomerDeletedMeanwhileIsRefusedAsUnwritable)
+{
+    EXPECT_THROW(test::runTask(till().upsertCart(order(), OrderEdit{.entries = {charge("20260301200000#ENTRY001", 4, 96)}}, "s1")),
+                 OrderNotWritableException);
+    EXPECT_FALSE(stored("CUST#c1"));
+    EXPECT_FALSE(stored("ORDER#" + order().id));
+}
+
+TEST_F(CartsRemoteTest, APaymentIdHeldTwiceIsStoredOnce)
+{
+    Cart cart = order();
+    cart.payments = {payment("20260301200000#PAYCARD1", 5), payment("20260301200000#PAYCARD1", 5)};
+    const Cart written = test::runTask(till().upsertCart(cart, OrderEdit{}, "s1"));
+    EXPECT_EQ(written.payments.size(), 1);
+    EXPECT_EQ(test::runTask(till().fetchCart(cart.id))->payments.size(), 1);
+}
+
+TEST_F(CartsRemoteTest, AFreshWriterMergesAQueuedCopyAsTheFirstWouldHave)
+{
+    Cart cart = order();
+    cart.laybyId = "L1";
+    const Cart first = test::runTask(till().upsertCart(cart, OrderEdit{}, "s1"));
+    // Another till stamps the order meanwhile, so the copy's write meets a newer order.
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(till("u2").updateOrderStatus(cart.id, OrderStatus::accepted, {}));
+
+    // After a restart: this till sent its kitchen copy and unlinked the layby, on the copy it read.
+    Cart edited = first;
+    edited.sent = {edited.items.first()};
+    edited.laybyId.reset();
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(till().upsertCart(edited, OrderEdit{.changed = OrderEdit::changedBetween(first, edited)}, "s1"));
+    const Cart read = *test::runTask(till().fetchCart(cart.id));
+    EXPECT_EQ(read.sent.size(), 1);
+    EXPECT_EQ(read.laybyId, std::nullopt);
+    EXPECT_EQ(read.status, OrderStatus::accepted);   // not this copy's to change
+}
+
+TEST_F(CartsRemoteTest, AnOlderCopySentAfterANewerOneKeepsEveryPayment)
+{
+    Cart older = test::runTask(till().upsertCart(order(), OrderEdit{}, "s1"));
+    older.payments = {payment("20260301200000#PAYCASH1", 5)};
+    Cart newer = older;
+    newer.payments.append(payment("20260301200100#PAYCASH2", 6));
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(till().upsertCart(newer, OrderEdit{.changed = QStringList{}}, "s1"));
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(till().upsertCart(older, OrderEdit{.changed = QStringList{}}, "s1"));
+    const Cart read = *test::runTask(till().fetchCart(older.id));
+    ASSERT_EQ(read.payments.size(), 2);
+    EXPECT_TRUE(stored("PAYMENT#r1#20260301200100#PAYCASH2"));
+}
+
 TEST_F(CartsRemoteTest, AnOrderOfThirtyPaymentsIsWrittenWhole)
 {
     seedCustomer(0);

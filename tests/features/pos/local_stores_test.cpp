@@ -195,6 +195,18 @@ TEST_F(LocalStores, TheOrdersListShowsCachedOrdersFirstAndAgainWhenOffline)
     EXPECT_EQ(lists.size(), 3);
     EXPECT_EQ(lists[2], (QStringList{"queued", "cloud", "cached"}));   // the cache before the error
 
+    // The queue sends its order while the cloud's read runs: the list read before it landed
+    // still shows the unsent copy.
+    Cart edited = cartAt("cloud", "2026-03-02T08:00:00.000+13:00");
+    edited.note = QStringLiteral("edited here");
+    waiting = {{"cloud", edited}};
+    cloud.listener.onRead();
+    waiting.clear();
+    cloud.listener.onData({cartAt("cloud", "2026-03-02T08:00:00.000+13:00")});
+    ASSERT_TRUE(test::waitUntil([&] { return lists.size() == 4; }));
+    EXPECT_EQ(lists[3], QStringList{"cloud"});
+    EXPECT_EQ(test::runTask(cache.get("cloud"))->note, "edited here");
+
     subscription.reset();
     EXPECT_TRUE(cloud.cancelled);
 }

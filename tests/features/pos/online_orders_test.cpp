@@ -117,6 +117,42 @@ TEST_F(OnlineOrders, OfTwoTillsAcceptingOneOrderOnlyTheFirstPrintsAndPostsStock)
     EXPECT_EQ(stored(order).status, OrderStatus::ready);
 }
 
+TEST_F(OnlineOrders, AnAcceptWhoseAnswerIsLostFinishesOnceOnTheNextTry)
+{
+    OnlineTill relayed{table, clock, QStringLiteral("u1"), true};
+    const Cart order = webOrder("WEBORDR7");
+    bool dropNext = false;
+    int dropped = 0;
+    relayed.relay.watchRequests(
+        [&](const QByteArray& request) {
+            dropNext = dropped == 0 && request.contains("TransactWriteItems");
+            return false;
+        },
+        [&] {
+            if (!dropNext)
+                return false;
+            dropNext = false;
+            ++dropped;
+            return true;
+        });
+    EXPECT_ANY_THROW(test::runTask(relayed.orders().accept(order)));
+    ASSERT_EQ(dropped, 1);
+    relayed.relay.restore();
+    const Cart landed = stored(order);
+    EXPECT_EQ(landed.status, OrderStatus::accepted);   // the write landed, its answer did not
+    EXPECT_TRUE(relayed.printer.printed.isEmpty());
+
+    clock.advance(30s);
+    EXPECT_EQ(test::runTask(relayed.orders().accept(order)), std::nullopt);
+    ASSERT_TRUE(relayed.printer.listener.waitForBytes(10));
+    ASSERT_TRUE(test::waitUntil([&] { return relayed.stock.posted == QStringList{order.id}; }));
+    EXPECT_EQ(relayed.printer.printed, QStringList{order.id});
+    EXPECT_EQ(stored(order).acceptedAt, landed.acceptedAt);
+    // Another till's decision still reads as one.
+    OnlineTill second{table, clock, QStringLiteral("u2")};
+    EXPECT_THROW(test::runTask(second.orders().accept(order)), OrderAlreadyDecidedException);
+}
+
 TEST_F(OnlineOrders, RejectingStoresTheTrimmedReasonOrNone)
 {
     const Cart blank = webOrder("WEBORDR5");

@@ -204,6 +204,10 @@ TEST(ScannedOrderLinks, AreRecognisedOnBothHostsOnly)
     const QString https = QStringLiteral("https://");
     EXPECT_EQ(scannedOrderId(https + orderHost() + "/orders/ord42"), QString("ord42"));
     EXPECT_EQ(scannedOrderId(orderQrPayload("c-7")), QString("c-7"));
+    // The printed link encodes the id's "#"; a raw one, as older receipts print it, reads too.
+    EXPECT_EQ(orderQrPayload("20260301200000#ORDER001"), https + orderHost() + "/orders/20260301200000%23ORDER001");
+    EXPECT_EQ(scannedOrderId(orderQrPayload("20260301200000#ORDER001")), QString("20260301200000#ORDER001"));
+    EXPECT_EQ(scannedOrderId(https + orderHost() + "/orders/20260301200000#ORDER001"), QString("20260301200000#ORDER001"));
     EXPECT_EQ(scannedOrderId(https + orderSecondHost() + "/order/xyz"), QString("xyz"));
     EXPECT_EQ(scannedOrderId(https + orderSecondHost() + "/orders/xyz"), std::nullopt);
     EXPECT_EQ(scannedOrderId("http://" + orderHost() + "/orders/ord42"), std::nullopt);

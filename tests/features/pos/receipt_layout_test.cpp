@@ -218,7 +218,7 @@ TEST(ReceiptLayout, TitleFallsBackToTheSiteAndTheQrCodeToTheOrderPage)
     EXPECT_EQ(texts[0], (TextCommand{"Brelvo Cafe", {.align = PrintAlign::center, .height = 2, .width = 2}, 1}));
     EXPECT_EQ(texts[1].text, "") << "an empty header still gives one line";
     EXPECT_EQ(commandsOf<QRCodeCommand>(commands)[0].data, orderQrPayload(cart.id));
-    EXPECT_EQ(orderQrPayload(cart.id), "https://" + orderHost() + "/orders/" + cart.id);
+    EXPECT_EQ(orderQrPayload(cart.id), "https://" + orderHost() + "/orders/20261213200533%23abCD1234");
     EXPECT_TRUE(commandsOf<ImageCommand>(commands).isEmpty());
 }
 

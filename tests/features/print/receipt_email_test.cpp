@@ -326,6 +326,28 @@ TEST_F(ReceiptEmail, ARefusedConnectionQueuesTheEmailAndTheQueueSendsItOnceBack)
     EXPECT_TRUE(coordinator().getPending().isEmpty());
 }
 
+TEST_F(ReceiptEmail, AQueuedEmailWhoseAnswerIsLostIsKeptUnconfirmedAndNeverSentTwice)
+{
+    signInWithVerifiedSender();
+    relay.cut();
+    const QString to = uniqueAddress(QStringLiteral("lost"));
+    EXPECT_FALSE(sendReceipt(QStringLiteral("Cafe"), to));
+    relay.restore();
+    int answers = 0;
+    relay.watchRequests([](const QByteArray&) { return false; }, [&answers] { return answers++ == 0; });
+
+    // SES sends it, its answer never comes back, and the queue's next try finds the send begun.
+    test::runTask(coordinator().drain(true));
+    ASSERT_GE(answers, 1);
+    relay.restore();
+    test::runTask(coordinator().drain(true));
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+    EXPECT_EQ(motoMessagesTo(to).size(), 1);
+    const QList<QJsonObject> unsure = queue().unconfirmed();
+    ASSERT_EQ(unsure.size(), 1);
+    EXPECT_EQ(unsure[0]["to"].toString(), to);
+}
+
 TEST_F(ReceiptEmail, ACutConnectionQueuesTooButQueuedEmailsAreNeverDeleted)
 {
     signInWithVerifiedSender();
@@ -341,7 +363,7 @@ TEST_F(ReceiptEmail, ACutConnectionQueuesTooButQueuedEmailsAreNeverDeleted)
     }
 }
 
-TEST_F(ReceiptEmail, NoAnswerWithinFifteenSecondsQueuesTheEmailAndAbandonsTheSend)
+TEST_F(ReceiptEmail, NoAnswerWithinFifteenSecondsKeepsTheEmailUnconfirmedAndAbandonsTheSend)
 {
     auto never = std::make_shared<SharedResult<bool>>();
     bool abandoned = false;
@@ -356,13 +378,20 @@ TEST_F(ReceiptEmail, NoAnswerWithinFifteenSecondsQueuesTheEmailAndAbandonsTheSen
     QCoreApplication::processEvents();
     EXPECT_TRUE(coordinator().getPending().isEmpty());
     session.clock.advance(std::chrono::seconds(1));
-    EXPECT_FALSE(test::runTask(std::move(sending)));
+    // It may have gone: not queued to go again, but kept for staff.
+    try {
+        test::runTask(std::move(sending));
+        ADD_FAILURE() << "no failure";
+    } catch (const AppException& unsure) {
+        EXPECT_TRUE(unsure.userMessage().contains(QStringLiteral("may have been sent")));
+    }
     EXPECT_TRUE(abandoned);
-    ASSERT_EQ(coordinator().getPending().size(), 1);
-    EXPECT_EQ(coordinator().getPending()[0].data, email);
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+    ASSERT_EQ(waiting.unconfirmed().size(), 1);
+    EXPECT_EQ(waiting.unconfirmed()[0]["to"].toString(), "x@y.nz");
     never->setValue(true);  // the late answer is dropped
     QCoreApplication::processEvents();
-    EXPECT_EQ(coordinator().getPending().size(), 1);
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
 }
 
 TEST_F(ReceiptEmail, SesRefusalsAndAMissingSenderReachTheCallerAndQueueNothing)

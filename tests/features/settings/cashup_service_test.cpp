@@ -289,6 +289,19 @@ TEST_F(CashupServiceTest, AnItemWrittenWithoutAStampIsCorrectedOnlyWhileItHasNon
     ASSERT_EQ(second.amendments.size(), 2);
     EXPECT_EQ(second.counts.cash, 372);
     EXPECT_EQ(audit.events.size(), 2);
+
+    // One deleted meanwhile is not made again by a correction of a stamp-less copy.
+    test::dynamoCall("DeleteItem", {{"TableName", table.name()},
+                                    {"Key", QJsonObject{{"pk", QJsonObject{{"S", "SITE#s1"}}},
+                                                        {"sk", QJsonObject{{"S", "CASHUP#" + older.id}}}}}});
+    try {
+        test::runTask(cashups().amendCashup(*read, read->cash, recounted, "gone", "after delete"));
+        ADD_FAILURE() << "corrected";
+    } catch (const AppException& refusal) {
+        EXPECT_EQ(refusal.userMessage(), QStringLiteral("The cash-up was deleted on another device."));
+    }
+    EXPECT_TRUE(storedItem(older).isEmpty());
+    EXPECT_EQ(audit.events.size(), 2);
 }
 
 TEST(CashupCodec, AnItemWithoutOptionalPartsReadsWithTheirDefaults)

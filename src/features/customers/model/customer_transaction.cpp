@@ -5,9 +5,10 @@
 #include "utils/id_gen.h"
 #include "utils/json_fields.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
-#include <cmath>
 
 namespace brelvo {
 
@@ -44,9 +45,21 @@ CustomerTransaction CustomerTransaction::make(QString customerId, QString note, 
     return entry;
 }
 
+QString CustomerTransaction::keyedId(const QString& orderId, const QString& lineId, const Clock& clock)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{14}$"));
+    QString time = orderId.section(QLatin1Char('#'), 0, 0);
+    if (!digits.match(time).hasMatch())
+        time = timeOrderedId(clock).left(14);
+    const QByteArray hash =
+        QCryptographicHash::hash((orderId + QLatin1Char('|') + lineId).toUtf8(), QCryptographicHash::Sha256);
+    return time + QLatin1Char('#') + QString::fromLatin1(hash.toHex().left(8)).toUpper();
+}
+
 double CustomerTransaction::signedAmount() const
 {
-    const double value = std::abs(amount.value_or(0));
+    // As the entry states it: a debit of -8.00 (an account refund) gives the 8.00 back.
+    const double value = amount.value_or(0);
     return type == TransactionType::debit ? -value : value;
 }
 

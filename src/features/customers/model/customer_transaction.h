@@ -35,7 +35,13 @@ struct CustomerTransaction {
                                     double balance, const Clock& clock = Clock::system(),
                                     RandomSource& random = RandomSource::secure());
 
-    // What the entry moves the balance by: a debit takes the amount off, anything else adds it.
+    // A time-ordered id that is the same for every entry made for one line of one order: the
+    // order's 14 digits (or now's, for an order id without them), "#", and 8 characters of the
+    // pair's hash.
+    static QString keyedId(const QString& orderId, const QString& lineId, const Clock& clock = Clock::system());
+
+    // What the entry moves the balance by: a debit takes its amount off (a negative one, a
+    // refund, puts it back), anything else adds its amount as signed.
     double signedAmount() const;
 
     QJsonObject toMap() const;

@@ -103,6 +103,11 @@ PaymentApiResult SmartpayService::statusReport(const QJsonObject& answer)
             return smartpayReport(QStringLiteral("FAILED"), QStringLiteral("The payment failed"), reference);
         if (outcome == QLatin1String("CANCELLED"))
             return smartpayReport(QStringLiteral("CANCELLED"), QStringLiteral("Payment cancelled"), reference);
+        // Completed without saying how: the money may have moved, so the pending payment stays.
+        if (outcome.isEmpty())
+            return smartpayReport(QStringLiteral("UNKNOWN"),
+                                  QStringLiteral("No result from the terminal. Check the terminal for payment status."),
+                                  reference, json);
         QString message = outcome;
         if (message.startsWith(QLatin1String("OK-")))
             message.remove(0, 3);
@@ -204,6 +209,7 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
     QString pollingUrl;
     std::exception_ptr failure;
     std::optional<PaymentApiResult> sent;
+    std::optional<QString> unnamedAnswer;   // an answer that names no transaction
     try {
         const QByteArray body =
             form(fields, m_config.connectionId.value_or(QString()), m_config.merchantName.value_or(QString()));
@@ -220,10 +226,30 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
         const QJsonObject answer = decodeSmartpay(response.body);
         reference = terminal::optionalText(answer, QStringLiteral("transactionId"));
         pollingUrl = terminal::textOf(answer.value(QStringLiteral("data")).toObject(), QStringLiteral("PollingUrl"));
-        sent = smartpayReport(QStringLiteral("SENT"), QStringLiteral("Connected..."), reference,
-                              terminal::withSource(name, answer));
+        if (reference && !reference->isEmpty())
+            sent = smartpayReport(QStringLiteral("SENT"), QStringLiteral("Connected..."), reference,
+                                  terminal::withSource(name, answer));
+        else
+            unnamedAnswer = terminal::withSource(name, answer);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!sent && (unnamedAnswer || terminal::isTimeout(failure))) {
+        // The terminal may be taking the card: a reference of the till's own keeps the payment
+        // pending, which holds further card tenders of the cart until staff check the terminal.
+        const QString marker = terminal::newReference();
+        QJsonObject kept{{QStringLiteral("tillReference"), marker}};
+        if (unnamedAnswer)
+            kept.insert(QStringLiteral("answer"), *unnamedAnswer);
+        {
+            PaymentApiResult yielded =
+                smartpayReport(QStringLiteral("UNKNOWN"),
+                               QStringLiteral("No answer naming the payment. Check the terminal before taking the "
+                                              "card again."),
+                               marker, terminal::withSource(name, kept));
+            co_yield yielded;
+        }
+        co_return;
     }
     if (!sent) {
         const bool offline = terminal::isTimeout(failure) || isConnectionError(failure);

@@ -53,7 +53,10 @@ PaymentApiResult VerifoneService::handlePayResponse(int status, const QByteArray
     if (status != 200)
         return verifoneReport(result.value_or(QStringLiteral("ERROR")), finalMessage.value_or(QStringLiteral("?")),
                               txRef);
-    const std::optional<QString> reference = terminal::optionalText(answer, QStringLiteral("reference_id"));
+    // An answer that names no reference settles the one the till sent and stored as pending.
+    std::optional<QString> reference = terminal::optionalText(answer, QStringLiteral("reference_id"));
+    if (!reference)
+        reference = txRef;
     const QString json = terminal::withSource(name, answer);
     if (result == QStringLiteral("PENDING") && finalMessage == QStringLiteral("SYSTEM ERROR"))
         return verifoneReport(QStringLiteral("PROCESSING"), QStringLiteral("Still processing..."), reference);
@@ -133,7 +136,9 @@ PaymentReports VerifoneService::transaction(bool refund, double amount, std::opt
         terminal::trace(
             m_container,
             QStringLiteral("> VERIFONE RES: %1 %2").arg(response.status).arg(QString::fromUtf8(response.body)));
-        outcome = handlePayResponse(response.status, response.body, std::nullopt);
+        // A payment the cloud does not know holds no reference.
+        outcome = handlePayResponse(response.status, response.body,
+                                    response.status == 404 ? std::nullopt : std::optional<QString>(reference));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -181,21 +181,28 @@ QCoro::Task<void> CardProcessingPanel::listen(PaymentReports reports)
             if (!m_pendingReported && result.apiResponseJson) {
                 m_pendingReported = true;
                 // Nothing more reaches the terminal until the pending record exists.
+                std::exception_ptr pendingFailure;
                 try {
                     co_await m_inputs.onPending(result);
                 } catch (...) {
-                    if (!alive)
-                        co_return;
+                    pendingFailure = std::current_exception();
+                }
+                if (!alive)
+                    co_return;
+                if (pendingFailure && result.result == QStringLiteral("SENT")) {
+                    // The terminal has it already: its outcome is still to be shown, but it
+                    // cannot be recorded without the pending record.
+                    m_pendingFailure = ErrorLogger::errorText(pendingFailure);
+                    m_container.read(errorLoggerProvider).logError(pendingFailure);
+                } else if (pendingFailure) {
                     m_last = result;
-                    m_failure = notStoredPrefix + ErrorLogger::errorText(std::current_exception());
+                    m_failure = notStoredPrefix + ErrorLogger::errorText(pendingFailure);
                     m_completed = true;
                     m_done = true;
                     redraw();
                     m_tasks.start(BeepSoundManager::playBeep());
                     co_return;
                 }
-                if (!alive)
-                    co_return;
             }
             m_last = result;
             redraw();
@@ -223,6 +230,13 @@ QCoro::Task<void> CardProcessingPanel::finish()
     if (!report)
         co_return;
     m_completed = true;
+    if (m_pendingFailure) {
+        if (success)
+            m_failure = notRecordedPrefix + *m_pendingFailure;
+        m_done = true;
+        redraw();
+        co_return;
+    }
     std::exception_ptr failure;
     try {
         co_await m_inputs.onComplete(m_last);

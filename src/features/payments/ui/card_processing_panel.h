@@ -1,7 +1,9 @@
 #pragma once
 
 // The live view of one terminal transaction: the terminal's reports as they arrive, the pending
-// moment and the end handed to the payment dialog, and Windcave's on-screen button relayed.
+// moment and the end handed to the payment dialog, and Windcave's on-screen button relayed. A
+// pending record that cannot be written stops a payment not yet sent; one the terminal has
+// ("SENT") is still followed to its outcome, an approval shown as not recorded.
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
@@ -95,6 +97,8 @@ private:
     bool m_done = false;
     bool m_completed = false;
     bool m_pendingReported = false;
+    // Why the pending record of a payment the terminal already had could not be written.
+    std::optional<QString> m_pendingFailure;
 
     QStackedWidget* m_status;
     ProgressSpinner* m_spinner;

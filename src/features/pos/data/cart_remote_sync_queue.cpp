@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "core/app_tasks.h"
 #include "core/session/current_session.h"
+#include "exceptions/format_exception.h"
 #include "core/sync/local_event_log.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/pos/data/carts_remote_repository.h"
@@ -50,12 +51,73 @@ std::optional<Cart> carriedCart(const SyncEvent& event, const Clock& clock)
     }
 }
 
-QJsonObject upsertData(const QString& cartJson, const std::optional<CustomerTransaction>& transaction)
+QJsonObject upsertData(const QString& cartJson, const OrderEdit& edit)
 {
     QJsonObject data{{QStringLiteral("op"), QStringLiteral("upsert")}, {QStringLiteral("cart"), cartJson}};
-    if (transaction)
-        data.insert("tx", QString::fromUtf8(transaction->toJson()));
+    if (edit.entries.size() == 1) {
+        data.insert("tx", QString::fromUtf8(edit.entries.first().toJson()));
+    } else if (!edit.entries.isEmpty()) {
+        QJsonArray entries;
+        for (const CustomerTransaction& entry : edit.entries)
+            entries.append(QString::fromUtf8(entry.toJson()));
+        data.insert("txs", entries);
+    }
+    if (edit.changed)
+        data.insert("changed", QJsonArray::fromStringList(*edit.changed));
+    if (!edit.removedPayments.isEmpty()) {
+        QJsonArray removed;
+        for (const CartPayment& payment : edit.removedPayments)
+            removed.append(QString::fromUtf8(QJsonDocument(payment.toMap()).toJson(QJsonDocument::Compact)));
+        data.insert("remove", removed);
+    }
     return data;
+}
+
+// What a queued upsert carries beside the order; a text that cannot be read fails the send.
+OrderEdit queuedEdit(const QJsonObject& data, const Clock& clock)
+{
+    OrderEdit edit;
+    if (const QJsonValue tx = data.value(QStringLiteral("tx")); tx.isString())
+        edit.entries.append(CustomerTransaction::fromJson(tx.toString().toUtf8()));
+    for (const QJsonValue& tx : data.value(QStringLiteral("txs")).toArray())
+        edit.entries.append(CustomerTransaction::fromJson(tx.toString().toUtf8()));
+    if (const QJsonValue changed = data.value(QStringLiteral("changed")); changed.isArray())
+        edit.changed = JsonFields(data, kTolerantJson).texts(QStringLiteral("changed"));
+    for (const QJsonValue& text : data.value(QStringLiteral("remove")).toArray()) {
+        const QJsonDocument payment = QJsonDocument::fromJson(text.toString().toUtf8());
+        if (!payment.isObject())
+            throw FormatException(QStringLiteral("A removed payment that is no JSON object"));
+        edit.removedPayments.append(CartPayment::fromMap(payment.object(), clock));
+    }
+    return edit;
+}
+
+// A payment that names no register is filed under `registerId`: the row's key needs one.
+bool fillRegisters(Cart& cart, const std::optional<QString>& registerId)
+{
+    bool filled = false;
+    for (CartPayment& payment : cart.payments) {
+        if (payment.registerId)
+            continue;
+        if (!registerId || registerId->isEmpty())
+            return false;
+        payment.registerId = registerId;
+        filled = true;
+    }
+    return filled;
+}
+
+bool lacksRegister(const Cart& cart)
+{
+    return std::any_of(cart.payments.begin(), cart.payments.end(),
+                       [](const CartPayment& payment) { return !payment.registerId; });
+}
+
+QString keptOrderId(const SyncEvent& event, const Clock& clock)
+{
+    if (std::optional<Cart> cart = carriedCart(event, clock))
+        return cart->id;
+    return event.data.value(QStringLiteral("cartId")).toString();
 }
 
 bool isDelete(const SyncEvent& event)
@@ -67,16 +129,15 @@ bool isDelete(const SyncEvent& event)
 
 CartRemoteSyncQueue::CartRemoteSyncQueue(ProviderContainer& container) : m_container(container) {}
 
-QCoro::Task<void> CartRemoteSyncQueue::enqueueUpsert(Cart cart, std::optional<CustomerTransaction> transaction)
+QCoro::Task<void> CartRemoteSyncQueue::enqueueUpsert(Cart cart, OrderEdit edit)
 {
     const QString json = QString::fromUtf8(cart.toJson());
-    co_await enqueueUpsertJson(cart, json, std::move(transaction));
+    co_await enqueueUpsertJson(cart, json, std::move(edit));
 }
 
-QCoro::Task<void> CartRemoteSyncQueue::enqueueUpsertJson(const Cart& cart, const QString& cartJson,
-                                                         std::optional<CustomerTransaction> transaction)
+QCoro::Task<void> CartRemoteSyncQueue::enqueueUpsertJson(const Cart& cart, const QString& cartJson, OrderEdit edit)
 {
-    QJsonObject data = upsertData(cartJson, transaction);
+    QJsonObject data = upsertData(cartJson, edit);
     m_lastQueued = Queued{cartJson, cart.id, cart.timestamp};
     try {
         co_await record(std::move(data), QStringLiteral("update"));
@@ -151,43 +212,69 @@ std::shared_ptr<CartsRemoteRepository> CartRemoteSyncQueue::writer()
     return m_writer;
 }
 
+std::optional<QString> CartRemoteSyncQueue::deviceRegister() const
+{
+    return m_container.read(currentRegisterIdProvider);
+}
+
 QCoro::Task<void> CartRemoteSyncQueue::syncToRemote(SyncEvent event, CancellationToken cancel)
 {
     const QString op = event.data.value(QStringLiteral("op")).toString();
     const std::shared_ptr<CartsRemoteRepository> repository = writer();
     const Clock& clock = m_container.read(clockProvider);
-    if (op == QStringLiteral("upsert")) {
-        const Cart cart = Cart::fromJson(event.data.value(QStringLiteral("cart")).toString().toUtf8(), clock);
-        std::optional<CustomerTransaction> transaction;
-        if (const QJsonValue tx = event.data.value(QStringLiteral("tx")); tx.isString())
-            transaction = CustomerTransaction::fromJson(tx.toString().toUtf8());
-        QList<CartPayment> removed;
-        for (const QJsonValue& text : event.data.value(QStringLiteral("remove")).toArray()) {
-            const QJsonDocument payment = QJsonDocument::fromJson(text.toString().toUtf8());
-            if (!payment.isObject())
-                throw FormatException(QStringLiteral("A removed payment that is no JSON object"));
-            removed.append(CartPayment::fromMap(payment.object(), clock));
-        }
-        Cart stored;
-        try {
-            stored = co_await repository->upsertCart(cart, transaction, removed, event.siteId, cancel);
-        } catch (const OrderNotWritableException& refused) {
-            putAside(event, refused.userMessage());
-            co_return;
-        }
-        if (!cancel.isCancelled() && !changedLater(event, cart.id)) {
-            // The stored order may hold another till's payments or status: the device's copy follows.
-            try {
-                co_await m_container.read(ordersLocalCacheProvider).put(event.siteId, stored);
-            } catch (const std::exception& failure) {
-                skippedCopy(QString::fromUtf8(failure.what()));
-            }
-        }
-    } else if (op == QStringLiteral("delete")) {
-        co_await repository->deleteCart(event.data.value(QStringLiteral("cartId")).toString(), event.siteId, cancel);
-    } else {
+    if (op != QStringLiteral("upsert") && op != QStringLiteral("delete")) {
         qCWarning(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: dropping unknown op ") + op;
+        co_return;
     }
+    // An order's changes go in the order they were made: behind a kept change, a later one waits
+    // kept too, and both go again together.
+    const QString orderId = keptOrderId(event, clock);
+    const QList<Kept> keptNow = kept();
+    if (std::any_of(keptNow.begin(), keptNow.end(), [&](const Kept& held) { return held.orderId == orderId; })) {
+        putAside(event, orderId, waitsBehindKept);
+        co_return;
+    }
+    if (op == QStringLiteral("delete")) {
+        co_await repository->deleteCart(orderId, event.siteId, cancel);
+        co_return;
+    }
+    const QString sentJson = event.data.value(QStringLiteral("cart")).toString();
+    Cart cart = Cart::fromJson(sentJson.toUtf8(), clock);
+    const OrderEdit edit = queuedEdit(event.data, clock);
+    // A payment row is filed under its register: one the payment does not name is this till's.
+    fillRegisters(cart, deviceRegister());
+    Cart stored;
+    try {
+        stored = co_await repository->upsertCart(cart, edit, event.siteId, cancel);
+    } catch (const OrderNotWritableException& refused) {
+        putAside(event, orderId, refused.userMessage());
+        co_return;
+    }
+    if (cancel.isCancelled() || changedLater(event, cart.id))
+        co_return;
+    // The stored order may hold another till's payments or status: the device's copies follow.
+    try {
+        co_await m_container.read(ordersLocalCacheProvider).put(event.siteId, stored);
+    } catch (const std::exception& failure) {
+        skippedCopy(QString::fromUtf8(failure.what()));
+    }
+    tellStored(sentJson, stored);
+}
+
+std::shared_ptr<void> CartRemoteSyncQueue::onStored(StoredListener listener)
+{
+    auto handle = std::make_shared<int>(0);
+    m_storedListeners.emplace_back(handle, std::move(listener));
+    return handle;
+}
+
+void CartRemoteSyncQueue::tellStored(const QString& sentJson, const Cart& stored)
+{
+    std::erase_if(m_storedListeners, [](const auto& listener) { return listener.first.expired(); });
+    const auto listeners = m_storedListeners;
+    for (const auto& [alive, listener] : listeners)
+        if (!alive.expired())
+            listener(sentJson, stored);
 }
 
 bool CartRemoteSyncQueue::changedLater(const SyncEvent& event, const QString& cartId)
@@ -208,13 +295,16 @@ bool CartRemoteSyncQueue::changedLater(const SyncEvent& event, const QString& ca
     return false;
 }
 
-void CartRemoteSyncQueue::putAside(const SyncEvent& event, const QString& error)
+void CartRemoteSyncQueue::putAside(const SyncEvent& event, const QString& orderId, const QString& error)
 {
     const QString message = QStringLiteral("An order could not be saved and was set aside on this device: ") + error;
     QJsonObject kept = event.toStored();
     kept.insert(QStringLiteral("error"), error);
-    m_container.read(localEventLogProvider).database().add(setAsideStore, kept);
+    kept.insert(QStringLiteral("orderId"), orderId);
+    m_container.read(localEventLogProvider).database().add(LocalEventLog::keptStore, kept);
     qCWarning(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: ") + message;
+    if (error == waitsBehindKept)
+        return;   // the change it waits behind was announced
     try {
         SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
         emit coordinator.notices().changeSetAside(event, message,
@@ -223,6 +313,32 @@ void CartRemoteSyncQueue::putAside(const SyncEvent& event, const QString& error)
         qCWarning(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: notification skipped: ")
                                           + QString::fromUtf8(failure.what());
     }
+}
+
+QList<CartRemoteSyncQueue::Kept> CartRemoteSyncQueue::kept()
+{
+    QList<Kept> found;
+    LocalEventLog* log = nullptr;
+    try {
+        log = &m_container.read(localEventLogProvider);
+    } catch (...) {
+        return found;
+    }
+    const Clock& clock = m_container.read(clockProvider);
+    for (const Record<qint64>& stored : log->database().find(LocalEventLog::keptStore)) {
+        const QJsonObject record = stored.value.toObject();
+        Kept held{stored.key, {}, record.value(QStringLiteral("error")).toString(),
+                  record.value(QStringLiteral("orderId")).toString()};
+        try {
+            held.event = SyncEvent::fromStored(record, clock.timeZone());
+        } catch (...) {
+            continue;   // kept as it is: nothing reads it back
+        }
+        if (held.orderId.isEmpty())
+            held.orderId = keptOrderId(held.event, clock);
+        found.append(held);
+    }
+    return found;
 }
 
 QList<SyncEvent> CartRemoteSyncQueue::pending()
@@ -236,10 +352,49 @@ QList<SyncEvent> CartRemoteSyncQueue::pending()
 
 QList<QJsonObject> CartRemoteSyncQueue::setAside()
 {
-    QList<QJsonObject> kept;
-    for (const Record<qint64>& stored : m_container.read(localEventLogProvider).database().find(setAsideStore))
-        kept.append(stored.value.toObject());
-    return kept;
+    QList<QJsonObject> found;
+    for (const Record<qint64>& stored : m_container.read(localEventLogProvider).database().find(LocalEventLog::keptStore))
+        found.append(stored.value.toObject());
+    return found;
+}
+
+int CartRemoteSyncQueue::retryKept(bool all)
+{
+    const QList<Kept> held = kept();
+    if (held.isEmpty())
+        return 0;
+    const Clock& clock = m_container.read(clockProvider);
+    const std::optional<QString> registerId = deviceRegister();
+    // An order goes back whole, in order, when any of its changes may now be written.
+    QSet<QString> going;
+    for (const Kept& change : held) {
+        if (all) {
+            going.insert(change.orderId);
+            continue;
+        }
+        std::optional<Cart> cart = carriedCart(change.event, clock);
+        if (cart && lacksRegister(*cart) && fillRegisters(*cart, registerId))
+            going.insert(change.orderId);
+    }
+    if (going.isEmpty())
+        return 0;
+    SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
+    DocumentDatabase& database = m_container.read(localEventLogProvider).database();
+    int moved = 0;
+    for (const Kept& change : held) {
+        if (!going.contains(change.orderId))
+            continue;
+        const SyncEvent& event = change.event;
+        // The append and the removal are one transaction: the change is in one place or the other.
+        database.transaction([&] {
+            coordinator.adoptQueued(event.data, event.operation, event.recordId, event.siteId, event.siteName,
+                                    event.timestamp);
+            database.remove(LocalEventLog::keptStore, change.key);
+        });
+        ++moved;
+    }
+    qCInfo(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: %1 kept order changes sent again").arg(moved);
+    return moved;
 }
 
 std::optional<Cart> CartRemoteSyncQueue::queuedCart(const QString& cartId)
@@ -284,18 +439,25 @@ int CartRemoteSyncQueue::pendingOrderCount(const std::optional<QString>& siteId)
         else if (const QJsonValue id = event.data.value(QStringLiteral("cartId")); id.isString())
             ids.insert(id.toString());
     }
+    // A kept sale has not reached the cloud either.
+    for (const Kept& change : kept())
+        if (!siteId || change.event.siteId == *siteId)
+            ids.insert(change.orderId);
     return static_cast<int>(ids.size());
 }
 
 QCoro::Task<void> CartRemoteSyncQueue::moveLegacyQueue()
 {
     moveLegacyRecords();
+    // Staff asked for everything to go now: every kept order is tried again.
+    retryKept(true);
     co_return;
 }
 
 QCoro::Task<void> CartRemoteSyncQueue::flushPending()
 {
     moveLegacyRecords();
+    retryKept(false);
     SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
     coordinator.wake();
     co_await coordinator.drain();

@@ -3,6 +3,7 @@
 #include "exceptions/app_exception.h"
 #include "features/pos/model/cart_item_forms.h"
 #include "utils/date_extensions.h"
+#include "utils/double_extensions.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
 #include "utils/json_fields.h"
@@ -13,6 +14,7 @@
 #include "core/session/current_user.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 namespace brelvo {
 
@@ -178,32 +180,72 @@ bool holdsPayment(const QList<CartPayment>& payments, const QString& id)
     return std::any_of(payments.begin(), payments.end(), [&](const CartPayment& own) { return own.id == id; });
 }
 
-// The device's copy over the stored order. `prior` is what the device's copy was before the
-// changes this write carries: a stored payment it never had came from another till and is kept,
-// and what only the field updates write ("stat" with its stamps, "kit", "laybyId") is the
-// stored value unless this write changed it.
-Cart mergeStored(const Cart& local, const Cart& stored, const std::optional<Cart>& prior,
-                 const QList<CartPayment>& removed)
+// Each payment id once: a payment seen twice (an approval read again after a crash) is one
+// payment, and the table takes no transaction that writes one row twice.
+QList<CartPayment> eachPaymentOnce(QList<CartPayment> payments)
+{
+    QSet<QString> seen;
+    payments.removeIf([&seen](const CartPayment& payment) {
+        if (seen.contains(payment.id))
+            return true;
+        seen.insert(payment.id);
+        return false;
+    });
+    return payments;
+}
+
+// How the device's copy goes over the stored order: the fields it changed, and the payments it
+// took off.
+struct MergeRule {
+    QStringList changed;
+    QSet<QString> removed;
+};
+
+// A queued copy says what it changed; a direct write is read against the copy this writer last
+// sent (none: the stored order decides every such field).
+MergeRule mergeRuleOf(const OrderEdit& edit, const Cart& local, const std::optional<Cart>& prior)
+{
+    MergeRule rule;
+    for (const CartPayment& payment : edit.removedPayments)
+        rule.removed.insert(payment.id);
+    if (edit.changed) {
+        rule.changed = *edit.changed;
+        return rule;
+    }
+    if (!prior)
+        return rule;
+    rule.changed = OrderEdit::changedBetween(*prior, local);
+    for (const CartPayment& payment : prior->payments)
+        if (!holdsPayment(local.payments, payment.id))
+            rule.removed.insert(payment.id);
+    return rule;
+}
+
+// The device's copy over the stored order: a stored payment the copy lacks came from another
+// till (or a newer copy of this one) and is kept unless the copy takes it off, and what only the
+// field updates and other tills write ("stat" with its stamps, "kit", "laybyId") stays as stored
+// unless the copy changed it.
+Cart mergeStored(const Cart& local, const Cart& stored, const MergeRule& rule)
 {
     Cart merged = local;
     for (const CartPayment& payment : stored.payments)
-        if (!holdsPayment(local.payments, payment.id) && !holdsPayment(removed, payment.id)
-            && !(prior && holdsPayment(prior->payments, payment.id)))
+        if (!holdsPayment(merged.payments, payment.id) && !rule.removed.contains(payment.id))
             merged.payments.append(payment);
-    const auto changedHere = [&](auto field) { return prior && local.*field != (*prior).*field; };
-    if (!changedHere(&Cart::status)) {
+    if (!rule.changed.contains(OrderEdit::statusField)) {
         merged.status = stored.status;
         merged.acceptedAt = stored.acceptedAt;
         merged.acceptedBy = stored.acceptedBy;
         merged.rejectedAt = stored.rejectedAt;
         merged.rejectReason = stored.rejectReason;
     }
-    if (!changedHere(&Cart::sent))
+    if (!rule.changed.contains(OrderEdit::kitchenField))
         merged.sent = stored.sent;
-    if (!changedHere(&Cart::laybyId))
+    if (!rule.changed.contains(OrderEdit::laybyField))
         merged.laybyId = stored.laybyId;
     return merged;
 }
+
+bool isCondition(const QString& reason) { return reason == QStringLiteral("ConditionalCheckFailed"); }
 
 }  // namespace
 
@@ -220,6 +262,19 @@ CartsRemoteRepository::CartsRemoteRepository(DynamoService table, std::function<
 QString CartsRemoteRepository::makePaymentSk(const CartPayment& payment)
 {
     return QLatin1String(paymentPrefix) + payment.registerId.value_or(QString()) + QLatin1Char('#') + payment.id;
+}
+
+QStringList OrderEdit::changedBetween(const Cart& before, const Cart& after)
+{
+    QStringList changed;
+    if (before.status != after.status || before.acceptedAt != after.acceptedAt || before.acceptedBy != after.acceptedBy
+        || before.rejectedAt != after.rejectedAt || before.rejectReason != after.rejectReason)
+        changed.append(statusField);
+    if (before.sent != after.sent)
+        changed.append(kitchenField);
+    if (before.laybyId != after.laybyId)
+        changed.append(laybyField);
+    return changed;
 }
 
 std::optional<QString> CartsRemoteRepository::paymentKind(const std::optional<QString>& storedType)
@@ -461,19 +516,39 @@ QJsonObject CartsRemoteRepository::ledgerRow(const CustomerTransaction& entry, c
     return jsonToDdb(ledger);
 }
 
+QList<QJsonObject> CartsRemoteRepository::ledgerRows(const QList<CustomerTransaction>& entries, const QString& orderId,
+                                                    const QString& siteId) const
+{
+    QList<QJsonObject> rows;
+    for (const CustomerTransaction& entry : entries)
+        rows.append(ledgerRow(entry, orderId, siteId));
+    return rows;
+}
+
 QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, std::optional<CustomerTransaction> entry,
                                                     QList<CartPayment> removedPayments, QString siteId,
                                                     CancellationToken cancel)
 {
-    DynamoService table = m_table.cancellable(cancel);
-    // Built before anything is sent: an entry that cannot be written stops the whole write.
-    std::optional<QJsonObject> ledger;
+    OrderEdit edit;
+    edit.removedPayments = std::move(removedPayments);
     if (entry)
-        ledger = ledgerRow(*entry, cart.id, siteId);
+        edit.entries.append(*entry);
+    co_return co_await upsertCart(std::move(cart), std::move(edit), std::move(siteId), std::move(cancel));
+}
+
+QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, OrderEdit edit, QString siteId, CancellationToken cancel)
+{
+    DynamoService table = m_table.cancellable(cancel);
+    cart.payments = eachPaymentOnce(std::move(cart.payments));
+    const QList<CartPayment>& removedPayments = edit.removedPayments;
+    // Built before anything is sent: an entry that cannot be written stops the whole write.
+    QList<CustomerTransaction> entries = edit.entries;
+    QList<QJsonObject> ledger = ledgerRows(entries, cart.id, siteId);
     for (int attempt = 0;; ++attempt) {
         const Known known = m_known.value(cart.id);
         const std::optional<QString> read = known.edit ? known.edit : cart.lastEdit;
-        Cart sending = known.stored ? mergeStored(cart, *known.stored, known.prior, removedPayments) : cart;
+        const MergeRule rule = mergeRuleOf(edit, cart, known.prior);
+        Cart sending = known.stored ? mergeStored(cart, *known.stored, rule) : cart;
         sending.lastEdit = uploadStamp();
         const QJsonObject item = staticToDdb(sending, siteId);
         const QList<QJsonObject> rows = paymentRows(item);
@@ -486,40 +561,60 @@ QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, std::optional<Cus
             order.expressionAttributeValues = QJsonObject{{":read", tagged(*read)}};
         }
 
+        // One balance move per customer: a transaction may touch an item only once.
+        QStringList customers;
+        QHash<QString, double> moves;
+        for (const CustomerTransaction& entry : entries) {
+            if (!moves.contains(entry.customerId))
+                customers.append(entry.customerId);
+            moves[entry.customerId] += entry.signedAmount();
+        }
+
         TransactItems first;
         first.puts.append(order);
-        const bool whole =
-            1 + rows.size() + (ledger ? 2 : 0) + removedPayments.size() <= DynamoService::kMaxTransactItems;
+        const bool whole = 1 + rows.size() + ledger.size() + customers.size() + removedPayments.size()
+                           <= DynamoService::kMaxTransactItems;
         if (whole)
             for (const QJsonObject& row : rows)
                 first.puts.append(TransactPut{row});
-        const qsizetype entryIndex = first.puts.size();
-        if (ledger) {
-            // Put once: a resend after a lost answer must not book the entry again.
-            first.puts.append(TransactPut{*ledger, QStringLiteral("attribute_not_exists(sk)")});
-            first.updateItems.append(TransactUpdate{keyOf(pk(siteId), QStringLiteral("CUST#") + entry->customerId),
+        const qsizetype entriesAt = first.puts.size();
+        // Put once: a resend after a lost answer, or the second tender of one top-up, must not
+        // book the entry again.
+        for (const QJsonObject& row : ledger)
+            first.puts.append(TransactPut{row, QStringLiteral("attribute_not_exists(sk)")});
+        const qsizetype balancesAt = first.puts.size();
+        for (const QString& customerId : customers)
+            // The customer must be there: a sale for a customer deleted meanwhile is no balance
+            // of a nameless one.
+            first.updateItems.append(TransactUpdate{keyOf(pk(siteId), QStringLiteral("CUST#") + customerId),
                                                     QStringLiteral("ADD #bal :delta"),
                                                     QJsonObject{{"#bal", "bal"}},
-                                                    QJsonObject{{":delta", jsonValueToDdb(entry->signedAmount())}}});
-        }
+                                                    QJsonObject{{":delta", jsonValueToDdb(toTwoDecimals(moves.value(customerId)))}},
+                                                    QStringLiteral("attribute_exists(pk)")});
         if (whole)
             for (const CartPayment& payment : removedPayments)
                 first.deleteItems.append(keyOf(pk(siteId), makePaymentSk(payment)));
 
         bool orderRefused = false;
-        bool entryBooked = false;
+        QList<qsizetype> booked;
         try {
             co_await table.transactItems(first);
         } catch (const DynamoException& failure) {
+            if (failure.type() == QLatin1String("ValidationException"))
+                throw OrderRefusedException(QStringLiteral("The table refused this order: ") + failure.message());
             const QStringList reasons = DynamoService::cancellationReasons(failure);
             if (!failure.isTransactionCanceled() || reasons.isEmpty())
                 throw;
-            orderRefused = reasonAt(reasons, 0) == QStringLiteral("ConditionalCheckFailed");
-            const bool entryRefused =
-                ledger && reasonAt(reasons, entryIndex) == QStringLiteral("ConditionalCheckFailed");
-            if (orderRefused ? attempt >= kMaxConflicts : !entryRefused)
+            orderRefused = isCondition(reasonAt(reasons, 0));
+            for (qsizetype at = 0; at < customers.size(); ++at)
+                if (isCondition(reasonAt(reasons, balancesAt + at)))
+                    throw OrderNotWritableException(QStringLiteral("The customer account ") + customers.at(at)
+                                                    + QStringLiteral(" of this sale is no longer there"));
+            for (qsizetype at = 0; at < ledger.size(); ++at)
+                if (isCondition(reasonAt(reasons, entriesAt + at)))
+                    booked.append(at);
+            if (orderRefused ? attempt >= kMaxConflicts : booked.isEmpty())
                 throw;
-            entryBooked = !orderRefused;
         }
         if (orderRefused) {
             const std::optional<QJsonObject> stored = co_await table.fetchItem(pk(siteId), orderSk(cart.id), true);
@@ -531,9 +626,13 @@ QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, std::optional<Cus
             }
             continue;
         }
-        if (entryBooked) {
-            // Booked by an earlier send whose answer was lost: the order goes again without it.
-            ledger.reset();
+        if (!booked.isEmpty()) {
+            // Booked by an earlier send whose answer was lost, or by an earlier tender of the
+            // same top-up: the order goes again without them.
+            for (auto at = booked.crbegin(); at != booked.crend(); ++at) {
+                entries.removeAt(*at);
+                ledger.removeAt(*at);
+            }
             continue;
         }
         m_known.insert(cart.id, Known{sending.lastEdit, sending, cart});
@@ -632,6 +731,8 @@ QCoro::Task<void> CartsRemoteRepository::pollCarts(QPair<QDateTime, QDateTime> r
     while (goesOn()) {
         std::optional<QList<Cart>> carts;
         std::exception_ptr failure;
+        if (listener.onRead)
+            listener.onRead();
         try {
             // The table is copied: the repository may go while the read runs.
             carts = co_await queryCarts(table, range, siteId);
@@ -722,8 +823,21 @@ QCoro::Task<void> CartsRemoteRepository::updateOrderStatus(QString cartId, Order
             throw;
         decided = true;
     }
-    if (decided)
-        throw OrderAlreadyDecidedException();
+    if (!decided)
+        co_return;
+    // The same decision sent again after its answer was lost finds it landed: it is this one.
+    DynamoService table = m_table;
+    const std::optional<QJsonObject> stored = co_await table.fetchItem(pk(requireSite(std::nullopt)), orderSk(cartId), true);
+    if (stored) {
+        const Cart order = cartFromDdb(*stored);
+        const OrderStatusStamps landed{.acceptedAt = stamps.acceptedAt ? order.acceptedAt : std::nullopt,
+                                       .acceptedBy = stamps.acceptedBy ? order.acceptedBy : std::nullopt,
+                                       .rejectReason = stamps.rejectReason ? order.rejectReason : std::nullopt,
+                                       .rejectedAt = stamps.rejectedAt ? order.rejectedAt : std::nullopt};
+        if (order.status == status && landed == stamps)
+            co_return;
+    }
+    throw OrderAlreadyDecidedException();
 }
 
 QCoro::Task<void> CartsRemoteRepository::updateKitchenCopy(QString cartId, QList<CartItem> lines)

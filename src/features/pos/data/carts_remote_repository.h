@@ -48,11 +48,41 @@ public:
     OrderAlreadyDecidedException() : AppException(QStringLiteral("this order was already decided on another till.")) {}
 };
 
+// What a queued copy of an order carries beside the order, so that its write merges it with the
+// stored order as the till meant, whichever writer sends it (one that knows nothing of earlier
+// sends after a restart included). The "edit" the copy was built on is the order's own
+// `lastEdit`.
+struct OrderEdit {
+    // The fields that another till or a field update also writes, as this copy changed them
+    // against the device's copy it was made from: of `statusField`, `kitchenField`, `laybyField`.
+    // None: what this writer last saw of the order decides (a direct write).
+    std::optional<QStringList> changed{};
+    // Payments taken off: their rows are deleted and a stored copy of them is not kept.
+    QList<CartPayment> removedPayments{};
+    // The account entries the write books (each once) and moves their customers' balances by.
+    QList<CustomerTransaction> entries{};
+
+    static inline const QString statusField = QStringLiteral("stat");
+    static inline const QString kitchenField = QStringLiteral("kit");
+    static inline const QString laybyField = QStringLiteral("laybyId");
+    // Which of those fields differ between two copies of one order.
+    static QStringList changedBetween(const Cart& before, const Cart& after);
+};
+
+// The table refused an order write as one that can never be written as it stands (an invalid
+// request); nothing of it was written.
+class OrderRefusedException : public OrderNotWritableException {
+public:
+    using OrderNotWritableException::OrderNotWritableException;
+};
+
 struct OrderStatusStamps {
     std::optional<QString> acceptedAt{};
     std::optional<QString> acceptedBy{};
     std::optional<QString> rejectReason{};
     std::optional<QString> rejectedAt{};
+
+    bool operator==(const OrderStatusStamps&) const = default;
 };
 
 class CartsRemoteRepository {
@@ -75,10 +105,13 @@ public:
     static std::optional<QString> paymentKind(const std::optional<QString>& storedType);
     static CartPayment paymentFromRow(const QJsonObject& row);   // tagged attributes
 
-    // The whole order, its payment rows, the removal of `removedPayments`' rows and, with an
-    // entry, the entry (booked once) and the balance moved by it, into `siteId`'s partition. It
-    // lands only on the version of the order this device last saw; another till's payments and
-    // field updates are merged in first. Gives the order as stored.
+    // The whole order (each payment once), its payment rows, the removal of the removed
+    // payments' rows and each account entry (booked once, its customer's balance moved by it,
+    // the customer required) into `siteId`'s partition. It lands only on the version of the order
+    // this device last saw, else on the one its copy was built on; another till's payments and
+    // field updates are merged in first. Gives the order as stored. Throws
+    // OrderNotWritableException for an order no attempt can write.
+    QCoro::Task<Cart> upsertCart(Cart cart, OrderEdit edit, QString siteId, CancellationToken cancel = {});
     QCoro::Task<Cart> upsertCart(Cart cart, std::optional<CustomerTransaction> entry,
                                  QList<CartPayment> removedPayments, QString siteId, CancellationToken cancel = {});
     QCoro::Task<std::optional<Cart>> fetchCart(QString cartId, std::optional<QString> siteId = std::nullopt);
@@ -107,6 +140,8 @@ private:
         std::optional<Cart> stored{};   // the order as last read or written
         std::optional<Cart> prior{};    // the device's copy that stored copy grew from
     };
+    QList<QJsonObject> ledgerRows(const QList<CustomerTransaction>& entries, const QString& orderId,
+                                  const QString& siteId) const;
     static QCoro::Task<QList<Cart>> queryCarts(DynamoService table, QPair<QDateTime, QDateTime> range, QString siteId);
     QCoro::Task<void> pollCarts(QPair<QDateTime, QDateTime> range, std::function<bool()> isActive, QString siteId,
                                 CartListListener listener, CancellationToken listening);

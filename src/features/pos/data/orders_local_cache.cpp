@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace brelvo {
 
@@ -29,6 +30,7 @@ struct MergedOrders {
     std::shared_ptr<void> remote;
     bool cloudArrived = false;
     bool cancelled = false;
+    QHash<QString, Cart> waitingAtRead;
 
     void deliver(const QList<Cart>& carts) const
     {
@@ -89,19 +91,28 @@ CartListStream OrdersLocalCache::withLocal(CartListStream remote, QDateTime from
 
         const std::weak_ptr<MergedOrders> weak = state;
         CartListListener fromCloud;
-        fromCloud.onData = [this, weak, step, siteId, from, to, queued, newestFirst](const QList<Cart>& list) {
+        const auto waitingNow = [queued] {
+            try {
+                if (queued)
+                    return queued();
+            } catch (...) {
+            }
+            return QHash<QString, Cart>{};
+        };
+        // What waited when the read began: an order the queue sends while the read runs is in
+        // neither the (older) cloud list nor the queue by the time the list arrives.
+        fromCloud.onRead = [weak, waitingNow] {
+            if (const auto state = weak.lock())
+                state->waitingAtRead = waitingNow();
+        };
+        fromCloud.onData = [this, weak, step, siteId, from, to, waitingNow, newestFirst](const QList<Cart>& list) {
             const auto state = weak.lock();
             if (!state)
                 return;
             state->cloudArrived = true;
-            // Taken now, not when the step runs: an order the queue sends in between would be
-            // neither waiting nor in this (older) cloud list.
-            QHash<QString, Cart> waiting;
-            try {
-                if (queued)
-                    waiting = queued();
-            } catch (...) {
-            }
+            // Taken now, not when the step runs; a copy queued since the read began is newer.
+            QHash<QString, Cart> waiting = std::exchange(state->waitingAtRead, {});
+            waiting.insert(waitingNow());
             step(state, [this, state, list, waiting, siteId, from, to, newestFirst]() -> QCoro::Task<void> {
                 QHash<QString, Cart> byId;
                 for (const Cart& cart : list)

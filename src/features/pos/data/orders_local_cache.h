@@ -23,10 +23,12 @@ struct CartListListener {
     std::function<void(const QList<Cart>&)> onData;
     std::function<void(std::exception_ptr)> onError;
     std::function<void()> onDone;
+    // Just before each read of the cloud's list, when the stream reads one.
+    std::function<void()> onRead;
 };
 using CartListStream = std::function<std::shared_ptr<void>(CartListListener)>;
-// The orders still waiting in the upload queue, by order id. Read at once when a cloud list
-// arrives: an order sent after that moment is missing from the list it is merged into.
+// The orders still waiting in the upload queue, by order id. Read before each cloud read and
+// again when its list arrives: an order the queue sends in between may be missing from that list.
 using QueuedOrdersLoader = std::function<QHash<QString, Cart>()>;
 
 // About three days of recent orders on the device, for the orders list and for opening an

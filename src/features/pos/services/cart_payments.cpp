@@ -12,6 +12,7 @@
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
 #include "features/customers/services/voucher_service.h"
+#include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/pos/services/cart_audit_metadata.h"
 #include "features/pos/services/cart_providers.h"
 #include "utils/double_extensions.h"
@@ -41,6 +42,9 @@ struct FreshCustomer {
 
 QCoro::Task<std::optional<Cart>> CartService::fetchCartById(QString id)
 {
+    // A copy built on an older one than the till itself queued would lose what that one holds.
+    if (std::optional<Cart> queued = m_container.read(cartRemoteSyncQueueProvider).queuedCart(id))
+        co_return queued;
     std::optional<Cart> order;
     try {
         order = co_await withDeadline(m_container.read(cartsRemoteRepositoryProvider).fetchCart(id),
@@ -51,7 +55,7 @@ QCoro::Task<std::optional<Cart>> CartService::fetchCartById(QString id)
     co_return order;
 }
 
-QCoro::Task<std::optional<CustomerTransaction>> CartService::accountEntry(Cart& target, CartPayment& payment)
+QCoro::Task<QList<CustomerTransaction>> CartService::accountEntries(Cart& target, CartPayment& payment)
 {
     const bool accountPayment = payment.type == PaymentType::account;
     QList<CartItem> credits;
@@ -60,7 +64,7 @@ QCoro::Task<std::optional<CustomerTransaction>> CartService::accountEntry(Cart& 
             credits.append(line);
     }
     if (!accountPayment && credits.isEmpty())
-        co_return std::nullopt;
+        co_return QList<CustomerTransaction>{};
     if (!target.account)
         throw AppException(QStringLiteral("Account not set\nSelect a Customer Account"));
     if (accountPayment && !credits.isEmpty())
@@ -97,27 +101,32 @@ QCoro::Task<std::optional<CustomerTransaction>> CartService::accountEntry(Cart& 
     payment.accountId = customerId;
 
     Clock& clock = m_container.read(clockProvider);
-    CustomerTransaction entry = CustomerTransaction::make(customerId, target.itemSummary(), TransactionType::debit,
-                                                          toTwoDecimals(balance - amount), clock);
-    entry.amount = amount;
-    entry.orderId = target.id;
-    entry.paymentId = payment.id;
-    entry.userId = m_container.read(currentUserIdProvider);
-    if (!credits.isEmpty()) {
-        QStringList names;
-        double topUp = 0;
-        for (const CartItem& line : credits) {
-            names.append(line.name.value_or(QString()));
-            topUp += line.price.value_or(0);
-        }
-        topUp = toTwoDecimals(topUp);
-        entry.type = TransactionType::credit;
-        entry.note = names.join(QStringLiteral(", "));
-        entry.amount = topUp;
-        entry.balance = toTwoDecimals(balance + topUp);
-        entry.userId = QString();
+    if (credits.isEmpty()) {
+        // The balance moves by minus the signed amount: a refund (a negative amount) raises it.
+        CustomerTransaction entry = CustomerTransaction::make(customerId, target.itemSummary(), TransactionType::debit,
+                                                              toTwoDecimals(balance - amount), clock);
+        entry.amount = amount;
+        entry.orderId = target.id;
+        entry.paymentId = payment.id;
+        entry.userId = m_container.read(currentUserIdProvider);
+        co_return QList<CustomerTransaction>{entry};
     }
-    co_return entry;
+    // A top-up is credited once, however many tenders pay for it: each line's entry is keyed to
+    // the order and the line, and an entry already booked is not booked again.
+    QList<CustomerTransaction> entries;
+    for (const CartItem& line : credits) {
+        const double topUp = toTwoDecimals(line.price.value_or(0));
+        balance = toTwoDecimals(balance + topUp);
+        CustomerTransaction entry = CustomerTransaction::make(customerId, line.name.value_or(QString()),
+                                                              TransactionType::credit, balance, clock);
+        entry.id = CustomerTransaction::keyedId(target.id, line.id.value_or(QString()), clock);
+        entry.amount = topUp;
+        entry.orderId = target.id;
+        entry.paymentId = payment.id;
+        entry.userId = QString();
+        entries.append(entry);
+    }
+    co_return entries;
 }
 
 QCoro::Task<void> CartService::addPayment(CartPayment payment, PaymentTarget target)
@@ -141,6 +150,20 @@ QCoro::Task<void> CartService::addPaymentNow(CartPayment payment, PaymentTarget 
                                                 "applied to the wrong order — retry once back online."));
         order = std::move(*other);
     }
+    const Cart before = order;
+
+    // A payment seen again (an approval read after a crash or through "Check Status") is
+    // recorded already. The current cart's upload is queued again, in case it was its queueing
+    // that failed the first time.
+    const bool known = std::any_of(order.payments.begin(), order.payments.end(),
+                                   [&payment](const CartPayment& held) { return held.id == payment.id; });
+    if (known) {
+        if (forCurrent) {
+            co_await enqueueRemoteCartWrite(order, QString::fromUtf8(order.toJson()), OrderEdit{.changed = QStringList{}});
+            lockWhenPaid(order);
+        }
+        co_return;
+    }
 
     // Everything below changes only this copy: a refused payment leaves no cash-out behind.
     bool cashoutAdded = false;
@@ -150,7 +173,7 @@ QCoro::Task<void> CartService::addPaymentNow(CartPayment payment, PaymentTarget 
         order.cashout = target.cashout;
         cashoutAdded = *target.cashout > 0;
     }
-    const std::optional<CustomerTransaction> entry = co_await accountEntry(order, payment);
+    QList<CustomerTransaction> entries = co_await accountEntries(order, payment);
     order.addPayment(payment);
 
     if (cashoutAdded)
@@ -164,12 +187,12 @@ QCoro::Task<void> CartService::addPaymentNow(CartPayment payment, PaymentTarget 
 
     if (!forCurrent) {
         const QString json = QString::fromUtf8(order.toJson());
-        co_await enqueueRemoteCartWrite(order, json, entry);
+        co_await enqueueRemoteCartWrite(
+            order, json, OrderEdit{.changed = OrderEdit::changedBetween(before, order), .entries = std::move(entries)});
         co_return;
     }
-    const Cart written = co_await setCart(std::move(order), entry);
-    if (written.shouldLock() && !m_container.read(keepOrderOpenProvider))
-        m_container.read(isCartScreenLockedProvider.notifier()).set(true);
+    const Cart written = co_await setCart(std::move(order), std::move(entries), before);
+    lockWhenPaid(written);
 }
 
 QList<double> CartService::voucherAmounts(std::optional<double> quantity, double price)

@@ -67,8 +67,11 @@ QCoro::Task<void> CartService::writeLocal(const Cart& cart)
     co_await m_container.read(currentCartLocalRepositoryProvider).setCart(cart);
 }
 
-QCoro::Task<Cart> CartService::setCart(Cart cart, std::optional<CustomerTransaction> maybeCustomerTransaction)
+QCoro::Task<Cart> CartService::setCart(Cart cart, QList<CustomerTransaction> entries, std::optional<Cart> before)
 {
+    if (!before && m_cart && m_cart->id == cart.id)
+        before = m_cart;
+    OrderEdit edit{.changed = before ? OrderEdit::changedBetween(*before, cart) : QStringList{}, .entries = std::move(entries)};
     if (cart.offer) {
         const double off = cart.offer->discountOn(cart.items);
         cart.discount = off > 0 ? std::optional(off) : std::nullopt;
@@ -80,14 +83,13 @@ QCoro::Task<Cart> CartService::setCart(Cart cart, std::optional<CustomerTransact
     // current cart as it was.
     m_container.read(currentCartLocalRepositoryProvider).putCartJson(json);
     m_cart = cart;
-    co_await enqueueRemoteCartWrite(cart, json, std::move(maybeCustomerTransaction));
+    co_await enqueueRemoteCartWrite(cart, json, std::move(edit));
     co_return cart;
 }
 
-QCoro::Task<void> CartService::enqueueRemoteCartWrite(const Cart& cart, const QString& json,
-                                                      std::optional<CustomerTransaction> transaction)
+QCoro::Task<void> CartService::enqueueRemoteCartWrite(const Cart& cart, const QString& json, OrderEdit edit)
 {
-    co_await m_container.read(cartRemoteSyncQueueProvider).enqueueUpsertJson(cart, json, std::move(transaction));
+    co_await m_container.read(cartRemoteSyncQueueProvider).enqueueUpsertJson(cart, json, std::move(edit));
     cartsListStreamProvider.invalidateAll(m_container);
     postStock(cart);
 }
@@ -374,7 +376,7 @@ QCoro::Task<void> CartService::markSent(QString orderId, QList<CartItem> lines)
             CartRemoteSyncQueue& uploads = m_container.read(cartRemoteSyncQueueProvider);
             if (std::optional<Cart> queued = uploads.queuedCart(orderId)) {
                 queued->sent = lines;
-                co_await uploads.enqueueUpsert(*queued);
+                co_await uploads.enqueueUpsert(*queued, OrderEdit{.changed = QStringList{OrderEdit::kitchenField}});
                 co_return;
             }
             co_await m_container.read(cartsRemoteRepositoryProvider).updateKitchenCopy(orderId, lines);
@@ -462,6 +464,7 @@ QCoro::Task<void> CartService::joinOrder(QString orderId)
             throw AppException(QStringLiteral("Order #") + orderId + QStringLiteral(" was not found."));
         if (order->shouldLock() || order->laybyId)
             throw AppException(QStringLiteral("That order is closed. Nothing was moved."));
+        const Cart loaded = *order;
         QSet<QString> present;
         for (const CartItem& line : order->items)
             present.insert(line.id.value_or(QString()));
@@ -470,16 +473,51 @@ QCoro::Task<void> CartService::joinOrder(QString orderId)
                 order->items.append(line);
         }
         clearLockStates();
-        co_await setCart(std::move(*order));
+        co_await setCart(std::move(*order), {}, loaded);
         queueDelete(sale.id);
         log(AuditAction::cartDeleted,
             QJsonObject{{"joinedOrder", orderId}, {"lines", static_cast<int>(sale.items.size())}}, sale.id);
     });
 }
 
+void CartService::followUploads()
+{
+    try {
+        m_uploadsWatch = m_container.read(cartRemoteSyncQueueProvider)
+                             .onStored([this](const QString& sentJson, const Cart& stored) {
+                                 m_tasks.start(takeStored(sentJson, stored));
+                             });
+    } catch (const std::exception& failure) {
+        qCWarning(lcPos).noquote() << QStringLiteral("CartService: uploads not followed: ")
+                                          + QString::fromUtf8(failure.what());
+    }
+}
+
+QCoro::Task<void> CartService::takeStored(QString sentJson, Cart stored)
+{
+    return m_queue.run([this, sentJson = std::move(sentJson), stored = std::move(stored)]() -> QCoro::Task<void> {
+        const Cart current = co_await fetchCart();
+        // A copy changed since it was sent goes up again itself, and learns then.
+        if (current.id != stored.id || QString::fromUtf8(current.toJson()) != sentJson)
+            co_return;
+        co_await writeLocal(stored);
+        m_cart = stored;
+        lockWhenPaid(stored);
+    });
+}
+
+void CartService::lockWhenPaid(const Cart& cart)
+{
+    if (cart.shouldLock() && !m_container.read(keepOrderOpenProvider))
+        m_container.read(isCartScreenLockedProvider.notifier()).set(true);
+}
+
 const Provider<CartService> cartServiceProvider{[](Ref& ref) {
     ref.watch(currentSiteIdProvider);
-    return std::make_unique<CartService>(ref.container());
+    auto service = std::make_unique<CartService>(ref.container());
+    // Another till's payment merged into this till's order shows on its current cart.
+    service->followUploads();
+    return service;
 }};
 
 }  // namespace brelvo

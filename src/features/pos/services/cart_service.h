@@ -86,17 +86,23 @@ public:
     // The amounts a gift-voucher line issues, in cents split evenly, the first ones a cent more.
     static QList<double> voucherAmounts(std::optional<double> quantity, double price);
 
+    // From now on the current cart takes the order as the cloud stored it after each upload of
+    // it (another till's payment merged in); its provider calls this once.
+    void followUploads();
+
 private:
     QCoro::Task<Cart> fetchCart();
-    // Writes the changed copy locally, then makes it the current cart, then queues its upload.
-    QCoro::Task<Cart> setCart(Cart cart, std::optional<CustomerTransaction> maybeCustomerTransaction = std::nullopt);
+    // Writes the changed copy locally, then makes it the current cart, then queues its upload with
+    // what it changed against `before` (the current cart when that is the same order).
+    QCoro::Task<Cart> setCart(Cart cart, QList<CustomerTransaction> entries = {}, std::optional<Cart> before = std::nullopt);
     QCoro::Task<void> writeLocal(const Cart& cart);
     // The cart and its JSON text belong to the caller, which awaits this at once.
-    QCoro::Task<void> enqueueRemoteCartWrite(const Cart& cart, const QString& json,
-                                             std::optional<CustomerTransaction> transaction);
+    QCoro::Task<void> enqueueRemoteCartWrite(const Cart& cart, const QString& json, OrderEdit edit);
     void postStock(const Cart& cart);
     QCoro::Task<void> ensureNoCardWaiting(const Cart& cart);
     QCoro::Task<std::optional<Cart>> loadOrder(QString id);
+    // The order a payment for another order goes to: its unsent copy when one waits, else the
+    // cloud's.
     QCoro::Task<std::optional<Cart>> fetchCartById(QString id);
     void giveCodeBack(const CartOffer& offer);
     void dropCode(Cart& cart, const CartOffer& offer);
@@ -104,12 +110,16 @@ private:
     void clearLockStates();
     void log(AuditAction action, QJsonObject metadata, const QString& cartId);
     void queueDelete(const QString& cartId);
-    QCoro::Task<std::optional<CustomerTransaction>> accountEntry(Cart& target, CartPayment& payment);
+    QCoro::Task<QList<CustomerTransaction>> accountEntries(Cart& target, CartPayment& payment);
     QCoro::Task<void> addPaymentNow(CartPayment payment, PaymentTarget target);
+    // The order as the cloud stored it, when it is the current cart and unchanged since `sentJson`.
+    QCoro::Task<void> takeStored(QString sentJson, Cart stored);
+    void lockWhenPaid(const Cart& cart);
 
     ProviderContainer& m_container;
     std::optional<Cart> m_cart;
     SerialQueue m_queue;
+    std::shared_ptr<void> m_uploadsWatch;
     // Last: work not waited for (audit, stock posting, code give-back, queued deletes).
     TaskScope m_tasks;
 };

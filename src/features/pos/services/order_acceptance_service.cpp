@@ -59,9 +59,8 @@ QCoro::Task<std::optional<QString>> OrderAcceptanceService::accept(Cart cart)
 {
     const OrderStatusStamps stamps{.acceptedAt = toIso8601WithTz(m_container.read(clockProvider).now()),
                                    .acceptedBy = m_container.read(currentUserIdProvider)};
-    co_await m_container.read(cartsRemoteRepositoryProvider)
-        .updateOrderStatus(cart.id, OrderStatus::accepted, stamps, true);
-    co_await m_container.read(cartServiceProvider).applyOrderStatus(cart.id, OrderStatus::accepted, stamps);
+    const OrderStatusStamps landed = co_await decide(cart.id, OrderStatus::accepted, stamps);
+    co_await m_container.read(cartServiceProvider).applyOrderStatus(cart.id, OrderStatus::accepted, landed);
     startStockPosting(cart);
     std::optional<QString> printFailure;
     if (autoPrintsOnlineOrders(m_container)) {
@@ -80,10 +79,30 @@ QCoro::Task<void> OrderAcceptanceService::reject(Cart cart, QString reason)
     OrderStatusStamps stamps{.rejectedAt = toIso8601WithTz(m_container.read(clockProvider).now())};
     if (const QString trimmed = reason.trimmed(); !trimmed.isEmpty())
         stamps.rejectReason = trimmed;
-    co_await m_container.read(cartsRemoteRepositoryProvider)
-        .updateOrderStatus(cart.id, OrderStatus::rejected, stamps, true);
-    co_await m_container.read(cartServiceProvider).applyOrderStatus(cart.id, OrderStatus::rejected, stamps);
+    const OrderStatusStamps landed = co_await decide(cart.id, OrderStatus::rejected, stamps);
+    co_await m_container.read(cartServiceProvider).applyOrderStatus(cart.id, OrderStatus::rejected, landed);
     invalidateOrderLists();
+}
+
+QCoro::Task<OrderStatusStamps> OrderAcceptanceService::decide(QString cartId, OrderStatus status,
+                                                              OrderStatusStamps fresh)
+{
+    OrderStatusStamps stamps = fresh;
+    if (const auto earlier = m_unanswered.constFind(cartId);
+        earlier != m_unanswered.constEnd() && earlier->first == status)
+        stamps = earlier->second;
+    try {
+        co_await m_container.read(cartsRemoteRepositoryProvider).updateOrderStatus(cartId, status, stamps, true);
+    } catch (const OrderAlreadyDecidedException&) {
+        m_unanswered.remove(cartId);
+        throw;
+    } catch (...) {
+        // It may have landed: the next try of this decision asks for the same.
+        m_unanswered.insert(cartId, {status, stamps});
+        throw;
+    }
+    m_unanswered.remove(cartId);
+    co_return stamps;
 }
 
 QCoro::Task<void> OrderAcceptanceService::advance(Cart cart, OrderStatus status)

@@ -8,7 +8,10 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
+#include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/model/cart.h"
+
+#include <QHash>
 
 #include <QCoro/QCoroTask>
 
@@ -33,10 +36,15 @@ public:
     static QString acceptedText(const std::optional<QString>& printFailure);
 
 private:
+    // The decision's cloud write, with the stamps of an earlier try of the same decision whose
+    // answer was lost, so that finding it landed reads as this try's.
+    QCoro::Task<OrderStatusStamps> decide(QString cartId, OrderStatus status, OrderStatusStamps fresh);
     void startStockPosting(const Cart& cart);
     void invalidateOrderLists();
 
     ProviderContainer& m_container;
+    // By order: a decision sent whose outcome is not known.
+    QHash<QString, std::pair<OrderStatus, OrderStatusStamps>> m_unanswered;
     TaskScope m_tasks;  // last: goes first
 };
 

@@ -4,9 +4,16 @@
 #include "base/clock_provider.h"
 #include "core/deadline.h"
 #include "core/connectivity/offline_error.h"
+#include "core/sync/local_event_log.h"
 #include "core/sync/sync_coordinator.h"
 #include "exceptions/app_exception.h"
+#include "utils/http_client.h"
 #include "utils/json_fields.h"
+#include "utils/log_categories.h"
+
+#include <QUuid>
+
+#include <algorithm>
 
 namespace brelvo {
 
@@ -16,6 +23,44 @@ QCoro::Task<bool> deliveredInTime(QCoro::Task<void> delivery)
 {
     co_await std::move(delivery);
     co_return true;
+}
+
+bool isTimeout(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TimeoutException&) {
+        return true;
+    } catch (const HttpTransportException& transport) {
+        return transport.code() == QNetworkReply::TimeoutError;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A failure that proves the mail service never took the e-mail: no connection was made, or the
+// service answered with a refusal.
+bool neverReachedService(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpTransportException& transport) {
+        switch (transport.code()) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+            return true;
+        default:
+            return false;
+        }
+    } catch (const ServiceReplyException&) {
+        return true;
+    } catch (const AppConfigMissingException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -70,6 +115,16 @@ QCoro::Task<bool> ReceiptEmailQueue::sendRendered(QJsonObject email)
     if (!isOfflineError(failure))
         std::rethrow_exception(failure);
     abandon.cancel();  // a send still waiting after the time-out goes no further
+    if (isTimeout(failure)) {
+        // No answer in time: it may have gone, so it is not queued to go again but kept for
+        // staff to send again if it did not arrive.
+        QJsonObject kept = email;
+        kept.insert(QStringLiteral("startedAt"), m_container.read(clockProvider).now().toString(Qt::ISODateWithMs));
+        kept.insert(QStringLiteral("unconfirmed"), true);
+        database().put(startedStore, QUuid::createUuid().toString(QUuid::WithoutBraces), kept);
+        throw AppException(QStringLiteral("No answer from the mail service: the e-mail may have been sent. Send it "
+                                          "again only if it did not arrive."));
+    }
     QCoro::Task<void> recording =
         m_container.read(syncCoordinatorProvider).recordChange(email, entityType, QStringLiteral("create"));
     co_await recording;
@@ -87,10 +142,61 @@ AfterCommit ReceiptEmailQueue::applyDelete(const QJsonObject&)
     throw AppException(QStringLiteral("Queued emails are create-only"));
 }
 
+DocumentDatabase& ReceiptEmailQueue::database()
+{
+    return m_container.read(localEventLogProvider).database();
+}
+
+QList<QJsonObject> ReceiptEmailQueue::unconfirmed()
+{
+    QList<QJsonObject> found;
+    for (const Record<QString>& record : database().find(startedStore))
+        if (record.value.toObject().value(QStringLiteral("unconfirmed")).toBool())
+            found.append(record.value.toObject());
+    std::stable_sort(found.begin(), found.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(QStringLiteral("startedAt")).toString() < b.value(QStringLiteral("startedAt")).toString();
+    });
+    return found;
+}
+
 QCoro::Task<void> ReceiptEmailQueue::syncToRemote(SyncEvent event, CancellationToken cancel)
 {
-    QCoro::Task<void> delivery = m_deliver(event.data, std::move(cancel));
-    co_await delivery;
+    DocumentDatabase& db = database();
+    if (std::optional<QJsonValue> started = db.get(startedStore, event.id)) {
+        QJsonObject kept = started->toObject();
+        if (!kept.value(QStringLiteral("unconfirmed")).toBool()) {
+            kept.insert(QStringLiteral("unconfirmed"), true);
+            db.put(startedStore, event.id, kept);
+            const QString message =
+                QStringLiteral("An e-mail to %1 may already have been sent and was not sent again")
+                    .arg(event.data.value(QStringLiteral("to")).toString());
+            qCWarning(lcSync).noquote() << QStringLiteral("ReceiptEmailQueue: ") + message;
+            try {
+                SyncNotices& notices = m_container.read(syncCoordinatorProvider).notices();
+                emit notices.changeSetAside(event, message, QJsonObject{{QStringLiteral("changeId"), event.id}});
+            } catch (const std::exception&) {
+            }
+        }
+        co_return;
+    }
+    if (cancel.isCancelled())
+        throw RequestCancelledException("The e-mail's send was abandoned before it began");
+    // Marked before the mail service hears of it: from here a resend may be a second copy.
+    QJsonObject started = event.data;
+    started.insert(QStringLiteral("startedAt"), m_container.read(clockProvider).now().toString(Qt::ISODateWithMs));
+    db.put(startedStore, event.id, started);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> delivery = m_deliver(event.data, std::move(cancel));
+        co_await delivery;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Sent, or known not to have reached the mail service: a resend is safe.
+    if (!failure || neverReachedService(failure))
+        db.remove(startedStore, event.id);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }  // namespace brelvo

@@ -5,6 +5,7 @@
 // e-mail lives only in the change log.
 
 #include "base/di/provider.h"
+#include "core/storage/document_database.h"
 #include "core/sync/sync_repository.h"
 #include "features/print/model/capture_printer.h"
 #include "features/print/services/receipt_email_service.h"
@@ -21,6 +22,10 @@ namespace brelvo {
 class ReceiptEmailQueue : public SyncRepository {
 public:
     static inline const QString entityType = QStringLiteral("receiptEmail");
+    // Queued sends begun and not known to have ended, by change id: the e-mail, "startedAt" and,
+    // once a resend found it here, "unconfirmed". The mail service takes no idempotency key, so
+    // such an e-mail may have gone out: it is kept for staff to send again, never sent twice.
+    static inline const StringStore startedStore{QStringLiteral("receipt_email_started")};
     static constexpr std::chrono::seconds sendTimeout{15};
 
     // Sends one rendered e-mail: the map of "to", "subject", "plain", "html" and "siteName".
@@ -33,7 +38,8 @@ public:
     QCoro::Task<bool> send(QString message, const CapturePrinter& printer, QString siteName, QString subject,
                            QString to);
     // A "to" that is not one address, a refusal by SES or a missing sender fails and queues
-    // nothing; only an outage (or no answer within `sendTimeout`) queues.
+    // nothing; only an outage queues. No answer within `sendTimeout` fails too: the e-mail may
+    // have gone, so it is kept unconfirmed rather than queued.
     QCoro::Task<bool> sendRendered(QJsonObject email);
 
     // The snack bar's text after `send`; `what` is "Receipt", "Voucher" or "Statement".
@@ -42,9 +48,15 @@ public:
     AfterCommit applyCreate(const QJsonObject&) override { return {}; }
     AfterCommit applyUpdate(const QJsonObject&) override { return {}; }
     AfterCommit applyDelete(const QJsonObject&) override;
+    // Sends a queued e-mail once: a send whose answer was lost, or that the till stopped during,
+    // is not sent again but kept in `startedStore` as unconfirmed.
     QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override;
+    // The e-mails that may or may not have gone out, oldest first.
+    QList<QJsonObject> unconfirmed();
 
 private:
+    DocumentDatabase& database();
+
     ProviderContainer& m_container;
     Delivery m_deliver;
 };

@@ -247,8 +247,9 @@ QCoro::Task<Cashup> CashupRemoteRepository::replaceCashup(Cashup cashup, QString
 {
     DynamoService table = m_table;
     const QString stamp = editStamp(m_clock, userId);
-    const QString condition =
-        cashup.edit ? QStringLiteral("edit = :read") : QStringLiteral("attribute_not_exists(edit)");
+    // A correction never re-creates a cash-up deleted meanwhile.
+    const QString condition = cashup.edit ? QStringLiteral("edit = :read")
+                                          : QStringLiteral("attribute_exists(pk) AND attribute_not_exists(edit)");
     const QJsonObject values = cashup.edit ? QJsonObject{{":read", cashupS(*cashup.edit)}} : QJsonObject{};
     bool changedElsewhere = false;
     try {
