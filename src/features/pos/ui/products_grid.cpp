@@ -10,6 +10,7 @@
 #include "core/theme/text_role.h"
 #include "features/pos/services/favorite_products_service.h"
 #include "features/pos/ui/favorites/compact_favorites_panel.h"
+#include "features/pos/ui/favorites/favorite_rows.h"
 #include "features/pos/ui/favorites/favorites_look.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/logging_providers.h"
@@ -298,21 +299,7 @@ public:
         m_message->setObjectName(QStringLiteral("favorites-view-message"));
         m_message->setAlignment(Qt::AlignCenter);
         setTextRole(m_message, TextRole::bodyLarge, TextTone::muted);
-        m_empty = new QWidget(this);
-        m_empty->setObjectName(QStringLiteral("favorites-view-empty"));
-        auto* emptyColumn = new QVBoxLayout(m_empty);
-        emptyColumn->addStretch();
-        emptyColumn->addWidget(new IconView(posIcon(PosIcon::starOutline, TextTone::muted), 64), 0, Qt::AlignHCenter);
-        auto* none = new QLabel(QStringLiteral("No favorites yet"));
-        none->setAlignment(Qt::AlignCenter);
-        setTextRole(none, TextRole::titleMedium, TextTone::muted);
-        emptyColumn->addWidget(none);
-        auto* how = new QLabel(QStringLiteral("Tap the star in a product's edit screen to add it here"));
-        how->setAlignment(Qt::AlignCenter);
-        how->setWordWrap(true);
-        setTextRole(how, TextRole::bodyMedium, TextTone::muted);
-        emptyColumn->addWidget(how);
-        emptyColumn->addStretch();
+        m_empty = favoritesEmptyState(QStringLiteral("favorites-view-empty"), TextRole::bodyMedium, TextTone::muted, this);
         m_view = new ProductsGridView(owner.m_context, this);
         for (QWidget* page : {m_loading, static_cast<QWidget*>(m_message), m_empty, static_cast<QWidget*>(m_view)})
             m_stack->addWidget(page);

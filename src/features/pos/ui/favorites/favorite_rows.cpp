@@ -7,10 +7,32 @@
 #include "features/pos/ui/favorites/favorites_look.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace brelvo {
+
+QWidget* favoritesEmptyState(const QString& objectName, TextRole hintRole, TextTone hintTone, QWidget* parent)
+{
+    auto* empty = new QWidget(parent);
+    empty->setObjectName(objectName);
+    auto* column = new QVBoxLayout(empty);
+    column->addStretch();
+    column->addWidget(new IconView(posIcon(PosIcon::starOutline, TextTone::muted), 64), 0, Qt::AlignHCenter);
+    auto* none = new QLabel(QStringLiteral("No favorites yet"));
+    none->setAlignment(Qt::AlignCenter);
+    setTextRole(none, TextRole::titleMedium, TextTone::muted);
+    column->addWidget(none);
+    auto* how = new QLabel(QStringLiteral("Tap the star in a product's edit screen to add it here"));
+    how->setAlignment(Qt::AlignCenter);
+    how->setWordWrap(true);
+    setTextRole(how, hintRole, hintTone);
+    column->addWidget(how);
+    column->addStretch();
+    return empty;
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 // list view that drags rows up and down and swipes them (end to start) out.
 
 #include "common_widgets/keyed_list_model.h"
+#include "core/theme/text_role.h"
 #include "features/products/model/product.h"
 #include "features/settings/model/category.h"
 
@@ -15,6 +16,11 @@
 #include <optional>
 
 namespace brelvo {
+
+// The empty star with "No favorites yet" and how to add one; the hint's role and tone differ
+// between the till's view and the editor.
+QWidget* favoritesEmptyState(const QString& objectName, TextRole hintRole, TextTone hintTone,
+                             QWidget* parent = nullptr);
 
 struct FavoriteRowLook {
     QString productId{};
