@@ -1,6 +1,6 @@
 #include "build_stamp.h"
 
-#include "build_stamp_values.h"
+#include "build_stamp_revision.h"
 
 namespace brelvo {
 

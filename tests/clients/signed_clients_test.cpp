@@ -186,6 +186,9 @@ const ClientCase clientCases[] = {
          const auto error = thrown<AppConfigMissingException>([&] { test::runTask(c.query(client)); });
          EXPECT_EQ(error.key(), "dsqlProxyUrl");
          EXPECT_TRUE(c.fake.requests().isEmpty());
+         // The missing setting sends the provider for the session's settings; left running, that
+         // renewal would outlive the sign-in client it waits on.
+         EXPECT_TRUE(test::waitUntil([&] { return c.s.provider.lastRefreshTime().has_value(); }));
      }},
     {"AClosedClientRefusesToQuery",
      [](SignedClients& c) {

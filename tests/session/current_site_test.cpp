@@ -41,9 +41,13 @@ QJsonObject siteItem(qint64 ver, const QString& name)
             {"settings", QJsonObject{{"M", QJsonObject{{"taxLabel", QJsonObject{{"S", "VAT"}}}}}}}};
 }
 
+class HeldSites;
+
 // A signed-in device whose site reads go to DynamoDB Local through a relay the test can cut.
 class CurrentSiteTest : public ::testing::Test {
 protected:
+    ~CurrentSiteTest() override;
+
     void seed(const QJsonObject& item) { test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", item}}, key()); }
     QString key() const { return session.provider.session()->credentials.accessKeyId; }
 
@@ -64,7 +68,7 @@ protected:
             return localTable(key(), ref.read(connectivityReporterProvider), endpoint);
         }));
     }
-    void open(std::shared_ptr<SiteRemoteRepository> sites) { open(siteRemoteRepositoryProvider.overrideWithValue(std::move(sites))); }
+    void open(std::shared_ptr<HeldSites> sites);
 
     void open(Override sites)
     {
@@ -102,6 +106,7 @@ protected:
     std::unique_ptr<ProviderContainer> container;
     ProviderSubscription subscription;
     std::vector<SiteValue> given;
+    std::shared_ptr<HeldSites> heldSites;
 };
 
 TEST_F(CurrentSiteTest, AnOlderCloudCopyNeverReplacesTheCachedOneAndANewerOneDoes)
@@ -250,8 +255,29 @@ public:
         co_return co_await *answer;
     }
 
+    // A fetch still held when the test ends is failed while its run can still end: left waiting,
+    // its frame and the answer it holds would keep each other for ever.
+    void failWhatIsHeld()
+    {
+        for (const Fetch& fetch : fetches)
+            if (!fetch.answer->isDone())
+                fetch.answer->setError(std::make_exception_ptr(std::runtime_error("the test ended")));
+    }
+
     mutable std::vector<Fetch> fetches;
 };
+
+void CurrentSiteTest::open(std::shared_ptr<HeldSites> sites)
+{
+    heldSites = sites;
+    open(siteRemoteRepositoryProvider.overrideWithValue(std::move(sites)));
+}
+
+CurrentSiteTest::~CurrentSiteTest()
+{
+    if (heldSites)
+        heldSites->failWhatIsHeld();
+}
 
 Site namedSite(const QString& id, qint64 ver)
 {
@@ -291,6 +317,20 @@ TEST_F(CurrentSiteTest, ALateAnswerForTheSiteThatWasLeftChangesNothing)
     EXPECT_EQ(given.back()->id, QStringLiteral("s2"));
     EXPECT_TRUE(cache().read(QStringLiteral("s2")).has_value());
     EXPECT_FALSE(cache().read(QStringLiteral("s1")).has_value());
+}
+
+TEST_F(CurrentSiteTest, ASiteLeftDuringItsRefreshPauseStopsWaitingAtOnce)
+{
+    device.persistence.saveAccountId(QStringLiteral("a1"));
+    device.persistence.saveSiteId(QStringLiteral("s1"));
+    auto held = std::make_shared<HeldSites>();
+    open(held);
+    held->fetches[0].answer->setValue(namedSite(QStringLiteral("s1"), 3));
+    const int whilePausing = session.clock.pendingTimers();
+
+    container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s2"));
+    ASSERT_EQ(held->fetches.size(), 2u);
+    EXPECT_EQ(session.clock.pendingTimers(), whilePausing - 1);
 }
 
 TEST_F(CurrentSiteTest, WhileInactiveOneFetchFollowsTheCachedCopyAndNoneAfterIt)

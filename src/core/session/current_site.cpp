@@ -179,7 +179,9 @@ QCoro::Task<void> currentSiteStream(Ref& ref, StreamSink<std::optional<Site>> si
         } else {
             // Once a fetch has succeeded, a site that cannot be found changes nothing.
         }
-        co_await clock.sleep(held ? kSiteRefreshWhileHeld : kSiteRefreshWhileMissing);
+        // A replaced or disposed run stops waiting at once: a plain sleep would hold its frame
+        // until the pause ran out, or for ever once the clock had gone.
+        co_await clock.sleep(held ? kSiteRefreshWhileHeld : kSiteRefreshWhileMissing, token);
     }
 }
 
