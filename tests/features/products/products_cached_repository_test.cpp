@@ -299,7 +299,10 @@ TEST_F(ProductsCache, BeforeAShopIsChosenTheListsHoldNoShopProductsAndReportNoFa
     container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
     ASSERT_TRUE(test::waitUntil([&] {
         const AsyncValue<QList<Product>> now = container->read(productsListFutureProvider);
-        return !now.isLoading() && now.value().size() == 1;
+        const AsyncValue<QList<Product>> found = container->read(productsListSearchProvider(everything));
+        // The search reads the cloud too: the test ends only once it has its answer.
+        return !now.isLoading() && now.value().size() == 1 && !found.isLoading()
+               && found.value().size() == SystemProducts::all().size() + 1;
     }));
 }
 
