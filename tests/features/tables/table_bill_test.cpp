@@ -102,6 +102,26 @@ TEST(TableBill, ListsOrdersPaidOnlineOnlyBesideOpenOnesAndTheTabIsNeverAnOnlineO
     EXPECT_EQ(TableBill::from({accepted, unpaid}, "t1").tab()->id, QString("unpaid"));
 }
 
+TEST(TablePanelText, AgesReadInMinutesThenHoursAndCardsListAtMostSixLines)
+{
+    const std::pair<qint64, const char*> ages[] = {
+        {-3, "0 min"}, {0, "0 min"}, {59, "59 min"}, {60, "1 h"}, {61, "1 h 1 min"}, {150, "2 h 30 min"}};
+    for (const auto& [minutes, text] : ages)
+        EXPECT_EQ(tableMinutes(minutes), text) << minutes;
+
+    const auto cartOf = [](int lines) {
+        Cart cart;
+        for (int i = 1; i <= lines; ++i)
+            cart.items.append(CartItem{.name = QString("Item %1").arg(i), .quantity = i == 1 ? 2.0 : i == 2 ? 0.25 : 1.0});
+        return cart;
+    };
+    EXPECT_EQ(orderCardLines(cartOf(0)), QStringList{"Nothing ordered yet"});
+    EXPECT_EQ(orderCardLines(cartOf(6)),
+              (QStringList{"2 x Item 1", "0.250 x Item 2", "Item 3", "Item 4", "Item 5", "Item 6"}));
+    EXPECT_EQ(orderCardLines(cartOf(8)),
+              (QStringList{"2 x Item 1", "0.250 x Item 2", "Item 3", "Item 4", "Item 5", "and 3 more"}));
+}
+
 TEST(TodaysOrders, TheCurrentCartStandsInForItsStoredCopyOrJoinsTheListWithLines)
 {
     const Cart stored = order("a", "t1", 5);
