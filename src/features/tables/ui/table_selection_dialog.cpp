@@ -155,6 +155,7 @@ TableSelectionDialog::TableSelectionDialog(Clock& clock, QList<Layout> plans, bo
         chipRow->addStretch(1);
         auto* scroller = new QScrollArea;
         scroller->setObjectName(QStringLiteral("plan-chips"));
+        scroller->setProperty("clear", true);
         scroller->setWidget(chips);
         scroller->setWidgetResizable(true);
         scroller->setFrameShape(QFrame::NoFrame);
@@ -217,12 +218,13 @@ void TableSelectionDialog::resizeEvent(QResizeEvent* event)
 void TableSelectionDialog::fitToWindow()
 {
     // A phone gets the whole screen; a wider one a large card with room around it.
-    if (width() < kNarrow) {
+    const bool fullScreen = width() < kNarrow;
+    // Square corners at the screen's edges.
+    m_card->setStyleSheet(fullScreen ? QStringLiteral("QFrame#dialogCard { border-radius: 0px; }") : QString());
+    if (fullScreen) {
         m_card->setFixedSize(size());
-        m_card->setProperty("square", true);
         return;
     }
-    m_card->setProperty("square", false);
     const int cardWidth = std::min({int(width() * 0.92), kWidest, width() - 2 * kMargin});
     const int cardHeight = std::min(int(height() * 0.9), height() - 2 * kMargin);
     m_card->setFixedSize(cardWidth, cardHeight);
