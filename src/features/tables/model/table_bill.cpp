@@ -3,6 +3,8 @@
 #include "utils/double_extensions.h"
 
 #include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <limits>
@@ -127,6 +129,22 @@ QList<Cart> tableOrdersFrom(const QList<Cart>& carts, const QDateTime& startOfTo
             kept.append(cart);
     }
     return kept;
+}
+
+QString tableHeaderLine(bool checking, const TableStatus* status, const QDateTime& now)
+{
+    if (checking)
+        return QStringLiteral("Checking orders");
+    QStringList parts;
+    if (status && status->openOrders > 0)
+        parts.append(QStringLiteral("%1 %2").arg(status->openOrders).arg(status->openOrders == 1 ? "order" : "orders"));
+    if (status && status->oldestOrder) {
+        const QDateTime oldest = status->oldestOrder->toTimeZone(now.timeZone());
+        parts.append(QStringLiteral("since %1 (%2)")
+                         .arg(QLocale().toString(oldest.time(), QLocale::ShortFormat),
+                              tableMinutes(oldest.secsTo(now) / 60)));
+    }
+    return parts.isEmpty() ? QStringLiteral("Free") : parts.join(QStringLiteral(", "));
 }
 
 QString tableMinutes(qint64 minutes)
