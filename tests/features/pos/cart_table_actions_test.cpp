@@ -8,6 +8,7 @@
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/tables/services/shop_has_tables_provider.h"
+#include "features/tables/ui/layout_plan_view.h"
 #include "features/tables/ui/table_selection_dialog.h"
 #include "utils/currency_formatter.h"
 
@@ -21,15 +22,18 @@ using namespace brelvo;
 
 namespace {
 
-RestaurantTable table(const QString& id, const QString& name)
+// Side by side on the plan, so each can be tapped.
+RestaurantTable table(const QString& id, const QString& name, double x)
 {
     RestaurantTable made;
     made.id = id;
     made.name = name;
+    made.x = x;
+    made.y = 400;
     return made;
 }
 
-const RestaurantTable t1 = table("t1", "T1");
+const RestaurantTable t1 = table("t1", "T1", 200);
 
 CartItem line(const QString& id, double price)
 {
@@ -71,7 +75,7 @@ struct TableScene {
     std::vector<Override> overrides()
     {
         return {
-            test::plansHolding({t1, table("t2", "T2")}),
+            test::plansHolding({t1, table("t2", "T2", 320)}),
             cartsListStreamProvider.overrideWith([stored = stored](Ref&, const OrdersRange&) -> CartListStream {
                 return [stored](CartListListener listener) {
                     listener.onData(*stored);
@@ -113,8 +117,12 @@ struct TableScene {
         control->click();
         TableSelectionDialog* dialog = nullptr;
         ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<TableSelectionDialog*>()) != nullptr; }));
-        ASSERT_NE(dialog->tableButton(id), nullptr);
-        dialog->tableButton(id)->click();
+        // Tapped on the plan once it is fitted.
+        std::optional<QPointF> at;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return dialog->planView() && dialog->planView()->fitted() && (at = dialog->planView()->tableCentre(id));
+        }));
+        QTest::mouseClick(dialog->planView(), Qt::LeftButton, {}, at->toPoint());
     }
     AlertDialog* shownAlert()
     {

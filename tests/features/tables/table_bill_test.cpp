@@ -102,6 +102,40 @@ TEST(TableBill, ListsOrdersPaidOnlineOnlyBesideOpenOnesAndTheTabIsNeverAnOnlineO
     EXPECT_EQ(TableBill::from({accepted, unpaid}, "t1").tab()->id, QString("unpaid"));
 }
 
+TEST(TablePanelText, AgesReadInMinutesThenHoursAndCardsListAtMostSixLines)
+{
+    const std::pair<qint64, const char*> ages[] = {
+        {-3, "0 min"}, {0, "0 min"}, {59, "59 min"}, {60, "1 h"}, {61, "1 h 1 min"}, {150, "2 h 30 min"}};
+    for (const auto& [minutes, text] : ages)
+        EXPECT_EQ(tableMinutes(minutes), text) << minutes;
+
+    const auto cartOf = [](int lines) {
+        Cart cart;
+        for (int i = 1; i <= lines; ++i)
+            cart.items.append(CartItem{.name = QString("Item %1").arg(i), .quantity = i == 1 ? 2.0 : i == 2 ? 0.25 : 1.0});
+        return cart;
+    };
+    const QTimeZone auckland("Pacific/Auckland");
+    const QDateTime now(QDate(2026, 3, 1), QTime(13, 25), auckland);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::NewZealand));
+    const TableStatus two{.owed = 12, .openOrders = 2, .oldestOrder = QDateTime(QDate(2026, 3, 1), QTime(12, 5), auckland).toUTC()};
+    const TableStatus one{.owed = 4, .openOrders = 1, .oldestOrder = now.addSecs(-30)};
+    const TableStatus waiting{.waitingOnline = 1};
+    EXPECT_EQ(tableHeaderLine(false, &two, now), "2 orders, since 12:05 PM (1 h 20 min)");
+    EXPECT_EQ(tableHeaderLine(false, &one, now), "1 order, since 1:24 PM (0 min)");
+    EXPECT_EQ(tableHeaderLine(false, &waiting, now), "Free");
+    EXPECT_EQ(tableHeaderLine(false, nullptr, now), "Free");
+    EXPECT_EQ(tableHeaderLine(true, &two, now), "Checking orders");
+    QLocale::setDefault(before);
+
+    EXPECT_EQ(orderCardLines(cartOf(0)), QStringList{"Nothing ordered yet"});
+    EXPECT_EQ(orderCardLines(cartOf(6)),
+              (QStringList{"2 x Item 1", "0.250 x Item 2", "Item 3", "Item 4", "Item 5", "Item 6"}));
+    EXPECT_EQ(orderCardLines(cartOf(8)),
+              (QStringList{"2 x Item 1", "0.250 x Item 2", "Item 3", "Item 4", "Item 5", "and 3 more"}));
+}
+
 TEST(TodaysOrders, TheCurrentCartStandsInForItsStoredCopyOrJoinsTheListWithLines)
 {
     const Cart stored = order("a", "t1", 5);

@@ -87,6 +87,18 @@ std::optional<QRectF> computeLayoutBounds(const Layout& plan)
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
+QRectF planContentRect(const Layout& plan)
+{
+    constexpr double margin = 40;
+    return computeLayoutBounds(plan).value_or(kLayoutStartViewport).adjusted(-margin, -margin, margin, margin);
+}
+
+double planTextScale(double zoom)
+{
+    const double scale = zoom > 0 ? std::max(1.0, 0.75 / zoom) : 1.0;
+    return std::round(scale * 10) / 10;
+}
+
 FitTransform fitTransform(const QRectF& content, const QSizeF& viewport, double maxScale, double minScale,
                           double padding)
 {

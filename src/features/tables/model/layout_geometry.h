@@ -41,6 +41,13 @@ QList<QRectF> layoutElementRects(const Layout& plan);
 // None for a plan without elements.
 std::optional<QRectF> computeLayoutBounds(const Layout& plan);
 
+// What the plan view shows of a plan: its elements' bounds, or the start viewport without any,
+// grown by 40 on every side.
+QRectF planContentRect(const Layout& plan);
+// The plan view's text factor at `zoom`: below 0.75 names and badges grow in plan units so on
+// screen they stay near 0.75 of their size; one decimal.
+double planTextScale(double zoom);
+
 // A plan point p shows at (p + offset) * scale in the view.
 struct FitTransform {
     double scale = 1;

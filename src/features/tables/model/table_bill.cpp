@@ -3,6 +3,8 @@
 #include "utils/double_extensions.h"
 
 #include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <limits>
@@ -127,6 +129,51 @@ QList<Cart> tableOrdersFrom(const QList<Cart>& carts, const QDateTime& startOfTo
             kept.append(cart);
     }
     return kept;
+}
+
+QString tableHeaderLine(bool checking, const TableStatus* status, const QDateTime& now)
+{
+    if (checking)
+        return QStringLiteral("Checking orders");
+    QStringList parts;
+    if (status && status->openOrders > 0)
+        parts.append(QStringLiteral("%1 %2").arg(status->openOrders).arg(status->openOrders == 1 ? "order" : "orders"));
+    if (status && status->oldestOrder) {
+        const QDateTime oldest = status->oldestOrder->toTimeZone(now.timeZone());
+        parts.append(QStringLiteral("since %1 (%2)")
+                         .arg(QLocale().toString(oldest.time(), QLocale::ShortFormat),
+                              tableMinutes(oldest.secsTo(now) / 60)));
+    }
+    return parts.isEmpty() ? QStringLiteral("Free") : parts.join(QStringLiteral(", "));
+}
+
+QString tableMinutes(qint64 minutes)
+{
+    minutes = std::max<qint64>(minutes, 0);
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    const qint64 hours = minutes / 60, rest = minutes % 60;
+    return rest == 0 ? QStringLiteral("%1 h").arg(hours) : QStringLiteral("%1 h %2 min").arg(hours).arg(rest);
+}
+
+QStringList orderCardLines(const Cart& cart)
+{
+    if (cart.items.isEmpty())
+        return {QStringLiteral("Nothing ordered yet")};
+    const auto lineText = [](const CartItem& item) {
+        const QString name = item.name.value_or(QString());
+        if (!item.quantity || *item.quantity == 1)
+            return name;
+        return item.quantityAsString() + QStringLiteral(" x ") + name;
+    };
+    constexpr qsizetype allUpTo = 6, shownOfMore = 5;
+    QStringList lines;
+    const qsizetype shown = cart.items.size() <= allUpTo ? cart.items.size() : shownOfMore;
+    for (qsizetype i = 0; i < shown; ++i)
+        lines.append(lineText(cart.items[i]));
+    if (shown < cart.items.size())
+        lines.append(QStringLiteral("and %1 more").arg(cart.items.size() - shown));
+    return lines;
 }
 
 }  // namespace brelvo

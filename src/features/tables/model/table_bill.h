@@ -64,4 +64,15 @@ QList<Cart> tableOrdersFrom(const QList<Cart>& carts, const QDateTime& startOfTo
 // The instant a cart was started, none when its stamp is no time.
 std::optional<QDateTime> orderTimeOf(const Cart& cart);
 
+// The line under a table's name: "2 orders, since 12:05 PM (1 h 20 min)", the time of day in
+// `now`'s zone and the locale's short format; "Checking orders" while today's orders are not
+// read; "Free" with nothing to say.
+QString tableHeaderLine(bool checking, const TableStatus* status, const QDateTime& now);
+// How long a table has sat, from its whole minutes: "59 min", "1 h", "2 h 30 min".
+QString tableMinutes(qint64 minutes);
+// What an order's card lists: each line as "2 x Flat white" (the name alone at a quantity of
+// one); all of up to six lines, else the first five and "and 3 more"; "Nothing ordered yet"
+// without lines.
+QStringList orderCardLines(const Cart& cart);
+
 }  // namespace brelvo

@@ -1,97 +1,233 @@
 #include "features/tables/ui/table_selection_dialog.h"
 
+#include "base/clock_provider.h"
+#include "base/di/settled.h"
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
-#include "base/di/settled.h"
+#include "features/tables/model/layout_palette.h"
 #include "features/tables/services/layouts_list_provider.h"
+#include "features/tables/ui/layout_plan_view.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
-#include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace brelvo {
 
 namespace {
 
-constexpr int kTablesPerRow = 4;
+constexpr int kNarrow = 600;
+constexpr int kMargin = 24;
+constexpr int kWidest = 1100;
 
-QWidget* noTablesPanel()
+QWidget* emptyPanel(const QString& name, const QString& title, const QString& message)
 {
     auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("table-selection-empty"));
+    panel->setObjectName(name);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 32, 24, 32);
     column->setSpacing(8);
+    column->addStretch(1);
     column->addWidget(new IconView(posIcon(PosIcon::tableRestaurant, TextTone::muted), 56), 0, Qt::AlignHCenter);
-    auto* title = new QLabel(QStringLiteral("No floor plans yet"));
-    setTextRole(title, TextRole::titleMedium, TextTone::ink, QFont::Bold);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    auto* message = new QLabel(QStringLiteral("Draw one in Settings > Tables to seat orders by table."));
-    setTextTone(message, TextTone::muted);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    column->addWidget(message);
+    auto* heading = new QLabel(title);
+    heading->setObjectName(name + QStringLiteral("-title"));
+    setTextRole(heading, TextRole::titleMedium, TextTone::ink, QFont::Bold);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    auto* text = new QLabel(message);
+    setTextTone(text, TextTone::muted);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addStretch(1);
     return panel;
+}
+
+// A key of the legend: a small table in the look it names.
+class LegendKey : public QWidget {
+public:
+    LegendKey(QColor fill, QColor edge, const QString& text) : m_fill(fill), m_edge(edge)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(24, 0, 0, 0);
+        row->setSpacing(0);
+        auto* label = new QLabel(text);
+        setTextTone(label, TextTone::muted);
+        row->addWidget(label);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_edge, 1.5));
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(1, height() / 2.0 - 8, 16, 16), 4, 4);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_edge;
+};
+
+QWidget* legendFor(bool stale)
+{
+    auto* legend = new QWidget;
+    legend->setObjectName(QStringLiteral("table-selection-legend"));
+    auto* row = new QHBoxLayout(legend);
+    row->setContentsMargins(24, 8, 24, 12);
+    row->setSpacing(20);
+    const LayoutSwatch& slate = LayoutSwatch::swatchFor(QStringLiteral("slate"));
+    row->addWidget(new LegendKey(slate.fill, slate.stroke, QStringLiteral("Available")));
+    row->addWidget(new LegendKey(QColor::fromRgba(0xFFBFC8D4), QColor::fromRgba(0xFF64748B), QStringLiteral("Occupied")));
+    row->addStretch(1);
+    if (stale)
+        row->addWidget(new IconView(posIcon(PosIcon::cloudOff, TextTone::muted), 18));
+    auto* hint = new QLabel(stale ? QStringLiteral("Offline - showing the saved plan") : QStringLiteral("Pinch to zoom, drag to pan"));
+    hint->setObjectName(QStringLiteral("table-selection-hint"));
+    setTextTone(hint, TextTone::muted);
+    row->addWidget(hint);
+    return legend;
 }
 
 }  // namespace
 
-TableSelectionDialog::TableSelectionDialog(const QList<RestaurantTable>& tables,
+TableSelectionDialog::TableSelectionDialog(Clock& clock, QList<Layout> plans, bool stale,
                                            const std::optional<QString>& currentTableId, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr), m_close(new QToolButton)
+    : QDialog(parent ? parent->window() : nullptr)
+    , m_clock(clock)
+    , m_plans(std::move(plans))
+    , m_stale(stale)
+    , m_currentTableId(currentTableId)
+    , m_close(new QToolButton)
 {
     setObjectName(QStringLiteral("table-selection-dialog"));
     setModal(true);
-    QFrame* card = inWindowCard(this);
-    card->setMinimumWidth(360);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 16, 16, 24);
-    column->setSpacing(12);
+    m_card = inWindowCard(this);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    m_column = new QVBoxLayout(m_card);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("table-selection-header"));
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(24, 12, 12, 8);
+    headerColumn->setSpacing(8);
+    auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Select a table"));
     setTextRole(title, TextRole::dialogTitle, TextTone::ink, QFont::Bold);
-    header->addWidget(title, 1);
+    titleRow->addWidget(title, 1);
     m_close->setObjectName(QStringLiteral("table-selection-close"));
     m_close->setIcon(posIcon(PosIcon::close, TextTone::ink));
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setAutoRaise(true);
     m_close->setMinimumSize(48, 48);
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(m_close);
-    column->addLayout(header);
-
-    if (tables.isEmpty()) {
-        column->addWidget(noTablesPanel());
-        return;
+    titleRow->addWidget(m_close);
+    headerColumn->addLayout(titleRow);
+    if (m_plans.size() >= 2) {
+        auto* chips = new QWidget;
+        auto* chipRow = new QHBoxLayout(chips);
+        chipRow->setContentsMargins(0, 0, 0, 0);
+        chipRow->setSpacing(8);
+        for (qsizetype i = 0; i < m_plans.size(); ++i) {
+            auto* chip = new PosChip(m_plans[i].name);
+            chip->setObjectName(QStringLiteral("plan-chip-%1").arg(i));
+            chip->setAutoExclusive(true);
+            chip->setMinimumHeight(48);
+            connect(chip, &PosChip::clicked, this, [this, i] { showPlan(i); });
+            chipRow->addWidget(chip);
+            m_chips.append(chip);
+        }
+        chipRow->addStretch(1);
+        auto* scroller = new QScrollArea;
+        scroller->setObjectName(QStringLiteral("plan-chips"));
+        scroller->setProperty("clear", true);
+        scroller->setWidget(chips);
+        scroller->setWidgetResizable(true);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setFixedHeight(56);
+        headerColumn->addWidget(scroller);
     }
-    auto* grid = new QGridLayout;
-    grid->setSpacing(8);
-    for (int i = 0; i < tables.size(); ++i) {
-        const RestaurantTable& table = tables.at(i);
-        auto* button = new QPushButton(table.name);
-        button->setObjectName(QStringLiteral("table-") + table.id);
-        button->setMinimumSize(96, 64);
-        button->setCheckable(true);
-        // The table the sale sits at is marked; choosing it again is allowed.
-        button->setChecked(currentTableId == table.id);
-        connect(button, &QPushButton::clicked, this, [this, table] { pick(table); });
-        grid->addWidget(button, i / kTablesPerRow, i % kTablesPerRow);
-    }
-    column->addLayout(grid);
+    m_column->addWidget(header);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("table-selection-divider"));
+    m_column->addWidget(divider);
+    showPlan(0);
 }
 
-QPushButton* TableSelectionDialog::tableButton(const QString& tableId) const
+PosChip* TableSelectionDialog::planChip(qsizetype index) const
 {
-    return findChild<QPushButton*>(QStringLiteral("table-") + tableId);
+    return index >= 0 && index < m_chips.size() ? m_chips[index] : nullptr;
+}
+
+LayoutPlanView* TableSelectionDialog::planView() const
+{
+    return qobject_cast<LayoutPlanView*>(m_body);
+}
+
+void TableSelectionDialog::showPlan(qsizetype index)
+{
+    m_shown = index >= 0 && index < m_plans.size() ? index : 0;
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setChecked(i == m_shown);
+    delete m_body;
+    delete m_legend;
+    m_legend = nullptr;
+    if (m_plans.isEmpty()) {
+        m_body = emptyPanel(QStringLiteral("table-selection-empty"), QStringLiteral("No floor plans yet"),
+                            QStringLiteral("Draw one in Settings > Tables to seat orders by table."));
+    } else if (const Layout& plan = m_plans[m_shown]; plan.tables.isEmpty()) {
+        m_body = emptyPanel(QStringLiteral("table-selection-no-tables"), plan.name + QStringLiteral(" has no tables"),
+                            QStringLiteral("Add tables to this floor plan in Settings > Tables."));
+    } else {
+        // A fresh view for each plan, so each starts with its own fit.
+        auto* view = new LayoutPlanView(m_clock, [this](const RestaurantTable& table) { pick(table); });
+        view->setPlan(plan);
+        view->setSelectedTableId(m_currentTableId);
+        m_body = view;
+        m_legend = legendFor(m_stale);
+    }
+    m_column->addWidget(m_body, 1);
+    if (m_legend)
+        m_column->addWidget(m_legend);
+}
+
+void TableSelectionDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitToWindow();
+}
+
+void TableSelectionDialog::fitToWindow()
+{
+    // A phone gets the whole screen; a wider one a large card with room around it.
+    const bool fullScreen = width() < kNarrow;
+    // Square corners at the screen's edges.
+    m_card->setStyleSheet(fullScreen ? QStringLiteral("QFrame#dialogCard { border-radius: 0px; }") : QString());
+    if (fullScreen) {
+        m_card->setFixedSize(size());
+        return;
+    }
+    const int cardWidth = std::min({int(width() * 0.92), kWidest, width() - 2 * kMargin});
+    const int cardHeight = std::min(int(height() * 0.9), height() - 2 * kMargin);
+    m_card->setFixedSize(cardWidth, cardHeight);
 }
 
 void TableSelectionDialog::pick(const RestaurantTable& table)
@@ -103,17 +239,16 @@ void TableSelectionDialog::pick(const RestaurantTable& table)
 QCoro::Task<std::optional<RestaurantTable>> showTableSelectionDialog(QWidget* context, ProviderContainer& container,
                                                                      std::optional<QString> currentTableId)
 {
-    QList<RestaurantTable> tables;
+    LayoutsSnapshot plans;
     try {
-        const LayoutsSnapshot plans = co_await settledValue(container, layoutsListProvider);
-        for (const Layout& plan : plans.layouts)
-            tables.append(plan.tables);
+        plans = co_await settledValue(container, layoutsListProvider);
     } catch (const std::exception& unread) {
         // Offline on a device that never read the plans: nothing to seat at.
         qCWarning(lcTables).noquote() << QStringLiteral("Floor plans for the table choice not read: ")
                                              + QString::fromUtf8(unread.what());
     }
-    QPointer<TableSelectionDialog> dialog = new TableSelectionDialog(tables, currentTableId, context);
+    QPointer<TableSelectionDialog> dialog = new TableSelectionDialog(
+        container.read(clockProvider), plans.layouts, plans.stale, currentTableId, context);
     const int outcome = co_await awaitDialog(dialog);
     std::optional<RestaurantTable> picked;
     if (dialog && outcome == QDialog::Accepted)
