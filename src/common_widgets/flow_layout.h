@@ -21,6 +21,8 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override { return minimumSize(); }
     void setGeometry(const QRect& rect) override;
+    // Spreads each row's spare width between its items, so a row reaches both ends.
+    void setSpread(bool spread) { m_spread = spread; }
 
 private:
     int arrange(const QRect& rect, bool apply) const;
@@ -28,6 +30,7 @@ private:
     QList<QLayoutItem*> m_items;
     int m_horizontal;
     int m_vertical;
+    bool m_spread = false;
 };
 
 }  // namespace brelvo

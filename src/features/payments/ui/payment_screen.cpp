@@ -129,6 +129,7 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
         button->setObjectName(QStringLiteral("key-") + key);
         button->setFixedSize(64, 64);
         button->setProperty("variant", "outlined");
+        button->setProperty("key", true);
         if (key == QStringLiteral("<"))
             button->setIcon(posIcon(PosIcon::backspace));
         connect(button, &QPushButton::clicked, this, [this, key] { onCalcBtnClicked(key); });
