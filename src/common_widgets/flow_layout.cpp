@@ -55,8 +55,9 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     auto endRow = [&] {
         if (apply) {
             const int gaps = int(row.size()) - 1;
-            const int spare = m_spread && gaps > 0 ? std::max(0, area.width() - rowWidth) : 0;
-            int x = area.x();
+            const int room = std::max(0, area.width() - rowWidth);
+            const int spare = m_spread && gaps > 0 ? room : 0;
+            int x = area.x() + (!spare && (alignment() & Qt::AlignHCenter) ? room / 2 : 0);
             for (int i = 0; i < row.size(); ++i) {
                 row[i].first->setGeometry(QRect(QPoint(x, y), row[i].second));
                 x += row[i].second.width() + m_horizontal;

@@ -5,7 +5,8 @@
 
 namespace brelvo {
 
-// Items left to right in rows that wrap to the available width.
+// Items left to right in rows that wrap to the available width; with Qt::AlignHCenter each
+// row is centred.
 class FlowLayout : public QLayout {
 public:
     FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget* parent = nullptr);

@@ -47,5 +47,14 @@ TEST(FlowLayout, SpreadRowsReachBothEndsAndALoneItemStaysAtTheStart)
     EXPECT_EQ(row.items[2]->geometry(), QRect(0, 22, 50, 20));
 }
 
+TEST(FlowLayout, CentredRowsShareTheirSpareWidthOnBothSides)
+{
+    Row row({50, 50, 50});
+    row.flow->setAlignment(Qt::AlignHCenter);
+    row.lay(120);
+    EXPECT_EQ(row.items[0]->geometry(), QRect(8, 0, 50, 20));
+    EXPECT_EQ(row.items[2]->geometry(), QRect(35, 22, 50, 20));
+}
+
 }  // namespace
 }  // namespace brelvo

@@ -151,6 +151,7 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     firstRow->addStretch();
     tenders->addLayout(firstRow);
     auto* second = new FlowLayout(12, 12, m_secondRow);
+    second->setAlignment(Qt::AlignHCenter);   // under the first row's centre
     for (QPushButton* button : {m_account, m_manual, m_voucher, m_layby})
         second->addWidget(button);
     m_secondRow->setVisible(false);
