@@ -19,6 +19,7 @@ constexpr qreal kDot = 14;
 constexpr qreal kRing = 2.5;
 constexpr qreal kBadgeOffset = 8;
 constexpr int kPillHeight = 24;
+constexpr int kTarget = 48;   // the mark stays small; the tap lands on the whole square
 }  // namespace
 
 ConnectivityDot::ConnectivityDot(ProviderContainer& container, QWidget* parent)
@@ -50,9 +51,9 @@ QSize ConnectivityDot::sizeHint() const
 {
     if (m_shown.look == ConnectivityIndicator::Look::offline) {
         const QFont bold = textFont(TextRole::indicatorLabel, font());
-        return {QFontMetrics(bold).horizontalAdvance(QStringLiteral("Offline")) + 44, kPillHeight};
+        return {QFontMetrics(bold).horizontalAdvance(QStringLiteral("Offline")) + 44, kTarget};
     }
-    return {32, 32};
+    return {kTarget, kTarget};
 }
 
 void ConnectivityDot::paintEvent(QPaintEvent*)

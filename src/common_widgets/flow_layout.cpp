@@ -48,23 +48,40 @@ void FlowLayout::setGeometry(const QRect& rect)
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
     int y = area.y();
+    QList<std::pair<QLayoutItem*, QSize>> row;
+    int rowWidth = 0;
     int rowHeight = 0;
+    auto endRow = [&] {
+        if (apply) {
+            const int gaps = int(row.size()) - 1;
+            const int room = std::max(0, area.width() - rowWidth);
+            const int spare = m_spread && gaps > 0 ? room : 0;
+            int x = area.x() + (!spare && (alignment() & Qt::AlignHCenter) ? room / 2 : 0);
+            for (int i = 0; i < row.size(); ++i) {
+                row[i].first->setGeometry(QRect(QPoint(x, y), row[i].second));
+                x += row[i].second.width() + m_horizontal;
+                if (gaps > 0)
+                    x += spare * (i + 1) / gaps - spare * i / gaps;
+            }
+        }
+        row.clear();
+        rowWidth = 0;
+    };
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint();
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
-            x = area.x();
+        if (!row.isEmpty() && rowWidth + m_horizontal + hint.width() > area.width()) {
+            endRow();
             y += rowHeight + m_vertical;
             rowHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + m_horizontal;
+        rowWidth += (row.isEmpty() ? 0 : m_horizontal) + hint.width();
+        row.push_back({item, hint});
         rowHeight = std::max(rowHeight, hint.height());
     }
+    endRow();
     return y + rowHeight - rect.y() + contentsMargins().bottom();
 }
 

@@ -5,7 +5,8 @@
 
 namespace brelvo {
 
-// Items left to right in rows that wrap to the available width.
+// Items left to right in rows that wrap to the available width; with Qt::AlignHCenter each
+// row is centred.
 class FlowLayout : public QLayout {
 public:
     FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget* parent = nullptr);
@@ -21,6 +22,8 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override { return minimumSize(); }
     void setGeometry(const QRect& rect) override;
+    // Spreads each row's spare width between its items, so a row reaches both ends.
+    void setSpread(bool spread) { m_spread = spread; }
 
 private:
     int arrange(const QRect& rect, bool apply) const;
@@ -28,6 +31,7 @@ private:
     QList<QLayoutItem*> m_items;
     int m_horizontal;
     int m_vertical;
+    bool m_spread = false;
 };
 
 }  // namespace brelvo

@@ -22,6 +22,8 @@ ActionTextButton::ActionTextButton(const QString& text, std::function<void()> on
     attach(this, std::move(onPressed));
     setProperty("variant", "barText");
     setTextRole(this, TextRole::titleLarge);
+    // A thumb's target, however short the text (a themed sheet's padding gives the height).
+    setMinimumWidth(48);
 }
 
 CustomTextButton::CustomTextButton(const QString& text, const QFont& style, std::function<void()> onPressed,

@@ -92,9 +92,11 @@ QToolTip { background: @ink; color: @canvas; border: none; border-radius: 6px; f
 QFrame[frameShape="4"], QFrame[frameShape="5"] { background: @rule; border: none; max-height: 1px; }
 QMenu[rows="touch"]::item { height: @touchRowHeight; padding: 0 24px 0 8px; }
 QMenu[rows="touch"]::icon { padding-left: 16px; }
-QPushButton[variant="barText"] { background: transparent; color: @barInk; border: none; margin: 0 16px; padding: 0 8px; }
+QPushButton[variant="barText"] { background: transparent; color: @barInk; border: none; margin: 0 16px; padding: 8px 8px; }
 QPushButton[tone="danger"] { background: @danger; color: @onAccent; }
 QPushButton[variant="text"][tone="danger"] { background: transparent; color: @danger; }
+QPushButton[variant="text"][dense="true"] { padding: 8px 8px; }
+QPushButton[key="true"] { padding: 0; min-width: 62px; min-height: 62px; border-radius: 32px; }
 QPushButton[variant="pill"] { background: @accentWash; color: @accent; border: 2px solid @accent; border-radius: 20px; padding: 8px 16px; margin: 4px 5px; }
 QScrollArea[clear="true"], QScrollArea[clear="true"] > QWidget > QWidget { background: transparent; }
 QLineEdit[underline="true"] { background: transparent; border: none; border-bottom: 2px solid transparent; padding: 4px 0; }

@@ -57,6 +57,7 @@ CustomerSearchField::CustomerSearchField(ProviderContainer& container, Inputs in
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(6);
     m_row->addWidget(m_editor, 1);
+    m_editor->setMinimumHeight(48);
     m_editor->setText(m_inputs.text);
     m_editor->installEventFilter(this);
     setFocusProxy(m_editor);

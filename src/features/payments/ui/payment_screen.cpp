@@ -129,6 +129,7 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
         button->setObjectName(QStringLiteral("key-") + key);
         button->setFixedSize(64, 64);
         button->setProperty("variant", "outlined");
+        button->setProperty("key", true);
         if (key == QStringLiteral("<"))
             button->setIcon(posIcon(PosIcon::backspace));
         connect(button, &QPushButton::clicked, this, [this, key] { onCalcBtnClicked(key); });
@@ -150,6 +151,7 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     firstRow->addStretch();
     tenders->addLayout(firstRow);
     auto* second = new FlowLayout(12, 12, m_secondRow);
+    second->setAlignment(Qt::AlignHCenter);   // under the first row's centre
     for (QPushButton* button : {m_account, m_manual, m_voucher, m_layby})
         second->addWidget(button);
     m_secondRow->setVisible(false);

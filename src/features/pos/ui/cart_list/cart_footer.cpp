@@ -42,7 +42,9 @@ QPushButton* cartAddButton(const QString& name, const QString& text, std::functi
     auto* button = new QPushButton(text);
     button->setObjectName(name);
     button->setProperty("variant", "text");
-    button->setMinimumHeight(40);
+    // Narrow sides, so the row fits the panel in one line.
+    button->setProperty("dense", true);
+    button->setMinimumHeight(48);
     QObject::connect(button, &QPushButton::clicked, button, std::move(onPress));
     return button;
 }
@@ -212,6 +214,7 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     adds->setObjectName(QStringLiteral("cart-add-buttons"));
     auto* flow = new FlowLayout(4, 0, adds);
     flow->setContentsMargins(4, 0, 4, 0);
+    flow->setSpread(true);
     m_addDiscount = cartAddButton(QStringLiteral("cart-add-discount"), QStringLiteral("+ Discount"), [this] { m_commands.addDiscount(); });
     m_addCode = cartAddButton(QStringLiteral("cart-add-code"), QStringLiteral("+ Code"), [this] { m_commands.addCode(); });
     m_addCashout = cartAddButton(QStringLiteral("cart-add-cashout"), QStringLiteral("+ Cash-out"), [this] { m_commands.addCashout(); });

@@ -83,6 +83,7 @@ public:
     explicit CartHistoryLink(std::function<void()> onTap) : TapArea(std::move(onTap))
     {
         setObjectName(QStringLiteral("cart-history-link"));
+        setMinimumHeight(48);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(0);

@@ -29,6 +29,7 @@ public:
     explicit FavoritesHeader(std::function<void()> onTap) : TapArea(std::move(onTap))
     {
         setObjectName(QStringLiteral("favorites-strip-header"));
+        setMinimumHeight(48);
     }
 };
 

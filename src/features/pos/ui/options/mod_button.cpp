@@ -25,7 +25,7 @@ namespace brelvo {
 namespace {
 
 constexpr std::chrono::milliseconds kModLongPress{500};
-constexpr int kModPillHeight = 40;
+constexpr int kModPillHeight = 48;   // a thumb's target
 constexpr int kModPillSide = 16;
 
 QToolButton* modIconButton(PosIcon icon, TextTone tone, int size, const QString& tip, QWidget* parent)
@@ -93,6 +93,7 @@ public:
         row->setContentsMargins(kModPillSide, 0, m_trailing ? 6 : kModPillSide, 0);
         row->setSpacing(4);
         setFixedHeight(kModPillHeight);
+        setMinimumWidth(kModPillHeight);
         refresh();
     }
 
