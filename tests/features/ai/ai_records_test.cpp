@@ -101,11 +101,11 @@ TEST(ChatRecords, AToolSpecKeepsTheDefinitionsSchemaWhole)
     ToolDefinition definition = echoTool("reporting.query", "Runs one read-only query");
     definition.inputSchema = schema;
 
-    const ToolSpec spec = ToolSpec::fromDefinition(definition);
-    EXPECT_EQ(spec.name, "reporting.query");
-    EXPECT_EQ(spec.description, "Runs one read-only query");
-    EXPECT_EQ(spec.inputSchema, schema);
-    EXPECT_EQ(spec.toJson().keys(), QStringList({"description", "input_schema", "name"}));
+    const ToolSpec tool = ToolSpec::fromDefinition(definition);
+    EXPECT_EQ(tool.name, "reporting.query");
+    EXPECT_EQ(tool.description, "Runs one read-only query");
+    EXPECT_EQ(tool.inputSchema, schema);
+    EXPECT_EQ(tool.toJson().keys(), QStringList({"description", "input_schema", "name"}));
     EXPECT_EQ(ToolCall({"c1", "reporting.query", {{"sql", "SELECT 1"}}}).toJson(),
               QJsonObject({{"id", "c1"}, {"name", "reporting.query"}, {"input", QJsonObject{{"sql", "SELECT 1"}}}}));
 }

@@ -193,12 +193,13 @@ QJsonObject BedrockLlmProvider::requestBody(const QList<ChatMessage>& messages, 
     body.insert(QStringLiteral("messages"), converseMessages(messages, modelId));
     body.insert(QStringLiteral("inferenceConfig"), QJsonObject{{"maxTokens", kMaxTokens}});
     if (!tools.isEmpty()) {
-        QJsonArray specs;
+        QJsonArray toolEntries;
         for (const ToolSpec& tool : tools)
-            specs.append(QJsonObject{{"toolSpec", QJsonObject{{"name", encodeToolName(tool.name)},
-                                                              {"description", tool.description},
-                                                              {"inputSchema", QJsonObject{{"json", tool.inputSchema}}}}}});
-        body.insert(QStringLiteral("toolConfig"), QJsonObject{{"tools", specs}});
+            toolEntries.append(
+                QJsonObject{{"toolSpec", QJsonObject{{"name", encodeToolName(tool.name)},
+                                                     {"description", tool.description},
+                                                     {"inputSchema", QJsonObject{{"json", tool.inputSchema}}}}}});
+        body.insert(QStringLiteral("toolConfig"), QJsonObject{{"tools", toolEntries}});
     }
     return body;
 }
