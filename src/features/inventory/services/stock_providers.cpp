@@ -39,43 +39,50 @@ std::unique_ptr<StockLedgerRepository> makeStockLedgerRepository(Ref& ref)
     return std::make_unique<StockLedgerRepository>(ref.container(), ref.read(dynamoServiceProvider));
 }
 
-QCoro::Task<QList<StockItem>> stockItemsList(Ref& ref)
+namespace {
+
+// Before a shop is opened there is no stock to show, and no failure either: the reads below
+// give nothing until an account is open, then follow the cache's changes.
+template <typename Notifier>
+bool watchOpenShop(Ref& ref, const Notifier& cacheUpdates)
 {
     ref.watch(currentSiteIdProvider);
-    // Before a shop is opened there is no stock to show, and no failure either.
     if (!watchCurrentAccountId(ref))
+        return false;
+    ref.watch(cacheUpdates);
+    return true;
+}
+
+}  // namespace
+
+QCoro::Task<QList<StockItem>> stockItemsList(Ref& ref)
+{
+    if (!watchOpenShop(ref, stockItemsCacheUpdateNotifierProvider))
         co_return QList<StockItem>{};
-    ref.watch(stockItemsCacheUpdateNotifierProvider);
     StockItemsCachedRepository& items = ref.read(stockItemsCachedRepositoryProvider);
     co_return co_await items.fetchAll();
 }
 
 QCoro::Task<std::optional<StockItem>> stockItemById(Ref& ref, const QString& id)
 {
-    ref.watch(currentSiteIdProvider);
-    if (!watchCurrentAccountId(ref))
+    if (!watchOpenShop(ref, stockItemsCacheUpdateNotifierProvider))
         co_return std::nullopt;
-    ref.watch(stockItemsCacheUpdateNotifierProvider);
     StockItemsCachedRepository& items = ref.read(stockItemsCachedRepositoryProvider);
     co_return co_await items.fetchOne(id);
 }
 
 QCoro::Task<QList<StockSummary>> stockSummariesList(Ref& ref)
 {
-    ref.watch(currentSiteIdProvider);
-    if (!watchCurrentAccountId(ref))
+    if (!watchOpenShop(ref, stockSummariesUpdateNotifierProvider))
         co_return QList<StockSummary>{};
-    ref.watch(stockSummariesUpdateNotifierProvider);
     StockSummariesRepository& summaries = ref.read(stockSummariesRepositoryProvider);
     co_return co_await summaries.fetchForSite();
 }
 
 QCoro::Task<std::optional<StockSummary>> stockSummaryByItem(Ref& ref, const QString& itemId)
 {
-    ref.watch(currentSiteIdProvider);
-    if (!watchCurrentAccountId(ref))
+    if (!watchOpenShop(ref, stockSummariesUpdateNotifierProvider))
         co_return std::nullopt;
-    ref.watch(stockSummariesUpdateNotifierProvider);
     StockSummariesRepository& summaries = ref.read(stockSummariesRepositoryProvider);
     co_return co_await summaries.fetchOne(itemId);
 }
