@@ -14,15 +14,6 @@ namespace {
 
 const QString kStockItemBaseKey = QStringLiteral("base");
 
-AfterCommit thenBumpStockItems(ProviderContainer& container, AfterCommit first)
-{
-    return [&container, first = std::move(first)] {
-        if (first)
-            first();
-        container.read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
-    };
-}
-
 StockSiteSettings trackedSettings()
 {
     StockSiteSettings settings;
@@ -43,12 +34,12 @@ StockItemsCachedRepository::StockItemsCachedRepository(ProviderContainer& contai
 
 AfterCommit StockItemsCachedRepository::applyCreate(const QJsonObject& data)
 {
-    return thenBumpStockItems(container(), RecordSync::applyCreate(data));
+    return thenBump(container(), stockItemsCacheUpdateNotifierProvider, RecordSync::applyCreate(data));
 }
 
 AfterCommit StockItemsCachedRepository::applyUpdate(const QJsonObject& data)
 {
-    return thenBumpStockItems(container(), RecordSync::applyUpdate(data));
+    return thenBump(container(), stockItemsCacheUpdateNotifierProvider, RecordSync::applyUpdate(data));
 }
 
 void StockItemsCachedRepository::putLocal(const StockItem& record)
@@ -70,20 +61,7 @@ QCoro::Task<void> StockItemsCachedRepository::send(StockItem record, SyncEvent e
 void StockItemsCachedRepository::replaceAll(const QString& accountId, const QList<StockItem>& fetched,
                                             const QDateTime& since)
 {
-    QList<AfterCommit> reapplied;
-    const std::optional<QString> siteId = container().read(currentSiteIdProvider);
-    m_local.database().transaction([&] {
-        m_local.setAll(accountId, fetched);
-        putBackSince(since);
-        if (!siteId)
-            return;
-        for (const SyncEvent& event : log().getPending(*siteId, kEntityType))
-            reapplied.append(event.operation == QLatin1String("create") ? RecordSync::applyCreate(event.data)
-                                                                        : RecordSync::applyUpdate(event.data));
-    });
-    for (const AfterCommit& after : reapplied)
-        if (after)
-            after();
+    replaceLocalCopy(m_local.database(), [&] { m_local.setAll(accountId, fetched); }, since);
 }
 
 QCoro::Task<QList<StockItem>> StockItemsCachedRepository::fetchAll()

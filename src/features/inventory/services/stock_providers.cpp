@@ -8,6 +8,16 @@
 
 namespace brelvo {
 
+AfterCommit thenBump(ProviderContainer& container, const NotifierProvider<StockUpdateCounter>& counter,
+                     AfterCommit first)
+{
+    return [&container, &counter, first = std::move(first)] {
+        if (first)
+            first();
+        container.read(counter.notifier()).bump();
+    };
+}
+
 std::unique_ptr<StockItemsRemoteRepository> makeStockItemsRemoteRepository(Ref& ref)
 {
     ref.watch(currentSiteIdProvider);
@@ -38,22 +48,6 @@ std::unique_ptr<StockLedgerRepository> makeStockLedgerRepository(Ref& ref)
     ref.watch(currentSiteIdProvider);
     return std::make_unique<StockLedgerRepository>(ref.container(), ref.read(dynamoServiceProvider));
 }
-
-namespace {
-
-// Before a shop is opened there is no stock to show, and no failure either: the reads below
-// give nothing until an account is open, then follow the cache's changes.
-template <typename Notifier>
-bool watchOpenShop(Ref& ref, const Notifier& cacheUpdates)
-{
-    ref.watch(currentSiteIdProvider);
-    if (!watchCurrentAccountId(ref))
-        return false;
-    ref.watch(cacheUpdates);
-    return true;
-}
-
-}  // namespace
 
 QCoro::Task<QList<StockItem>> stockItemsList(Ref& ref)
 {

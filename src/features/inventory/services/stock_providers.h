@@ -8,6 +8,8 @@
 #include "base/di/notifier_provider.h"
 #include "base/di/provider.h"
 #include "base/di/provider_family.h"
+#include "core/session/current_account.h"
+#include "core/session/current_session.h"
 #include "features/inventory/data/inventory_meta_repository.h"
 #include "features/inventory/data/stock_items_cached_repository.h"
 #include "features/inventory/data/stock_items_local_repository.h"
@@ -36,6 +38,22 @@ public:
 protected:
     int build(Ref&) override { return 0; }
 };
+
+// Before a shop is opened there is no stock to show, and no failure either: the reads give
+// nothing until an account is open, then follow the cache's changes.
+template <typename Notifier>
+bool watchOpenShop(Ref& ref, const Notifier& cacheUpdates)
+{
+    ref.watch(currentSiteIdProvider);
+    if (!watchCurrentAccountId(ref))
+        return false;
+    ref.watch(cacheUpdates);
+    return true;
+}
+
+// A change's work after its commit, then one more on `counter`.
+AfterCommit thenBump(ProviderContainer& container, const NotifierProvider<StockUpdateCounter>& counter,
+                     AfterCommit first);
 
 inline const NotifierProvider<StockUpdateCounter> stockItemsCacheUpdateNotifierProvider;
 inline const NotifierProvider<StockUpdateCounter> stockSummariesUpdateNotifierProvider;
