@@ -21,14 +21,7 @@ QString SuppliersRemoteRepository::sk(const QString& id)
 
 Supplier SuppliersRemoteRepository::fromDdb(const QJsonObject& item)
 {
-    QJsonObject json = ddbToJson(item);
-    QString key = json.value("sk").toString();
-    json.remove("pk");
-    json.remove("sk");
-    if (key.startsWith(kSupplierSkPrefix))
-        key.remove(0, kSupplierSkPrefix.size());
-    json.insert("id", key);
-    return Supplier::fromJson(json);
+    return Supplier::fromJson(accountRecordOf(item, kSupplierSkPrefix));
 }
 
 QCoro::Task<QList<Supplier>> SuppliersRemoteRepository::fetchAll()

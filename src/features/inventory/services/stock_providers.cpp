@@ -8,16 +8,6 @@
 
 namespace brelvo {
 
-AfterCommit thenBump(ProviderContainer& container, const NotifierProvider<StockUpdateCounter>& counter,
-                     AfterCommit first)
-{
-    return [&container, &counter, first = std::move(first)] {
-        if (first)
-            first();
-        container.read(counter.notifier()).bump();
-    };
-}
-
 std::unique_ptr<StockItemsRemoteRepository> makeStockItemsRemoteRepository(Ref& ref)
 {
     ref.watch(currentSiteIdProvider);

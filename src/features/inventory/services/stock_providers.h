@@ -19,6 +19,7 @@
 #include "features/inventory/data/stock_summaries_local_repository.h"
 #include "features/inventory/data/stock_summaries_remote_repository.h"
 #include "features/inventory/data/stock_summaries_repository.h"
+#include "features/inventory/data/update_counter.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/model/stock_summary.h"
 
@@ -29,15 +30,6 @@
 #include <optional>
 
 namespace brelvo {
-
-// Goes up by one after each local write of its records and each refresh, so readers read again.
-class StockUpdateCounter : public Notifier<int> {
-public:
-    void bump() { setState(state() + 1); }
-
-protected:
-    int build(Ref&) override { return 0; }
-};
 
 // Before a shop is opened there is no stock to show, and no failure either: the reads give
 // nothing until an account is open, then follow the cache's changes.
@@ -50,10 +42,6 @@ bool watchOpenShop(Ref& ref, const Notifier& cacheUpdates)
     ref.watch(cacheUpdates);
     return true;
 }
-
-// A change's work after its commit, then one more on `counter`.
-AfterCommit thenBump(ProviderContainer& container, const NotifierProvider<StockUpdateCounter>& counter,
-                     AfterCommit first);
 
 inline const NotifierProvider<StockUpdateCounter> stockItemsCacheUpdateNotifierProvider;
 inline const NotifierProvider<StockUpdateCounter> stockSummariesUpdateNotifierProvider;
