@@ -129,21 +129,24 @@ QCoro::Task<void> SupplierDocumentsService::uploadNow(QString supplierId)
     std::optional<Supplier> fresh = supplierOf(co_await again.fetchAll(), supplierId);
     if (alive.isCancelled() || !fresh)
         co_return;
-    QStringList keptFiles;
+    QStringList sentFiles;
     QList<SupplierDocument> documents = fresh->documents;
     for (SupplierDocument& document : documents) {
         const QJsonObject entry = uploaded.value(document.id).toObject();
-        if (!sentFrom.contains(document.id) || !holdsKey(entry) || holdsKey(document.media))
+        // A document given another file meanwhile keeps it.
+        const bool sameFile = sentFrom.contains(document.id)
+                              && document.media.value(mediaKeys::localPath).toString() == sentFrom.value(document.id);
+        if (!sameFile || !holdsKey(entry) || holdsKey(document.media))
             continue;
         document = document.copyWith(entry);
-        keptFiles.append(sentFrom.value(document.id));
+        sentFiles.append(sentFrom.value(document.id));
     }
-    if (keptFiles.isEmpty())
+    if (sentFiles.isEmpty())
         co_return;
     SuppliersRepository& saver = container.read(suppliersRepositoryProvider);
     co_await saver.save(fresh->copyWith({.documents = documents}));
     // Only now does the record hold each key, so only now can its file go.
-    for (const QString& path : keptFiles)
+    for (const QString& path : sentFiles)
         QFile::remove(path);
 }
 
