@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace brelvo {
 namespace {
 
@@ -103,8 +106,14 @@ protected:
             table.endpoint(), table.name(), "s1", "u1",
             [this](DocumentDatabase&, const Clock&, std::vector<Override>& overrides) {
                 const QString name = bucket.name();
+                // Asked for right before each file goes up.
+                const auto bucketName = [this, name] {
+                    if (const std::function<void()> edit = std::exchange(duringUpload, {}))
+                        edit();
+                    return name;
+                };
                 overrides.push_back(foodSafetyMediaStorageProvider.overrideWithValue(
-                    ObjectStorage{[this] { return bucket.client(); }, [name] { return name; }}));
+                    ObjectStorage{[this] { return bucket.client(); }, bucketName}));
                 overrides.push_back(attachmentPickerProvider.overrideWithValue(picker));
             });
     }
@@ -136,6 +145,8 @@ protected:
         return path;
     }
 
+    // Runs once, while the first file of an upload goes up.
+    std::function<void()> duringUpload;
     QTemporaryDir documentsFolder;
     QTemporaryDir outside;
     test::TestTable table;
@@ -184,6 +195,36 @@ TEST_F(SupplierDocuments, APickedMegabytePdfUploadsUnderTheSuppliersFolderAndIts
     const int changes = till->pending();
     test::runTask(service().uploadAllPending());
     EXPECT_EQ(till->pending(), changes);
+}
+
+TEST_F(SupplierDocuments, AnEditWhileFilesGoUpKeepsItsDocumentsAndTheUploadedOneGetsItsKey)
+{
+    const QString folder = FoodSafetyMediaService::folderPath(QStringLiteral("supplier_sup1"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto pending = [&folder](const char* name) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+        QFile(path).open(QIODevice::WriteOnly);
+        return QJsonObject{{"kind", "attachment"}, {"s3Key", QJsonValue()}, {"localPath", path}};
+    };
+    Supplier supplier = withDocument("sup1", pending("licence.pdf"));
+    supplier.documents.append(SupplierDocument::create("Audit", std::nullopt, pending("audit.pdf"), QStringLiteral("doc2")));
+    test::runTask(till->suppliers().save(supplier));
+    duringUpload = [&] {
+        // Staff give the audit another file and add a certificate meanwhile.
+        Supplier edited = supplier;
+        edited.documents[1] = edited.documents[1].copyWith(pending("audit-new.pdf"));
+        edited.documents.append(SupplierDocument::create("Cert", std::nullopt, pending("cert.pdf"), QStringLiteral("doc3")));
+        till->localSuppliers().upsert("acc", edited);
+    };
+    test::runTask(service().uploadPending(QStringLiteral("sup1")));
+
+    const QList<SupplierDocument> documents = till->localSuppliers().fetchOne("acc", "sup1")->documents;
+    ASSERT_EQ(documents.size(), 3);
+    EXPECT_EQ(documents[0].media.value("s3Key").toString(), QStringLiteral("supplier_sup1/licence.pdf"));
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("licence.pdf")));
+    EXPECT_EQ(documents[1].media, pending("audit-new.pdf"));
+    EXPECT_EQ(documents[2].media, pending("cert.pdf"));
+    EXPECT_TRUE(documents[1].isPending() && documents[2].isPending());
 }
 
 TEST_F(SupplierDocuments, OnlyFilesInsideTheSuppliersOwnFolderAreSent)
