@@ -11,6 +11,7 @@
 #include "features/tables/model/layout_palette.h"
 #include "features/tables/services/layouts_list_provider.h"
 #include "features/tables/ui/layout_plan_view.h"
+#include "features/tables/ui/plan_chips.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -138,32 +139,8 @@ TableSelectionDialog::TableSelectionDialog(Clock& clock, QList<Layout> plans, bo
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(m_close);
     headerColumn->addLayout(titleRow);
-    if (m_plans.size() >= 2) {
-        auto* chips = new QWidget;
-        auto* chipRow = new QHBoxLayout(chips);
-        chipRow->setContentsMargins(0, 0, 0, 0);
-        chipRow->setSpacing(8);
-        for (qsizetype i = 0; i < m_plans.size(); ++i) {
-            auto* chip = new PosChip(m_plans[i].name);
-            chip->setObjectName(QStringLiteral("plan-chip-%1").arg(i));
-            chip->setAutoExclusive(true);
-            chip->setMinimumHeight(48);
-            connect(chip, &PosChip::clicked, this, [this, i] { showPlan(i); });
-            chipRow->addWidget(chip);
-            m_chips.append(chip);
-        }
-        chipRow->addStretch(1);
-        auto* scroller = new QScrollArea;
-        scroller->setObjectName(QStringLiteral("plan-chips"));
-        scroller->setProperty("clear", true);
-        scroller->setWidget(chips);
-        scroller->setWidgetResizable(true);
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setFixedHeight(56);
-        headerColumn->addWidget(scroller);
-    }
+    if (m_plans.size() >= 2)
+        headerColumn->addWidget(planChipRow(m_plans, [this](qsizetype i) { showPlan(i); }, m_chips));
     m_column->addWidget(header);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
