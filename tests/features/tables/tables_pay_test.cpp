@@ -37,6 +37,9 @@ CartItem orderLine(const QString& name, double price)
 // Two tills of site A on one table; the first sells from the tables view, bound as the app
 // binds it, and takes payments into `charged`.
 struct TwoTills {
+    // `viaRelay`: this till reaches the table through its relay, which the test may cut.
+    explicit TwoTills(bool viaRelay = false) : here{table, clock, QStringLiteral("u1"), viaRelay, tillOverrides()} {}
+
     std::vector<Override> tillOverrides()
     {
         std::vector<Override> overrides;
@@ -70,6 +73,15 @@ struct TwoTills {
         stored.items.append(orderLine("Dessert", price));
         test::runTask(there.cloud().upsertCart(stored, std::nullopt, {}, QStringLiteral("A")));
     }
+    void makeCurrent(const Cart& order)
+    {
+        ProviderContainer& container = *here.container;
+        test::runTask(container.read(cartServiceProvider).resetCurrentCart(order.id));
+        ASSERT_TRUE(test::waitUntil([&] {
+            const std::optional<Cart> now = currentCartNow(container);
+            return now && now->id == order.id;
+        }));
+    }
     TablePanel* panel()
     {
         for (TablePanel* shown : window.findChildren<TablePanel*>())
@@ -81,7 +93,7 @@ struct TwoTills {
     test::TestTable table;
     test::FakeClock clock{QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone("Pacific/Auckland"))};
     QList<double> charged;
-    test::OnlineTill here{table, clock, QStringLiteral("u1"), false, tillOverrides()};
+    test::OnlineTill here;
     test::OnlineTill there{table, clock, QStringLiteral("u2")};
     QWidget window;
 };
@@ -93,13 +105,8 @@ TEST(TablesPay, PayChargesWhatTheOrderOwesNowWhenAnotherTillAddedToItSinceTheLas
         TwoTills tills;
         const Cart order = tills.seatOrder();
         ProviderContainer& container = *tills.here.container;
-        if (current) {
-            test::runTask(container.read(cartServiceProvider).resetCurrentCart(order.id));
-            ASSERT_TRUE(test::waitUntil([&] {
-                const std::optional<Cart> now = currentCartNow(container);
-                return now && now->id == order.id;
-            }));
-        }
+        if (current)
+            tills.makeCurrent(order);
         tills.window.resize(1000, 700);
         auto* screen = new TablesViewScreen(container, {}, &tills.window);
         screen->resize(tills.window.size());
@@ -122,6 +129,46 @@ TEST(TablesPay, PayChargesWhatTheOrderOwesNowWhenAnotherTillAddedToItSinceTheLas
         EXPECT_EQ(now->id, order.id);
         EXPECT_EQ(now->items.size(), 2);
         EXPECT_EQ(container.read(openedFromTablesProvider), std::optional<QString>("t1"));
+        delete screen;
+    }
+}
+
+TEST(TablesPay, TheCurrentOrderPaysItsUnsentCopyFirstAndTheDevicesCopyWhileOffline)
+{
+    struct Case {
+        const char* name;
+        bool unsentLine;   // this till added a line it has not sent yet; else the cloud is cut
+        double charged;
+    };
+    const Case cases[] = {{"an unsent line of this till's", true, 15}, {"nothing unsent", false, 12}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TwoTills tills(true);
+        const Cart order = tills.seatOrder();
+        tills.makeCurrent(order);
+        tills.addLineElsewhere(order.id, 5);
+        tills.here.relay.cut();
+        ProviderContainer& container = *tills.here.container;
+        if (row.unsentLine) {
+            // Added offline; the cloud is back before the queue sends it.
+            test::runTask(container.read(cartServiceProvider).addItem(orderLine("Coffee", 3)));
+            ASSERT_TRUE(test::waitUntil([&] { return currentCartNow(container)->items.size() == 2; }));
+            tills.here.relay.restore();
+        }
+        auto* screen = new TablesViewScreen(container, {}, &tills.window);
+        bool paid = false;
+        const auto paying = [](TablesViewScreen* on, Cart cart, bool& done) -> QCoro::Task<void> {
+            co_await on->pay(std::move(cart));
+            done = true;
+        };
+        QCoro::Task<void> running = paying(screen, order, paid);
+        // The till's read of the cloud gives up on the clock.
+        ASSERT_TRUE(test::waitUntil([&] {
+            tills.clock.advance(1s);
+            return paid;
+        }, 30s));
+        EXPECT_EQ(tills.charged, QList<double>{row.charged});
+        EXPECT_EQ(currentCartNow(container)->totalBalance(), row.charged);
         delete screen;
     }
 }
