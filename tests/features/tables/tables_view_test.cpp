@@ -167,6 +167,13 @@ struct TablesScene {
                 return shown;
         return nullptr;
     }
+    // The view over `carts` with table 1's panel open.
+    TablePanel& panelOver(QList<Cart> carts)
+    {
+        setOrders(std::move(carts));
+        open();
+        return openPanel(kDining.tables[0]);
+    }
     TablePanel& openPanel(const RestaurantTable& table)
     {
         screen->openTable(table);
@@ -244,9 +251,7 @@ TEST(TablePanel, ShowsWhatGoesOnAtTheTableAndOffersItsMoves)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         TablesScene scene;
-        scene.setOrders(row.carts);
-        scene.open();
-        TablePanel& panel = scene.openPanel(d1);
+        TablePanel& panel = scene.panelOver(row.carts);
         const QStringList shown = TablesScene::texts(&panel);
         EXPECT_TRUE(shown.contains("Table 1"));
         EXPECT_TRUE(shown.contains(row.line)) << shown.join(" | ").toStdString();
@@ -321,9 +326,7 @@ TEST(TablePanel, EachMoveClosesThePanelThenSeatsOpensOrPaysAtTheTill)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         TablesScene scene;
-        scene.setOrders(row.carts);
-        scene.open();
-        TablePanel& panel = scene.openPanel(d1);
+        TablePanel& panel = scene.panelOver(row.carts);
         row.press(panel);
         ASSERT_TRUE(TablesScene::waitUntil([&] { return scene.panel() == nullptr; }));
         scene.settle();

@@ -11,6 +11,7 @@
 #include "features/tables/services/table_bill_providers.h"
 #include "features/tables/services/table_flow.h"
 #include "features/tables/services/tables_till_hooks.h"
+#include "features/tables/ui/plan_parts.h"
 #include "utils/currency_formatter.h"
 
 #include <QBoxLayout>
@@ -200,7 +201,7 @@ TablePanel::TablePanel(ProviderContainer& container, RestaurantTable table, QWid
     , m_table(std::move(table))
     , m_line(new QLabel)
     , m_owes(new QLabel)
-    , m_close(new QToolButton)
+    , m_close(dialogCloseButton(QStringLiteral("table-panel-close"), this))
     , m_consumer(container)
 {
     setObjectName(QStringLiteral("table-panel"));
@@ -229,12 +230,6 @@ TablePanel::TablePanel(ProviderContainer& container, RestaurantTable table, QWid
     setTextRole(m_owes, TextRole::titleMedium, TextTone::ink, QFont::Bold);
     heading->addWidget(m_owes);
     headerRow->addLayout(heading, 1);
-    m_close->setObjectName(QStringLiteral("table-panel-close"));
-    m_close->setIcon(posIcon(PosIcon::close, TextTone::ink));
-    m_close->setToolTip(QStringLiteral("Close"));
-    m_close->setAutoRaise(true);
-    m_close->setMinimumSize(48, 48);
-    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     headerRow->addWidget(m_close, 0, Qt::AlignTop);
     column->addWidget(header);
     auto* divider = new QFrame;

@@ -15,7 +15,7 @@
 #include "features/tables/services/table_bill_providers.h"
 #include "features/tables/services/table_flow.h"
 #include "features/tables/services/tables_till_hooks.h"
-#include "features/tables/ui/plan_chips.h"
+#include "features/tables/ui/plan_parts.h"
 #include "features/tables/ui/table_panel.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
@@ -37,31 +37,17 @@ namespace brelvo {
 
 namespace {
 
-// A round key of the legend in one of the badges' colours, read from the theme as it paints.
-class LegendDot : public QWidget {
-public:
-    LegendDot(QColor PosTokens::*colour, const QString& text) : m_colour(colour)
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(20, 0, 0, 0);
-        auto* label = new QLabel(text);
-        setTextTone(label, TextTone::muted);
-        row->addWidget(label);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(PosTokensContext::of(this).*m_colour);
-        painter.drawEllipse(QRectF(1, height() / 2.0 - 6, 12, 12));
-    }
-
-private:
-    QColor PosTokens::*m_colour;
-};
+// A round key of the legend in one of the badges' colours.
+PlanLegendKey* legendDot(QColor PosTokens::*colour, const QString& text)
+{
+    return new PlanLegendKey(
+        [colour](QPainter& painter, const QRectF& box, const QWidget& key) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(PosTokensContext::of(&key).*colour);
+            painter.drawEllipse(box.adjusted(2, 2, -2, -2));
+        },
+        text);
+}
 
 QHash<QString, PlanBadge> badgesFor(const TableStatuses& statuses, const CurrencyFormatter& money,
                                     const PosTokens& tokens)
@@ -123,8 +109,8 @@ TablesFloor::TablesFloor(Clock& clock, std::function<void(const RestaurantTable&
     m_count->setObjectName(QStringLiteral("tables-legend-count"));
     setTextRole(m_count, TextRole::labelLarge, TextTone::ink, QFont::Bold);
     legend->addWidget(m_count);
-    legend->addWidget(new LegendDot(&PosTokens::accent, QStringLiteral("Owes")));
-    legend->addWidget(new LegendDot(&PosTokens::warn, QStringLiteral("New order waiting")));
+    legend->addWidget(legendDot(&PosTokens::accent, QStringLiteral("Owes")));
+    legend->addWidget(legendDot(&PosTokens::warn, QStringLiteral("New order waiting")));
     auto* hint = new QLabel(QStringLiteral("Tap a table for its orders"));
     hint->setObjectName(QStringLiteral("tables-legend-hint"));
     setTextTone(hint, TextTone::muted);

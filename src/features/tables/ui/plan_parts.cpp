@@ -1,9 +1,15 @@
-#include "features/tables/ui/plan_chips.h"
+#include "features/tables/ui/plan_parts.h"
 
 #include "common_widgets/pos_chip.h"
+#include "common_widgets/pos_icon.h"
+#include "core/theme/text_role.h"
 
 #include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
+#include <QToolButton>
 
 namespace brelvo {
 
@@ -33,6 +39,35 @@ QScrollArea* planChipRow(const QList<Layout>& plans, std::function<void(qsizetyp
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setFixedHeight(56);
     return scroller;
+}
+
+PlanLegendKey::PlanLegendKey(Mark mark, const QString& text, QWidget* parent) : QWidget(parent), m_mark(std::move(mark))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 0, 0, 0);
+    row->setSpacing(0);
+    auto* label = new QLabel(text);
+    setTextTone(label, TextTone::muted);
+    row->addWidget(label);
+}
+
+void PlanLegendKey::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_mark(painter, QRectF(1, height() / 2.0 - 8, 16, 16), *this);
+}
+
+QToolButton* dialogCloseButton(const QString& name, QDialog* dialog)
+{
+    auto* close = new QToolButton;
+    close->setObjectName(name);
+    close->setIcon(posIcon(PosIcon::close, TextTone::ink));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    close->setMinimumSize(48, 48);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    return close;
 }
 
 }  // namespace brelvo
