@@ -184,7 +184,16 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              callModules<&FeatureModule::registerEntityTypes>(m_modules, *m_container, coordinator, m_keptAlive);
              co_return;
          }},
-        // 18: leftovers of older queues.
+        {18, [this]() -> QCoro::Task<void> {
+             // The features' leftovers of older queues, now and whenever another site is opened.
+             callModules<&FeatureModule::queueLeftovers>(m_modules, *m_container);
+             m_keptAlive.push_back(m_container->listen(
+                 currentSiteIdProvider, [this](const std::optional<QString>& before, const std::optional<QString>& now) {
+                     if (now && now != before)
+                         callModules<&FeatureModule::queueLeftovers>(m_modules, *m_container);
+                 }));
+             co_return;
+         }},
         {19, [this]() -> QCoro::Task<void> {
              // The later registrations, in this order, as their subsystems arrive.
              SyncCoordinator& coordinator = m_container->read(syncCoordinatorProvider);

@@ -34,6 +34,9 @@ struct FeatureModule {
     void (*keepAlive)(ProviderContainer& container, KeptAlive& kept) = nullptr;
     // Step 17: the repositories of the feature's entity types, with the change queue.
     void (*registerEntityTypes)(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept) = nullptr;
+    // Step 18, and again whenever the current site changes to another: the feature's records
+    // left marked unsent by an earlier version, queued again. Started, not waited for.
+    void (*queueLeftovers)(ProviderContainer& container) = nullptr;
     // Step 28: the data refreshers, kept running for the life of the process.
     void (*startRefreshers)(ProviderContainer& container, KeptAlive& kept) = nullptr;
     // The first time the screen registry is read: the feature's screens, frames and parts, under

@@ -157,9 +157,16 @@ QCoro::Task<void> DynamoService::updateItem(QString pk, QString sk, std::optiona
     co_await send(QStringLiteral("UpdateItem"), request);
 }
 
-QCoro::Task<void> DynamoService::deleteItem(QString pk, QString sk)
+QCoro::Task<void> DynamoService::deleteItem(QString pk, QString sk, std::optional<ItemCondition> condition)
 {
-    const QJsonObject request{{"TableName", m_tableName()}, {"Key", keyOf(pk, sk)}};
+    QJsonObject request{{"TableName", m_tableName()}, {"Key", keyOf(pk, sk)}};
+    if (condition) {
+        request.insert("ConditionExpression", condition->expression);
+        if (!condition->names.isEmpty())
+            request.insert("ExpressionAttributeNames", condition->names);
+        if (!condition->values.isEmpty())
+            request.insert("ExpressionAttributeValues", condition->values);
+    }
     co_await send(QStringLiteral("DeleteItem"), request);
 }
 

@@ -72,6 +72,13 @@ struct QueryPage {
     QJsonObject lastKey{};    // empty: no further page
 };
 
+// What a single write holds to, with the names and values its expression uses.
+struct ItemCondition {
+    QString expression{};
+    QJsonObject names{};
+    QJsonObject values{};
+};
+
 struct TransactItems {
     QList<TransactPut> puts{};
     QList<QJsonObject> putItems{};
@@ -105,7 +112,8 @@ public:
     QCoro::Task<void> putItemIf(QJsonObject item, QString condition, QJsonObject values);
     QCoro::Task<void> updateItem(QString pk, QString sk, std::optional<QJsonObject> names,
                                  UpdateItemOptions options = {});
-    QCoro::Task<void> deleteItem(QString pk, QString sk);
+    // A condition that does not hold is a DynamoException whose isConditionalCheckFailed().
+    QCoro::Task<void> deleteItem(QString pk, QString sk, std::optional<ItemCondition> condition = std::nullopt);
     QCoro::Task<void> softDeleteItem(QString pk, QString sk, QJsonObject archived);
     QCoro::Task<void> transactItems(TransactItems items);
 

@@ -8,6 +8,7 @@
 #include "core/session/current_session.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/current_user.h"
+#include "core/session/site_session.h"
 #include "core/storage/device_preferences.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/ai/services/tool_registry.h"
@@ -136,7 +137,7 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
     EXPECT_FALSE(firstPaint.databaseWasOpen);
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 21, 22, 23, 27, 28, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 27, 28, 29, 30}));
     EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
@@ -297,6 +298,7 @@ struct HeardByModule {
     const SyncCoordinator* coordinator = nullptr;
     int keptBuilds = 0;
     int keptDisposals = 0;
+    QStringList leftoversFor;   // the current site at each call, "-" for none
 };
 HeardByModule heardByModule;
 
@@ -332,6 +334,9 @@ const FeatureModule recordingModule{
     .registerEntityTypes = [](ProviderContainer&, SyncCoordinator& coordinator, KeptAlive&) {
         heardByModule.entityTypesStep = heardByModule.trace->last();
         heardByModule.coordinator = &coordinator;
+    },
+    .queueLeftovers = [](ProviderContainer& container) {
+        heardByModule.leftoversFor.append(container.read(currentSiteIdProvider).value_or(QStringLiteral("-")));
     },
     .registerScreens = [](ScreenRegistrar& registrar, ProviderContainer&) {
         registrar.registerScreen(screens::welcomeScreen, [](const ScreenRequest&, const RouteState&, QWidget* parent) {
@@ -373,6 +378,30 @@ TEST_F(StartupTest, FeatureModulesAreCalledFromTheirStepsAndTheirScreensShow)
     EXPECT_TRUE(welcome->isVisible());
 }
 
+TEST_F(StartupTest, LeftoversAreQueuedAtStartAndWheneverAnotherSiteOpens)
+{
+    heardByModule = {.trace = &m_trace};
+    m_startup = std::make_unique<Startup>(m_view, m_clock, FeatureModules{&recordingModule});
+    m_startup->setStepTrace([this](int step) {
+        m_trace << step;
+        if (step == 19)
+            heardByModule.leftoversFor.append(QStringLiteral("step 19"));
+    });
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    EXPECT_EQ(heardByModule.leftoversFor, (QStringList{"-", "step 19"}));
+
+    // Signed in to an account, so the session keeps the sites it is given.
+    m_startup->container()->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    m_startup->container()->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+    auto& siteId = m_startup->container()->read(currentSiteIdProvider.notifier());
+    for (const char* site : {"s1", "s1", "s2", "s2"})
+        siteId.set(QString::fromLatin1(site));
+    siteId.set(std::nullopt);
+    m_startup->container()->read(siteSessionProvider).openSite(QStringLiteral("acc"), QStringLiteral("s2"));
+    EXPECT_EQ(heardByModule.leftoversFor, (QStringList{"-", "step 19", "s1", "s2", "s2"}));
+}
+
 TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
 {
     QFile damaged(file("brelvo-local.db"));
@@ -394,7 +423,7 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 21, 22, 23, 27, 28, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 27, 28, 29, 30}));
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(m_startup->root()->isVisible());
 }

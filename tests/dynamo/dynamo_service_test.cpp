@@ -58,6 +58,16 @@ TEST_F(DynamoServiceTest, WritesAndReadsRecordsByKeyAndAMissingKeyReadsAsNone)
     expected.insert("sk", "STAFF#mia");
     EXPECT_EQ(read("SITE#s1", "STAFF#mia"), expected);
 
+    // A delete whose condition does not hold leaves the item.
+    const ItemCondition notMia{"#name <> :mia", {{"#name", "name"}}, {{":mia", QJsonObject{{"S", "Mia"}}}}};
+    try {
+        test::runTask(service.deleteItem("SITE#s1", "STAFF#mia", notMia));
+        ADD_FAILURE() << "deleted";
+    } catch (const DynamoException& refused) {
+        EXPECT_TRUE(refused.isConditionalCheckFailed());
+    }
+    EXPECT_EQ(read("SITE#s1", "STAFF#mia"), expected);
+
     test::runTask(service.deleteItem("SITE#s1", "STAFF#mia"));
     EXPECT_TRUE(read("SITE#s1", "STAFF#mia").isEmpty());
 }

@@ -29,6 +29,9 @@ ObjectStorage storageOf(Ref& ref, QString (AppConfig::*setting)() const)
 const Provider<ObjectStorage> productMediaStorageProvider{
     [](Ref& ref) { return storageOf(ref, &AppConfig::productMediaBucket); }};
 
+const Provider<ObjectStorage> foodSafetyMediaStorageProvider{
+    [](Ref& ref) { return storageOf(ref, &AppConfig::foodSafetyMediaBucket); }};
+
 const Provider<ObjectStorage> siteBackupsStorageProvider{
     [](Ref& ref) { return storageOf(ref, &AppConfig::siteBackupsBucket); }};
 

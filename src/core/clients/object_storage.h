@@ -26,6 +26,8 @@ ObjectStorage appObjectStorage(AwsCredentialProvider* credentials, Clock& clock,
 
 // "productMediaBucket": product photos and the site's public images.
 extern const Provider<ObjectStorage> productMediaStorageProvider;
+// "foodSafetyMediaBucket": food-safety photos and files, and suppliers' documents.
+extern const Provider<ObjectStorage> foodSafetyMediaStorageProvider;
 // "siteBackupsBucket": the backups taken before a site is reset or deleted.
 extern const Provider<ObjectStorage> siteBackupsStorageProvider;
 // "aiLogBucket" (optional: empty when the shop has none): every AI turn, whole.

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 namespace brelvo {
@@ -74,6 +75,26 @@ public:
         for (const Applied& applied : copy)
             if (applied.siteId == siteId && applied.at >= since)
                 putLocal(applied.record);
+    }
+
+    // One transaction: `replace` writes the cloud's copy over the local one, then what was put
+    // locally since `since` and the queue's unsent changes of the current site go back over it,
+    // so a refresh never loses a local change. What follows the commit runs after it.
+    void replaceLocalCopy(DocumentDatabase& database, const std::function<void()>& replace, const QDateTime& since)
+    {
+        QList<AfterCommit> reapplied;
+        const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+        database.transaction([&] {
+            replace();
+            putBackSince(since);
+            if (!siteId)
+                return;
+            for (const SyncEvent& event : log().getPending(*siteId, entityType()))
+                reapplied.append(applyRecord(event.data));
+        });
+        for (const AfterCommit& after : reapplied)
+            if (after)
+                after();
     }
 
     // Whether a newer unsent change of the same record follows this one in the log.

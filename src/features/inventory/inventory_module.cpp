@@ -1,10 +1,13 @@
 #include "features/inventory/inventory_module.h"
 
+#include "core/app_tasks.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/session/current_session.h"
+#include "features/inventory/services/purchase_providers.h"
 #include "features/inventory/services/product_stock_link.h"
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/supplier_providers.h"
 #include "features/inventory/ui/log_wastage_dialog.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 
@@ -22,6 +25,10 @@ void createInventoryStores(DocumentDatabase& database, const Clock&, std::vector
         std::make_shared<StockSummariesLocalRepository>(database)));
     bindings.push_back(
         inventoryMetaRepositoryProvider.overrideWithValue(std::make_shared<InventoryMetaRepository>(database)));
+    bindings.push_back(
+        suppliersLocalRepositoryProvider.overrideWithValue(std::make_shared<SuppliersLocalRepository>(database)));
+    bindings.push_back(
+        purchasesLocalRepositoryProvider.overrideWithValue(std::make_shared<PurchasesLocalRepository>(database)));
 }
 
 void registerInventoryEntityTypes(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept)
@@ -29,8 +36,18 @@ void registerInventoryEntityTypes(ProviderContainer& container, SyncCoordinator&
     // A site switch yields a new stock item repository, registered again in the place of the old.
     kept.push_back(registerListenedRepository(container, coordinator, StockItemsCachedRepository::kEntityType,
                                               stockItemsCachedRepositoryProvider));
+    kept.push_back(registerListenedRepository(container, coordinator, SuppliersRepository::kEntityType,
+                                              suppliersRepositoryProvider));
     kept.push_back(registerListenedRepository(container, coordinator, StockMovementSyncRepository::kEntityType,
                                               stockMovementSyncRepositoryProvider));
+    kept.push_back(
+        registerListenedRepository(container, coordinator, PurchaseSync::kEntityType, purchaseSyncProvider));
+}
+
+// Deliveries an earlier version left marked unsent go through the queue again.
+void queueInventoryLeftovers(ProviderContainer& container)
+{
+    container.read(appTasksProvider).start(container.read(purchasesRepositoryProvider).queueLeftovers());
 }
 
 void resumeStockPostings(ProviderContainer& container)
@@ -72,6 +89,7 @@ const FeatureModule inventoryModule{
     .createStoreRepositories = &createInventoryStores,
     .addOverrides = &addInventoryOverrides,
     .registerEntityTypes = &registerInventoryEntityTypes,
+    .queueLeftovers = &queueInventoryLeftovers,
     .startRefreshers = &startInventoryRefreshers,
 };
 

@@ -4,8 +4,9 @@
 
 namespace brelvo {
 
-// The inventory's part of the application start: the stores "stock_items", "stock_summaries"
-// and "inventory_meta" (step 6) and the entity types "stockItem" and "stockMovement" (step 17).
+// The inventory's part of the application start: the stores "stock_items", "suppliers",
+// "stock_summaries", "inventory_meta" and "purchases" (step 6), the entity types "stockItem",
+// "supplier", "stockMovement" and "purchase" (step 17) and the deliveries' leftovers (step 18).
 // At step 28 it finishes the sale postings a crash or a failure cut short, whenever a site
 // becomes current.
 // Hooks it fills: `productStockProvider` and `logWastageDialogProvider` (products: the product

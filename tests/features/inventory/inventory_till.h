@@ -16,7 +16,10 @@
 #include "core/sync/local_event_log.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/inventory/inventory_module.h"
+#include "features/inventory/services/purchase_providers.h"
+#include "features/inventory/services/receiving_service.h"
 #include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/supplier_providers.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -75,6 +78,11 @@ public:
     StockSummariesRepository& summaries() { return container->read(stockSummariesRepositoryProvider); }
     StockSummariesLocalRepository& localSummaries() { return container->read(stockSummariesLocalRepositoryProvider); }
     SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
+    PurchasesRepository& purchases() { return container->read(purchasesRepositoryProvider); }
+    PurchasesLocalRepository& localPurchases() { return container->read(purchasesLocalRepositoryProvider); }
+    ReceivingService& receiving() { return container->read(receivingServiceProvider); }
+    SuppliersRepository& suppliers() { return container->read(suppliersRepositoryProvider); }
+    SuppliersLocalRepository& localSuppliers() { return container->read(suppliersLocalRepositoryProvider); }
     int pending() { return log->getPendingCount(); }
 
     // Everything queued sent, the network back. Woken again now and then: a send that was still

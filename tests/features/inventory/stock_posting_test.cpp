@@ -301,6 +301,10 @@ protected:
                     stores([](DocumentDatabase& db) { return std::make_unique<StockSummariesLocalRepository>(db); })),
                 inventoryMetaRepositoryProvider.overrideWith(
                     stores([](DocumentDatabase& db) { return std::make_unique<InventoryMetaRepository>(db); })),
+                suppliersLocalRepositoryProvider.overrideWith(
+                    stores([](DocumentDatabase& db) { return std::make_unique<SuppliersLocalRepository>(db); })),
+                purchasesLocalRepositoryProvider.overrideWith(
+                    stores([](DocumentDatabase& db) { return std::make_unique<PurchasesLocalRepository>(db); })),
                 productsLocalRepositoryProvider.overrideWith(
                     stores([](DocumentDatabase& db) { return std::make_unique<ProductsLocalRepository>(db); })),
             });

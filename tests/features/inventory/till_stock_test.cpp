@@ -9,7 +9,9 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/inventory/inventory_module.h"
+#include "features/inventory/services/purchase_providers.h"
 #include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/supplier_providers.h"
 #include "features/pos/ui/line_drawer/cart_line_drawer.h"
 #include "features/pos/ui/options/size_picker.h"
 #include "features/pos/ui/pos_screen.h"
@@ -87,6 +89,10 @@ protected:
                 [this](Ref&) { return std::make_unique<StockSummariesLocalRepository>(*till->database); }),
             inventoryMetaRepositoryProvider.overrideWith(
                 [this](Ref&) { return std::make_unique<InventoryMetaRepository>(*till->database); }),
+            suppliersLocalRepositoryProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<SuppliersLocalRepository>(*till->database); }),
+            purchasesLocalRepositoryProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<PurchasesLocalRepository>(*till->database); }),
         };
         return bound;
     }

@@ -8,6 +8,7 @@
 #include "core/session/current_session.h"
 #include "exceptions/app_exception.h"
 
+#include <QJsonObject>
 #include <QString>
 
 namespace brelvo {
@@ -22,5 +23,9 @@ QString requireAccountId(ProviderContainer& container);
 
 // "ACCOUNT#" + account id.
 QString accountPk(const QString& accountId);
+
+// An item of the account's partition in its record's map form: the keys left out, and "id" the
+// sort key without its first `skPrefix`, whatever "id" the item holds.
+QJsonObject accountRecordOf(const QJsonObject& item, const QString& skPrefix);
 
 }  // namespace brelvo

@@ -1,27 +1,13 @@
 #include "features/inventory/data/stock_items_cached_repository.h"
 
-#include "base/clock_provider.h"
-#include "features/inventory/data/inventory_keys.h"
-#include "features/inventory/data/inventory_log.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/products/model/system_products.h"
-#include "utils/error_handlers.h"
-#include "utils/error_logger.h"
 
 namespace brelvo {
 
 namespace {
 
 const QString kStockItemBaseKey = QStringLiteral("base");
-
-AfterCommit thenBumpStockItems(ProviderContainer& container, AfterCommit first)
-{
-    return [&container, first = std::move(first)] {
-        if (first)
-            first();
-        container.read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
-    };
-}
 
 StockSiteSettings trackedSettings()
 {
@@ -34,26 +20,9 @@ StockSiteSettings trackedSettings()
 
 StockItemsCachedRepository::StockItemsCachedRepository(ProviderContainer& container, StockItemsLocalRepository& local,
                                                        StockItemsRemoteRepository& remote)
-    : RecordSync(container),
-      m_local(local),
-      m_remote(remote),
-      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "StockItemsCachedRepository"); })
+    : AccountRecordSync(container, local, stockItemsCacheUpdateNotifierProvider, "StockItemsCachedRepository"),
+      m_remote(remote)
 {
-}
-
-AfterCommit StockItemsCachedRepository::applyCreate(const QJsonObject& data)
-{
-    return thenBumpStockItems(container(), RecordSync::applyCreate(data));
-}
-
-AfterCommit StockItemsCachedRepository::applyUpdate(const QJsonObject& data)
-{
-    return thenBumpStockItems(container(), RecordSync::applyUpdate(data));
-}
-
-void StockItemsCachedRepository::putLocal(const StockItem& record)
-{
-    m_local.upsert(requireAccountId(container()), record);
 }
 
 QCoro::Task<void> StockItemsCachedRepository::send(StockItem record, SyncEvent event, QJsonObject extra,
@@ -67,28 +36,9 @@ QCoro::Task<void> StockItemsCachedRepository::send(StockItem record, SyncEvent e
     co_await m_remote.upsert(std::move(record), std::move(base), event.accountId, std::move(cancel));
 }
 
-void StockItemsCachedRepository::replaceAll(const QString& accountId, const QList<StockItem>& fetched,
-                                            const QDateTime& since)
-{
-    QList<AfterCommit> reapplied;
-    const std::optional<QString> siteId = container().read(currentSiteIdProvider);
-    m_local.database().transaction([&] {
-        m_local.setAll(accountId, fetched);
-        putBackSince(since);
-        if (!siteId)
-            return;
-        for (const SyncEvent& event : log().getPending(*siteId, kEntityType))
-            reapplied.append(event.operation == QLatin1String("create") ? RecordSync::applyCreate(event.data)
-                                                                        : RecordSync::applyUpdate(event.data));
-    });
-    for (const AfterCommit& after : reapplied)
-        if (after)
-            after();
-}
-
 QCoro::Task<QList<StockItem>> StockItemsCachedRepository::fetchAll()
 {
-    const CancellationToken alive = m_tasks.token();
+    const CancellationToken alive = aliveToken();
     ProviderContainer& owner = container();
     const QString accountId = requireAccountId(owner);
     QList<StockItem> local = m_local.fetchAll(accountId);
@@ -101,7 +51,7 @@ QCoro::Task<QList<StockItem>> StockItemsCachedRepository::fetchAll()
             co_return local;
         replaceAll(accountId, fetched, start);
         local = m_local.fetchAll(accountId);
-        owner.read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+        bump();
     } catch (...) {
         qCInfo(inventoryLog) << "stock items not filled from the cloud:"
                              << ErrorLogger::errorText(std::current_exception());
@@ -159,7 +109,7 @@ QCoro::Task<void> StockItemsCachedRepository::assertBarcodesFree(StockItem item)
 
 QCoro::Task<void> StockItemsCachedRepository::save(StockItem item)
 {
-    const CancellationToken alive = m_tasks.token();
+    const CancellationToken alive = aliveToken();
     const QString accountId = requireAccountId(container());
     co_await assertBarcodesFree(item);
     if (alive.isCancelled())
@@ -175,7 +125,7 @@ QCoro::Task<void> StockItemsCachedRepository::save(StockItem item)
 
 QCoro::Task<StockItem> StockItemsCachedRepository::ensureForProduct(Product product, QString siteId)
 {
-    const CancellationToken alive = m_tasks.token();
+    const CancellationToken alive = aliveToken();
     const QString accountId = requireAccountId(container());
     if (std::optional<StockItem> existing = m_local.fetchOne(accountId, product.id)) {
         co_await ensureSizeItems(product, siteId, existing);
@@ -200,7 +150,7 @@ QCoro::Task<void> StockItemsCachedRepository::ensureSizeItems(Product product, Q
 {
     if (!product.hasSizes())
         co_return;
-    const CancellationToken alive = m_tasks.token();
+    const CancellationToken alive = aliveToken();
     const QString accountId = requireAccountId(container());
     if (!productItem)
         productItem = m_local.fetchOne(accountId, product.id);
@@ -229,33 +179,6 @@ QCoro::Task<void> StockItemsCachedRepository::ensureSizeItems(Product product, Q
         if (updated.toJson() != stored->toJson())
             co_await save(updated);
     }
-}
-
-QCoro::Task<void> StockItemsCachedRepository::refresh()
-{
-    if (m_refreshing)
-        co_return;
-    m_refreshing = true;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& owner = container();
-    bool replaced = false;
-    try {
-        const QString accountId = requireAccountId(owner);
-        const QDateTime start = owner.read(clockProvider).now();
-        const QList<StockItem> fetched = co_await m_remote.fetchAll();
-        if (alive.isCancelled())
-            co_return;
-        replaceAll(accountId, fetched, start);
-        replaced = true;
-    } catch (...) {
-        qCInfo(inventoryLog) << "stock items refresh failed:" << ErrorLogger::errorText(std::current_exception());
-    }
-    if (alive.isCancelled())
-        co_return;
-    m_refreshing = false;
-    // Last: what hears of it may replace this repository.
-    if (replaced)
-        owner.read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
 }
 
 }  // namespace brelvo

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "base/async/task_scope.h"
-#include "core/sync/record_sync.h"
 #include "exceptions/duplicate_barcode.h"
+#include "features/inventory/data/account_record_sync.h"
 #include "features/inventory/data/stock_items_local_repository.h"
 #include "features/inventory/data/stock_items_remote_repository.h"
 #include "features/inventory/model/stock_item.h"
@@ -28,7 +27,7 @@ struct StockBarcodeMatch {
 // through the change queue as "stockItem" changes, a refresh from the cloud that keeps local
 // changes still waiting, unique barcodes, and the stock items of catalogue products and their
 // sizes. Every operation needs the current account ("No active account").
-class StockItemsCachedRepository : public RecordSync<StockItem> {
+class StockItemsCachedRepository : public AccountRecordSync<StockItem> {
 public:
     static inline const QString kEntityType = QStringLiteral("stockItem");
 
@@ -51,32 +50,18 @@ public:
     QCoro::Task<StockItem> ensureForProduct(Product product, QString siteId);
     // One tracked stock item per active size, when the product's own item is tracked at the site.
     QCoro::Task<void> ensureSizeItems(Product product, QString siteId, std::optional<StockItem> productItem);
-    // The account's items replaced by the cloud's, local changes still pending kept. One at a
-    // time (a second call returns at once); failures are logged, never passed on.
-    QCoro::Task<void> refresh();
-    bool refreshing() const { return m_refreshing; }
-
-    AfterCommit applyCreate(const QJsonObject& data) override;
-    AfterCommit applyUpdate(const QJsonObject& data) override;
-
 protected:
     QString entityType() const override { return kEntityType; }
     QString idOf(const StockItem& record) const override { return record.id; }
     QJsonObject encode(const StockItem& record) const override { return record.toJson(); }
     StockItem decode(const QJsonObject& data) const override { return StockItem::fromJson(data); }
-    void putLocal(const StockItem& record) override;
     QCoro::Task<void> send(StockItem record, SyncEvent event, QJsonObject extra, CancellationToken cancel) override;
+    QCoro::Task<QList<StockItem>> fetchRemote() override { return m_remote.fetchAll(); }
 
 private:
     std::optional<StockBarcodeMatch> findByBarcode(const QString& accountId, const QString& code);
-    // The cloud's list over the account's copy, what was put locally since `since` and the queue's
-    // pending changes put back, in one transaction.
-    void replaceAll(const QString& accountId, const QList<StockItem>& fetched, const QDateTime& since);
 
-    StockItemsLocalRepository& m_local;
     StockItemsRemoteRepository& m_remote;
-    bool m_refreshing = false;
-    TaskScope m_tasks;  // last: its token says whether the repository may still be touched
 };
 
 }  // namespace brelvo

@@ -45,14 +45,7 @@ QString StockItemsRemoteRepository::sk(const QString& id)
 
 StockItem StockItemsRemoteRepository::fromDdb(const QJsonObject& item)
 {
-    QJsonObject json = ddbToJson(item);
-    QString key = json.value("sk").toString();
-    json.remove("pk");
-    json.remove("sk");
-    if (const qsizetype at = key.indexOf(kStockItemSkPrefix); at >= 0)
-        key.remove(at, kStockItemSkPrefix.size());
-    json.insert("id", key);
-    return StockItem::fromJson(json);
+    return StockItem::fromJson(accountRecordOf(item, kStockItemSkPrefix));
 }
 
 QCoro::Task<QList<StockItem>> StockItemsRemoteRepository::fetchAll()

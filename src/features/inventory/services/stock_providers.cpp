@@ -39,22 +39,6 @@ std::unique_ptr<StockLedgerRepository> makeStockLedgerRepository(Ref& ref)
     return std::make_unique<StockLedgerRepository>(ref.container(), ref.read(dynamoServiceProvider));
 }
 
-namespace {
-
-// Before a shop is opened there is no stock to show, and no failure either: the reads below
-// give nothing until an account is open, then follow the cache's changes.
-template <typename Notifier>
-bool watchOpenShop(Ref& ref, const Notifier& cacheUpdates)
-{
-    ref.watch(currentSiteIdProvider);
-    if (!watchCurrentAccountId(ref))
-        return false;
-    ref.watch(cacheUpdates);
-    return true;
-}
-
-}  // namespace
-
 QCoro::Task<QList<StockItem>> stockItemsList(Ref& ref)
 {
     if (!watchOpenShop(ref, stockItemsCacheUpdateNotifierProvider))

@@ -8,6 +8,8 @@
 #include "base/di/notifier_provider.h"
 #include "base/di/provider.h"
 #include "base/di/provider_family.h"
+#include "core/session/current_account.h"
+#include "core/session/current_session.h"
 #include "features/inventory/data/inventory_meta_repository.h"
 #include "features/inventory/data/stock_items_cached_repository.h"
 #include "features/inventory/data/stock_items_local_repository.h"
@@ -17,6 +19,7 @@
 #include "features/inventory/data/stock_summaries_local_repository.h"
 #include "features/inventory/data/stock_summaries_remote_repository.h"
 #include "features/inventory/data/stock_summaries_repository.h"
+#include "features/inventory/data/update_counter.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/model/stock_summary.h"
 
@@ -28,14 +31,17 @@
 
 namespace brelvo {
 
-// Goes up by one after each local write of its records and each refresh, so readers read again.
-class StockUpdateCounter : public Notifier<int> {
-public:
-    void bump() { setState(state() + 1); }
-
-protected:
-    int build(Ref&) override { return 0; }
-};
+// Before a shop is opened there is no stock to show, and no failure either: the reads give
+// nothing until an account is open, then follow the cache's changes.
+template <typename Notifier>
+bool watchOpenShop(Ref& ref, const Notifier& cacheUpdates)
+{
+    ref.watch(currentSiteIdProvider);
+    if (!watchCurrentAccountId(ref))
+        return false;
+    ref.watch(cacheUpdates);
+    return true;
+}
 
 inline const NotifierProvider<StockUpdateCounter> stockItemsCacheUpdateNotifierProvider;
 inline const NotifierProvider<StockUpdateCounter> stockSummariesUpdateNotifierProvider;

@@ -1,0 +1,219 @@
+#include "features/food_safety/services/food_safety_media_service.h"
+
+#include "base/async/on_worker.h"
+#include "core/storage/local_database.h"
+#include "features/food_safety/model/media_ref.h"
+#include "utils/error_logger.h"
+#include "utils/id_gen.h"
+#include "utils/image_helpers.h"
+#include "utils/log_categories.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+const QString kMediaFolderName = QStringLiteral("food_safety_media");
+const QString kUnreadableFile = QStringLiteral("Could not read the selected file.");
+// The copy that stands as proof, and the thumbnail that travels inside the record.
+constexpr QSize kEvidenceFrame{2000, 2000};
+constexpr int kEvidenceQuality = 85;
+constexpr QSize kThumbnailFrame{240, 240};
+constexpr int kThumbnailQuality = 60;
+
+QString mimeTypeOfPath(const QString& path)
+{
+    return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+QString madeFolder(const QString& folder)
+{
+    const QString path = FoodSafetyMediaService::folderPath(folder);
+    if (!QDir().mkpath(path))
+        throw FoodSafetyMediaException(QStringLiteral("The media folder could not be created."));
+    return path;
+}
+
+}  // namespace
+
+FoodSafetyMediaService::FoodSafetyMediaService(ObjectStorage storage, std::function<AttachmentPicker&()> picker,
+                                               std::function<PhotoCamera&()> camera, RandomSource& random)
+    : m_storage(std::move(storage)), m_picker(std::move(picker)), m_camera(std::move(camera)), m_random(random)
+{
+}
+
+const QStringList& FoodSafetyMediaService::attachmentExtensions()
+{
+    static const QStringList extensions{"pdf", "jpg", "jpeg", "png", "heic", "webp", "gif",
+                                        "doc", "docx", "xls", "xlsx", "csv", "txt"};
+    return extensions;
+}
+
+QString FoodSafetyMediaService::mediaRoot()
+{
+    return QDir(LocalDatabase::documentsDirectory()).filePath(kMediaFolderName);
+}
+
+QString FoodSafetyMediaService::folderPath(const QString& folder)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[0-9A-Za-z_-]+$"));
+    if (!plainName.match(folder).hasMatch())
+        throw FoodSafetyMediaException(QStringLiteral("This record's media folder cannot be used."));
+    return QDir(mediaRoot()).filePath(folder);
+}
+
+QString FoodSafetyMediaService::freshName() const
+{
+    return nanoid(kRandomNameAlphabet, 21, m_random);
+}
+
+QCoro::Task<std::optional<QJsonObject>> FoodSafetyMediaService::pickAttachmentToLocal(QString folder)
+{
+    folderPath(folder);  // refused before anything is picked or copied
+    AttachmentPicker& picker = m_picker();
+    const std::optional<PickedFile> picked = co_await picker.pickFile(attachmentExtensions());
+    if (!picked)
+        co_return std::nullopt;
+    if (!picked->path || picked->path->isEmpty())
+        throw FoodSafetyMediaException(kUnreadableFile);
+    const QFileInfo source(*picked->path);
+    const QString extension =
+        (picked->extension && !picked->extension->isEmpty() ? *picked->extension : source.suffix()).toLower();
+    if (!attachmentExtensions().contains(extension)) {
+        const QString named = extension.isEmpty() ? QString() : QStringLiteral(" \".%1\"").arg(extension);
+        throw FoodSafetyMediaException(QStringLiteral("Unsupported file type") + named + QLatin1Char('.'));
+    }
+    if (!source.isFile() || !source.isReadable())
+        throw FoodSafetyMediaException(kUnreadableFile);
+    const qint64 size = source.size();
+    if (size > maxAttachmentBytes)
+        throw FoodSafetyMediaException(QStringLiteral("File is too large (max 25 MB)."));
+
+    const QString copy = QDir(madeFolder(folder)).filePath(freshName() + QLatin1Char('.') + extension);
+    if (!QFile::copy(source.filePath(), copy))
+        throw FoodSafetyMediaException(kUnreadableFile);
+    co_return QJsonObject{{mediaKeys::kind, QStringLiteral("attachment")},
+                          {mediaKeys::s3Key, QJsonValue()},
+                          {mediaKeys::localPath, copy},
+                          {mediaKeys::filename, picked->name.isEmpty() ? source.fileName() : picked->name},
+                          {mediaKeys::mimeType, mimeTypeOfPath(copy)},
+                          {mediaKeys::sizeBytes, size}};
+}
+
+QCoro::Task<std::optional<QJsonObject>> FoodSafetyMediaService::captureToLocal(QString folder)
+{
+    folderPath(folder);
+    PhotoCamera& camera = m_camera();
+    const std::optional<QString> taken = co_await camera.takePhoto();
+    if (!taken)
+        co_return std::nullopt;
+    QFile picture(*taken);
+    if (!picture.open(QIODevice::ReadOnly))
+        throw FoodSafetyMediaException(QStringLiteral("Compression failed"));
+    const QByteArray original = picture.readAll();
+    const QString directory = madeFolder(folder);
+    const QString evidencePath = QDir(directory).filePath(freshName() + QStringLiteral("_evidence.jpg"));
+
+    const QByteArray evidence =
+        co_await onWorker([original] { return compressJpegWithin(original, kEvidenceFrame, kEvidenceQuality); });
+    if (evidence.isEmpty() || !writeWhole(evidencePath, evidence))
+        throw FoodSafetyMediaException(QStringLiteral("Compression failed"));
+    QByteArray thumbnail;
+    try {
+        thumbnail = co_await onWorker(
+            [evidence] { return compressJpegWithin(evidence, kThumbnailFrame, kThumbnailQuality); });
+    } catch (...) {
+    }
+    if (thumbnail.isEmpty())
+        throw FoodSafetyMediaException(QStringLiteral("Thumbnail failed"));
+    co_return QJsonObject{
+        {mediaKeys::s3Key, QJsonValue()},
+        {mediaKeys::thumbnail, QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(thumbnail.toBase64())},
+        {mediaKeys::localPath, evidencePath}};
+}
+
+QCoro::Task<QJsonObject> FoodSafetyMediaService::uploadPendingMedia(QString folder, QJsonObject values)
+{
+    folderPath(folder);
+    QJsonObject result = values;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const QJsonValue value = it.value();
+        if (value.isObject()) {
+            result.insert(it.key(), co_await uploadItem(folder, value.toObject()));
+            continue;
+        }
+        if (!value.isArray())
+            continue;
+        const QJsonArray list = value.toArray();
+        const bool anyPending = std::any_of(list.begin(), list.end(), [](const QJsonValue& element) {
+            return element.isObject() && isPendingMedia(element.toObject());
+        });
+        if (!anyPending)
+            continue;
+        QJsonArray uploaded;
+        for (const QJsonValue& element : list) {
+            if (!element.isObject()) {
+                uploaded.append(element);
+                continue;
+            }
+            uploaded.append(co_await uploadItem(folder, element.toObject()));
+        }
+        result.insert(it.key(), uploaded);
+    }
+    co_return result;
+}
+
+QCoro::Task<QJsonObject> FoodSafetyMediaService::uploadItem(QString folder, QJsonObject item)
+{
+    if (!isPendingMedia(item))
+        co_return item;
+    const QFileInfo file(item.value(mediaKeys::localPath).toString());
+    if (!file.isFile())
+        co_return item;
+    const QString key = folder + QLatin1Char('/') + file.fileName();
+    const QString mime = item.value(mediaKeys::mimeType).toString();
+    const QByteArray contentType = (mime.isEmpty() ? mimeTypeOfPath(file.filePath()) : mime).toUtf8();
+    try {
+        QFile source(file.filePath());
+        if (!source.open(QIODevice::ReadOnly))
+            co_return item;
+        const QByteArray bytes = source.readAll();
+        const QString bucket = m_storage.bucket();
+        const std::unique_ptr<S3Client> client = m_storage.open();
+        co_await client->putObject(bucket, key, bytes, contentType, "AES256");
+    } catch (...) {
+        // It stays pending, and the next upload tries it again.
+        qCInfo(lcFoodSafety).noquote() << QStringLiteral("media not uploaded:")
+                                       << ErrorLogger::errorText(std::current_exception());
+        co_return item;
+    }
+    QJsonObject uploaded = item;
+    uploaded.insert(mediaKeys::s3Key, key);
+    uploaded.insert(mediaKeys::localPath, QJsonValue());
+    co_return uploaded;
+}
+
+std::unique_ptr<FoodSafetyMediaService> makeFoodSafetyMediaService(Ref& ref)
+{
+    ProviderContainer& container = ref.container();
+    return std::make_unique<FoodSafetyMediaService>(
+        ref.read(foodSafetyMediaStorageProvider),
+        [&container]() -> AttachmentPicker& { return container.read(attachmentPickerProvider); },
+        [&container]() -> PhotoCamera& { return container.read(photoCameraProvider); });
+}
+
+}  // namespace brelvo

@@ -1,0 +1,99 @@
+#pragma once
+
+// The photos and files that food-safety records and suppliers' documents hold: each is first put
+// into a folder of its own record under the documents directory's "food_safety_media", described
+// by a media reference map, and later uploaded to the food-safety media bucket under the folder
+// name and the file's name.
+
+#include "base/di/provider.h"
+#include "base/random_source.h"
+#include "core/clients/object_storage.h"
+#include "exceptions/app_exception.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace brelvo {
+
+// A sentence the screen shows when a file or photo cannot be taken in.
+class FoodSafetyMediaException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// What the file picker gave: its path (none when the platform gave no path), the name to show
+// and the extension it knows the file by (none: read from the path).
+struct PickedFile {
+    std::optional<QString> path{};
+    QString name{};
+    std::optional<QString> extension{};
+};
+
+// The platform's one-file picker, filtered to `extensions`; none when the user cancelled.
+class AttachmentPicker {
+public:
+    virtual ~AttachmentPicker() = default;
+    virtual QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) = 0;
+};
+
+// The platform's camera: the path of the picture taken (the camera's own file, left to it), none
+// when the user took none.
+class PhotoCamera {
+public:
+    virtual ~PhotoCamera() = default;
+    virtual QCoro::Task<std::optional<QString>> takePhoto() = 0;
+};
+
+// The screens that pick files and take photos bind these.
+inline const Provider<AttachmentPicker> attachmentPickerProvider{
+    MustOverride{"AttachmentPicker must be provided by the screens"}};
+inline const Provider<PhotoCamera> photoCameraProvider{MustOverride{"PhotoCamera must be provided by the screens"}};
+
+class FoodSafetyMediaService {
+public:
+    static constexpr qint64 maxAttachmentBytes = 26214400;  // 25 MiB
+
+    // Each upload opens its own client of `storage`.
+    FoodSafetyMediaService(ObjectStorage storage, std::function<AttachmentPicker&()> picker,
+                           std::function<PhotoCamera&()> camera, RandomSource& random = RandomSource::secure());
+
+    // The attachment types accepted, in the order the picker lists them.
+    static const QStringList& attachmentExtensions();
+    // The documents directory's "food_safety_media".
+    static QString mediaRoot();
+    // The folder of a record's media. A name of anything but letters, digits, "_" and "-" is
+    // refused, so no name can reach outside the media folder.
+    static QString folderPath(const QString& folder);
+
+    // Copies one picked file into the folder: the attachment's media map, none when cancelled.
+    // Refuses unreadable files, other types and files over 25 MB with the sentence staff read.
+    QCoro::Task<std::optional<QJsonObject>> pickAttachmentToLocal(QString folder);
+    // A camera photo compressed into the folder, with a thumbnail inside the map; none when
+    // cancelled.
+    QCoro::Task<std::optional<QJsonObject>> captureToLocal(QString folder);
+    // A copy of `values` whose pending media (a map value, or the maps of a list value) are
+    // uploaded, one after another, under folder + "/" + the file's name, each then holding its
+    // "s3Key" and no "localPath". One that cannot be sent comes back unchanged. No local file is
+    // deleted: the caller deletes a file once the record holding its key is saved.
+    QCoro::Task<QJsonObject> uploadPendingMedia(QString folder, QJsonObject values);
+
+private:
+    QCoro::Task<QJsonObject> uploadItem(QString folder, QJsonObject item);
+    QString freshName() const;
+
+    ObjectStorage m_storage;
+    std::function<AttachmentPicker&()> m_picker;
+    std::function<PhotoCamera&()> m_camera;
+    RandomSource& m_random;
+};
+
+std::unique_ptr<FoodSafetyMediaService> makeFoodSafetyMediaService(Ref& ref);
+inline const Provider<FoodSafetyMediaService> foodSafetyMediaServiceProvider{&makeFoodSafetyMediaService};
+
+}  // namespace brelvo

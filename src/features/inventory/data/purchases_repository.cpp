@@ -1,0 +1,216 @@
+#include "features/inventory/data/purchases_repository.h"
+
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/sync/sync_coordinator.h"
+#include "features/inventory/data/inventory_log.h"
+#include "features/inventory/services/purchase_providers.h"
+#include "utils/error_handlers.h"
+#include "utils/error_logger.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+const QString kSavedDeliveryRefusal = QStringLiteral("A saved delivery cannot be discarded");
+
+void sortLatestStartedFirst(QList<Purchase>& purchases)
+{
+    std::stable_sort(purchases.begin(), purchases.end(),
+                     [](const Purchase& a, const Purchase& b) { return a.startedAt > b.startedAt; });
+}
+
+}  // namespace
+
+PurchasesRepository::PurchasesRepository(ProviderContainer& container, PurchasesLocalRepository& local,
+                                         PurchasesRemoteRepository& remote)
+    : m_container(container),
+      m_local(local),
+      m_remote(remote),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "PurchasesRepository"); })
+{
+}
+
+void PurchasesRepository::bump()
+{
+    m_container.read(purchasesUpdateNotifierProvider.notifier()).bump();
+}
+
+std::optional<Purchase> PurchasesRepository::lastReceivedOf(const std::optional<QString>& supplierKey)
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!supplierKey || !siteId)
+        return std::nullopt;
+    try {
+        for (const Purchase& purchase : m_local.fetchForSite(*siteId))
+            if (purchase.isReceived() && purchase.supplierKey() == supplierKey)
+                return purchase;
+    } catch (...) {
+        qCInfo(inventoryLog) << "last delivery not read:" << ErrorLogger::errorText(std::current_exception());
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<Purchase> PurchasesRepository::start(std::optional<Supplier> supplier)
+{
+    const QString siteId = requireSiteId(m_container);
+    Purchase purchase = Purchase::start(siteId, supplier ? std::optional<QString>(supplier->id) : std::nullopt,
+                                        supplier ? std::optional<QString>(supplier->name) : std::nullopt,
+                                        m_container.read(clockProvider));
+    // A supplier's invoices keep their price basis from one delivery to the next.
+    if (const std::optional<Purchase> last = lastReceivedOf(purchase.supplierKey())) {
+        purchase.taxInclusive = last->taxInclusive;
+        purchase.catchWeightByOuter = last->catchWeightByOuter;
+    } else {
+        const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
+        purchase.taxInclusive = site && *site && (*site)->settings.stockPricesIncludeTax;
+    }
+    PurchaseSync& sync = m_container.read(purchaseSyncProvider);
+    co_await sync.save(purchase, true);
+    co_return purchase;
+}
+
+QCoro::Task<Purchase> PurchasesRepository::save(Purchase purchase)
+{
+    PurchaseSync& sync = m_container.read(purchaseSyncProvider);
+    co_await sync.save(purchase);
+    co_return purchase;
+}
+
+QCoro::Task<void> PurchasesRepository::discard(Purchase purchase)
+{
+    if (purchase.isReceived())
+        throw PurchaseDiscardException(kSavedDeliveryRefusal);
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& owner = m_container;
+    PurchasesLocalRepository& local = m_local;
+    const QString siteId = purchase.siteId.isEmpty() ? requireSiteId(owner) : purchase.siteId;
+    bool receivedElsewhere = false;
+    try {
+        co_await m_remote.removeUnreceived(siteId, purchase.id);
+    } catch (const DynamoException& refused) {
+        if (!refused.isConditionalCheckFailed())
+            throw;
+        receivedElsewhere = true;
+    }
+    // What this device still queued for it is a stale copy: sent, it would overwrite the cloud's.
+    owner.read(syncCoordinatorProvider).dropPending(PurchaseSync::kEntityType, purchase.id);
+    if (!receivedElsewhere) {
+        local.remove(purchase.id);
+        owner.read(purchasesUpdateNotifierProvider.notifier()).bump();
+        co_return;
+    }
+    try {
+        if (alive.isCancelled())
+            throw PurchaseDiscardException(kSavedDeliveryRefusal);
+        const std::optional<Purchase> cloud = co_await m_remote.fetchOne(siteId, purchase.id);
+        if (cloud) {
+            local.put(*cloud);
+            owner.read(purchasesUpdateNotifierProvider.notifier()).bump();
+        }
+    } catch (const PurchaseDiscardException&) {
+        throw;
+    } catch (...) {
+        qCInfo(inventoryLog) << "received delivery not read back:" << ErrorLogger::errorText(std::current_exception());
+    }
+    throw PurchaseDiscardException(kSavedDeliveryRefusal);
+}
+
+QList<Purchase> PurchasesRepository::merged(const QString& siteId, const QList<Purchase>& cloud)
+{
+    const QSet<QString> queued = m_container.read(purchaseSyncProvider).pendingIds(siteId);
+    QList<Purchase> result = cloud;
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < result.size(); ++i)
+        at.insert(result[i].id, i);
+    for (const Purchase& purchase : m_local.fetchForSite(siteId)) {
+        const auto found = at.constFind(purchase.id);
+        if (found == at.constEnd()) {
+            at.insert(purchase.id, result.size());
+            result.append(purchase);
+        } else if (queued.contains(purchase.id)) {
+            result[*found] = purchase;
+        }
+    }
+    sortLatestStartedFirst(result);
+    return result;
+}
+
+QCoro::Task<QList<Purchase>> PurchasesRepository::withCloud(std::function<QCoro::Task<QList<Purchase>>(QString)> fetch)
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return QList<Purchase>{};
+    const CancellationToken alive = m_tasks.token();
+    const QList<Purchase> local = m_local.fetchForSite(*siteId);
+    QList<Purchase> cloud;
+    try {
+        cloud = co_await fetch(*siteId);
+    } catch (...) {
+        co_return local;
+    }
+    if (alive.isCancelled())
+        co_return local;
+    co_return merged(*siteId, cloud);
+}
+
+QCoro::Task<QList<Purchase>> PurchasesRepository::recent()
+{
+    PurchasesRemoteRepository& remote = m_remote;
+    co_return co_await withCloud([&remote](QString siteId) { return remote.fetchRecent(std::move(siteId)); });
+}
+
+QCoro::Task<QList<Purchase>> PurchasesRepository::open()
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return QList<Purchase>{};
+    QList<Purchase> open = m_local.fetchForSite(*siteId);
+    open.removeIf([](const Purchase& purchase) { return purchase.isReceived(); });
+    co_return open;
+}
+
+QCoro::Task<QList<Purchase>> PurchasesRepository::since(QDateTime time)
+{
+    PurchasesRemoteRepository& remote = m_remote;
+    co_return co_await withCloud(
+        [&remote, time](QString siteId) { return remote.fetchSince(std::move(siteId), time); });
+}
+
+QCoro::Task<std::optional<Purchase>> PurchasesRepository::fetchOne(QString id)
+{
+    if (std::optional<Purchase> local = m_local.fetchOne(id))
+        co_return local;
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return std::nullopt;
+    try {
+        co_return co_await m_remote.fetchOne(*siteId, id);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<int> PurchasesRepository::queueLeftovers()
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return 0;
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& owner = m_container;
+    const QList<Purchase> leftovers = m_local.pendingRemote(*siteId);
+    for (const Purchase& purchase : leftovers) {
+        if (alive.isCancelled())
+            break;
+        PurchaseSync& sync = owner.read(purchaseSyncProvider);
+        co_await sync.save(purchase);
+    }
+    co_return static_cast<int>(leftovers.size());
+}
+
+}  // namespace brelvo

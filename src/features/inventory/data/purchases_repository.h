@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/async/task_scope.h"
+#include "base/di/provider_container.h"
+#include "exceptions/app_exception.h"
+#include "features/inventory/data/purchases_local_repository.h"
+#include "features/inventory/data/purchases_remote_repository.h"
+#include "features/inventory/model/purchase.h"
+#include "features/inventory/model/supplier.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace brelvo {
+
+// A delivery that may not be discarded: it was received, here or on another device.
+class PurchaseDiscardException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// The shop's deliveries, offline first: the device's store, every change queued whole as a
+// "purchase" change, and lists that lay the cloud's copies under the local ones that still have
+// changes to send. Discarding is the one call that needs the cloud at once.
+class PurchasesRepository {
+public:
+    PurchasesRepository(ProviderContainer& container, PurchasesLocalRepository& local,
+                        PurchasesRemoteRepository& remote);
+
+    // A new delivery of the current site ("No active site"), in the price basis of the
+    // supplier's last received delivery, else the site's own; queued as a create.
+    QCoro::Task<Purchase> start(std::optional<Supplier> supplier);
+    // Queued whole as an update; the same delivery back.
+    QCoro::Task<Purchase> save(Purchase purchase);
+    // Discards a delivery that no device has received: the cloud's copy first, then its queued
+    // changes and the local one. Refused with "A saved delivery cannot be discarded" for a
+    // received one, also when the cloud's copy was received elsewhere, whose copy then replaces
+    // this device's. A failed cloud call reaches the caller with nothing changed.
+    QCoro::Task<void> discard(Purchase purchase);
+    // The latest started first, the cloud's recent ones with the device's: offline, the device's.
+    QCoro::Task<QList<Purchase>> recent();
+    // The device's deliveries not received yet.
+    QCoro::Task<QList<Purchase>> open();
+    // As `recent`, with the cloud's started since `time`; local ones of any age are kept.
+    QCoro::Task<QList<Purchase>> since(QDateTime time);
+    // The device's copy, else the cloud's; none when neither can be read.
+    QCoro::Task<std::optional<Purchase>> fetchOne(QString id);
+    // Sends again the site's records an earlier version left marked "pendingRemote"; how many.
+    QCoro::Task<int> queueLeftovers();
+
+private:
+    std::optional<Purchase> lastReceivedOf(const std::optional<QString>& supplierKey);
+    // The site's local deliveries over what `fetch` gives of the cloud's; the local ones alone
+    // when the cloud cannot be read.
+    QCoro::Task<QList<Purchase>> withCloud(std::function<QCoro::Task<QList<Purchase>>(QString)> fetch);
+    QList<Purchase> merged(const QString& siteId, const QList<Purchase>& cloud);
+    void bump();
+
+    ProviderContainer& m_container;
+    PurchasesLocalRepository& m_local;
+    PurchasesRemoteRepository& m_remote;
+    TaskScope m_tasks;  // last: its token says whether the repository may still be touched
+};
+
+}  // namespace brelvo
