@@ -25,7 +25,7 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         tablesViewScreen, paymentsPage, cashupsPage, closeRegister,
-        accountingPage, accountingSettingsPage, payrollScreen, rosterScreen, helpScreen,
+        payrollScreen, rosterScreen, helpScreen,
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
@@ -93,7 +93,7 @@ TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYe
 // A hook left at its plain default in the app silently loses what the feature above gives: the
 // till's payments, a terminal's slip on receipts, the register test's terminal check, stored
 // photos, the till's option controls, the image picker of category covers and storefront images,
-// the product form's stock, favourites, barcodes, labels and wastage dialog.
+// the product form's stock, favourites, barcodes, labels and wastage dialog, the till's update banner.
 TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
 {
     std::vector<Override> overrides;
@@ -115,6 +115,8 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NE(container.read(toggleFavoriteProductProvider).target_type(),
               plain.read(toggleFavoriteProductProvider).target_type());
     EXPECT_NE(container.read(logWastageDialogProvider).target_type(), plain.read(logWastageDialogProvider).target_type());
+    EXPECT_NE(container.read(tillHooksProvider).appUpdateBanner.target_type(),
+              TillHooks::defaults().appUpdateBanner.target_type());
 }
 
 }  // namespace
