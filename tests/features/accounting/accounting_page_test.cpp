@@ -1,5 +1,6 @@
 #include "features/accounting/journal_days.h"
 #include "fake_clock.h"
+#include "features/pos/till_fixture.h"
 #include "screen_check.h"
 
 #include "base/clock_provider.h"
@@ -78,7 +79,7 @@ protected:
                     ++reads;
                     co_return days.value(range.first.date());
                 }),
-                cashupsListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Cashup>> { co_return cashups; }),
+                cashupsListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Cashup>> { co_return QList<Cashup>(cashups); }),
                 wastageLogsFutureProvider.overrideWith(
                     [](Ref&, const WastageWindow&) -> QCoro::Task<QList<WastageLog>> { co_return QList<WastageLog>{}; }),
                 shareSheetProvider.overrideWithValue(std::shared_ptr<ShareSheet>(&sheet, [](ShareSheet*) {})),
@@ -288,6 +289,7 @@ TEST_P(AccountingLooks, BalancedAndUnbalancedWideAndNarrow)
     const PosTokensPtr tokens = presetFor(preset, dark).tokens();
     theme.install(buildPosTheme(tokens));
     days.insert(QDate(2026, 12, 12), {offByACent()});
+    paintCanvas(window, tokens->canvas);
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     for (const auto& [day, name] : {std::pair{kExampleDay.date(), "accounting"}, std::pair{QDate(2026, 12, 12), "accounting_unbalanced"}}) {
         page.reset();

@@ -1,4 +1,5 @@
 #include "features/settings/site_cloud.h"
+#include "features/pos/till_fixture.h"
 #include "run_task.h"
 #include "screen_check.h"
 #include "session/session_fixture.h"
@@ -51,7 +52,8 @@ protected:
                 sink.add(held);
                 co_return;
             }),
-            currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return held; }),
+            currentSiteProvider.overrideWith(
+                [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(held); }),
         });
         page = std::make_unique<AccountingSettingsPage>(*container, ShellLinks{});
         window.resize(1280, 900);
@@ -176,7 +178,9 @@ TEST_P(AccountCodesLooks, WideAndNarrow)
 {
     const auto [preset, dark] = GetParam();
     ThemeController theme;
-    theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+    const PosTokensPtr tokens = presetFor(preset, dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    paintCanvas(window, tokens->canvas);
     open();
     page->field("gst")->clear();
     page->saveButton()->click();

@@ -21,13 +21,17 @@ TEST(UpdateObjectOnMoto, TheMetadataHeadersReadTheSameAsFromTheFake)
     put.setRawHeader("x-amz-meta-version", "1.6.0+92");
     put.setRawHeader("x-amz-meta-rev", "7a1b2c3d");
     put.setRawHeader("x-amz-meta-signature", signature);
+    // Published for anyone to read: the app fetches it without credentials.
+    put.setRawHeader("x-amz-acl", "public-read");
     HttpClient http;
     ASSERT_EQ(runTask(http.send(put, "PUT", installer, 10s)).status, 200);
 
     update.deps.installerUrl = bucket.request(QStringLiteral("releases/brelvo-setup")).url();
     update.deps.tls = QSslConfiguration::defaultConfiguration();
     update.checkNow();
-    ASSERT_TRUE(update.ready().has_value()) << update.events().join('\n').toStdString();
+    const HttpResponse head = runTask(http.send(QNetworkRequest(update.deps.installerUrl), "HEAD", {}, 10s));
+    ASSERT_TRUE(update.ready().has_value()) << update.events().join('\n').toStdString() << " HEAD " << head.status
+                                            << " built " << head.header("x-amz-meta-built").toStdString();
     EXPECT_EQ(update.ready()->version, "1.6.0+92");
     EXPECT_EQ(update.events(),
               (QStringList{R"(ready {"built":"2026-11-12:0900","rev":"7a1b2c3d","version":"1.6.0+92"})"}));

@@ -17,6 +17,7 @@
 #include "features/accounting/services/daily_journal.h"
 #include "features/accounting/services/journal_presentation.h"
 #include "features/accounting/services/xero_csv_exporter.h"
+#include "features/accounting/ui/accounting_widgets.h"
 #include "routing/area_go_from.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
@@ -91,14 +92,6 @@ QToolButton* iconButton(PosIcon icon, const QString& tip, const QString& name, T
     button->setMinimumSize(48, 48);
     button->setIconSize(QSize(24, 24));
     return button;
-}
-
-QLabel* wrapped(const QString& text, TextRole role, TextTone tone = TextTone::inherit)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
 }
 
 }  // namespace
@@ -219,6 +212,22 @@ private:
     int m_rows = 0;
 };
 
+// The small print's shaded box.
+class ShadedNote : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(PosTokensContext::of(this).well);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
 // One day's journal, read while it is shown: its subscription goes with it.
 class JournalDayView : public QWidget {
 public:
@@ -273,13 +282,7 @@ JournalView::JournalView(ProviderContainer& container, std::function<void(const 
     setTextRole(m_balance, TextRole::bodyMedium, TextTone::inherit, QFont::Bold);
     column->addWidget(m_balance);
 
-    auto* sideways = new QScrollArea;
-    sideways->setObjectName(QStringLiteral("journalLines"));
-    sideways->setProperty("clear", true);
-    sideways->setFrameShape(QFrame::NoFrame);
-    sideways->setWidgetResizable(true);
-    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setMinimumWidth(620);
+    QScrollArea* sideways = accounting::clearScrollArea(QStringLiteral("journalLines"), Qt::Horizontal);
     sideways->setWidget(m_table);
     sideways->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_lines = sideways;
@@ -291,20 +294,21 @@ JournalView::JournalView(ProviderContainer& container, std::function<void(const 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
     m_export->setObjectName(QStringLiteral("exportCsv"));
+    m_export->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     actions->addWidget(m_export, 0, Qt::AlignTop);
     m_note->setWordWrap(true);
     setTextRole(m_note, TextRole::bodyMedium, TextTone::danger);
     actions->addWidget(m_note, 1);
+    actions->addStretch(0);   // the button stays at the start while there is no note
     column->addLayout(actions);
 
-    auto* note = new QFrame;
+    auto* note = new ShadedNote;
     note->setObjectName(QStringLiteral("howItWorks"));
-    note->setProperty("card", "well");
     auto* noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(12, 12, 12, 12);
     noteRow->setSpacing(10);
     noteRow->addWidget(new IconView(posIcon(PosIcon::infoOutline, TextTone::muted), 20), 0, Qt::AlignTop);
-    noteRow->addWidget(wrapped(kHowItWorks, TextRole::bodySmall, TextTone::muted), 1);
+    noteRow->addWidget(accounting::wrappedLabel(kHowItWorks, TextRole::bodySmall, TextTone::muted), 1);
     column->addWidget(note);
 
     connect(m_export, &QPushButton::clicked, this, [this] {
@@ -426,6 +430,7 @@ AccountingPage::AccountingPage(ProviderContainer& container, ShellLinks links, s
     m_day->setObjectName(QStringLiteral("day"));
     m_day->setProperty("variant", "text");
     m_day->setFixedWidth(160);
+    setTextRole(m_day, TextRole::labelMedium);
     m_next = iconButton(PosIcon::chevronRight, QStringLiteral("Next day"), QStringLiteral("nextDay"), TextTone::ink);
     dayRow->addWidget(m_previous);
     dayRow->addWidget(m_day);
@@ -433,12 +438,7 @@ AccountingPage::AccountingPage(ProviderContainer& container, ShellLinks links, s
     dayRow->addStretch(1);
     layout->addLayout(dayRow);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("journalArea"));
-    scroll->setProperty("clear", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = accounting::clearScrollArea(QStringLiteral("journalArea"), Qt::Vertical);
     auto* holder = new QWidget;
     m_area = new QVBoxLayout(holder);
     m_area->setContentsMargins(16, 8, 16, 24);
@@ -526,20 +526,16 @@ void AccountingPage::openHelp()
     QFrame* card = inWindowCard(dialog);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 16);
-    column->addWidget(wrapped(QStringLiteral("Accounting \u2014 how to use"), TextRole::dialogTitle));
-    auto* scroll = new QScrollArea;
-    scroll->setProperty("clear", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(accounting::wrappedLabel(QStringLiteral("Accounting \u2014 how to use"), TextRole::dialogTitle));
+    QScrollArea* scroll = accounting::clearScrollArea(QStringLiteral("accountingHelpText"), Qt::Vertical);
     auto* content = new QWidget;
     content->setMaximumWidth(520);
     auto* sections = new QVBoxLayout(content);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(6);
     for (const HelpSection& section : kHelp) {
-        sections->addWidget(wrapped(QString::fromUtf8(section.title), TextRole::titleMedium));
-        sections->addWidget(wrapped(QString::fromUtf8(section.body), TextRole::dialogBody));
+        sections->addWidget(accounting::wrappedLabel(QString::fromUtf8(section.title), TextRole::titleMedium));
+        sections->addWidget(accounting::wrappedLabel(QString::fromUtf8(section.body), TextRole::dialogBody));
         sections->addSpacing(8);
     }
     if (const std::optional<QString> guide = m_links.helpUrl ? m_links.helpUrl(QStringLiteral("accountingSettings"))

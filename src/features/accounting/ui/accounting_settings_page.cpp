@@ -3,10 +3,10 @@
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/progress_spinner.h"
-#include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
+#include "features/accounting/ui/accounting_widgets.h"
 #include "features/settings/services/site_service.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
@@ -61,14 +61,6 @@ const RoleText kRoleTexts[] = {
 };
 static_assert(std::size(kRoleTexts) == 13);
 
-QLabel* textLabel(const QString& text, TextRole role, TextTone tone = TextTone::inherit)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
-
 }  // namespace
 
 AccountingSettingsPage::AccountingSettingsPage(ProviderContainer& container, ShellLinks links, QWidget* parent)
@@ -95,8 +87,8 @@ AccountingSettingsPage::AccountingSettingsPage(ProviderContainer& container, She
     auto* column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(textLabel(QStringLiteral("Xero account codes"), TextRole::titleLarge));
-    column->addWidget(textLabel(QStringLiteral("Every code below is editable. Confirm these with your accountant before "
+    column->addWidget(accounting::wrappedLabel(QStringLiteral("Xero account codes"), TextRole::titleLarge));
+    column->addWidget(accounting::wrappedLabel(QStringLiteral("Every code below is editable. Confirm these with your accountant before "
                                                "your first import \u2014 some are real Xero default-chart codes, others "
                                                "are placeholders you need to create in Xero."),
                                 TextRole::bodyMedium, TextTone::muted));
@@ -104,15 +96,16 @@ AccountingSettingsPage::AccountingSettingsPage(ProviderContainer& container, She
         const QString role = QString::fromLatin1(AccountMapping::fields()[index].key);
         auto* group = new QVBoxLayout;
         group->setSpacing(2);
-        group->addWidget(textLabel(QString::fromUtf8(kRoleTexts[index].label), TextRole::labelLarge));
+        group->addWidget(accounting::wrappedLabel(QString::fromUtf8(kRoleTexts[index].label), TextRole::labelLarge));
         auto* edit = new QLineEdit;
         edit->setObjectName(role);
+        edit->setMinimumHeight(48);
         edit->setAccessibleName(QString::fromUtf8(kRoleTexts[index].label));
         group->addWidget(edit);
-        auto* required = textLabel(QStringLiteral("Required"), TextRole::bodySmall, TextTone::danger);
+        auto* required = accounting::wrappedLabel(QStringLiteral("Required"), TextRole::bodySmall, TextTone::danger);
         required->hide();
         group->addWidget(required);
-        QLabel* help = textLabel(QString::fromUtf8(kRoleTexts[index].help), TextRole::bodySmall, TextTone::muted);
+        QLabel* help = accounting::wrappedLabel(QString::fromUtf8(kRoleTexts[index].help), TextRole::bodySmall, TextTone::muted);
         const int threeLines = 3 * help->fontMetrics().lineSpacing();
         help->setMaximumHeight(threeLines);
         group->addWidget(help);
@@ -131,13 +124,16 @@ AccountingSettingsPage::AccountingSettingsPage(ProviderContainer& container, She
     column->addSpacing(8);
     column->addLayout(buttons);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("accountCodes"));
-    scroll->setProperty("clear", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(new ResponsiveCenter(m_form, 640, QMargins(20, 20, 20, 20)));
+    QScrollArea* scroll = accounting::clearScrollArea(QStringLiteral("accountCodes"), Qt::Vertical);
+    // A column 640 wide at most, centred, with 20 around it.
+    auto* holder = new QWidget;
+    auto* centred = new QHBoxLayout(holder);
+    centred->setContentsMargins(20, 20, 20, 20);
+    m_form->setMaximumWidth(640);
+    centred->addStretch(0);
+    centred->addWidget(m_form, 1);
+    centred->addStretch(0);
+    scroll->setWidget(holder);
     layout->addWidget(scroll, 1);
     scroll->hide();
 

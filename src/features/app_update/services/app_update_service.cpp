@@ -129,6 +129,8 @@ QCoro::Task<Fetched> fetchInto(QNetworkAccessManager& network, QNetworkRequest r
         refused = refusedStatus();
     if (refused)
         throw UpdateCheckFailure(QStringLiteral("download refused: %1").arg(*refused));
+    if (const QByteArray rest = reply->readAll(); part.write(rest) != rest.size())
+        throw UpdateCheckFailure(QStringLiteral("cannot write %1: %2").arg(part.fileName(), part.errorString()));
     Fetched fetched;
     fetched.signature = reply->rawHeader("x-amz-meta-signature");
     bool announced = false;
