@@ -173,7 +173,7 @@ struct UpdateFixture {
     {
         deps.makeClient = [] { return std::make_unique<HttpClient>(); };
         deps.updateFolder = [this] { return AppUpdateDeps::privateFolder(temp.path()); };
-        deps.launcher = {.startDetached =
+        deps.launcher = {.start =
                              [record = launched](const QString& program, const QStringList& arguments) {
                                  record->program = program;
                                  record->arguments = arguments;

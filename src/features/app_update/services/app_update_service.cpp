@@ -170,7 +170,7 @@ AppUpdateDeps AppUpdateDeps::built()
     AppUpdateDeps deps;
     deps.makeClient = [] { return std::make_unique<HttpClient>(); };
     deps.updateFolder = [] { return privateFolder(QDir::tempPath()); };
-    deps.launcher = {.startDetached = [](const QString& program, const QStringList& arguments) {
+    deps.launcher = {.start = [](const QString& program, const QStringList& arguments) {
                          return QProcess::startDetached(program, arguments);
                      },
                      .exit = [](int code) { QCoreApplication::exit(code); }};
@@ -312,7 +312,7 @@ std::optional<QString> AppUpdateService::install()
     // Only a verified installer is made executable.
     QFile::setPermissions(ready->file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
                                            | QFile::WriteUser | QFile::ExeUser);
-    if (!m_deps.launcher.startDetached(ready->file, {QStringLiteral("/UPDATE")}))
+    if (!m_deps.launcher.start(ready->file, {QStringLiteral("/UPDATE")}))
         return refuse(QStringLiteral("install failed"), ready->file, QStringLiteral("the installer could not be started"));
     // At once, without waiting: the installer replaces the running application.
     m_deps.launcher.exit(0);

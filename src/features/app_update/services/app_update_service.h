@@ -33,7 +33,7 @@ class HttpClient;
 // Starts an installer and ends the application.
 struct AppUpdateLauncher {
     // A process of its own, never through a shell; false when it could not be started.
-    std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+    std::function<bool(const QString& program, const QStringList& arguments)> start;
     std::function<void(int exitCode)> exit;
 };
 
