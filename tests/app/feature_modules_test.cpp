@@ -8,6 +8,7 @@
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "features/products/ui/options/product_options_hooks.h"
 #include "features/settings/ui/desktop_image_picker.h"
+#include "features/tables/services/tables_till_hooks.h"
 #include "routing/app_route_table.h"
 #include "routing/screen_names.h"
 
@@ -24,7 +25,7 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        tablesViewScreen, paymentsPage, cashupsPage, closeRegister,
+        paymentsPage, cashupsPage, closeRegister,
         payrollScreen, rosterScreen, helpScreen,
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
@@ -93,7 +94,8 @@ TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYe
 // A hook left at its plain default in the app silently loses what the feature above gives: the
 // till's payments, a terminal's slip on receipts, the register test's terminal check, stored
 // photos, the till's option controls, the image picker of category covers and storefront images,
-// the product form's stock, favourites, barcodes, labels and wastage dialog, the till's update banner.
+// the product form's stock, favourites, barcodes, labels and wastage dialog, the tables' moves at
+// the till, the till's update banner.
 TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
 {
     std::vector<Override> overrides;
@@ -115,6 +117,12 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NE(container.read(toggleFavoriteProductProvider).target_type(),
               plain.read(toggleFavoriteProductProvider).target_type());
     EXPECT_NE(container.read(logWastageDialogProvider).target_type(), plain.read(logWastageDialogProvider).target_type());
+    const TablesTill& tables = container.read(tablesTillProvider);
+    const TablesTill tablesPlain = TablesTill::defaults();
+    EXPECT_NE(tables.resetCurrentCart.target_type(), tablesPlain.resetCurrentCart.target_type());
+    EXPECT_NE(tables.setTable.target_type(), tablesPlain.setTable.target_type());
+    EXPECT_NE(tables.openToPay.target_type(), tablesPlain.openToPay.target_type());
+    EXPECT_NE(tables.startPayment.target_type(), tablesPlain.startPayment.target_type());
     EXPECT_NE(container.read(tillHooksProvider).appUpdateBanner.target_type(),
               TillHooks::defaults().appUpdateBanner.target_type());
 }

@@ -5,13 +5,17 @@
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
+#include "features/pos/services/cart_service.h"
 #include "features/pos/services/favorite_products_service.h"
 #include "features/pos/services/products_grid_state.h"
+#include "features/pos/services/table_bill_providers.h"
 #include "features/pos/ui/options/mod_button.h"
 #include "features/pos/ui/options/option_editor_dialog.h"
 #include "features/pos/ui/orders/carts_page.h"
 #include "features/pos/ui/pos_screen.h"
+#include "features/pos/ui/till_hooks.h"
 #include "features/products/services/product_form_hooks.h"
+#include "features/tables/services/tables_till_hooks.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
 #include "layout/till_app_bar.h"
@@ -56,6 +60,30 @@ void registerPosScreens(ScreenRegistrar& registrar, ProviderContainer& container
     });
 }
 
+QCoro::Task<double> balanceToPay(ProviderContainer& container, QString orderId)
+{
+    const Cart order = co_await container.read(cartServiceProvider).openOrderAfresh(std::move(orderId));
+    co_return order.totalBalance();
+}
+
+// The tables view and panel seat, open and pay orders through the cart service and take payment
+// as the till does.
+TablesTill tillForTables(ProviderContainer& container)
+{
+    return TablesTill{
+        .resetCurrentCart = [&container](std::optional<QString> orderId) {
+            return container.read(cartServiceProvider).resetCurrentCart(std::move(orderId));
+        },
+        .setTable = [&container](RestaurantTable table) {
+            return container.read(cartServiceProvider).setTable(std::move(table));
+        },
+        .openToPay = [&container](QString orderId) { return balanceToPay(container, std::move(orderId)); },
+        .startPayment = [&container](QWidget* context, double balance) {
+            return container.read(tillPaymentsProvider).startPayment(context, balance);
+        },
+    };
+}
+
 }  // namespace
 
 const FeatureModule posModule{
@@ -68,8 +96,8 @@ const FeatureModule posModule{
         bindings.push_back(localPaymentsRepositoryProvider.overrideWithValue(
             std::make_shared<LocalPaymentsRepository>(database, clock)));
     },
-    // Fills the area navigation of the till's bars and banners (routing), and the option
-    // controls and option dialog of every options display (products).
+    // Fills the area navigation of the till's bars and banners (routing), the option controls
+    // and option dialog of every options display (products), and the tables' orders and moves.
     .addOverrides = [](std::vector<Override>& overrides) {
         // The till's banner and bars go to other routes of the area with a query.
         overrides.push_back(areaGoFromProvider.overrideWithValue(
@@ -97,6 +125,9 @@ const FeatureModule posModule{
                     };
                 }));
         }));
+        // The tables read the day's orders and seat and pay them at the till.
+        overrides.push_back(todaysOrdersProvider.overrideWith(&tillTodaysOrders));
+        overrides.push_back(tablesTillProvider.overrideWith([](Ref& ref) { return tillForTables(ref.container()); }));
     },
     // Right after the signed-in user: the current cart is read and its events are raised from then on.
     .keepAlive = [](ProviderContainer& container, KeptAlive& kept) {

@@ -10,7 +10,8 @@ namespace brelvo {
 // Hooks it fills: `areaGoFromProvider` (routing: the till's bars and banners move in the area),
 // `modButtonFactoryProvider` and `editOptionDialogFactoryProvider` (products: the options
 // display's controls and dialog), `productFavoritesProvider` and `toggleFavoriteProductProvider`
-// (products: the product form's favourite chip).
+// (products: the product form's favourite chip), `todaysOrdersProvider` and `tablesTillProvider`
+// (tables: the day's orders, and seating, opening and paying them at the till).
 extern const FeatureModule posModule;
 
 }  // namespace brelvo

@@ -5,7 +5,7 @@
 namespace brelvo {
 
 // The tables' part of the application start: the device's copy of the floor plans over the main
-// store, and how the table flow reaches the tables view.
+// store, how the table flow reaches the tables view, and the tables view itself.
 // Hooks it fills: its own `tablesNavigationProvider` with the app's router.
 extern const FeatureModule tablesModule;
 

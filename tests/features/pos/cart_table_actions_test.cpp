@@ -5,6 +5,7 @@
 #include "common_widgets/snack_bar.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/pos/services/carts_list_providers.h"
+#include "features/pos/services/table_bill_providers.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/tables/services/shop_has_tables_provider.h"
@@ -76,6 +77,7 @@ struct TableScene {
     {
         return {
             test::plansHolding({t1, table("t2", "T2", 320)}),
+            todaysOrdersProvider.overrideWith(&tillTodaysOrders),
             cartsListStreamProvider.overrideWith([stored = stored](Ref&, const OrdersRange&) -> CartListStream {
                 return [stored](CartListListener listener) {
                     listener.onData(*stored);
@@ -122,6 +124,7 @@ struct TableScene {
         ASSERT_TRUE(test::waitUntil([&] {
             return dialog->planView() && dialog->planView()->fitted() && (at = dialog->planView()->tableCentre(id));
         }));
+        selectedInDialog = dialog->planView()->selectedTableId();
         QTest::mouseClick(dialog->planView(), Qt::LeftButton, {}, at->toPoint());
     }
     AlertDialog* shownAlert()
@@ -138,6 +141,7 @@ struct TableScene {
     }
 
     std::shared_ptr<QList<Cart>> stored = std::make_shared<QList<Cart>>();
+    std::optional<QString> selectedInDialog;   // the table the choice showed selected
     test::PaymentFixture fixture{{test::openRegister()}, std::nullopt, overrides()};
     QWidget window;
     CartListScreen* m_panel = nullptr;
@@ -153,6 +157,7 @@ TEST(CartTableActions, ChoosingTheTableWhoseOnlyOpenOrderIsTheCurrentCartSetsItW
     scene.makeCurrent(current);
 
     scene.chooseTable("t1");
+    EXPECT_EQ(scene.selectedInDialog, std::optional<QString>("t1"));
     ASSERT_TRUE(test::waitUntil([&] { return scene.snackText() == "Selected table: T1"; }));
     EXPECT_EQ(scene.shownAlert(), nullptr);
     EXPECT_EQ(scene.fixture.cart().id, current.id);
@@ -197,6 +202,7 @@ TEST(CartTableActions, ATableWithAnOpenOrderOffersToOpenOrJoinItWhenTheCartMayGo
         scene.makeCurrent(current);
 
         scene.chooseTable("t1");
+        EXPECT_EQ(scene.selectedInDialog, std::nullopt);   // a sale at no table yet
         if (row.answer) {
             ASSERT_TRUE(test::waitUntil([&] { return scene.shownAlert() != nullptr; }));
             AlertDialog* alert = scene.shownAlert();

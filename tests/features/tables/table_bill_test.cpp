@@ -209,6 +209,7 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
             cartProvider.overrideWithValue(std::optional<Cart>()),
+            todaysOrdersProvider.overrideWith(&tillTodaysOrders),
             cartsListStreamProvider.overrideWith([this](Ref&, const OrdersRange& range) -> CartListStream {
                 return [this, range](CartListListener listener) {
                     auto live = std::make_shared<std::function<void()>>([this, range, listener] {

@@ -421,13 +421,50 @@ QCoro::Task<void> CartService::resetCurrentCart(std::optional<QString> orderId)
         if (stored.id == *orderId)
             co_return;
         std::optional<Cart> order = co_await loadOrder(*orderId);
-        if (!order)
-            co_return;
-        co_await writeLocal(*order);
-        m_cart = order;
-        m_container.read(isCartScreenLockedProvider.notifier()).set(order->shouldLock() || order->laybyId.has_value());
-        m_container.read(keepOrderOpenProvider.notifier()).set(false);
+        if (order)
+            co_await takeOrder(*order);
     });
+}
+
+QCoro::Task<Cart> CartService::openOrderAfresh(QString orderId)
+{
+    return m_queue.run([this, orderId = std::move(orderId)]() -> QCoro::Task<Cart> {
+        const Cart current = co_await fetchCart();
+        if (current.id != orderId) {
+            const std::optional<Cart> order = co_await loadOrder(orderId);
+            if (!order)
+                throw AppException(QStringLiteral("Order #") + orderId + QStringLiteral(" was not found."));
+            co_await takeOrder(*order);
+            co_return Cart(*order);
+        }
+        // This till's unsent copy is the newest it knows; else another till may have added to
+        // the order since this copy was read.
+        std::optional<Cart> fresh = m_container.read(cartRemoteSyncQueueProvider).queuedCart(orderId);
+        if (!fresh) {
+            try {
+                fresh = co_await withDeadline(m_container.read(cartsRemoteRepositoryProvider).fetchCart(orderId),
+                                              m_container.read(clockProvider), orderReadTimeout);
+            } catch (...) {
+                qCWarning(lcPos).noquote() << QStringLiteral("Order ") + orderId
+                                                  + QStringLiteral(" not read again, the device's copy is used: ")
+                                                  + ErrorLogger::errorText(std::current_exception());
+            }
+        }
+        if (!fresh || *fresh == current)
+            co_return Cart(current);
+        co_await writeLocal(*fresh);
+        m_cart = fresh;
+        lockWhenPaid(*fresh);
+        co_return Cart(*fresh);
+    });
+}
+
+QCoro::Task<void> CartService::takeOrder(const Cart& order)
+{
+    co_await writeLocal(order);
+    m_cart = order;
+    m_container.read(isCartScreenLockedProvider.notifier()).set(order.shouldLock() || order.laybyId.has_value());
+    m_container.read(keepOrderOpenProvider.notifier()).set(false);
 }
 
 QCoro::Task<void> CartService::removeCart()

@@ -66,6 +66,10 @@ public:
     QCoro::Task<void> applyOrderStatus(QString orderId, OrderStatus status, OrderStatusStamps stamps = {});
     // A new empty cart, or the order with that id opened as the current cart.
     QCoro::Task<void> resetCurrentCart(std::optional<QString> orderId = std::nullopt);
+    // The order with that id as the current cart, read again when it already is: its unsent copy,
+    // else the cloud's (the device's while the cloud cannot be reached). Gives the current cart
+    // then; throws when the order is not found.
+    QCoro::Task<Cart> openOrderAfresh(QString orderId);
     // Not queued: deletes the current cart here and in the cloud.
     QCoro::Task<void> removeCart();
     // Moves the current sale's lines into another open order, which becomes the current cart.
@@ -101,6 +105,8 @@ private:
     void postStock(const Cart& cart);
     QCoro::Task<void> ensureNoCardWaiting(const Cart& cart);
     QCoro::Task<std::optional<Cart>> loadOrder(QString id);
+    // Makes a loaded order the current cart; the reference is the caller's, awaited at once.
+    QCoro::Task<void> takeOrder(const Cart& order);
     // The order a payment for another order goes to: its unsent copy when one waits, else the
     // cloud's.
     QCoro::Task<std::optional<Cart>> fetchCartById(QString id);

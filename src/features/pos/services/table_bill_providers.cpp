@@ -69,25 +69,13 @@ QList<Cart> withCurrentCart(QList<Cart> stored, const std::optional<Cart>& curre
     return stored;
 }
 
-const Provider<AsyncValue<QList<Cart>>> todaysOrdersProvider{
-    AutoDispose, [](Ref& ref) {
-        const AsyncValue<std::optional<Cart>> cart = ref.watch(cartProvider);
-        const std::optional<Cart>* current = cart.latestValue();
-        const std::optional<Cart> now = current ? *current : std::nullopt;
-        return mapAsync<QList<Cart>>(ref.watch(storedOrdersTodayProvider),
-                                     [&now](const QList<Cart>& stored) { return withCurrentCart(stored, now); });
-    }};
-
-const Provider<TableStatuses> tableStatusesProvider{AutoDispose, [](Ref& ref) {
-    const AsyncValue<QList<Cart>> orders = ref.watch(todaysOrdersProvider);
-    const QList<Cart>* known = orders.latestValue();
-    return known ? tableStatuses(*known) : TableStatuses();
-}};
-
-const ProviderFamily<AsyncValue<TableBill>, QString> tableBillProvider{
-    AutoDispose, [](Ref& ref, const QString& tableId) {
-        return mapAsync<TableBill>(ref.watch(todaysOrdersProvider),
-                                   [&tableId](const QList<Cart>& carts) { return TableBill::from(carts, tableId); });
-    }};
+AsyncValue<QList<Cart>> tillTodaysOrders(Ref& ref)
+{
+    const AsyncValue<std::optional<Cart>> cart = ref.watch(cartProvider);
+    const std::optional<Cart>* current = cart.latestValue();
+    const std::optional<Cart> now = current ? *current : std::nullopt;
+    return mapAsync<QList<Cart>>(ref.watch(storedOrdersTodayProvider),
+                                 [&now](const QList<Cart>& stored) { return withCurrentCart(stored, now); });
+}
 
 }  // namespace brelvo

@@ -120,6 +120,15 @@ TableStatuses tableStatuses(const QList<Cart>& carts)
     return statuses;
 }
 
+QList<Cart> waitingOrdersAt(const QList<Cart>& carts, const QString& tableId)
+{
+    QList<Cart> waiting;
+    for (const Cart& cart : carts)
+        if (cart.table && cart.table->id == tableId && waitingOnline(cart))
+            waiting.append(cart);
+    return waiting;
+}
+
 QList<Cart> tableOrdersFrom(const QList<Cart>& carts, const QDateTime& startOfToday)
 {
     QList<Cart> kept;

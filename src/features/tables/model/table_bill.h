@@ -56,6 +56,9 @@ struct TableStatuses {
 // A fully paid cart paid online is listed on its bill but not counted; an overpaid one likewise.
 TableStatuses tableStatuses(const QList<Cart>& carts);
 
+// The table's online orders still waiting to be accepted, in list order.
+QList<Cart> waitingOrdersAt(const QList<Cart>& carts, const QString& tableId);
+
 // The carts the tables reason about from the orders of yesterday and today: today's as they
 // are, yesterday's only while they still owe something, so an order left unpaid at 23:30 stays
 // on its table past midnight.

@@ -151,6 +151,12 @@ void LayoutPlanView::setBadges(QHash<QString, PlanBadge> badges)
     update();
 }
 
+std::optional<PlanBadge> LayoutPlanView::badge(const QString& tableId) const
+{
+    const auto found = m_badges.constFind(tableId);
+    return found == m_badges.cend() ? std::nullopt : std::optional(*found);
+}
+
 void LayoutPlanView::fit(bool animate)
 {
     if (!m_viewSize || m_viewSize->width() <= 0 || m_viewSize->height() <= 0)

@@ -48,7 +48,9 @@ public:
     void setPlan(const Layout& plan);
     const Layout& plan() const { return m_plan; }
     void setSelectedTableId(std::optional<QString> tableId);
+    const std::optional<QString>& selectedTableId() const { return m_selectedTableId; }
     void setBadges(QHash<QString, PlanBadge> badges);
+    std::optional<PlanBadge> badge(const QString& tableId) const;
 
     // Fits the whole plan into the view: centred, at most 1.6 plan units to a pixel.
     void fit(bool animate = true);

@@ -11,6 +11,7 @@
 #include "features/tables/model/layout_palette.h"
 #include "features/tables/services/layouts_list_provider.h"
 #include "features/tables/ui/layout_plan_view.h"
+#include "features/tables/ui/plan_parts.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -54,34 +55,6 @@ QWidget* emptyPanel(const QString& name, const QString& title, const QString& me
     return panel;
 }
 
-// A key of the legend: a small table in the look it names.
-class LegendKey : public QWidget {
-public:
-    LegendKey(QColor fill, QColor edge, const QString& text) : m_fill(fill), m_edge(edge)
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(24, 0, 0, 0);
-        row->setSpacing(0);
-        auto* label = new QLabel(text);
-        setTextTone(label, TextTone::muted);
-        row->addWidget(label);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_edge, 1.5));
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(1, height() / 2.0 - 8, 16, 16), 4, 4);
-    }
-
-private:
-    QColor m_fill;
-    QColor m_edge;
-};
-
 QWidget* legendFor(bool stale)
 {
     auto* legend = new QWidget;
@@ -90,8 +63,17 @@ QWidget* legendFor(bool stale)
     row->setContentsMargins(24, 8, 24, 12);
     row->setSpacing(20);
     const LayoutSwatch& slate = LayoutSwatch::swatchFor(QStringLiteral("slate"));
-    row->addWidget(new LegendKey(slate.fill, slate.stroke, QStringLiteral("Available")));
-    row->addWidget(new LegendKey(QColor::fromRgba(0xFFBFC8D4), QColor::fromRgba(0xFF64748B), QStringLiteral("Occupied")));
+    // A small table in the look each key names.
+    const auto square = [](QColor fill, QColor edge) {
+        return [fill, edge](QPainter& painter, const QRectF& box, const QWidget&) {
+            painter.setPen(QPen(edge, 1.5));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(box, 4, 4);
+        };
+    };
+    row->addWidget(new PlanLegendKey(square(slate.fill, slate.stroke), QStringLiteral("Available")));
+    row->addWidget(new PlanLegendKey(square(QColor::fromRgba(0xFFBFC8D4), QColor::fromRgba(0xFF64748B)),
+                                     QStringLiteral("Occupied")));
     row->addStretch(1);
     if (stale)
         row->addWidget(new IconView(posIcon(PosIcon::cloudOff, TextTone::muted), 18));
@@ -111,7 +93,7 @@ TableSelectionDialog::TableSelectionDialog(Clock& clock, QList<Layout> plans, bo
     , m_plans(std::move(plans))
     , m_stale(stale)
     , m_currentTableId(currentTableId)
-    , m_close(new QToolButton)
+    , m_close(dialogCloseButton(QStringLiteral("table-selection-close"), this))
 {
     setObjectName(QStringLiteral("table-selection-dialog"));
     setModal(true);
@@ -130,40 +112,10 @@ TableSelectionDialog::TableSelectionDialog(Clock& clock, QList<Layout> plans, bo
     auto* title = new QLabel(QStringLiteral("Select a table"));
     setTextRole(title, TextRole::dialogTitle, TextTone::ink, QFont::Bold);
     titleRow->addWidget(title, 1);
-    m_close->setObjectName(QStringLiteral("table-selection-close"));
-    m_close->setIcon(posIcon(PosIcon::close, TextTone::ink));
-    m_close->setToolTip(QStringLiteral("Close"));
-    m_close->setAutoRaise(true);
-    m_close->setMinimumSize(48, 48);
-    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(m_close);
     headerColumn->addLayout(titleRow);
-    if (m_plans.size() >= 2) {
-        auto* chips = new QWidget;
-        auto* chipRow = new QHBoxLayout(chips);
-        chipRow->setContentsMargins(0, 0, 0, 0);
-        chipRow->setSpacing(8);
-        for (qsizetype i = 0; i < m_plans.size(); ++i) {
-            auto* chip = new PosChip(m_plans[i].name);
-            chip->setObjectName(QStringLiteral("plan-chip-%1").arg(i));
-            chip->setAutoExclusive(true);
-            chip->setMinimumHeight(48);
-            connect(chip, &PosChip::clicked, this, [this, i] { showPlan(i); });
-            chipRow->addWidget(chip);
-            m_chips.append(chip);
-        }
-        chipRow->addStretch(1);
-        auto* scroller = new QScrollArea;
-        scroller->setObjectName(QStringLiteral("plan-chips"));
-        scroller->setProperty("clear", true);
-        scroller->setWidget(chips);
-        scroller->setWidgetResizable(true);
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setFixedHeight(56);
-        headerColumn->addWidget(scroller);
-    }
+    if (m_plans.size() >= 2)
+        headerColumn->addWidget(planChipRow(m_plans, [this](qsizetype i) { showPlan(i); }, m_chips));
     m_column->addWidget(header);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
