@@ -1,6 +1,8 @@
 #include "app/feature_modules.h"
 
+#include "features/accounting/accounting_module.h"
 #include "features/ai/ai_module.h"
+#include "features/app_update/app_update_module.h"
 #include "features/auth/auth_module.h"
 #include "features/food_safety/food_safety_module.h"
 #include "features/inventory/inventory_module.h"
@@ -20,6 +22,7 @@ const FeatureModules& featureModules()
     static const FeatureModules modules{
         &settingsModule, &authModule,   &posModule,    &paymentsModule,   &productsModule, &inventoryModule,
         &printModule,    &tablesModule, &foodSafetyModule, &labelsModule, &aiModule,
+        &accountingModule, &appUpdateModule,
     };
     return modules;
 }

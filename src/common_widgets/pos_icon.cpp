@@ -132,6 +132,8 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::deleteSweep: return 0xe16c;
     case PosIcon::photoCamera: return 0xe412;
     case PosIcon::photoLibrary: return 0xe413;
+    case PosIcon::systemUpdate: return 0xe62a;
+    case PosIcon::share: return 0xe80d;
     }
     return 0;
 }

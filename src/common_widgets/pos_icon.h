@@ -132,6 +132,8 @@ enum class PosIcon {
     deleteSweep,
     photoCamera,
     photoLibrary,
+    systemUpdate,
+    share,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

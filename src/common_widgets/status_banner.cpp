@@ -16,7 +16,7 @@ constexpr int kPad = 12;
 }  // namespace
 
 StatusBanner::StatusBanner(StatusTone tone, const QString& message, StatusBannerOptions options, QWidget* parent)
-    : QWidget(parent), m_tone(tone), m_icon(options.icon), m_message(new QLabel(message))
+    : QWidget(parent), m_tone(tone), m_icon(options.icon), m_glyph(options.glyph), m_message(new QLabel(message))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
@@ -54,7 +54,11 @@ void StatusBanner::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     // Top-aligned with the first line of text.
     const int firstLine = (m_title ? m_title : m_message)->geometry().top();
-    paintStatusIcon(painter, icon(), QRectF(kPad, firstLine, kIcon, kIcon), colours->ink);
+    const QRectF box(kPad, firstLine, kIcon, kIcon);
+    if (m_glyph)
+        paintPosIcon(painter, *m_glyph, box, colours->ink);
+    else
+        paintStatusIcon(painter, icon(), box, colours->ink);
 }
 
 }  // namespace brelvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common_widgets/pos_icon.h"
 #include "core/theme/status_tone.h"
 
 #include <QWidget>
@@ -13,6 +14,7 @@ namespace brelvo {
 struct StatusBannerOptions {
     std::optional<QString> title;
     std::optional<StatusIcon> icon;
+    std::optional<PosIcon> glyph;   // one of the icon font's glyphs in place of the status icon
     bool selectable = false;  // the message can be selected and copied
 };
 
@@ -32,6 +34,7 @@ protected:
 private:
     StatusTone m_tone;
     std::optional<StatusIcon> m_icon;
+    std::optional<PosIcon> m_glyph;
     QLabel* m_title = nullptr;
     QLabel* m_message;
 };

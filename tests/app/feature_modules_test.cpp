@@ -26,7 +26,7 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         paymentsPage, cashupsPage, closeRegister,
-        accountingPage, accountingSettingsPage, payrollScreen, rosterScreen, helpScreen,
+        payrollScreen, rosterScreen, helpScreen,
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
@@ -95,7 +95,7 @@ TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYe
 // till's payments, a terminal's slip on receipts, the register test's terminal check, stored
 // photos, the till's option controls, the image picker of category covers and storefront images,
 // the product form's stock, favourites, barcodes, labels and wastage dialog, the tables' moves at
-// the till.
+// the till, the till's update banner.
 TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
 {
     std::vector<Override> overrides;
@@ -123,6 +123,8 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NE(tables.setTable.target_type(), tablesPlain.setTable.target_type());
     EXPECT_NE(tables.openToPay.target_type(), tablesPlain.openToPay.target_type());
     EXPECT_NE(tables.startPayment.target_type(), tablesPlain.startPayment.target_type());
+    EXPECT_NE(container.read(tillHooksProvider).appUpdateBanner.target_type(),
+              TillHooks::defaults().appUpdateBanner.target_type());
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ SOURCE_SUFFIXES = (".h", ".cpp")
 # Where unowned work may start: the async layer itself and start-up.
 ALLOWED = ("base/async/", "app/")
 
-START = re.compile(r"\bstartDetached\b")
+# QProcess::startDetached starts a process of its own, not unowned work.
+START = re.compile(r"(?<!QProcess::)\bstartDetached\b")
 START_INCLUDE = re.compile(r'^\s*#\s*include\s*"base/async/start_detached\.h"', re.M)
 SELF_POINTER = re.compile(
     r"\bQPointer\b(?:\s*<[^<>;]*>)?\s*(?:\w+\s*)?(?:=\s*this\b|\(\s*this\s*\)|\{\s*this\s*\})")

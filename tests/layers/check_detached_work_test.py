@@ -27,6 +27,8 @@ class DetachedWork(unittest.TestCase):
                 'const char* why = "startDetached(x) and QPointer<Screen> self(this)";\n'
                 "QPointer<SnackBar> bar = SnackBar::showOn(this, text);\n"
                 "QPointer<QWidget> shown(screen);\n"),
+            # A process of its own, which the installer is.
+            "features/app_update/services/service.cpp": "QProcess::startDetached(path, {\"/UPDATE\"});\n",
             # Shared flags that say what happened, not whether something is still there.
             "core/sync/coordinator.cpp": ("auto timedOut = std::make_shared<bool>(false);\n"
                                           "std::shared_ptr<bool> lastFailed;\n"),

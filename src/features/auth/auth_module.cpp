@@ -1,8 +1,6 @@
 #include "features/auth/auth_module.h"
 
-#include "common_widgets/snack_bar.h"
 #include "base/di/provider_container.h"
-#include "core/app_tasks.h"
 #include "core/permissions/permission_providers.h"
 #include "base/random_source.h"
 #include "features/auth/ui/create_account/create_account_screen.h"
@@ -18,14 +16,11 @@
 #include "features/auth/ui/reset_password/reset_password_screens.h"
 #include "features/auth/ui/sign_up/sign_up_screen.h"
 #include "features/auth/ui/welcome/welcome_screen.h"
-#include "layout/app_menu_button.h"
-#include "layout/help_pages.h"
+#include "layout/shell_links_for.h"
 #include "routing/app_router_provider.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
-#include "utils/url_opener_provider.h"
 
-#include <QPointer>
 
 namespace brelvo {
 
@@ -43,21 +38,6 @@ QWidget* buildStaffSelection(ProviderContainer& container, const ScreenRequest& 
     QWidget* screen = request.arguments.value(QStringLiteral("lockedPin")).toBool() ? lockedPin(container, dialog) : dialog;
     screen->setParent(parent);
     return screen;
-}
-
-ShellLinks authShellLinks(ProviderContainer& container)
-{
-    return {.leading = [](QWidget* screen) { return AppMenuButton::leadingFor(screen); },
-            .helpUrl = [](const QString& routeName) { return helpUrlFor(routeName); },
-            .openLink = [&container](QWidget* screen, const QString& address) {
-                QPointer<QWidget> shown(screen);
-                container.read(appTasksProvider)
-                    .start(openHelpUrl(address, container.read(urlOpenerProvider),
-                                       [shown](const QString& text, std::chrono::milliseconds) {
-                                           if (shown)
-                                               SnackBar::showOn(shown, text);
-                                       }));
-            }};
 }
 
 void registerAuthScreens(ScreenRegistrar& registrar, ProviderContainer& container)
@@ -83,11 +63,11 @@ void registerAuthScreens(ScreenRegistrar& registrar, ProviderContainer& containe
                              });
     registrar.registerScreen(screens::myAccountScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
-                                 return new MyAccountScreen(container, authShellLinks(container), parent);
+                                 return new MyAccountScreen(container, shellLinksFor(container), parent);
                              });
     registrar.registerScreen(screens::otherDevicesScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
-                                 return new OtherDevicesScreen(authShellLinks(container), parent);
+                                 return new OtherDevicesScreen(shellLinksFor(container), parent);
                              });
     registrar.registerScreen(screens::linkSignInScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {

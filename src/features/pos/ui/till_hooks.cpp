@@ -26,7 +26,7 @@ TillHooks TillHooks::defaults()
     return TillHooks{
         .appUpdateBanner =
             [](ProviderContainer&) {
-                // Takes no room until the real banner shows something.
+                // Takes no room: a till built alone offers no update.
                 auto* banner = new QWidget;
                 banner->setObjectName(QStringLiteral("AppUpdateBanner"));
                 banner->setFixedHeight(0);

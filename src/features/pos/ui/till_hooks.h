@@ -4,7 +4,7 @@
 // test of the till builds it alone, and the parts of the till that other features' screens show.
 //
 //   tillPaymentsProvider   taking a payment, re-checking a card payment   filled by the payments module
-//   tillHooksProvider      the banner of a downloaded update              not built yet: takes no room
+//   tillHooksProvider      the banner of a downloaded update              filled by the app_update module
 //
 // Offered: the cart panel, the line drawer as a page, the order history and order payments
 // pages and a customer's loyalty offers (the payment page shows them beside its own screen), and

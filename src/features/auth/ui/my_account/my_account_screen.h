@@ -3,7 +3,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "features/auth/model/app_user.h"
-#include "features/auth/ui/shell_links.h"
+#include "common_widgets/shell_links.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/ui/shell_links.h"
+#include "common_widgets/shell_links.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
-#include "common_widgets/window_overlay.h"
+#include "common_widgets/day_picker_dialog.h"
 #include "base/clock_provider.h"
 #include "core/session/current_session.h"
 #include "core/connectivity/offline_error.h"
@@ -19,8 +19,6 @@
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +31,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroSignal>
 
 namespace brelvo {
 
@@ -85,31 +82,6 @@ QString settledText(OrdersFilter filter)
     case OrdersFilter::all: break;
     }
     return QStringLiteral("No orders on this day");
-}
-
-// A day from 1 January five years back up to 365 days ahead; none when dismissed.
-QCoro::Task<std::optional<QDate>> pickOrdersDay(QWidget* context, QDate shown, QDate first, QDate last)
-{
-    QPointer<QDialog> dialog = new QDialog(context->window());
-    dialog->setObjectName(QStringLiteral("orders-day-picker"));
-    QFrame* card = inWindowCard(dialog);
-    auto* column = new QVBoxLayout(card);
-    auto* calendar = new QCalendarWidget;
-    calendar->setMinimumDate(first);
-    calendar->setMaximumDate(last);
-    calendar->setSelectedDate(shown);
-    calendar->setGridVisible(false);
-    column->addWidget(calendar);
-    QObject::connect(calendar, &QCalendarWidget::clicked, dialog, [dialog = dialog.data()] { dialog->accept(); });
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, [dialog = dialog.data()] { dialog->accept(); });
-    layInWindow(dialog, card);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    const QDate chosen = calendar->selectedDate();
-    dialog->deleteLater();
-    co_return result == QDialog::Accepted ? std::optional(chosen) : std::nullopt;
 }
 
 }  // namespace
@@ -449,7 +421,9 @@ QCoro::Task<void> CartsPane::pickDay()
     const QDateTime now = m_container.read(clockProvider).now();
     const QDate shown = m_container.read(cartsListCurrentDateProvider).date();
     QCoro::Task<std::optional<QDate>> picking =
-        pickOrdersDay(this, shown, QDate(now.date().year() - 5, 1, 1), now.date().addDays(365));
+        // From 1 January five years back up to 365 days ahead.
+        brelvo::pickDay(this, shown, QDate(now.date().year() - 5, 1, 1), now.date().addDays(365),
+                QStringLiteral("orders-day-picker"));
     const std::optional<QDate> chosen = co_await picking;
     if (!alive || !chosen)
         co_return;

@@ -9,8 +9,9 @@ class QWidget;
 
 namespace brelvo {
 
-// What the application shell lends the signed-in pages of this feature, which sit below it: the
-// leading buttons of an app bar and the help site. The feature's module fills it from the layout.
+// What the application shell lends the signed-in pages of a feature, which sit below it: the
+// leading buttons of an app bar and the help site. The feature's module fills it with the layout's
+// `shellLinksFor`.
 struct ShellLinks {
     // The back and menu buttons for a bar of `screen`; none where the page has neither.
     std::function<QWidget*(QWidget* screen)> leading;

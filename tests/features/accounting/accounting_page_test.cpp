@@ -1,0 +1,321 @@
+#include "features/accounting/journal_days.h"
+#include "fake_clock.h"
+#include "features/pos/till_fixture.h"
+#include "screen_check.h"
+
+#include "base/clock_provider.h"
+#include "base/di/provider_container.h"
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/desktop_share_sheet.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/session/current_site.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/accounting/services/daily_journal.h"
+#include "features/accounting/ui/accounting_page.h"
+#include "features/inventory/services/wastage_service.h"
+#include "features/pos/services/carts_list_providers.h"
+#include "features/settings/services/cashup_service.h"
+#include "routing/area_go_from.h"
+#include "utils/logging_providers.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace brelvo::test {
+namespace {
+
+
+class RecordingShareSheet : public ShareSheet {
+public:
+    QCoro::Task<void> shareFile(QByteArray bytes, QString fileName, QString mimeType, QString) override
+    {
+        shared.append({std::move(bytes), std::move(fileName), std::move(mimeType)});
+        co_return;
+    }
+    struct Shared {
+        QByteArray bytes;
+        QString fileName;
+        QString mimeType;
+    };
+    QList<Shared> shared;
+};
+
+// Harbour Cafe on the 15th of December 2026 in Auckland, its orders held per day.
+class AccountingScreen : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ReducedMotion::setOverride(true); }
+    static void TearDownTestSuite() { ReducedMotion::setOverride(std::nullopt); }
+
+    AccountingScreen()
+    {
+        clock.setTimeZone(kAuckland);
+        clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 0), kAuckland));
+        site.id = QStringLiteral("s1");
+        site.name = QStringLiteral("Harbour Cafe");
+        days.insert(kExampleDay.date(), workedExample());
+    }
+
+    void open(std::optional<QDateTime> date = std::nullopt, std::optional<Site> shown = std::nullopt, bool withSite = true)
+    {
+        if (!container) {
+            container = std::make_unique<ProviderContainer>(std::vector<Override>{
+                clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
+                currentSiteProvider.overrideWithValue(withSite ? std::optional<Site>(shown.value_or(site)) : std::nullopt),
+                cartsListFutureProvider.overrideWith([this](Ref&, const OrdersWindow& range) -> QCoro::Task<QList<Cart>> {
+                    ++reads;
+                    co_return days.value(range.first.date());
+                }),
+                cashupsListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Cashup>> { co_return QList<Cashup>(cashups); }),
+                wastageLogsFutureProvider.overrideWith(
+                    [](Ref&, const WastageWindow&) -> QCoro::Task<QList<WastageLog>> { co_return QList<WastageLog>{}; }),
+                shareSheetProvider.overrideWithValue(std::shared_ptr<ShareSheet>(&sheet, [](ShareSheet*) {})),
+                areaGoFromProvider.overrideWithValue(std::make_shared<AreaGoFrom>(
+                    [this](const QWidget*, const QString& name, const PathParameters&, const QueryParameters&) {
+                        went << name;
+                    })),
+            });
+        }
+        page = std::make_unique<AccountingPage>(*container,
+                                                ShellLinks{.helpUrl = [](const QString& route) {
+                                                    return std::optional(QStringLiteral("https://help.brelvo.invalid/") + route);
+                                                }},
+                                                date);
+        window.resize(1280, 900);
+        if (!window.layout())
+            (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+        window.layout()->addWidget(page.get());
+        window.show();
+        settle();
+    }
+    void settle()
+    {
+        (void)QTest::qWaitFor([&] { return page->journalView() != nullptr; }, 3000);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    QString snack() const
+    {
+        const auto* bar = window.findChild<SnackBar*>();
+        return bar && bar->isVisible() ? bar->text() : QString();
+    }
+    // Visible widgets whose right edge lies past the window's, outside the sideways-scrolling lines.
+    QStringList cutAtTheRight() const
+    {
+        QStringList cut;
+        const QWidget* lines = window.findChild<QScrollArea*>("journalLines");
+        for (const QWidget* widget : window.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || (lines && lines->isAncestorOf(widget)))
+                continue;
+            const int right = widget->mapTo(&window, QPoint(widget->width(), 0)).x();
+            if (right > window.width() + 1)
+                cut << widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName();
+        }
+        return cut;
+    }
+
+    FakeClock clock;
+    Site site;
+    QHash<QDate, QList<Cart>> days;
+    QList<Cashup> cashups;
+    int reads = 0;
+    RecordingShareSheet sheet;
+    QStringList went;
+    std::unique_ptr<ProviderContainer> container;
+    QWidget window;
+    std::unique_ptr<AccountingPage> page;
+};
+
+TEST_F(AccountingScreen, TheWorkedExampleShowsItsLinesBadgesAndBalanceAndExportsTheCsv)
+{
+    open(kExampleDay);
+    EXPECT_EQ(page->appBar()->title(), "Bookkeeping");
+    EXPECT_EQ(page->dayButton()->text(), "Mon, 14 Dec 2026");
+    JournalView* journal = page->journalView();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->badgeTexts(), (QStringList{"4 settled", "4 using fallback totals", "1 account/voucher carve-outs",
+                                                  "No cashup for this day"}));
+    EXPECT_TRUE(journal->balanced());
+    EXPECT_EQ(journal->balanceText(), "Balanced (debit $94.07 = credit $94.07)");
+    ASSERT_EQ(journal->rows().size(), 9);
+    EXPECT_EQ(journal->rows()[0], (QStringList{"200", "Sales", "Sales income (gross, ex GST)", "", "$38.02"}));
+    EXPECT_EQ(journal->rows()[2], (QStringList{"090", "Cash Clearing", "Cash clearing", "$61.50", ""}));
+    EXPECT_EQ(journal->rows().last(), (QStringList{"", "Totals", "", "$94.07", "$94.07"}));
+    EXPECT_TRUE(journal->exportButton()->isEnabled());
+    EXPECT_EQ(journal->exportNote(), "");
+
+    journal->exportButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.shared.isEmpty(); }, 3000));
+    EXPECT_EQ(sheet.shared[0].fileName, "accounting_s1_2026-12-14.csv");
+    EXPECT_EQ(sheet.shared[0].mimeType, "text/csv");
+    QFile golden(QStringLiteral(BRELVO_ACCOUNTING_GOLDEN "/harbour_cafe_2026-12-14.csv"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sheet.shared[0].bytes, golden.readAll());
+
+    page->settingsButton()->click();
+    EXPECT_EQ(went, QStringList{"accountingSettings"});
+}
+
+TEST_F(AccountingScreen, ADateOpensThatDayWhateverWasSelectedAndNoneKeepsTheSelection)
+{
+    open();
+    EXPECT_EQ(page->dayButton()->text(), "Mon, 14 Dec 2026");   // yesterday
+    page->previousDayButton()->click();
+    page.reset();
+    open(QDateTime(QDate(2026, 12, 1), QTime(0, 0), kAuckland));
+    EXPECT_EQ(page->dayButton()->text(), "Tue, 01 Dec 2026");
+    page.reset();
+    open();
+    EXPECT_EQ(page->dayButton()->text(), "Tue, 01 Dec 2026");
+}
+
+TEST_F(AccountingScreen, TheChevronsMoveOneCalendarDayAcrossTheClockChangeAndStopAtToday)
+{
+    clock.setNow(QDateTime(QDate(2027, 4, 6), QTime(10, 0), kAuckland));
+    open(QDateTime(QDate(2027, 4, 5), QTime(0, 0), kAuckland));
+    QStringList shown{page->dayButton()->text()};
+    for (int i = 0; i < 2; ++i) {
+        page->previousDayButton()->click();
+        shown << page->dayButton()->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"Mon, 05 Apr 2027", "Sun, 04 Apr 2027", "Sat, 03 Apr 2027"}));
+    EXPECT_EQ(container->read(accountingSelectedDateProvider).time(), QTime(0, 0));
+    for (int i = 0; i < 3; ++i)
+        page->nextDayButton()->click();
+    EXPECT_EQ(page->dayButton()->text(), "Tue, 06 Apr 2027");
+    EXPECT_FALSE(page->nextDayButton()->isEnabled());
+}
+
+TEST_F(AccountingScreen, ADayWithoutSalesHasNothingToExportAndTwoCashupsAreCounted)
+{
+    cashups = {cashupCounting(0, "2026-12-10T17:00:00.000+13:00"), cashupCounting(0, "2026-12-10T18:00:00.000+13:00")};
+    open(QDateTime(QDate(2026, 12, 10), QTime(0, 0), kAuckland));
+    JournalView* journal = page->journalView();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->badgeTexts(), (QStringList{"0 settled", "2 cashup(s)"}));
+    EXPECT_TRUE(journal->rows().isEmpty());
+    EXPECT_FALSE(journal->exportButton()->isEnabled());
+    EXPECT_EQ(journal->exportNote(), "Nothing to export \u2014 no settled sales this day.");
+    EXPECT_TRUE(window.findChild<QLabel*>() != nullptr);
+    bool noSales = false;
+    for (const QLabel* label : journal->findChildren<QLabel*>())
+        noSales = noSales || (label->isVisible() && label->text() == "No settled sales on this day.");
+    EXPECT_TRUE(noSales);
+}
+
+Cart offByACent()
+{
+    Cart cart = order({line(10)}, {paid(PaymentType::cash, 10.01)}, "12:00:00+13:00", QDate(2026, 12, 12));
+    cart.total = CartTotals{.sale = 10, .tax = 1.30, .balance = 0};
+    return cart;
+}
+
+TEST_F(AccountingScreen, AnUnbalancedDayIsRedWithItsResidualAndItsExportIsRefused)
+{
+    days.insert(QDate(2026, 12, 12), {offByACent()});
+    open(QDateTime(QDate(2026, 12, 12), QTime(0, 0), kAuckland));
+    JournalView* journal = page->journalView();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_FALSE(journal->balanced());
+    EXPECT_EQ(journal->balanceText(), "Unbalanced \u2014 residual $0.01 (debit $10.01, credit $10.00)");
+    EXPECT_FALSE(journal->exportButton()->isEnabled());
+    EXPECT_EQ(journal->exportNote(), "Journal is unbalanced by $0.01 \u2014 fix the underlying data before exporting.");
+
+    // Should the button ever be pressed, the exporter still refuses.
+    journal->exportButton()->setEnabled(true);
+    journal->exportButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snack().isEmpty(); }, 3000));
+    EXPECT_EQ(snack(), "Export failed: Refusing to export an unbalanced journal for site s1 on 12/12/2026: residual "
+                       "0.01 (debit 10.01, credit 10.0). Fix the underlying data (or the mapping) before exporting.");
+    EXPECT_TRUE(sheet.shared.isEmpty());
+}
+
+TEST_F(AccountingScreen, WithoutASiteItSaysSo)
+{
+    open(kExampleDay, std::nullopt, false);
+    ASSERT_NE(page->journalView(), nullptr);
+    bool said = false;
+    for (const QLabel* label : page->journalView()->findChildren<QLabel*>())
+        said = said || (label->isVisible() && label->text() == "No site selected");
+    EXPECT_TRUE(said);
+}
+
+TEST_F(AccountingScreen, TheHelpNamesItsSectionsAndTheFullGuide)
+{
+    open(kExampleDay);
+    page->helpButton()->click();
+    QApplication::processEvents();
+    auto* help = window.findChild<QDialog*>("accountingHelp");
+    ASSERT_NE(help, nullptr);
+    QStringList texts;
+    for (const QLabel* label : help->findChildren<QLabel*>())
+        texts << label->text();
+    for (const char* title : {"Accounting \u2014 how to use", "What this shows", "Before first use", "Reading the journal",
+                              "Accounts and vouchers", "Wastage and discounts (cost of business)", "If a day looks off"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
+    auto* guide = help->findChild<QPushButton*>("fullGuide");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->text(), "Full guide: https://help.brelvo.invalid/accountingSettings");
+    help->findChild<QPushButton*>("close")->click();
+}
+
+// The state colour at the left border of the balance indicator, halfway down.
+QColor borderColour(const QImage& picture, QWidget& window, QWidget* indicator)
+{
+    const QPoint at = indicator->mapTo(&window, QPoint(0, indicator->height() / 2));
+    const qreal ratio = picture.devicePixelRatio();
+    return picture.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+}
+
+class AccountingLooks : public AccountingScreen, public testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(AccountingLooks, BalancedAndUnbalancedWideAndNarrow)
+{
+    const auto [preset, dark] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(preset, dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    days.insert(QDate(2026, 12, 12), {offByACent()});
+    paintCanvas(window, tokens->canvas);
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const auto& [day, name] : {std::pair{kExampleDay.date(), "accounting"}, std::pair{QDate(2026, 12, 12), "accounting_unbalanced"}}) {
+        page.reset();
+        open(QDateTime(day, QTime(0, 0), kAuckland));
+        for (const int width : {1280, 480}) {
+            window.resize(width, 1000);
+            settle();
+            const QImage picture =
+                expectScreenshot(window, QStringLiteral("%1_%2_%3").arg(name, preset).arg(width));
+            JournalView* journal = page->journalView();
+            ASSERT_NE(journal, nullptr);
+            const QColor state = journal->balanced() ? tokens->success : tokens->danger;
+            const QColor border = borderColour(picture, window, journal->balanceIndicator());
+            EXPECT_LT(std::abs(border.red() - state.red()) + std::abs(border.green() - state.green())
+                          + std::abs(border.blue() - state.blue()),
+                      60)
+                << border.name().toStdString() << " for " << state.name().toStdString();
+            EXPECT_EQ(journal->balanced(), QString(name) == "accounting");
+            if (width == 480)
+                EXPECT_TRUE(cutAtTheRight().isEmpty()) << cutAtTheRight().join(", ").toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, AccountingLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+}  // namespace
+}  // namespace brelvo::test

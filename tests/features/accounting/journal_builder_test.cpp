@@ -1,0 +1,207 @@
+#include "features/accounting/journal_days.h"
+
+#include "features/accounting/services/journal_builder.h"
+#include "utils/double_extensions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace brelvo::test {
+namespace {
+
+
+// Each line as "Account Name: amount", in journal order.
+QStringList linesOf(const DailySummaryJournal& journal)
+{
+    QStringList lines;
+    for (const JournalLine& line : journal.lines)
+        lines << QStringLiteral("%1: %2").arg(line.accountName, twoDecimalText(line.amount));
+    return lines;
+}
+
+DailySummaryJournal journalOf(const QList<Cart>& carts, const QList<Cashup>& cashups = {},
+                              const QList<WastageLog>& wastage = {}, const QDateTime& day = kExampleDay)
+{
+    return JournalBuilder::build(carts, cashups, day, AccountMapping{}, QStringLiteral("s1"), wastage);
+}
+
+TEST(DailyJournal, TheWorkedExampleGivesItsEightLinesInBalance)
+{
+    const DailySummaryJournal journal = journalOf(workedExample());
+    EXPECT_EQ(linesOf(journal), (QStringList{"Sales: -38.02", "GST: -5.70", "Cash Clearing: 61.50", "Card Clearing: 23.35",
+                                             "Card Surcharge Income: -0.35", "Accounts Receivable Clearing: 9.20",
+                                             "Gift Voucher Clearing: -50.00", "Rounding: 0.02"}));
+    EXPECT_EQ(journal.lines[0].accountCode, "200");
+    EXPECT_EQ(journal.lines[0].description, "Sales income (gross, ex GST)");
+    EXPECT_EQ(journal.lines[2].accountCode, "090");
+    EXPECT_DOUBLE_EQ(journal.totalDebit(), 94.07);
+    EXPECT_DOUBLE_EQ(journal.totalCredit(), 94.07);
+    EXPECT_TRUE(journal.isBalanced());
+    EXPECT_EQ(journal.settled, 4);
+    EXPECT_EQ(journal.fallbackTotals, 4);
+    EXPECT_EQ(journal.carveOuts, 1);
+    EXPECT_EQ(journal.cashups, 0);
+    EXPECT_EQ(journal.date, kExampleDay);
+    EXPECT_EQ(journal.siteId, "s1");
+}
+
+TEST(DailyJournal, ACashupCountReplacesTheCashAndPostsTheDifferenceAsOverShort)
+{
+    const DailySummaryJournal journal = journalOf(workedExample(), {cashupCounting(61.60)});
+    const QStringList lines = linesOf(journal);
+    EXPECT_TRUE(lines.contains("Cash Clearing: 61.60"));
+    EXPECT_EQ(lines.mid(lines.indexOf("Rounding: 0.02"), 2), (QStringList{"Rounding: 0.02", "Cash Over/Short: -0.10"}));
+    EXPECT_DOUBLE_EQ(journal.totalDebit(), 94.17);
+    EXPECT_DOUBLE_EQ(journal.totalCredit(), 94.17);
+    EXPECT_EQ(journal.cashups, 1);
+}
+
+struct DayCase {
+    const char* name;
+    std::function<QList<Cart>()> carts;
+    QList<Cashup> cashups;
+    QList<WastageLog> wastage;
+    QStringList lines;
+    std::function<void(const DailySummaryJournal&)> check = {};
+};
+
+class JournalDays : public testing::TestWithParam<DayCase> {};
+
+TEST_P(JournalDays, GiveTheirLinesInBalance)
+{
+    const DayCase& day = GetParam();
+    const DailySummaryJournal journal = journalOf(day.carts(), day.cashups, day.wastage);
+    EXPECT_EQ(linesOf(journal), day.lines);
+    EXPECT_TRUE(journal.isBalanced()) << journal.toString().toStdString();
+    if (day.check)
+        day.check(journal);
+}
+
+Cart withStatus(Cart cart, OrderStatus status)
+{
+    cart.status = status;
+    return cart;
+}
+
+Cart owing(double balance)
+{
+    Cart cart = order({line(10)}, {paid(PaymentType::cash, 10)});
+    cart.total = CartTotals{.sale = 10, .tax = 1.30, .balance = balance};
+    return cart;
+}
+
+CartPayment cardWithCashout()
+{
+    CartPayment card = paid(PaymentType::card, 23);
+    card.received = 43;
+    card.cashout = 20;
+    card.cardFee = 0.50;
+    return card;
+}
+
+const DayCase kDays[] = {
+    {"Empty", [] { return QList<Cart>{}; }, {}, {}, {},
+     [](const DailySummaryJournal& journal) {
+         EXPECT_EQ(journal.settled, 0);
+         EXPECT_EQ(journal.totalDebit(), 0);
+         EXPECT_EQ(journal.totalCredit(), 0);
+     }},
+    {"CancelledAndUnpaidCountsOnlyAsCancelled",
+     [] { return QList<Cart>{withStatus(order({line(10)}, {}), OrderStatus::cancelled),
+                             withStatus(order({line(5)}, {}), OrderStatus::rejected)}; },
+     {}, {}, {},
+     [](const DailySummaryJournal& journal) {
+         EXPECT_EQ(journal.excludedCancelled, 2);
+         EXPECT_EQ(journal.excludedUnsettled, 0);
+     }},
+    {"ABalanceOfFourTenthsOfACentIsSettledAndHalfACentIsNot", [] { return QList<Cart>{owing(0.004), owing(0.005)}; },
+     {}, {}, {"Sales: -8.70", "GST: -1.30", "Cash Clearing: 10.00"},
+     [](const DailySummaryJournal& journal) {
+         EXPECT_EQ(journal.settled, 1);
+         EXPECT_EQ(journal.excludedUnsettled, 1);
+         EXPECT_EQ(journal.fallbackTotals, 0);
+     }},
+    {"LaybyMoneyIsCashAndOnlineIsCard",
+     [] { return QList<Cart>{order({line(23)}, {paid(PaymentType::laybyDeposit, 11.5), paid(PaymentType::laybyPayment, 11.5)}),
+                             order({line(23)}, {paid(PaymentType::online, 23)})}; },
+     {}, {}, {"Sales: -40.00", "GST: -6.00", "Cash Clearing: 23.00", "Card Clearing: 23.00"}},
+    {"ACardCashoutLowersCashAndRaisesCardByReceivedAndFee", [] { return QList<Cart>{order({line(23)}, {cardWithCashout()})}; },
+     {}, {},
+     {"Sales: -20.00", "GST: -3.00", "Cash Clearing: -20.00", "Card Clearing: 43.50", "Card Surcharge Income: -0.50"}},
+    {"ACashupWithinFourTenthsOfACentHasNoOverShortButItsCount",
+     [] { return QList<Cart>{order({line(23)}, {paid(PaymentType::cash, 23)})}; }, {cashupCounting(23.004)}, {},
+     {"Sales: -20.00", "GST: -3.00", "Cash Clearing: 23.00"}},
+    {"TwoCashupsAreOneCount", [] { return QList<Cart>{order({line(23)}, {paid(PaymentType::cash, 23)})}; },
+     {cashupCounting(10), cashupCounting(13.50)}, {},
+     {"Sales: -20.00", "GST: -3.00", "Cash Clearing: 23.50", "Cash Over/Short: -0.50"},
+     [](const DailySummaryJournal& journal) { EXPECT_EQ(journal.cashups, 2); }},
+    {"AnAccountTopUpIsNeitherIncomeNorTaxed",
+     [] { return QList<Cart>{order({line(20, std::nullopt, "SYS#ACCOUNT_CREDIT")}, {paid(PaymentType::cash, 20)})}; },
+     {}, {}, {"Cash Clearing: 20.00", "Accounts Receivable Clearing: -20.00"},
+     [](const DailySummaryJournal& journal) { EXPECT_EQ(journal.carveOuts, 1); }},
+    {"WastageHasALinePerReasonInTheReasonsOrderAndOneOffset", [] { return QList<Cart>{}; }, {},
+     {wasted(MovementReason::staffMeal, 4.25), wasted(MovementReason::expired, 2.10), wasted(MovementReason::expired, 1.00)},
+     {"Wastage: 3.10", "Wastage: 4.25", "Wastage Offset (COGS): -7.35"},
+     [](const DailySummaryJournal& journal) {
+         EXPECT_EQ(journal.lines[0].description, "Wastage - Expired (at cost)");
+         EXPECT_EQ(journal.lines[0].accountCode, "315");
+         EXPECT_EQ(journal.lines[1].description, "Wastage - Staff Meal (at cost)");
+         EXPECT_EQ(journal.lines[2].accountCode, "310");
+         EXPECT_EQ(journal.wastageEntries, 3);
+     }},
+    {"DiscountsAndLoyaltyAreDebitsExGstAddedBackToSales",
+     [] {
+         Cart cart = order({line(23), line(23)}, {paid(PaymentType::card, 34.50)});
+         cart.discount = 4.60;
+         cart.discountType = DiscountType::amount;
+         cart.loyaltyRewards = {CartLoyaltyReward{.amount = 6.90}};
+         return QList<Cart>{cart};
+     },
+     {}, {}, {"Sales: -40.00", "Discounts Given: 4.00", "Loyalty Rewards Redeemed: 6.00", "GST: -4.50", "Card Clearing: 34.50"}},
+    {"OtherDaysAndUnreadableTimesAreLeftOut",
+     [] {
+         Cart unreadable = order({line(5)}, {paid(PaymentType::cash, 5)});
+         unreadable.timestamp = QStringLiteral("soon");
+         return QList<Cart>{order({line(5)}, {paid(PaymentType::cash, 5)}, "12:00:00+13:00", QDate(2026, 12, 13)),
+                            unreadable};
+     },
+     {cashupCounting(5, "2026-12-13T17:00:00.000+13:00")}, {wasted(MovementReason::dropped, 3, "2026-12-13T09:00:00.000Z")},
+     {},
+     [](const DailySummaryJournal& journal) {
+         EXPECT_EQ(journal.settled, 0);
+         EXPECT_EQ(journal.cashups, 0);
+         EXPECT_EQ(journal.wastageEntries, 0);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, JournalDays, testing::ValuesIn(kDays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DailyJournal, AnOrderFallsOnTheWallClockDayWrittenInItsStampWhateverTheDevicesOffset)
+{
+    // Made at 23:30 in winter time, read by a device now at +13:00: 11:30 UTC is the next morning there.
+    const QDateTime onDevice(QDate(2026, 12, 14), QTime(0, 0), QTimeZone(13 * 3600));
+    const QList<Cart> carts{order({line(23)}, {paid(PaymentType::cash, 23)}, "23:30:00+12:00")};
+    EXPECT_EQ(journalOf(carts, {}, {}, onDevice).settled, 1);
+    EXPECT_EQ(journalOf(carts, {}, {}, onDevice.addDays(1)).settled, 0);
+}
+
+TEST(DailyJournal, StoredTotalsAreTakenAsStoredAndOnlyMissingOnesFallBack)
+{
+    Cart stored = order({line(99)}, {paid(PaymentType::cash, 11.50)});
+    stored.total = CartTotals{.sale = 11.50, .discount = 0, .tax = 1.45, .balance = 0};
+    const DailySummaryJournal journal = journalOf({stored});
+    EXPECT_EQ(linesOf(journal), (QStringList{"Sales: -10.05", "GST: -1.45", "Cash Clearing: 11.50"}));
+    EXPECT_EQ(journal.fallbackTotals, 0);
+}
+
+TEST(JournalRounding, CentRoundingTakesHalvesDownWhereToCentsTakesThemAway)
+{
+    EXPECT_DOUBLE_EQ(roundToPrecision01(1.125), 1.12);
+    EXPECT_DOUBLE_EQ(roundToPrecision01(-1.125), -1.13);
+    EXPECT_DOUBLE_EQ(toTwoDecimals(1.125), 1.13);
+}
+
+}  // namespace
+}  // namespace brelvo::test
