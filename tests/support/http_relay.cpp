@@ -42,13 +42,32 @@ bool HttpRelay::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     m_requests.push_back(recorded);
     const std::optional<Answer> own = m_rule ? m_rule(recorded) : std::nullopt;
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    if (m_hold && m_hold(recorded)) {
+        m_held.push_back([this, recorded, responder, own] { forward(recorded, responder, own); });
+        return true;
+    }
+    forward(recorded, responder, own);
+    return true;
+}
+
+void HttpRelay::release()
+{
+    std::vector<std::function<void()>> held;
+    held.swap(m_held);
+    for (const std::function<void()>& send : held)
+        send();
+}
+
+void HttpRelay::forward(const RecordedRequest& recorded, std::shared_ptr<QHttpServerResponder> responder,
+                        std::optional<Answer> own)
+{
     const auto answerOwn = [this, responder, own] {
         responder->write(own->body, own->contentType, static_cast<QHttpServerResponder::StatusCode>(own->status));
         ++m_answered;
     };
     if (own && !own->forwardFirst) {
         answerOwn();
-        return true;
+        return;
     }
 
     QUrl upstream = m_target;
@@ -60,7 +79,7 @@ bool HttpRelay::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         if (lower != "host" && lower != "content-length" && lower != "connection")
             forward.setRawHeader(name, value);
     }
-    QNetworkReply* reply = m_network.sendCustomRequest(forward, verbOf(request.method()), recorded.body);
+    QNetworkReply* reply = m_network.sendCustomRequest(forward, verbOf(recorded.method), recorded.body);
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, responder, own, answerOwn] {
         reply->deleteLater();
         if (own) {
@@ -72,7 +91,6 @@ bool HttpRelay::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
                          static_cast<QHttpServerResponder::StatusCode>(status ? status : 502));
         ++m_answered;
     });
-    return true;
 }
 
 }  // namespace brelvo::test
