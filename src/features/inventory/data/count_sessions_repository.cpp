@@ -6,22 +6,11 @@
 #include "features/inventory/services/count_providers.h"
 #include "utils/error_handlers.h"
 
-#include <QHash>
 #include <QJsonArray>
 
 #include <algorithm>
 
 namespace brelvo {
-
-namespace {
-
-void sortLatestStartedFirst(QList<CountSession>& sessions)
-{
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](const CountSession& a, const CountSession& b) { return a.startedAt > b.startedAt; });
-}
-
-}  // namespace
 
 CountSessionsRepository::CountSessionsRepository(ProviderContainer& container, CountSessionsLocalRepository& local,
                                                  CountSessionsRemoteRepository& remote)
@@ -92,29 +81,15 @@ QCoro::Task<QList<CountSession>> CountSessionsRepository::recent()
         co_return QList<CountSession>{};
     const CancellationToken alive = m_tasks.token();
     const QList<CountSession> local = m_local.fetchForSite(*siteId);
-    QList<CountSession> result;
+    QList<CountSession> cloud;
     try {
-        result = co_await m_remote.fetchRecent(*siteId);
+        cloud = co_await m_remote.fetchRecent(*siteId);
     } catch (...) {
         co_return local;
     }
     if (alive.isCancelled())
         co_return local;
-    const QSet<QString> queued = m_container.read(countSessionSyncProvider).pendingIds(*siteId);
-    QHash<QString, qsizetype> at;
-    for (qsizetype i = 0; i < result.size(); ++i)
-        at.insert(result[i].id, i);
-    for (const CountSession& session : local) {
-        const auto found = at.constFind(session.id);
-        if (found == at.constEnd()) {
-            at.insert(session.id, result.size());
-            result.append(session);
-        } else if (queued.contains(session.id)) {
-            result[*found] = session;
-        }
-    }
-    sortLatestStartedFirst(result);
-    co_return result;
+    co_return layLocalOver(cloud, local, m_container.read(countSessionSyncProvider).pendingIds(*siteId));
 }
 
 QCoro::Task<QList<CountSession>> CountSessionsRepository::open()
