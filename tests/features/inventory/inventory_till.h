@@ -105,7 +105,8 @@ public:
                 return pending() == 0;
             },
             within))
-            << pending() << " changes left";
+            << pending() << " changes left, the first failing with: "
+            << log->getPending().value(0).lastError.value_or(QStringLiteral("nothing")).toStdString();
     }
     // The network gone; a send already tried finds it so.
     void goOffline() { relay.cut(); }

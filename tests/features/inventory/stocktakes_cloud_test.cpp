@@ -103,6 +103,8 @@ TEST_F(StocktakesInTheCloud, TwoTillsCountingOneStocktakeKeepTheLaterLineOfEachI
     ASSERT_EQ(opened, started);
     EXPECT_FALSE(b.localCounts().fetchOne(started.id)) << "a cloud read is not stored";
 
+    // B counts offline, so A's send lands first.
+    b.goOffline();
     test::runTask(a.counts().save(started.withLine(counted("x", 5, kAt1000, "u1"))));
     test::runTask(b.counts().save(
         opened->withLine(counted("x", 3, kAt0900, "u2")).withLine(counted("y", 2, kAt0900, "u2"))));
@@ -210,7 +212,7 @@ TEST_F(StocktakesInTheCloud, ListsLayQueuedCopiesOverTheCloudsAndOnlyUnfinishedS
     EXPECT_TRUE(cloud(mine.id));
 
     a.goOffline();
-    EXPECT_THROW(test::runTask(a.counts().discard(queued)), std::exception);
+    EXPECT_ANY_THROW(test::runTask(a.counts().discard(queued)));
     EXPECT_EQ(queuedOf(a, CountSessionSync::kEntityType), 1) << "offline, nothing is discarded";
     a.relay.restore();
     test::runTask(a.counts().discard(queued));
