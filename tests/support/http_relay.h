@@ -8,6 +8,8 @@
 
 #include <QAbstractHttpServer>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <functional>
 #include <memory>
@@ -44,7 +46,7 @@ protected:
 
 private:
     void forward(const RecordedRequest& recorded, std::shared_ptr<QHttpServerResponder> responder,
-                 std::optional<Answer> own);
+                 std::optional<Answer> own, QPointer<QTcpSocket> alive);
 
     QUrl m_target;
     quint16 m_port = 0;
