@@ -56,7 +56,12 @@ protected:
             test::dynamoCall("BatchWriteItem", {{"RequestItems", QJsonObject{{table.name(), writes}}}});
         }
     }
-    void seed(const Customer& customer) { put(customeritems::customerItem(customer, "s1")); }
+    // As the repository writes it: with its search key.
+    void seed(Customer customer)
+    {
+        customer.refreshSarch();
+        put(customeritems::customerItem(customer, "s1"));
+    }
     // A sale on account by another till: the balance moves under the page that read it.
     void saleMovesBalanceTo(double balance)
     {
@@ -97,7 +102,8 @@ TEST_F(CustomersTableTest, SearchNeedsEveryTermAndAnEmptyQueryListsEveryone)
 {
     seed(kiri);
     seed(Customer{.id = "c2", .name = "Jo-Ann Smith", .phone = "021 777", .timestamp = "t"});
-    seed(Customer{.id = "c3", .name = "Joanna", .timestamp = "t"});   // no search key: never matches terms
+    // No search key: never matches a query with terms.
+    put(customeritems::customerItem(Customer{.id = "c3", .name = "Joanna", .timestamp = "t"}, "s1"));
     const auto ids = [](const QList<Customer>& found) {
         QStringList list;
         for (const Customer& customer : found)
@@ -105,7 +111,7 @@ TEST_F(CustomersTableTest, SearchNeedsEveryTermAndAnEmptyQueryListsEveryone)
         return list;
     };
     EXPECT_EQ(ids(test::runTask(repository.fetchCustomers("Jo-Ann 021"))), QStringList{"c2"});
-    EXPECT_EQ(ids(test::runTask(repository.fetchCustomers("hsm"))), QStringList{"c2"});   // spans two pieces
+    EXPECT_EQ(ids(test::runTask(repository.fetchCustomers("nsm"))), QStringList{"c2"});   // spans two pieces
     EXPECT_EQ(ids(test::runTask(repository.fetchCustomers("021"))), (QStringList{"c1", "c2"}));
     EXPECT_EQ(ids(test::runTask(repository.fetchCustomers(" -- "))), (QStringList{"c1", "c2", "c3"}));
     EXPECT_EQ(ids(test::runTask(repository.fetchAccountCustomers())), QStringList{"c1"});
@@ -170,7 +176,7 @@ TEST_F(CustomersTableTest, AProfileSaveKeepsTheBalanceASaleLeftAndRemovesBlanked
     saleMovesBalanceTo(87.5);
     Customer edited = read.copyWith({.name = "Kiri Hona-Smith", .accountEnabled = false, .email = "kiri@x.nz",
                                      .phone = "  ", .limit = 300});
-    test::runTask(repository.upsertCustomer(edited));
+    test::runTask(repository.upsertCustomer(edited, std::nullopt));
     const QJsonObject item = stored("CUST#c1");
     EXPECT_EQ(item.value("bal").toDouble(), 87.5);
     EXPECT_EQ(item.value("name").toString(), "Kiri Hona-Smith");

@@ -25,8 +25,8 @@ TEST(VoucherCodes, EveryCodeHasTheShapeAndNoLookAlikes)
         ASSERT_TRUE(shape.match(code).hasMatch()) << code.toStdString();
         seen.insert(code);
     }
-    // 31^5 random parts: a few repeats among 100,000 are expected, far more would be a biased draw.
-    EXPECT_GT(seen.size(), 99900);
+    // 31^5 random parts: about 175 repeats among 100,000 are expected, far more would be a biased draw.
+    EXPECT_GT(seen.size(), 99700);
 }
 
 TEST(VoucherCodes, CheckCharactersAndNormalisedForms)

@@ -162,7 +162,7 @@ TEST_F(VoucherSaleTest, CutFromTheTableTheIssuesQueueAndLandOnceItIsBack)
     EXPECT_EQ(queuedIssues(), 2);
 
     relay.restore();
-    test::runTask(container->read(syncCoordinatorProvider).drain());
+    test::runTask(container->read(syncCoordinatorProvider).drain(true));
     EXPECT_EQ(queuedIssues(), 0);
     const QList<Voucher> stored = vouchersOf(cart);
     ASSERT_EQ(stored.size(), 2);
@@ -175,20 +175,12 @@ TEST_F(VoucherSaleTest, CutFromTheTableOnlyAnAccountInTheRefreshedCopyIsCharged)
 {
     seedAccount("c1", 50);
     test::runTask(container->read(customersCachedRepositoryProvider).refresh());
+    ASSERT_TRUE(test::runTask(container->read(customersCachedRepositoryProvider).cachedAccountCustomer("c1")).has_value());
     seedAccount("c2", 50);   // after the refresh: not in the copy
     relay.cut();
 
-    Cart cart = Cart::make(clock);
-    cart.account = Customer{.id = "c1", .name = "Kiri"};
     CartItem coffee{.id = "l1", .productId = "p-l1", .name = "Flat white", .basePrice = 20, .quantity = 1};
     coffee.price = 20;
-    cart.items = {coffee};
-    store(cart);
-    test::runTask(service().addPayment(pay(20, PaymentType::account)));
-    const Cart charged = test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart());
-    ASSERT_EQ(charged.payments.size(), 1);
-    EXPECT_EQ(charged.payments[0].accountId, "c1");
-
     Cart other = Cart::make(clock);
     other.account = Customer{.id = "c2", .name = "Kiri"};
     other.items = {coffee};
@@ -196,6 +188,15 @@ TEST_F(VoucherSaleTest, CutFromTheTableOnlyAnAccountInTheRefreshedCopyIsCharged)
     EXPECT_EQ(refusal(service().addPayment(pay(20, PaymentType::account))),
               "Can't verify the account right now (you may be offline).\n"
               "Leave the cart open and complete the account payment once back online.");
+
+    // The next sale, as the till starts it.
+    test::runTask(service().resetCurrentCart());
+    test::runTask(service().setCustomer(Customer{.id = "c1", .name = "Kiri"}));
+    test::runTask(service().addItem(coffee));
+    test::runTask(service().addPayment(pay(20, PaymentType::account)));
+    const Cart charged = test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart());
+    ASSERT_EQ(charged.payments.size(), 1);
+    EXPECT_EQ(charged.payments[0].accountId, "c1");
 }
 
 }  // namespace

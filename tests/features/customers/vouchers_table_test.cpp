@@ -240,12 +240,22 @@ TEST_F(VouchersTableTest, AVoucherOnTheThirdPageIsFoundByItsCodeTypedLoosely)
         test::dynamoCall("BatchWriteItem", {{"RequestItems", QJsonObject{{table.name(), writes}}}});
     }
     const Voucher wanted = issue("l1#0");   // newest id: the last page
-    const qsizetype before = relay.requests().size();
+    const auto queries = [&] {
+        return std::count_if(relay.requests().begin(), relay.requests().end(), [](const test::RecordedRequest& request) {
+            return request.header("X-Amz-Target").endsWith(".Query");
+        });
+    };
+    // DynamoDB Local fills its 1 MB pages after the filter, so the pages show on a list every
+    // voucher matches.
+    const qsizetype before = queries();
+    const QList<Voucher> active = test::runTask(repository().fetchActiveVouchers());
+    EXPECT_GE(queries() - before, 3);
+    ASSERT_EQ(active.size(), 5401);
+    EXPECT_EQ(active.last().id, wanted.id);
     const std::optional<Voucher> found =
         test::runTask(service.lookupVoucherByCode(wanted.normalizedCode.toLower()));
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->id, wanted.id);
-    EXPECT_GE(relay.requests().size() - before, 3);
     const QList<Voucher> search = test::runTask(service.searchVouchersForRedemption(wanted.code.left(3).toLower()));
     EXPECT_TRUE(std::any_of(search.begin(), search.end(), [&](const Voucher& v) { return v.id == wanted.id; }));
 }
