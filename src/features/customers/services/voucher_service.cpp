@@ -29,6 +29,22 @@ QString entryIdDigits(const QString& id)
     return digits.match(time).hasMatch() ? time : QString();
 }
 
+// The issue entry of a voucher just made: its whole value, at its issue time.
+VoucherTransaction issueEntryOf(const Voucher& voucher, QString id)
+{
+    VoucherTransaction entry;
+    entry.voucherId = voucher.id;
+    entry.type = VoucherEventType::issue;
+    entry.amount = voucher.originalValue;
+    entry.balanceAfter = voucher.originalValue;
+    entry.orderId = voucher.purchaseOrderId;
+    entry.note = voucher.note;
+    entry.batchId = voucher.batchId;
+    entry.timestamp = voucher.issuedAt;
+    entry.id = std::move(id);
+    return entry;
+}
+
 }  // namespace
 
 VouchersRemoteRepository& CloudVoucherService::repository()
@@ -133,15 +149,7 @@ QCoro::Task<Voucher> CloudVoucherService::issueVoucher(double amount, std::optio
     voucher.source = VoucherSourceType::standard;
     voucher.lastUpdatedAt = issuedAt;
 
-    VoucherTransaction entry;
-    entry.voucherId = voucher.id;
-    entry.type = VoucherEventType::issue;
-    entry.amount = voucher.originalValue;
-    entry.balanceAfter = voucher.originalValue;
-    entry.orderId = orderId;
-    entry.note = note;
-    entry.timestamp = issuedAt;
-    entry.id = timeOrderedId(m_clock, m_random);
+    const VoucherTransaction entry = issueEntryOf(voucher, timeOrderedId(m_clock, m_random));
     bool madeBefore = false;
     try {
         co_await createWithFreeCode(voucher, entry, site);
@@ -318,16 +326,7 @@ QCoro::Task<QList<Voucher>> CloudVoucherService::issueBulkSponsoredVouchers(std:
         voucher.source = VoucherSourceType::sponsored;
         voucher.batchId = batchId;
         voucher.lastUpdatedAt = issuedAt;
-        VoucherTransaction entry;
-        entry.voucherId = voucher.id;
-        entry.type = VoucherEventType::issue;
-        entry.amount = voucher.originalValue;
-        entry.balanceAfter = voucher.originalValue;
-        entry.note = note;
-        entry.batchId = batchId;
-        entry.timestamp = issuedAt;
-        entry.id = timeOrderedId(m_clock, m_random);
-        co_await createWithFreeCode(voucher, entry, std::nullopt);
+        co_await createWithFreeCode(voucher, issueEntryOf(voucher, timeOrderedId(m_clock, m_random)), std::nullopt);
         made.append(voucher);
     }
     co_return made;
