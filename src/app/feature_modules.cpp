@@ -4,6 +4,7 @@
 #include "features/ai/ai_module.h"
 #include "features/app_update/app_update_module.h"
 #include "features/auth/auth_module.h"
+#include "features/customers/customers_module.h"
 #include "features/food_safety/food_safety_module.h"
 #include "features/inventory/inventory_module.h"
 #include "features/labels/labels_module.h"
@@ -22,7 +23,7 @@ const FeatureModules& featureModules()
     static const FeatureModules modules{
         &settingsModule, &authModule,   &posModule,    &paymentsModule,   &productsModule, &inventoryModule,
         &printModule,    &tablesModule, &foodSafetyModule, &labelsModule, &aiModule,
-        &accountingModule, &appUpdateModule,
+        &accountingModule, &appUpdateModule, &customersModule,
     };
     return modules;
 }

@@ -75,6 +75,14 @@ QCoro::Task<QList<QJsonObject>> DynamoService::fetchList(QString pk, QString pre
         }
         request.insert("ProjectionExpression", projection.join(QLatin1Char(',')));
     }
+    if (options.filter) {
+        request.insert("FilterExpression", options.filter->expression);
+        for (auto it = options.filter->names.begin(); it != options.filter->names.end(); ++it)
+            names.insert(it.key(), it.value());
+        for (auto it = options.filter->values.begin(); it != options.filter->values.end(); ++it)
+            values.insert(it.key(), it.value());
+        request.insert("ExpressionAttributeValues", values);
+    }
     request.insert("ExpressionAttributeNames", names);
 
     QList<QJsonObject> items;
@@ -183,7 +191,8 @@ QCoro::Task<void> DynamoService::softDeleteItem(QString pk, QString sk, QJsonObj
 QCoro::Task<void> DynamoService::transactItems(TransactItems items)
 {
     const qsizetype count =
-        items.puts.size() + items.putItems.size() + items.updateItems.size() + items.deleteItems.size();
+        items.puts.size() + items.putItems.size() + items.updateItems.size() + items.deleteItems.size()
+        + items.deletes.size();
     if (count > kMaxTransactItems)
         throw std::invalid_argument("Too many transact items, soft limit is 25");
 
@@ -213,6 +222,17 @@ QCoro::Task<void> DynamoService::transactItems(TransactItems items)
     }
     for (const QJsonObject& key : items.deleteItems)
         transaction.append(QJsonObject{{"Delete", QJsonObject{{"TableName", table}, {"Key", key}}}});
+    for (const TransactDelete& removal : items.deletes) {
+        QJsonObject request{{"TableName", table}, {"Key", removal.key}};
+        if (removal.condition) {
+            request.insert("ConditionExpression", removal.condition->expression);
+            if (!removal.condition->names.isEmpty())
+                request.insert("ExpressionAttributeNames", removal.condition->names);
+            if (!removal.condition->values.isEmpty())
+                request.insert("ExpressionAttributeValues", removal.condition->values);
+        }
+        transaction.append(QJsonObject{{"Delete", request}});
+    }
 
     // An internal error may arrive after the write committed. One token for every repeat of
     // this call lets the table recognise a repeat and answer it without writing again, so a

@@ -43,11 +43,21 @@ struct TransactUpdate {
     std::optional<QString> conditionExpression{};
 };
 
+// What a single write holds to, with the names and values its expression uses.
+struct ItemCondition {
+    QString expression{};
+    QJsonObject names{};
+    QJsonObject values{};
+};
+
 struct FetchListOptions {
     std::optional<QPair<QString, QString>> between{};   // low, high sort keys; the prefix is then unused
     bool desc = false;
     QString fields{};                                   // comma-separated attribute names
     std::function<void(int gathered)> onPage{};
+    // Applied to each page as the table reads it; its placeholders must not be "#pk", "#sk",
+    // ":pk", ":sk", ":a", ":b" or "#f" + a number.
+    std::optional<ItemCondition> filter{};
 };
 
 struct UpdateItemOptions {
@@ -72,11 +82,10 @@ struct QueryPage {
     QJsonObject lastKey{};    // empty: no further page
 };
 
-// What a single write holds to, with the names and values its expression uses.
-struct ItemCondition {
-    QString expression{};
-    QJsonObject names{};
-    QJsonObject values{};
+// One delete inside a transaction, with an optional condition.
+struct TransactDelete {
+    QJsonObject key{};
+    std::optional<ItemCondition> condition{};
 };
 
 struct TransactItems {
@@ -84,6 +93,7 @@ struct TransactItems {
     QList<QJsonObject> putItems{};
     QList<TransactUpdate> updateItems{};
     QList<QJsonObject> deleteItems{};   // key maps
+    QList<TransactDelete> deletes{};    // after deleteItems
 };
 
 class DynamoService {

@@ -3,8 +3,7 @@
 // The loyalty table as the till reads it, held in memory: programmes, cards, and a failure to
 // give on the next reads.
 
-#include "features/customers/data/customers_cached_repository.h"
-#include "features/customers/data/customers_remote_repository.h"
+#include "features/customers/customer_stubs.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "utils/http_client.h"
 
@@ -52,11 +51,13 @@ struct FakeLoyalty : LoyaltyRemoteRepository {
 };
 
 // The shop's customers, for the search field.
-struct FakeCustomers : CustomersRemoteRepository, CustomersCachedRepository {
+struct FakeCustomers : CustomerRecordStubs {
     QList<Customer> cloud;
     QList<Customer> accounts;
     bool offline = false;
     QStringList searched;
+    int accountReads = 0;
+    bool accountReadsFail = false;
 
     QCoro::Task<std::optional<Customer>> fetchCustomer(QString id) override
     {
@@ -77,7 +78,14 @@ struct FakeCustomers : CustomersRemoteRepository, CustomersCachedRepository {
         co_return found;
     }
     QCoro::Task<std::optional<Customer>> cachedAccountCustomer(QString) override { co_return std::nullopt; }
-    QCoro::Task<QList<Customer>> fetchAccountCustomers() override { co_return QList<Customer>(accounts); }
+    // The cloud's account customers to the refresh, the local copy's to the search field.
+    QCoro::Task<QList<Customer>> fetchAccountCustomers() override
+    {
+        ++accountReads;
+        if (accountReadsFail)
+            throw HttpTransportException("ClientException: Connection refused", QNetworkReply::ConnectionRefusedError);
+        co_return QList<Customer>(accounts);
+    }
     std::vector<Override> bindings()
     {
         return {customersRemoteRepositoryProvider.overrideWithValue(

@@ -5,6 +5,7 @@
 // records each request and approves or refuses as told, and a site with one register.
 
 #include "fake_clock.h"
+#include "features/customers/customer_stubs.h"
 #include "quiet_cart_printer.h"
 #include "recording_audit.h"
 #include "run_task.h"
@@ -76,7 +77,7 @@ public:
 };
 
 // Issues every voucher it is asked for, as the cloud would.
-struct IssuingVoucherService : VoucherService {
+struct IssuingVoucherService : VoucherServiceStub {
     QCoro::Task<Voucher> issueVoucher(double amount, std::optional<QString>, std::optional<QString> customerName, QString,
                                       std::optional<QString>, QString, QString) override
     {

@@ -1,3 +1,4 @@
+#include "features/customers/customer_stubs.h"
 #include "local_cloud.h"
 #include "queue_over_cut_cloud.h"
 #include "recording_audit.h"
@@ -39,7 +40,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The cloud side of the customers the account checks read.
-struct CartTestCustomers : CustomersRemoteRepository, CustomersCachedRepository {
+struct CartTestCustomers : test::CustomerRecordStubs {
     QHash<QString, Customer> cloud;
     QHash<QString, Customer> local;
     bool offline = false;
@@ -60,7 +61,7 @@ struct CartTestCustomers : CustomersRemoteRepository, CustomersCachedRepository 
     QCoro::Task<QList<Customer>> fetchAccountCustomers() override { co_return local.values(); }
 };
 
-struct CartTestVouchers : VoucherService, VoucherIssueSyncRepository {
+struct CartTestVouchers : test::VoucherServiceStub, test::VoucherIssueStub {
     QStringList failingKeys;
     QStringList issuedKeys;
     QList<QPair<QString, double>> queuedKeys;

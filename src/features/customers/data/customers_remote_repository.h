@@ -1,7 +1,18 @@
 #pragma once
 
+// The current site's customers and their account ledgers in the cloud table ("CUST#" + id and
+// "ACCOUNT_TX#" + customer id + "#" + entry id, legacy "TRX#" entries read alike, under
+// "SITE#" + site id). Every read follows the table's pages to the end.
+
+#include "base/clock.h"
+#include "base/di/future_provider.h"
 #include "base/di/provider.h"
+#include "base/di/provider_container.h"
+#include "base/di/provider_family.h"
+#include "exceptions/app_exception.h"
 #include "features/customers/model/customer.h"
+#include "features/customers/model/customer_transaction.h"
+#include "utils/dynamo_service.h"
 
 #include <QList>
 #include <QString>
@@ -12,19 +23,76 @@
 
 namespace brelvo {
 
-// The current site's customers in the cloud table.
+// A balance set by hand, with the balance the screen read before it.
+struct BalanceOverride {
+    CustomerTransaction entry{};          // type override; its balance is the new one
+    std::optional<double> readBalance{};  // none: the customer had no balance
+};
+
+// A balance override refused because the balance moved (a sale on account) since it was read;
+// nothing was written.
+class CustomerBalanceChangedException : public AppException {
+public:
+    CustomerBalanceChangedException()
+        : AppException(QStringLiteral("This customer's balance has changed since it was opened. "
+                                      "Reload the customer and try again."))
+    {
+    }
+};
+
 class CustomersRemoteRepository {
 public:
     virtual ~CustomersRemoteRepository() = default;
     // The customer row read by key; none when there is no row. Fails offline or without a loaded
     // current site.
     virtual QCoro::Task<std::optional<Customer>> fetchCustomer(QString id) = 0;
-    // The customers whose name matches `query`, as the till's search finds them. Fails offline.
+    // The customers whose search key holds every term of `query` (split at anything but ASCII
+    // letters and digits); all of them for a query without terms. Fails offline.
     virtual QCoro::Task<QList<Customer>> fetchCustomers(QString query) = 0;
+    // The customers with a charge account.
+    virtual QCoro::Task<QList<Customer>> fetchAccountCustomers() = 0;
+    // Current entries newest first, then the legacy ones newest first.
+    virtual QCoro::Task<QList<CustomerTransaction>> fetchTransactions(QString customerId) = 0;
+    // Saves the customer's profile and account settings, never its balance; with an override it
+    // also sets the balance and books the entry, only while the stored balance is still the one
+    // read (else CustomerBalanceChangedException), and an entry id already booked fails it all.
+    virtual QCoro::Task<void> upsertCustomer(Customer customer, std::optional<BalanceOverride> balanceOverride = {}) = 0;
+    // The customer item only; ledger entries and cards stay.
+    virtual QCoro::Task<void> deleteCustomer(QString id) = 0;
+
+    static bool isNullOrEmpty(const std::optional<QString>& value) { return !value || value->trimmed().isEmpty(); }
 };
 
-// Bound by the customers feature; until then every read fails, so callers take the local copy.
-inline const Provider<CustomersRemoteRepository> customersRemoteRepositoryProvider{
-    MustOverride{"CustomersRemoteRepository is provided by the customers feature"}};
+class CustomersTableRepository : public CustomersRemoteRepository {
+public:
+    CustomersTableRepository(ProviderContainer& container, DynamoService table, const Clock& clock = Clock::system())
+        : m_container(container), m_table(std::move(table)), m_clock(clock)
+    {
+    }
+
+    QCoro::Task<std::optional<Customer>> fetchCustomer(QString id) override;
+    QCoro::Task<QList<Customer>> fetchCustomers(QString query) override;
+    QCoro::Task<QList<Customer>> fetchAccountCustomers() override;
+    QCoro::Task<QList<CustomerTransaction>> fetchTransactions(QString customerId) override;
+    QCoro::Task<void> upsertCustomer(Customer customer, std::optional<BalanceOverride> balanceOverride) override;
+    QCoro::Task<void> deleteCustomer(QString id) override;
+
+    // The search terms of a query, in order.
+    static QStringList searchTerms(const QString& query);
+
+private:
+    QString siteId() const;   // throws without a current site
+    QCoro::Task<QList<Customer>> listCustomers(QString site, std::optional<ItemCondition> filter);
+
+    ProviderContainer& m_container;
+    DynamoService m_table;
+    const Clock& m_clock;
+};
+
+// Made again when the current site changes.
+extern const Provider<CustomersRemoteRepository> customersRemoteRepositoryProvider;
+// One customer, and one customer's ledger, by customer id; dropped when unwatched.
+extern const FutureProviderFamily<std::optional<Customer>, QString> customerFutureProvider;
+extern const FutureProviderFamily<QList<CustomerTransaction>, QString> customerTransactionsFutureProvider;
 
 }  // namespace brelvo

@@ -83,25 +83,43 @@ QByteArray CustomerTransaction::toJson() const
     return QJsonDocument(toMap()).toJson(QJsonDocument::Compact);
 }
 
+CustomerTransaction CustomerTransaction::copyWith(QString newNote, double newAmount, double newBalance) const
+{
+    CustomerTransaction credit = *this;
+    credit.type = TransactionType::credit;
+    credit.note = std::move(newNote);
+    credit.amount = newAmount;
+    credit.balance = newBalance;
+    credit.userId = QStringLiteral("");
+    return credit;
+}
+
+CustomerTransaction CustomerTransaction::fromMap(const QJsonObject& map)
+{
+    const JsonFields fields(map);
+    CustomerTransaction entry;
+    entry.id = fields.required<QString>(QStringLiteral("id"));
+    const QString type = fields.required<QString>(QStringLiteral("type"));
+    entry.type = TransactionTypes::fromDbName(type);
+    if (!entry.type)
+        throw FormatException(QStringLiteral("\"type\" names no transaction type: ") + type);
+    entry.customerId = fields.required<QString>(QStringLiteral("customerId"));
+    entry.orderId = fields.optional<QString>(QStringLiteral("orderId"));
+    entry.paymentId = fields.optional<QString>(QStringLiteral("paymentId"));
+    entry.note = fields.optional<QString>(QStringLiteral("note")).value_or(QString());
+    entry.amount = fields.optional<double>(QStringLiteral("amount"));
+    entry.balance = fields.required<double>(QStringLiteral("balance"));
+    entry.timestamp = fields.required<QString>(QStringLiteral("timestamp"));
+    entry.userId = fields.optional<QString>(QStringLiteral("userId"));
+    return entry;
+}
+
 CustomerTransaction CustomerTransaction::fromJson(const QByteArray& json)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json);
     if (!document.isObject())
         throw FormatException(QStringLiteral("A customer transaction is not an object"));
-    const JsonFields fields(document.object(), kTolerantJson);
-    const auto text = [&fields](const char* key) { return fields.optional<QString>(QLatin1String(key)); };
-    CustomerTransaction entry;
-    entry.id = text("id").value_or(QString());
-    entry.type = TransactionTypes::fromDbName(text("type"));
-    entry.customerId = text("customerId").value_or(QString());
-    entry.orderId = text("orderId");
-    entry.paymentId = text("paymentId");
-    entry.note = text("note").value_or(QString());
-    entry.amount = fields.optional<double>(QStringLiteral("amount"));
-    entry.balance = fields.valueOr<double>(QStringLiteral("balance"), 0);
-    entry.timestamp = text("timestamp").value_or(QString());
-    entry.userId = text("userId");
-    return entry;
+    return fromMap(document.object());
 }
 
 }  // namespace brelvo

@@ -44,9 +44,16 @@ struct CustomerTransaction {
     // refund, puts it back), anything else adds its amount as signed.
     double signedAmount() const;
 
+    // The entry turned into a credit of `amount` with that note and balance; same ids and time,
+    // user empty text.
+    CustomerTransaction copyWith(QString note, double amount, double balance) const;
+
+    // All ten keys, unset ones null.
     QJsonObject toMap() const;
     QByteArray toJson() const;
-    // Throws FormatException on a text that is no object.
+    // Throws FormatException without text "id", "customerId" and "timestamp", a number
+    // "balance" and a "type" naming a known type; the same for a text that is no object.
+    static CustomerTransaction fromMap(const QJsonObject& map);
     static CustomerTransaction fromJson(const QByteArray& json);
 
     bool operator==(const CustomerTransaction&) const = default;

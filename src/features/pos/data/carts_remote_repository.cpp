@@ -1,6 +1,7 @@
 #include "features/pos/data/carts_remote_repository.h"
 
 #include "exceptions/app_exception.h"
+#include "features/customers/model/customer_items.h"
 #include "features/pos/model/cart_item_forms.h"
 #include "utils/date_extensions.h"
 #include "utils/double_extensions.h"
@@ -490,30 +491,13 @@ void CartsRemoteRepository::remember(const Cart& stored)
 QJsonObject CartsRemoteRepository::ledgerRow(const CustomerTransaction& entry, const QString& orderId,
                                              const QString& siteId) const
 {
-    const QStringList parts = entry.id.split(QLatin1Char('#'));
-    if (parts.size() < 2)
+    if (!entry.id.contains(QLatin1Char('#')))
         throw OrderNotWritableException(QStringLiteral("Account entry id without time part: ") + entry.id);
-    QJsonObject ledger{{"pk", pk(siteId)},
-                       {"sk", QStringLiteral("ACCOUNT_TX#") + entry.customerId + QLatin1Char('#') + entry.id}};
-    if (entry.type)
-        ledger.insert("type", dbName(*entry.type));
-    ledger.insert("payId", entry.paymentId.value_or(QString()));
-    ledger.insert("ordId", entry.orderId.value_or(orderId));
-    ledger.insert("date", entry.timestamp);
-    ledger.insert("amt", entry.amount.value_or(0));
-    ledger.insert("bal", entry.balance);
-    ledger.insert("note", entry.note);
-    QString user;
-    if (entry.userId && !entry.userId->isEmpty()) {
-        user = *entry.userId;
-    } else {
-        const OrderWriter writer = m_writer();
-        user = writer.id + QLatin1Char('#') + writer.name;
-    }
-    ledger.insert("user", user);
-    ledger.insert("gsi2_pk", pk(siteId) + QStringLiteral("#TX"));
-    ledger.insert("gsi2_sk", QStringLiteral("ACCOUNT#") + parts.at(0) + QLatin1Char('#') + parts.at(1));
-    return jsonToDdb(ledger);
+    const OrderWriter writer = m_writer();
+    const QString user = customeritems::ledgerUser(entry, writer.id + QLatin1Char('#') + writer.name);
+    const customeritems::SaleFields sale{entry.paymentId.value_or(QString()), entry.orderId.value_or(orderId),
+                                         entry.amount.value_or(0)};
+    return jsonToDdb(customeritems::ledgerItem(entry, siteId, user, sale));
 }
 
 QList<QJsonObject> CartsRemoteRepository::ledgerRows(const QList<CustomerTransaction>& entries, const QString& orderId,

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/feature_module.h"
+
+namespace brelvo {
+
+// The customer records' part of the application start: the account customers' local copy
+// (step 3) and its refresher (step 28). The voucher-issue queue joins start-up's own
+// registrations (step 19). Hooks it fills: none.
+extern const FeatureModule customersModule;
+
+}  // namespace brelvo

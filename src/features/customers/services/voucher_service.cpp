@@ -1,0 +1,335 @@
+#include "features/customers/services/voucher_service.h"
+
+#include "base/di/settled.h"
+#include "core/session/current_site.h"
+#include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/model/voucher_code_generator.h"
+#include "utils/double_extensions.h"
+#include "utils/dynamo_service.h"
+#include "utils/id_gen.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace brelvo {
+
+namespace {
+
+QString money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QString entryIdDigits(const QString& id)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{14}$"));
+    const QString time = id.section(QLatin1Char('#'), 0, 0);
+    return digits.match(time).hasMatch() ? time : QString();
+}
+
+// The issue entry of a voucher just made: its whole value, at its issue time.
+VoucherTransaction issueEntryOf(const Voucher& voucher, QString id)
+{
+    VoucherTransaction entry;
+    entry.voucherId = voucher.id;
+    entry.type = VoucherEventType::issue;
+    entry.amount = voucher.originalValue;
+    entry.balanceAfter = voucher.originalValue;
+    entry.orderId = voucher.purchaseOrderId;
+    entry.note = voucher.note;
+    entry.batchId = voucher.batchId;
+    entry.timestamp = voucher.issuedAt;
+    entry.id = std::move(id);
+    return entry;
+}
+
+}  // namespace
+
+VouchersRemoteRepository& CloudVoucherService::repository()
+{
+    return m_container.read(vouchersRemoteRepositoryProvider);
+}
+
+QString CloudVoucherService::utcText(const QDateTime& time) const
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+std::optional<QString> CloudVoucherService::expiryAfter(const QDateTime& issuedAt, std::optional<qint64> days)
+{
+    const qint64 life = days.value_or(defaultExpiryDays);
+    if (life < 1)
+        return std::nullopt;
+    return issuedAt.toUTC().addSecs(life * 24 * 3600).toString(Qt::ISODateWithMs);
+}
+
+QCoro::Task<std::optional<QString>> CloudVoucherService::calculateExpiryFromSiteDefault(QDateTime issuedAt)
+{
+    std::optional<Site> site;
+    try {
+        site = co_await settledValue(m_container, currentSiteProvider);
+    } catch (...) {
+        co_return std::nullopt;   // the voucher is issued all the same, without an expiry
+    }
+    if (!site)
+        co_return std::nullopt;
+    co_return expiryAfter(issuedAt, site->voucherDefaultExpiryDays);
+}
+
+QString CloudVoucherService::issueId(const QString& orderId, const QString& lineKey) const
+{
+    QString time = entryIdDigits(orderId);
+    if (time.isEmpty())
+        time = timeOrderedId(m_clock).left(14);
+    const QByteArray hash =
+        QCryptographicHash::hash((orderId + QLatin1Char('#') + lineKey).toUtf8(), QCryptographicHash::Sha256);
+    QString random;
+    for (int i = 0; i < 8; ++i)
+        random.append(kAlphanumericAlphabet.at(static_cast<quint8>(hash.at(i)) % kAlphanumericAlphabet.size()));
+    return time + QLatin1Char('#') + random;
+}
+
+QString CloudVoucherService::redemptionEntryId(const QString& paymentId) const
+{
+    if (!entryIdDigits(paymentId).isEmpty() && paymentId.count(QLatin1Char('#')) == 1)
+        return paymentId;
+    return timeOrderedId(m_clock, m_random);
+}
+
+QCoro::Task<void> CloudVoucherService::createWithFreeCode(Voucher& voucher, VoucherTransaction entry,
+                                                          std::optional<QString> siteId)
+{
+    VoucherCodeGenerator codes(m_random);
+    for (int attempt = 1;; ++attempt) {
+        voucher.code = codes.generateCode();
+        voucher.normalizedCode = VoucherCodeGenerator::normalizeCode(voucher.code);
+        try {
+            co_await repository().createVoucher(voucher, entry, siteId);
+            co_return;
+        } catch (const VoucherCodeTakenException&) {
+            if (attempt == codeAttempts)
+                throw;
+        }
+    }
+}
+
+QCoro::Task<Voucher> CloudVoucherService::issueVoucher(double amount, std::optional<QString> customerId,
+                                                       std::optional<QString> customerName, QString lineKey,
+                                                       std::optional<QString> note, QString orderId, QString siteId)
+{
+    const std::optional<QString> site = siteId.isEmpty() ? std::nullopt : std::optional<QString>(siteId);
+    const auto already = [&](const QList<Voucher>& made) -> std::optional<Voucher> {
+        for (const Voucher& voucher : made)
+            if (voucher.lineKey == lineKey)
+                return voucher;
+        for (const Voucher& voucher : made)
+            if (!voucher.lineKey)
+                return voucher;   // issued before line keys were recorded
+        return std::nullopt;
+    };
+    if (std::optional<Voucher> found = already(co_await repository().fetchVouchersByOrderId(orderId, site)))
+        co_return *found;
+
+    const QDateTime now = m_clock.now();
+    const QString issuedAt = utcText(now);
+    Voucher voucher;
+    voucher.id = issueId(orderId, lineKey);
+    voucher.status = VoucherStatus::active;
+    voucher.originalValue = toTwoDecimals(amount);
+    voucher.currentValue = voucher.originalValue;
+    voucher.purchaseOrderId = orderId;
+    voucher.lineKey = lineKey;
+    voucher.purchasedByCustomerId = customerId;
+    voucher.customerName = customerName;
+    voucher.note = note;
+    voucher.issuedAt = issuedAt;
+    voucher.expiresAt = co_await calculateExpiryFromSiteDefault(now);
+    voucher.source = VoucherSourceType::standard;
+    voucher.lastUpdatedAt = issuedAt;
+
+    const VoucherTransaction entry = issueEntryOf(voucher, timeOrderedId(m_clock, m_random));
+    bool madeBefore = false;
+    try {
+        co_await createWithFreeCode(voucher, entry, site);
+    } catch (const VoucherExistsException&) {
+        madeBefore = true;   // an earlier attempt for this line landed after the read above
+    }
+    if (madeBefore) {
+        if (std::optional<Voucher> found = already(co_await repository().fetchVouchersByOrderId(orderId, site)))
+            co_return *found;
+        throw VoucherExistsException();
+    }
+    co_return voucher;
+}
+
+QCoro::Task<VoucherTransaction> CloudVoucherService::redeemVoucher(QString code, double amount, QString orderId,
+                                                                   QString paymentId)
+{
+    const QString entryId = redemptionEntryId(paymentId);
+    const double taken = toTwoDecimals(amount);
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<Voucher> found = co_await repository().fetchVoucherByCode(code);
+        if (!found)
+            throw VoucherRedemptionException(QStringLiteral("Voucher not found: ") + code);
+        const Voucher& voucher = *found;
+        // A payment tried again after its answer was lost is the redemption already booked.
+        if (std::optional<VoucherTransaction> booked = co_await repository().fetchVoucherTransaction(voucher.id, entryId))
+            co_return *booked;
+        switch (voucher.status) {
+        case VoucherStatus::cancelled: throw VoucherRedemptionException(QStringLiteral("Voucher has been cancelled"));
+        case VoucherStatus::expired: throw VoucherRedemptionException(QStringLiteral("Voucher has expired"));
+        case VoucherStatus::fullyUsed: throw VoucherRedemptionException(QStringLiteral("Voucher has been fully used"));
+        default: break;
+        }
+        const double balance = toTwoDecimals(voucher.currentValue);
+        if (taken > balance)
+            throw VoucherRedemptionException(QStringLiteral("Redemption amount ($") + money(taken)
+                                             + QStringLiteral(") exceeds voucher balance ($") + money(balance)
+                                             + QStringLiteral(")"));
+        if (taken <= 0)
+            throw VoucherRedemptionException(QStringLiteral("Voucher cannot be redeemed"));
+        const double left = toTwoDecimals(balance - taken);
+        VoucherTransaction entry;
+        entry.voucherId = voucher.id;
+        entry.type = VoucherEventType::redeem;
+        entry.amount = taken;
+        entry.balanceAfter = left;
+        entry.orderId = orderId;
+        entry.paymentId = paymentId;
+        entry.idempotencyKey = paymentId;
+        entry.timestamp = utcText(m_clock.now());
+        entry.id = entryId;
+        bool booked = false;
+        try {
+            co_await repository().updateVoucherBalance(voucher.id,
+                                                       left > 0 ? VoucherStatus::partialUsed : VoucherStatus::fullyUsed,
+                                                       entry, left, voucher.currentValue);
+            co_return entry;
+        } catch (const VoucherEntryExistsException&) {
+            booked = true;   // the same payment landed meanwhile
+        } catch (const VoucherChangedException&) {
+            // Another till moved the balance or the status: decide again on what it left.
+            if (attempt == redeemAttempts)
+                throw;
+        }
+        if (booked) {
+            if (std::optional<VoucherTransaction> stored =
+                    co_await repository().fetchVoucherTransaction(voucher.id, entryId))
+                co_return *stored;
+            throw VoucherEntryExistsException();
+        }
+    }
+}
+
+QCoro::Task<VoucherTransaction> CloudVoucherService::voidVoucher(QString userId, QString voucherId)
+{
+    const std::optional<Voucher> voucher = co_await repository().fetchVoucher(voucherId);
+    if (!voucher)
+        throw VoucherRedemptionException(QStringLiteral("Voucher not found: ") + voucherId);
+    if (!VoucherStatuses::redeemable(voucher->status))
+        throw VoucherRedemptionException(QStringLiteral("Cannot void a voucher that is already ")
+                                         + spokenName(voucher->status));
+    VoucherTransaction entry;
+    entry.voucherId = voucher->id;
+    entry.type = VoucherEventType::void_;
+    entry.amount = voucher->currentValue;
+    entry.balanceAfter = voucher->currentValue;
+    entry.userId = userId;
+    entry.note = QStringLiteral("Voided by user");
+    entry.timestamp = utcText(m_clock.now());
+    entry.id = timeOrderedId(m_clock, m_random);
+    co_await repository().voidVoucher(voucher->id, entry);
+    co_return entry;
+}
+
+QCoro::Task<VoucherTransaction> CloudVoucherService::reinstateVoucher(QString userId, QString voucherId)
+{
+    const std::optional<Voucher> voucher = co_await repository().fetchVoucher(voucherId);
+    if (!voucher)
+        throw VoucherRedemptionException(QStringLiteral("Voucher not found: ") + voucherId);
+    if (voucher->status != VoucherStatus::cancelled)
+        throw VoucherRedemptionException(QStringLiteral("Only a cancelled voucher can be re-enabled (this one is ")
+                                         + spokenName(voucher->status) + QStringLiteral(")"));
+    const VoucherStatus restored = voucher->currentValue >= voucher->originalValue ? VoucherStatus::active
+                                   : voucher->currentValue > 0                    ? VoucherStatus::partialUsed
+                                                                                   : VoucherStatus::fullyUsed;
+    VoucherTransaction entry;
+    entry.voucherId = voucher->id;
+    entry.type = VoucherEventType::reinstate;
+    entry.amount = voucher->currentValue;
+    entry.balanceAfter = voucher->currentValue;
+    entry.userId = userId;
+    entry.note = QStringLiteral("Re-enabled by user");
+    entry.timestamp = utcText(m_clock.now());
+    entry.id = timeOrderedId(m_clock, m_random);
+    co_await repository().reinstateVoucher(voucher->id, restored, entry);
+    co_return entry;
+}
+
+QCoro::Task<void> CloudVoucherService::deleteVoucher(QString voucherId)
+{
+    const std::optional<Voucher> voucher = co_await repository().fetchVoucher(voucherId);
+    if (!voucher)
+        throw VoucherRedemptionException(QStringLiteral("Voucher not found: ") + voucherId);
+    if (voucher->currentValue < voucher->originalValue)
+        throw VoucherRedemptionException(QStringLiteral("Cannot delete a voucher that has been redeemed. Void it instead."));
+    co_await repository().deleteVoucher(voucher->id);
+}
+
+QCoro::Task<std::optional<Voucher>> CloudVoucherService::lookupVoucherByCode(QString code)
+{
+    co_return co_await repository().fetchVoucherByCode(code);
+}
+
+QCoro::Task<QList<Voucher>> CloudVoucherService::searchVouchersForRedemption(QString query)
+{
+    const QString normal = VoucherCodeGenerator::normalizeCode(query);
+    if (normal.isEmpty())
+        co_return QList<Voucher>{};
+    if (const std::optional<Voucher> exact = co_await repository().fetchVoucherByCode(normal);
+        exact && VoucherStatuses::redeemable(exact->status))
+        co_return QList<Voucher>{*exact};
+    if (normal.size() < 2)
+        co_return QList<Voucher>{};
+    QList<Voucher> found;
+    for (const Voucher& voucher : co_await repository().fetchActiveVouchers()) {
+        if (!VoucherStatuses::redeemable(voucher.status))
+            continue;
+        const QString reference = voucher.normalizedReferenceId.value_or(QString()).toUpper();
+        if (voucher.normalizedCode.toUpper().contains(normal) || (!reference.isEmpty() && reference.contains(normal)))
+            found.append(voucher);
+    }
+    co_return found;
+}
+
+QCoro::Task<QList<Voucher>> CloudVoucherService::issueBulkSponsoredVouchers(std::optional<QString> note, int quantity,
+                                                                            double value)
+{
+    if (quantity < 1 || quantity > 100)
+        throw std::invalid_argument("Quantity must be between 1 and 100");
+    const QDateTime now = m_clock.now();
+    const QString batchId = DynamoService::getDateAsIdString(now, 8) + QLatin1Char('#') + idGen8(m_random);
+    const QString issuedAt = utcText(now);
+    const std::optional<QString> expiry = co_await calculateExpiryFromSiteDefault(now);
+    QList<Voucher> made;
+    for (int i = 0; i < quantity; ++i) {
+        Voucher voucher;
+        voucher.id = timeOrderedId(m_clock, m_random);
+        voucher.status = VoucherStatus::active;
+        voucher.originalValue = toTwoDecimals(value);
+        voucher.currentValue = voucher.originalValue;
+        voucher.note = note;
+        voucher.issuedAt = issuedAt;
+        voucher.expiresAt = expiry;
+        voucher.source = VoucherSourceType::sponsored;
+        voucher.batchId = batchId;
+        voucher.lastUpdatedAt = issuedAt;
+        co_await createWithFreeCode(voucher, issueEntryOf(voucher, timeOrderedId(m_clock, m_random)), std::nullopt);
+        made.append(voucher);
+    }
+    co_return made;
+}
+
+}  // namespace brelvo

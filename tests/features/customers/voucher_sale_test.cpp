@@ -1,0 +1,202 @@
+#include "local_cloud.h"
+#include "queue_over_cut_cloud.h"
+#include "recording_audit.h"
+#include "run_task.h"
+
+#include "base/clock_provider.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/session/current_user.h"
+#include "core/sync/sync_coordinator.h"
+#include "features/customers/data/customers_cached_repository.h"
+#include "features/customers/data/customers_local_repository.h"
+#include "features/customers/data/voucher_issue_sync_repository.h"
+#include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/model/customer_items.h"
+#include "features/inventory/services/stock_posting_service.h"
+#include "features/online/data/till_codes_repository.h"
+#include "features/pos/data/current_cart_local_repository.h"
+#include "features/pos/data/local_payments_repository.h"
+#include "features/pos/data/orders_local_cache.h"
+#include "features/pos/services/cart_providers.h"
+#include "features/pos/services/cart_service.h"
+#include "utils/dynamo_attributes.h"
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Neither codes nor stock are at stake here.
+struct NoCodesNoStock : TillCodesRepository, StockPostingService {
+    QCoro::Task<CartOffer> redeem(QString, std::optional<Customer>, QString code, QString) override
+    {
+        co_return CartOffer{.code = code};
+    }
+    QCoro::Task<void> giveBack(QString, CartOffer) override { co_return; }
+    QCoro::Task<void> onCartPersisted(Cart) override { co_return; }
+};
+
+// The real cart service of site A with the real customer records and vouchers, on DynamoDB
+// Local behind a relay the test cuts.
+class VoucherSaleTest : public testing::Test, protected test::QueueOverCutCloud {
+protected:
+    void SetUp() override
+    {
+        Site site;
+        site.id = QStringLiteral("A");
+        site.accountId = QStringLiteral("acc");
+        site.settings.country = &Country::au;
+        std::vector<Override> overrides{
+            clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+            localEventLogProvider.overrideWithValue(log),
+            currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
+            currentUserProvider.overrideWithValue(std::optional<AppUser>()),
+            ordersLocalCacheProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
+            dynamoServiceProvider.overrideWith([this](Ref&) {
+                const QString name = table.name();
+                return DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; });
+            }),
+            currentCartLocalRepositoryProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
+            localPaymentsRepositoryProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<LocalPaymentsRepository>(*database, clock); }),
+            customersLocalRepositoryProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<CustomersLocalRepository>(*database, clock); }),
+            auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)),
+            tillCodesRepositoryProvider.overrideWithValue(std::shared_ptr<TillCodesRepository>(quiet)),
+            stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(quiet))};
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
+        kept.push_back(container->listen(currentUserProvider, [](const auto&) {}));
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }, 5s));
+        kept.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
+                                                  VoucherIssueSyncRepository::entityType,
+                                                  voucherIssueSyncRepositoryProvider));
+    }
+    void TearDown() override
+    {
+        kept.clear();
+        container.reset();
+    }
+
+    CartService& service() { return container->read(cartServiceProvider); }
+    void store(const Cart& cart) { test::runTask(container->read(currentCartLocalRepositoryProvider).setCart(cart)); }
+    Cart voucherSale()
+    {
+        Cart cart = Cart::make(clock);
+        CartItem gift{.id = "gv", .productId = "p-gv", .name = "Gift voucher", .basePrice = 20, .quantity = 2};
+        gift.price = 40;
+        gift.productType = ProductType::giftVoucher;
+        cart.items = {gift};
+        store(cart);
+        return cart;
+    }
+    CartPayment pay(double amount, PaymentType type)
+    {
+        CartPayment payment = CartPayment::make(amount, type, clock);
+        payment.registerId = QStringLiteral("R1");
+        return payment;
+    }
+    QList<Voucher> vouchersOf(const Cart& cart)
+    {
+        return test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVouchersByOrderId(cart.id));
+    }
+    int queuedIssues()
+    {
+        int count = 0;
+        for (const SyncEvent& event : container->read(syncCoordinatorProvider).getPending())
+            count += event.entityType == VoucherIssueSyncRepository::entityType ? 1 : 0;
+        return count;
+    }
+    void seedAccount(const QString& id, double balance)
+    {
+        const Customer customer{.id = id, .name = "Kiri", .balance = balance, .accountEnabled = true, .timestamp = "t"};
+        test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", jsonToDdb(customeritems::customerItem(customer, "A"))}});
+    }
+    QString refusal(QCoro::Task<void> task)
+    {
+        try {
+            test::runTask(std::move(task));
+        } catch (const AppException& refused) {
+            return refused.userMessage();
+        }
+        return QStringLiteral("(not refused)");
+    }
+
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
+    std::shared_ptr<NoCodesNoStock> quiet = std::make_shared<NoCodesNoStock>();
+    std::unique_ptr<ProviderContainer> container;
+    std::vector<ProviderSubscription> kept;
+};
+
+TEST_F(VoucherSaleTest, APaidSaleIssuesOneVoucherPerUnitOnce)
+{
+    const Cart cart = voucherSale();
+    test::runTask(service().addPayment(pay(40, PaymentType::cash)));
+    const GiftVoucherIssue issue = test::runTask(service().issueGiftVouchers());
+    EXPECT_EQ(issue.issued.size(), 2);
+    EXPECT_EQ(issue.queued, 0);
+    QList<Voucher> stored = vouchersOf(cart);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].originalValue, 20);
+    EXPECT_NE(stored[0].code, stored[1].code);
+    test::runTask(service().issueGiftVouchers());   // asked again: the same two
+    EXPECT_EQ(vouchersOf(cart).size(), 2);
+}
+
+TEST_F(VoucherSaleTest, CutFromTheTableTheIssuesQueueAndLandOnceItIsBack)
+{
+    const Cart cart = voucherSale();
+    relay.cut();
+    const GiftVoucherIssue issue = test::runTask(service().issueGiftVouchers());
+    EXPECT_TRUE(issue.issued.isEmpty());
+    EXPECT_EQ(issue.queued, 2);
+    EXPECT_EQ(queuedIssues(), 2);
+
+    relay.restore();
+    test::runTask(container->read(syncCoordinatorProvider).drain(true));
+    EXPECT_EQ(queuedIssues(), 0);
+    const QList<Voucher> stored = vouchersOf(cart);
+    ASSERT_EQ(stored.size(), 2);
+    QStringList keys{*stored[0].lineKey, *stored[1].lineKey};
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"gv#0", "gv#1"}));
+}
+
+TEST_F(VoucherSaleTest, CutFromTheTableOnlyAnAccountInTheRefreshedCopyIsCharged)
+{
+    seedAccount("c1", 50);
+    test::runTask(container->read(customersCachedRepositoryProvider).refresh());
+    ASSERT_TRUE(test::runTask(container->read(customersCachedRepositoryProvider).cachedAccountCustomer("c1")).has_value());
+    seedAccount("c2", 50);   // after the refresh: not in the copy
+    relay.cut();
+
+    CartItem coffee{.id = "l1", .productId = "p-l1", .name = "Flat white", .basePrice = 20, .quantity = 1};
+    coffee.price = 20;
+    Cart other = Cart::make(clock);
+    other.account = Customer{.id = "c2", .name = "Kiri"};
+    other.items = {coffee};
+    store(other);
+    EXPECT_EQ(refusal(service().addPayment(pay(20, PaymentType::account))),
+              "Can't verify the account right now (you may be offline).\n"
+              "Leave the cart open and complete the account payment once back online.");
+
+    // The next sale, as the till starts it.
+    test::runTask(service().resetCurrentCart());
+    test::runTask(service().setCustomer(Customer{.id = "c1", .name = "Kiri"}));
+    test::runTask(service().addItem(coffee));
+    test::runTask(service().addPayment(pay(20, PaymentType::account)));
+    const Cart charged = test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart());
+    ASSERT_EQ(charged.payments.size(), 1);
+    EXPECT_EQ(charged.payments[0].accountId, "c1");
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+#include "dynamo_table.h"
+#include "fake_clock.h"
+#include "http_relay.h"
+#include "local_cloud.h"
+#include "run_task.h"
+
+#include "base/clock_provider.h"
+#include "base/di/provider_container.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/model/voucher_code_generator.h"
+#include "features/customers/services/voucher_service.h"
+#include "utils/dynamo_attributes.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+// Vouchers of site s1 in DynamoDB Local behind a relay whose rules play another till's write
+// just before one of ours reaches the table.
+class VouchersTableTest : public ::testing::Test {
+protected:
+    std::vector<Override> overrides()
+    {
+        Site site;
+        site.id = QStringLiteral("s1");
+        return {clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+                currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
+                dynamoServiceProvider.overrideWith([this](Ref&) {
+                    const QString name = table.name();
+                    return DynamoService(test::localDynamoClient(relay.url()), [name] { return name; });
+                })};
+    }
+    void SetUp() override { container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1")); }
+
+    VouchersRemoteRepository& repository() { return container.read(vouchersRemoteRepositoryProvider); }
+    Voucher issue(const QString& lineKey, double amount = 50, const QString& orderId = "20260302090000#ORDER001")
+    {
+        return test::runTask(service.issueVoucher(amount, std::nullopt, "Mere", lineKey, std::nullopt, orderId, "s1"));
+    }
+    QJsonObject stored(const QString& sk) const { return ddbToJson(*table.item("SITE#s1", sk)); }
+    QJsonObject storedVoucher(const Voucher& voucher) const { return stored("VOUCHER#" + voucher.id); }
+    // Another till's write of the voucher's balance and status, as raw as its request would be.
+    void otherTillSets(const Voucher& voucher, const QString& expression, const QJsonObject& values)
+    {
+        test::dynamoCall("UpdateItem", {{"TableName", table.name()},
+                                        {"Key", jsonToDdb(QJsonObject{{"pk", "SITE#s1"}, {"sk", "VOUCHER#" + voucher.id}})},
+                                        {"UpdateExpression", expression},
+                                        {"ExpressionAttributeNames", QJsonObject{{"#status", "status"}}},
+                                        {"ExpressionAttributeValues", jsonToDdb(values)}});
+    }
+    // Runs `write` once, just before our next transaction reaches the table.
+    void beforeNextTransaction(std::function<void()> write)
+    {
+        relay.answerWith([write = std::move(write), done = false](const test::RecordedRequest& request) mutable
+                         -> std::optional<test::HttpRelay::Answer> {
+            if (!done && request.header("X-Amz-Target").endsWith(".TransactWriteItems")) {
+                done = true;
+                write();
+            }
+            return std::nullopt;
+        });
+    }
+    QString refusal(QCoro::Task<VoucherTransaction> task)
+    {
+        try {
+            test::runTask(std::move(task));
+        } catch (const AppException& refused) {
+            return refused.userMessage();
+        }
+        return QStringLiteral("(not refused)");
+    }
+    int vouchersOf(const QString& orderId)
+    {
+        return static_cast<int>(test::runTask(repository().fetchVouchersByOrderId(orderId)).size());
+    }
+
+    test::FakeClock clock;
+    test::TestTable table;
+    test::HttpRelay relay{table.endpoint()};
+    ProviderContainer container{overrides()};
+    SeededRandomSource random{7};
+    CloudVoucherService service{container, clock, random};
+};
+
+TEST_F(VouchersTableTest, TwoRedemptionsFromOneReadNeverBothLand)
+{
+    const Voucher voucher = issue("l1#0");
+    // Another till takes 30 between our read and our write: ours reads again and is refused.
+    beforeNextTransaction([&] {
+        otherTillSets(voucher, "SET currVal = :v, #status = :s", {{":v", 20}, {":s", "partial_used"}});
+    });
+    EXPECT_EQ(refusal(service.redeemVoucher(voucher.code, 30, "o2", "20260302090100#PAYMENT1")),
+              "Redemption amount ($30.00) exceeds voucher balance ($20.00)");
+    EXPECT_EQ(storedVoucher(voucher).value("currVal").toDouble(), 20);
+
+    // 30 and 20 at once: the second decides again on what the first left.
+    const Voucher second = issue("l2#0");
+    beforeNextTransaction([&] {
+        otherTillSets(second, "SET currVal = :v, #status = :s", {{":v", 30}, {":s", "partial_used"}});
+    });
+    const VoucherTransaction entry = test::runTask(service.redeemVoucher(second.code, 30, "o2", "20260302090200#PAYMENT2"));
+    EXPECT_EQ(entry.balanceAfter, 0);
+    EXPECT_EQ(storedVoucher(second).value("currVal").toDouble(), 0);
+    EXPECT_EQ(storedVoucher(second).value("status").toString(), "fully_used");
+}
+
+TEST_F(VouchersTableTest, AVoidRacingARedemptionLeavesTheVoucherCancelled)
+{
+    const Voucher voucher = issue("l1#0");
+    beforeNextTransaction([&] { otherTillSets(voucher, "SET #status = :s", {{":s", "cancelled"}}); });
+    EXPECT_EQ(refusal(service.redeemVoucher(voucher.code, 10, "o2", "20260302090100#PAYMENT1")),
+              "Voucher has been cancelled");
+    EXPECT_EQ(storedVoucher(voucher).value("status").toString(), "cancelled");
+    EXPECT_EQ(storedVoucher(voucher).value("currVal").toDouble(), 50);
+
+    // The other way round: our void lands on the redeemed voucher and still cancels it.
+    const Voucher second = issue("l2#0");
+    test::runTask(service.redeemVoucher(second.code, 10, "o2", "20260302090200#PAYMENT2"));
+    test::runTask(service.voidVoucher("u1", second.id));
+    EXPECT_EQ(storedVoucher(second).value("status").toString(), "cancelled");
+    EXPECT_EQ(refusal(service.voidVoucher("u1", second.id)), "Cannot void a voucher that is already cancelled");
+    const VoucherTransaction back = test::runTask(service.reinstateVoucher("u1", second.id));
+    EXPECT_EQ(back.note, "Re-enabled by user");
+    EXPECT_EQ(storedVoucher(second).value("status").toString(), "partial_used");
+}
+
+TEST_F(VouchersTableTest, OnePaymentRedeemedTwiceDebitsOnceAndAnswersOneEntry)
+{
+    const Voucher voucher = issue("l1#0");
+    const VoucherTransaction first = test::runTask(service.redeemVoucher(voucher.code, 20, "o2", "20260302090100#PAYMENT1"));
+    const VoucherTransaction again = test::runTask(service.redeemVoucher(voucher.code, 20, "o2", "20260302090100#PAYMENT1"));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(first.id, "20260302090100#PAYMENT1");
+    EXPECT_EQ(storedVoucher(voucher).value("currVal").toDouble(), 30);
+    EXPECT_EQ(test::runTask(repository().fetchVoucherTransactions(voucher.id)).size(), 2);   // issue and one redeem
+}
+
+TEST_F(VouchersTableTest, CentsAreRoundedSoTheLastCentsCanBeTaken)
+{
+    const Voucher voucher = issue("l1#0", 10);
+    test::runTask(service.redeemVoucher(voucher.code, 1.12, "o2", "20260302090100#PAYMENT1"));
+    EXPECT_EQ(storedVoucher(voucher).value("currVal").toDouble(), 8.88);
+    const VoucherTransaction last = test::runTask(service.redeemVoucher(voucher.code, 8.88, "o3", "20260302090200#PAYMENT2"));
+    EXPECT_EQ(last.balanceAfter, 0);
+    EXPECT_EQ(storedVoucher(voucher).value("status").toString(), "fully_used");
+    EXPECT_EQ(refusal(service.redeemVoucher(voucher.code, 1, "o4", "20260302090300#PAYMENT3")), "Voucher has been fully used");
+    const Voucher other = issue("l2#0", 50);
+    EXPECT_EQ(refusal(service.redeemVoucher(other.code, 0, "o4", "20260302090300#PAYMENT3")), "Voucher cannot be redeemed");
+    EXPECT_EQ(refusal(service.redeemVoucher("NONE-XXX", 1, "o4", "20260302090300#PAYMENT3")), "Voucher not found: NONE-XXX");
+}
+
+// A first attempt whose answer was lost lands just before the queued retry's create.
+TEST_F(VouchersTableTest, AHeldFirstIssueLandingBeforeTheRetryLeavesOneVoucherPerLine)
+{
+    QJsonObject held;
+    relay.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!request.header("X-Amz-Target").endsWith(".TransactWriteItems"))
+            return std::nullopt;
+        if (held.isEmpty()) {
+            held = request.json();
+            return test::HttpRelay::Answer{.status = 400,
+                                           .body = R"({"__type":"com.amazonaws.dynamodb.v20120810#ValidationException","message":"held"})",
+                                           .forwardFirst = false};
+        }
+        held.remove("ClientRequestToken");
+        test::dynamoCall("TransactWriteItems", held);
+        return std::nullopt;
+    });
+    EXPECT_ANY_THROW(issue("l1#0"));
+    const Voucher retried = issue("l1#0");
+    EXPECT_EQ(vouchersOf("20260302090000#ORDER001"), 1);
+    EXPECT_EQ(retried.code, Voucher::fromMap(ddbToJson(held.value("TransactItems").toArray()[0].toObject()
+                                                           .value("Put").toObject().value("Item").toObject()))
+                                .code);
+    relay.answerWith({});
+    EXPECT_EQ(issue("l1#0"), retried);   // sent once more: the same voucher, nothing written
+    EXPECT_NE(issue("l1#1").id, retried.id);
+    EXPECT_EQ(vouchersOf("20260302090000#ORDER001"), 2);
+}
+
+TEST_F(VouchersTableTest, ARepeatedCodeIsDrawnAgainAndDeletingAVoucherFreesItsCode)
+{
+    // Entry ids take 8 draws and codes 5: the second voucher's first code repeats the first's.
+    std::vector<quint32> draws(8, 3);
+    draws.insert(draws.end(), 5, 0);
+    draws.insert(draws.end(), 8, 4);
+    draws.insert(draws.end(), 5, 0);
+    draws.push_back(1);
+    test::ScriptedRandomSource scripted(draws);
+    CloudVoucherService repeating(container, clock, scripted);
+    const Voucher first =
+        test::runTask(repeating.issueVoucher(20, std::nullopt, std::nullopt, "l1#0", std::nullopt, "20260302090000#ORDER001", "s1"));
+    const Voucher second =
+        test::runTask(repeating.issueVoucher(20, std::nullopt, std::nullopt, "l1#1", std::nullopt, "20260302090000#ORDER001", "s1"));
+    EXPECT_EQ(first.code, VoucherCodeGenerator::codeOf("AAAAA"));
+    EXPECT_NE(second.code, first.code);
+    EXPECT_EQ(test::runTask(repository().fetchVoucherByCode(first.code))->id, first.id);
+    EXPECT_EQ(test::runTask(repository().fetchVoucherByCode(second.code))->id, second.id);
+
+    test::runTask(service.deleteVoucher(first.id));
+    EXPECT_FALSE(table.item("SITE#s1", "VCODE#" + first.normalizedCode).has_value());
+    EXPECT_EQ(test::runTask(repository().fetchVoucherByCode(first.code)), std::nullopt);
+    EXPECT_TRUE(test::runTask(repository().fetchVoucherTransactions(first.id)).isEmpty());
+    draws = std::vector<quint32>(8, 5);
+    draws.insert(draws.end(), 5, 0);
+    test::ScriptedRandomSource again(draws);
+    CloudVoucherService reusing(container, clock, again);
+    EXPECT_EQ(test::runTask(reusing.issueVoucher(20, std::nullopt, std::nullopt, "l9#0", std::nullopt, "20260302100000#ORDER002", "s1"))
+                  .code,
+              first.code);
+
+    test::runTask(service.redeemVoucher(second.code, 5, "o2", "20260302090100#PAYMENT1"));
+    EXPECT_EQ(refusal([&]() -> QCoro::Task<VoucherTransaction> {
+                  co_await service.deleteVoucher(second.id);
+                  co_return VoucherTransaction{};
+              }()),
+              "Cannot delete a voucher that has been redeemed. Void it instead.");
+}
+
+// Past the first pages: the till finds a code however it is typed.
+TEST_F(VouchersTableTest, AVoucherOnTheThirdPageIsFoundByItsCodeTypedLoosely)
+{
+    const QString note(450, QLatin1Char('x'));
+    for (int start = 0; start < 5400; start += 25) {
+        QJsonArray writes;
+        for (int i = start; i < start + 25; ++i) {
+            Voucher filler{.code = "FILL-" + QString::number(i), .originalValue = 5,
+                           .id = QStringLiteral("20250101000000#%1").arg(i, 8, 10, QLatin1Char('0')),
+                           .normalizedCode = "FILL" + QString::number(i), .currentValue = 5, .note = note,
+                           .issuedAt = "2025-01-01T00:00:00.000Z"};
+            writes.append(QJsonObject{{"PutRequest", QJsonObject{{"Item", jsonToDdb(VouchersRemoteRepository::voucherItem(filler, "s1"))}}}});
+        }
+        test::dynamoCall("BatchWriteItem", {{"RequestItems", QJsonObject{{table.name(), writes}}}});
+    }
+    const Voucher wanted = issue("l1#0");   // newest id: the last page
+    const auto queries = [&] {
+        return std::count_if(relay.requests().begin(), relay.requests().end(), [](const test::RecordedRequest& request) {
+            return request.header("X-Amz-Target").endsWith(".Query");
+        });
+    };
+    // DynamoDB Local fills its 1 MB pages after the filter, so the pages show on a list every
+    // voucher matches.
+    const qsizetype before = queries();
+    const QList<Voucher> active = test::runTask(repository().fetchActiveVouchers());
+    EXPECT_GE(queries() - before, 3);
+    ASSERT_EQ(active.size(), 5401);
+    EXPECT_EQ(active.last().id, wanted.id);
+    const std::optional<Voucher> found =
+        test::runTask(service.lookupVoucherByCode(wanted.normalizedCode.toLower()));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->id, wanted.id);
+    const QList<Voucher> search = test::runTask(service.searchVouchersForRedemption(wanted.code.left(3).toLower()));
+    EXPECT_TRUE(std::any_of(search.begin(), search.end(), [&](const Voucher& v) { return v.id == wanted.id; }));
+}
+
+TEST_F(VouchersTableTest, ASponsoredBatchSharesItsIdAndTimeAndStaysInItsLimits)
+{
+    EXPECT_THROW(test::runTask(service.issueBulkSponsoredVouchers("Fair", 101, 10)), std::invalid_argument);
+    EXPECT_TRUE(test::runTask(repository().fetchAllVouchers()).isEmpty());
+    const QList<Voucher> batch = test::runTask(service.issueBulkSponsoredVouchers("Fair", 3, 10));
+    ASSERT_EQ(batch.size(), 3);
+    EXPECT_EQ(batch[0].batchId, batch[2].batchId);
+    EXPECT_EQ(batch[0].issuedAt, batch[2].issuedAt);
+    EXPECT_EQ(batch[0].source, VoucherSourceType::sponsored);
+    EXPECT_EQ(batch[0].expiresAt, CloudVoucherService::expiryAfter(clock.now(), std::nullopt));
+    EXPECT_EQ(test::runTask(repository().fetchVouchersByBatchId(*batch[0].batchId)).size(), 3);
+    const QList<VoucherTransaction> entries = test::runTask(repository().fetchVoucherTransactions(batch[1].id));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].batchId, batch[1].batchId);
+    EXPECT_EQ(stored("VOUCHER_TX#" + batch[1].id + "#" + entries[0].id).value("gsi2_sk").toString(),
+              "VOUCHER#" + entries[0].id);
+}
+
+}  // namespace
