@@ -130,11 +130,13 @@ QCoro::Task<void> DynamoService::upsertItem(QJsonObject item)
     co_await send(QStringLiteral("PutItem"), request);
 }
 
-QCoro::Task<void> DynamoService::putItemIf(QJsonObject item, QString condition, QJsonObject values)
+QCoro::Task<void> DynamoService::putItemIf(QJsonObject item, QString condition, QJsonObject values, QJsonObject names)
 {
     QJsonObject request{{"TableName", m_tableName()}, {"Item", item}, {"ConditionExpression", condition}};
     if (!values.isEmpty())
         request.insert("ExpressionAttributeValues", values);
+    if (!names.isEmpty())
+        request.insert("ExpressionAttributeNames", names);
     co_await send(QStringLiteral("PutItem"), request);
 }
 

@@ -119,7 +119,8 @@ public:
     QCoro::Task<QJsonObject> sendOnce(QString operation, QJsonObject body);
     QString tableName() const { return m_tableName(); }
     QCoro::Task<void> upsertItem(QJsonObject item);
-    QCoro::Task<void> putItemIf(QJsonObject item, QString condition, QJsonObject values);
+    // A condition that does not hold is a DynamoException whose isConditionalCheckFailed().
+    QCoro::Task<void> putItemIf(QJsonObject item, QString condition, QJsonObject values, QJsonObject names = {});
     QCoro::Task<void> updateItem(QString pk, QString sk, std::optional<QJsonObject> names,
                                  UpdateItemOptions options = {});
     // A condition that does not hold is a DynamoException whose isConditionalCheckFailed().

@@ -1,6 +1,8 @@
 #include "http_relay.h"
 
 #include <QNetworkReply>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <memory>
 
@@ -42,13 +44,36 @@ bool HttpRelay::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     m_requests.push_back(recorded);
     const std::optional<Answer> own = m_rule ? m_rule(recorded) : std::nullopt;
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    // A client that gave up on a held request takes its socket, and the responder's, with it.
+    const QPointer<QTcpSocket> alive(socket);
+    if (m_hold && m_hold(recorded)) {
+        m_held.push_back([this, recorded, responder, own, alive] { forward(recorded, responder, own, alive); });
+        return true;
+    }
+    forward(recorded, responder, own, alive);
+    return true;
+}
+
+void HttpRelay::release()
+{
+    std::vector<std::function<void()>> held;
+    held.swap(m_held);
+    for (const std::function<void()>& send : held)
+        send();
+}
+
+void HttpRelay::forward(const RecordedRequest& recorded, std::shared_ptr<QHttpServerResponder> responder,
+                        std::optional<Answer> own, QPointer<QTcpSocket> alive)
+{
+    if (!alive)
+        return;
     const auto answerOwn = [this, responder, own] {
         responder->write(own->body, own->contentType, static_cast<QHttpServerResponder::StatusCode>(own->status));
         ++m_answered;
     };
     if (own && !own->forwardFirst) {
         answerOwn();
-        return true;
+        return;
     }
 
     QUrl upstream = m_target;
@@ -60,9 +85,11 @@ bool HttpRelay::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         if (lower != "host" && lower != "content-length" && lower != "connection")
             forward.setRawHeader(name, value);
     }
-    QNetworkReply* reply = m_network.sendCustomRequest(forward, verbOf(request.method()), recorded.body);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, responder, own, answerOwn] {
+    QNetworkReply* reply = m_network.sendCustomRequest(forward, verbOf(recorded.method), recorded.body);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, responder, own, answerOwn, alive] {
         reply->deleteLater();
+        if (!alive)
+            return;
         if (own) {
             answerOwn();
             return;
@@ -72,7 +99,6 @@ bool HttpRelay::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
                          static_cast<QHttpServerResponder::StatusCode>(status ? status : 502));
         ++m_answered;
     });
-    return true;
 }
 
 }  // namespace brelvo::test

@@ -8,9 +8,13 @@
 
 #include <QAbstractHttpServer>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace brelvo::test {
 
@@ -28,6 +32,11 @@ public:
 
     QUrl url() const;
     void answerWith(Rule rule) { m_rule = std::move(rule); }
+    // Requests that `matches` keeps waiting, unsent, until `release` forwards them in their order:
+    // what a client does when another's request lands between two of its own.
+    void holdWhen(std::function<bool(const RecordedRequest&)> matches) { m_hold = std::move(matches); }
+    int held() const { return static_cast<int>(m_held.size()); }
+    void release();
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int answered() const { return m_answered; }
 
@@ -36,10 +45,15 @@ protected:
     void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
 
 private:
+    void forward(const RecordedRequest& recorded, std::shared_ptr<QHttpServerResponder> responder,
+                 std::optional<Answer> own, QPointer<QTcpSocket> alive);
+
     QUrl m_target;
     quint16 m_port = 0;
     QNetworkAccessManager m_network;
     Rule m_rule;
+    std::function<bool(const RecordedRequest&)> m_hold;
+    std::vector<std::function<void()>> m_held;
     QList<RecordedRequest> m_requests;
     int m_answered = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/app_tasks.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/session/current_session.h"
+#include "features/inventory/services/count_providers.h"
 #include "features/inventory/services/purchase_providers.h"
 #include "features/inventory/services/product_stock_link.h"
 #include "features/inventory/services/stock_posting_service.h"
@@ -29,6 +30,8 @@ void createInventoryStores(DocumentDatabase& database, const Clock&, std::vector
         suppliersLocalRepositoryProvider.overrideWithValue(std::make_shared<SuppliersLocalRepository>(database)));
     bindings.push_back(
         purchasesLocalRepositoryProvider.overrideWithValue(std::make_shared<PurchasesLocalRepository>(database)));
+    bindings.push_back(countSessionsLocalRepositoryProvider.overrideWithValue(
+        std::make_shared<CountSessionsLocalRepository>(database)));
 }
 
 void registerInventoryEntityTypes(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept)
@@ -42,12 +45,15 @@ void registerInventoryEntityTypes(ProviderContainer& container, SyncCoordinator&
                                               stockMovementSyncRepositoryProvider));
     kept.push_back(
         registerListenedRepository(container, coordinator, PurchaseSync::kEntityType, purchaseSyncProvider));
+    kept.push_back(registerListenedRepository(container, coordinator, CountSessionSync::kEntityType,
+                                              countSessionSyncProvider));
 }
 
-// Deliveries an earlier version left marked unsent go through the queue again.
+// Deliveries and stocktakes an earlier version left marked unsent go through the queue again.
 void queueInventoryLeftovers(ProviderContainer& container)
 {
     container.read(appTasksProvider).start(container.read(purchasesRepositoryProvider).queueLeftovers());
+    container.read(appTasksProvider).start(container.read(countSessionsRepositoryProvider).queueLeftovers());
 }
 
 void resumeStockPostings(ProviderContainer& container)

@@ -5,8 +5,9 @@
 namespace brelvo {
 
 // The inventory's part of the application start: the stores "stock_items", "suppliers",
-// "stock_summaries", "inventory_meta" and "purchases" (step 6), the entity types "stockItem",
-// "supplier", "stockMovement" and "purchase" (step 17) and the deliveries' leftovers (step 18).
+// "stock_summaries", "inventory_meta", "stock_counts" and "purchases" (step 6), the entity types
+// "stockItem", "supplier", "stockMovement", "purchase" and "countSession" (step 17) and the
+// deliveries' and stocktakes' leftovers (step 18).
 // At step 28 it finishes the sale postings a crash or a failure cut short, whenever a site
 // becomes current.
 // Hooks it fills: `productStockProvider` and `logWastageDialogProvider` (products: the product

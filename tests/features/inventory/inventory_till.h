@@ -16,6 +16,8 @@
 #include "core/sync/local_event_log.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/inventory/inventory_module.h"
+#include "features/inventory/services/count_providers.h"
+#include "features/inventory/services/count_variance_service.h"
 #include "features/inventory/services/purchase_providers.h"
 #include "features/inventory/services/receiving_service.h"
 #include "features/inventory/services/stock_providers.h"
@@ -83,6 +85,9 @@ public:
     ReceivingService& receiving() { return container->read(receivingServiceProvider); }
     SuppliersRepository& suppliers() { return container->read(suppliersRepositoryProvider); }
     SuppliersLocalRepository& localSuppliers() { return container->read(suppliersLocalRepositoryProvider); }
+    CountSessionsRepository& counts() { return container->read(countSessionsRepositoryProvider); }
+    CountSessionsLocalRepository& localCounts() { return container->read(countSessionsLocalRepositoryProvider); }
+    CountVarianceService& variances() { return container->read(countVarianceServiceProvider); }
     int pending() { return log->getPendingCount(); }
 
     // Everything queued sent, the network back. Woken again now and then: a send that was still
@@ -100,7 +105,8 @@ public:
                 return pending() == 0;
             },
             within))
-            << pending() << " changes left";
+            << pending() << " changes left, the first failing with: "
+            << log->getPending().value(0).lastError.value_or(QStringLiteral("nothing")).toStdString();
     }
     // The network gone; a send already tried finds it so.
     void goOffline() { relay.cut(); }

@@ -9,21 +9,11 @@
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
-#include <QHash>
-
-#include <algorithm>
-
 namespace brelvo {
 
 namespace {
 
 const QString kSavedDeliveryRefusal = QStringLiteral("A saved delivery cannot be discarded");
-
-void sortLatestStartedFirst(QList<Purchase>& purchases)
-{
-    std::stable_sort(purchases.begin(), purchases.end(),
-                     [](const Purchase& a, const Purchase& b) { return a.startedAt > b.startedAt; });
-}
 
 }  // namespace
 
@@ -124,21 +114,7 @@ QCoro::Task<void> PurchasesRepository::discard(Purchase purchase)
 QList<Purchase> PurchasesRepository::merged(const QString& siteId, const QList<Purchase>& cloud)
 {
     const QSet<QString> queued = m_container.read(purchaseSyncProvider).pendingIds(siteId);
-    QList<Purchase> result = cloud;
-    QHash<QString, qsizetype> at;
-    for (qsizetype i = 0; i < result.size(); ++i)
-        at.insert(result[i].id, i);
-    for (const Purchase& purchase : m_local.fetchForSite(siteId)) {
-        const auto found = at.constFind(purchase.id);
-        if (found == at.constEnd()) {
-            at.insert(purchase.id, result.size());
-            result.append(purchase);
-        } else if (queued.contains(purchase.id)) {
-            result[*found] = purchase;
-        }
-    }
-    sortLatestStartedFirst(result);
-    return result;
+    return layLocalOver(cloud, m_local.fetchForSite(siteId), queued);
 }
 
 QCoro::Task<QList<Purchase>> PurchasesRepository::withCloud(std::function<QCoro::Task<QList<Purchase>>(QString)> fetch)

@@ -95,6 +95,20 @@ QSet<QString> StockMovementSyncRepository::pendingIds(const QString& siteId)
     return ids;
 }
 
+QList<StockMovementSyncRepository::Queued> StockMovementSyncRepository::queued(const QString& siteId)
+{
+    const QSet<QString> unsent = pendingIds(siteId);
+    QList<Queued> movements;
+    for (const SyncEvent& event : m_container.read(syncCoordinatorProvider).getPending()) {
+        if (event.entityType != kEntityType || event.siteId != siteId)
+            continue;
+        movements.append(Queued{StockMovement::fromJson(event.data.value(kMovementKey).toObject()),
+                                event.data.value(kUpdateSummaryKey).toBool(),
+                                !unsent.contains(queuedMovementId(event))});
+    }
+    return movements;
+}
+
 AfterCommit StockMovementSyncRepository::reapplyPending(const QString& siteId, StockSummariesRepository& mirror)
 {
     QList<AfterCommit> applied;

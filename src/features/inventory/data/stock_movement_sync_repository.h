@@ -39,6 +39,13 @@ public:
 
     // The movements of the site still waiting in the queue and not posted yet.
     QSet<QString> pendingIds(const QString& siteId);
+    struct Queued {
+        StockMovement movement;
+        bool updateSummary = false;
+        bool posted = false;  // the ledger took it; its change has not left the log yet
+    };
+    // The site's movements among the queue's pending changes, in log order.
+    QList<Queued> queued(const QString& siteId);
     // Applies the site's waiting movements again to `mirror`, in log order, inside the caller's
     // transaction; what follows the commit is returned.
     AfterCommit reapplyPending(const QString& siteId, StockSummariesRepository& mirror);

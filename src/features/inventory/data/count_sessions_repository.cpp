@@ -1,0 +1,152 @@
+#include "features/inventory/data/count_sessions_repository.h"
+
+#include "base/clock_provider.h"
+#include "core/session/current_session.h"
+#include "core/sync/sync_coordinator.h"
+#include "features/inventory/services/count_providers.h"
+#include "utils/error_handlers.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace brelvo {
+
+CountSessionsRepository::CountSessionsRepository(ProviderContainer& container, CountSessionsLocalRepository& local,
+                                                 CountSessionsRemoteRepository& remote)
+    : m_container(container),
+      m_local(local),
+      m_remote(remote),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "CountSessionsRepository"); })
+{
+}
+
+QCoro::Task<CountSession> CountSessionsRepository::start(CountScope scope, std::optional<QString> name)
+{
+    const QString siteId = requireSiteId(m_container);
+    const CountSession session =
+        CountSession::start(siteId, std::move(scope), std::move(name), m_container.read(clockProvider));
+    CountSessionSync& sync = m_container.read(countSessionSyncProvider);
+    co_await sync.save(session, true);
+    co_return session;
+}
+
+QCoro::Task<CountSession> CountSessionsRepository::save(CountSession session, QSet<QString> removedItemIds)
+{
+    QJsonObject extra;
+    if (!removedItemIds.isEmpty()) {
+        QStringList ids(removedItemIds.begin(), removedItemIds.end());
+        ids.sort();
+        extra.insert(CountSessionSync::kRemovedKey, QJsonArray::fromStringList(ids));
+    }
+    CountSessionSync& sync = m_container.read(countSessionSyncProvider);
+    co_await sync.save(session, false, extra);
+    co_return session;
+}
+
+QCoro::Task<void> CountSessionsRepository::discard(CountSession session)
+{
+    if (session.isFinished())
+        throw CountDiscardException(QStringLiteral("A finished stocktake cannot be discarded"));
+    ProviderContainer& owner = m_container;
+    CountSessionsLocalRepository& local = m_local;
+    const QString siteId = session.siteId.isEmpty() ? requireSiteId(owner) : session.siteId;
+    const CancellationToken alive = m_tasks.token();
+    co_await m_remote.remove(siteId, session.id);
+    if (alive.isCancelled())
+        co_return;
+    owner.read(syncCoordinatorProvider).dropPending(CountSessionSync::kEntityType, session.id);
+    local.remove(session.id);
+    owner.read(countSessionsUpdateNotifierProvider.notifier()).bump();
+}
+
+QCoro::Task<std::optional<CountSession>> CountSessionsRepository::fetchOne(QString id)
+{
+    if (std::optional<CountSession> local = m_local.fetchOne(id))
+        co_return local;
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return std::nullopt;
+    try {
+        co_return co_await m_remote.fetchOne(*siteId, id);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QList<CountSession>> CountSessionsRepository::recent()
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return QList<CountSession>{};
+    const CancellationToken alive = m_tasks.token();
+    const QList<CountSession> local = m_local.fetchForSite(*siteId);
+    QList<CountSession> cloud;
+    try {
+        cloud = co_await m_remote.fetchRecent(*siteId);
+    } catch (...) {
+        co_return local;
+    }
+    if (alive.isCancelled())
+        co_return local;
+    co_return layLocalOver(cloud, local, m_container.read(countSessionSyncProvider).pendingIds(*siteId));
+}
+
+QCoro::Task<QList<CountSession>> CountSessionsRepository::open()
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return QList<CountSession>{};
+    QList<CountSession> open = m_local.fetchForSite(*siteId);
+    open.removeIf([](const CountSession& session) { return session.isFinished(); });
+    co_return open;
+}
+
+QCoro::Task<int> CountSessionsRepository::queueLeftovers()
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return 0;
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& owner = m_container;
+    const QList<CountSession> leftovers = m_local.pendingRemote(*siteId);
+    for (const CountSession& session : leftovers) {
+        if (alive.isCancelled())
+            break;
+        CountSessionSync& sync = owner.read(countSessionSyncProvider);
+        co_await sync.save(session);
+    }
+    co_return static_cast<int>(leftovers.size());
+}
+
+CountSession CountSessionsRepository::mergeLines(const CountSession& local, const std::optional<CountSession>& remote,
+                                                 const QSet<QString>& removedItemIds)
+{
+    if (!remote)
+        return local;
+    CountSession merged = local.copyWith({.lines = QList<CountLine>{}});
+    for (const CountLine& line : remote->lines)
+        if (!removedItemIds.contains(line.itemId))
+            merged.lines.append(line);
+    for (const CountLine& line : local.lines) {
+        const std::optional<CountLine> gathered = merged.lineFor(line.itemId);
+        if (!gathered || line.at >= gathered->at)
+            merged = merged.withLine(line);
+    }
+    return merged;
+}
+
+CountSession CountSessionsRepository::mergeForSend(const CountSession& local,
+                                                   const std::optional<CountSession>& remote,
+                                                   const QSet<QString>& removedItemIds)
+{
+    CountSession merged = mergeLines(local, remote, removedItemIds);
+    if (!remote)
+        return merged;
+    merged.status = std::max(local.status, remote->status);
+    merged.postedAt = remote->postedAt ? remote->postedAt : local.postedAt;
+    merged.voidedAt = remote->voidedAt ? remote->voidedAt : local.voidedAt;
+    return merged;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "base/async/task_scope.h"
+#include "base/di/provider_container.h"
+#include "exceptions/app_exception.h"
+#include "features/inventory/data/count_sessions_local_repository.h"
+#include "features/inventory/data/count_sessions_remote_repository.h"
+#include "features/inventory/model/count_session.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace brelvo {
+
+// A stocktake that may not be discarded: it was finished.
+class CountDiscardException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// The shop's stocktakes, offline first: the device's store, every change queued whole as a
+// "countSession" change, merged line by line with the cloud's copy when sent. There is no refresh
+// into the device's store: other devices' stocktakes are seen through `recent` and `fetchOne`.
+// Discarding is the one call that needs the cloud at once.
+class CountSessionsRepository {
+public:
+    CountSessionsRepository(ProviderContainer& container, CountSessionsLocalRepository& local,
+                            CountSessionsRemoteRepository& remote);
+
+    // A new open stocktake of the current site ("No active site"), queued as a create.
+    QCoro::Task<CountSession> start(CountScope scope, std::optional<QString> name);
+    // Queued as an update; the send drops `removedItemIds` from the cloud's copy too.
+    QCoro::Task<CountSession> save(CountSession session, QSet<QString> removedItemIds = {});
+    // Discards an unfinished stocktake: the cloud's copy first, then its queued changes and the
+    // local one. "A finished stocktake cannot be discarded"; a failed cloud call changes nothing.
+    QCoro::Task<void> discard(CountSession session);
+    // The device's copy, else the cloud's (not stored); none when neither can be read.
+    QCoro::Task<std::optional<CountSession>> fetchOne(QString id);
+    // The cloud's latest with the device's laid over where they still have changes to send or the
+    // cloud lacks them; offline, the device's. The latest started first.
+    QCoro::Task<QList<CountSession>> recent();
+    // The device's unfinished stocktakes, the latest started first.
+    QCoro::Task<QList<CountSession>> open();
+    // Sends again the site's records an earlier version left marked "pendingRemote"; how many.
+    QCoro::Task<int> queueLeftovers();
+
+    // For each item the line counted later wins, the local one on equal times; items only one
+    // side counted stay, except those in `removedItemIds`, which the cloud's side loses. Every
+    // other field is the local stocktake's.
+    static CountSession mergeLines(const CountSession& local, const std::optional<CountSession>& remote,
+                                   const QSet<QString>& removedItemIds);
+    // What a send puts: the merged lines, and the further of the two statuses (open, review,
+    // posted, voided), with the finishing times of the side that has them, the cloud's first. A
+    // device holding a stale open copy never takes a finished stocktake back to open.
+    static CountSession mergeForSend(const CountSession& local, const std::optional<CountSession>& remote,
+                                     const QSet<QString>& removedItemIds);
+
+private:
+    ProviderContainer& m_container;
+    CountSessionsLocalRepository& m_local;
+    CountSessionsRemoteRepository& m_remote;
+    TaskScope m_tasks;  // last: its token says whether the repository may still be touched
+};
+
+}  // namespace brelvo
