@@ -82,36 +82,64 @@ private:
     QByteArray m_old;
 };
 
-class FirstSale : public ::testing::Test {
-protected:
-    void SetUp() override
+// One run of the local stack, as `scripts/run` starts it: fresh tables seeded with the shop,
+// a sign-in service and a loopback printer of its own.
+struct LocalStack {
+    explicit LocalStack(const QUrl& dynamo)
     {
-        QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
         const devstack::ShopCloud cloud{data.name(), audit.name(), bucket.name(), dynamo, test::motoEndpoint()};
         devstack::makeCloud(cloud);
         shop = test::runTask(devstack::seedShop(cloud, login, QStringLiteral("127.0.0.1:%1").arg(printer.port())),
                              std::chrono::seconds(60));
         devstack::seedSignIn(signIn, cloud, login, shop);
+    }
 
+    test::TestTable data;
+    test::TestTable audit;
+    test::MotoBucket bucket;
+    test::RecordingTcpListener printer;
+    devstack::ShopLogin login;
+    devstack::SeededShop shop;
+    test::FakeSignInService signIn;
+    ScopedEnvironment authAt{"BRELVO_AUTH_ENDPOINT", signIn.baseAddress().toUtf8()};
+};
+
+class FirstSale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
         LocalDatabase::resetForTests();
         LocalDatabase::setDocumentsDirectoryOverride(documents.path());
         window.resize(1280, 800);
+        (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(startApp());
+    }
+    void TearDown() override
+    {
+        stopApp();
+        LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
+        PanelPrefs::setShared(nullptr);
+    }
+    // Starts the application as the host does over the device store in `documents`.
+    void startApp()
+    {
         auto* view = new QWidget(&window);
         view->setObjectName(QStringLiteral("engineView"));
-        (new QVBoxLayout(&window))->addWidget(view);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
+        window.layout()->addWidget(view);
         startup = std::make_unique<Startup>(view);
         startDetached(startup->run());
         window.show();
         ASSERT_TRUE(waitFor([&] { return startup->finished(); }, std::chrono::seconds(30)));
     }
-    void TearDown() override
+    // Ends the application as quitting does; the device store stays.
+    void stopApp()
     {
         relay.restore();
         // The app's background work (the last prints and their audit events) goes on after a
         // sale; the container it reads must outlive it, so wait for the printer to go quiet.
         for (int quiet = 0, seen = -1; quiet < 3 && startup;) {
-            const int now = printer.connectionCount();
+            const int now = printer().connectionCount();
             quiet = now == seen ? quiet + 1 : 0;
             seen = now;
             QTest::qWait(150);
@@ -120,11 +148,14 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         startup.reset();
+        delete window.findChild<QWidget*>(QStringLiteral("engineView"), Qt::FindDirectChildrenOnly);
         LocalDatabase::resetForTests();
-        LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
-        PanelPrefs::setShared(nullptr);
     }
 
+    test::TestTable& data() const { return stack->data; }
+    test::RecordingTcpListener& printer() const { return stack->printer; }
+    const devstack::ShopLogin& login() const { return stack->login; }
+    const devstack::SeededShop& shop() const { return stack->shop; }
     ProviderContainer& container() const { return *startup->container(); }
     QString location() const { return startup->root()->routerView()->router()->location(); }
     template <typename W>
@@ -188,7 +219,7 @@ protected:
     QList<Product> plainProducts() const
     {
         QList<Product> plain;
-        for (const Product& product : shop.products)
+        for (const Product& product : shop().products)
             if (product.options.isEmpty() && !product.hasSizes() && plain.size() < 2)
                 plain << product;
         return plain;
@@ -197,19 +228,19 @@ protected:
     // The order's item and its payment rows as DynamoDB Local holds them, read consistently.
     std::optional<QJsonObject> orderItem(const QString& cartId) const
     {
-        const std::optional<QJsonObject> item = data.item("SITE#" + login.siteId, "ORDER#" + cartId);
+        const std::optional<QJsonObject> item = data().item("SITE#" + login().siteId, "ORDER#" + cartId);
         return item ? std::optional<QJsonObject>(ddbToJson(*item)) : std::nullopt;
     }
     QList<QJsonObject> paymentRows(const QString& cartId) const
     {
         const QJsonObject answer =
             test::dynamoCall(QStringLiteral("Query"),
-                             {{"TableName", data.name()},
+                             {{"TableName", data().name()},
                               {"ConsistentRead", true},
                               {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :payment)"},
                               {"FilterExpression", "ordId = :order"},
                               {"ExpressionAttributeValues",
-                               QJsonObject{{":pk", QJsonObject{{"S", "SITE#" + login.siteId}}},
+                               QJsonObject{{":pk", QJsonObject{{"S", "SITE#" + login().siteId}}},
                                            {":payment", QJsonObject{{"S", "PAYMENT#"}}},
                                            {":order", QJsonObject{{"S", cartId}}}}}});
         QList<QJsonObject> rows;
@@ -223,6 +254,11 @@ protected:
     }
 
     void signInAndPickTheSite();
+    // From wherever a start lands (signed out, the site choice or the staff PIN) to the till.
+    void reachTheTill();
+    // Rings up the two plain products, opens the register on `openingFloat` if it asks, pays
+    // `cash` and the rest on the terminal; the paid order's id once the receipt has printed.
+    QString sellAndPrint(const QString& cash, const QString& openingFloat);
     void unlockWithThePin();
     // Taps the products, sets the first line's quantity to two and goes to payment.
     void ringUp(const QList<Product>& products);
@@ -233,14 +269,7 @@ protected:
     test::LogCapture console;
     const QUrl dynamo = test::dynamoEndpoint();
     test::TcpRelay relay{dynamo.host(), static_cast<quint16>(dynamo.port())};
-    test::TestTable data;
-    test::TestTable audit;
-    test::MotoBucket bucket;
-    test::RecordingTcpListener printer;
-    devstack::ShopLogin login;
-    devstack::SeededShop shop;
-    test::FakeSignInService signIn;
-    ScopedEnvironment authAt{"BRELVO_AUTH_ENDPOINT", signIn.baseAddress().toUtf8()};
+    std::unique_ptr<LocalStack> stack = std::make_unique<LocalStack>(dynamo);
     ScopedEnvironment dynamoAt{"BRELVO_DYNAMODB_ENDPOINT", relay.urlFor(dynamo).toString().toUtf8()};
     QTemporaryDir documents;
     QWidget window;
@@ -256,8 +285,8 @@ void FirstSale::signInAndPickTheSite()
     ASSERT_NE(welcome, nullptr);
     snap("welcome");
     tap(welcome->doorsSignIn());
-    QTest::keyClicks(welcome->emailText(), login.email);
-    QTest::keyClicks(welcome->passwordText(), login.password);
+    QTest::keyClicks(welcome->emailText(), login().email);
+    QTest::keyClicks(welcome->passwordText(), login().password);
     snap("sign_in");
     tap(welcome->mainButton());
     ASSERT_TRUE(waitFor([&] { return location() == QStringLiteral("/selectSite"); }, std::chrono::seconds(15)))
@@ -265,9 +294,9 @@ void FirstSale::signInAndPickTheSite()
 
     SiteSelectScreen* sites = waitForShown<SiteSelectScreen>();
     ASSERT_NE(sites, nullptr);
-    ASSERT_TRUE(waitFor([&] { return sites->openButton(login.siteId) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return sites->openButton(login().siteId) != nullptr; }));
     snap("choose_site");
-    tap(sites->openButton(login.siteId));
+    tap(sites->openButton(login().siteId));
 }
 
 void FirstSale::unlockWithThePin()
@@ -278,7 +307,7 @@ void FirstSale::unlockWithThePin()
     PinCodeDialog* pad = waitForShown<PinCodeDialog>();
     ASSERT_NE(pad, nullptr);
     snap("staff_pin");
-    for (QChar digit : login.staffPin)
+    for (QChar digit : login().staffPin)
         tap(pad->findChild<QAbstractButton*>(QStringLiteral("pin-key-") + digit));
     ASSERT_TRUE(waitFor([&] { return location() == QStringLiteral("/"); }, std::chrono::seconds(15)))
         << location().toStdString();
@@ -336,6 +365,53 @@ void FirstSale::pay(const QString& cashKeys)
     tap(terminal->actionButton());
 }
 
+void FirstSale::reachTheTill()
+{
+    ASSERT_TRUE(waitFor([&] {
+        const QString at = location();
+        return at == QStringLiteral("/welcome") || at == QStringLiteral("/selectSite")
+               || at.startsWith(QStringLiteral("/selectStaff")) || at == QStringLiteral("/");
+    }, std::chrono::seconds(15))) << location().toStdString();
+    if (location() == QStringLiteral("/welcome"))
+        ASSERT_NO_FATAL_FAILURE(signInAndPickTheSite());
+    if (location() == QStringLiteral("/selectSite")) {
+        SiteSelectScreen* sites = waitForShown<SiteSelectScreen>();
+        ASSERT_NE(sites, nullptr);
+        ASSERT_TRUE(waitFor([&] { return sites->openButton(login().siteId) != nullptr; }));
+        tap(sites->openButton(login().siteId));
+    }
+    if (location() != QStringLiteral("/"))
+        ASSERT_NO_FATAL_FAILURE(unlockWithThePin());
+}
+
+QString FirstSale::sellAndPrint(const QString& cash, const QString& openingFloat)
+{
+    const QList<Product> products = plainProducts();
+    EXPECT_EQ(products.size(), 2);
+    const double total = 2 * products.value(0).price.value_or(0) + products.value(1).price.value_or(0);
+    const QByteArray totalText = QByteArray::number(total, 'f', 2);
+    ringUp(products);
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    if (!openingFloat.isEmpty()) {
+        OpenRegisterDialog* opening = waitForShown<OpenRegisterDialog>();
+        EXPECT_NE(opening, nullptr) << "the register starts closed, as seeded";
+        if (!opening)
+            return {};
+        opening->amountField()->selectAll();
+        QTest::keyClicks(opening->amountField(), openingFloat);
+        tap(opening->openButton());
+    }
+    const QString id = cart().id;
+    pay(cash);
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    EXPECT_TRUE(waitFor([&] { return cart().id != id; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(waitFor([&] { return printer().received().contains(totalText); }))
+        << "this run's printer: " << printer().received().toStdString();
+    return id;
+}
+
 // The sale's payments in DynamoDB Local, by type: exactly one cash and one card row.
 void expectPaymentRows(const QList<QJsonObject>& rows, double cash, double card)
 {
@@ -370,9 +446,9 @@ TEST_F(FirstSale, FromSignInToAPrintedReceiptAndTheOrderInTheCloudThenASaleWhile
     EXPECT_TRUE(cart().items.isEmpty());
     EXPECT_TRUE(cart().payments.isEmpty());
 
-    ASSERT_TRUE(waitFor([&] { return printer.received().contains(totalText); })) << printer.received().toStdString();
+    ASSERT_TRUE(waitFor([&] { return printer().received().contains(totalText); })) << printer().received().toStdString();
     for (const Product& product : products)
-        EXPECT_TRUE(printer.received().contains(product.name.toUtf8())) << product.name.toStdString();
+        EXPECT_TRUE(printer().received().contains(product.name.toUtf8())) << product.name.toStdString();
     ASSERT_TRUE(waitFor([&] { return pendingChanges() == 0; }, std::chrono::seconds(20))) << pendingChanges();
     const std::optional<QJsonObject> first = orderItem(firstId);
     ASSERT_TRUE(first.has_value());
@@ -383,7 +459,7 @@ TEST_F(FirstSale, FromSignInToAPrintedReceiptAndTheOrderInTheCloudThenASaleWhile
 
     // The register is open now; the cloud goes away until after the next payment.
     m_phase = QStringLiteral("offline_sale");
-    printer.clear();
+    printer().clear();
     relay.cut();
     ASSERT_NO_FATAL_FAILURE(ringUp(products));
     const QString secondId = cart().id;
@@ -391,7 +467,7 @@ TEST_F(FirstSale, FromSignInToAPrintedReceiptAndTheOrderInTheCloudThenASaleWhile
     ASSERT_TRUE(waitFor([&] { return cart().id != secondId; }, std::chrono::seconds(20)));
     snap("new_cart");
     EXPECT_TRUE(cart().items.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return printer.received().contains(totalText); })) << printer.received().toStdString();
+    ASSERT_TRUE(waitFor([&] { return printer().received().contains(totalText); })) << printer().received().toStdString();
     EXPECT_GT(pendingChanges(), 0);
 
     relay.restore();
@@ -404,6 +480,33 @@ TEST_F(FirstSale, FromSignInToAPrintedReceiptAndTheOrderInTheCloudThenASaleWhile
     EXPECT_EQ(second->value("kit").toArray().size(), 2);
     expectPaymentRows(paymentRows(secondId), 10, total - 10);
     expectPaymentRows(paymentRows(firstId), 5, total - 5);
+}
+
+TEST_F(FirstSale, ASecondRunOfTheStackOverTheSameDeviceStoreStartsAsSeededAndPrintsToItsOwnPrinter)
+{
+    m_phase = QStringLiteral("run_one");
+    ASSERT_NO_FATAL_FAILURE(reachTheTill());
+    const QString firstId = sellAndPrint(QStringLiteral("500"), QStringLiteral("200"));
+    ASSERT_FALSE(firstId.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return pendingChanges() == 0; }, std::chrono::seconds(20))) << pendingChanges();
+
+    // As `scripts/run` again: the app quits, the stack comes up with empty tables and a printer
+    // on another port, and the app starts over the same device store.
+    stopApp();
+    stack.reset();
+    stack = std::make_unique<LocalStack>(dynamo);
+    m_phase = QStringLiteral("run_two");
+    m_shots = 0;
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(reachTheTill());
+    snap("till");
+    const QString secondId = sellAndPrint(QStringLiteral("1000"), QStringLiteral("150"));
+    ASSERT_FALSE(secondId.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return pendingChanges() == 0; }, std::chrono::seconds(20))) << pendingChanges();
+    const std::optional<QJsonObject> second = orderItem(secondId);
+    ASSERT_TRUE(second.has_value()) << "the second run's order is in that run's table";
+    EXPECT_EQ(second->value("total").toObject().value("bal").toDouble(), 0);
+    EXPECT_EQ(paymentRows(secondId).size(), 2);
 }
 
 }  // namespace
