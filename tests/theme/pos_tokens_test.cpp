@@ -41,12 +41,14 @@ struct PresetColours {
 };
 class PresetTokens : public ::testing::TestWithParam<PresetColours> {};
 
-TEST_P(PresetTokens, CanvasAndAccentMatchAndAccentIsReadable)
+TEST_P(PresetTokens, CanvasAndAccentMatchAndAccentIsReadableOnTheCanvasAndOnPanels)
 {
     const PosTokensPtr tokens = presetFor(GetParam().id, GetParam().dark).tokens();
     EXPECT_TRUE(colourNear(tokens->canvas, GetParam().canvas));
     EXPECT_TRUE(colourNear(tokens->accent, GetParam().accent));
     EXPECT_GE(contrastRatio(tokens->accent, tokens->canvas), 4.6);
+    EXPECT_GE(contrastRatio(tokens->accent, tokens->surface), 4.6) << "accent text on a panel";
+    EXPECT_GE(contrastRatio(tokens->onAccent, tokens->accent), 4.6);
     EXPECT_EQ(tokens->onAccent, tokens->canvas);
 }
 
