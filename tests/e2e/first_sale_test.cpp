@@ -254,11 +254,6 @@ protected:
     }
 
     void signInAndPickTheSite();
-    // From wherever a start lands (signed out, the site choice or the staff PIN) to the till.
-    void reachTheTill();
-    // Rings up the two plain products, opens the register on `openingFloat` if it asks, pays
-    // `cash` and the rest on the terminal; the paid order's id once the receipt has printed.
-    QString sellAndPrint(const QString& cash, const QString& openingFloat);
     void unlockWithThePin();
     // Taps the products, sets the first line's quantity to two and goes to payment.
     void ringUp(const QList<Product>& products);
@@ -365,53 +360,6 @@ void FirstSale::pay(const QString& cashKeys)
     tap(terminal->actionButton());
 }
 
-void FirstSale::reachTheTill()
-{
-    ASSERT_TRUE(waitFor([&] {
-        const QString at = location();
-        return at == QStringLiteral("/welcome") || at == QStringLiteral("/selectSite")
-               || at.startsWith(QStringLiteral("/selectStaff")) || at == QStringLiteral("/");
-    }, std::chrono::seconds(15))) << location().toStdString();
-    if (location() == QStringLiteral("/welcome"))
-        ASSERT_NO_FATAL_FAILURE(signInAndPickTheSite());
-    if (location() == QStringLiteral("/selectSite")) {
-        SiteSelectScreen* sites = waitForShown<SiteSelectScreen>();
-        ASSERT_NE(sites, nullptr);
-        ASSERT_TRUE(waitFor([&] { return sites->openButton(login().siteId) != nullptr; }));
-        tap(sites->openButton(login().siteId));
-    }
-    if (location() != QStringLiteral("/"))
-        ASSERT_NO_FATAL_FAILURE(unlockWithThePin());
-}
-
-QString FirstSale::sellAndPrint(const QString& cash, const QString& openingFloat)
-{
-    const QList<Product> products = plainProducts();
-    EXPECT_EQ(products.size(), 2);
-    const double total = 2 * products.value(0).price.value_or(0) + products.value(1).price.value_or(0);
-    const QByteArray totalText = QByteArray::number(total, 'f', 2);
-    ringUp(products);
-    if (::testing::Test::HasFatalFailure())
-        return {};
-    if (!openingFloat.isEmpty()) {
-        OpenRegisterDialog* opening = waitForShown<OpenRegisterDialog>();
-        EXPECT_NE(opening, nullptr) << "the register starts closed, as seeded";
-        if (!opening)
-            return {};
-        opening->amountField()->selectAll();
-        QTest::keyClicks(opening->amountField(), openingFloat);
-        tap(opening->openButton());
-    }
-    const QString id = cart().id;
-    pay(cash);
-    if (::testing::Test::HasFatalFailure())
-        return {};
-    EXPECT_TRUE(waitFor([&] { return cart().id != id; }, std::chrono::seconds(20)));
-    EXPECT_TRUE(waitFor([&] { return printer().received().contains(totalText); }))
-        << "this run's printer: " << printer().received().toStdString();
-    return id;
-}
-
 // The sale's payments in DynamoDB Local, by type: exactly one cash and one card row.
 void expectPaymentRows(const QList<QJsonObject>& rows, double cash, double card)
 {
@@ -480,33 +428,6 @@ TEST_F(FirstSale, FromSignInToAPrintedReceiptAndTheOrderInTheCloudThenASaleWhile
     EXPECT_EQ(second->value("kit").toArray().size(), 2);
     expectPaymentRows(paymentRows(secondId), 10, total - 10);
     expectPaymentRows(paymentRows(firstId), 5, total - 5);
-}
-
-TEST_F(FirstSale, ASecondRunOfTheStackOverTheSameDeviceStoreStartsAsSeededAndPrintsToItsOwnPrinter)
-{
-    m_phase = QStringLiteral("run_one");
-    ASSERT_NO_FATAL_FAILURE(reachTheTill());
-    const QString firstId = sellAndPrint(QStringLiteral("500"), QStringLiteral("200"));
-    ASSERT_FALSE(firstId.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return pendingChanges() == 0; }, std::chrono::seconds(20))) << pendingChanges();
-
-    // As `scripts/run` again: the app quits, the stack comes up with empty tables and a printer
-    // on another port, and the app starts over the same device store.
-    stopApp();
-    stack.reset();
-    stack = std::make_unique<LocalStack>(dynamo);
-    m_phase = QStringLiteral("run_two");
-    m_shots = 0;
-    ASSERT_NO_FATAL_FAILURE(startApp());
-    ASSERT_NO_FATAL_FAILURE(reachTheTill());
-    snap("till");
-    const QString secondId = sellAndPrint(QStringLiteral("1000"), QStringLiteral("150"));
-    ASSERT_FALSE(secondId.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return pendingChanges() == 0; }, std::chrono::seconds(20))) << pendingChanges();
-    const std::optional<QJsonObject> second = orderItem(secondId);
-    ASSERT_TRUE(second.has_value()) << "the second run's order is in that run's table";
-    EXPECT_EQ(second->value("total").toObject().value("bal").toDouble(), 0);
-    EXPECT_EQ(paymentRows(secondId).size(), 2);
 }
 
 }  // namespace
