@@ -5,11 +5,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace brelvo {
 
 namespace {
 constexpr int kPadding = 12;
 constexpr int kTick = 18;
+constexpr int kTarget = 48;   // what a thumb hits; the drawn chip sits centred in it
+constexpr int kBody = 36;
 }  // namespace
 
 PosChip::PosChip(const QString& label, QWidget* parent) : QAbstractButton(parent)
@@ -23,7 +27,8 @@ QSize PosChip::sizeHint() const
 {
     // A leading mark (an icon set on the chip) takes the tick's room.
     const bool marked = m_showsTick || !icon().isNull();
-    return {fontMetrics().horizontalAdvance(text()) + 2 * kPadding + (marked ? kTick + 4 : 0), 32};
+    return {std::max(kTarget, fontMetrics().horizontalAdvance(text()) + 2 * kPadding + (marked ? kTick + 4 : 0)),
+            kTarget};
 }
 
 void PosChip::paintEvent(QPaintEvent*)
@@ -33,8 +38,10 @@ void PosChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.5);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(t.rule, 1));
+    const double body = std::min<double>(height(), kBody);
+    const QRectF box = QRectF(0, (height() - body) / 2, width(), body).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The selected chip carries the accent's outline as well as its wash, so it reads in every theme.
+    painter.setPen(isChecked() ? QPen(t.accent, 2) : QPen(t.rule, 1));
     painter.setBrush(isChecked() ? t.accentWash : t.well);
     painter.drawRoundedRect(box, 8, 8);
     QRectF label = box.adjusted(kPadding, 0, -kPadding, 0);

@@ -82,36 +82,64 @@ private:
     QByteArray m_old;
 };
 
-class FirstSale : public ::testing::Test {
-protected:
-    void SetUp() override
+// One run of the local stack, as `scripts/run` starts it: fresh tables seeded with the shop,
+// a sign-in service and a loopback printer of its own.
+struct LocalStack {
+    explicit LocalStack(const QUrl& dynamo)
     {
-        QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
         const devstack::ShopCloud cloud{data.name(), audit.name(), bucket.name(), dynamo, test::motoEndpoint()};
         devstack::makeCloud(cloud);
         shop = test::runTask(devstack::seedShop(cloud, login, QStringLiteral("127.0.0.1:%1").arg(printer.port())),
                              std::chrono::seconds(60));
         devstack::seedSignIn(signIn, cloud, login, shop);
+    }
 
+    test::TestTable data;
+    test::TestTable audit;
+    test::MotoBucket bucket;
+    test::RecordingTcpListener printer;
+    devstack::ShopLogin login;
+    devstack::SeededShop shop;
+    test::FakeSignInService signIn;
+    ScopedEnvironment authAt{"BRELVO_AUTH_ENDPOINT", signIn.baseAddress().toUtf8()};
+};
+
+class FirstSale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
         LocalDatabase::resetForTests();
         LocalDatabase::setDocumentsDirectoryOverride(documents.path());
         window.resize(1280, 800);
+        (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(startApp());
+    }
+    void TearDown() override
+    {
+        stopApp();
+        LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
+        PanelPrefs::setShared(nullptr);
+    }
+    // Starts the application as the host does over the device store in `documents`.
+    void startApp()
+    {
         auto* view = new QWidget(&window);
         view->setObjectName(QStringLiteral("engineView"));
-        (new QVBoxLayout(&window))->addWidget(view);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
+        window.layout()->addWidget(view);
         startup = std::make_unique<Startup>(view);
         startDetached(startup->run());
         window.show();
         ASSERT_TRUE(waitFor([&] { return startup->finished(); }, std::chrono::seconds(30)));
     }
-    void TearDown() override
+    // Ends the application as quitting does; the device store stays.
+    void stopApp()
     {
         relay.restore();
         // The app's background work (the last prints and their audit events) goes on after a
         // sale; the container it reads must outlive it, so wait for the printer to go quiet.
         for (int quiet = 0, seen = -1; quiet < 3 && startup;) {
-            const int now = printer.connectionCount();
+            const int now = printer().connectionCount();
             quiet = now == seen ? quiet + 1 : 0;
             seen = now;
             QTest::qWait(150);
@@ -120,11 +148,14 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         startup.reset();
+        delete window.findChild<QWidget*>(QStringLiteral("engineView"), Qt::FindDirectChildrenOnly);
         LocalDatabase::resetForTests();
-        LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
-        PanelPrefs::setShared(nullptr);
     }
 
+    test::TestTable& data() const { return stack->data; }
+    test::RecordingTcpListener& printer() const { return stack->printer; }
+    const devstack::ShopLogin& login() const { return stack->login; }
+    const devstack::SeededShop& shop() const { return stack->shop; }
     ProviderContainer& container() const { return *startup->container(); }
     QString location() const { return startup->root()->routerView()->router()->location(); }
     template <typename W>
@@ -188,7 +219,7 @@ protected:
     QList<Product> plainProducts() const
     {
         QList<Product> plain;
-        for (const Product& product : shop.products)
+        for (const Product& product : shop().products)
             if (product.options.isEmpty() && !product.hasSizes() && plain.size() < 2)
                 plain << product;
         return plain;
@@ -197,19 +228,19 @@ protected:
     // The order's item and its payment rows as DynamoDB Local holds them, read consistently.
     std::optional<QJsonObject> orderItem(const QString& cartId) const
     {
-        const std::optional<QJsonObject> item = data.item("SITE#" + login.siteId, "ORDER#" + cartId);
+        const std::optional<QJsonObject> item = data().item("SITE#" + login().siteId, "ORDER#" + cartId);
         return item ? std::optional<QJsonObject>(ddbToJson(*item)) : std::nullopt;
     }
     QList<QJsonObject> paymentRows(const QString& cartId) const
     {
         const QJsonObject answer =
             test::dynamoCall(QStringLiteral("Query"),
-                             {{"TableName", data.name()},
+                             {{"TableName", data().name()},
                               {"ConsistentRead", true},
                               {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :payment)"},
                               {"FilterExpression", "ordId = :order"},
                               {"ExpressionAttributeValues",
-                               QJsonObject{{":pk", QJsonObject{{"S", "SITE#" + login.siteId}}},
+                               QJsonObject{{":pk", QJsonObject{{"S", "SITE#" + login().siteId}}},
                                            {":payment", QJsonObject{{"S", "PAYMENT#"}}},
                                            {":order", QJsonObject{{"S", cartId}}}}}});
         QList<QJsonObject> rows;
@@ -233,14 +264,7 @@ protected:
     test::LogCapture console;
     const QUrl dynamo = test::dynamoEndpoint();
     test::TcpRelay relay{dynamo.host(), static_cast<quint16>(dynamo.port())};
-    test::TestTable data;
-    test::TestTable audit;
-    test::MotoBucket bucket;
-    test::RecordingTcpListener printer;
-    devstack::ShopLogin login;
-    devstack::SeededShop shop;
-    test::FakeSignInService signIn;
-    ScopedEnvironment authAt{"BRELVO_AUTH_ENDPOINT", signIn.baseAddress().toUtf8()};
+    std::unique_ptr<LocalStack> stack = std::make_unique<LocalStack>(dynamo);
     ScopedEnvironment dynamoAt{"BRELVO_DYNAMODB_ENDPOINT", relay.urlFor(dynamo).toString().toUtf8()};
     QTemporaryDir documents;
     QWidget window;
@@ -256,8 +280,8 @@ void FirstSale::signInAndPickTheSite()
     ASSERT_NE(welcome, nullptr);
     snap("welcome");
     tap(welcome->doorsSignIn());
-    QTest::keyClicks(welcome->emailText(), login.email);
-    QTest::keyClicks(welcome->passwordText(), login.password);
+    QTest::keyClicks(welcome->emailText(), login().email);
+    QTest::keyClicks(welcome->passwordText(), login().password);
     snap("sign_in");
     tap(welcome->mainButton());
     ASSERT_TRUE(waitFor([&] { return location() == QStringLiteral("/selectSite"); }, std::chrono::seconds(15)))
@@ -265,9 +289,9 @@ void FirstSale::signInAndPickTheSite()
 
     SiteSelectScreen* sites = waitForShown<SiteSelectScreen>();
     ASSERT_NE(sites, nullptr);
-    ASSERT_TRUE(waitFor([&] { return sites->openButton(login.siteId) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return sites->openButton(login().siteId) != nullptr; }));
     snap("choose_site");
-    tap(sites->openButton(login.siteId));
+    tap(sites->openButton(login().siteId));
 }
 
 void FirstSale::unlockWithThePin()
@@ -278,7 +302,7 @@ void FirstSale::unlockWithThePin()
     PinCodeDialog* pad = waitForShown<PinCodeDialog>();
     ASSERT_NE(pad, nullptr);
     snap("staff_pin");
-    for (QChar digit : login.staffPin)
+    for (QChar digit : login().staffPin)
         tap(pad->findChild<QAbstractButton*>(QStringLiteral("pin-key-") + digit));
     ASSERT_TRUE(waitFor([&] { return location() == QStringLiteral("/"); }, std::chrono::seconds(15)))
         << location().toStdString();
@@ -370,9 +394,9 @@ TEST_F(FirstSale, FromSignInToAPrintedReceiptAndTheOrderInTheCloudThenASaleWhile
     EXPECT_TRUE(cart().items.isEmpty());
     EXPECT_TRUE(cart().payments.isEmpty());
 
-    ASSERT_TRUE(waitFor([&] { return printer.received().contains(totalText); })) << printer.received().toStdString();
+    ASSERT_TRUE(waitFor([&] { return printer().received().contains(totalText); })) << printer().received().toStdString();
     for (const Product& product : products)
-        EXPECT_TRUE(printer.received().contains(product.name.toUtf8())) << product.name.toStdString();
+        EXPECT_TRUE(printer().received().contains(product.name.toUtf8())) << product.name.toStdString();
     ASSERT_TRUE(waitFor([&] { return pendingChanges() == 0; }, std::chrono::seconds(20))) << pendingChanges();
     const std::optional<QJsonObject> first = orderItem(firstId);
     ASSERT_TRUE(first.has_value());
@@ -383,7 +407,7 @@ TEST_F(FirstSale, FromSignInToAPrintedReceiptAndTheOrderInTheCloudThenASaleWhile
 
     // The register is open now; the cloud goes away until after the next payment.
     m_phase = QStringLiteral("offline_sale");
-    printer.clear();
+    printer().clear();
     relay.cut();
     ASSERT_NO_FATAL_FAILURE(ringUp(products));
     const QString secondId = cart().id;
@@ -391,7 +415,7 @@ TEST_F(FirstSale, FromSignInToAPrintedReceiptAndTheOrderInTheCloudThenASaleWhile
     ASSERT_TRUE(waitFor([&] { return cart().id != secondId; }, std::chrono::seconds(20)));
     snap("new_cart");
     EXPECT_TRUE(cart().items.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return printer.received().contains(totalText); })) << printer.received().toStdString();
+    ASSERT_TRUE(waitFor([&] { return printer().received().contains(totalText); })) << printer().received().toStdString();
     EXPECT_GT(pendingChanges(), 0);
 
     relay.restore();

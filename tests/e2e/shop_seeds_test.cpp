@@ -85,6 +85,15 @@ TEST_F(ShopSeeds, EachRunSeedsTheSameIdsAndTheSignInServiceAnswersForTheRegister
         {nextData.name(), nextAudit.name(), bucket.name(), test::dynamoEndpoint(), test::motoEndpoint()}, login,
         "127.0.0.1:9911"));
     EXPECT_EQ(again.registerId, first.registerId);
+    // A till keeps the site it holds unless the cloud's is at least as new: each seed must be
+    // newer than the last run's site after the till changed it (opening the register, say).
+    DynamoService nextTable{client, [&nextData] { return nextData.name(); }};
+    const std::optional<Site> firstSite =
+        test::runTask(SiteRemoteRepository(table).fetchSite(login.accountId, login.siteId));
+    const std::optional<Site> againSite =
+        test::runTask(SiteRemoteRepository(nextTable).fetchSite(login.accountId, login.siteId));
+    ASSERT_TRUE(firstSite && againSite);
+    EXPECT_GT(againSite->ver, firstSite->ver + 1);
     ASSERT_EQ(again.products.size(), first.products.size());
     for (qsizetype i = 0; i < first.products.size(); ++i)
         EXPECT_EQ(again.products.at(i).id, first.products.at(i).id);

@@ -41,12 +41,14 @@ struct PresetColours {
 };
 class PresetTokens : public ::testing::TestWithParam<PresetColours> {};
 
-TEST_P(PresetTokens, CanvasAndAccentMatchAndAccentIsReadable)
+TEST_P(PresetTokens, CanvasAndAccentMatchAndAccentIsReadableOnTheCanvasAndOnPanels)
 {
     const PosTokensPtr tokens = presetFor(GetParam().id, GetParam().dark).tokens();
     EXPECT_TRUE(colourNear(tokens->canvas, GetParam().canvas));
     EXPECT_TRUE(colourNear(tokens->accent, GetParam().accent));
     EXPECT_GE(contrastRatio(tokens->accent, tokens->canvas), 4.6);
+    EXPECT_GE(contrastRatio(tokens->accent, tokens->surface), 4.6) << "accent text on a panel";
+    EXPECT_GE(contrastRatio(tokens->onAccent, tokens->accent), 4.6);
     EXPECT_EQ(tokens->onAccent, tokens->canvas);
 }
 
@@ -60,8 +62,8 @@ TEST_P(PresetTokens, ColoursOnTheBarReachTheirTarget)
 INSTANTIATE_TEST_SUITE_P(Presets, PresetTokens,
     ::testing::Values(PresetColours{"paper", false, 0xFFF3F7FC, 0xFF161616},
                       PresetColours{"linen", false, 0xFFFAF6F1, 0xFFAC562C},
-                      PresetColours{"slate", true, 0xFF292E34, 0xFF519FDD},
-                      PresetColours{"dusk", true, 0xFF322D27, 0xFFD98941},
+                      PresetColours{"slate", true, 0xFF292E34, 0xFF5BA9E7},
+                      PresetColours{"dusk", true, 0xFF322D27, 0xFFE3924B},
                       PresetColours{"midnight", true, 0xFF060A0E, 0xFF1DB8CE},
                       PresetColours{"espresso", true, 0xFF0C0805, 0xFFD57F57}),
     [](const auto& info) { return std::string(info.param.id); });
@@ -84,7 +86,8 @@ TEST(PosTokens, AccentIsLiftedOnlyWhereNeeded)
 {
     const PosTokensPtr paper = presetFor("paper", false).tokens();
     EXPECT_EQ(paper->accent, Oklch(0.2, 0, 0).toColor());
-    EXPECT_NEAR(Oklch::fromColor(presetFor("slate", true).tokens()->accent).l, 0.68, 2e-3);
+    // Slate's accent reads on its canvas at 0.68; its lighter panels lift it to 0.71.
+    EXPECT_NEAR(Oklch::fromColor(presetFor("slate", true).tokens()->accent).l, 0.71, 2e-3);
     // Paper's accent is grey, so the wash takes the cool temperature's hue.
     EXPECT_NEAR(Oklch::fromColor(paper->accentWash).h, 250, 1.5);
 }

@@ -76,9 +76,13 @@ QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString print
     const QString table = cloud.dataTable;
     DynamoService data(client, [table] { return table; }, clock);
 
-    SiteRemoteRepository sites(data);
-    QCoro::Task<Site> writingSite = sites.upsertSite(site);
-    const Site stored = co_await writingSite;
+    // A till keeps the site it last saw unless the cloud's copy is at least as new, and the
+    // cloud's tables start empty on every run: a version from the clock (in milliseconds, more
+    // than the changes one run can make) makes each run's seed newer than what the last left.
+    site.ver = clock.nowMicros() / 1000;
+    QCoro::Task<void> writingSite = data.upsertItem(SiteRemoteRepository::toDdb(site));
+    co_await writingSite;
+    const Site stored = site;
 
     const QString siteId = stored.id;
     StaffRemoteRepository staffRecords(DecimalDocumentClient(client), [table] { return table; },

@@ -62,11 +62,13 @@ QString styleSheetFor(const PosTokens& t)
     QString sheet = QStringLiteral(R"(
 QToolBar[appBar="true"] { background: @bar; color: @barInk; border: none; spacing: 0; padding: 0; }
 QToolBar[appBar="true"] QLabel, QToolBar[appBar="true"] QToolButton { color: @barInk; background: transparent; }
+QToolBar[appBar="true"] QToolButton[barBadge="true"] { color: @bar; }
 QPushButton { background: @accent; color: @onAccent; border: none; border-radius: 8px; padding: 8px 24px; min-height: @touchInner; }
 QPushButton:disabled { background: @well; color: @inkMuted; }
 QPushButton[variant="outlined"] { background: transparent; color: @ink; border: 1px solid @rule; }
 QPushButton[variant="text"] { background: transparent; color: @accent; border: none; }
-QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled { color: @inkMuted; }
+QPushButton[variant="tonal"] { background: @accentWash; color: @ink; border: none; }
+QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled, QPushButton[variant="tonal"]:disabled { color: @inkMuted; }
 QToolButton { color: @inkMuted; background: transparent; border: none; border-radius: 8px; padding: 4px; min-width: 40px; min-height: 40px; }
 QFrame[card="true"] { background: @surface; border: 1px solid @rule; border-radius: 12px; }
 QDialog, QMessageBox { background: @surface; }

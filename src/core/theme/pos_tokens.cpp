@@ -38,8 +38,10 @@ PosTokens makeTokens(const Oklch& accent, bool darkBar, BrightnessLevel level, T
     tokens.ink = Oklch(ladder.ink, n, tint).toColor();
     tokens.inkMuted = Oklch(ladder.inkMuted, n, tint).toColor();
     tokens.rule = Oklch(ladder.rule, n, tint).toColor();
-    tokens.accent = readableOn(accent, tokens.canvas, 4.6);
-    // The accent was solved against the canvas, so canvas-coloured text on it has the same contrast.
+    // Accent text sits on the canvas and on the panels' surface; in the dim and dark ladders the
+    // surface is the lighter, so it is solved against both.
+    tokens.accent = readableOn(Oklch::fromColor(readableOn(accent, tokens.canvas, 4.6)), tokens.surface, 4.6);
+    // The accent was solved against the canvas, so canvas-coloured text on it has at least that contrast.
     tokens.onAccent = tokens.canvas;
     const double washHue = accent.c >= 0.02 ? accent.h : tint;
     tokens.accentWash = Oklch(ladder.well, 0.45 * accent.c + n, washHue).toColor();

@@ -93,13 +93,13 @@ TEST_F(OptionButtons, DropdownSwitchesFromOneChoiceToAnotherAndClearsOnTheChosen
 {
     ModButton* button = make({.option = milkGroup(), .selectedOptions = chosen({"other", "oat"})});
     EXPECT_EQ(button->currentValue(), "oat");
-    EXPECT_EQ(button->label(), "Oat ▼");
+    EXPECT_EQ(button->label(), "Oat");
     choose(button, "Soy");
-    EXPECT_EQ(button->label(), "Soy ▼");
+    EXPECT_EQ(button->label(), "Soy");
     choose(button, "Soy");
     const std::vector<ModButtonValChange> expected{{"oat", "soy", std::nullopt}, {"soy", std::nullopt, std::nullopt}};
     EXPECT_EQ(changes, expected);
-    EXPECT_EQ(button->label(), "Milk ▼");
+    EXPECT_EQ(button->label(), "Milk");
 }
 
 TEST_F(OptionButtons, FaceFollowsTheKindAndTheChoice)
@@ -111,10 +111,10 @@ TEST_F(OptionButtons, FaceFollowsTheKindAndTheChoice)
     EXPECT_EQ(group->amountField(), nullptr);
     // A chosen value that is no choice of the group labels it with its own name, yet selects it.
     ModButton* stale = make({.option = milkGroup(), .selectedOptions = chosen({"milk"})});
-    EXPECT_EQ(stale->label(), "Milk ▼");
+    EXPECT_EQ(stale->label(), "Milk");
     ModButton* online = make({.option = [] { ProductOption g = milkGroup(); g.mustChoose = true; return g; }(),
                               .onlineMode = true});
-    EXPECT_EQ(online->label(), "Milk · must choose ▼");
+    EXPECT_EQ(online->label(), "Milk · must choose");
 }
 
 TEST_F(OptionButtons, ReadOnlyButtonsReportNothingButTheMenuStillOpens)
@@ -328,10 +328,10 @@ TEST_F(SizePickerTest, ReportsTheSizeOnceEveryDimensionIsPickedAndNoneWhenOneIsC
         return static_cast<ModButton*>(nullptr);
     };
     choose(buttonOf(0), "Large");
-    EXPECT_EQ(buttonOf(0)->label(), QString("Large ▼"));
+    EXPECT_EQ(buttonOf(0)->label(), QString("Large"));
     choose(buttonOf(1), "Oat");
-    EXPECT_EQ(buttonOf(0)->label(), QString("Large ▼"));
-    EXPECT_EQ(buttonOf(1)->label(), QString("Oat ▼"));
+    EXPECT_EQ(buttonOf(0)->label(), QString("Large"));
+    EXPECT_EQ(buttonOf(1)->label(), QString("Oat"));
     choose(buttonOf(1), "Oat");   // the chosen value again clears it
     const std::vector<std::optional<QString>> expected{std::nullopt, QString("lo"), std::nullopt};
     EXPECT_EQ(reports, expected);
@@ -349,7 +349,7 @@ TEST_F(SizePickerTest, ReportsTheSizeOnceEveryDimensionIsPickedAndNoneWhenOneIsC
         if (!b->isHidden())   // the buttons it let go are hidden until deleted
             pot = b;
     ASSERT_NE(pot, nullptr);
-    EXPECT_EQ(pot->label(), QString("Pot ▼"));   // a pick made from outside the button shows too
+    EXPECT_EQ(pot->label(), QString("Pot"));   // a pick made from outside the button shows too
 }
 
 TEST_F(SizePickerTest, ASizeNoLongerOnSaleKeepsItsValuesButOffersOnlySizesOnSale)
@@ -362,7 +362,7 @@ TEST_F(SizePickerTest, ASizeNoLongerOnSaleKeepsItsValuesButOffersOnlySizesOnSale
     for (ModButton* b : p->findChildren<ModButton*>())
         if (b->isVisibleTo(&window))
             labels.push_back(b->label());
-    EXPECT_EQ(labels, (QStringList{"Size ▼", "Milk ▼"}));
+    EXPECT_EQ(labels, (QStringList{"Size", "Milk"}));
 }
 
 TEST_F(SizePickerTest, StockLabelsSumTheSizesOfEachValue)

@@ -14,6 +14,8 @@
 #include "core/session/current_staff_id.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "base/random_source.h"
+#include "features/auth/services/default_site_factory.h"
 #include "features/auth/ui/pin_code_dialog.h"
 #include "features/pos/model/till_line.h"
 #include "features/pos/pos_module.h"
@@ -33,6 +35,7 @@
 #include "layout/account_button.h"
 #include "layout/screen_registry.h"
 #include "routing/screen_names.h"
+#include "utils/asset_bundle.h"
 
 #include <QDir>
 #include <QLabel>
@@ -111,6 +114,26 @@ struct TillCatalogue {
         Product pie = tillProduct("p4", "Mince pie", QStringLiteral("food"), 7);
         pie.barcode = QStringLiteral("9400004");
         products.push_back(pie);
+    }
+
+    // The seeded shop's starter products and its categories, then enough more to fill the grid's
+    // first two rows at 1280: what a busy till shows.
+    void addStarterShop()
+    {
+        SeededRandomSource random(20261216);
+        ResourceAssetBundle assets;
+        const DefaultSiteFactory factory(Clock::system(), assets, random);
+        const Site seeded = factory.createDefaultSite("account-1", "owner@harbourcafe.nz", {}, site.name, "user-1", site.id);
+        site.categories += seeded.categories;
+        products += runTask(factory.createDefaultProducts(seeded));
+        const QList<std::tuple<const char*, const char*, const char*, double>> more{
+            {"p5", "Long black", "drinks", 4.5},   {"p6", "Hot chocolate", "drinks", 5.5},
+            {"p7", "Banana bread", "food", 6},     {"p8", "Croissant", "food", 5},
+            {"p9", "Bacon roll", "food", 9.5},     {"p10", "Iced tea", "drinks", 5},
+            {"p11", "Ham toastie", "food", 10.5},  {"p12", "Mochaccino", "drinks", 6.2},
+        };
+        for (const auto& [id, name, category, price] : more)
+            products.push_back(tillProduct(id, name, QString::fromLatin1(category), price));
     }
 
     std::optional<Product> find(const QString& key) const
@@ -456,8 +479,51 @@ TEST_F(PosScreenTest, TheTillsAppBarNamesTheSiteAndEndsWithTheAccountButton)
     EXPECT_GT(shown.indexOf(bar->connectivityDot()), shown.indexOf(static_cast<QWidget*>(bar->titleLabel())));
 }
 
-// Pictures for a person to look at: the till wide and below 600 px, in a light and a dark preset.
-class PosScreenLooks : public PosScreenTest, public testing::WithParamInterface<std::pair<const char*, bool>> {};
+// Pictures for a person to look at: a busy till wide and below 600 px, in a light and a dark
+// preset. The seeded shop's products and more fill the grid; the cart holds eight lines, some
+// with options, one discounted, a discount on the order and a note.
+class PosScreenLooks : public testing::TestWithParam<std::pair<const char*, bool>> {
+protected:
+    static void SetUpTestSuite() { ReducedMotion::setOverride(true); }
+    static void TearDownTestSuite() { ReducedMotion::setOverride(std::nullopt); }
+    void SetUp() override { PanelPrefs::setShared(std::make_shared<PanelPrefs>()); }
+
+    static TillCatalogue& busy(TillCatalogue& catalogue)
+    {
+        catalogue.addStarterShop();
+        return catalogue;
+    }
+    void fillTheCart()
+    {
+        const auto option = [](const char* id, const char* name, std::optional<double> price = std::nullopt) {
+            return CartItemOption{.id = QString::fromLatin1(id), .name = QString::fromLatin1(name), .price = price};
+        };
+        const QList<CartItem> lines{
+            {.id = "c1", .productId = "p1", .name = "Flat white", .basePrice = 5, .quantity = 2,
+             .options = {option("o1", "Oat milk", 0.8), option("o2", "Extra shot", 1)}},
+            {.id = "c2", .productId = "p3", .name = "Orange juice \u00B7 L", .basePrice = 6.5, .quantity = 1,
+             .variantId = "v-l", .variantLabel = "L"},
+            {.id = "c3", .productId = "p4", .name = "Mince pie", .note = "Warmed", .basePrice = 7, .quantity = 3},
+            {.id = "c4", .productId = "p9", .name = "Bacon roll", .basePrice = 9.5, .quantity = 1,
+             .options = {option("o3", "Add egg", 2), option("o4", "Tomato relish")}},
+            {.id = "c5", .productId = "p6", .name = "Hot chocolate", .basePrice = 5.5, .discount = 10, .quantity = 1},
+            {.id = "c6", .productId = "p7", .name = "Banana bread", .basePrice = 6, .quantity = 2},
+            {.id = "c7", .productId = "p2", .name = "Chai latte", .basePrice = 6, .quantity = 1,
+             .options = {option("o5", "Soy milk", 0.8)}},
+            {.id = "c8", .productId = "p12", .name = "Mochaccino", .basePrice = 6.2, .quantity = 1},
+        };
+        for (CartItem line : lines) {
+            line.price = line.totalPrice();
+            runTask(till.carts().addItem(line));
+        }
+        runTask(till.carts().setDiscount(5, DiscountType::percent));
+        runTask(till.carts().setNote(QStringLiteral("Table by the window, bring the pie first")));
+        ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.size() == 8 && cart.note.has_value(); }));
+    }
+
+    TillCatalogue catalogue;
+    PaymentFixture till{{openRegister()}, std::nullopt, busy(catalogue).overrides()};
+};
 
 TEST_P(PosScreenLooks, WideAndNarrow)
 {
@@ -465,7 +531,7 @@ TEST_P(PosScreenLooks, WideAndNarrow)
     ThemeController theme;
     const PosTokensPtr tokens = presetFor(preset, dark).tokens();
     theme.install(buildPosTheme(tokens));
-    till.addLine("l1", 4.5);
+    ASSERT_NO_FATAL_FAILURE(fillTheCart());
     ScreenRegistry registry;
     posModule.registerScreens(registry, *till.container);
     std::unique_ptr<QWidget> built(

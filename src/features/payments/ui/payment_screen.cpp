@@ -108,7 +108,11 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     m_amount->setReadOnly(true);
     m_amount->setAlignment(Qt::AlignCenter);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
-    setTextRole(m_amount, TextRole::headlineMedium, TextTone::ink);
+    m_amount->setAccessibleName(QStringLiteral("Amount to pay"));
+    // The page's heading: the keys type into it, yet it reads as a title, not as a field.
+    m_amount->setFrame(false);
+    m_amount->setProperty("underline", true);
+    setTextRole(m_amount, TextRole::headlineMedium, TextTone::ink, QFont::DemiBold);
     amountRow->addWidget(m_amount, 1);
     auto* clear = new QToolButton;
     clear->setIcon(posIcon(PosIcon::clear));
@@ -146,7 +150,7 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
     firstRow->addStretch();
     firstRow->addWidget(m_card);
     firstRow->addWidget(m_cash);
-    m_more->setProperty("variant", "outlined");
+    m_more->setProperty("variant", "tonal");
     firstRow->addWidget(m_more);
     firstRow->addStretch();
     tenders->addLayout(firstRow);
@@ -247,7 +251,7 @@ void PaymentScreen::updateTenders(const std::optional<Cart>& cart)
 {
     const bool layby = cart && cart->laybyId;
     m_more->setText(QStringLiteral("More"));
-    m_more->setIcon(posIcon(m_showMore ? PosIcon::expandLess : PosIcon::expandMore));
+    m_more->setIcon(posIcon(m_showMore ? PosIcon::expandLess : PosIcon::expandMore, TextTone::ink));
     m_secondRow->setVisible(m_showMore);
     m_account->setEnabled(cart && !cartSells(*cart, ProductType::accountCredit) && !layby);
     m_layby->setVisible(!layby);

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 
@@ -101,16 +100,12 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     m_field->setText(m_type == DiscountType::percent ? m_percentText : m_amountText);
     connect(m_field, &QLineEdit::textChanged, this, [this] { refreshSummary(); });
 
-    auto* scroll = new QScrollArea;
-    scroll->setFixedHeight(120);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    // The quick choices wrap onto as many rows as they need: no scroll box inside the dialog.
     m_choicesBox = new QWidget;
     m_choices = new QVBoxLayout(m_choicesBox);
     m_choices->setContentsMargins(0, 0, 0, 0);
     m_choices->setSpacing(8);
-    scroll->setWidget(m_choicesBox);
-    column->addWidget(scroll);
+    column->addWidget(m_choicesBox);
 
     auto* summary = new QFrame;
     summary->setObjectName(QStringLiteral("discount-summary"));

@@ -27,6 +27,7 @@ namespace {
 constexpr std::chrono::milliseconds kModLongPress{500};
 constexpr int kModPillHeight = 48;   // a thumb's target
 constexpr int kModPillSide = 16;
+constexpr int kModDropIcon = 20;   // a dropdown's trailing mark
 
 QToolButton* modIconButton(PosIcon icon, TextTone tone, int size, const QString& tip, QWidget* parent)
 {
@@ -99,7 +100,7 @@ public:
 
     void refresh()
     {
-        m_text->setFixedWidth(fontMetrics().horizontalAdvance(m_owner.label()) + 2);
+        m_text->setFixedWidth(fontMetrics().horizontalAdvance(m_owner.label()) + 2 + (dropsDown() ? 4 + kModDropIcon : 0));
         update();
     }
 
@@ -117,9 +118,16 @@ protected:
         painter.setBrush(selected ? wash : t.surface);
         const double radius = std::min(24.0, box.height() / 2);
         painter.drawRoundedRect(box, radius, radius);
-        painter.setPen(selected ? t.ink : t.inkMuted);
+        const QColor ink = selected ? t.ink : t.inkMuted;
+        painter.setPen(ink);
         painter.setFont(font());
-        painter.drawText(m_text->geometry(), Qt::AlignVCenter | Qt::AlignLeft, m_owner.label());
+        QRectF text = m_text->geometry();
+        if (dropsDown()) {
+            text.setRight(text.right() - kModDropIcon - 4);
+            paintPosIcon(painter, PosIcon::arrowDropDown,
+                         QRectF(text.right() + 4, text.center().y() - kModDropIcon / 2.0, kModDropIcon, kModDropIcon), ink);
+        }
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, m_owner.label());
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -139,6 +147,8 @@ protected:
     }
 
 private:
+    bool dropsDown() const { return m_owner.m_args.option.isMultiValModifier(); }
+
     ModButton& m_owner;
     LongPressWatch m_longPress;
     QWidget* m_text = nullptr;
@@ -197,7 +207,7 @@ QString ModButton::label() const
             if (choice.id == *m_currentValue)
                 name = choice.name;
     }
-    return name + QStringLiteral(" ▼");
+    return name;
 }
 
 void ModButton::buildPill()

@@ -142,7 +142,7 @@ CartsPane::CartsPane(ProviderContainer& container, std::function<void(const Cart
     // Filter chips, in a row that scrolls sideways.
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(8, 6, 8, 6);
+    chipRow->setContentsMargins(8, 0, 8, 0);   // the chips are 48 px targets, as high as the row
     chipRow->setSpacing(8);
     for (OrdersFilter each : OrdersFilters::all) {
         auto* chip = new PosChip(OrdersFilters::chipLabel(each));

@@ -19,6 +19,7 @@ constexpr int kBannerPadX = 16;
 constexpr int kBannerPadY = 8;
 constexpr int kBannerChevron = 20;
 constexpr int kBannerGap = 8;
+constexpr int kBannerTarget = 48;   // the whole banner is the tap that opens the review
 constexpr char32_t kRedCircle = 0x1F534;
 
 QString bannerReviewText()
@@ -73,7 +74,7 @@ QSize OnlineOrderBanner::sizeHint() const
 {
     const QFontMetrics metrics(boldFont());
     return {2 * kBannerPadX + metrics.horizontalAdvance(text()) + kBannerGap + metrics.horizontalAdvance(bannerReviewText()) + kBannerChevron,
-            2 * kBannerPadY + std::max(metrics.height(), kBannerChevron)};
+            std::max(kBannerTarget, 2 * kBannerPadY + std::max(metrics.height(), kBannerChevron))};
 }
 
 QSize OnlineOrderBanner::minimumSizeHint() const

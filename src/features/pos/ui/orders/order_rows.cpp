@@ -115,7 +115,10 @@ QSize OrderRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
         lines += kRowLineGap + small;
     if (row.balance)
         lines += kRowLineGap + QFontMetrics(rowFont(context, TextRole::bodyMedium, QFont::Bold)).height();
-    const int content = std::max(lines, 2 * OrderAvatar::radius + 2);
+    int content = std::max(lines, 2 * OrderAvatar::radius + 2);
+    if (row.badge)   // the badge sits under the total
+        content = std::max(content, title + kRowLineGap
+                                        + StatusPill::sizeFor(row.badge->label, context ? context->font() : QFont()).height());
     return {option.rect.width(), content + 2 * kRowPad + 2 * kRowGapY};
 }
 
@@ -138,10 +141,14 @@ void OrderRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRectF avatar(inner.left(), inner.top(), 2 * OrderAvatar::radius, 2 * OrderAvatar::radius);
     paintOrderAvatar(*painter, avatar, row.avatarTone, row.channel, row.order.source == OrderSource::online, context);
 
+    // Every total ends on the card's right edge, badge or none; the badge sits under it.
+    const QFont titleFont = rowFont(context, TextRole::titleMedium, QFont::Bold);
+    const QFontMetrics titleMetrics(titleFont);
     double right = inner.right();
     if (row.badge) {
         const QSize pill = StatusPill::sizeFor(row.badge->label, context ? context->font() : QFont());
-        const QRectF box(right - pill.width(), inner.center().y() - pill.height() / 2.0, pill.width(), pill.height());
+        const QRectF box(inner.right() - pill.width(), inner.top() + titleMetrics.height() + kRowLineGap, pill.width(),
+                         pill.height());
         StatusPill::paint(*painter, box, *resolveStatusTone(row.badge->tone, context), row.badge->label,
                           context ? context->font() : QFont(), recipeOf(row.badge->tone).icon, row.badge->icon);
         right = box.left() - kRowAvatarGap;
@@ -149,12 +156,10 @@ void OrderRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const double left = avatar.right() + kRowAvatarGap;
     double y = inner.top();
-    const QFont titleFont = rowFont(context, TextRole::titleMedium, QFont::Bold);
-    const QFontMetrics titleMetrics(titleFont);
     painter->setFont(titleFont);
     painter->setPen(tokens.ink);
     const int totalWidth = titleMetrics.horizontalAdvance(row.total);
-    const QRectF totalBox(right - totalWidth, y, totalWidth, titleMetrics.height());
+    const QRectF totalBox(inner.right() - totalWidth, y, totalWidth, titleMetrics.height());
     painter->drawText(totalBox, Qt::AlignRight | Qt::AlignVCenter, row.total);
     const double titleWidth = std::max(0.0, totalBox.left() - 8 - left);
     painter->drawText(QRectF(left, y, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -52,6 +52,8 @@ QFont chipFont(const QFont& base)
 RegisterChip::RegisterChip(QWidget* parent) : QToolButton(parent)
 {
     setObjectName(QStringLiteral("register-chip"));
+    // Its text is drawn in the bar's colour on the status badge; the sheet gives the palette that colour.
+    setProperty("barBadge", true);
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
 }
