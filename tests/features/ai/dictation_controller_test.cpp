@@ -54,7 +54,7 @@ public:
     bool fileExisted = false;
 };
 
-QByteArray transcriptFrame(const QString& words, bool partial)
+QByteArray liveWordsFrame(const QString& words, bool partial)
 {
     auto header = [](const QByteArray& name, const QByteArray& value) {
         QByteArray length(2, '\0');
@@ -166,7 +166,7 @@ TEST_P(DictationEnding, EndsIdleWithItsWordsOrItsError)
     record();
     if (ending.liveWords) {
         ASSERT_TRUE(test::waitUntil([&] { return streaming.isConnected(); }));
-        streaming.send(transcriptFrame(*ending.liveWords, false));
+        streaming.send(liveWordsFrame(*ending.liveWords, false));
         ASSERT_TRUE(test::waitUntil([&] { return !state().liveText.isEmpty(); }));
         EXPECT_EQ(state().liveText, *ending.liveWords);
     }
