@@ -45,7 +45,8 @@ public:
         m_state->settings = settings;
         m_state->stream = std::make_shared<Broadcast<QByteArray>>();
         m_state->running = true;
-        co_return m_state->stream;
+        // A copy: co_return would move the member away.
+        co_return std::shared_ptr<Broadcast<QByteArray>>(m_state->stream);
     }
     QCoro::Task<void> stop() override
     {

@@ -55,7 +55,8 @@ public:
                 stream->addError(std::make_exception_ptr(
                     std::runtime_error("AudioRecorderException: microphone error " + std::to_string(m_source->error()))));
         });
-        co_return m_stream;
+        // A copy: co_return would move the member away.
+        co_return std::shared_ptr<Broadcast<QByteArray>>(m_stream);
     }
 
     QCoro::Task<void> stop() override
