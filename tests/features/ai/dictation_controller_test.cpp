@@ -211,7 +211,9 @@ TEST_F(Dictation, CancelDropsALateResult)
     batch->held = std::make_shared<SharedResult<QString>>();
     record();
     std::optional<std::optional<QString>> returned;
-    auto stopping = [&]() -> QCoro::Task<void> { returned = co_await controller().stopAndTranscribe(); }();
+    // Named: the coroutine keeps a pointer to its lambda, which must outlive it.
+    auto stop = [&]() -> QCoro::Task<void> { returned = co_await controller().stopAndTranscribe(); };
+    auto stopping = stop();
     ASSERT_TRUE(test::waitUntil([&] { return batch->clips.size() == 1; }));
     EXPECT_EQ(state().status, DictationStatus::transcribing);
     // The mic is disabled while transcribing: a start does nothing.

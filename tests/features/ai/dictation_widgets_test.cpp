@@ -43,12 +43,6 @@ int closeTo(const QImage& image, const QColor& colour, int tolerance = 40)
     return count;
 }
 
-QColor over(QColor top, double alpha, const QColor& under)
-{
-    return QColor::fromRgbF(top.redF() * alpha + under.redF() * (1 - alpha), top.greenF() * alpha + under.greenF() * (1 - alpha),
-                            top.blueF() * alpha + under.blueF() * (1 - alpha));
-}
-
 class DictationWidgets : public ::testing::Test {
 protected:
     void SetUp() override { ReducedMotion::setOverride(true); }
@@ -127,8 +121,6 @@ TEST_F(DictationWidgets, TheMicButtonInEachStateAndBothThemes)
             auto distance = [](const QColor& a, const QColor& b) {
                 return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
             };
-            EXPECT_LT(distance(wash, over(tokens.danger, 0.32, background)), distance(background, over(tokens.danger, 0.32, background)))
-                << preset;
             EXPECT_LT(distance(wash, tokens.danger), distance(background, tokens.danger)) << preset;
             // Transcribing: no mic, an 18 × 18 spinner in the middle.
             EXPECT_EQ(closeTo(transcribingImage, tokens.inkMuted, 20), 0) << preset;

@@ -48,14 +48,16 @@ T runPolling(QCoro::Task<T> task, test::FakeClock& clock, const std::function<vo
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
-    auto driver = [&]() -> QCoro::Task<void> {
+    // Named: the coroutine keeps a pointer to its lambda, which must outlive it.
+    auto drive = [&]() -> QCoro::Task<void> {
         try {
             value.emplace(co_await std::move(task));
         } catch (...) {
             error = std::current_exception();
         }
         done = true;
-    }();
+    };
+    auto driver = drive();
     bool waited = false;
     while (!done) {
         if (!test::waitUntil([&] { return done || clock.nextDueIn() == Clock::Duration(2s); }, 20s))
@@ -340,13 +342,14 @@ TEST_F(Whisper, NoAnswerWithin45SecondsIsATimeOut)
     fake.stallNext();
     const AudioClip clip = writeClip(dir, "RIFF");
     std::optional<QString> message;
-    auto running = [&]() -> QCoro::Task<void> {
+    auto run = [&]() -> QCoro::Task<void> {
         try {
             co_await whisper.transcribe(clip);
         } catch (const TranscriptionException& error) {
             message = error.userMessage();
         }
-    }();
+    };
+    auto running = run();
     ASSERT_TRUE(test::waitUntil([&] { return fake.requests().size() == 1; }));
     s.clock.advance(45s);
     ASSERT_TRUE(test::waitUntil([&] { return message.has_value(); }));
