@@ -60,6 +60,7 @@ struct MicStates : QWidget {
     explicit MicStates(Clock& clock)
     {
         setObjectName("dictationMicStates");
+        setAutoFillBackground(true);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 24, 24, 24);
         const std::tuple<DictationStatus, double, const char*> rows[] = {
