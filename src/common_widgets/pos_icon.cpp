@@ -134,6 +134,8 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::photoLibrary: return 0xe413;
     case PosIcon::systemUpdate: return 0xe62a;
     case PosIcon::share: return 0xe80d;
+    case PosIcon::mic: return 0xe029;
+    case PosIcon::micNone: return 0xe02a;
     }
     return 0;
 }

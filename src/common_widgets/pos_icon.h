@@ -134,6 +134,8 @@ enum class PosIcon {
     photoLibrary,
     systemUpdate,
     share,
+    mic,
+    micNone,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -84,6 +84,22 @@ QByteArray canonicalValue(const QByteArray& value)
     return value.simplified();
 }
 
+// The query's pairs encoded, sorted by encoded key and joined with "&".
+QByteArray canonicalQueryOf(const QList<QPair<QString, QString>>& pairs)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> query;
+    for (const auto& [key, value] : pairs)
+        query.emplace_back(uriEncode(key, false), uriEncode(value, false));
+    std::sort(query.begin(), query.end());
+    QByteArray canonical;
+    for (const auto& [key, value] : query) {
+        if (!canonical.isEmpty())
+            canonical += '&';
+        canonical += key + '=' + value;
+    }
+    return canonical;
+}
+
 }  // namespace
 
 SigV4Signer::SigV4Signer(QString region, QString service) : m_region(std::move(region)), m_service(std::move(service))
@@ -100,16 +116,7 @@ QByteArray SigV4Signer::canonicalRequest(const SigV4Request& request, QByteArray
     const QByteArray sent = request.path.isEmpty() ? QByteArrayLiteral("/") : request.path.toUtf8();
     const QByteArray path = isS3() ? singleEncodedPath(sent) : doubleEncodedPath(sent);
 
-    std::vector<std::pair<QByteArray, QByteArray>> query;
-    for (const auto& [key, value] : request.query)
-        query.emplace_back(uriEncode(key, false), uriEncode(value, false));
-    std::sort(query.begin(), query.end());
-    QByteArray canonicalQuery;
-    for (const auto& [key, value] : query) {
-        if (!canonicalQuery.isEmpty())
-            canonicalQuery += '&';
-        canonicalQuery += key + '=' + value;
-    }
+    const QByteArray canonicalQuery = canonicalQueryOf(request.query);
 
     // Repeated names are signed once, their values joined by commas in the order given.
     std::map<QByteArray, QByteArray> headers;
@@ -139,22 +146,49 @@ QByteArray SigV4Signer::canonicalRequest(const SigV4Request& request, QByteArray
 QByteArray SigV4Signer::authorization(const SigV4Request& request, const AwsCredentials& credentials,
                                       const QDateTime& at) const
 {
-    const QByteArray timestamp = amzDate(at);
-    const QByteArray day = timestamp.left(8);
-    const QByteArray scope = day + '/' + m_region.toUtf8() + '/' + m_service.toUtf8() + "/aws4_request";
-
     QByteArray signedHeaders;
-    const QByteArray canonical = canonicalRequest(request, &signedHeaders);
-    const QByteArray stringToSign = "AWS4-HMAC-SHA256\n" + timestamp + '\n' + scope + '\n' + sha256Hex(canonical);
+    const QByteArray signature = signatureOf(request, credentials, at, &signedHeaders);
+    return "AWS4-HMAC-SHA256 Credential=" + credentials.accessKeyId.toUtf8() + '/' + scope(at)
+        + ", SignedHeaders=" + signedHeaders + ", Signature=" + signature;
+}
 
-    QByteArray key = hmac("AWS4" + credentials.secretAccessKey.toUtf8(), day);
+QByteArray SigV4Signer::scope(const QDateTime& at) const
+{
+    return amzDate(at).left(8) + '/' + m_region.toUtf8() + '/' + m_service.toUtf8() + "/aws4_request";
+}
+
+QByteArray SigV4Signer::signatureOf(const SigV4Request& request, const AwsCredentials& credentials, const QDateTime& at,
+                                    QByteArray* signedHeaders) const
+{
+    const QByteArray timestamp = amzDate(at);
+    const QByteArray canonical = canonicalRequest(request, signedHeaders);
+    const QByteArray stringToSign = "AWS4-HMAC-SHA256\n" + timestamp + '\n' + scope(at) + '\n' + sha256Hex(canonical);
+
+    QByteArray key = hmac("AWS4" + credentials.secretAccessKey.toUtf8(), timestamp.left(8));
     key = hmac(key, m_region.toUtf8());
     key = hmac(key, m_service.toUtf8());
     key = hmac(key, QByteArrayLiteral("aws4_request"));
-    const QByteArray signature = hmac(key, stringToSign).toHex();
+    return hmac(key, stringToSign).toHex();
+}
 
-    return "AWS4-HMAC-SHA256 Credential=" + credentials.accessKeyId.toUtf8() + '/' + scope
-        + ", SignedHeaders=" + signedHeaders + ", Signature=" + signature;
+QByteArray SigV4Signer::presignedQuery(SigV4Request request, const AwsCredentials& credentials, const QDateTime& at,
+                                       int expiresSeconds) const
+{
+    QByteArray signedHeaders;
+    for (const auto& [name, value] : request.headers) {
+        if (!signedHeaders.isEmpty())
+            signedHeaders += ';';
+        signedHeaders += name.toLower();
+    }
+    request.query.append({QStringLiteral("X-Amz-Algorithm"), QStringLiteral("AWS4-HMAC-SHA256")});
+    request.query.append({QStringLiteral("X-Amz-Credential"), credentials.accessKeyId + '/' + QString::fromUtf8(scope(at))});
+    request.query.append({QStringLiteral("X-Amz-Date"), QString::fromLatin1(amzDate(at))});
+    request.query.append({QStringLiteral("X-Amz-Expires"), QString::number(expiresSeconds)});
+    if (!credentials.sessionToken.isEmpty())
+        request.query.append({QStringLiteral("X-Amz-Security-Token"), credentials.sessionToken});
+    request.query.append({QStringLiteral("X-Amz-SignedHeaders"), QString::fromLatin1(signedHeaders)});
+    const QByteArray signature = signatureOf(request, credentials, at, &signedHeaders);
+    return canonicalQueryOf(request.query) + "&X-Amz-Signature=" + signature;
 }
 
 QString withoutSignedSecrets(QString text, const QNetworkRequest& signedRequest)

@@ -43,9 +43,18 @@ public:
     void sign(QNetworkRequest& request, const QByteArray& method, const QByteArray& body,
               const AwsCredentials& credentials, const QDateTime& at) const;
 
+    // The query of a presigned address (the request's own pairs and the "X-Amz-*" ones, sorted
+    // and encoded), "X-Amz-Signature" last. Only the request's headers are signed, with the
+    // empty payload's hash.
+    QByteArray presignedQuery(SigV4Request request, const AwsCredentials& credentials, const QDateTime& at,
+                              int expiresSeconds) const;
+
     static QByteArray amzDate(const QDateTime& at);   // "20150830T123600Z"
 
 private:
+    QByteArray scope(const QDateTime& at) const;
+    QByteArray signatureOf(const SigV4Request& request, const AwsCredentials& credentials, const QDateTime& at,
+                           QByteArray* signedHeaders) const;
     bool isS3() const { return m_service == QLatin1String("s3"); }
     QByteArray canonicalRequest(const SigV4Request& request, QByteArray* signedHeaders) const;
 
