@@ -174,7 +174,7 @@ TEST_F(FloorPlanPages, DragsAtZoomTwoMoveByHalfThePixelsAndSideHandlesNeedTheirL
     CanvasElementBox* box = canvas->element("table-d1");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->handles().size(), 4);   // 60 px at zoom 1: corners only
-    EXPECT_EQ(box->touchSize(), 20.4);
+    EXPECT_DOUBLE_EQ(box->touchSize(), 20.4);
 
     canvas->animateTo(EditorViewTransform{2, QPointF(-400, -400)}, false);
     settle();
@@ -206,7 +206,7 @@ TEST_F(FloorPlanPages, DragsAtZoomTwoMoveByHalfThePixelsAndSideHandlesNeedTheirL
 
     // Tapping the empty floor closes the inspector.
     ASSERT_NE(screen->inspector(), nullptr);
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, onScreen(QPointF(2000, 1500)));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, onScreen(QPointF(250, 250)));
     settle();
     EXPECT_EQ(screen->inspector(), nullptr);
 }

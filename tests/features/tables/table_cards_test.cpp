@@ -10,6 +10,7 @@
 #include "features/tables/ui/table_cards_printing.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>

@@ -100,7 +100,8 @@ public:
         : QAbstractButton(parent), m_swatch(swatch), m_useInk(useInk)
     {
         setCheckable(true);
-        setFixedSize(30, 30);
+        // A 30-wide circle in a target a thumb can hit.
+        setFixedSize(48, 48);
         setToolTip(swatch.label);
         setAccessibleName(swatch.label);
         setCursor(Qt::PointingHandCursor);
@@ -116,7 +117,8 @@ protected:
         stroke.setAlphaF(0.8f);
         const double width = isChecked() ? 3 : 1.5;
         painter.setPen(QPen(isChecked() ? kChosenBlue : stroke, width));
-        painter.drawEllipse(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2));
+        const QRectF circle(QRectF(rect()).center() - QPointF(15, 15), QSizeF(30, 30));
+        painter.drawEllipse(circle.adjusted(width / 2, width / 2, -width / 2, -width / 2));
     }
 
 private:
@@ -131,7 +133,7 @@ QToolButton* roundButton(PosIcon icon, const QString& tip)
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
-    button->setFixedSize(36, 36);
+    button->setFixedSize(48, 48);
     return button;
 }
 
@@ -275,7 +277,7 @@ QWidget* ElementInspector::iconChoice(const QList<std::pair<QString, int>>& opti
 QWidget* ElementInspector::swatchRow(bool useInk)
 {
     auto* holder = new QWidget;
-    auto* flow = new FlowLayout(6, 6, holder);
+    auto* flow = new FlowLayout(0, 0, holder);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const LayoutSwatch& swatch : LayoutSwatch::palette()) {
         auto* button = new SwatchButton(swatch, useInk);
@@ -312,6 +314,7 @@ QWidget* ElementInspector::rotationControl()
     auto* turn = new QPushButton(posIcon(PosIcon::rotateRight, TextTone::accent), QStringLiteral("Turn 90°"));
     turn->setProperty("variant", "text");
     turn->setObjectName(QStringLiteral("inspector-turn"));
+    turn->setMinimumHeight(48);
     m_turn = turn;
     connect(turn, &QPushButton::clicked, this, [this] {
         LayoutElement changed = m_inputs.element;
@@ -325,6 +328,7 @@ QWidget* ElementInspector::rotationControl()
     m_rotationSlider = new QSlider(Qt::Horizontal);
     m_rotationSlider->setObjectName(QStringLiteral("inspector-rotation-slider"));
     m_rotationSlider->setRange(0, kRotationDivisions);
+    m_rotationSlider->setMinimumHeight(48);
     connect(m_rotationSlider, &QSlider::valueChanged, this, [this](int division) {
         if (m_refreshing)
             return;
@@ -387,6 +391,7 @@ void ElementInspector::build()
         m_text->setObjectName(QStringLiteral("inspector-text"));
         m_text->setPlaceholderText(label);
         m_text->setAccessibleName(label);
+        m_text->setMinimumHeight(48);
         auto* caption = new QLabel(label);
         setTextRole(caption, TextRole::labelMedium, TextTone::muted);
         column->addWidget(caption);
@@ -513,6 +518,7 @@ void ElementInspector::build()
             chip->setObjectName(QStringLiteral("text-size-") + text);
             chip->setCheckable(true);
             chip->setShowsTick(false);
+            chip->setMinimumHeight(48);
             m_sizeChips.insert(text, chip);
             connect(chip, &QAbstractButton::clicked, this, [this, size] {
                 auto changed = std::get<LayoutLabel>(m_inputs.element);
@@ -527,6 +533,7 @@ void ElementInspector::build()
         m_fontSlider = new QSlider(Qt::Horizontal);
         m_fontSlider->setObjectName(QStringLiteral("inspector-font-slider"));
         m_fontSlider->setRange(0, kFontDivisions);
+        m_fontSlider->setMinimumHeight(48);
         connect(m_fontSlider, &QSlider::valueChanged, this, [this](int division) {
             if (m_refreshing)
                 return;
@@ -541,6 +548,7 @@ void ElementInspector::build()
         m_bold = new PosSwitch;
         m_bold->setObjectName(QStringLiteral("inspector-bold"));
         m_bold->setCheckable(true);
+        m_bold->setMinimumSize(52, 48);
         connect(m_bold, &QAbstractButton::clicked, this, [this](bool on) {
             auto changed = std::get<LayoutLabel>(m_inputs.element);
             changed.bold = on;
@@ -562,6 +570,7 @@ void ElementInspector::build()
               std::tuple{QStringLiteral("Front"), PosIcon::flipToFront, &m_inputs.onBringToFront}}) {
             auto* pressed = new QPushButton(posIcon(icon, TextTone::ink), text);
             pressed->setObjectName(QStringLiteral("inspector-layer-") + text);
+            pressed->setMinimumHeight(48);
             m_buttons.insert(text, pressed);
             connect(pressed, &QPushButton::clicked, this, [action] {
                 if (*action)
@@ -586,6 +595,7 @@ void ElementInspector::build()
                                                   std::tuple{QStringLiteral("Delete"), PosIcon::trash, true}}) {
         auto* pressed = new QPushButton(posIcon(icon, destructive ? TextTone::danger : TextTone::ink), text);
         pressed->setObjectName(QStringLiteral("inspector-") + text.toLower());
+        pressed->setMinimumHeight(48);
         pressed->setProperty("variant", "outlined");
         if (destructive)
             pressed->setProperty("tone", "danger");

@@ -83,7 +83,7 @@ QToolButton* controlButton(PosIcon icon, const QString& tip, const QString& name
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
-    button->setFixedSize(44, 44);
+    button->setFixedSize(48, 48);
     return button;
 }
 
@@ -103,7 +103,7 @@ public:
         column->addWidget(heading);
         m_field->setObjectName(QStringLiteral("layout-rename-field"));
         m_field->setPlaceholderText(QStringLiteral("Ground floor, Courtyard..."));
-        m_field->setMinimumWidth(280);
+        m_field->setMinimumSize(280, 48);
         column->addWidget(m_field);
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
@@ -114,6 +114,8 @@ public:
         auto* done = new QPushButton(QStringLiteral("Done"));
         done->setObjectName(QStringLiteral("layout-rename-done"));
         done->setAutoDefault(false);
+        cancel->setMinimumHeight(48);
+        done->setMinimumHeight(48);
         actions->addWidget(cancel);
         actions->addWidget(done);
         column->addLayout(actions);
@@ -299,7 +301,7 @@ QWidget* LayoutEditorScreen::buildCanvasArea()
         QFont font = button->font();
         font.setWeight(QFont::DemiBold);
         button->setFont(font);
-        button->setMinimumHeight(44);
+        button->setMinimumSize(48, 48);
         m_chips.insert(text, button);
         addRow->addWidget(button);
         return button;

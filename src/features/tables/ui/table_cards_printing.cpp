@@ -147,6 +147,7 @@ public:
             pushed->setObjectName(name);
             pushed->setProperty("variant", "text");
             pushed->setAutoDefault(false);
+            pushed->setMinimumHeight(48);
             if (icon)
                 pushed->setIcon(posIcon(*icon, TextTone::accent));
             actions->addWidget(pushed);

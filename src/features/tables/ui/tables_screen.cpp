@@ -59,6 +59,7 @@ public:
         name->setObjectName(QStringLiteral("layout-card-name"));
         setTextRole(name, TextRole::titleMedium, TextTone::ink, QFont::Bold);
         name->setMinimumWidth(1);
+        name->setProperty("elides", true);
         texts->addWidget(name);
         const qsizetype count = plan.tables.size();
         auto* tables = new QLabel(QString::number(count) + (count == 1 ? QStringLiteral(" table") : QStringLiteral(" tables")));
@@ -71,7 +72,7 @@ public:
         more->setIcon(posIcon(PosIcon::moreVert, TextTone::muted));
         more->setToolTip(QStringLiteral("More"));
         more->setAutoRaise(true);
-        more->setMinimumSize(40, 40);
+        more->setMinimumSize(48, 48);
         auto* menu = new QMenu(more);
         connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] { m_onOpen(); });
         connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
@@ -152,6 +153,7 @@ FloorPlansList::FloorPlansList(std::function<void(std::optional<Layout>)> onOpen
     emptyColumn->addWidget(text, 0, Qt::AlignHCenter);
     auto* create = new QPushButton(posIcon(PosIcon::add, TextTone::onAccent), QStringLiteral("Create a floor plan"));
     create->setObjectName(QStringLiteral("floor-plans-create"));
+    create->setMinimumHeight(48);
     connect(create, &QPushButton::clicked, this, [this] { m_onOpen(std::nullopt); });
     emptyColumn->addWidget(create, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
