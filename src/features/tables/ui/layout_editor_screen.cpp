@@ -16,6 +16,7 @@
 #include "features/tables/model/layout_geometry.h"
 #include "features/tables/ui/element_inspector.h"
 #include "features/tables/ui/layout_editor_canvas.h"
+#include "features/tables/ui/plan_parts.h"
 #include "features/tables/ui/table_cards_printing.h"
 #include "routing/app_router_provider.h"
 #include "routing/screen_names.h"
@@ -60,18 +61,6 @@ QFrame* floatingCard(const QString& name, QWidget* parent)
     shadow->setColor(ink);
     card->setGraphicsEffect(shadow);
     return card;
-}
-
-QToolButton* barButton(PosIcon icon, const QString& tip, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(posIcon(icon, TextTone::barInk));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setMinimumSize(48, 48);
-    return button;
 }
 
 QToolButton* controlButton(PosIcon icon, const QString& tip, const QString& name)
@@ -202,20 +191,20 @@ void LayoutEditorScreen::buildAppBar(std::function<QWidget*(QWidget*)> leading)
     connect(m_title, &QPushButton::clicked, this, [this] { m_tasks.start(renameLayout()); });
     m_bar->setTitleWidget(m_title);
 
-    m_undo = barButton(PosIcon::undo, QStringLiteral("Undo"), QStringLiteral("layout-editor-undo"));
+    m_undo = planBarButton(PosIcon::undo, QStringLiteral("Undo"), QStringLiteral("layout-editor-undo"));
     connect(m_undo, &QToolButton::clicked, this, [this] {
         m_editor.undo();
         changed();
     });
     m_bar->addTrailing(m_undo);
-    m_redo = barButton(PosIcon::redo, QStringLiteral("Redo"), QStringLiteral("layout-editor-redo"));
+    m_redo = planBarButton(PosIcon::redo, QStringLiteral("Redo"), QStringLiteral("layout-editor-redo"));
     connect(m_redo, &QToolButton::clicked, this, [this] {
         m_editor.redo();
         changed();
     });
     m_bar->addTrailing(m_redo);
 
-    m_more = barButton(PosIcon::moreVert, QStringLiteral("More"), QStringLiteral("layout-editor-more"));
+    m_more = planBarButton(PosIcon::moreVert, QStringLiteral("More"), QStringLiteral("layout-editor-more"));
     auto* menu = new QMenu(m_more);
     menu->setProperty("rows", "touch");
     QAction* snap = menu->addAction(QStringLiteral("Snap to grid"));
@@ -264,26 +253,15 @@ QWidget* LayoutEditorScreen::buildCanvasArea()
         QTimer::singleShot(0, this, [this] { fitToContent(false); });
     });
 
-    auto* empty = new QWidget(m_canvasArea);
-    empty->setObjectName(QStringLiteral("layout-editor-empty"));
+    QWidget* empty = planEmptyPanel(QStringLiteral("layout-editor-empty"), PosIcon::architecture,
+                                    QStringLiteral("Draw your floor plan"),
+                                    QStringLiteral("Start with the shapes that give the room its context - walls, a "
+                                                   "courtyard, the bar - then drop tables on top and label the areas."),
+                                    380);
+    empty->setParent(m_canvasArea);
     empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->setContentsMargins(32, 32, 32, 32);
-    emptyColumn->setSpacing(8);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new IconView(posIcon(PosIcon::architecture, TextTone::muted), 56), 0, Qt::AlignHCenter);
-    auto* emptyTitle = new QLabel(QStringLiteral("Draw your floor plan"));
-    setTextRole(emptyTitle, TextRole::titleMedium, TextTone::ink, QFont::Bold);
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle);
-    auto* emptyText = new QLabel(QStringLiteral("Start with the shapes that give the room its context - walls, a "
-                                                "courtyard, the bar - then drop tables on top and label the areas."));
-    setTextTone(emptyText, TextTone::muted);
-    emptyText->setWordWrap(true);
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setMaximumWidth(380);
-    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(1);
+    for (QWidget* inside : empty->findChildren<QWidget*>())
+        inside->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_empty = empty;
 
     m_addBar = floatingCard(QStringLiteral("layout-editor-add-bar"), m_canvasArea);

@@ -8,6 +8,7 @@
 #include "core/theme/text_role.h"
 #include "features/tables/data/tables_remote_repository.h"
 #include "features/tables/ui/plan_figures.h"
+#include "features/tables/ui/plan_parts.h"
 #include "features/tables/ui/table_cards_printing.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
@@ -133,30 +134,18 @@ FloorPlansList::FloorPlansList(std::function<void(std::optional<Layout>)> onOpen
     scroll->setObjectName(QStringLiteral("floor-plans-scroll"));
     column->addWidget(scroll, 1);
 
-    m_empty = new QWidget;
-    m_empty->setObjectName(QStringLiteral("floor-plans-empty"));
-    auto* emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->setContentsMargins(24, 24, 24, 24);
-    emptyColumn->setSpacing(12);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new IconView(posIcon(PosIcon::tableRestaurant, TextTone::muted), 64), 0, Qt::AlignHCenter);
-    auto* title = new QLabel(QStringLiteral("No floor plans yet"));
-    setTextRole(title, TextRole::titleMedium, TextTone::ink, QFont::Bold);
-    title->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(title);
-    auto* text = new QLabel(QStringLiteral("Draw your room once - walls, the bar, a courtyard - then drop tables on it. "
-                                           "Staff pick a table from the plan to name a dine-in order."));
-    setTextTone(text, TextTone::muted);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(420);
-    emptyColumn->addWidget(text, 0, Qt::AlignHCenter);
+    m_empty = planEmptyPanel(QStringLiteral("floor-plans-empty"), PosIcon::tableRestaurant,
+                             QStringLiteral("No floor plans yet"),
+                             QStringLiteral("Draw your room once - walls, the bar, a courtyard - then drop tables on "
+                                            "it. Staff pick a table from the plan to name a dine-in order."),
+                             420);
     auto* create = new QPushButton(posIcon(PosIcon::add, TextTone::onAccent), QStringLiteral("Create a floor plan"));
     create->setObjectName(QStringLiteral("floor-plans-create"));
     create->setMinimumHeight(48);
     connect(create, &QPushButton::clicked, this, [this] { m_onOpen(std::nullopt); });
-    emptyColumn->addWidget(create, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(1);
+    auto* emptyColumn = static_cast<QVBoxLayout*>(m_empty->layout());
+    emptyColumn->insertSpacing(emptyColumn->count() - 1, 4);
+    emptyColumn->insertWidget(emptyColumn->count() - 1, create, 0, Qt::AlignHCenter);
     column->addWidget(m_empty, 1);
     m_empty->hide();
 }
@@ -214,13 +203,7 @@ TablesScreen::TablesScreen(ProviderContainer& container, std::function<QWidget*(
     column->setSpacing(0);
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Floor plans"), this);
     const auto action = [this](PosIcon icon, const QString& tip, const QString& name) {
-        auto* button = new QToolButton;
-        button->setObjectName(name);
-        button->setIcon(posIcon(icon, TextTone::barInk));
-        button->setToolTip(tip);
-        button->setAccessibleName(tip);
-        button->setAutoRaise(true);
-        button->setMinimumSize(48, 48);
+        QToolButton* button = planBarButton(icon, tip, name);
         m_bar->addTrailing(button);
         return button;
     };
