@@ -10,7 +10,7 @@ namespace brelvo {
 
 namespace {
 
-double radians(double degrees)
+double editorRadians(double degrees)
 {
     return degrees * std::numbers::pi / 180;
 }
@@ -367,7 +367,7 @@ QPointF LayoutEditor::movedTo(QPointF offset, QSizeF size) const
 
 QRectF LayoutEditor::resized(ResizeHandle handle, QPointF offset, double minSize) const
 {
-    const double a = radians(m_gestureStartRotation);
+    const double a = editorRadians(m_gestureStartRotation);
     const double w0 = m_gestureStartSize.width();
     const double h0 = m_gestureStartSize.height();
     const int hx = handleDx(handle);

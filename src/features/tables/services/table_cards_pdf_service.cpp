@@ -12,18 +12,18 @@ namespace brelvo {
 
 namespace {
 
-constexpr double mm = PdfWriter::pointsPerMm;
+constexpr double kMm = PdfWriter::pointsPerMm;
 const QSizeF kCell{PdfWriter::a4.width() / 2, PdfWriter::a4.height() / 2};
-constexpr double kInset = 14 * mm;
-const QSizeF kLogoBox{50 * mm, 16 * mm};
-constexpr double kQrSide = 60 * mm;
+constexpr double kInset = 14 * kMm;
+const QSizeF kLogoBox{50 * kMm, 16 * kMm};
+constexpr double kQrSide = 60 * kMm;
 const QColor kGuideGrey{0xBD, 0xBD, 0xBD};
 const QColor kSiteGrey{0x61, 0x61, 0x61};
-constexpr double kLineHeight = 1.2;
+constexpr double kCardLineHeight = 1.2;
 
 // The text broken at spaces into at most `maxLines` lines of `width`; a word wider than a line
 // is broken where it no longer fits, and what does not fit the last line ends in "...".
-QStringList wrapped(const PdfWriter& writer, const QString& text, PdfFont font, double size, double width,
+QStringList cardLines(const PdfWriter& writer, const QString& text, PdfFont font, double size, double width,
                     int maxLines)
 {
     const auto fits = [&](const QString& line) { return writer.textWidth(line, font, size) <= width; };
@@ -59,7 +59,7 @@ QStringList wrapped(const PdfWriter& writer, const QString& text, PdfFont font, 
 }
 
 // Centred lines from `top`; gives the height they took.
-double drawLines(PdfWriter& writer, const QStringList& lines, PdfFont font, double size, const QColor& colour,
+double drawCardLines(PdfWriter& writer, const QStringList& lines, PdfFont font, double size, const QColor& colour,
                  double left, double width, double top)
 {
     double y = top;
@@ -67,7 +67,7 @@ double drawLines(PdfWriter& writer, const QStringList& lines, PdfFont font, doub
         const double shown = writer.textWidth(line, font, size);
         // Helvetica's caps rise 0.72 of the size: the baseline sits so the line's box is even.
         writer.drawText(QPointF(left + (width - shown) / 2, y + size * 0.95), line, font, size, colour);
-        y += size * kLineHeight;
+        y += size * kCardLineHeight;
     }
     return y - top;
 }
@@ -79,12 +79,12 @@ void drawCard(PdfWriter& writer, const TableCard& card, const QRectF& cell, cons
     // Measured first, so the QR code sits in the middle of the space the two blocks leave.
     const QString site = siteName.trimmed();
     const QStringList siteLines =
-        site.isEmpty() ? QStringList() : wrapped(writer, site, PdfFont::helvetica, 12, inner.width(), 2);
-    const QStringList nameLines = wrapped(writer, card.name, PdfFont::helveticaBold, 26, inner.width(), 2);
-    double topHeight = siteLines.size() * 12 * kLineHeight;
+        site.isEmpty() ? QStringList() : cardLines(writer, site, PdfFont::helvetica, 12, inner.width(), 2);
+    const QStringList nameLines = cardLines(writer, card.name, PdfFont::helveticaBold, 26, inner.width(), 2);
+    double topHeight = siteLines.size() * 12 * kCardLineHeight;
     if (logo)
-        topHeight += kLogoBox.height() + 3 * mm;
-    const double bottomHeight = nameLines.size() * 26 * kLineHeight + 2 * mm + 14 * kLineHeight;
+        topHeight += kLogoBox.height() + 3 * kMm;
+    const double bottomHeight = nameLines.size() * 26 * kCardLineHeight + 2 * kMm + 14 * kCardLineHeight;
 
     double y = inner.top();
     if (logo) {
@@ -92,18 +92,18 @@ void drawCard(PdfWriter& writer, const TableCard& card, const QRectF& cell, cons
         const QRectF box(inner.left() + (inner.width() - kLogoBox.width()) / 2, y, kLogoBox.width(),
                          kLogoBox.height());
         writer.drawImage(*logo, QRectF(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted));
-        y += kLogoBox.height() + 3 * mm;
+        y += kLogoBox.height() + 3 * kMm;
     }
-    drawLines(writer, siteLines, PdfFont::helvetica, 12, kSiteGrey, inner.left(), inner.width(), y);
+    drawCardLines(writer, siteLines, PdfFont::helvetica, 12, kSiteGrey, inner.left(), inner.width(), y);
 
     const double gap = std::max(0.0, (inner.height() - topHeight - kQrSide - bottomHeight) / 2);
     const QRectF qr(inner.left() + (inner.width() - kQrSide) / 2, inner.top() + topHeight + gap, kQrSide, kQrSide);
     writer.drawQrCode(QrCode::encode(card.link.toUtf8()), qr);
 
     double bottom = inner.bottom() - bottomHeight;
-    bottom += drawLines(writer, nameLines, PdfFont::helveticaBold, 26, Qt::black, inner.left(), inner.width(), bottom);
-    bottom += 2 * mm;
-    drawLines(writer, {QStringLiteral("Scan to order")}, PdfFont::helvetica, 14, Qt::black, inner.left(),
+    bottom += drawCardLines(writer, nameLines, PdfFont::helveticaBold, 26, Qt::black, inner.left(), inner.width(), bottom);
+    bottom += 2 * kMm;
+    drawCardLines(writer, {QStringLiteral("Scan to order")}, PdfFont::helvetica, 14, Qt::black, inner.left(),
               inner.width(), bottom);
 }
 

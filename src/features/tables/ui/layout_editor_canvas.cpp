@@ -28,7 +28,7 @@ double positiveScale(double scale)
     return scale > 0 ? scale : 1;
 }
 
-QColor withOpacity(QColor colour, double opacity)
+QColor canvasFaded(QColor colour, double opacity)
 {
     colour.setAlphaF(float(colour.alphaF() * opacity));
     return colour;
@@ -141,7 +141,7 @@ void CanvasElementBox::paint(QPainter& painter, const FigureInk& ink) const
             const QPointF at = handleCentre(handle) - m_rect.topLeft();
             // A faint shadow, then the knob.
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withOpacity(ink.ink, 0.2));
+            painter.setBrush(canvasFaded(ink.ink, 0.2));
             const double knob = isCornerHandle(handle) ? kCornerKnob / s : kSideKnob / s;
             const QRectF box(at - QPointF(knob / 2, knob / 2), QSizeF(knob, knob));
             const double blur = 3 / s;
@@ -161,7 +161,7 @@ void CanvasElementBox::paint(QPainter& painter, const FigureInk& ink) const
         const double knob = kRotateKnob / s;
         const QRectF box(knobAt - QPointF(knob / 2, knob / 2), QSizeF(knob, knob));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(ink.ink, 0.25));
+        painter.setBrush(canvasFaded(ink.ink, 0.25));
         painter.drawEllipse(box.adjusted(-1.5 / s, -1.5 / s, 1.5 / s, 1.5 / s));
         painter.setBrush(blue);
         painter.drawEllipse(box);

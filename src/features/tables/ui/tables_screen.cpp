@@ -32,7 +32,7 @@ namespace brelvo {
 
 namespace {
 
-constexpr int kGap = 16;
+constexpr int kPlanCardGap = 16;
 constexpr int kCardMostWide = 340;
 constexpr double kCardAspect = 1.05;
 
@@ -181,17 +181,17 @@ void FloorPlansList::layOut()
 {
     const int width = std::max(1, this->width());
     // As many columns as fit with cards at most 340 wide.
-    const int columns = std::max(1, int(std::ceil(double(width - kGap) / (kCardMostWide + kGap))));
-    const double cardWidth = std::max(1.0, double(width - kGap * (columns + 1)) / columns);
+    const int columns = std::max(1, int(std::ceil(double(width - kPlanCardGap) / (kCardMostWide + kPlanCardGap))));
+    const double cardWidth = std::max(1.0, double(width - kPlanCardGap * (columns + 1)) / columns);
     const double cardHeight = cardWidth / kCardAspect;
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const int column = int(i % columns);
         const int row = int(i / columns);
-        m_cards[i]->setGeometry(int(kGap + column * (cardWidth + kGap)), int(kGap + row * (cardHeight + kGap)),
+        m_cards[i]->setGeometry(int(kPlanCardGap + column * (cardWidth + kPlanCardGap)), int(kPlanCardGap + row * (cardHeight + kPlanCardGap)),
                                 int(cardWidth), int(cardHeight));
     }
     const qsizetype rows = (m_cards.size() + columns - 1) / columns;
-    m_grid->resize(width, int(kGap + rows * (cardHeight + kGap)));
+    m_grid->resize(width, int(kPlanCardGap + rows * (cardHeight + kPlanCardGap)));
 }
 
 TablesScreen::TablesScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading, QWidget* parent)
