@@ -107,7 +107,14 @@ protected:
         view->resize(root.size());
         settle();
     }
-    LayoutEditorScreen* editor() const { return root.findChild<LayoutEditorScreen*>(); }
+    // The editor shown; a popped one may wait for its deletion.
+    LayoutEditorScreen* editor() const
+    {
+        for (LayoutEditorScreen* screen : root.findChildren<LayoutEditorScreen*>())
+            if (screen->isVisible())
+                return screen;
+        return nullptr;
+    }
     LayoutEditorScreen* openEditor(const std::optional<QString>& planId)
     {
         if (planId)
@@ -130,7 +137,12 @@ protected:
     AlertDialog* question()
     {
         AlertDialog* found = nullptr;
-        EXPECT_TRUE(test::waitUntil([&] { return (found = root.findChild<AlertDialog*>()) && found->isVisible(); }));
+        EXPECT_TRUE(test::waitUntil([&] {
+            for (AlertDialog* dialog : root.findChildren<AlertDialog*>())
+                if (dialog->isVisible())
+                    found = dialog;
+            return found != nullptr;
+        }));
         return found;
     }
 
@@ -259,6 +271,9 @@ TEST_F(FloorPlanPages, KeysUndoRedoDeleteAndBackAsksBeforeUnsavedChangesGo)
     EXPECT_EQ(screen->editor().layout().tables.size(), 1);
     QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(screen->editor().layout().tables.size(), 2);
+    QTest::keyClick(body, Qt::Key_Delete);   // the redo left nothing selected
+    EXPECT_EQ(screen->editor().layout().tables.size(), 2);
+    screen->select(screen->editor().layout().tables[1].id);
     QTest::keyClick(body, Qt::Key_Delete);
     EXPECT_EQ(screen->editor().layout().tables.size(), 1);
     QTest::keyClick(body, Qt::Key_Escape);
