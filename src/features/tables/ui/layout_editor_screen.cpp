@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -45,14 +46,26 @@ constexpr int kOverlayInset = 16;
 constexpr int kSheetMostHigh = 420;
 
 // A card floating over the canvas: the surface, a thin rule, rounded 16, a soft shadow.
+class FloatingCard : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const PosTokens& tokens = PosTokensContext::of(this);
+        painter.setPen(QPen(tokens.rule, 1));
+        painter.setBrush(tokens.surface);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+};
+
 QFrame* floatingCard(const QString& name, QWidget* parent)
 {
-    auto* card = new QFrame(parent);
+    auto* card = new FloatingCard(parent);
     card->setObjectName(name);
-    card->setProperty("surface", "card");
-    card->setFrameShape(QFrame::NoFrame);
-    card->setAutoFillBackground(true);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid palette(mid); border-radius: 16px; }").arg(name));
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(14);
     shadow->setOffset(0, 4);
@@ -62,6 +75,18 @@ QFrame* floatingCard(const QString& name, QWidget* parent)
     card->setGraphicsEffect(shadow);
     return card;
 }
+
+// The inspector's place on a wide body: the surface, a rule on its left.
+class SidePanel : public QFrame {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const PosTokens& tokens = PosTokensContext::of(this);
+        painter.fillRect(rect(), tokens.surface);
+        painter.fillRect(QRect(0, 0, 1, height()), tokens.rule);
+    }
+};
 
 QToolButton* controlButton(PosIcon icon, const QString& tip, const QString& name)
 {
@@ -160,12 +185,9 @@ LayoutEditorScreen::LayoutEditorScreen(ProviderContainer& container, std::option
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildCanvasArea(), 1);
-    m_side = new QFrame;
+    m_side = new SidePanel;
     m_side->setObjectName(QStringLiteral("layout-editor-side"));
     m_side->setFixedWidth(kSidePanelWidth);
-    m_side->setProperty("surface", "card");
-    m_side->setAutoFillBackground(true);
-    m_side->setStyleSheet(QStringLiteral("QFrame#layout-editor-side { border-left: 1px solid palette(mid); }"));
     auto* sideColumn = new QVBoxLayout(m_side);
     sideColumn->setContentsMargins(0, 0, 0, 0);
     m_side->hide();
