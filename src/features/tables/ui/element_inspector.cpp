@@ -311,8 +311,8 @@ QWidget* ElementInspector::rotationControl()
     m_rotationText->setObjectName(QStringLiteral("inspector-rotation"));
     row->addWidget(m_rotationText);
     row->addStretch(1);
-    auto* turn = new QPushButton(posIcon(PosIcon::rotateRight, TextTone::accent), QStringLiteral("Turn 90°"));
-    turn->setProperty("variant", "text");
+    auto* turn = new QPushButton(posIcon(PosIcon::rotateRight, TextTone::ink), QStringLiteral("Turn 90°"));
+    turn->setProperty("variant", "outlined");
     turn->setObjectName(QStringLiteral("inspector-turn"));
     turn->setMinimumHeight(48);
     m_turn = turn;
