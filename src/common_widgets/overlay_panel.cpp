@@ -112,9 +112,24 @@ void OverlayPanel::close()
     emit closed();
 }
 
+void OverlayPanel::setModeless(bool modeless, int maxHeight)
+{
+    m_modeless = modeless;
+    m_maxHeight = maxHeight;
+    if (isVisible())
+        place();
+}
+
 void OverlayPanel::place()
 {
     const QWidget* host = parentWidget();
+    if (m_modeless && m_edge == Edge::bottom) {
+        const int limit = m_maxHeight > 0 ? std::min(m_maxHeight, host->height()) : host->height() * 9 / 10;
+        const int h = std::min(m_panel->sizeHint().height(), limit);
+        setGeometry(0, host->height() - int(std::lround(h * m_shown)), host->width(), h);
+        m_panel->setGeometry(0, 0, width(), h);
+        return;
+    }
     setGeometry(host->rect());
     if (m_edge == Edge::bottom) {
         const int h = std::min(m_panel->sizeHint().height(), host->height() * 9 / 10);
@@ -134,6 +149,8 @@ bool OverlayPanel::eventFilter(QObject* watched, QEvent* event)
 
 void OverlayPanel::paintEvent(QPaintEvent*)
 {
+    if (m_modeless)
+        return;
     QColor scrim = kOverlayShadow();
     scrim.setAlphaF(float(0.32 * m_shown));
     QPainter(this).fillRect(rect(), scrim);

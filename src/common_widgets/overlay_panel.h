@@ -22,6 +22,10 @@ public:
     OverlayPanel(Edge edge, QWidget* parent);
 
     void setContent(QWidget* content);
+    // A bottom sheet that leaves the page live: no scrim, only its own strip takes the pointer,
+    // at most `maxHeight` high, and a press beside it does not close it.
+    void setModeless(bool modeless, int maxHeight = 0);
+    bool modeless() const { return m_modeless; }
     void open();
     void close();
     bool isOpen() const { return m_open; }
@@ -48,6 +52,8 @@ private:
     QWidget* m_panel;
     QVBoxLayout* m_layout;
     bool m_open = false;
+    bool m_modeless = false;
+    int m_maxHeight = 0;
 };
 
 }  // namespace brelvo

@@ -136,6 +136,22 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::share: return 0xe80d;
     case PosIcon::mic: return 0xe029;
     case PosIcon::micNone: return 0xe02a;
+    case PosIcon::redo: return 0xe15a;
+    case PosIcon::save: return 0xe161;
+    case PosIcon::download: return 0xe2c4;
+    case PosIcon::qrCode: return 0xef6b;
+    case PosIcon::fitScreen: return 0xea10;
+    case PosIcon::gridOff: return 0xe3eb;
+    case PosIcon::cropSquare: return 0xe3c6;
+    case PosIcon::circle: return 0xef4a;
+    case PosIcon::category: return 0xe574;
+    case PosIcon::textFields: return 0xe262;
+    case PosIcon::architecture: return 0xea3b;
+    case PosIcon::rotateRight: return 0xe41a;
+    case PosIcon::flipToBack: return 0xe882;
+    case PosIcon::flipToFront: return 0xe883;
+    case PosIcon::horizontalRule: return 0xf108;
+    case PosIcon::personOutline: return 0xe7ff;
     }
     return 0;
 }

@@ -136,6 +136,23 @@ enum class PosIcon {
     share,
     mic,
     micNone,
+    // The floor-plan editor's.
+    redo,
+    save,
+    download,
+    qrCode,
+    fitScreen,
+    gridOff,
+    cropSquare,
+    circle,
+    category,
+    textFields,
+    architecture,
+    rotateRight,
+    flipToBack,
+    flipToFront,
+    horizontalRule,
+    personOutline,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -14,6 +14,7 @@ namespace brelvo {
     X(settingsSales) X(settingsGeneral) X(inventorySetup) X(printers) X(registersPrinters)          \
     X(adjustments) X(registers) X(register_) X(categories) X(appearance) X(filters)                 \
     X(settingsUsers) X(settingsPermissions) X(debug) X(tables)                                      \
+    X(layoutEditor)                                                                                 \
     X(reports) X(reportsDaily) X(reportsSummary) X(reportsMonthly) X(reportsAsk)                    \
     X(reportsStockChanges) X(notifications) X(advisor)                                              \
     X(account) X(otherDevices) X(selectSite) X(selectStaff)                                         \

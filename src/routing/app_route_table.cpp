@@ -196,7 +196,16 @@ std::vector<RouteDefinition> underRoot()
         route(AppRoute::settingsPermissions, "settings/permissions", plain,
               showScreen(screens::permissionsSettingsPage)),
         route(AppRoute::debug, "settings/debug", plain, showScreen(screens::debugPage)),
-        route(AppRoute::tables, "settings/tables", plain, showScreen(screens::tablesScreen)),
+        // The editor takes the id of the plan it opens; without one it starts a new plan.
+        route(AppRoute::tables, "settings/tables", plain, showScreen(screens::tablesScreen),
+              {route(AppRoute::layoutEditor, "edit", plain,
+                     [](const RouteState& state) {
+                         ScreenRequest described{screens::layoutEditorScreen, {}};
+                         if (const auto* layoutId = state.attachedAs<QString>())
+                             described.arguments.insert(QStringLiteral("layoutId"), *layoutId);
+                         return described;
+                     })
+                   .accepting<QString>()}),
 
         // Reports, notices and advice
         route(AppRoute::reports, "reports", menu, showScreen(screens::salesReportsScreen, args({{"tab", "daily"}}))),

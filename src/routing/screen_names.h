@@ -58,6 +58,7 @@ inline const QString usersPage = QStringLiteral("UsersPage");
 inline const QString permissionsSettingsPage = QStringLiteral("PermissionsSettingsPage");
 inline const QString debugPage = QStringLiteral("DebugPage");
 inline const QString tablesScreen = QStringLiteral("TablesScreen");
+inline const QString layoutEditorScreen = QStringLiteral("LayoutEditorScreen");
 
 // Reports, notices and advice
 inline const QString salesReportsScreen = QStringLiteral("SalesReportsScreen");

@@ -1,18 +1,60 @@
 #include "utils/pdf_writer.h"
 
 #include "exceptions/app_exception.h"
+#include "utils/pdf_font_metrics.h"
 #include "utils/qr_code.h"
 #include "utils/string_extensions.h"
 #include "utils/windows_1252.h"
+
+#include <QRawFont>
+#include <QtEndian>
 
 #include <cmath>
 
 namespace brelvo {
 
+// The embedded TrueType font, read at 1000 pixels to the em so advances come in thousandths.
+class PdfFallbackFont {
+public:
+    explicit PdfFallbackFont(QByteArray file) : data(std::move(file)), raw(data, 1000) {}
+
+    QByteArray data;
+    QRawFont raw;
+};
+
 namespace {
 
-const char* const kPdfFontNames[2] = {"Courier", "Courier-Bold"};
-const char* const kPdfFontKeys[2] = {"F1", "F2"};
+const char* const kPdfFontNames[4] = {"Courier", "Courier-Bold", "Helvetica", "Helvetica-Bold"};
+const char* const kPdfFontKeys[4] = {"F1", "F2", "F3", "F4"};
+const char* const kFallbackKey = "F5";
+
+int fontIndex(PdfFont font)
+{
+    switch (font) {
+    case PdfFont::courier:
+        return 0;
+    case PdfFont::courierBold:
+        return 1;
+    case PdfFont::helvetica:
+        return 2;
+    case PdfFont::helveticaBold:
+        return 3;
+    }
+    return 0;
+}
+
+double standardAdvance(unsigned char byte, int index)
+{
+    return index < 2 ? PdfWriter::courierAdvance : helveticaAdvance(byte, index == 3);
+}
+
+// A big-endian 16-bit number of a font table, 0 past its end.
+int fontShort(const QByteArray& table, int offset)
+{
+    if (offset + 2 > table.size())
+        return 0;
+    return qFromBigEndian<qint16>(table.constData() + offset);
+}
 
 // Up to four decimals without trailing zeros: 226.8 stays 226.8, whole points have no point.
 QByteArray pdfNumber(double value)
@@ -118,19 +160,90 @@ double PdfWriter::textWidth(const QString& text, double size)
     return double(pdfPrintable(text).size()) * courierAdvance * size;
 }
 
+PdfWriter::PdfWriter() = default;
+PdfWriter::~PdfWriter() = default;
+PdfWriter::PdfWriter(PdfWriter&&) noexcept = default;
+PdfWriter& PdfWriter::operator=(PdfWriter&&) noexcept = default;
+
+void PdfWriter::setFallbackFont(const QByteArray& trueType)
+{
+    auto font = std::make_unique<PdfFallbackFont>(trueType);
+    if (!font->raw.isValid() || font->raw.fontTable("head").size() < 54)
+        throw AppException(QStringLiteral("The PDF's fallback font cannot be read"));
+    m_fallback = std::move(font);
+}
+
+QList<PdfWriter::TextRun> PdfWriter::runs(const QString& text) const
+{
+    const QString shown = withoutControlCharacters(text).normalized(QString::NormalizationForm_C);
+    if (!m_fallback)
+        return {TextRun{.bytes = toWindows1252(shown)}};
+    QList<TextRun> out;
+    for (const uint ucs4 : shown.toUcs4()) {
+        const auto code = char32_t(ucs4);
+        const QString one = QString::fromUcs4(&code, 1);
+        const bool onPage = inWindows1252(one) == one;
+        quint32 glyph = 0;
+        if (!onPage) {
+            const QList<quint32> glyphs = m_fallback->raw.glyphIndexesForString(one);
+            glyph = glyphs.size() == 1 ? glyphs.first() : 0;
+        }
+        const bool fallback = glyph != 0;
+        if (out.isEmpty() || out.last().fallback != fallback)
+            out.append(TextRun{.fallback = fallback});
+        if (fallback) {
+            out.last().glyphs.append(glyph);
+            out.last().texts.append(one);
+        } else {
+            out.last().bytes += toWindows1252(one);
+        }
+    }
+    return out;
+}
+
+double PdfWriter::textWidth(const QString& text, PdfFont font, double size) const
+{
+    const int index = fontIndex(font);
+    double ems = 0;
+    for (const TextRun& run : runs(text)) {
+        if (run.fallback) {
+            for (const QPointF advance : m_fallback->raw.advancesForGlyphIndexes(run.glyphs))
+                ems += advance.x() / 1000.0;
+        } else {
+            for (const char byte : run.bytes)
+                ems += standardAdvance(static_cast<unsigned char>(byte), index);
+        }
+    }
+    return ems * size;
+}
+
 void PdfWriter::drawText(QPointF baseline, const QString& text, PdfFont font, double size, QColor colour,
                          double stretch)
 {
-    const QByteArray bytes = pdfPrintable(text);
-    if (bytes.isEmpty())
+    const QList<TextRun> parts = runs(text);
+    QByteArray shown;
+    const int index = fontIndex(font);
+    for (const TextRun& run : parts) {
+        if (run.fallback) {
+            shown += '/' + QByteArray(kFallbackKey) + ' ' + pdfNumber(size) + " Tf\n<";
+            for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+                shown += QByteArray::number(run.glyphs[i], 16).rightJustified(4, '0').toUpper();
+                m_fallbackGlyphs.emplace(run.glyphs[i], run.texts[i]);
+            }
+            shown += "> Tj\n";
+        } else if (!run.bytes.isEmpty()) {
+            m_usesFont[index] = true;
+            shown += '/' + QByteArray(kPdfFontKeys[index]) + ' ' + pdfNumber(size) + " Tf\n" + pdfLiteral(run.bytes)
+                     + " Tj\n";
+        }
+    }
+    if (shown.isEmpty())
         return;
-    const int index = font == PdfFont::courierBold ? 1 : 0;
-    m_usesFont[index] = true;
     add([=](QByteArray& content, double pageHeight) {
-        content += "BT\n" + pdfColour(colour, "rg") + '/' + kPdfFontKeys[index] + ' ' + pdfNumber(size) + " Tf\n";
+        content += "BT\n" + pdfColour(colour, "rg");
         if (stretch != 1)
             content += pdfNumber(100 * stretch) + " Tz\n";
-        content += pdfPoint(baseline, pageHeight) + " Td\n" + pdfLiteral(bytes) + " Tj\nET\n";
+        content += pdfPoint(baseline, pageHeight) + " Td\n" + shown + "ET\n";
         // The scale is graphics state, kept past ET: later text is drawn unstretched again.
         if (stretch != 1)
             content += "100 Tz\n";
@@ -162,11 +275,13 @@ void PdfWriter::strokeRect(const QRectF& rect, double lineWidth, QColor colour)
     });
 }
 
-void PdfWriter::drawLine(QPointF from, QPointF to, double lineWidth, QColor colour)
+void PdfWriter::drawLine(QPointF from, QPointF to, double lineWidth, QColor colour, PdfDash dash)
 {
     add([=](QByteArray& content, double pageHeight) {
-        content += "q\n" + pdfNumber(lineWidth) + " w\n" + pdfColour(colour, "RG") + pdfPoint(from, pageHeight) + " m\n"
-                   + pdfPoint(to, pageHeight) + " l\nS\nQ\n";
+        content += "q\n" + pdfNumber(lineWidth) + " w\n" + pdfColour(colour, "RG");
+        if (dash.on > 0 && dash.off > 0)
+            content += '[' + pdfNumber(dash.on) + ' ' + pdfNumber(dash.off) + "] 0 d\n";
+        content += pdfPoint(from, pageHeight) + " m\n" + pdfPoint(to, pageHeight) + " l\nS\nQ\n";
     });
 }
 
@@ -249,12 +364,66 @@ QByteArray PdfWriter::toPdf() const
     offsets.append(-1);  // the page tree, written once its kids are known
 
     QByteArray fonts;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 4; ++i)
         if (m_usesFont[i])
             fonts += '/' + QByteArray(kPdfFontKeys[i]) + ' '
                      + QByteArray::number(object("<< /Type /Font /Subtype /Type1 /BaseFont /"
                                                  + QByteArray(kPdfFontNames[i]) + " /Encoding /WinAnsiEncoding >>"))
                      + " 0 R ";
+
+    if (!m_fallbackGlyphs.empty()) {
+        // A composite font over the whole file, addressed by glyph id, with a map back to the
+        // characters so text can be searched and copied.
+        const QRawFont& raw = m_fallback->raw;
+        const QByteArray head = raw.fontTable("head");
+        const double unitsPerEm = double(qFromBigEndian<quint16>(head.constData() + 18));
+        const auto fontUnits = [&](int value) { return pdfNumber(std::round(value * 1000.0 / unitsPerEm)); };
+        QByteArray name = raw.familyName().toLatin1() + '-' + raw.styleName().toLatin1();
+        name.replace(' ', "");
+        const int file = object(stream("/Length1 " + QByteArray::number(m_fallback->data.size()), m_fallback->data));
+        const int descriptor = object(
+            "<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox [" + fontUnits(fontShort(head, 36))
+            + ' ' + fontUnits(fontShort(head, 38)) + ' ' + fontUnits(fontShort(head, 40)) + ' '
+            + fontUnits(fontShort(head, 42)) + "] /ItalicAngle 0 /Ascent " + pdfNumber(std::round(raw.ascent()))
+            + " /Descent " + pdfNumber(-std::round(raw.descent())) + " /CapHeight "
+            + pdfNumber(std::round(raw.capHeight())) + " /StemV 80 /FontFile2 " + QByteArray::number(file) + " 0 R >>");
+        QList<quint32> glyphs;
+        for (const auto& [glyph, text] : m_fallbackGlyphs)
+            glyphs.append(glyph);
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+        QByteArray widths;
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            widths += QByteArray::number(glyphs[i]) + " [" + pdfNumber(std::round(advances[i].x())) + "] ";
+        const int cidFont = object("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+                                   + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                                     " /FontDescriptor "
+                                   + QByteArray::number(descriptor) + " 0 R /W [" + widths.trimmed()
+                                   + "] /CIDToGIDMap /Identity >>");
+        QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                          "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        // At most 100 entries to a block.
+        auto entry = m_fallbackGlyphs.begin();
+        while (entry != m_fallbackGlyphs.end()) {
+            QByteArray block;
+            int count = 0;
+            for (; entry != m_fallbackGlyphs.end() && count < 100; ++entry, ++count) {
+                QByteArray utf16;
+                for (const QChar unit : entry->second)
+                    utf16 += QByteArray::number(unit.unicode(), 16).rightJustified(4, '0').toUpper();
+                block += '<' + QByteArray::number(entry->first, 16).rightJustified(4, '0').toUpper() + "> <" + utf16
+                         + ">\n";
+            }
+            cmap += QByteArray::number(count) + " beginbfchar\n" + block + "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        const int toUnicode = object(stream(QByteArray(), cmap));
+        const int type0 = object("<< /Type /Font /Subtype /Type0 /BaseFont /" + name
+                                 + " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont)
+                                 + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>");
+        fonts += '/' + QByteArray(kFallbackKey) + ' ' + QByteArray::number(type0) + " 0 R ";
+    }
 
     QByteArray images;
     for (std::size_t i = 0; i < m_images.size(); ++i) {

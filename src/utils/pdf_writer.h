@@ -1,8 +1,9 @@
 #pragma once
 
 // Our own small PDF writer: pages of any size in points, text in the standard Type 1 fonts
-// Courier and Courier-Bold (never embedded, so every reader sets the real Courier), filled and
-// stroked shapes, pictures as Flate image XObjects and QR codes as filled modules.
+// Courier, Helvetica and their bold cuts (never embedded, so every reader sets the real ones),
+// with a TrueType font embedded for the characters they cannot show, filled, stroked and dashed
+// shapes, pictures as Flate image XObjects and QR codes as filled modules.
 //
 // Positions are in points from the page's top-left corner, y growing downwards. Drawing is kept
 // per page and written out by `toPdf`, so a page's size may change after it was drawn on (a
@@ -16,15 +17,26 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace brelvo {
 
 class QrCode;
 
-enum class PdfFont { courier, courierBold };
+enum class PdfFont { courier, courierBold, helvetica, helveticaBold };
+
+// A dashed stroke: `on` points drawn, `off` left out, in turn. Zero lengths draw a solid line.
+struct PdfDash {
+    double on = 0;
+    double off = 0;
+};
+
+class PdfFallbackFont;
 
 class PdfWriter {
 public:
@@ -39,6 +51,11 @@ public:
     static constexpr double courierUnderlinePosition = 0.1;
     static constexpr double courierUnderlineThickness = 0.05;
 
+    PdfWriter();
+    ~PdfWriter();
+    PdfWriter(PdfWriter&&) noexcept;
+    PdfWriter& operator=(PdfWriter&&) noexcept;
+
     // The document information's title; none when empty.
     void setTitle(const QString& title) { m_title = title; }
 
@@ -48,19 +65,25 @@ public:
     QSizeF pageSize() const;
     int pageCount() const { return int(m_pages.size()); }
 
-    // Text on one line from `baseline`, in Windows-1252 (what the code page lacks shows as its
-    // plain form or "?"; control characters are left out). `stretch` widens (above 1) or
-    // narrows each glyph across.
+    // A TrueType font (the file's bytes) for the characters Windows-1252 lacks; it is embedded
+    // whole once text uses it. Throws AppException when the bytes are no font Qt can read.
+    void setFallbackFont(const QByteArray& trueType);
+
+    // Text on one line from `baseline`, in Windows-1252 (what the code page lacks is drawn in
+    // the fallback font when it has the glyph, else shows as its plain form or "?"; control
+    // characters are left out). `stretch` widens (above 1) or narrows each glyph across.
     void drawText(QPointF baseline, const QString& text, PdfFont font, double size, QColor colour = Qt::black,
                   double stretch = 1);
-    // What `drawText` would cover across, in points.
+    // What `drawText` would cover across in Courier, in points.
     static double textWidth(const QString& text, double size);
+    // What `drawText` would cover across in `font`, the fallback's glyphs included, in points.
+    double textWidth(const QString& text, PdfFont font, double size) const;
 
     void fillRect(const QRectF& rect, QColor colour = Qt::black);
     // One path for all of them, so abutting rectangles leave no seam when rasterised.
     void fillRects(const QList<QRectF>& rects, QColor colour = Qt::black);
     void strokeRect(const QRectF& rect, double lineWidth, QColor colour = Qt::black);
-    void drawLine(QPointF from, QPointF to, double lineWidth, QColor colour = Qt::black);
+    void drawLine(QPointF from, QPointF to, double lineWidth, QColor colour = Qt::black, PdfDash dash = {});
 
     // The picture is stored once however often it is placed. Transparency is kept as a soft mask.
     ImageId addImage(const QImage& image);
@@ -87,13 +110,25 @@ private:
         QByteArray alpha;   // empty when opaque
     };
 
+    // A run of text in one font: the standard font's bytes, or the fallback's glyph ids.
+    struct TextRun {
+        bool fallback = false;
+        QByteArray bytes;
+        QList<quint32> glyphs;
+        QStringList texts;   // what each glyph stands for
+    };
+
     Page& currentPage();
     void add(Operation operation);
+    QList<TextRun> runs(const QString& text) const;
 
     QString m_title;
     std::vector<Page> m_pages;
     std::vector<Image> m_images;
-    bool m_usesFont[2] = {false, false};
+    bool m_usesFont[4] = {false, false, false, false};
+    std::unique_ptr<PdfFallbackFont> m_fallback;
+    // The fallback's glyphs drawn, with the text each stands for, for copying text out.
+    std::map<quint32, QString> m_fallbackGlyphs;
 };
 
 }  // namespace brelvo

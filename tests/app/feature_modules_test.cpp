@@ -33,7 +33,7 @@ const QSet<QString>& notBuiltYet()
         productsScreen, productImportScreen, menuImportScreen,
         salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
         adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
-        permissionsSettingsPage, debugPage, tablesScreen,
+        permissionsSettingsPage, debugPage,
         salesReportsScreen, stockChangesReportScreen, notificationCenterScreen, briefingScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,

@@ -97,6 +97,7 @@ QMenu[rows="touch"]::icon { padding-left: 16px; }
 QPushButton[variant="barText"] { background: transparent; color: @barInk; border: none; margin: 0 16px; padding: 8px 8px; }
 QPushButton[tone="danger"] { background: @danger; color: @onAccent; }
 QPushButton[variant="text"][tone="danger"] { background: transparent; color: @danger; }
+QPushButton[variant="outlined"][tone="danger"] { background: transparent; color: @ink; border: 1px solid @danger; }
 QPushButton[variant="text"][dense="true"] { padding: 8px 8px; }
 QPushButton[key="true"] { padding: 0; min-width: 62px; min-height: 62px; border-radius: 32px; }
 QPushButton[variant="pill"] { background: @accentWash; color: @accent; border: 2px solid @accent; border-radius: 20px; padding: 8px 16px; margin: 4px 5px; }

@@ -58,6 +58,43 @@ void PlanLegendKey::paintEvent(QPaintEvent*)
     m_mark(painter, QRectF(1, height() / 2.0 - 8, 16, 16), *this);
 }
 
+QWidget* planEmptyPanel(const QString& name, PosIcon icon, const QString& title, const QString& message,
+                        int messageWidth)
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(name);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(8);
+    column->addStretch(1);
+    column->addWidget(new IconView(posIcon(icon, TextTone::muted), 56), 0, Qt::AlignHCenter);
+    auto* heading = new QLabel(title);
+    heading->setObjectName(name + QStringLiteral("-title"));
+    setTextRole(heading, TextRole::titleMedium, TextTone::ink, QFont::Bold);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    auto* text = new QLabel(message);
+    setTextTone(text, TextTone::muted);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMaximumWidth(messageWidth);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return panel;
+}
+
+QToolButton* planBarButton(PosIcon icon, const QString& tip, const QString& name)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(posIcon(icon, TextTone::barInk));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setMinimumSize(48, 48);
+    return button;
+}
+
 QToolButton* dialogCloseButton(const QString& name, QDialog* dialog)
 {
     auto* close = new QToolButton;

@@ -1,8 +1,9 @@
 #pragma once
 
-// The parts the tables view and the tables' dialogs share: the row of plan chips, a legend key
-// and a dialog's close cross.
+// The parts the tables view, the tables' dialogs and the floor-plan pages share: the row of plan
+// chips, a legend key, a dialog's close cross and the centred notice of an empty view.
 
+#include "common_widgets/pos_icon.h"
 #include "features/tables/model/layout.h"
 
 #include <QList>
@@ -37,6 +38,14 @@ protected:
 private:
     Mark m_mark;
 };
+
+// A large icon in the muted colour, the title in bold and the message muted below it (at most
+// `messageWidth` wide), centred; more can be added at `panel->layout()`'s second-last place.
+QWidget* planEmptyPanel(const QString& name, PosIcon icon, const QString& title, const QString& message,
+                        int messageWidth = QWIDGETSIZE_MAX);
+
+// An icon button of an app bar, in the bar's ink, 48 square, its tooltip also its accessible name.
+QToolButton* planBarButton(PosIcon icon, const QString& tip, const QString& name);
 
 // The cross at the top right of a dialog, "Close", rejecting `dialog`.
 QToolButton* dialogCloseButton(const QString& name, QDialog* dialog);

@@ -32,29 +32,6 @@ constexpr int kNarrow = 600;
 constexpr int kMargin = 24;
 constexpr int kWidest = 1100;
 
-QWidget* emptyPanel(const QString& name, const QString& title, const QString& message)
-{
-    auto* panel = new QWidget;
-    panel->setObjectName(name);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 32, 24, 32);
-    column->setSpacing(8);
-    column->addStretch(1);
-    column->addWidget(new IconView(posIcon(PosIcon::tableRestaurant, TextTone::muted), 56), 0, Qt::AlignHCenter);
-    auto* heading = new QLabel(title);
-    heading->setObjectName(name + QStringLiteral("-title"));
-    setTextRole(heading, TextRole::titleMedium, TextTone::ink, QFont::Bold);
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    auto* text = new QLabel(message);
-    setTextTone(text, TextTone::muted);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    column->addStretch(1);
-    return panel;
-}
-
 QWidget* legendFor(bool stale)
 {
     auto* legend = new QWidget;
@@ -143,10 +120,10 @@ void TableSelectionDialog::showPlan(qsizetype index)
     delete m_legend;
     m_legend = nullptr;
     if (m_plans.isEmpty()) {
-        m_body = emptyPanel(QStringLiteral("table-selection-empty"), QStringLiteral("No floor plans yet"),
+        m_body = planEmptyPanel(QStringLiteral("table-selection-empty"), PosIcon::tableRestaurant, QStringLiteral("No floor plans yet"),
                             QStringLiteral("Draw one in Settings > Tables to seat orders by table."));
     } else if (const Layout& plan = m_plans[m_shown]; plan.tables.isEmpty()) {
-        m_body = emptyPanel(QStringLiteral("table-selection-no-tables"), plan.name + QStringLiteral(" has no tables"),
+        m_body = planEmptyPanel(QStringLiteral("table-selection-no-tables"), PosIcon::tableRestaurant, plan.name + QStringLiteral(" has no tables"),
                             QStringLiteral("Add tables to this floor plan in Settings > Tables."));
     } else {
         // A fresh view for each plan, so each starts with its own fit.
