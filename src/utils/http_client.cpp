@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-#include <QCoro/QCoroNetworkReply>
+#include <coroutine>
 
 namespace brelvo {
 
@@ -46,6 +46,37 @@ HttpClient::Lane& HttpClient::laneForNextRequest()
     return *least;
 }
 
+namespace {
+
+// The one resume of a request's wait; whoever comes second finds nothing to resume. Shared with
+// the callbacks, so one that comes after the request ended touches nothing of its frame.
+struct ReplyWait {
+    std::coroutine_handle<> waiting;
+    bool cancelled = false;
+    void wake()
+    {
+        if (const auto handle = std::exchange(waiting, {}))
+            handle.resume();
+    }
+};
+
+// Ends when the reply has finished, delivered from the event loop as Qt's own handlers expect to
+// return first, or when `wait` is woken (the caller gave up).
+struct ReplyEnd {
+    QPointer<QNetworkReply> reply;
+    std::shared_ptr<ReplyWait> wait;
+
+    bool await_ready() const noexcept { return !reply || reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        wait->waiting = waiting;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [wait = wait] { wait->wake(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace
+
 HttpClient::~HttpClient() = default;
 
 QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray verb, QByteArray body,
@@ -74,16 +105,18 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         if (reply)
             reply->abort();
     });
-    bool cancelled = false;
-    const CancellationRegistration onCancel = cancel.onCancel([&cancelled, reply] {
-        cancelled = true;
+    // A cancelled caller is resumed at once, inside the cancel: its owner is going (or has moved
+    // on) and must still be whole while the aborted work unwinds.
+    const auto wait = std::make_shared<ReplyWait>();
+    const CancellationRegistration onCancel = cancel.onCancel([reply, wait] {
+        wait->cancelled = true;
         if (reply)
             reply->abort();
+        wait->wake();
     });
-    if (!reply->isFinished())
-        co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
+    co_await ReplyEnd{reply, wait};
     deadline.cancel();
-    if (cancelled)
+    if (wait->cancelled)
         throw RequestCancelledException(QStringLiteral("Request cancelled: %1").arg(url).toStdString());
     if (!reply)
         throw HttpTransportException(QStringLiteral("ClientException: connection closed (%1)").arg(url).toStdString(),

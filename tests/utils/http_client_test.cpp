@@ -101,6 +101,28 @@ TEST(HttpClient, MoreThanSixRequestsToOneHostAreOnTheWireTogether)
     EXPECT_TRUE(test::waitUntil([&] { return ended == requests; }));
 }
 
+// Work whose owner goes is cancelled from the owner's destructor: it must unwind there, while the
+// owner is whole, not later from the event loop into an owner that has gone.
+TEST(HttpClient, ACancelledRequestEndsInsideTheCancel)
+{
+    test::RecordingTcpListener silent;
+    HttpClient client;
+    CancellationSource cancel;
+    QString ended;
+    auto waiting = [](HttpClient& http, QUrl at, CancellationToken token, QString& end) -> QCoro::Task<void> {
+        try {
+            co_await http.send(QNetworkRequest(at), "POST", "{}", 30s, token);
+            end = QStringLiteral("answered");
+        } catch (const RequestCancelledException& error) {
+            end = QString::fromUtf8(error.what());
+        }
+    }(client, QUrl(QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.port())), cancel.token(), ended);
+    ASSERT_TRUE(test::waitUntil([&] { return silent.connectionCount() == 1; }));
+    cancel.cancel();
+    EXPECT_TRUE(ended.startsWith("Request cancelled")) << ended.toStdString();
+    EXPECT_TRUE(waiting.isReady());
+}
+
 TEST(HttpClientProvider, OneClientPerServiceClosedWithTheContainer)
 {
     AnsweringFake fake;

@@ -59,7 +59,7 @@ OrderedJsonObject AuthApiClient::clientFacts()
     return facts;
 }
 
-QCoro::Task<AuthApiOutcome<QJsonObject>> AuthApiClient::postRaw(QString path, QByteArray body)
+QCoro::Task<AuthApiOutcome<QJsonObject>> AuthApiClient::postRaw(QString path, QByteArray body, CancellationToken cancel)
 {
     // The base ends in "/" and every path begins with one: join them on a single slash, so
     // "/auth/login" is asked for and not "//auth/login".
@@ -68,7 +68,7 @@ QCoro::Task<AuthApiOutcome<QJsonObject>> AuthApiClient::postRaw(QString path, QB
                                : m_baseUrl + path;
     QNetworkRequest request{QUrl(joined)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const HttpResponse response = co_await sendReported(*m_http, m_reporter, request, "POST", body, m_timeout);
+    const HttpResponse response = co_await sendReported(*m_http, m_reporter, request, "POST", body, m_timeout, cancel);
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
@@ -91,9 +91,10 @@ QCoro::Task<AuthApiOutcome<QJsonObject>> AuthApiClient::postRaw(QString path, QB
 
 template <typename T>
 QCoro::Task<AuthApiOutcome<T>> AuthApiClient::post(QString path, QByteArray body,
-                                                   std::function<T(const QJsonObject&)> parse)
+                                                   std::function<T(const QJsonObject&)> parse,
+                                                   CancellationToken cancel)
 {
-    const AuthApiOutcome<QJsonObject> raw = co_await postRaw(std::move(path), std::move(body));
+    const AuthApiOutcome<QJsonObject> raw = co_await postRaw(std::move(path), std::move(body), std::move(cancel));
     co_return raw.template map<T>(parse);
 }
 
@@ -109,21 +110,23 @@ QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> AuthApiClient::login(QString ide
 }
 
 QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> AuthApiClient::refresh(QString refreshToken,
-                                                                       std::optional<QString> siteId)
+                                                                       std::optional<QString> siteId,
+                                                                       CancellationToken cancel)
 {
     OrderedJsonObject body;
     body.insert(QStringLiteral("refreshToken"), refreshToken);
     if (siteId)
         body.insert(QStringLiteral("siteId"), *siteId);
     body.insert(QStringLiteral("client"), clientFacts());
-    co_return co_await post<AuthApiLoginResult>(QStringLiteral("/auth/refresh"), body.toJson(), loginResult);
+    co_return co_await post<AuthApiLoginResult>(QStringLiteral("/auth/refresh"), body.toJson(), loginResult,
+                                                std::move(cancel));
 }
 
-QCoro::Task<AuthApiOutcome<AuthApiClient::None>> AuthApiClient::logout(QString refreshToken)
+QCoro::Task<AuthApiOutcome<AuthApiClient::None>> AuthApiClient::logout(QString refreshToken, CancellationToken cancel)
 {
     OrderedJsonObject body;
     body.insert(QStringLiteral("refreshToken"), refreshToken);
-    co_return co_await post<None>(QStringLiteral("/auth/logout"), body.toJson(), nothing);
+    co_return co_await post<None>(QStringLiteral("/auth/logout"), body.toJson(), nothing, std::move(cancel));
 }
 
 QCoro::Task<AuthApiOutcome<AuthApiSignupResult>> AuthApiClient::signup(QString identifier, QString code,

@@ -43,9 +43,11 @@ public:
     void reportTo(ConnectivityReporter reporter) { m_reporter = std::move(reporter); }
 
     QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> login(QString identifier, QString password, bool remembered);
+    // A cancelled `cancel` aborts the request (RequestCancelledException): the asker went.
     QCoro::Task<AuthApiOutcome<AuthApiLoginResult>> refresh(QString refreshToken,
-                                                            std::optional<QString> siteId = std::nullopt);
-    QCoro::Task<AuthApiOutcome<None>> logout(QString refreshToken);
+                                                            std::optional<QString> siteId = std::nullopt,
+                                                            CancellationToken cancel = {});
+    QCoro::Task<AuthApiOutcome<None>> logout(QString refreshToken, CancellationToken cancel = {});
     QCoro::Task<AuthApiOutcome<AuthApiSignupResult>> signup(QString identifier, QString code, QString siteName,
                                                             std::optional<QString> password, QString firstName,
                                                             QString lastName, std::optional<QJsonObject> source,
@@ -71,8 +73,9 @@ public:
 
 private:
     template <typename T>
-    QCoro::Task<AuthApiOutcome<T>> post(QString path, QByteArray body, std::function<T(const QJsonObject&)> parse);
-    QCoro::Task<AuthApiOutcome<QJsonObject>> postRaw(QString path, QByteArray body);
+    QCoro::Task<AuthApiOutcome<T>> post(QString path, QByteArray body, std::function<T(const QJsonObject&)> parse,
+                                        CancellationToken cancel = {});
+    QCoro::Task<AuthApiOutcome<QJsonObject>> postRaw(QString path, QByteArray body, CancellationToken cancel = {});
 
     std::unique_ptr<HttpClient> m_ownHttp;
     HttpClient* m_http;

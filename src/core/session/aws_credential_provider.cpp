@@ -197,7 +197,7 @@ QCoro::Task<LogoutOutcome> AwsCredentialProvider::logout()
         co_return outcome;
     auto answer = std::make_shared<SharedResult<bool>>();
     outcome.notice = answer;
-    m_tasks.start([answer, told = m_client.logout(held->refreshToken)]() mutable -> QCoro::Task<void> {
+    m_tasks.start([answer, told = m_client.logout(held->refreshToken, m_tasks.token())]() mutable -> QCoro::Task<void> {
         try {
             const AuthApiOutcome<AuthApiClient::None> heard = co_await std::move(told);
             // An invalid session has ended at the service already.
@@ -293,7 +293,8 @@ QCoro::Task<AuthApiSession> AwsCredentialProvider::doRefresh(std::optional<QStri
 
     std::optional<AuthApiOutcome<AuthApiLoginResult>> outcome;
     try {
-        outcome.emplace(co_await m_client.refresh(refusedToken, siteId));
+        // Aborted when the provider goes, so the renewal ends while the provider is still whole.
+        outcome.emplace(co_await m_client.refresh(refusedToken, siteId, m_tasks.token()));
     } catch (const std::exception& error) {
         if (generation != m_generation)
             co_return heldOrSignedOut();

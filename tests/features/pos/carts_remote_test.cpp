@@ -238,7 +238,7 @@ TEST_F(CartsRemoteTest, AWatchedListReadsAtOnceThenEveryTenSecondsUntilLeft)
                              ++lists;
                              EXPECT_EQ(carts.size(), 1);
                          },
-                         {}, [&] { done = true; }});
+                         {}, [&] { done = true; }, {}});
     ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
     clock.advance(std::chrono::seconds(9));
     QTest::qWait(200);

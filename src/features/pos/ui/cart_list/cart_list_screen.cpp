@@ -215,11 +215,11 @@ private:
         looks.reserve(view.lines.size());
         for (const CartLineView& line : view.lines) {
             const QString id = line.line.id.value_or(QString());
-            CartLineTileLook look{line};
-            look.accent = CategoryPaint::paint(line.swatch ? &*line.swatch : nullptr, line.tone, tokens).edge;
-            look.highlighted = !id.isEmpty() && (id == m_screen.m_inputs.selectedItemId || id == m_screen.m_flashed);
-            look.swipeEnabled = !view.readOnly;
-            looks.append(std::move(look));
+            const bool highlighted =
+                !id.isEmpty() && (id == m_screen.m_inputs.selectedItemId || id == m_screen.m_flashed);
+            looks.append(CartLineTileLook{
+                line, CategoryPaint::paint(line.swatch ? &*line.swatch : nullptr, line.tone, tokens).edge,
+                highlighted, !view.readOnly});
         }
         return looks;
     }
