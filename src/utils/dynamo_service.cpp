@@ -130,6 +130,16 @@ QCoro::Task<void> DynamoService::putItemIf(QJsonObject item, QString condition, 
     co_await send(QStringLiteral("PutItem"), request);
 }
 
+QCoro::Task<void> DynamoService::putItemIf(QJsonObject item, ItemCondition condition)
+{
+    QJsonObject request{{"TableName", m_tableName()}, {"Item", item}, {"ConditionExpression", condition.expression}};
+    if (!condition.names.isEmpty())
+        request.insert("ExpressionAttributeNames", condition.names);
+    if (!condition.values.isEmpty())
+        request.insert("ExpressionAttributeValues", condition.values);
+    co_await send(QStringLiteral("PutItem"), request);
+}
+
 QCoro::Task<void> DynamoService::updateItem(QString pk, QString sk, std::optional<QJsonObject> names,
                                             UpdateItemOptions options)
 {
@@ -181,7 +191,8 @@ QCoro::Task<void> DynamoService::softDeleteItem(QString pk, QString sk, QJsonObj
 QCoro::Task<void> DynamoService::transactItems(TransactItems items)
 {
     const qsizetype count =
-        items.puts.size() + items.putItems.size() + items.updateItems.size() + items.deleteItems.size();
+        items.puts.size() + items.putItems.size() + items.updateItems.size() + items.deleteItems.size()
+        + items.deletes.size();
     if (count > kMaxTransactItems)
         throw std::invalid_argument("Too many transact items, soft limit is 25");
 
@@ -211,6 +222,14 @@ QCoro::Task<void> DynamoService::transactItems(TransactItems items)
     }
     for (const QJsonObject& key : items.deleteItems)
         transaction.append(QJsonObject{{"Delete", QJsonObject{{"TableName", table}, {"Key", key}}}});
+    for (const TransactDelete& drop : items.deletes) {
+        QJsonObject request{{"TableName", table}, {"Key", drop.key}, {"ConditionExpression", drop.condition.expression}};
+        if (!drop.condition.names.isEmpty())
+            request.insert("ExpressionAttributeNames", drop.condition.names);
+        if (!drop.condition.values.isEmpty())
+            request.insert("ExpressionAttributeValues", drop.condition.values);
+        transaction.append(QJsonObject{{"Delete", request}});
+    }
 
     // An internal error may arrive after the write committed. One token for every repeat of
     // this call lets the table recognise a repeat and answer it without writing again, so a

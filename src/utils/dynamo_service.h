@@ -79,11 +79,18 @@ struct ItemCondition {
     QJsonObject values{};
 };
 
+// One delete inside a transaction that holds only while `condition` does.
+struct TransactDelete {
+    QJsonObject key{};   // "pk" and "sk" as attribute values
+    ItemCondition condition{};
+};
+
 struct TransactItems {
     QList<TransactPut> puts{};
     QList<QJsonObject> putItems{};
     QList<TransactUpdate> updateItems{};
     QList<QJsonObject> deleteItems{};   // key maps
+    QList<TransactDelete> deletes{};
 };
 
 class DynamoService {
@@ -110,6 +117,7 @@ public:
     QString tableName() const { return m_tableName(); }
     QCoro::Task<void> upsertItem(QJsonObject item);
     QCoro::Task<void> putItemIf(QJsonObject item, QString condition, QJsonObject values);
+    QCoro::Task<void> putItemIf(QJsonObject item, ItemCondition condition);
     QCoro::Task<void> updateItem(QString pk, QString sk, std::optional<QJsonObject> names,
                                  UpdateItemOptions options = {});
     // A condition that does not hold is a DynamoException whose isConditionalCheckFailed().

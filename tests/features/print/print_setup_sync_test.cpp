@@ -140,6 +140,61 @@ TEST_F(PrintSetupSync, AJobSavedOfflineOutlivesARefreshThatBringsAnOlderCloudCop
         << stored.lastEdit->toStdString();
 }
 
+TEST_F(PrintSetupSync, AQueuedChangeLandsOnlyOnTheCopyItWasMadeOnOrOnItsOwnEarlierSend)
+{
+    test::runTask(repository().saveJob(kitchenJob("Kitchen"), true));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    const PrintJob kitchen = local().allJobs().value(0);
+    ASSERT_TRUE(kitchen.lastEdit);
+    EXPECT_EQ(cloud().allJobs().value(0).lastEdit, kitchen.lastEdit);
+
+    // The put lands but its answer is lost: the resend finds its own stamp there and is done.
+    bool dropNext = false;
+    int dropped = 0;
+    relay.watchRequests(
+        [&](const QByteArray& request) {
+            dropNext = dropped == 0 && request.contains("PutItem");
+            return false;
+        },
+        [&] {
+            if (!dropNext)
+                return false;
+            dropNext = false;
+            ++dropped;
+            return true;
+        });
+    PrintJob bar = kitchen;
+    bar.name = QStringLiteral("Bar");
+    test::runTask(repository().saveJob(bar));
+    ASSERT_TRUE(test::waitUntil([&] { return log->getPending().value(0).lastError.has_value(); }, 10s));
+    ASSERT_EQ(dropped, 1);
+    relay.restore();
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_EQ(cloud().allJobs().value(0).name, QStringLiteral("Bar"));
+    EXPECT_EQ(cloud().allJobs().value(0).lastEdit, local().allJobs().value(0).lastEdit);
+
+    // Another till renames it while this till's rename waits: theirs stands and this till takes it.
+    PrintJob grill = local().allJobs().value(0);
+    grill.name = QStringLiteral("Grill");
+    ASSERT_NO_FATAL_FAILURE(saveOffline(grill));
+    relay.restore();
+    clock.advance(1s);
+    test::runTask(container->read(printSetupRemoteRepositoryProvider).upsertJob(kitchenJob("Pass"), "A"));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_EQ(cloud().allJobs().value(0).name, QStringLiteral("Pass"));
+    EXPECT_TRUE(test::waitUntil([&] { return local().allJobs().value(0).name == QLatin1String("Pass"); }));
+
+    // Removed elsewhere: a change of the old copy does not bring it back.
+    test::dynamoCall("DeleteItem", {{"TableName", table.name()},
+                                    {"Key", QJsonObject{{"pk", QJsonObject{{"S", "SITE#A"}}},
+                                                        {"sk", QJsonObject{{"S", "PRINTJOB#j1"}}}}}});
+    PrintJob fry = local().allJobs().value(0);
+    fry.name = QStringLiteral("Fry");
+    test::runTask(repository().saveJob(fry));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_TRUE(cloud().allJobs().isEmpty());
+}
+
 TEST_F(PrintSetupSync, AnEmptyCloudCopyLeavesTheSetupAloneWhileItsChangeWaits)
 {
     ASSERT_NO_FATAL_FAILURE(saveOffline(kitchenJob("Kitchen")));
