@@ -176,22 +176,9 @@ TEST_F(TillCodesTest, OncePerCustomerHoldsAcrossSalesButNotWithinOne)
 TEST_F(TillCodesTest, ARedeemWhoseAnswerWasLostIsFoundOnTheNextTryAndGivenBackOnce)
 {
     putCampaign("two", QJsonObject{{"on", true}, {"kind", "amt"}, {"value", 2.5}, {"maxUses", 2}});
-    bool dropNext = false;
-    int dropped = 0;
-    relay.watchRequests(
-        [&](const QByteArray& request) {
-            dropNext = dropped == 0 && request.contains("TransactWriteItems");
-            return false;
-        },
-        [&] {
-            if (!dropNext)
-                return false;
-            dropNext = false;
-            ++dropped;
-            return true;
-        });
+    relay.loseFirstAnswerTo("TransactWriteItems");
     EXPECT_EQ(refusal("two"), "Codes need an internet connection. Try again when the till is back online.");
-    ASSERT_EQ(dropped, 1);
+    ASSERT_EQ(relay.answersLost(), 1);
     relay.restore();
     EXPECT_EQ(offerUses("two"), 1);   // the use landed, its answer did not
 

@@ -149,25 +149,12 @@ TEST_F(PrintSetupSync, AQueuedChangeLandsOnlyOnTheCopyItWasMadeOnOrOnItsOwnEarli
     EXPECT_EQ(cloud().allJobs().value(0).lastEdit, kitchen.lastEdit);
 
     // The put lands but its answer is lost: the resend finds its own stamp there and is done.
-    bool dropNext = false;
-    int dropped = 0;
-    relay.watchRequests(
-        [&](const QByteArray& request) {
-            dropNext = dropped == 0 && request.contains("PutItem");
-            return false;
-        },
-        [&] {
-            if (!dropNext)
-                return false;
-            dropNext = false;
-            ++dropped;
-            return true;
-        });
+    relay.loseFirstAnswerTo("PutItem");
     PrintJob bar = kitchen;
     bar.name = QStringLiteral("Bar");
     test::runTask(repository().saveJob(bar));
     ASSERT_TRUE(test::waitUntil([&] { return log->getPending().value(0).lastError.has_value(); }, 10s));
-    ASSERT_EQ(dropped, 1);
+    ASSERT_EQ(relay.answersLost(), 1);
     relay.restore();
     ASSERT_NO_FATAL_FAILURE(sendAll());
     EXPECT_EQ(cloud().allJobs().value(0).name, QStringLiteral("Bar"));
