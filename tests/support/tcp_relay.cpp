@@ -67,6 +67,8 @@ void TcpRelay::watchRequests(std::function<bool(const QByteArray& request)> cutB
 
 void TcpRelay::loseFirstAnswerTo(QByteArray marker)
 {
+    // A connection kept open from before is not read request by request: new ones are.
+    dropAll();
     m_answersLost = 0;
     auto losing = std::make_shared<bool>(false);
     watchRequests(

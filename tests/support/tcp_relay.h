@@ -36,7 +36,7 @@ public:
                        std::function<bool()> cutBeforeAnswer);
     const QList<QByteArray>& requests() const { return m_requests; }
     // The first request holding `marker` reaches the peer but its answer is lost; `answersLost`
-    // counts it once it happened.
+    // counts it once it happened. Open connections are dropped first.
     void loseFirstAnswerTo(QByteArray marker);
     int answersLost() const { return m_answersLost; }
 

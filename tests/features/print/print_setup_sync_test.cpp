@@ -128,14 +128,14 @@ TEST_F(PrintSetupSync, AJobSavedOfflineOutlivesARefreshThatBringsAnOlderCloudCop
     EXPECT_GT(changes(), before);
 
     ASSERT_NO_FATAL_FAILURE(sendAll());
-    const QDateTime sentAt = clock.now();
     clock.advance(1s);  // what the first refresh put back lies before the next one
     test::runTask(repository().refresh());
     const PrintJob stored = local().allJobs().value(0);
     EXPECT_EQ(stored.name, QStringLiteral("Bar"));
     EXPECT_EQ(stored.printerIds, QStringList{"p1"});
-    // The copy the cloud sent back carries the upload's stamp: local time with its offset and the user.
-    EXPECT_EQ(stored.lastEdit, toIso8601WithTz(sentAt) + QStringLiteral("#u1"));
+    // The copy the cloud sent back carries the stamp the change was queued with, a millisecond
+    // past the one it replaced: local time with its offset and the user.
+    EXPECT_EQ(stored.lastEdit, toIso8601WithTz(clock.now().addSecs(-1).addMSecs(1)) + QStringLiteral("#u1"));
     EXPECT_TRUE(stored.lastEdit.value_or(QString()).contains(QStringLiteral("+13:00#")))
         << stored.lastEdit->toStdString();
 }
@@ -153,8 +153,9 @@ TEST_F(PrintSetupSync, AQueuedChangeLandsOnlyOnTheCopyItWasMadeOnOrOnItsOwnEarli
     PrintJob bar = kitchen;
     bar.name = QStringLiteral("Bar");
     test::runTask(repository().saveJob(bar));
-    ASSERT_TRUE(test::waitUntil([&] { return log->getPending().value(0).lastError.has_value(); }, 10s));
-    ASSERT_EQ(relay.answersLost(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return relay.answersLost() == 1; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+    EXPECT_EQ(log->getPendingCount(), 1);
     relay.restore();
     ASSERT_NO_FATAL_FAILURE(sendAll());
     EXPECT_EQ(cloud().allJobs().value(0).name, QStringLiteral("Bar"));
