@@ -132,11 +132,16 @@ QCoro::Task<void> DynamoService::upsertItem(QJsonObject item)
 
 QCoro::Task<void> DynamoService::putItemIf(QJsonObject item, QString condition, QJsonObject values, QJsonObject names)
 {
-    QJsonObject request{{"TableName", m_tableName()}, {"Item", item}, {"ConditionExpression", condition}};
-    if (!values.isEmpty())
-        request.insert("ExpressionAttributeValues", values);
-    if (!names.isEmpty())
-        request.insert("ExpressionAttributeNames", names);
+    co_await putItemIf(std::move(item), ItemCondition{std::move(condition), std::move(names), std::move(values)});
+}
+
+QCoro::Task<void> DynamoService::putItemIf(QJsonObject item, ItemCondition condition)
+{
+    QJsonObject request{{"TableName", m_tableName()}, {"Item", item}, {"ConditionExpression", condition.expression}};
+    if (!condition.names.isEmpty())
+        request.insert("ExpressionAttributeNames", condition.names);
+    if (!condition.values.isEmpty())
+        request.insert("ExpressionAttributeValues", condition.values);
     co_await send(QStringLiteral("PutItem"), request);
 }
 

@@ -121,6 +121,7 @@ public:
     QCoro::Task<void> upsertItem(QJsonObject item);
     // A condition that does not hold is a DynamoException whose isConditionalCheckFailed().
     QCoro::Task<void> putItemIf(QJsonObject item, QString condition, QJsonObject values, QJsonObject names = {});
+    QCoro::Task<void> putItemIf(QJsonObject item, ItemCondition condition);
     QCoro::Task<void> updateItem(QString pk, QString sk, std::optional<QJsonObject> names,
                                  UpdateItemOptions options = {});
     // A condition that does not hold is a DynamoException whose isConditionalCheckFailed().

@@ -65,6 +65,26 @@ void TcpRelay::watchRequests(std::function<bool(const QByteArray& request)> cutB
     m_cutBeforeAnswer = std::move(cutBeforeAnswer);
 }
 
+void TcpRelay::loseFirstAnswerTo(QByteArray marker)
+{
+    // A connection kept open from before is not read request by request: new ones are.
+    dropAll();
+    m_answersLost = 0;
+    auto losing = std::make_shared<bool>(false);
+    watchRequests(
+        [this, losing, marker](const QByteArray& request) {
+            *losing = m_answersLost == 0 && request.contains(marker);
+            return false;
+        },
+        [this, losing] {
+            if (!*losing)
+                return false;
+            *losing = false;
+            ++m_answersLost;
+            return true;
+        });
+}
+
 namespace {
 
 // The length of the first whole request in `bytes`, or 0 while it is not all there.

@@ -35,6 +35,10 @@ public:
     void watchRequests(std::function<bool(const QByteArray& request)> cutBeforeRequest,
                        std::function<bool()> cutBeforeAnswer);
     const QList<QByteArray>& requests() const { return m_requests; }
+    // The first request holding `marker` reaches the peer but its answer is lost; `answersLost`
+    // counts it once it happened. Open connections are dropped first.
+    void loseFirstAnswerTo(QByteArray marker);
+    int answersLost() const { return m_answersLost; }
 
 private:
     struct Pair {
@@ -56,6 +60,7 @@ private:
     std::function<bool(const QByteArray&)> m_cutBeforeRequest;
     std::function<bool()> m_cutBeforeAnswer;
     QList<QByteArray> m_requests;
+    int m_answersLost = 0;
 };
 
 }  // namespace brelvo::test

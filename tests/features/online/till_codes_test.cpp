@@ -173,6 +173,47 @@ TEST_F(TillCodesTest, OncePerCustomerHoldsAcrossSalesButNotWithinOne)
     EXPECT_FALSE(redeem("friday10", ana(), "cart-2").counted);
 }
 
+TEST_F(TillCodesTest, ARedeemWhoseAnswerWasLostIsFoundOnTheNextTryAndGivenBackOnce)
+{
+    putCampaign("two", QJsonObject{{"on", true}, {"kind", "amt"}, {"value", 2.5}, {"maxUses", 2}});
+    relay.loseFirstAnswerTo("TransactWriteItems");
+    EXPECT_EQ(refusal("two"), "Codes need an internet connection. Try again when the till is back online.");
+    ASSERT_EQ(relay.answersLost(), 1);
+    relay.restore();
+    EXPECT_EQ(offerUses("two"), 1);   // the use landed, its answer did not
+
+    const CartOffer offer = redeem("two");
+    EXPECT_TRUE(offer.counted);
+    EXPECT_EQ(offer.idem, "cart-1");
+    EXPECT_EQ(offerUses("two"), 1);
+    ASSERT_TRUE(offer.marker);
+    EXPECT_TRUE(table.item("SITE#A", *offer.marker));
+
+    test::runTask(codes().giveBack("A", offer));
+    EXPECT_EQ(offerUses("two"), 0);
+    EXPECT_FALSE(table.item("SITE#A", *offer.marker));
+    test::runTask(codes().giveBack("A", offer));
+    EXPECT_EQ(offerUses("two"), 0);
+}
+
+TEST_F(TillCodesTest, AStaleGiveBackLeavesAnotherSalesUseInPlace)
+{
+    putCampaign("once", QJsonObject{{"on", true}, {"kind", "pct"}, {"value", 10.0}, {"onePer", true}, {"maxUses", 5}});
+    const CartOffer first = redeem("once", ana());
+    EXPECT_EQ(refusal("once", ana(), "cart-2"), "Ana has already used ONCE.");
+    EXPECT_EQ(offerUses("once"), 1);
+    test::runTask(codes().giveBack("A", first));
+    const CartOffer second = redeem("once", ana(), "cart-2");
+    ASSERT_EQ(second.marker, first.marker);
+    EXPECT_EQ(offerUses("once"), 1);
+
+    test::runTask(codes().giveBack("A", first));
+    EXPECT_EQ(offerUses("once"), 1);
+    const std::optional<QJsonObject> record = table.item("SITE#A", *second.marker);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(ddbToJson(*record).value("idem").toString(), "cart-2");
+}
+
 TEST_F(TillCodesTest, TheCustomerKeyPrefersThePhoneThenTheEmailThenTheId)
 {
     struct Case {

@@ -580,6 +580,21 @@ TEST_F(CartServiceTest, ACartDiscountReplacesAnAppliedCodeAndGivesItBack)
     EXPECT_TRUE(audit->events.empty());   // a discount of 0 is not logged
 }
 
+TEST_F(CartServiceTest, ACodeRedeemedAgainOnTheSameSaleKeepsItsUseAndAnotherCodeGivesItBack)
+{
+    test::runTask(service().addItem(line("l1", 20)));
+    const CartOffer ten{.code = "ten", .type = DiscountType::percent, .value = 10, .counted = true,
+                        .marker = "CAMPUSE#ten#1", .idem = stored().id};
+    test::runTask(service().applyCode(ten));
+    test::runTask(service().applyCode(ten));   // the retry of a redeem whose answer was lost
+    EXPECT_TRUE(codes->givenBack.isEmpty());
+    EXPECT_EQ(stored().offer, ten);
+
+    test::runTask(service().applyCode(CartOffer{.code = "five", .type = DiscountType::amount, .value = 5}));
+    EXPECT_EQ(codes->givenBack, QStringList{"ten"});
+    EXPECT_EQ(stored().offer->idem, std::nullopt);
+}
+
 TEST_F(CartServiceTest, ASaleJoinsAnOpenOrderKeepingTheOrdersOwnLines)
 {
     Cart order = Cart::make(clock);

@@ -218,7 +218,7 @@ TEST(CartRecord, EveryPartComesBackFromItsLocalJson)
     cart.source = OrderSource::online;
     cart.refundedAmount = 1;
     cart.offer = CartOffer{.code = "WELCOME", .type = DiscountType::amount, .value = 5, .cats = {"c"},
-                           .counted = true, .marker = "USE#1"};
+                           .counted = true, .marker = "USE#1", .idem = "cart-1"};
     cart.statusToken = QStringLiteral("tok");
 
     EXPECT_EQ(Cart::fromJson(cart.toJson()), cart);

@@ -100,7 +100,7 @@ TEST_F(CartsRemoteTest, AnOrderWithPaymentsAndAnAccountEntryIsWrittenAndReadBack
     cart.status = OrderStatus::accepted;
     cart.source = OrderSource::pos;
     cart.fulfilment = Fulfilment{FulfilmentType::delivery, Address{"1 Main St"}};
-    cart.offer = CartOffer{"SAVE", DiscountType::percent, 10, std::nullopt, {"cat1"}};
+    cart.offer = CartOffer{"SAVE", DiscountType::percent, 10, std::nullopt, {"cat1"}, {}, true, "CAMPUSE#save#1", cart.id};
     cart.sent = {cart.items.first()};
     cart.payments = {payment("20260301200000#PAYCASH1", 5),
                      payment("20260301200100#PAYACCNT", 4, PaymentType::account)};

@@ -121,22 +121,9 @@ TEST_F(OnlineOrders, AnAcceptWhoseAnswerIsLostFinishesOnceOnTheNextTry)
 {
     OnlineTill relayed{table, clock, QStringLiteral("u1"), true};
     const Cart order = webOrder("WEBORDR7");
-    bool dropNext = false;
-    int dropped = 0;
-    relayed.relay.watchRequests(
-        [&](const QByteArray& request) {
-            dropNext = dropped == 0 && request.contains("TransactWriteItems");
-            return false;
-        },
-        [&] {
-            if (!dropNext)
-                return false;
-            dropNext = false;
-            ++dropped;
-            return true;
-        });
+    relayed.relay.loseFirstAnswerTo("TransactWriteItems");
     EXPECT_ANY_THROW(test::runTask(relayed.orders().accept(order)));
-    ASSERT_EQ(dropped, 1);
+    ASSERT_EQ(relayed.relay.answersLost(), 1);
     relayed.relay.restore();
     const Cart landed = stored(order);
     EXPECT_EQ(landed.status, OrderStatus::accepted);   // the write landed, its answer did not

@@ -128,16 +128,59 @@ TEST_F(PrintSetupSync, AJobSavedOfflineOutlivesARefreshThatBringsAnOlderCloudCop
     EXPECT_GT(changes(), before);
 
     ASSERT_NO_FATAL_FAILURE(sendAll());
-    const QDateTime sentAt = clock.now();
     clock.advance(1s);  // what the first refresh put back lies before the next one
     test::runTask(repository().refresh());
     const PrintJob stored = local().allJobs().value(0);
     EXPECT_EQ(stored.name, QStringLiteral("Bar"));
     EXPECT_EQ(stored.printerIds, QStringList{"p1"});
-    // The copy the cloud sent back carries the upload's stamp: local time with its offset and the user.
-    EXPECT_EQ(stored.lastEdit, toIso8601WithTz(sentAt) + QStringLiteral("#u1"));
+    // The copy the cloud sent back carries the stamp the change was queued with, a millisecond
+    // past the one it replaced: local time with its offset and the user.
+    EXPECT_EQ(stored.lastEdit, toIso8601WithTz(clock.now().addSecs(-1).addMSecs(1)) + QStringLiteral("#u1"));
     EXPECT_TRUE(stored.lastEdit.value_or(QString()).contains(QStringLiteral("+13:00#")))
         << stored.lastEdit->toStdString();
+}
+
+TEST_F(PrintSetupSync, AQueuedChangeLandsOnlyOnTheCopyItWasMadeOnOrOnItsOwnEarlierSend)
+{
+    test::runTask(repository().saveJob(kitchenJob("Kitchen"), true));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    const PrintJob kitchen = local().allJobs().value(0);
+    ASSERT_TRUE(kitchen.lastEdit);
+    EXPECT_EQ(cloud().allJobs().value(0).lastEdit, kitchen.lastEdit);
+
+    // The put lands but its answer is lost: the resend finds its own stamp there and is done.
+    relay.loseFirstAnswerTo("PutItem");
+    PrintJob bar = kitchen;
+    bar.name = QStringLiteral("Bar");
+    test::runTask(repository().saveJob(bar));
+    ASSERT_TRUE(test::waitUntil([&] { return relay.answersLost() == 1; }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+    EXPECT_EQ(log->getPendingCount(), 1);
+    relay.restore();
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_EQ(cloud().allJobs().value(0).name, QStringLiteral("Bar"));
+    EXPECT_EQ(cloud().allJobs().value(0).lastEdit, local().allJobs().value(0).lastEdit);
+
+    // Another till renames it while this till's rename waits: theirs stands and this till takes it.
+    PrintJob grill = local().allJobs().value(0);
+    grill.name = QStringLiteral("Grill");
+    ASSERT_NO_FATAL_FAILURE(saveOffline(grill));
+    relay.restore();
+    clock.advance(1s);
+    test::runTask(container->read(printSetupRemoteRepositoryProvider).upsertJob(kitchenJob("Pass"), "A"));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_EQ(cloud().allJobs().value(0).name, QStringLiteral("Pass"));
+    EXPECT_TRUE(test::waitUntil([&] { return local().allJobs().value(0).name == QLatin1String("Pass"); }));
+
+    // Removed elsewhere: a change of the old copy does not bring it back.
+    test::dynamoCall("DeleteItem", {{"TableName", table.name()},
+                                    {"Key", QJsonObject{{"pk", QJsonObject{{"S", "SITE#A"}}},
+                                                        {"sk", QJsonObject{{"S", "PRINTJOB#j1"}}}}}});
+    PrintJob fry = local().allJobs().value(0);
+    fry.name = QStringLiteral("Fry");
+    test::runTask(repository().saveJob(fry));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_TRUE(cloud().allJobs().isEmpty());
 }
 
 TEST_F(PrintSetupSync, AnEmptyCloudCopyLeavesTheSetupAloneWhileItsChangeWaits)

@@ -143,6 +143,41 @@ TEST_F(ProductsCache, ACreateWhileTheCloudIsCutShowsAtOnceAndIsSentOnceItIsBack)
     EXPECT_EQ(row->value("name").toObject().value("S"), "Flat white");
 }
 
+TEST_F(ProductsCache, AShopsOwnProductIsReplacedOnlyOverTheCopyItWasEditedFrom)
+{
+    test::runTask(products().createProduct(named("p1", "Flat white"), false));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    const std::optional<Product> sent = test::runTask(products().fetchProduct("p1"));
+    ASSERT_TRUE(sent && sent->lastEdit);
+    EXPECT_EQ(stored("SITE#A", "PRODUCT#p1")->value("edit").toObject().value("S").toString(), *sent->lastEdit);
+
+    // Another till edits it while this till's edit waits: theirs stands and this till takes it.
+    relay.cut();
+    Product cortado = *sent;
+    cortado.name = QStringLiteral("Cortado");
+    test::runTask(products().updateProduct(cortado));
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+    relay.restore();
+    clock.advance(1s);
+    Product piccolo = *sent;
+    piccolo.name = QStringLiteral("Piccolo");
+    test::runTask(cloud().putProduct(piccolo, "A"));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_EQ(stored("SITE#A", "PRODUCT#p1")->value("name").toObject().value("S"), "Piccolo");
+    EXPECT_TRUE(test::waitUntil([&] { return test::runTask(products().fetchProduct("p1"))->name == QLatin1String("Piccolo"); }));
+
+    // Deleted elsewhere: an edit of the old copy does not bring it back.
+    test::dynamoCall("DeleteItem", {{"TableName", table.name()},
+                                    {"Key", QJsonObject{{"pk", QJsonObject{{"S", "SITE#A"}}},
+                                                        {"sk", QJsonObject{{"S", "PRODUCT#p1"}}}}}});
+    Product mocha = *test::runTask(products().fetchProduct("p1"));
+    mocha.name = QStringLiteral("Mocha");
+    test::runTask(products().updateProduct(mocha));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_FALSE(stored("SITE#A", "PRODUCT#p1"));
+    EXPECT_TRUE(logged("Dropped an event the row no longer accepts"));
+}
+
 TEST_F(ProductsCache, ANewProductUnderSharedFirstIsCarriedByEveryShop)
 {
     setRule("sharedFirst");

@@ -192,6 +192,45 @@ TEST_F(StaffClock, ACheckOutOfflineShowsAtOnceAndReachesTheSiteItWasMadeAtOnceTh
     EXPECT_TRUE(cloudItem("SITE#B#STAFF#s1", inKey).isEmpty());
 }
 
+TEST_F(StaffClock, AQueuedClockChangeNeverUndoesAPayrollCorrectionNorBringsBackADeletedTime)
+{
+    StaffRemoteRepository& payroll = container->read(staffRemoteRepositoryProvider);
+    test::runTask(local().cache("A", "s1", {}));
+    service().record(checkedIn, "Check in");
+    ASSERT_TRUE(test::waitUntil([&] { return copyOf().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+
+    // The payroll corrects the time while the till's check-out waits: the correction stands.
+    relay.cut();
+    service().record(checkedIn.copyWith(std::nullopt, at("2026-03-02T17:00:01")), "Check out");
+    ASSERT_TRUE(test::waitUntil([&] { return copyOf().value(0).timeOut.has_value(); }));
+    relay.restore();
+    test::runTask(payroll.upsertStaffTime(checkedIn.copyWith(QStringLiteral("fixed"), at("2026-03-02T16:00:00"))));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    QJsonObject item = cloudItem("SITE#A#STAFF#s1", inKey);
+    EXPECT_EQ(item.value("out").toObject().value("S").toString(), QStringLiteral("2026-03-02T16:00:00.000+13:00"));
+    EXPECT_EQ(item.value("note").toObject().value("S").toString(), QStringLiteral("fixed"));
+
+    // A check-in sent twice (its answer lost) lands both times; deleted on the payroll, a
+    // check-out of it does not bring it back.
+    const StaffTime evening{"s1", at("2026-03-02T18:00:00")};
+    relay.cut();
+    service().record(evening, "Check in");
+    ASSERT_TRUE(test::waitUntil([&] { return copyOf().size() == 2; }));
+    relay.restore();
+    const QList<SyncEvent> pending = coordinator().getPending();
+    ASSERT_EQ(pending.size(), 1);
+    test::runTask(local().syncToRemote(pending[0], CancellationToken()));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    const QString eveningKey = QStringLiteral("TIME#2026-03-02T18:00:00.000+13:00");
+    EXPECT_FALSE(cloudItem("SITE#A#STAFF#s1", eveningKey).isEmpty());
+    test::runTask(payroll.deleteStaffTime(evening));
+    service().record(evening.copyWith(std::nullopt, at("2026-03-02T22:00:00")), "Check out");
+    ASSERT_TRUE(test::waitUntil([&] { return copyOf().value(0).timeOut.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_TRUE(cloudItem("SITE#A#STAFF#s1", eveningKey).isEmpty());
+}
+
 TEST_F(StaffClock, ClockTimesAreNeverDeletedThroughTheQueue)
 {
     try {

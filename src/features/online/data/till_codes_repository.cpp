@@ -56,12 +56,32 @@ public:
     QCoro::Task<void> giveBack(QString siteId, CartOffer offer) override
     {
         const QString pk = QStringLiteral("SITE#") + siteId;
+        const QString campaignKey = QStringLiteral("CAMPAIGN#") + offer.code;
+        if (offer.counted && offer.marker && offer.idem) {
+            // The use and its record go back together, and only while the record is still this
+            // sale's: a second give-back, or one after another sale took the record, changes nothing.
+            TransactItems items;
+            items.deletes.append(TransactDelete{keyOf(pk, *offer.marker), ownRecord(*offer.idem)});
+            TransactUpdate uncount;
+            uncount.key = keyOf(pk, campaignKey);
+            uncount.updateExpression = QStringLiteral("SET offerUses = if_not_exists(offerUses, :zero) + :less");
+            uncount.expressionAttributeValues = jsonToDdb(QJsonObject{{":zero", 0}, {":less", -1}});
+            uncount.conditionExpression = QStringLiteral("attribute_exists(sk)");
+            items.updateItems.append(uncount);
+            try {
+                co_await m_table.transactItems(std::move(items));
+            } catch (...) {
+                qCWarning(lcOnline).noquote()
+                    << QStringLiteral("Code use not given back: ") + ErrorLogger::errorText(std::current_exception());
+            }
+            co_return;
+        }
+        // An offer redeemed before uses were recorded with their sale.
         if (offer.counted) {
             UpdateItemOptions update;
             update.setExpressions = {{QStringLiteral("offerUses"), QStringLiteral("if_not_exists(offerUses, :zero) + :less")}};
             update.values = jsonToDdb(QJsonObject{{":zero", 0}, {":less", -1}});
             update.condition = QStringLiteral("attribute_exists(sk)");
-            const QString campaignKey = QStringLiteral("CAMPAIGN#") + offer.code;
             bool failed = false;
             try {
                 co_await m_table.updateItem(pk, campaignKey, std::nullopt, std::move(update));
@@ -75,8 +95,11 @@ public:
                 co_return;
         }
         if (offer.marker) {
+            std::optional<ItemCondition> condition;
+            if (offer.idem)
+                condition = ownRecord(*offer.idem);
             try {
-                co_await m_table.deleteItem(pk, *offer.marker);
+                co_await m_table.deleteItem(pk, *offer.marker, std::move(condition));
             } catch (...) {
                 qCWarning(lcOnline).noquote() << QStringLiteral("Code use record not removed: ")
                                                      + ErrorLogger::errorText(std::current_exception());
@@ -112,10 +135,30 @@ private:
         offer.cats = found.categoryIds;
         offer.prods = found.productIds;
 
-        if (found.onePer && customer) {
-            const QString marker = QStringLiteral("CAMPUSE#") + code + QStringLiteral("#")
-                                   + useHash(siteId, code, customerKey(*customer));
-            const QJsonObject record = jsonToDdb(QJsonObject{{"pk", pk}, {"sk", marker}, {"idem", cartId}});
+        std::optional<QString> marker;
+        if (found.onePer && customer)
+            marker = QStringLiteral("CAMPUSE#") + code + QStringLiteral("#")
+                     + useHash(siteId, code, customerKey(*customer));
+        const auto alreadyUsed = [&] {
+            return CodeProblem(customer->name + QStringLiteral(" has already used ") + shown + QStringLiteral("."));
+        };
+
+        if (found.maxUses) {
+            // A counted use always leaves a record of its sale, so a redeem whose answer was lost
+            // is found again on the next try instead of counting a second use.
+            if (!marker)
+                marker = QStringLiteral("CAMPUSE#") + code + QStringLiteral("#")
+                         + useHash(siteId, code, QStringLiteral("s:") + cartId);
+            const UseCount counted = co_await countUse(pk, campaignKey, *marker, cartId, *found.maxUses);
+            if (counted == UseCount::usedUp)
+                throw CodeProblem(usedUp(shown));
+            if (counted == UseCount::otherSale)
+                throw alreadyUsed();
+            offer.counted = true;
+            offer.marker = marker;
+            offer.idem = cartId;
+        } else if (marker) {
+            const QJsonObject record = jsonToDdb(QJsonObject{{"pk", pk}, {"sk", *marker}, {"idem", cartId}});
             const QJsonObject values = jsonToDdb(QJsonObject{{":idem", cartId}});
             bool refused = false;
             try {
@@ -126,28 +169,64 @@ private:
                 refused = true;
             }
             if (refused)
-                throw CodeProblem(customer->name + QStringLiteral(" has already used ") + shown + QStringLiteral("."));
+                throw alreadyUsed();
             offer.marker = marker;
-        }
-
-        if (found.maxUses) {
-            UpdateItemOptions count;
-            count.setExpressions = {{QStringLiteral("offerUses"), QStringLiteral("if_not_exists(offerUses, :zero) + :d")}};
-            count.values = jsonToDdb(QJsonObject{{":zero", 0}, {":d", 1}, {":max", *found.maxUses}});
-            count.condition = QStringLiteral("attribute_exists(sk) AND (attribute_not_exists(offerUses) OR offerUses < :max)");
-            bool refused = false;
-            try {
-                co_await m_table.updateItem(pk, campaignKey, std::nullopt, std::move(count));
-            } catch (const std::exception& error) {
-                if (!conditionRefused(error))
-                    throw;
-                refused = true;
-            }
-            if (refused)
-                throw CodeProblem(usedUp(shown));
-            offer.counted = true;
+            offer.idem = cartId;
         }
         co_return offer;
+    }
+
+    enum class UseCount { counted, usedUp, otherSale };
+
+    static QJsonObject keyOf(const QString& pk, const QString& sk)
+    {
+        return jsonToDdb(QJsonObject{{"pk", pk}, {"sk", sk}});
+    }
+
+    static ItemCondition ownRecord(const QString& idem)
+    {
+        return ItemCondition{QStringLiteral("idem = :idem"), {}, jsonToDdb(QJsonObject{{":idem", idem}})};
+    }
+
+    // One use counted with its record in one transaction. A record this sale already counted
+    // answers as counted; one of another sale means the customer has used the offer.
+    QCoro::Task<UseCount> countUse(QString pk, QString campaignKey, QString marker, QString cartId, int maxUses)
+    {
+        TransactPut record;
+        record.item = jsonToDdb(QJsonObject{{"pk", pk}, {"sk", marker}, {"idem", cartId}, {"cnt", true}});
+        record.conditionExpression = QStringLiteral("attribute_not_exists(sk) OR (idem = :idem AND attribute_not_exists(cnt))");
+        record.expressionAttributeValues = jsonToDdb(QJsonObject{{":idem", cartId}});
+        TransactUpdate count;
+        count.key = keyOf(pk, campaignKey);
+        count.updateExpression = QStringLiteral("SET offerUses = if_not_exists(offerUses, :zero) + :d");
+        count.expressionAttributeValues = jsonToDdb(QJsonObject{{":zero", 0}, {":d", 1}, {":max", maxUses}});
+        count.conditionExpression =
+            QStringLiteral("attribute_exists(sk) AND (attribute_not_exists(offerUses) OR offerUses < :max)");
+        const QString failed = QStringLiteral("ConditionalCheckFailed");
+        // A record given back between the refusal and the read is tried once more.
+        for (int attempt = 0;; ++attempt) {
+            QStringList reasons;
+            try {
+                co_await m_table.transactItems(TransactItems{.puts = {record}, .updateItems = {count}});
+                co_return UseCount::counted;
+            } catch (const DynamoException& refused) {
+                reasons = DynamoService::cancellationReasons(refused);
+                if (!refused.isTransactionCanceled() || (reasons.value(0) != failed && reasons.value(1) != failed))
+                    throw;
+            }
+            if (reasons.value(0) != failed)
+                co_return UseCount::usedUp;
+            const std::optional<QJsonObject> stored = co_await m_table.fetchItem(pk, marker, true);
+            if (stored) {
+                const QJsonObject found = ddbToJson(*stored);
+                if (found.value("idem").toString() != cartId)
+                    co_return UseCount::otherSale;
+                if (found.value("cnt").toBool())
+                    co_return UseCount::counted;
+            }
+            if (attempt == 1)
+                co_return UseCount::usedUp;
+        }
     }
 
     DynamoService m_table;

@@ -62,6 +62,7 @@ QJsonObject offerToRow(const CartOffer& offer)
     if (offer.counted)
         map.insert("counted", true);
     insertSet(map, "marker", offer.marker);
+    insertSet(map, "idem", offer.idem);
     return map;
 }
 
@@ -140,6 +141,7 @@ std::optional<CartOffer> offerFromRow(const QJsonValue& value)
     offer.prods = scope.texts("prods");
     offer.counted = row.valueOr<bool>("counted", false);
     offer.marker = row.optional<QString>("marker");
+    offer.idem = row.optional<QString>("idem");
     return offer;
 }
 

@@ -56,6 +56,7 @@ QJsonObject CartOffer::toMap() const
     if (counted)
         map.insert("counted", true);
     insertSet(map, "marker", marker);
+    insertSet(map, "idem", idem);
     return map;
 }
 
@@ -81,6 +82,7 @@ std::optional<CartOffer> CartOffer::fromMap(const QJsonValue& value)
     offer.prods = lists.texts("prods");
     offer.counted = lists.valueOr<bool>("counted", false);
     offer.marker = fields.optional<QString>("marker");
+    offer.idem = fields.optional<QString>("idem");
     return offer;
 }
 

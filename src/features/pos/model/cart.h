@@ -30,7 +30,8 @@ struct CartOffer {
     QStringList cats{};
     QStringList prods{};
     bool counted = false;           // giving the code back must uncount a use
-    std::optional<QString> marker{};  // sort key of the per-customer use record
+    std::optional<QString> marker{};  // sort key of the use record
+    std::optional<QString> idem{};    // the sale id the use record holds
 
     QString label() const { return code.toUpper(); }
     bool isScoped() const { return !cats.isEmpty() || !prods.isEmpty(); }

@@ -305,7 +305,10 @@ QCoro::Task<void> CartService::applyCode(CartOffer offer)
         cart.offer = offer;
         cart.sourceRef = offer.code;
         const Cart written = co_await setCart(std::move(cart));
-        if (previous)
+        // The same sale redeeming its code again holds the same use: giving it back would free it.
+        const bool sameUse = previous && previous->marker && previous->marker == offer.marker
+                             && previous->idem == offer.idem;
+        if (previous && !sameUse)
             giveCodeBack(*previous);
         log(AuditAction::discountApplied,
             QJsonObject{{"discountType", QStringLiteral("amount")},

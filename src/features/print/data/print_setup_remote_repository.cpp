@@ -42,16 +42,19 @@ QCoro::Task<PrintSetup> PrintSetupRemoteRepository::fetch(QString siteId)
 }
 
 QCoro::Task<void> PrintSetupRemoteRepository::upsertPrinter(PrinterDevice printer, QString siteId,
-                                                            CancellationToken cancel)
+                                                            std::optional<StampedBase> base, CancellationToken cancel)
 {
-    printer.lastEdit = editStamp();
-    co_await put(printer.toJson(), kPrinterSkPrefix + printer.id, std::move(siteId), std::move(cancel));
+    if (!base || !printer.lastEdit)
+        printer.lastEdit = editStamp();
+    co_await put(printer.toJson(), kPrinterSkPrefix + printer.id, std::move(siteId), std::move(base), std::move(cancel));
 }
 
-QCoro::Task<void> PrintSetupRemoteRepository::upsertJob(PrintJob job, QString siteId, CancellationToken cancel)
+QCoro::Task<void> PrintSetupRemoteRepository::upsertJob(PrintJob job, QString siteId, std::optional<StampedBase> base,
+                                                        CancellationToken cancel)
 {
-    job.lastEdit = editStamp();
-    co_await put(job.toJson(), kPrintJobSkPrefix + job.id, std::move(siteId), std::move(cancel));
+    if (!base || !job.lastEdit)
+        job.lastEdit = editStamp();
+    co_await put(job.toJson(), kPrintJobSkPrefix + job.id, std::move(siteId), std::move(base), std::move(cancel));
 }
 
 QString PrintSetupRemoteRepository::editStamp() const
@@ -61,13 +64,18 @@ QString PrintSetupRemoteRepository::editStamp() const
 }
 
 QCoro::Task<void> PrintSetupRemoteRepository::put(QJsonObject record, QString sk, QString siteId,
-                                                  CancellationToken cancel)
+                                                  std::optional<StampedBase> base, CancellationToken cancel)
 {
+    const QString stamp = record.value("lastEdit").toString();
     record.remove("id");
     QJsonObject item = jsonToDdb(record);
     item.insert("pk", QJsonObject{{"S", sitePk(siteId)}});
     item.insert("sk", QJsonObject{{"S", sk}});
-    co_await m_table.cancellable(std::move(cancel)).upsertItem(std::move(item));
+    DynamoService table = m_table.cancellable(std::move(cancel));
+    if (base)
+        co_await table.putItemIf(std::move(item), stampedPutCondition(QStringLiteral("lastEdit"), *base, stamp));
+    else
+        co_await table.upsertItem(std::move(item));
 }
 
 }  // namespace brelvo

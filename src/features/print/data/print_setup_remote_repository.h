@@ -1,10 +1,12 @@
 #pragma once
 
 // The print setup in the cloud table: one item per printer ("PRINTER#<id>") and per job
-// ("PRINTJOB#<id>") under the site's partition. Writes are plain puts: the last one wins.
+// ("PRINTJOB#<id>") under the site's partition. A queued write names the copy it was made on and
+// lands only on it (or on itself, a repeat); a write without one is a plain put.
 
 #include "base/async/cancellation_token.h"
 #include "base/di/provider_container.h"
+#include "core/sync/stamped_write.h"
 #include "features/print/model/print_setup.h"
 #include "utils/dynamo_service.h"
 
@@ -20,13 +22,18 @@ public:
     }
 
     QCoro::Task<PrintSetup> fetch(QString siteId);
-    // Each stamped with a fresh "lastEdit" before the put.
-    QCoro::Task<void> upsertPrinter(PrinterDevice printer, QString siteId, CancellationToken cancel = {});
-    QCoro::Task<void> upsertJob(PrintJob job, QString siteId, CancellationToken cancel = {});
+    // Without `base`, stamped with a fresh "lastEdit" and put whatever the cloud holds; with it,
+    // put with the record's own stamp on the condition `base` gives (a refusal is a DynamoException
+    // whose isConditionalCheckFailed()).
+    QCoro::Task<void> upsertPrinter(PrinterDevice printer, QString siteId, std::optional<StampedBase> base = std::nullopt,
+                                    CancellationToken cancel = {});
+    QCoro::Task<void> upsertJob(PrintJob job, QString siteId, std::optional<StampedBase> base = std::nullopt,
+                                CancellationToken cancel = {});
 
 private:
     QString editStamp() const;
-    QCoro::Task<void> put(QJsonObject record, QString sk, QString siteId, CancellationToken cancel);
+    QCoro::Task<void> put(QJsonObject record, QString sk, QString siteId, std::optional<StampedBase> base,
+                          CancellationToken cancel);
 
     ProviderContainer& m_container;
     DynamoService m_table;

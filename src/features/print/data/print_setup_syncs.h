@@ -2,7 +2,8 @@
 
 // The change queue's view of printers and print jobs: a save is applied to the device's copy
 // for the current site and queued; a queued change goes to the cloud under the site it was
-// recorded at.
+// recorded at, and only over the copy it was made on. One another till changed or removed
+// meanwhile is dropped, and the setup read again.
 
 #include "core/sync/record_sync.h"
 #include "features/print/data/print_setup_local_repository.h"
@@ -11,10 +12,14 @@
 namespace brelvo {
 
 template <typename T, void (PrintSetupLocalRepository::*Put)(const QString&, const T&),
-          QCoro::Task<void> (PrintSetupRemoteRepository::*Upsert)(T, QString, CancellationToken)>
+          QCoro::Task<void> (PrintSetupRemoteRepository::*Upsert)(T, QString, std::optional<StampedBase>,
+                                                                  CancellationToken)>
 class PrintRecordSync : public RecordSync<T> {
 public:
     using RecordSync<T>::RecordSync;
+
+    // Saves the record with a fresh "lastEdit"; the stamp it replaces travels with the change.
+    QCoro::Task<void> queue(T record, bool creating);
 
 protected:
     QString idOf(const T& record) const override { return record.id; }

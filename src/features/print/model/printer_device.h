@@ -20,7 +20,7 @@ struct PrinterDevice {
     std::optional<double> labelWidthMm;
     std::optional<double> labelHeightMm;
     bool removed = false;
-    std::optional<QString> lastEdit;  // local time with offset, "#", user id; set on upload
+    std::optional<QString> lastEdit;  // local time with offset, "#", user id; set when the change is queued
 
     // A new printer under a fresh 8-character id.
     static PrinterDevice create(QString name, QString address);

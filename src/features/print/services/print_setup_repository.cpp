@@ -23,12 +23,12 @@ PrintSetupRepository::PrintSetupRepository(ProviderContainer& container)
 
 QCoro::Task<void> PrintSetupRepository::savePrinter(PrinterDevice printer, bool creating)
 {
-    co_await m_container.read(printersSyncProvider).save(std::move(printer), creating);
+    co_await m_container.read(printersSyncProvider).queue(std::move(printer), creating);
 }
 
 QCoro::Task<void> PrintSetupRepository::saveJob(PrintJob job, bool creating)
 {
-    co_await m_container.read(printJobsSyncProvider).save(std::move(job), creating);
+    co_await m_container.read(printJobsSyncProvider).queue(std::move(job), creating);
 }
 
 QCoro::Task<void> PrintSetupRepository::moveOver()

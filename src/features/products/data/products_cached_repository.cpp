@@ -25,6 +25,7 @@ const QString kUpdate = QStringLiteral("update");
 const QString kDelete = QStringLiteral("delete");
 const QString kCacheTag = QStringLiteral("ProductsCache");
 const QString kSyncTag = QStringLiteral("ProductsSync");
+const QString kSendKey = QStringLiteral("_send");
 constexpr std::chrono::seconds kTickerPeriod{300};
 
 QString failureText(const std::exception_ptr& failure) { return ErrorLogger::errorText(failure); }
@@ -205,14 +206,36 @@ QCoro::Task<void> ProductsCachedRepository::record(QString operation, QJsonObjec
     changed();
 }
 
+QJsonObject ProductsCachedRepository::stamped(Product product, bool creating) const
+{
+    // A shop's own row is replaced whole: the change carries the stamp it replaces, so its put
+    // lands only over that copy. Shared rows are written field by field under their own conditions.
+    if (product.sites)
+        return product.toJson();
+    // The device's list is what the till last read, with its own changes over it: the product
+    // handed in may be an older copy.
+    std::optional<QString> replaced = product.lastEdit;
+    for (const Product& held : m_local.read(requireSiteId(m_container)))
+        if (held.id == product.id)
+            replaced = held.lastEdit;
+    const StampedBase base{.creating = creating, .stamp = creating ? std::nullopt : replaced};
+    product.lastEdit = nextEditStamp(m_container.read(clockProvider), m_container.read(currentUserIdProvider), replaced);
+    QJsonObject data = product.toJson();
+    data.insert(kSendKey, QJsonObject{{"base", base.toJson()}});
+    return data;
+}
+
 QCoro::Task<void> ProductsCachedRepository::createProduct(Product product, bool applyAccountDefault)
 {
     if (applyAccountDefault)
         product = co_await withAccountDefault(std::move(product));
-    co_await record(kCreate, product.toJson());
+    co_await record(kCreate, stamped(std::move(product), true));
 }
 
-QCoro::Task<void> ProductsCachedRepository::updateProduct(Product product) { co_await record(kUpdate, product.toJson()); }
+QCoro::Task<void> ProductsCachedRepository::updateProduct(Product product)
+{
+    co_await record(kUpdate, stamped(std::move(product), false));
+}
 
 QCoro::Task<void> ProductsCachedRepository::deleteProduct(Product product) { co_await record(kDelete, product.toJson()); }
 
@@ -275,9 +298,11 @@ AfterCommit ProductsCachedRepository::applyDelete(const QJsonObject& data) { ret
 QCoro::Task<void> ProductsCachedRepository::syncToRemote(SyncEvent event, CancellationToken)
 {
     const Product product = Product::fromJson(event.data);
+    const std::optional<StampedBase> base = StampedBase::fromJson(event.data.value(kSendKey).toObject().value("base"));
+    bool dropped = false;
     try {
         if (event.operation == kCreate || event.operation == kUpdate)
-            co_await m_remote.putProduct(product, event.siteId, event.accountId, event.operation == kCreate);
+            co_await m_remote.putProduct(product, event.siteId, event.accountId, event.operation == kCreate, base);
         else if (event.operation == kDelete)
             co_await m_remote.deleteProduct(product, event.accountId, event.siteId);
     } catch (const DynamoException& failure) {
@@ -288,7 +313,11 @@ QCoro::Task<void> ProductsCachedRepository::syncToRemote(SyncEvent event, Cancel
                         {"operation", event.operation},
                         {"shared", product.sites.has_value()},
                         {"error", failure.message().isEmpty() ? QString::fromUtf8(failure.what()) : failure.message()}});
+        dropped = true;
     }
+    // The row another till changed or removed is read again, so this till shows what won.
+    if (dropped && event.siteId == m_container.read(currentSiteIdProvider))
+        startBackgroundSync(event.siteId);
 }
 
 QCoro::Task<void> ProductsCachedRepository::backgroundSync(QString siteId)

@@ -71,6 +71,7 @@ public:
     const std::deque<Remembered>& remembered() const { return m_remembered; }
 
 private:
+    QJsonObject stamped(Product product, bool creating) const;
     QCoro::Task<QList<Product>> fetchMerged(QString siteId);
     QCoro::Task<QList<Product>> replaceCache(QString siteId, QList<Product> fetched, QDateTime fetchStart);
     QCoro::Task<QList<Product>> replaceInTurn(QString siteId, QList<Product> fetched, QDateTime fetchStart);

@@ -423,13 +423,18 @@ QCoro::Task<std::optional<Product>> ProductsRemoteRepository::fetchSharedProduct
 }
 
 QCoro::Task<void> ProductsRemoteRepository::putProduct(Product product, QString siteId,
-                                                       std::optional<QString> accountId, bool creating)
+                                                       std::optional<QString> accountId, bool creating,
+                                                       std::optional<StampedBase> base)
 {
     const QJsonValue edit = text(stamp());
     if (!product.sites) {
         if (m_context.rule() == CatalogueMode::sharedOnly)
             throw PrivateProductRefusedException(product.id);
         QJsonObject row = toDdb(product, siteId);
+        if (base && product.lastEdit) {
+            co_await m_table.putItemIf(std::move(row), stampedPutCondition(QStringLiteral("edit"), *base, *product.lastEdit));
+            co_return;
+        }
         row.insert("edit", edit);
         co_await m_table.upsertItem(row);
         co_return;

@@ -5,6 +5,7 @@
 #include "exceptions/app_exception.h"
 #include "features/products/data/catalogue_rule.h"
 #include "features/products/model/product.h"
+#include "core/sync/stamped_write.h"
 #include "features/settings/model/site.h"
 #include "utils/dynamo_service.h"
 
@@ -79,10 +80,12 @@ public:
     QCoro::Task<std::optional<Product>> fetchProduct(QString id);
     QCoro::Task<std::optional<Product>> fetchSharedProduct(QString id);
 
-    // A private product is put without condition (so it also comes back after a delete); a
-    // shared one is created only where no row is, or updated only where one still is.
+    // A private product is put with a fresh stamp and without condition (so it also comes back
+    // after a delete), or, given the copy the change was made on (`base`), with its own stamp and
+    // only over that copy or itself. A shared one is created only where no row is, or updated only
+    // where one still is.
     QCoro::Task<void> putProduct(Product product, QString siteId, std::optional<QString> accountId = std::nullopt,
-                                 bool creating = false);
+                                 bool creating = false, std::optional<StampedBase> base = std::nullopt);
     // Archives the row under "DEL#" and deletes it, in one transaction.
     QCoro::Task<void> deleteProduct(Product product, std::optional<QString> accountId, QString siteId);
 

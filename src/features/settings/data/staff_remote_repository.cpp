@@ -139,7 +139,31 @@ QJsonObject StaffRemoteRepository::timeKey(const QString& siteId, const StaffTim
     return QJsonObject{{"pk", staffTimePartition(siteId, time.staffId)}, {"sk", kTimePrefix + time.timeInText()}};
 }
 
-QCoro::Task<void> StaffRemoteRepository::upsertStaffTime(StaffTime time, std::optional<QString> siteId)
+namespace {
+
+// The item holds exactly `time`'s check-out and note; `tag` keeps the value names apart.
+QString holdsTime(const StaffTime& time, const QString& tag, QJsonObject& values)
+{
+    QStringList parts;
+    if (time.timeOut) {
+        parts << QStringLiteral("#out = :out") + tag;
+        values.insert(QStringLiteral(":out") + tag, StaffTime::textOf(*time.timeOut));
+    } else {
+        parts << QStringLiteral("attribute_not_exists(#out)");
+    }
+    if (time.note && !time.note->isEmpty()) {
+        parts << QStringLiteral("#note = :note") + tag;
+        values.insert(QStringLiteral(":note") + tag, *time.note);
+    } else {
+        parts << QStringLiteral("attribute_not_exists(#note)");
+    }
+    return QStringLiteral("(") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(")");
+}
+
+}  // namespace
+
+QCoro::Task<void> StaffRemoteRepository::upsertStaffTime(StaffTime time, std::optional<QString> siteId,
+                                                         std::optional<std::optional<StaffTime>> replacing)
 {
     QJsonObject item = timeKey(siteId ? *siteId : requiredSiteId(), time);
     if (time.timeOut)
@@ -147,6 +171,18 @@ QCoro::Task<void> StaffRemoteRepository::upsertStaffTime(StaffTime time, std::op
     if (time.note && !time.note->isEmpty())
         item.insert(QStringLiteral("note"), *time.note);
     QJsonObject input{{QStringLiteral("TableName"), m_tableName()}, {QStringLiteral("Item"), item}};
+    if (replacing) {
+        QJsonObject values;
+        const QString mine = holdsTime(time, QStringLiteral("M"), values);
+        const QString condition =
+            *replacing ? QStringLiteral("attribute_exists(sk) AND (") + holdsTime(**replacing, QStringLiteral("B"), values)
+                             + QStringLiteral(" OR ") + mine + QStringLiteral(")")
+                       : QStringLiteral("attribute_not_exists(sk) OR ") + mine;
+        input.insert(QStringLiteral("ConditionExpression"), condition);
+        input.insert(QStringLiteral("ExpressionAttributeNames"), QJsonObject{{"#out", "out"}, {"#note", "note"}});
+        if (!values.isEmpty())
+            input.insert(QStringLiteral("ExpressionAttributeValues"), values);
+    }
     co_await m_documents.put(std::move(input));
 }
 

@@ -6,6 +6,8 @@
 #include "core/sync/sync_coordinator.h"
 #include "exceptions/format_exception.h"
 #include "features/settings/data/staff_list_providers.h"
+#include "utils/dynamo_client.h"
+#include "utils/log_categories.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,10 +25,29 @@ DocumentDatabase& StaffTimeSyncRepository::database() const
     return *database;
 }
 
+namespace {
+
+// What the device held of the changed time when the change was made: its map, or an empty map
+// for a time it did not hold. Absent when the device held no copy of the member's times.
+const QString kHeldKey = QStringLiteral("_held");
+
+}  // namespace
+
 QCoro::Task<void> StaffTimeSyncRepository::record(StaffTime time, QString siteId)
 {
     QJsonObject data = time.toMap();
     data.insert(QStringLiteral("siteId"), siteId);
+    std::optional<QList<StaffTime>> held;
+    try {
+        held = read(siteId, time.staffId);
+    } catch (const FormatException&) {
+        // An unreadable copy says nothing of what the cloud holds: the time is put as it is.
+    }
+    if (held) {
+        const QString in = time.timeInText();
+        const auto found = std::find_if(held->begin(), held->end(), [&in](const StaffTime& t) { return t.timeInText() == in; });
+        data.insert(kHeldKey, found != held->end() ? found->toMap() : QJsonObject{});
+    }
     const QString operation = QStringLiteral("update");
     co_await m_container.read(syncCoordinatorProvider).recordChange(std::move(data), entityType, operation, time.recordId());
 }
@@ -84,8 +105,27 @@ AfterCommit StaffTimeSyncRepository::applyDelete(const QJsonObject&)
 QCoro::Task<void> StaffTimeSyncRepository::syncToRemote(SyncEvent event, CancellationToken)
 {
     // The site the change was made at, whichever is current now.
-    const StaffTime time = StaffTime::fromMap(event.data, m_container.read(clockProvider).timeZone());
-    co_await m_container.read(staffRemoteRepositoryProvider).upsertStaffTime(time, event.siteId);
+    const QTimeZone zone = m_container.read(clockProvider).timeZone();
+    const StaffTime time = StaffTime::fromMap(event.data, zone);
+    std::optional<std::optional<StaffTime>> replacing;
+    const QJsonValue held = event.data.value(kHeldKey);
+    if (held.isObject()) {
+        replacing.emplace();
+        if (!held.toObject().isEmpty())
+            replacing->emplace(StaffTime::fromMap(held.toObject(), zone));
+    }
+    bool refused = false;
+    try {
+        co_await m_container.read(staffRemoteRepositoryProvider).upsertStaffTime(time, event.siteId, replacing);
+    } catch (const DynamoException& failure) {
+        if (!replacing || !failure.isConditionalCheckFailed())
+            throw;
+        refused = true;
+    }
+    // A manager corrected or deleted the time meanwhile: theirs stands.
+    if (refused)
+        qCWarning(lcSettings).noquote() << QStringLiteral("Clock change not sent, the time was changed on the payroll: ")
+                                               + time.toString();
 }
 
 }  // namespace brelvo
