@@ -862,6 +862,26 @@ TEST_F(ProductEdit, A251stSoldSizeIsRefusedAndTheTypedValuesStayInTheBox)
     EXPECT_EQ(addBox(form, 0)->text(), "XL");
 }
 
+// "Copy from..." with Mocha chosen once the search lists it.
+CopyOptionsDialog* copyFromMocha(ProductEditFormView* form)
+{
+    form->copyOptions();
+    CopyOptionsDialog* dialog = nullptr;
+    QPushButton* card = nullptr;
+    const bool listed = test::waitUntil([&] {
+        dialog = form->window()->findChild<CopyOptionsDialog*>();
+        card = dialog && dialog->isVisible()
+                   ? dialog->findChild<QPushButton*>(QStringLiteral("copy-options-product-mocha00000001"))
+                   : nullptr;
+        return card != nullptr;
+    });
+    EXPECT_TRUE(listed);
+    if (!listed)
+        return nullptr;
+    card->click();
+    return dialog;
+}
+
 TEST_F(ProductEdit, CopiedGroupsComeLastAndTheTillShowsThemLast)
 {
     Product donor = latte();
@@ -876,13 +896,8 @@ TEST_F(ProductEdit, CopiedGroupsComeLastAndTheTillShowsThemLast)
     form->form()->setOptions({group("syrup", "Syrup", 0), group("size", "Size", 1)});
     EXPECT_EQ(form->section(ProductSection::options)->summaryLabel()->text(), "2 groups");
 
-    form->copyOptions();
-    CopyOptionsDialog* dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (dialog = root.findChild<CopyOptionsDialog*>()) && dialog->isVisible(); }));
-    QPushButton* card = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return (card = dialog->findChild<QPushButton*>(QStringLiteral("copy-options-product-mocha00000001"))); }));
-    card->click();
+    CopyOptionsDialog* dialog = copyFromMocha(form);
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->copyButton()->text(), "Copy 0 Options");
     EXPECT_FALSE(dialog->copyButton()->isEnabled());
     dialog->findChild<QPushButton*>(QStringLiteral("copy-options-select-all"))->click();
@@ -1023,13 +1038,8 @@ TEST_P(ProductOptionsLooks, TheFormTheCopyDialogAndThePicker)
     }
     test::expectScreenshot(root, QStringLiteral("product_options_form_") + tag);
 
-    form->copyOptions();
-    CopyOptionsDialog* dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (dialog = root.findChild<CopyOptionsDialog*>()) && dialog->isVisible(); }));
-    QPushButton* card = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return (card = dialog->findChild<QPushButton*>(QStringLiteral("copy-options-product-mocha00000001"))); }));
-    card->click();
+    CopyOptionsDialog* dialog = copyFromMocha(form);
+    ASSERT_NE(dialog, nullptr);
     dialog->toggle(QStringLiteral("size"));
     QApplication::processEvents();
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("copy-options-title"))->text(), "Copy Options From Product");

@@ -3,6 +3,7 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/small_controls.h"
 #include "core/permissions/permission_providers.h"
 #include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
@@ -34,14 +35,6 @@ QString formatUnitCost(double amount)
 }
 
 namespace {
-
-QLabel* caption(const QString& text)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, TextRole::bodySmall, TextTone::muted);
-    label->setWordWrap(true);
-    return label;
-}
 
 // A size as typed back: three decimals at most, without trailing zeros or point.
 QString trimPackSize(double size)
@@ -108,7 +101,7 @@ void CostGate::rebuild()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         row->addWidget(new IconView(posIcon(PosIcon::lock, TextTone::muted), 16));
-        row->addWidget(caption(QStringLiteral("Costs are set by a manager here.")), 1);
+        row->addWidget(noteLabel(QStringLiteral("Costs are set by a manager here.")), 1);
         auto* unlockButton = new QPushButton(QStringLiteral("Unlock"));
         unlockButton->setObjectName(QStringLiteral("cost-gate-unlock"));
         unlockButton->setProperty("variant", "text");
@@ -207,7 +200,7 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
         auto* col = new QVBoxLayout(holder);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(2);
-        col->addWidget(caption(text));
+        col->addWidget(noteLabel(text));
         col->addWidget(field);
         return holder;
     };
@@ -224,14 +217,14 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     outerColumn->addLayout(grid);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("pack-name-field"));
-    outerColumn->addWidget(caption(QStringLiteral("Outer name")));
+    outerColumn->addWidget(noteLabel(QStringLiteral("Outer name")));
     outerColumn->addWidget(m_name);
-    outerColumn->addWidget(caption(QStringLiteral("How it arrives -- a bag, a case, a carton.")));
+    outerColumn->addWidget(noteLabel(QStringLiteral("How it arrives -- a bag, a case, a carton.")));
     m_barcode = new QLineEdit;
     m_barcode->setObjectName(QStringLiteral("pack-barcode-field"));
-    outerColumn->addWidget(caption(QStringLiteral("Outer barcode")));
+    outerColumn->addWidget(noteLabel(QStringLiteral("Outer barcode")));
     outerColumn->addWidget(m_barcode);
-    outerColumn->addWidget(caption(
+    outerColumn->addWidget(noteLabel(
         QStringLiteral("The code on the case, not on the single. Scanning it at the dock counts the whole outer.")));
     m_derived = new QLabel;
     m_derived->setObjectName(QStringLiteral("pack-cost-derived"));
@@ -245,9 +238,9 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     perUnitColumn->setContentsMargins(0, 0, 0, 0);
     perUnitColumn->setSpacing(4);
     m_perUnit = numberBox(QStringLiteral("per-unit-cost-field"), 6, true);
-    perUnitColumn->addWidget(caption(QStringLiteral("Cost per ") + unitLabel + basis));
+    perUnitColumn->addWidget(noteLabel(QStringLiteral("Cost per ") + unitLabel + basis));
     perUnitColumn->addWidget(m_perUnit);
-    perUnitColumn->addWidget(caption(QStringLiteral("What one ") + unitLabel + QStringLiteral(" costs you.")));
+    perUnitColumn->addWidget(noteLabel(QStringLiteral("What one ") + unitLabel + QStringLiteral(" costs you.")));
     perUnitColumn->addStretch(1);
     m_pages->addWidget(perUnit);
     column->addWidget(m_pages);

@@ -4,6 +4,7 @@
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/small_controls.h"
 #include "common_widgets/window_overlay.h"
 #include "core/tax_providers.h"
 #include "core/theme/text_role.h"
@@ -27,14 +28,6 @@
 namespace brelvo {
 
 namespace {
-
-QLabel* caption(const QString& text, TextTone tone = TextTone::muted)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, TextRole::bodySmall, tone);
-    label->setWordWrap(true);
-    return label;
-}
 
 QFrame* divider()
 {
@@ -74,12 +67,8 @@ StockItemPickerDialog::StockItemPickerDialog(QList<StockItem> items, CreateStock
     auto* title = new QLabel(QStringLiteral("Add ingredient"));
     setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     header->addWidget(title, 1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("ingredient-picker-close"));
-    close->setIcon(posIcon(PosIcon::close, TextTone::ink));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    close->setMinimumSize(48, 48);
+    QToolButton* close =
+        iconButton(PosIcon::close, QStringLiteral("Close"), QStringLiteral("ingredient-picker-close"), TextTone::ink);
     connect(close, &QToolButton::clicked, this, [this] { done(Rejected); });
     header->addWidget(close);
     column->addLayout(header);
@@ -154,7 +143,7 @@ void StockItemPickerDialog::redraw()
     clearLayout(m_list);
     const QList<StockItem> items = shown();
     if (items.isEmpty()) {
-        auto* none = caption(QStringLiteral("No matches"));
+        auto* none = noteLabel(QStringLiteral("No matches"));
         none->setObjectName(QStringLiteral("ingredient-picker-none"));
         none->setContentsMargins(12, 12, 12, 12);
         m_list->addWidget(none);
@@ -232,15 +221,15 @@ NewStockItemDialog::NewStockItemDialog(ProviderContainer& container, const QStri
     setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     column->addWidget(title);
 
-    column->addWidget(caption(QStringLiteral("Name")));
+    column->addWidget(noteLabel(QStringLiteral("Name")));
     m_name = new QLineEdit(proposedName);
     m_name->setObjectName(QStringLiteral("new-ingredient-name"));
     column->addWidget(m_name);
-    m_nameError = caption(QString(), TextTone::danger);
+    m_nameError = noteLabel(QString(), TextTone::danger);
     m_nameError->hide();
     column->addWidget(m_nameError);
 
-    column->addWidget(caption(QStringLiteral("Counted in")));
+    column->addWidget(noteLabel(QStringLiteral("Counted in")));
     m_unit = new QComboBox;
     m_unit->setObjectName(QStringLiteral("new-ingredient-unit"));
     for (BaseUnit unit : {BaseUnit::each, BaseUnit::g, BaseUnit::ml})
@@ -255,11 +244,11 @@ NewStockItemDialog::NewStockItemDialog(ProviderContainer& container, const QStri
     column->addWidget(m_costHolder);
     rebuildCost();
 
-    column->addWidget(caption(QStringLiteral("Category")));
+    column->addWidget(noteLabel(QStringLiteral("Category")));
     m_category = new QLineEdit;
     m_category->setObjectName(QStringLiteral("new-ingredient-category"));
     column->addWidget(m_category);
-    column->addWidget(caption(QStringLiteral("Optional.")));
+    column->addWidget(noteLabel(QStringLiteral("Optional.")));
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

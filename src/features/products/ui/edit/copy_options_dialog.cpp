@@ -6,6 +6,7 @@
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/small_controls.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
 #include "features/products/data/products_cached_repository.h"
@@ -33,14 +34,6 @@ namespace {
 QString plusPrice(double price)
 {
     return QStringLiteral("+$") + QString::number(price, 'f', 2);
-}
-
-QLabel* muted(const QString& text)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, TextRole::bodySmall, TextTone::muted);
-    label->setWordWrap(true);
-    return label;
 }
 
 // Asks for the dialog's size, and takes less where the window is smaller.
@@ -80,7 +73,7 @@ public:
     {
         clearLayout(m_column);
         if (products.isEmpty()) {
-            auto* none = muted(m_searched() ? QStringLiteral("No products found") : QStringLiteral("No products available"));
+            auto* none = noteLabel(m_searched() ? QStringLiteral("No products found") : QStringLiteral("No products available"));
             none->setObjectName(QStringLiteral("copy-options-empty"));
             m_column->addWidget(none);
             m_column->addStretch(1);
@@ -104,7 +97,7 @@ public:
             setTextRole(name, TextRole::bodyLarge, TextTone::ink);
             texts->addWidget(name);
             const qsizetype count = product.options.size();
-            auto* groups = muted(QString::number(count) + (count == 1 ? QStringLiteral(" option") : QStringLiteral(" options")));
+            auto* groups = noteLabel(QString::number(count) + (count == 1 ? QStringLiteral(" option") : QStringLiteral(" options")));
             groups->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(groups);
             row->addLayout(texts, 1);
@@ -115,7 +108,7 @@ public:
             m_column->addWidget(card);
         }
         if (listed == 0) {
-            auto* none = muted(QStringLiteral("No products with options found"));
+            auto* none = noteLabel(QStringLiteral("No products with options found"));
             none->setObjectName(QStringLiteral("copy-options-empty"));
             m_column->addWidget(none);
         }
@@ -152,12 +145,7 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     title->setWordWrap(true);
     setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     titleRow->addWidget(title, 1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("copy-options-close"));
-    close->setIcon(posIcon(PosIcon::close, TextTone::ink));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    close->setMinimumSize(48, 48);
+    QToolButton* close = iconButton(PosIcon::close, QStringLiteral("Close"), QStringLiteral("copy-options-close"), TextTone::ink);
     connect(close, &QToolButton::clicked, this, [this] { done(Rejected); });
     titleRow->addWidget(close);
     column->addLayout(titleRow);
@@ -165,7 +153,7 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     auto* searchColumn = new QVBoxLayout;
     searchColumn->setContentsMargins(0, 0, 12, 0);
     searchColumn->setSpacing(2);
-    auto* searchLabel = muted(QStringLiteral("Search products"));
+    auto* searchLabel = noteLabel(QStringLiteral("Search products"));
     searchColumn->addWidget(searchLabel);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("copy-options-search"));
@@ -175,12 +163,7 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     lens->setAttribute(Qt::WA_TransparentForMouseEvents);
     lens->move(12, (48 - 20) / 2);
     m_search->setTextMargins(20 + 8, 0, 0, 0);
-    auto* clear = new QToolButton;
-    clear->setObjectName(QStringLiteral("copy-options-clear"));
-    clear->setIcon(posIcon(PosIcon::clear, TextTone::muted));
-    clear->setToolTip(QStringLiteral("Clear"));
-    clear->setAutoRaise(true);
-    clear->setMinimumSize(48, 48);
+    QToolButton* clear = iconButton(PosIcon::clear, QStringLiteral("Clear"), QStringLiteral("copy-options-clear"));
     clear->hide();
     connect(clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
@@ -317,12 +300,8 @@ void CopyOptionsDialog::showSelector()
         return;
     const PosTokens& tokens = PosTokensContext::of(this);
     auto* header = new QHBoxLayout;
-    auto* backButton = new QToolButton;
-    backButton->setObjectName(QStringLiteral("copy-options-back"));
-    backButton->setIcon(posIcon(PosIcon::arrowBack, TextTone::ink));
-    backButton->setToolTip(QStringLiteral("Back"));
-    backButton->setAutoRaise(true);
-    backButton->setMinimumSize(48, 48);
+    QToolButton* backButton =
+        iconButton(PosIcon::arrowBack, QStringLiteral("Back"), QStringLiteral("copy-options-back"), TextTone::ink);
     connect(backButton, &QToolButton::clicked, this, [this] { back(); });
     header->addWidget(backButton);
     auto* name = new QLabel(m_chosen->name);
@@ -365,7 +344,7 @@ void CopyOptionsDialog::showSelector()
         row->addWidget(new IconView(posIcon(PosIcon::tune, ticked ? TextTone::accent : TextTone::muted), 20));
         cardColumn->addLayout(row);
         if (!group.options.isEmpty()) {
-            cardColumn->addWidget(muted(QStringLiteral("Sub-options:")));
+            cardColumn->addWidget(noteLabel(QStringLiteral("Sub-options:")));
             auto* chips = new QWidget;
             auto* flow = new FlowLayout(0, 6, chips);
             for (const ProductOption& choice : group.options) {

@@ -3,6 +3,7 @@
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/small_controls.h"
 #include "common_widgets/window_overlay.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
@@ -19,18 +20,6 @@
 #include <QToolButton>
 
 namespace brelvo {
-
-namespace {
-
-QLabel* small(const QString& text, TextTone tone = TextTone::muted)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, TextRole::bodySmall, tone);
-    label->setWordWrap(true);
-    return label;
-}
-
-}  // namespace
 
 // The name dialog -------------------------------------------------------------------------------
 
@@ -49,16 +38,16 @@ NameDialog::NameDialog(NameDialogArgs args, QWidget* parent)
     auto* title = new QLabel(m_args.title);
     setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     column->addWidget(title);
-    column->addWidget(small(QStringLiteral("Name")));
+    column->addWidget(noteLabel(QStringLiteral("Name")));
     m_field = new QLineEdit(m_args.initial);
     m_field->setObjectName(m_args.fieldKey);
     column->addWidget(m_field);
-    m_refusal = small(QString(), TextTone::danger);
+    m_refusal = noteLabel(QString(), TextTone::danger);
     m_refusal->setObjectName(QStringLiteral("size-list-name-refusal"));
     m_refusal->hide();
     column->addWidget(m_refusal);
     if (m_args.hint)
-        column->addWidget(small(*m_args.hint));
+        column->addWidget(noteLabel(*m_args.hint));
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -147,7 +136,7 @@ SavedListsDialog::SavedListsDialog(ProviderContainer& container, QWidget* parent
     auto* title = new QLabel(QStringLiteral("Saved lists"));
     setTextRole(title, TextRole::dialogTitle, TextTone::ink);
     column->addWidget(title);
-    column->addWidget(small(QStringLiteral("To change the sizes in a list, pick it on a product, change them, and save "
+    column->addWidget(noteLabel(QStringLiteral("To change the sizes in a list, pick it on a product, change them, and save "
                                            "it again under the same name.")));
     m_entries = new QVBoxLayout;
     m_entries->setSpacing(4);
@@ -168,7 +157,7 @@ void SavedListsDialog::redraw()
     clearLayout(m_entries);
     const QList<SizeList> lists = savedSizeLists(m_container);
     if (lists.isEmpty()) {
-        auto* none = small(QStringLiteral("No saved lists."));
+        auto* none = noteLabel(QStringLiteral("No saved lists."));
         none->setObjectName(QStringLiteral("saved-lists-none"));
         m_entries->addWidget(none);
         return;
@@ -183,17 +172,8 @@ void SavedListsDialog::redraw()
         auto* name = new QLabel(list.name);
         setTextRole(name, TextRole::bodyLarge, TextTone::ink);
         texts->addWidget(name);
-        texts->addWidget(small(list.values.join(QStringLiteral(", "))));
+        texts->addWidget(noteLabel(list.values.join(QStringLiteral(", "))));
         row->addLayout(texts, 1);
-        const auto iconButton = [](PosIcon icon, const QString& tip, const QString& key) {
-            auto* button = new QToolButton;
-            button->setObjectName(key);
-            button->setIcon(posIcon(icon, TextTone::muted));
-            button->setToolTip(tip);
-            button->setAutoRaise(true);
-            button->setMinimumSize(48, 48);
-            return button;
-        };
         QToolButton* renameButton = iconButton(PosIcon::edit, QStringLiteral("Rename"),
                                                QStringLiteral("saved-list-rename-") + list.name);
         connect(renameButton, &QToolButton::clicked, this, [this, list] { m_tasks.start(rename(list)); });

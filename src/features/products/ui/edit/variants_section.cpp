@@ -8,6 +8,7 @@
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
@@ -34,21 +35,13 @@ namespace brelvo {
 
 namespace {
 
-QLabel* smallLine(const QString& text, TextTone tone = TextTone::muted)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, TextRole::bodySmall, tone);
-    label->setWordWrap(true);
-    return label;
-}
-
 QWidget* labelled(const QString& caption, QWidget* field, QWidget* trailing = nullptr)
 {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(smallLine(caption));
+    column->addWidget(noteLabel(caption));
     if (!trailing) {
         column->addWidget(field);
         return holder;
@@ -59,17 +52,6 @@ QWidget* labelled(const QString& caption, QWidget* field, QWidget* trailing = nu
     row->addWidget(trailing);
     column->addLayout(row);
     return holder;
-}
-
-QToolButton* iconButton(PosIcon icon, const QString& tip, const QString& key, TextTone tone = TextTone::muted)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(key);
-    button->setIcon(posIcon(icon, tone));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setMinimumSize(48, 48);
-    return button;
 }
 
 std::optional<QString> trimmedOrNone(const QString& text)
@@ -123,7 +105,7 @@ VariantsSection::VariantsSection(ProviderContainer& container, VariantsSectionIn
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(smallLine(QStringLiteral("Each size and colour gets its own barcode, code, price, cost and stock. "
+    column->addWidget(noteLabel(QStringLiteral("Each size and colour gets its own barcode, code, price, cost and stock. "
                                                "Leave Price or Cost blank to use the product's. Customers pick one at "
                                                "the till before it goes on the order.")));
     m_listsColumn = new QVBoxLayout;
@@ -149,9 +131,9 @@ VariantsSection::VariantsSection(ProviderContainer& container, VariantsSectionIn
             m_tasks.start(makeBarcodes());
     });
     column->addWidget(m_makeBarcodes, 0, Qt::AlignLeft);
-    m_onlineNote = smallLine(QStringLiteral("Not shown online while it has sizes. Online ordering with sizes is coming."));
+    m_onlineNote = noteLabel(QStringLiteral("Not shown online while it has sizes. Online ordering with sizes is coming."));
     column->addWidget(m_onlineNote);
-    m_updateNote = smallLine(QStringLiteral("Every till in the shop needs the latest update before you sell sizes. An "
+    m_updateNote = noteLabel(QStringLiteral("Every till in the shop needs the latest update before you sell sizes. An "
                                             "older till sells it without one."));
     column->addWidget(m_updateNote);
     m_oldGroups = new QVBoxLayout;
@@ -700,7 +682,7 @@ void VariantsSection::redraw()
     m_updateNote->setVisible(sold > 0);
     clearLayout(m_oldGroups);
     for (const QString& name : VariantEditing::oldSizeGroups(dims, rows, m_inputs.options)) {
-        QLabel* line = smallLine(QStringLiteral("This product also has a ") + name
+        QLabel* line = noteLabel(QStringLiteral("This product also has a ") + name
                                  + QStringLiteral(" option. Remove it when you are happy with the new sizes."));
         line->setObjectName(QStringLiteral("variants-old-option-") + name);
         m_oldGroups->addWidget(line);
