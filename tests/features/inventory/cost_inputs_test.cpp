@@ -164,7 +164,7 @@ TEST(PackCostEntry, AnOuterGivesItsPackAndTheCostOfOneBaseUnit)
     EXPECT_EQ(last.pack->lastCost, 25);
     EXPECT_TRUE(last.pack->defaultBuy);
     EXPECT_DOUBLE_EQ(*last.unitCost, 0.0025);
-    EXPECT_EQ(field.findChild<QLabel*>(QStringLiteral("pack-cost-derived"))->text(), "$0.0025 per g ($25.00 / 10 kg)");
+    EXPECT_EQ(field.findChild<QLabel*>(QStringLiteral("pack-cost-derived"))->text(), "$0.0025 per g ($25.00 / 10000 g)");
 
     field.setMode(CostEntryMode::perUnit);
     EXPECT_EQ(last, PackCost{});

@@ -306,6 +306,7 @@ void CopyOptionsDialog::showSelector()
     header->addWidget(backButton);
     auto* name = new QLabel(m_chosen->name);
     name->setObjectName(QStringLiteral("copy-options-chosen"));
+    name->setWordWrap(true);
     setTextRole(name, TextRole::titleMedium, TextTone::ink, QFont::Bold);
     header->addWidget(name, 1);
     m_selector->addLayout(header);
