@@ -306,8 +306,9 @@ void CopyOptionsDialog::showSelector()
     header->addWidget(backButton);
     auto* name = new QLabel(m_chosen->name);
     name->setObjectName(QStringLiteral("copy-options-chosen"));
-    name->setWordWrap(true);
     setTextRole(name, TextRole::titleMedium, TextTone::ink, QFont::Bold);
+    // The cards below take what height is left; the name keeps its line.
+    name->setMinimumHeight(name->sizeHint().height());
     header->addWidget(name, 1);
     m_selector->addLayout(header);
     auto* line = new QFrame;
