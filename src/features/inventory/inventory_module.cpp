@@ -1,5 +1,6 @@
 #include "features/inventory/inventory_module.h"
 
+#include "base/di/settled.h"
 #include "core/app_tasks.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/session/current_session.h"
@@ -10,7 +11,10 @@
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/supplier_providers.h"
 #include "features/inventory/ui/log_wastage_dialog.h"
+#include "features/inventory/ui/stock_item_picker.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -72,7 +76,26 @@ void startInventoryRefreshers(ProviderContainer& container, KeptAlive& kept)
         resumeStockPostings(container);
 }
 
-// The product form reads and writes the product's stock here, and opens the wastage dialog.
+// The picker lists the items as they load; a list that cannot be read offers only a new one.
+QCoro::Task<std::optional<ProductStockItem>> pickStockItemFrom(ProviderContainer& container, QWidget* context)
+{
+    QPointer<QWidget> from = context;
+    QList<StockItem> items;
+    try {
+        items = co_await settledValue(container, stockItemsListFutureProvider);
+    } catch (...) {
+        items = {};
+    }
+    if (!from)
+        co_return std::nullopt;
+    const std::optional<StockItem> picked = co_await pickStockItem(container, from.data(), std::move(items));
+    if (!picked)
+        co_return std::nullopt;
+    co_return InventoryProductStock::held(*picked);
+}
+
+// The product form reads and writes the product's stock here, and opens the wastage dialog and
+// the stock item picker.
 void addInventoryOverrides(std::vector<Override>& overrides)
 {
     overrides.push_back(productStockProvider.overrideWith([](Ref& ref) {
@@ -87,6 +110,11 @@ void addInventoryOverrides(std::vector<Override>& overrides)
             QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
             dialog->open();
         })));
+    overrides.push_back(pickStockItemProvider.overrideWith([](Ref& ref) {
+        return PickStockItem([&container = ref.container()](QWidget* context) {
+            return pickStockItemFrom(container, context);
+        });
+    }));
 }
 
 }  // namespace

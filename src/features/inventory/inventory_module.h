@@ -10,8 +10,8 @@ namespace brelvo {
 // deliveries' and stocktakes' leftovers (step 18).
 // At step 28 it finishes the sale postings a crash or a failure cut short, whenever a site
 // becomes current.
-// Hooks it fills: `productStockProvider` and `logWastageDialogProvider` (products: the product
-// form's stock and its wastage dialog).
+// Hooks it fills: `productStockProvider`, `logWastageDialogProvider` and `pickStockItemProvider`
+// (products: the product form's stock, its wastage dialog and its stock item picker).
 extern const FeatureModule inventoryModule;
 
 }  // namespace brelvo

@@ -19,8 +19,12 @@
 #include "features/products/services/product_edit_controller.h"
 #include "features/products/services/product_form_hooks.h"
 #include "features/products/services/product_form_save.h"
+#include "features/products/ui/edit/copy_options_dialog.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "features/products/ui/edit/product_edit_section.h"
+#include "features/products/ui/edit/product_options_preview_panel.h"
+#include "features/products/ui/edit/variants_section.h"
+#include "features/products/ui/options/product_options_hooks.h"
 #include "features/products/ui/widgets/product_image_gallery.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
@@ -44,6 +48,24 @@
 namespace brelvo {
 
 namespace {
+
+// "None", "1 group", "2 groups".
+std::optional<QString> optionsSummaryOf(const QList<ProductOption>& groups)
+{
+    const qsizetype n = groups.size();
+    if (n == 0)
+        return QStringLiteral("None");
+    return n == 1 ? QStringLiteral("1 group") : QString::number(n) + QStringLiteral(" groups");
+}
+
+// The sold rows: "None", "1 size", "2 sizes".
+std::optional<QString> sizesSummaryOf(const QList<ProductVariant>& rows)
+{
+    const int n = VariantEditing::soldCount(rows);
+    if (n == 0)
+        return QStringLiteral("None");
+    return n == 1 ? QStringLiteral("1 size") : QString::number(n) + QStringLiteral(" sizes");
+}
 
 QLabel* smallText(const QString& text, TextTone tone, QWidget* parent = nullptr)
 {
@@ -200,26 +222,9 @@ QWidget* ProductEditFormView::buildBody()
     m_scroll->setWidget(new ResponsiveCenter(content, 1100, QMargins(16, 16, 16, 16)));
 
     // The options preview stands in the side panel, open from the start.
-    auto* preview = new QWidget;
-    preview->setObjectName(QStringLiteral("product-options-preview"));
-    auto* previewColumn = new QVBoxLayout(preview);
-    previewColumn->setContentsMargins(16, 16, 16, 16);
-    auto* previewTitle = new QLabel(QStringLiteral("On the till"));
-    setTextRole(previewTitle, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
-    previewColumn->addWidget(previewTitle);
-    m_previewName = new QLabel;
-    m_previewName->setObjectName(QStringLiteral("product-preview-name"));
-    m_previewName->setWordWrap(true);
-    setTextRole(m_previewName, TextRole::bodyLarge, TextTone::ink);
-    previewColumn->addWidget(m_previewName);
-    m_previewPrice = new QLabel;
-    setTextRole(m_previewPrice, TextRole::bodyMedium, TextTone::muted);
-    previewColumn->addWidget(m_previewPrice);
-    previewColumn->addWidget(smallText(QStringLiteral("Its option buttons show here once the options are built."),
-                                       TextTone::muted));
-    previewColumn->addStretch(1);
+    m_preview = new ProductOptionsPreviewPanel(m_container, m_form->previewProduct(), m_form->visibleToCustomer());
 
-    m_page = new MasterDetailPage({.master = m_scroll, .panel = preview, .appBar = m_bar});
+    m_page = new MasterDetailPage({.master = m_scroll, .panel = m_preview, .appBar = m_bar});
     m_stack->addWidget(m_page);
     auto* busy = new QWidget;
     auto* busyColumn = new QVBoxLayout(busy);
@@ -309,12 +314,12 @@ void ProductEditFormView::buildSections()
                                                      "built."))));
     first.append(make(ProductSection::options,
                       {.title = QStringLiteral("Options"), .onToggle = toggler(ProductSection::options),
-                       .icon = PosIcon::tune},
-                      standInBody(QStringLiteral("Option groups are edited here once this section is built."))));
+                       .icon = PosIcon::tune, .summary = optionsSummaryOf(m_form->options())},
+                      optionsBody()));
     auto* sizes = make(ProductSection::sizes,
                        {.title = QStringLiteral("Sizes and colours"), .onToggle = toggler(ProductSection::sizes),
-                        .icon = PosIcon::straighten},
-                       standInBody(QStringLiteral("Sizes and colours are edited here once this section is built.")));
+                        .icon = PosIcon::straighten, .summary = sizesSummaryOf(m_form->variants())},
+                       sizesBody());
     first.append(sizes);
     first.append(make(ProductSection::ingredients,
                       {.title = QStringLiteral("Ingredients"), .onToggle = toggler(ProductSection::ingredients),
@@ -340,6 +345,93 @@ void ProductEditFormView::buildSections()
 QWidget* ProductEditFormView::standInBody(const QString& text)
 {
     return smallText(text, TextTone::muted);
+}
+
+// Options and sizes --------------------------------------------------------------------------------
+
+Product ProductEditFormView::optionsProduct() const
+{
+    Product shown;
+    shown.id = m_form->loaded().id;
+    shown.name = m_form->loaded().name;
+    shown.categoryId = m_form->loaded().categoryId;
+    shown.options = m_form->options();
+    return shown;
+}
+
+QWidget* ProductEditFormView::optionsBody()
+{
+    const bool readOnly = m_form->readOnly();
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!readOnly) {
+        auto* copy = new QPushButton(posIcon(PosIcon::copy, TextTone::accent), QStringLiteral("Copy from..."));
+        copy->setObjectName(QStringLiteral("options-copy-from"));
+        copy->setProperty("variant", "outlined");
+        copy->setIconSize(QSize(18, 18));
+        connect(copy, &QPushButton::clicked, this, [this] { copyOptions(); });
+        column->addWidget(copy, 0, Qt::AlignRight);
+        column->addSpacing(8);
+    }
+    const auto fields = [this, readOnly] {
+        ProductOptionsDisplayFields f;
+        f.product = optionsProduct();
+        f.readOnly = true;  // shown as at the till, picking nothing
+        f.editable = !readOnly;
+        f.amountFieldWidth = 200;
+        f.allowDelete = true;
+        if (!readOnly)
+            f.onOptionsChanged = [this](const QList<ProductOption>& groups) { m_form->setOptions(groups); };
+        return f;
+    };
+    m_optionsDisplay = makeProductOptionsDisplay(m_container, fields());
+    m_optionsDisplay->setObjectName(QStringLiteral("product-options-display"));
+    column->addWidget(m_optionsDisplay);
+    m_onRedraw.append([this, fields, shown = m_form->options()]() mutable {
+        if (shown == m_form->options())
+            return;
+        shown = m_form->options();
+        m_optionsDisplay->setFields(fields());
+    });
+    return body;
+}
+
+void ProductEditFormView::copyOptions()
+{
+    if (m_form->readOnly())
+        return;
+    m_tasks.start(runCopyOptions());
+}
+
+QCoro::Task<void> ProductEditFormView::runCopyOptions()
+{
+    const CancellationToken alive = m_tasks.token();
+    const std::optional<QList<ProductOption>> copies = co_await showCopyOptionsDialog(m_container, this);
+    if (!alive || !copies)
+        co_return;
+    m_form->setOptions(withCopiesLast(m_form->options(), *copies));
+}
+
+QWidget* ProductEditFormView::sizesBody()
+{
+    QSet<QString> storedIds;
+    for (const ProductVariant& row : m_form->loaded().variants)
+        storedIds.insert(row.id);
+    const auto inputs = [this, storedIds] {
+        return VariantsSectionInputs{
+            .dims = m_form->variantDims(),
+            .rows = m_form->variants(),
+            .options = m_form->options(),
+            .onChanged = [this](const QList<VariantDim>& dims,
+                                const QList<ProductVariant>& rows) { m_form->setVariants(dims, rows); },
+            .storedIds = storedIds,
+            .readOnly = m_form->readOnly()};
+    };
+    m_variants = new VariantsSection(m_container, inputs());
+    m_onRedraw.append([this, inputs] { m_variants->setInputs(inputs()); });
+    return m_variants;
 }
 
 QWidget* ProductEditFormView::onlineBody()
@@ -420,9 +512,11 @@ void ProductEditFormView::redraw()
 
     if (m_makeBarcode)
         m_makeBarcode->setVisible(form.text(ProductText::barcode).trimmed().isEmpty());
-    const Product& preview = form.previewProduct();
-    m_previewName->setText(preview.name.isEmpty() ? QStringLiteral("New product") : preview.name);
-    m_previewPrice->setText(preview.price ? QStringLiteral("$%1").arg(*preview.price, 0, 'f', 2) : QString());
+    m_preview->setInputs(form.previewProduct(), form.visibleToCustomer());
+    if (ProductEditSection* options = m_sections.value(ProductSection::options))
+        options->setSummary(*optionsSummaryOf(form.options()), !form.options().isEmpty());
+    if (ProductEditSection* sizes = m_sections.value(ProductSection::sizes))
+        sizes->setSummary(*sizesSummaryOf(form.variants()), form.hasSoldSizes());
     showFieldErrors();
     for (const auto& step : m_onRedraw)
         step();
@@ -504,10 +598,14 @@ void ProductEditFormView::submit()
 QCoro::Task<void> ProductEditFormView::runSubmit()
 {
     const CancellationToken alive = m_tasks.token();
-    ProductSaveHooks hooks{.say = [this, alive](const QString& text) {
-        if (alive)
-            say(text);
-    }};
+    ProductSaveHooks hooks{.commitTypedSizes = [this, alive] {
+                               if (alive && m_variants)
+                                   m_variants->commitTyped();
+                           },
+                           .say = [this, alive](const QString& text) {
+                               if (alive)
+                                   say(text);
+                           }};
     const ProductSaveOutcome outcome = co_await saveProductForm(m_container, m_form, std::move(hooks), alive);
     if (!alive)
         co_return;

@@ -31,10 +31,13 @@ namespace brelvo {
 
 class AppBarFrame;
 class MasterDetailPage;
+class OptionsDisplay;
 class PosChip;
 class ProductEditSection;
 class ProductImage;
+class ProductOptionsPreviewPanel;
 class ProductSectionColumns;
+class VariantsSection;
 
 class ProductEditFormView : public QWidget {
     Q_OBJECT
@@ -54,6 +57,11 @@ public:
     AppBarFrame* appBar() const { return m_bar; }
     ProductEditSection* section(ProductSection section) const { return m_sections.value(section); }
     ProductSectionColumns* columns() const { return m_columns; }
+    OptionsDisplay* optionsDisplay() const { return m_optionsDisplay; }
+    VariantsSection* variantsSection() const { return m_variants; }
+    ProductOptionsPreviewPanel* previewPanel() const { return m_preview; }
+    // "Copy from..." of the options: the copied groups come after the form's own.
+    void copyOptions();
     // Whether the screen may close now; a changed form asks first and closes itself on "Discard".
     bool mayClose();
 
@@ -76,6 +84,10 @@ private:
     QWidget* essentialsBody();
     QWidget* advancedBody();
     QWidget* standInBody(const QString& text);
+    QWidget* optionsBody();
+    QWidget* sizesBody();
+    Product optionsProduct() const;
+    QCoro::Task<void> runCopyOptions();
     QWidget* onlineBody();
     QWidget* categoryField();
     void rebuildCategoryField();
@@ -126,8 +138,9 @@ private:
     QHash<QString, QLabel*> m_errorLabels;
     QHash<ProductSection, ProductEditSection*> m_sections;
     ProductSectionColumns* m_columns = nullptr;
-    QLabel* m_previewName = nullptr;
-    QLabel* m_previewPrice = nullptr;
+    OptionsDisplay* m_optionsDisplay = nullptr;
+    VariantsSection* m_variants = nullptr;
+    ProductOptionsPreviewPanel* m_preview = nullptr;
     QList<std::function<void()>> m_onRedraw;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first

@@ -89,6 +89,16 @@ void ProductEditSection::setState(bool expanded, bool hasError)
         animateOpenness(opening);
 }
 
+void ProductEditSection::setSummary(const QString& summary, bool active)
+{
+    if (!m_summary || (m_summary->text() == summary && m_inputs.summaryActive == active))
+        return;
+    m_inputs.summary = summary;
+    m_inputs.summaryActive = active;
+    m_summary->setText(summary);
+    setTextRole(m_summary, TextRole::labelSmall, active ? TextTone::accent : TextTone::muted);
+}
+
 void ProductEditSection::handleToggle()
 {
     if (!m_inputs.onToggle)

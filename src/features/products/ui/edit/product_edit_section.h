@@ -38,6 +38,8 @@ public:
 
     // The form hands the frame its state again each time it draws.
     void setState(bool expanded, bool hasError);
+    // For a section made with a summary: its text and whether it is highlighted.
+    void setSummary(const QString& summary, bool active);
     bool expanded() const { return m_inputs.expanded; }
     bool hasError() const { return m_inputs.hasError; }
     QWidget* header() const { return m_header; }
