@@ -66,7 +66,8 @@ protected:
     QStringList storedNames() const
     {
         QStringList names;
-        for (const SizeList& list : cloud.stored("a1", "s1")->settings.sizeLists)
+        const std::optional<Site> site = cloud.stored("a1", "s1");  // the loop must not outlive it
+        for (const SizeList& list : site->settings.sizeLists)
             names.append(list.name);
         return names;
     }
@@ -114,7 +115,6 @@ TEST_F(SavedSizeListsInTheCloud, ASavedListGoesLastTrimmedAndARenameOntoAnotherI
     EXPECT_TRUE(ask->isVisible());
     EXPECT_TRUE(ask->refusal()->isVisibleTo(ask));
     ask->reject();
-    ask->done(QDialog::Rejected);
     test::runTask(std::move(renaming));
     EXPECT_EQ(storedNames(), (QStringList{"A", "B", "C", "Clothing"}));
     EXPECT_EQ(cloud.stored("a1", "s1")->settings.sizeLists[2].values, QStringList{"3"});
