@@ -9,6 +9,7 @@
 #include "core/clients/partner_api_client.h"
 #include "features/ai/services/transcription_provider.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -90,6 +91,9 @@ QString failureOf(F run)
 
 class TranscribeOnMoto : public ::testing::Test {
 protected:
+    // Job names come from the clock and moto is shared by the tests running beside this one:
+    // each process starts at its own microsecond.
+    TranscribeOnMoto() { clock.advance(std::chrono::microseconds(QCoreApplication::applicationPid() % 1000000)); }
     TranscribeAwsProvider& provider(std::optional<QString> site = QStringLiteral("s1"))
     {
         m_provider = std::make_unique<TranscribeAwsProvider>(

@@ -86,15 +86,23 @@ TEST_F(WhenPaidSettings, AsPaymentStartsForOneRegisterSetsItsFlagsTheSitesDefaul
     kitchen.id = QStringLiteral("p1");
     kitchen.name = QStringLiteral("Kitchen");
     kitchen.address = QStringLiteral("10.0.0.7");
-    stored.putPrinter("s1", kitchen);
     PrintJob docket;
     docket.id = QStringLiteral("d1");
     docket.printerIds = {QStringLiteral("p1")};
-    stored.putJob("s1", docket);
     PrintJob receipts = docket;
     receipts.id = QStringLiteral("rc");
     receipts.kind = PrintJobKind::receipt;
-    stored.putJob("s1", receipts);
+    // The setup is in the cloud and the device holds the copies read from it, as after a refresh:
+    // a queued change is sent only over the copy it was made on.
+    PrintSetupRemoteRepository& remote = container->read(printSetupRemoteRepositoryProvider);
+    test::runTask(remote.upsertPrinter(kitchen, "s1"));
+    test::runTask(remote.upsertJob(docket, "s1"));
+    test::runTask(remote.upsertJob(receipts, "s1"));
+    const PrintSetup inCloud = test::runTask(remote.fetch("s1"));
+    for (const PrinterDevice& printer : inCloud.allPrinters())
+        stored.putPrinter("s1", printer);
+    for (const PrintJob& job : inCloud.allJobs())
+        stored.putJob("s1", job);
     container->invalidate(printSetupProvider);
     // The provider keeps its old value while it reloads: wait for the jobs just stored.
     ASSERT_TRUE(test::waitUntil([&] { return container->read(printSetupNowProvider).jobs().size() == 2; }));
@@ -119,10 +127,10 @@ TEST_F(WhenPaidSettings, AsPaymentStartsForOneRegisterSetsItsFlagsTheSitesDefaul
         EXPECT_EQ(queued[0].operation, QStringLiteral("update"));
         EXPECT_EQ(queued[0].recordId, QStringLiteral("d1"));
     } else {
-        const PrintSetup sent = test::runTask(container->read(printSetupRemoteRepositoryProvider).fetch("s1"));
-        ASSERT_EQ(sent.allJobs().size(), 1);
-        EXPECT_EQ(sent.allJobs()[0].id, QStringLiteral("d1"));
-        EXPECT_TRUE(sent.allJobs()[0].autoPrint);
+        const PrintSetup sent = test::runTask(remote.fetch("s1"));
+        ASSERT_EQ(sent.allJobs().size(), 2);
+        for (const PrintJob& job : sent.allJobs())
+            EXPECT_EQ(job.autoPrint, job.id == QStringLiteral("d1")) << job.id.toStdString();
     }
     const PrintSetup after = local();
     EXPECT_TRUE(after.jobs()[0].autoPrint);
