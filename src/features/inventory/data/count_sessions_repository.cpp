@@ -81,6 +81,8 @@ QCoro::Task<QList<CountSession>> CountSessionsRepository::recent()
         co_return QList<CountSession>{};
     const CancellationToken alive = m_tasks.token();
     const QList<CountSession> local = m_local.fetchForSite(*siteId);
+    // Taken before the read: a change sent while it runs may be missing from the answer.
+    const QSet<QString> queued = m_container.read(countSessionSyncProvider).pendingIds(*siteId);
     QList<CountSession> cloud;
     try {
         cloud = co_await m_remote.fetchRecent(*siteId);
@@ -89,7 +91,7 @@ QCoro::Task<QList<CountSession>> CountSessionsRepository::recent()
     }
     if (alive.isCancelled())
         co_return local;
-    co_return layLocalOver(cloud, local, m_container.read(countSessionSyncProvider).pendingIds(*siteId));
+    co_return layLocalOver(cloud, local, queued);
 }
 
 QCoro::Task<QList<CountSession>> CountSessionsRepository::open()

@@ -111,9 +111,9 @@ QCoro::Task<void> PurchasesRepository::discard(Purchase purchase)
     throw PurchaseDiscardException(kSavedDeliveryRefusal);
 }
 
-QList<Purchase> PurchasesRepository::merged(const QString& siteId, const QList<Purchase>& cloud)
+QList<Purchase> PurchasesRepository::merged(const QString& siteId, const QList<Purchase>& cloud,
+                                            const QSet<QString>& queued)
 {
-    const QSet<QString> queued = m_container.read(purchaseSyncProvider).pendingIds(siteId);
     return layLocalOver(cloud, m_local.fetchForSite(siteId), queued);
 }
 
@@ -124,6 +124,8 @@ QCoro::Task<QList<Purchase>> PurchasesRepository::withCloud(std::function<QCoro:
         co_return QList<Purchase>{};
     const CancellationToken alive = m_tasks.token();
     const QList<Purchase> local = m_local.fetchForSite(*siteId);
+    // Taken before the read: a change sent while it runs may be missing from the answer.
+    const QSet<QString> queued = m_container.read(purchaseSyncProvider).pendingIds(*siteId);
     QList<Purchase> cloud;
     try {
         cloud = co_await fetch(*siteId);
@@ -132,7 +134,7 @@ QCoro::Task<QList<Purchase>> PurchasesRepository::withCloud(std::function<QCoro:
     }
     if (alive.isCancelled())
         co_return local;
-    co_return merged(*siteId, cloud);
+    co_return merged(*siteId, cloud, queued);
 }
 
 QCoro::Task<QList<Purchase>> PurchasesRepository::recent()

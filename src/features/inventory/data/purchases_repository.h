@@ -59,7 +59,7 @@ private:
     // The site's local deliveries over what `fetch` gives of the cloud's; the local ones alone
     // when the cloud cannot be read.
     QCoro::Task<QList<Purchase>> withCloud(std::function<QCoro::Task<QList<Purchase>>(QString)> fetch);
-    QList<Purchase> merged(const QString& siteId, const QList<Purchase>& cloud);
+    QList<Purchase> merged(const QString& siteId, const QList<Purchase>& cloud, const QSet<QString>& queued);
     void bump();
 
     ProviderContainer& m_container;
