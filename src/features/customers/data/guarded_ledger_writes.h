@@ -1,9 +1,11 @@
 #pragma once
 
-// The pieces of the customer records' guarded transactions (vouchers, laybys): item keys and
-// texts in the table's attribute form, create-only puts, and the reason the table gave for one
-// item of a refused transaction.
+// The pieces the customer records' repositories share (loyalty, vouchers, laybys): the site a
+// call works in, item keys and texts in the table's attribute form, create-only puts, and the
+// reason the table gave for one item of a refused transaction.
 
+#include "base/di/provider_container.h"
+#include "core/session/current_session.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
 
@@ -12,8 +14,20 @@
 #include <QStringList>
 
 #include <exception>
+#include <optional>
 
 namespace brelvo::guarded {
+
+// The given site, else the current one; none when there is neither.
+inline std::optional<QString> siteOr(ProviderContainer& container, const std::optional<QString>& siteId)
+{
+    if (siteId && !siteId->isEmpty())
+        return siteId;
+    std::optional<QString> current = container.read(currentSiteIdProvider);
+    if (current && current->isEmpty())
+        return std::nullopt;
+    return current;
+}
 
 inline QJsonObject itemKey(const QString& pk, const QString& sk)
 {

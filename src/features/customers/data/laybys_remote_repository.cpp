@@ -65,12 +65,7 @@ QJsonObject LaybysRemoteRepository::entryItem(const LaybyTransaction& entry, con
 
 std::optional<QString> LaybysRemoteRepository::siteOr(const std::optional<QString>& siteId) const
 {
-    if (siteId && !siteId->isEmpty())
-        return siteId;
-    std::optional<QString> current = m_container.read(currentSiteIdProvider);
-    if (current && current->isEmpty())
-        return std::nullopt;
-    return current;
+    return guarded::siteOr(m_container, siteId);
 }
 
 QString LaybysRemoteRepository::requireSite(const std::optional<QString>& siteId) const

@@ -65,12 +65,7 @@ QJsonObject VouchersRemoteRepository::entryItem(const VoucherTransaction& entry,
 
 std::optional<QString> VouchersRemoteRepository::siteOr(const std::optional<QString>& siteId) const
 {
-    if (siteId && !siteId->isEmpty())
-        return siteId;
-    std::optional<QString> current = m_container.read(currentSiteIdProvider);
-    if (current && current->isEmpty())
-        return std::nullopt;
-    return current;
+    return guarded::siteOr(m_container, siteId);
 }
 
 QString VouchersRemoteRepository::requireSite() const
