@@ -27,6 +27,7 @@
 #include "core/sync/sync_coordinator.h"
 #include "core/sync/sync_wake.h"
 #include "features/auth/services/authentication_service.h"
+#include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/print/services/receipt_email_queue.h"
@@ -198,6 +199,9 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
         {19, [this]() -> QCoro::Task<void> {
              // The later registrations, in this order, as their subsystems arrive.
              SyncCoordinator& coordinator = m_container->read(syncCoordinatorProvider);
+             m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator,
+                                                              LaybyPaymentSyncRepository::entityType,
+                                                              laybyPaymentSyncRepositoryProvider));
              m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator,
                                                               VoucherIssueSyncRepository::entityType,
                                                               voucherIssueSyncRepositoryProvider));

@@ -1,5 +1,6 @@
 #include "app/feature_modules.h"
 #include "common_widgets/product_image.h"
+#include "features/customers/services/layby_orders_hooks.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
 #include "features/print/services/register_test.h"
@@ -123,6 +124,9 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NE(tables.setTable.target_type(), tablesPlain.setTable.target_type());
     EXPECT_NE(tables.openToPay.target_type(), tablesPlain.openToPay.target_type());
     EXPECT_NE(tables.startPayment.target_type(), tablesPlain.startPayment.target_type());
+    const LaybyOrders& orders = container.read(laybyOrdersProvider);
+    EXPECT_NE(orders.fetchCart.target_type(), LaybyOrders::defaults().fetchCart.target_type());
+    EXPECT_NE(orders.unlinkLaybyUpdate.target_type(), LaybyOrders::defaults().unlinkLaybyUpdate.target_type());
     EXPECT_NE(container.read(tillHooksProvider).appUpdateBanner.target_type(),
               TillHooks::defaults().appUpdateBanner.target_type());
 }

@@ -1,6 +1,8 @@
 #include "features/pos/pos_module.h"
 
 #include "base/clock_provider.h"
+#include "features/customers/services/layby_orders_hooks.h"
+#include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_events_service.h"
@@ -84,6 +86,27 @@ TablesTill tillForTables(ProviderContainer& container)
     };
 }
 
+QCoro::Task<void> releaseLaybyCart(ProviderContainer& container, QString orderId)
+{
+    const Cart current = co_await container.read(currentCartLocalRepositoryProvider).fetchCart();
+    if (current.id == orderId && current.laybyId)
+        co_await container.read(cartServiceProvider).setLaybyId(std::nullopt);
+}
+
+// Laybys read their orders, unlink them in their cancel's transaction and free the till's cart.
+LaybyOrders ordersForLaybys(ProviderContainer& container)
+{
+    return LaybyOrders{
+        .fetchCart = [&container](QString orderId) {
+            return container.read(cartsRemoteRepositoryProvider).fetchCart(std::move(orderId));
+        },
+        .unlinkLaybyUpdate = [&container](QString orderId) {
+            return container.read(cartsRemoteRepositoryProvider).unlinkLaybyUpdate(orderId);
+        },
+        .releaseCurrentCart = [&container](QString orderId) { return releaseLaybyCart(container, std::move(orderId)); },
+    };
+}
+
 }  // namespace
 
 const FeatureModule posModule{
@@ -128,6 +151,7 @@ const FeatureModule posModule{
         // The tables read the day's orders and seat and pay them at the till.
         overrides.push_back(todaysOrdersProvider.overrideWith(&tillTodaysOrders));
         overrides.push_back(tablesTillProvider.overrideWith([](Ref& ref) { return tillForTables(ref.container()); }));
+        overrides.push_back(laybyOrdersProvider.overrideWith([](Ref& ref) { return ordersForLaybys(ref.container()); }));
     },
     // Right after the signed-in user: the current cart is read and its events are raised from then on.
     .keepAlive = [](ProviderContainer& container, KeptAlive& kept) {

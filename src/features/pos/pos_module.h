@@ -11,7 +11,8 @@ namespace brelvo {
 // `modButtonFactoryProvider` and `editOptionDialogFactoryProvider` (products: the options
 // display's controls and dialog), `productFavoritesProvider` and `toggleFavoriteProductProvider`
 // (products: the product form's favourite chip), `todaysOrdersProvider` and `tablesTillProvider`
-// (tables: the day's orders, and seating, opening and paying them at the till).
+// (tables: the day's orders, and seating, opening and paying them at the till),
+// `laybyOrdersProvider` (customers: laybys read, unlink and free their orders).
 extern const FeatureModule posModule;
 
 }  // namespace brelvo

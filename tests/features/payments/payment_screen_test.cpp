@@ -1,5 +1,8 @@
+#include "dynamo_table.h"
+#include "local_cloud.h"
 #include "payment_fixture.h"
 #include "screen_check.h"
+#include "tcp_relay.h"
 #include "terminal_fixture.h"
 
 #include "common_widgets/alert_dialog.h"
@@ -9,7 +12,10 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "core/clients/cloud_table.h"
+#include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/ui/customer_hooks.h"
+#include "utils/dynamo_attributes.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/open_register_dialog.h"
 #include "features/payments/ui/payment_navigation.h"
@@ -209,8 +215,8 @@ TEST_F(AccountSale, AManualCardThatCompletesTheSaleQueuesItsLoyalty)
 class LaybySale : public PaymentScreenTest {
 protected:
     LaybySale()
-        : PaymentScreenTest({customerHooksProvider.overrideWith([this](Ref&) {
-              CustomerHooks customers = CustomerHooks::defaults();
+        : PaymentScreenTest({customerHooksProvider.overrideWith([this](Ref& ref) {
+              CustomerHooks customers = CustomerHooks::defaults(ref.container());
               customers.showVoucherRedeemDialog = [this](QWidget*,
                                                          double largest) -> QCoro::Task<std::optional<CartPayment>> {
                   CartPayment voucher = CartPayment::make(largest, PaymentType::giftVoucher, fixture.clock);
@@ -245,6 +251,63 @@ TEST_F(LaybySale, AVoucherPayingOffALaybyQueuesItsPaidTotal)
     ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("laybyPayment").size() == 1; }));
     EXPECT_EQ(fixture.queued("laybyPayment").front().data.value("cartTotalPaid").toDouble(), 240);
     EXPECT_EQ(fixture.queued("loyalty").size(), 1);
+}
+
+// The shop's table in DynamoDB Local behind a line the test cuts; made before the screen's
+// container, which reaches the table through it.
+struct CutLaybyTable {
+    test::TestTable table;
+    test::TcpRelay line{table.endpoint().host(), static_cast<quint16>(table.endpoint().port())};
+};
+
+class LaybySaleOverCutTable : protected CutLaybyTable, public PaymentScreenTest {
+protected:
+    LaybySaleOverCutTable()
+        : PaymentScreenTest({dynamoServiceProvider.overrideWith([this](Ref&) {
+              const QString name = table.name();
+              return DynamoService(test::localDynamoClient(line.urlFor(table.endpoint())), [name] { return name; });
+          })})
+    {
+        // The real sender in place of the fixture's held one.
+        ProviderContainer& container = *fixture.container;
+        container.read(syncCoordinatorProvider)
+            .registerRepository(LaybyPaymentSyncRepository::entityType,
+                                std::shared_ptr<SyncRepository>(std::shared_ptr<void>(),
+                                                                &container.read(laybyPaymentSyncRepositoryProvider)));
+    }
+    Layby storedLayby(const QString& id)
+    {
+        const CustomerHooks customers = fixture.container->read(customerHooksProvider);
+        return *test::runTask(customers.fetchLayby(id));
+    }
+};
+
+TEST_F(LaybySaleOverCutTable, ADepositTakenOfflineReachesTheLaybyOnceTheTableIsBack)
+{
+    Cart cart = cartOf(fixture, {{"bike", 240}});
+    const Layby layby{.id = "20261214210000#Lay00001", .customerId = "c1", .customerName = "Ana",
+                      .orderId = cart.id, .totalAmount = 240, .createdAt = "2026-12-14T21:00:00.000Z"};
+    test::dynamoCall("PutItem", {{"TableName", table.name()},
+                                 {"Item", jsonToDdb(LaybysRemoteRepository::laybyItem(layby, "A", layby.createdAt))}});
+    cart.laybyId = layby.id;
+    storeCart(fixture, cart);
+    line.cut();
+    for (const QString& key : {"1", "0", "0", "00"})
+        screen().keyButton(key)->click();
+    screen().tenderButton("Cash")->click();
+    confirm();
+    ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("laybyPayment").size() == 1; }));
+    EXPECT_EQ(fixture.queued("laybyPayment").front().data.value("cartTotalPaid").toDouble(), 100);
+    SyncCoordinator& queue = fixture.container->read(syncCoordinatorProvider);
+    test::runTask(queue.drain(true));
+    EXPECT_EQ(fixture.queued("laybyPayment").size(), 1);
+
+    line.restore();
+    test::runTask(queue.drain(true));
+    EXPECT_TRUE(fixture.queued("laybyPayment").isEmpty());
+    const Layby paid = storedLayby(layby.id);
+    EXPECT_EQ(paid.amountPaid, 100);
+    EXPECT_EQ(paid.amountRemaining(), 140);
 }
 
 TEST_F(PaymentScreenTest, CashOverAShareAsksWhetherItIsChange)

@@ -2,6 +2,7 @@
 
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
+#include "features/customers/data/guarded_ledger_writes.h"
 #include "utils/dynamo_attributes.h"
 
 namespace brelvo {
@@ -26,12 +27,7 @@ QJsonObject loyaltyRecordOf(const QJsonObject& item)
 
 std::optional<QString> LoyaltyTableRepository::siteOr(const std::optional<QString>& siteId) const
 {
-    if (siteId && !siteId->isEmpty())
-        return siteId;
-    std::optional<QString> current = m_container.read(currentSiteIdProvider);
-    if (current && current->isEmpty())
-        return std::nullopt;
-    return current;
+    return guarded::siteOr(m_container, siteId);
 }
 
 QCoro::Task<QList<LoyaltyProgram>> LoyaltyTableRepository::fetchPrograms(bool activeOnly, std::optional<QString> siteId)

@@ -5,6 +5,7 @@
 
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
+#include "core/sync/sync_repository.h"
 #include "features/pos/model/cart.h"
 
 #include <QString>
@@ -15,13 +16,22 @@
 
 namespace brelvo {
 
-class LaybyPaymentSyncRepository {
+// "laybyPayment" changes: create only, data {"laybyId", "cartTotalPaid"}, record id the layby
+// id. They live only in the change log; sending one brings the layby's amount paid up to the
+// order's paid total, so a repeat or a later total applies only what is still missing.
+class LaybyPaymentSyncRepository : public SyncRepository {
 public:
     static inline const QString entityType = QStringLiteral("laybyPayment");
 
     explicit LaybyPaymentSyncRepository(ProviderContainer& container) : m_container(container) {}
     // Completes when the change is queued; a failure reaches the caller.
     QCoro::Task<void> record(QString laybyId, double cartTotalPaid);
+
+    AfterCommit applyCreate(const QJsonObject&) override { return {}; }
+    AfterCommit applyUpdate(const QJsonObject&) override { return {}; }
+    AfterCommit applyDelete(const QJsonObject&) override;   // "Layby payments are create-only"
+    // In the change's site; a data map of the wrong shape fails.
+    QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override;
 
 private:
     ProviderContainer& m_container;

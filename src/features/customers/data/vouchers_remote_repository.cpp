@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
+#include "features/customers/data/guarded_ledger_writes.h"
 #include "exceptions/format_exception.h"
 #include "features/customers/model/voucher_code_generator.h"
 #include "utils/dynamo_attributes.h"
@@ -21,36 +22,9 @@ QString voucherSitePk(const QString& siteId)
     return QStringLiteral("SITE#") + siteId;
 }
 
-QJsonObject attributeKey(const QString& pk, const QString& sk)
-{
-    return QJsonObject{{"pk", QJsonObject{{"S", pk}}}, {"sk", QJsonObject{{"S", sk}}}};
-}
-
-QJsonObject text(const QString& value)
-{
-    return QJsonObject{{"S", value}};
-}
-
-// The reason the table gave for the item at `position` of a refused transaction.
-QString reasonAt(const std::exception& failure, qsizetype position)
-{
-    const QStringList reasons = DynamoService::cancellationReasons(failure);
-    return position < reasons.size() ? reasons.at(position) : QString();
-}
-
-bool conditionFailed(const std::exception& failure, qsizetype position)
-{
-    return reasonAt(failure, position) == QLatin1String("ConditionalCheckFailed");
-}
-
 QString utcNow(const Clock& clock)
 {
     return clock.now().toUTC().toString(Qt::ISODateWithMs);
-}
-
-TransactPut createOnly(QJsonObject item)
-{
-    return TransactPut{jsonToDdb(item), QStringLiteral("attribute_not_exists(pk)"), std::nullopt, {}};
 }
 
 }  // namespace
@@ -91,12 +65,7 @@ QJsonObject VouchersRemoteRepository::entryItem(const VoucherTransaction& entry,
 
 std::optional<QString> VouchersRemoteRepository::siteOr(const std::optional<QString>& siteId) const
 {
-    if (siteId && !siteId->isEmpty())
-        return siteId;
-    std::optional<QString> current = m_container.read(currentSiteIdProvider);
-    if (current && current->isEmpty())
-        return std::nullopt;
-    return current;
+    return guarded::siteOr(m_container, siteId);
 }
 
 QString VouchersRemoteRepository::requireSite() const
@@ -115,17 +84,17 @@ QCoro::Task<void> VouchersRemoteRepository::createVoucher(Voucher voucher, Vouch
         throw AppException(QStringLiteral("No site selected"));
     // Puts are sent in this order: the voucher, its entry, the code's claim.
     TransactItems items;
-    items.puts = {createOnly(voucherItem(voucher, *site)), createOnly(entryItem(transaction, *site)),
-                  createOnly(QJsonObject{{"pk", voucherSitePk(*site)},
+    items.puts = {guarded::createOnly(voucherItem(voucher, *site)), guarded::createOnly(entryItem(transaction, *site)),
+                  guarded::createOnly(QJsonObject{{"pk", voucherSitePk(*site)},
                                          {"sk", codePrefix + voucher.normalizedCode},
                                          {"vId", voucher.id}})};
     DynamoService table = m_table;
     try {
         co_await table.transactItems(std::move(items));
     } catch (const DynamoException& failure) {
-        if (conditionFailed(failure, 0))
+        if (guarded::conditionFailed(failure, 0))
             throw VoucherExistsException();
-        if (conditionFailed(failure, 2))
+        if (guarded::conditionFailed(failure, 2))
             throw VoucherCodeTakenException();
         throw;
     }
@@ -135,18 +104,18 @@ QCoro::Task<void> VouchersRemoteRepository::guardedChange(QString voucherId, Tra
                                                           VoucherTransaction transaction)
 {
     const QString site = requireSite();
-    update.key = attributeKey(voucherSitePk(site), voucherPrefix + voucherId);
+    update.key = guarded::itemKey(voucherSitePk(site), voucherPrefix + voucherId);
     update.expressionAttributeNames.insert("#status", "status");
     TransactItems items;
-    items.puts = {createOnly(entryItem(transaction, site))};   // first: reasons come in this order
+    items.puts = {guarded::createOnly(entryItem(transaction, site))};   // first: reasons come in this order
     items.updateItems = {std::move(update)};
     DynamoService table = m_table;
     try {
         co_await table.transactItems(std::move(items));
     } catch (const DynamoException& failure) {
-        if (conditionFailed(failure, 0))
+        if (guarded::conditionFailed(failure, 0))
             throw VoucherEntryExistsException();
-        if (conditionFailed(failure, 1))
+        if (guarded::conditionFailed(failure, 1))
             throw VoucherChangedException();
         throw;
     }
@@ -161,10 +130,10 @@ QCoro::Task<void> VouchersRemoteRepository::updateVoucherBalance(QString voucher
     update.conditionExpression = QStringLiteral("currVal = :readBal AND #status IN (:active, :partial)");
     update.expressionAttributeValues = {{":newBal", jsonValueToDdb(newBalance)},
                                         {":readBal", jsonValueToDdb(readBalance)},
-                                        {":newStatus", text(dbName(newStatus))},
-                                        {":updAt", text(transaction.timestamp)},
-                                        {":active", text(dbName(VoucherStatus::active))},
-                                        {":partial", text(dbName(VoucherStatus::partialUsed))}};
+                                        {":newStatus", guarded::textValue(dbName(newStatus))},
+                                        {":updAt", guarded::textValue(transaction.timestamp)},
+                                        {":active", guarded::textValue(dbName(VoucherStatus::active))},
+                                        {":partial", guarded::textValue(dbName(VoucherStatus::partialUsed))}};
     co_await guardedChange(std::move(voucherId), std::move(update), std::move(transaction));
 }
 
@@ -173,10 +142,10 @@ QCoro::Task<void> VouchersRemoteRepository::voidVoucher(QString voucherId, Vouch
     TransactUpdate update;
     update.updateExpression = QStringLiteral("SET #status = :cancelled, updAt = :updAt");
     update.conditionExpression = QStringLiteral("#status IN (:active, :partial)");
-    update.expressionAttributeValues = {{":cancelled", text(dbName(VoucherStatus::cancelled))},
-                                        {":updAt", text(transaction.timestamp)},
-                                        {":active", text(dbName(VoucherStatus::active))},
-                                        {":partial", text(dbName(VoucherStatus::partialUsed))}};
+    update.expressionAttributeValues = {{":cancelled", guarded::textValue(dbName(VoucherStatus::cancelled))},
+                                        {":updAt", guarded::textValue(transaction.timestamp)},
+                                        {":active", guarded::textValue(dbName(VoucherStatus::active))},
+                                        {":partial", guarded::textValue(dbName(VoucherStatus::partialUsed))}};
     co_await guardedChange(std::move(voucherId), std::move(update), std::move(transaction));
 }
 
@@ -186,9 +155,9 @@ QCoro::Task<void> VouchersRemoteRepository::reinstateVoucher(QString voucherId, 
     TransactUpdate update;
     update.updateExpression = QStringLiteral("SET #status = :restored, updAt = :updAt");
     update.conditionExpression = QStringLiteral("#status = :cancelled");
-    update.expressionAttributeValues = {{":restored", text(dbName(status))},
-                                        {":updAt", text(transaction.timestamp)},
-                                        {":cancelled", text(dbName(VoucherStatus::cancelled))}};
+    update.expressionAttributeValues = {{":restored", guarded::textValue(dbName(status))},
+                                        {":updAt", guarded::textValue(transaction.timestamp)},
+                                        {":cancelled", guarded::textValue(dbName(VoucherStatus::cancelled))}};
     co_await guardedChange(std::move(voucherId), std::move(update), std::move(transaction));
 }
 
@@ -206,7 +175,7 @@ QCoro::Task<void> VouchersRemoteRepository::deleteVoucher(QString voucherId)
     if (entries.size() + 2 > DynamoService::kMaxTransactItems)
         throw AppException(QStringLiteral("This voucher has too many entries to delete. Void it instead."));
     TransactItems items;
-    items.deletes.append(TransactDelete{attributeKey(voucherSitePk(site), voucherPrefix + voucherId),
+    items.deletes.append(TransactDelete{guarded::itemKey(voucherSitePk(site), voucherPrefix + voucherId),
                                         ItemCondition{QStringLiteral("currVal >= origVal")}});
     for (const QJsonObject& entry : entries)
         items.deletes.append(TransactDelete{QJsonObject{{"pk", entry.value("pk")}, {"sk", entry.value("sk")}},
@@ -217,8 +186,8 @@ QCoro::Task<void> VouchersRemoteRepository::deleteVoucher(QString voucherId)
         QCoro::Task<std::optional<QJsonObject>> readingClaim = table.fetchItem(voucherSitePk(site), codePrefix + code, true);
         const std::optional<QJsonObject> claim = co_await std::move(readingClaim);
         if (claim && ddbToJson(*claim).value("vId").toString() == voucherId)
-            items.deletes.append(TransactDelete{attributeKey(voucherSitePk(site), codePrefix + code),
-                                                ItemCondition{QStringLiteral("vId = :vId"), {}, {{":vId", text(voucherId)}}}});
+            items.deletes.append(TransactDelete{guarded::itemKey(voucherSitePk(site), codePrefix + code),
+                                                ItemCondition{QStringLiteral("vId = :vId"), {}, {{":vId", guarded::textValue(voucherId)}}}});
     }
     try {
         co_await table.transactItems(std::move(items));
@@ -232,7 +201,7 @@ QCoro::Task<void> VouchersRemoteRepository::deleteVoucher(QString voucherId)
 QCoro::Task<void> VouchersRemoteRepository::updateWithRetries(QString voucherId, TransactUpdate update)
 {
     const QString site = requireSite();
-    update.key = attributeKey(voucherSitePk(site), voucherPrefix + voucherId);
+    update.key = guarded::itemKey(voucherSitePk(site), voucherPrefix + voucherId);
     update.conditionExpression = QStringLiteral("attribute_exists(pk)");
     DynamoService table = m_table;
     Clock& clock = m_clock;
@@ -259,14 +228,14 @@ QCoro::Task<void> VouchersRemoteRepository::updateVoucherReferenceId(QString vou
         const QString normal = VoucherCodeGenerator::normalizeCode(*referenceId);
         update.updateExpression =
             QStringLiteral("SET refId = :refId, nRefId = :nRefId, gsi2_pk = :gsi2pk, gsi2_sk = :gsi2sk, updAt = :updAt");
-        update.expressionAttributeValues = {{":refId", text(*referenceId)},
-                                            {":nRefId", text(normal)},
-                                            {":gsi2pk", text(QStringLiteral("VREF#") + normal)},
-                                            {":gsi2sk", text(voucherSitePk(site))},
-                                            {":updAt", text(now)}};
+        update.expressionAttributeValues = {{":refId", guarded::textValue(*referenceId)},
+                                            {":nRefId", guarded::textValue(normal)},
+                                            {":gsi2pk", guarded::textValue(QStringLiteral("VREF#") + normal)},
+                                            {":gsi2sk", guarded::textValue(voucherSitePk(site))},
+                                            {":updAt", guarded::textValue(now)}};
     } else {
         update.updateExpression = QStringLiteral("REMOVE refId, nRefId, gsi2_pk, gsi2_sk SET updAt = :updAt");
-        update.expressionAttributeValues = {{":updAt", text(now)}};
+        update.expressionAttributeValues = {{":updAt", guarded::textValue(now)}};
     }
     co_await updateWithRetries(std::move(voucherId), std::move(update));
 }
@@ -278,10 +247,10 @@ QCoro::Task<void> VouchersRemoteRepository::updateVoucherNote(QString voucherId,
     update.expressionAttributeNames = {{"#note", "note"}};
     if (note && !note->isEmpty()) {
         update.updateExpression = QStringLiteral("SET #note = :note, updAt = :updAt");
-        update.expressionAttributeValues = {{":note", text(*note)}, {":updAt", text(now)}};
+        update.expressionAttributeValues = {{":note", guarded::textValue(*note)}, {":updAt", guarded::textValue(now)}};
     } else {
         update.updateExpression = QStringLiteral("REMOVE #note SET updAt = :updAt");
-        update.expressionAttributeValues = {{":updAt", text(now)}};
+        update.expressionAttributeValues = {{":updAt", guarded::textValue(now)}};
     }
     co_await updateWithRetries(std::move(voucherId), std::move(update));
 }
@@ -321,7 +290,7 @@ QCoro::Task<std::optional<Voucher>> VouchersRemoteRepository::fetchVoucherByCode
     if (!site)
         co_return std::nullopt;
     ItemCondition filter{QStringLiteral("#attr = :value"), {{"#attr", "nCode"}},
-                         {{":value", text(VoucherCodeGenerator::normalizeCode(code))}}};
+                         {{":value", guarded::textValue(VoucherCodeGenerator::normalizeCode(code))}}};
     const QList<Voucher> found = co_await listVouchers(*site, std::move(filter));
     if (found.isEmpty())
         co_return std::nullopt;
@@ -356,8 +325,8 @@ QCoro::Task<QList<Voucher>> VouchersRemoteRepository::fetchActiveVouchers()
     if (!site)
         co_return QList<Voucher>{};
     ItemCondition filter{QStringLiteral("#status IN (:active, :partial)"), {{"#status", "status"}},
-                         {{":active", text(dbName(VoucherStatus::active))},
-                          {":partial", text(dbName(VoucherStatus::partialUsed))}}};
+                         {{":active", guarded::textValue(dbName(VoucherStatus::active))},
+                          {":partial", guarded::textValue(dbName(VoucherStatus::partialUsed))}}};
     co_return co_await listVouchers(*site, std::move(filter));
 }
 
@@ -366,7 +335,7 @@ QCoro::Task<QList<Voucher>> VouchersRemoteRepository::fetchVouchersByOrderId(QSt
     const std::optional<QString> site = siteOr(siteId);
     if (!site)
         co_return QList<Voucher>{};
-    ItemCondition filter{QStringLiteral("ordId = :ordId"), {}, {{":ordId", text(orderId)}}};
+    ItemCondition filter{QStringLiteral("ordId = :ordId"), {}, {{":ordId", guarded::textValue(orderId)}}};
     co_return co_await listVouchers(*site, std::move(filter));
 }
 
@@ -375,7 +344,7 @@ QCoro::Task<QList<Voucher>> VouchersRemoteRepository::fetchVouchersByBatchId(QSt
     const std::optional<QString> site = siteOr(std::nullopt);
     if (!site)
         co_return QList<Voucher>{};
-    ItemCondition filter{QStringLiteral("batchId = :batchId"), {}, {{":batchId", text(batchId)}}};
+    ItemCondition filter{QStringLiteral("batchId = :batchId"), {}, {{":batchId", guarded::textValue(batchId)}}};
     co_return co_await listVouchers(*site, std::move(filter));
 }
 

@@ -1,58 +1,39 @@
 #include "features/customers/model/voucher.h"
 
 #include "utils/json_fields.h"
+#include "utils/stored_names.h"
 
-#include <array>
-#include <utility>
 
 namespace brelvo {
 
 namespace {
 
-constexpr std::array kStatuses{std::pair{VoucherStatus::active, "active"},
+constexpr std::array kVoucherStatuses{std::pair{VoucherStatus::active, "active"},
                                std::pair{VoucherStatus::partialUsed, "partial_used"},
                                std::pair{VoucherStatus::fullyUsed, "fully_used"},
                                std::pair{VoucherStatus::cancelled, "cancelled"},
                                std::pair{VoucherStatus::expired, "expired"}};
-constexpr std::array kSources{std::pair{VoucherSourceType::standard, "standard"},
+constexpr std::array kVoucherSources{std::pair{VoucherSourceType::standard, "standard"},
                               std::pair{VoucherSourceType::sponsored, "sponsored"}};
-constexpr std::array kEvents{std::pair{VoucherEventType::issue, "issue"},   std::pair{VoucherEventType::redeem, "redeem"},
+constexpr std::array kVoucherEvents{std::pair{VoucherEventType::issue, "issue"},   std::pair{VoucherEventType::redeem, "redeem"},
                              std::pair{VoucherEventType::refund, "refund"}, std::pair{VoucherEventType::void_, "void"},
                              std::pair{VoucherEventType::reinstate, "reinstate"},
                              std::pair{VoucherEventType::expire, "expire"}};
 
-template <typename E, std::size_t N>
-QString nameIn(const std::array<std::pair<E, const char*>, N>& names, E value)
-{
-    for (const auto& [known, name] : names)
-        if (known == value)
-            return QString::fromLatin1(name);
-    return {};
-}
-
-template <typename E, std::size_t N>
-std::optional<E> valueIn(const std::array<std::pair<E, const char*>, N>& names, const QString& text)
-{
-    for (const auto& [known, name] : names)
-        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return known;
-    return std::nullopt;
-}
-
 }  // namespace
 
-QString dbName(VoucherStatus status) { return nameIn(kStatuses, status); }
-QString dbName(VoucherSourceType source) { return nameIn(kSources, source); }
-QString dbName(VoucherEventType type) { return nameIn(kEvents, type); }
+QString dbName(VoucherStatus status) { return storedNameOf(kVoucherStatuses, status); }
+QString dbName(VoucherSourceType source) { return storedNameOf(kVoucherSources, source); }
+QString dbName(VoucherEventType type) { return storedNameOf(kVoucherEvents, type); }
 
 QString spokenName(VoucherStatus status)
 {
     return dbName(status).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
-std::optional<VoucherStatus> VoucherStatuses::fromDbName(const QString& text) { return valueIn(kStatuses, text); }
-std::optional<VoucherSourceType> VoucherSourceTypes::fromDbName(const QString& text) { return valueIn(kSources, text); }
-std::optional<VoucherEventType> VoucherEventTypes::fromDbName(const QString& text) { return valueIn(kEvents, text); }
+std::optional<VoucherStatus> VoucherStatuses::fromDbName(const QString& text) { return valueOfStoredName(kVoucherStatuses, text); }
+std::optional<VoucherSourceType> VoucherSourceTypes::fromDbName(const QString& text) { return valueOfStoredName(kVoucherSources, text); }
+std::optional<VoucherEventType> VoucherEventTypes::fromDbName(const QString& text) { return valueOfStoredName(kVoucherEvents, text); }
 
 bool VoucherStatuses::redeemable(VoucherStatus status)
 {

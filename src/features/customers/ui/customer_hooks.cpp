@@ -2,6 +2,8 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "core/theme/text_role.h"
+#include "base/di/provider_container.h"
+#include "features/customers/data/laybys_remote_repository.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -30,7 +32,7 @@ QCoro::Task<void> notOnThisTillYet(QWidget* context, QString what)
 
 }  // namespace
 
-CustomerHooks CustomerHooks::defaults()
+CustomerHooks CustomerHooks::defaults(ProviderContainer& container)
 {
     return CustomerHooks{
         .showVoucherRedeemDialog = [](QWidget* context, double) -> QCoro::Task<std::optional<CartPayment>> {
@@ -45,8 +47,12 @@ CustomerHooks CustomerHooks::defaults()
             co_return std::nullopt;
         },
         .showLaybyPaymentSummaryDialog = [](QWidget*, Cart) -> QCoro::Task<void> { co_return; },
-        .fetchLayby = [](QString) -> QCoro::Task<std::optional<Layby>> { co_return std::nullopt; },
-        .fetchLaybyTransactions = [](QString) -> QCoro::Task<QList<LaybyTransaction>> { co_return {}; },
+        .fetchLayby = [&container](QString laybyId) {
+            return container.read(laybysRemoteRepositoryProvider).fetchLayby(std::move(laybyId));
+        },
+        .fetchLaybyTransactions = [&container](QString laybyId) {
+            return container.read(laybysRemoteRepositoryProvider).fetchLaybyTransactions(std::move(laybyId));
+        },
         .customerCard = [](Customer customer) { return namedCustomerPlaceholder(customer.name); },
     };
 }

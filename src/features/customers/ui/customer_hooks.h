@@ -4,9 +4,10 @@
 // the payment page.
 //
 //   the customer field         staff type a name; the shop's customers that match are suggested
-//   customerHooksProvider      the customer's card, gift voucher redeem and print preview, lay-by
-//                              create and payment summary, lay-by reads: not built yet, so each is
-//                              a plain stand-in (a test binds its own to drive the payment screens)
+//   customerHooksProvider      the layby reads of the cloud table; the customer's card, gift voucher
+//                              redeem and print preview, lay-by create and payment summary: not
+//                              built yet, so each is a plain stand-in (a test binds its own to
+//                              drive the payment screens)
 
 #include "base/di/provider.h"
 #include "features/customers/model/customer.h"
@@ -66,9 +67,11 @@ struct CustomerHooks {
     std::function<QCoro::Task<QList<LaybyTransaction>>(QString laybyId)> fetchLaybyTransactions;
     std::function<QWidget*(Customer customer)> customerCard;
 
-    static CustomerHooks defaults();
+    // The layby reads go to `container`'s layby repository.
+    static CustomerHooks defaults(ProviderContainer& container);
 };
 
-inline const Provider<CustomerHooks> customerHooksProvider{[](Ref&) { return CustomerHooks::defaults(); }};
+inline const Provider<CustomerHooks> customerHooksProvider{
+    [](Ref& ref) { return CustomerHooks::defaults(ref.container()); }};
 
 }  // namespace brelvo

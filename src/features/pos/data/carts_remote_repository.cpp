@@ -839,7 +839,18 @@ QCoro::Task<void> CartsRemoteRepository::updateKitchenCopy(QString cartId, QList
 
 QCoro::Task<void> CartsRemoteRepository::unlinkLayby(QString cartId)
 {
-    co_await updateOrder(cartId, QStringLiteral("REMOVE laybyId SET #edit = :edit"), {}, {});
+    TransactItems items;
+    items.updateItems.append(unlinkLaybyUpdate(cartId));
+    DynamoService table = m_table;
+    co_await table.transactItems(items);
+}
+
+TransactUpdate CartsRemoteRepository::unlinkLaybyUpdate(const QString& cartId) const
+{
+    const QString site = requireSite(std::nullopt);
+    return TransactUpdate{keyOf(pk(site), orderSk(cartId)), QStringLiteral("REMOVE laybyId SET #edit = :edit"),
+                          QJsonObject{{"#edit", "edit"}}, QJsonObject{{":edit", tagged(uploadStamp())}},
+                          QStringLiteral("attribute_exists(pk)")};
 }
 
 QCoro::Task<void> CartsRemoteRepository::deleteCart(QString cartId, QString siteId, CancellationToken cancel)

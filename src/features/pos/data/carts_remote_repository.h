@@ -129,6 +129,9 @@ public:
                                         bool onlyWhileSubmitted = false);
     QCoro::Task<void> updateKitchenCopy(QString cartId, QList<CartItem> lines);
     QCoro::Task<void> unlinkLayby(QString cartId);
+    // The update of `unlinkLayby` for a caller's own transaction: the current site's order,
+    // stamped, only while it is stored. Throws "No site selected" without a site.
+    TransactUpdate unlinkLaybyUpdate(const QString& cartId) const;
     QCoro::Task<void> deleteCart(QString cartId, QString siteId, CancellationToken cancel = {});
 
     // The "edit" this device last read or wrote for an order, if any.

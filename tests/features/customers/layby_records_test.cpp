@@ -1,0 +1,126 @@
+#include "exceptions/format_exception.h"
+#include "features/customers/model/layby.h"
+#include "features/customers/services/layby_reporting.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+QJsonObject storedLayby(QJsonObject changes = {}, const QString& without = {})
+{
+    QJsonObject map{{"id", "20261214210000#AbCd1234"}, {"custId", "c1"},         {"custName", "Ana Smith"},
+                    {"status", "active"},                {"ordId", "o1"},         {"createdAt", "2026-12-14T21:00:00.000Z"},
+                    {"items", QJsonArray{QJsonObject{{"pid", "p1"}, {"name", "Bike"}, {"qty", 2.0}, {"price", 120}}}},
+                    {"totalAmt", 240},                   {"paid", 40}};
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        map.insert(it.key(), *it);
+    map.remove(without);
+    return map;
+}
+
+TEST(LaybyRecord, TheStoredMapReadsBackAndLeavesOutWhatIsUnset)
+{
+    Layby layby = Layby::fromMap(storedLayby());
+    EXPECT_EQ(layby.items, (QList<LaybyItem>{{.productId = "p1", .name = "Bike", .qty = 2, .price = 120}}));
+    EXPECT_EQ(layby.lastUpdatedAt, layby.createdAt);
+    const QJsonObject written = layby.toMap();
+    EXPECT_EQ(written.value("updAt"), written.value("createdAt"));
+    for (const char* key : {"custPhone", "custEmail", "completedAt", "expAt", "cancelledAt", "notes"})
+        EXPECT_FALSE(written.contains(QLatin1String(key))) << key;
+    EXPECT_EQ(Layby::fromMap(written), layby);
+
+    const LaybyTransaction entry{.laybyId = layby.id, .type = LaybyEventType::cancel, .balanceAfter = 200,
+                                 .userId = "u1", .note = "Cancelled by user", .timestamp = "t", .id = "1#2"};
+    EXPECT_FALSE(entry.toMap().contains("amt"));
+    EXPECT_EQ(LaybyTransaction::fromMap(entry.toMap()), entry);
+}
+
+struct MapCase {
+    const char* name;
+    QJsonObject changes;
+    const char* without;
+    LaybyStatus status;
+    double total;
+    double paid;
+};
+
+class LaybyMaps : public testing::TestWithParam<MapCase> {};
+
+TEST_P(LaybyMaps, AmountsAndStatusesReadTolerantly)
+{
+    const Layby layby = Layby::fromMap(storedLayby(GetParam().changes, QLatin1String(GetParam().without)));
+    EXPECT_EQ(layby.status, GetParam().status);
+    EXPECT_EQ(layby.totalAmount, GetParam().total);
+    EXPECT_EQ(layby.amountPaid, GetParam().paid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, LaybyMaps,
+    testing::Values(MapCase{"noPaid", {}, "paid", LaybyStatus::active, 240, 0},
+                    MapCase{"noTotal", {}, "totalAmt", LaybyStatus::active, 0, 40},
+                    MapCase{"upperCase", {{"status", "COMPLETED"}}, "", LaybyStatus::completed, 240, 40},
+                    MapCase{"mixedCase", {{"status", "Cancelled"}}, "", LaybyStatus::cancelled, 240, 40},
+                    MapCase{"unknownStatus", {{"status", "on_hold"}}, "", LaybyStatus::active, 240, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LaybyRecord, ARecordMissingARequiredKeyFailsToRead)
+{
+    for (const char* key : {"id", "custId", "custName", "ordId", "createdAt", "status", "items"})
+        EXPECT_THROW(Layby::fromMap(storedLayby({}, QLatin1String(key))), FormatException) << key;
+    EXPECT_THROW(Layby::fromMap(storedLayby({{"items", QJsonArray{QJsonObject{{"name", "x"}}}}})), FormatException);
+}
+
+TEST(LaybyRecord, EntryTypesReadWithoutRegardToCase)
+{
+    QJsonObject entry{{"lId", "l1"}, {"type", "DEPOSIT"}, {"ts", "t"}, {"id", "1#2"}};
+    EXPECT_EQ(LaybyTransaction::fromMap(entry).type, LaybyEventType::deposit);
+    EXPECT_EQ(LaybyTransaction::fromMap(entry).balanceAfter, 0);
+    entry.insert("type", "layaway");
+    EXPECT_EQ(LaybyTransaction::fromMap(entry).type, LaybyEventType::create);
+}
+
+TEST(LaybyRecord, ReferenceAndRemainingAmount)
+{
+    EXPECT_EQ(Layby::referenceFor("NOHASH"), "NOHASH");
+    EXPECT_EQ(Layby::referenceFor("20261214210000#ab#cd"), "20261214210000");
+    Layby layby{.totalAmount = 100, .amountPaid = 100.004};
+    EXPECT_EQ(layby.amountRemaining(), 0);
+    EXPECT_TRUE(layby.isComplete());
+    layby.amountPaid = 99.99;
+    EXPECT_EQ(layby.amountRemaining(), 0.01);
+    EXPECT_FALSE(layby.isComplete());
+    // 0.07 and 99.88 paid on 99.95 add up to just under it as doubles.
+    layby = Layby{.totalAmount = 99.95, .amountPaid = 0.07 + 99.88};
+    EXPECT_TRUE(layby.isComplete());
+}
+
+struct SearchCase {
+    const char* query;
+    bool found;
+};
+
+class LaybySearch : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(LaybySearch, FindsByNamePhoneEmailAndReference)
+{
+    Layby layby = Layby::fromMap(storedLayby());
+    layby.customerName = QStringLiteral("Katherine Ngata");
+    layby.customerPhone = QStringLiteral("021 555 0199");
+    layby.customerEmail = QStringLiteral("kath.ngata@example.com");
+    EXPECT_EQ(laybyMatchesQuery(layby, QString::fromUtf8(GetParam().query)), GetParam().found) << GetParam().query;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, LaybySearch,
+    testing::Values(SearchCase{"ngata", true}, SearchCase{"021-555-0199", true}, SearchCase{"0215550199", true},
+                    SearchCase{"(021) 555 0199", true}, SearchCase{"kath.ngata@example.com", true},
+                    SearchCase{"20261214210000", true}, SearchCase{"1214", true},
+                    SearchCase{"Katheryme", true},   // seven letters and more: two typing errors pass
+                    SearchCase{"kat", true}, SearchCase{"kxt", false}, SearchCase{"--", true},
+                    SearchCase{"smith", false}));
+
+}  // namespace

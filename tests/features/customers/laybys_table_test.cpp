@@ -1,0 +1,361 @@
+#include "dynamo_table.h"
+#include "fake_clock.h"
+#include "http_relay.h"
+#include "local_cloud.h"
+#include "recording_audit.h"
+#include "run_task.h"
+#include "tcp_relay.h"
+
+#include "base/clock_provider.h"
+#include "base/di/provider_container.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/session/current_user.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
+#include "core/sync/sync_coordinator.h"
+#include "features/customers/data/laybys_remote_repository.h"
+#include "features/customers/data/loyalty_sync_repositories.h"
+#include "features/customers/model/customer_items.h"
+#include "features/customers/services/layby_orders_hooks.h"
+#include "features/customers/services/layby_reporting.h"
+#include "features/customers/services/layby_service.h"
+#include "features/pos/data/carts_remote_repository.h"
+#include "utils/dynamo_attributes.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+// Laybys of site s1 in DynamoDB Local, reached through a line the test can cut and a relay
+// whose rules play another till's write just before one of ours reaches the table; the real
+// change queue over a scratch local database.
+class LaybysTableTest : public ::testing::Test {
+protected:
+    std::vector<Override> overrides()
+    {
+        Site site;
+        site.id = QStringLiteral("s1");
+        site.name = QStringLiteral("Harbour Cycles");
+        return {clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
+                currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
+                currentUserProvider.overrideWithValue(std::optional<AppUser>()),
+                localEventLogProvider.overrideWithValue(log),
+                auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)),
+                dynamoServiceProvider.overrideWith([this](Ref&) {
+                    const QString name = table.name();
+                    return DynamoService(test::localDynamoClient(line.urlFor(relay.url())), [name] { return name; });
+                }),
+                // The orders as the till's module gives them to laybys.
+                laybyOrdersProvider.overrideWith([](Ref& ref) {
+                    ProviderContainer& container = ref.container();
+                    return LaybyOrders{
+                        .fetchCart = [&container](QString id) {
+                            return container.read(cartsRemoteRepositoryProvider).fetchCart(std::move(id));
+                        },
+                        .unlinkLaybyUpdate = [&container](QString id) {
+                            return container.read(cartsRemoteRepositoryProvider).unlinkLaybyUpdate(id);
+                        },
+                        .releaseCurrentCart = [](QString) -> QCoro::Task<void> { co_return; },
+                    };
+                })};
+    }
+    void SetUp() override
+    {
+        clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(21, 0), Qt::UTC));
+        container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+        container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        seedCustomer("c1", QStringLiteral("021 555 0199"));
+    }
+
+    void put(const QJsonObject& item)
+    {
+        test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", jsonToDdb(item)}});
+    }
+    void seedCustomer(const QString& id, std::optional<QString> phone)
+    {
+        Customer customer{.id = id, .name = "Ana Smith", .timestamp = "2026-12-01T09:00:00+13:00"};
+        customer.phone = std::move(phone);
+        put(customeritems::customerItem(customer, "s1"));
+    }
+    void seedOrder(const QString& id, const QString& laybyId)
+    {
+        put(QJsonObject{{"pk", "SITE#s1"}, {"sk", "ORDER#" + id}, {"id", id}, {"laybyId", laybyId}});
+    }
+    Cart cartOf(double price, double paidBefore = 0, QString id = "20261214205500#ORDER001")
+    {
+        Cart cart{.id = id};
+        CartItem line{.id = "l1", .productId = "p1", .name = "Bike", .basePrice = price, .price = price, .quantity = 1};
+        cart.items = {line};
+        if (paidBefore > 0)
+            cart.payments = {CartPayment::make(paidBefore, PaymentType::cash, clock)};
+        return cart;
+    }
+    Layby create(const Cart& cart)
+    {
+        return test::runTask(service().createLayby(cart, Customer{.id = "c1", .name = "Ana Smith"}));
+    }
+    LaybyService& service() { return container.read(laybyServiceProvider); }
+    LaybysRemoteRepository& laybys() { return container.read(laybysRemoteRepositoryProvider); }
+    Layby stored(const Layby& layby) { return *test::runTask(laybys().fetchLayby(layby.id)); }
+    QList<LaybyTransaction> entriesOf(const Layby& layby, LaybyEventType type)
+    {
+        QList<LaybyTransaction> found;
+        for (const LaybyTransaction& entry : test::runTask(laybys().fetchLaybyTransactions(layby.id)))
+            if (entry.type == type)
+                found.append(entry);
+        return found;
+    }
+    // One send of a queued paid total, as the queue makes it.
+    void send(const Layby& layby, double cartTotalPaid)
+    {
+        SyncEvent event;
+        event.siteId = QStringLiteral("s1");
+        event.entityType = LaybyPaymentSyncRepository::entityType;
+        event.data = QJsonObject{{"laybyId", layby.id}, {"cartTotalPaid", cartTotalPaid}};
+        test::runTask(container.read(laybyPaymentSyncRepositoryProvider).syncToRemote(event, {}));
+        clock.advance(std::chrono::seconds(1));   // entries sort by their time
+    }
+    template <typename T>
+    QString refusal(QCoro::Task<T> task)
+    {
+        try {
+            test::runTask(std::move(task));
+        } catch (const AppException& refused) {
+            return refused.userMessage();
+        }
+        return QStringLiteral("(not refused)");
+    }
+    // Runs `write` once, just before our next transaction reaches the table.
+    void beforeNextTransaction(std::function<void()> write)
+    {
+        relay.answerWith([write = std::move(write), done = false](const test::RecordedRequest& request) mutable
+                         -> std::optional<test::HttpRelay::Answer> {
+            if (!done && request.header("X-Amz-Target").endsWith(".TransactWriteItems")) {
+                done = true;
+                write();
+            }
+            return std::nullopt;
+        });
+    }
+
+    test::FakeClock clock;
+    test::TestTable table;
+    test::HttpRelay relay{table.endpoint()};
+    test::TcpRelay line{relay.url().host(), static_cast<quint16>(relay.url().port())};
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
+    ProviderContainer container{overrides()};
+};
+
+TEST_F(LaybysTableTest, QueuedPaidTotalsSentTwiceApplyOnlyWhatIsMissing)
+{
+    const Layby layby = create(cartOf(100));
+    EXPECT_EQ(layby.totalAmount, 100);
+    for (const double total : {20.0, 20.0, 50.0, 50.0})
+        send(layby, total);
+    EXPECT_EQ(stored(layby).amountPaid, 50);
+    const QList<LaybyTransaction> payments = entriesOf(layby, LaybyEventType::payment);
+    ASSERT_EQ(payments.size(), 2);
+    EXPECT_EQ(payments[0].amount, 30);   // newest first
+    EXPECT_EQ(payments[0].balanceAfter, 50);
+    EXPECT_EQ(payments[1].amount, 20);
+    // Below what the layby has: nothing written.
+    send(layby, 40);
+    EXPECT_EQ(stored(layby).amountPaid, 50);
+}
+
+TEST_F(LaybysTableTest, CentsThatAddUpJustShortStillCompleteTheLayby)
+{
+    const Layby layby = create(cartOf(99.95));
+    send(layby, 0.07);
+    send(layby, 0.07 + 99.88);
+    const Layby paid = stored(layby);
+    EXPECT_EQ(paid.status, LaybyStatus::completed);
+    EXPECT_EQ(paid.amountPaid, 99.95);
+    const QList<LaybyTransaction> complete = entriesOf(layby, LaybyEventType::complete);
+    ASSERT_EQ(complete.size(), 1);
+    EXPECT_EQ(complete[0].balanceAfter, 0);
+    EXPECT_EQ(refusal(service().takePayment(layby.id, "p9", std::nullopt, 1)),
+              "Cannot take payment on layby with status: completed");
+}
+
+TEST_F(LaybysTableTest, WhatWasPaidBeforeTheLaybyCountsTowardsIt)
+{
+    const Layby layby = create(cartOf(100, 20));
+    EXPECT_EQ(layby.totalAmount, 100);
+    EXPECT_EQ(layby.amountPaid, 20);
+    EXPECT_EQ(entriesOf(layby, LaybyEventType::create).value(0).balanceAfter, 80);
+    send(layby, 100);
+    EXPECT_EQ(stored(layby).status, LaybyStatus::completed);
+    EXPECT_EQ(stored(layby).amountPaid, 100);
+}
+
+TEST_F(LaybysTableTest, APaymentRacingACancelLeavesTheLaybyCancelled)
+{
+    const Layby layby = create(cartOf(100));
+    beforeNextTransaction([&] {
+        test::dynamoCall("UpdateItem", {{"TableName", table.name()},
+                                        {"Key", jsonToDdb(QJsonObject{{"pk", "SITE#s1"}, {"sk", "LAYBY#" + layby.id}})},
+                                        {"UpdateExpression", "SET #status = :s"},
+                                        {"ExpressionAttributeNames", QJsonObject{{"#status", "status"}}},
+                                        {"ExpressionAttributeValues", jsonToDdb(QJsonObject{{":s", "cancelled"}})}});
+    });
+    EXPECT_THROW(send(layby, 20), LaybyChangedException);
+    EXPECT_EQ(stored(layby).status, LaybyStatus::cancelled);
+    EXPECT_EQ(stored(layby).amountPaid, 0);
+    EXPECT_TRUE(entriesOf(layby, LaybyEventType::payment).isEmpty());
+    // Sent again, the fresh read refuses it outright.
+    EXPECT_THROW(send(layby, 20), LaybyPaymentException);
+}
+
+TEST_F(LaybysTableTest, TwoPaymentsFromOneReadingNeverBothLand)
+{
+    const Layby layby = create(cartOf(100));
+    // Another till takes 30 between our read and our write.
+    beforeNextTransaction([&] {
+        test::dynamoCall("UpdateItem", {{"TableName", table.name()},
+                                        {"Key", jsonToDdb(QJsonObject{{"pk", "SITE#s1"}, {"sk", "LAYBY#" + layby.id}})},
+                                        {"UpdateExpression", "SET paid = :p"},
+                                        {"ExpressionAttributeValues", jsonToDdb(QJsonObject{{":p", 30}})}});
+    });
+    EXPECT_THROW(send(layby, 20), LaybyChangedException);
+    EXPECT_EQ(stored(layby).amountPaid, 30);
+    send(layby, 50);   // sent again: the fresh read applies what is missing
+    EXPECT_EQ(stored(layby).amountPaid, 50);
+}
+
+TEST_F(LaybysTableTest, PaymentsOutsideTheBalanceAreRefused)
+{
+    const Layby layby = create(cartOf(100));
+    EXPECT_EQ(refusal(service().takePayment(layby.id, "p1", std::nullopt, 0)), "Payment amount must be greater than 0");
+    EXPECT_EQ(refusal(service().takePayment(layby.id, "p1", std::nullopt, 100.01)),
+              "Payment amount ($100.01) exceeds remaining balance ($100.00)");
+    EXPECT_EQ(refusal(service().takePayment("nope", "p1", std::nullopt, 5)), "Layby not found: nope");
+    EXPECT_TRUE(entriesOf(layby, LaybyEventType::payment).isEmpty());
+}
+
+TEST_F(LaybysTableTest, CreatingIsRefusedWithoutWhatALaybyNeeds)
+{
+    seedCustomer("c2", QStringLiteral("   "));
+    const Cart cart = cartOf(100);
+    struct Case {
+        Cart cart;
+        Customer customer;
+        const char* refused;
+    };
+    const QList<Case> cases{{Cart{.id = "empty"}, {.id = "c1"}, "Cart must have items to create a layby"},
+                            {cart, {.id = ""}, "Customer is required for layby"},
+                            {cart, {.id = "nobody"}, "Customer not found"},
+                            {cart, {.id = "c2"}, "Customer must have a phone number for laybys"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(refusal(service().createLayby(c.cart, c.customer)), c.refused);
+    EXPECT_TRUE(test::runTask(laybys().fetchAllLaybys()).isEmpty());
+}
+
+TEST_F(LaybysTableTest, TwoCreatesForOneCartMakeOneLaybyAndBothAnswerIt)
+{
+    const Cart cart = cartOf(100);
+    auto first = std::make_shared<test::detail::TaskState<Layby>>();
+    auto second = std::make_shared<test::detail::TaskState<Layby>>();
+    auto a = test::detail::drive<Layby>(service().createLayby(cart, Customer{.id = "c1"}), first);
+    auto b = test::detail::drive<Layby>(service().createLayby(cart, Customer{.id = "c1"}), second);
+    ASSERT_TRUE(test::waitUntil([&] { return first->done && second->done; }, std::chrono::seconds(20)));
+    ASSERT_FALSE(first->error);
+    ASSERT_FALSE(second->error);
+    EXPECT_EQ(first->value->id, second->value->id);
+    EXPECT_EQ(test::runTask(laybys().fetchAllLaybys()).size(), 1);
+    // Asked again later, even once cancelled: the same layby.
+    seedOrder(cart.id, first->value->id);
+    test::runTask(service().cancelLayby(first->value->id, QStringLiteral("u1")));
+    EXPECT_EQ(create(cart).id, first->value->id);
+}
+
+TEST_F(LaybysTableTest, LaybysPastOneResultPageAreStillFoundAndListed)
+{
+    // Laybys made before orders were claimed, each heavy with notes: together well past the
+    // table's 1 MB result page.
+    const QString notes(30000, QLatin1Char('n'));
+    for (int i = 0; i < 45; ++i) {
+        Layby layby{.id = QStringLiteral("2026010100%1#Lay%2").arg(i, 4, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0')),
+                    .customerId = "c1",
+                    .customerName = "Ana Smith",
+                    .orderId = QStringLiteral("old-%1").arg(i),
+                    .items = {{.productId = "p1", .name = "Bike", .qty = 1, .price = 10}},
+                    .totalAmount = 10,
+                    .createdAt = "2026-01-01T00:00:00.000Z",
+                    .notes = notes};
+        if (i % 2 == 1)
+            layby.status = LaybyStatus::completed;
+        put(LaybysRemoteRepository::laybyItem(layby, "s1", layby.createdAt));
+    }
+    const std::optional<Layby> last = test::runTask(laybys().fetchLaybyByOrderId("old-44"));
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(Layby::referenceFor(last->id), "20260101000044");
+    const QList<Layby> active = test::runTask(laybys().fetchActiveLaybys());
+    ASSERT_EQ(active.size(), 23);
+    EXPECT_EQ(active.last().orderId, "old-44");
+    EXPECT_EQ(test::runTask(container.read(laybyReportingServiceProvider).fetchActiveSummary()),
+              (LaybySummary{.activeCount = 23, .outstandingTotal = 230}));
+    // A create for that order's cart answers the stored layby.
+    EXPECT_EQ(create(cartOf(10, 0, "old-44")).id, last->id);
+}
+
+TEST_F(LaybysTableTest, ACancelUnlinksTheOrderInTheSameTransaction)
+{
+    const Layby layby = create(cartOf(100, 20));
+    // The order is not in the cloud yet: nothing is written, no stub order appears.
+    EXPECT_EQ(refusal(service().cancelLayby(layby.id, QStringLiteral("u1"))), LaybyOrderMissingException().userMessage());
+    EXPECT_EQ(stored(layby).status, LaybyStatus::active);
+    EXPECT_FALSE(table.item("SITE#s1", "ORDER#" + layby.orderId).has_value());
+    EXPECT_TRUE(entriesOf(layby, LaybyEventType::cancel).isEmpty());
+    EXPECT_TRUE(audit->events.empty());
+
+    seedOrder(layby.orderId, layby.id);
+    const LaybyTransaction cancel = test::runTask(service().cancelLayby(layby.id, QStringLiteral("u1")));
+    EXPECT_EQ(cancel.note, "Cancelled by user");
+    EXPECT_EQ(cancel.balanceAfter, 80);
+    const QJsonObject order = ddbToJson(*table.item("SITE#s1", "ORDER#" + layby.orderId));
+    EXPECT_FALSE(order.contains("laybyId"));
+    EXPECT_TRUE(order.contains("edit"));
+    const Layby cancelled = stored(layby);
+    EXPECT_EQ(cancelled.status, LaybyStatus::cancelled);
+    EXPECT_EQ(cancelled.cancelledAt, cancel.timestamp);
+    ASSERT_EQ(audit->events.size(), 1u);
+    EXPECT_EQ(audit->events[0].action, AuditAction::laybyCancelled);
+    EXPECT_EQ(audit->events[0].details, (QJsonObject{{"orderId", layby.orderId},
+                                                     {"customerId", "c1"},
+                                                     {"amountPaid", "20.0"},
+                                                     {"amountRemaining", "80.0"},
+                                                     {"note", "Cancelled by user"}}));
+    EXPECT_EQ(refusal(service().cancelLayby(layby.id, QStringLiteral("u1"))),
+              "Cannot cancel layby with status: cancelled. Only active laybys can be cancelled.");
+}
+
+TEST_F(LaybysTableTest, APaymentQueuedWhileCutLandsOnceTheLineIsBack)
+{
+    const Layby layby = create(cartOf(100));
+    SyncCoordinator& queue = container.read(syncCoordinatorProvider);
+    ProviderSubscription registered = registerListenedRepository(container, queue, LaybyPaymentSyncRepository::entityType,
+                                                                 laybyPaymentSyncRepositoryProvider);
+    line.cut();
+    test::runTask(container.read(laybyPaymentSyncRepositoryProvider).record(layby.id, 40));
+    test::runTask(queue.drain(true));
+    EXPECT_EQ(queue.getPending().size(), 1);
+    line.restore();
+    test::runTask(queue.drain(true));
+    EXPECT_TRUE(queue.getPending().isEmpty());
+    EXPECT_EQ(stored(layby).amountPaid, 40);
+    EXPECT_THROW(container.read(laybyPaymentSyncRepositoryProvider).applyDelete({}), AppException);
+}
+
+}  // namespace

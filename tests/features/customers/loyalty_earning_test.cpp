@@ -1,0 +1,121 @@
+#include "features/customers/services/loyalty_earn_calculator.h"
+#include "features/customers/services/loyalty_summaries.h"
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace {
+
+CartItem earnLine(double total, std::optional<QString> category = QStringLiteral("coffee"), double quantity = 1)
+{
+    return CartItem{.id = "l", .categoryId = category, .name = "x", .price = total, .quantity = quantity};
+}
+
+LoyaltyProgram earnProgram(LoyaltyBasis basis, double per, QStringList categories = {QStringLiteral("coffee")})
+{
+    return LoyaltyProgram{.id = "p", .name = "Coffee club", .basis = basis, .per = per, .categoryIds = categories, .threshold = 10};
+}
+
+struct StampCase {
+    const char* name;
+    LoyaltyProgram program;
+    QList<CartItem> lines;
+    std::optional<double> discountPercent;
+    int stamps;   // 0: no result
+};
+
+class LoyaltyStamps : public testing::TestWithParam<StampCase> {};
+
+TEST_P(LoyaltyStamps, EachProgrammeGivesWholeStampsForWhatQualifies)
+{
+    const StampCase& c = GetParam();
+    const QList<LoyaltyEarnResult> results = LoyaltyEarnCalculator::calculate(c.lines, c.discountPercent, {c.program});
+    if (c.stamps == 0) {
+        EXPECT_TRUE(results.isEmpty());
+        return;
+    }
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].stamps, c.stamps);
+    EXPECT_EQ(results[0].toString(), QStringLiteral("LoyaltyEarnResult(program: Coffee club, stamps: %1)").arg(c.stamps));
+}
+
+CartItem freeLine()
+{
+    CartItem free = earnLine(50);
+    free.loyaltyProgramId = QStringLiteral("p");
+    return free;
+}
+
+CartItem soldVoucherLine()
+{
+    CartItem sold = earnLine(50);
+    sold.productType = ProductType::giftVoucher;
+    return sold;
+}
+
+LoyaltyProgram inactiveProgram()
+{
+    LoyaltyProgram off = earnProgram(LoyaltyBasis::spend, 10);
+    off.active = false;
+    return off;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carts, LoyaltyStamps,
+    testing::Values(
+        StampCase{"justShort", earnProgram(LoyaltyBasis::spend, 10), {earnLine(20), earnLine(9.99)}, std::nullopt, 2},
+        StampCase{"exactMultiple", earnProgram(LoyaltyBasis::spend, 10), {earnLine(10.1), earnLine(19.9)}, std::nullopt, 3},
+        StampCase{"spendWithoutCategoriesCountsAll", earnProgram(LoyaltyBasis::spend, 10, {}), {earnLine(25, "tea")}, std::nullopt, 2},
+        StampCase{"units", earnProgram(LoyaltyBasis::item, 1), {earnLine(8, "coffee", 2), earnLine(4), earnLine(6, "tea", 5)}, std::nullopt, 3},
+        StampCase{"unitsWithoutCategories", earnProgram(LoyaltyBasis::item, 1, {}), {earnLine(8, "coffee", 2)}, std::nullopt, 0},
+        StampCase{"freebiesAndVouchersAddNothing", earnProgram(LoyaltyBasis::spend, 10), {freeLine(), soldVoucherLine(), earnLine(9)},
+                  std::nullopt, 0},
+        StampCase{"orderDiscount", earnProgram(LoyaltyBasis::spend, 10), {earnLine(50)}, 10.0, 4},
+        StampCase{"wholeOrderFree", earnProgram(LoyaltyBasis::spend, 10), {earnLine(50)}, 100.0, 0},
+        StampCase{"perZero", earnProgram(LoyaltyBasis::spend, 0), {earnLine(50)}, std::nullopt, 0},
+        StampCase{"perNegative", earnProgram(LoyaltyBasis::spend, -5), {earnLine(50)}, std::nullopt, 0},
+        StampCase{"inactive", inactiveProgram(), {earnLine(50)}, std::nullopt, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+LoyaltyProgram summaryProgram(const char* id, const char* name, int threshold, bool active = true)
+{
+    return LoyaltyProgram{.id = id, .name = name, .threshold = threshold, .active = active};
+}
+
+TEST(LoyaltySummaries, TheReadyOrNearestCardComesFirst)
+{
+    const QList<LoyaltyProgram> programs{summaryProgram("A", "Coffee", 10), summaryProgram("B", "bagels", 5), summaryProgram("C", "Cakes", 10),
+                                         summaryProgram("D", "Donuts", 0), summaryProgram("E", "extra", 5)};
+    const QList<LoyaltyEnrollment> cards{
+        {.customerId = "ana", .programId = "A", .stamps = 10}, {.customerId = "ana", .programId = "B", .stamps = 3},
+        {.customerId = "ana", .programId = "C", .stamps = 8},
+        // Nothing to show: no stamps, not enrolled, a programme not among the active ones.
+        {.customerId = "bo", .programId = "A", .stamps = 0}, {.customerId = "bo", .programId = "B", .stamps = 4, .enrolled = false},
+        {.customerId = "bo", .programId = "gone", .stamps = 9},
+        // Equal remaining and stamps: by name whatever the capitals; no threshold is never ready.
+        {.customerId = "cy", .programId = "E", .stamps = 2}, {.customerId = "cy", .programId = "B", .stamps = 2},
+        {.customerId = "cy", .programId = "D", .stamps = 7}, {.customerId = "cy", .programId = "A", .stamps = 25}};
+    const QHash<QString, CustomerLoyaltySummary> summaries = buildLoyaltySummaries(programs, cards);
+    EXPECT_FALSE(summaries.contains("bo"));
+
+    const auto order = [](const CustomerLoyaltySummary& summary) {
+        QStringList ids;
+        for (const LoyaltyProgramProgress& progress : summary.progress)
+            ids.append(progress.program.id);
+        return ids;
+    };
+    const CustomerLoyaltySummary ana = summaries.value("ana");
+    EXPECT_EQ(order(ana), (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(ana.nearest()->program.id, "A");
+    EXPECT_EQ(ana.otherCount(), 2);
+
+    const CustomerLoyaltySummary cy = summaries.value("cy");
+    EXPECT_EQ(order(cy), (QStringList{"A", "D", "B", "E"}));
+    EXPECT_EQ(cy.progress[0].remaining(), 0);   // two rewards banked
+    EXPECT_TRUE(cy.progress[0].rewardReady());
+    EXPECT_EQ(cy.progress[1].remaining(), 0);
+    EXPECT_FALSE(cy.progress[1].rewardReady());
+}
+
+}  // namespace
