@@ -41,9 +41,13 @@ public:
     {
         setAlignment(alignment);
         setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(1);
     }
+    // As wide as the whole text would like, as narrow as one character of it.
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_full) + 2, QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
     void setFullText(const QString& text)
     {
         m_full = text;
