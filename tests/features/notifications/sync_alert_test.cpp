@@ -77,5 +77,35 @@ TEST_F(SyncAlertTest, TheTenthFailureRaisesTheAlertAndTheEventIsStillSentAfterwa
     EXPECT_EQ(sent[0], event);
 }
 
+TEST_F(SyncAlertTest, AnEventTheTableRefusesAsInvalidIsDroppedAndTheNextIsSent)
+{
+    http.answerWith([](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!request.body.contains("refused-one"))
+            return std::nullopt;
+        return test::HttpRelay::Answer{
+            .status = 400,
+            .body = R"({"__type":"com.amazonaws.dynamodb.v20120810#ValidationException","message":"Item size has exceeded the maximum allowed size"})",
+            .forwardFirst = false};
+    });
+    test::LogCapture console;
+    AuditEvent refused = test::cartDeletedAbc();
+    refused.id = QStringLiteral("refused-one");
+    AuditSyncRepository& queue = container->read(auditSyncRepositoryProvider);
+    test::runTask(queue.queueAuditEvent(refused));
+    test::runTask(queue.queueAuditEvent(test::cartDeletedAbc()));
+    ASSERT_TRUE(advanceUntil([&] { return log->getPendingCount() == 0; }));
+
+    const auto [start, end] = auditDayRange(QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone("Pacific/Auckland")));
+    const QList<AuditEvent> sent = test::runTask(audit().getEventsByDateRange(start, end));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].id, "abc");
+    QStringList dropped;
+    for (const DebugLogEntry& entry : container->read(debugLoggerProvider).logs())
+        if (entry.message == "Audit event dropped: it cannot be written")
+            dropped.append(entry.data->value("error").toString());
+    EXPECT_EQ(dropped, QStringList{"Item size has exceeded the maximum allowed size"});
+    EXPECT_TRUE(console.messages(QtCriticalMsg).isEmpty());
+}
+
 }  // namespace
 }  // namespace brelvo
