@@ -8,6 +8,7 @@
 #include "features/food_safety/food_safety_module.h"
 #include "features/inventory/inventory_module.h"
 #include "features/labels/labels_module.h"
+#include "features/notifications/notifications_module.h"
 #include "features/payments/payments_module.h"
 #include "features/pos/pos_module.h"
 #include "features/print/print_module.h"
@@ -24,6 +25,7 @@ const FeatureModules& featureModules()
         &settingsModule, &authModule,   &posModule,    &paymentsModule,   &productsModule, &inventoryModule,
         &printModule,    &tablesModule, &foodSafetyModule, &labelsModule, &aiModule,
         &accountingModule, &appUpdateModule, &customersModule,
+        &notificationsModule,
     };
     return modules;
 }

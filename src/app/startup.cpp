@@ -210,8 +210,9 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator,
                                                               StaffTimeSyncRepository::entityType,
                                                               staffTimeSyncRepositoryProvider));
+             // Audit events are never given up: each stays queued until the table has it.
              m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator, AuditSyncRepository::entityType,
-                                                              auditSyncRepositoryProvider));
+                                                              auditSyncRepositoryProvider, true));
              co_return;
          }},
         // 20: the form entries' leftovers.

@@ -35,7 +35,7 @@ const QSet<QString>& notBuiltYet()
         salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
         adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage,
-        salesReportsScreen, stockChangesReportScreen, notificationCenterScreen, briefingScreen,
+        salesReportsScreen, stockChangesReportScreen, briefingScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,

@@ -16,7 +16,7 @@ namespace {
 
 using test::cartDeletedAbc;
 
-TEST(AuditActions, ThirtyEightDistinctCodesReadBackExactlyAndUnknownOnesAsStaffLogin)
+TEST(AuditActions, DistinctCodesReadBackExactlyAndUnknownOnesKeepTheirCode)
 {
     QSet<QString> codes;
     for (int i = 0; i < kAuditActionCount; ++i) {
@@ -29,9 +29,21 @@ TEST(AuditActions, ThirtyEightDistinctCodesReadBackExactlyAndUnknownOnesAsStaffL
     EXPECT_EQ(codes.size(), kAuditActionCount);
     EXPECT_EQ(auditActionCode(AuditAction::discountApplied), "discount_applied");
     EXPECT_EQ(auditActionCode(AuditAction::noSaleDrawerOpened), "no_sale_drawer_opened");
-    EXPECT_EQ(auditActionCode(AuditAction::authenticationFailed), "authentication_failed");
-    EXPECT_EQ(auditActionFromCode("Cart_Deleted"), AuditAction::staffLogin);
-    EXPECT_EQ(auditActionFromCode("till_exploded"), AuditAction::staffLogin);
+    EXPECT_EQ(auditActionCode(AuditAction::pendingPaymentDiscarded), "pending_payment_discarded");
+    EXPECT_EQ(auditActionFromCode("Cart_Deleted"), AuditAction::unknown);
+
+    // A newer release's action goes back to the queue and the table with its own code.
+    AuditEvent event = cartDeletedAbc();
+    QJsonObject json = event.toJson();
+    json.insert("action", "till_exploded");
+    const AuditEvent read = AuditEvent::fromJson(json);
+    EXPECT_EQ(read.action, AuditAction::unknown);
+    EXPECT_EQ(read.unknownCode, "till_exploded");
+    EXPECT_EQ(read.toJson(), json);
+    const QJsonObject item = AuditRepository::toItem(read);
+    EXPECT_EQ(item.value("action").toObject().value("S"), "till_exploded");
+    EXPECT_EQ(item.value("sk").toObject().value("S"), "2026-02-28T20:30:00.000Z#till_exploded#abc");
+    EXPECT_EQ(AuditRepository::parseEvents({item}).value(0), read);
 }
 
 TEST(AuditEventJson, CarriesTheThirteenKeysWithNullsAndReadsBack)
@@ -57,22 +69,30 @@ TEST(AuditEventJson, CarriesTheThirteenKeysWithNullsAndReadsBack)
     EXPECT_THROW(AuditEvent::fromJson(wrong), FormatException);
 }
 
-TEST(AuditMetadataText, WritesEachValuesPrintedFormUnescaped)
+TEST(AuditMetadataText, ReadsBackEveryValueAsItsPrintedText)
 {
     EXPECT_EQ(auditMetadataText({}), "{}");
-    const QJsonObject metadata{{"amount", 12.5},
-                               {"count", 3},
-                               {"forms", QJsonArray{"Fridge", "Oven"}},
-                               {"manual", true},
-                               {"none", QJsonValue::Null},
-                               {"nested", QJsonObject{{"k", 1}}},
-                               {"reason", "said \"no\", twice"}};
-    EXPECT_EQ(auditMetadataText(metadata),
-              R"({"amount":"12.5","count":"3","forms":"[Fridge, Oven]","manual":"true","nested":"{k: 1}",)"
-              R"("none":"null","reason":"said "no", twice"})");
+    struct Case {
+        QJsonValue value;
+        QString read;
+    };
+    const QList<Case> cases{
+        {"said \"no\", twice: 10:30", "said \"no\", twice: 10:30"},
+        {12.5, "12.5"},
+        {3, "3"},
+        {true, "true"},
+        {QJsonValue::Null, "null"},
+        {QJsonArray{"Fridge", "Oven, left"}, "[Fridge, Oven, left]"},
+        {QJsonObject{{"k", 1}}, "{k: 1}"},
+    };
+    for (const Case& c : cases) {
+        const QJsonObject metadata{{"a,b:\"c\"", c.value}};
+        const QHash<QString, QString> read = readAuditMetadataText(auditMetadataText(metadata));
+        EXPECT_EQ(read, (QHash<QString, QString>{{"a,b:\"c\"", c.read}})) << c.read.toStdString();
+    }
 }
 
-TEST(AuditMetadataText, ReadsBackTextsAndSkipsWhatCommasAndColonsBroke)
+TEST(AuditMetadataText, StillReadsItemsWrittenUnescaped)
 {
     struct Case {
         QString text;
@@ -82,11 +102,10 @@ TEST(AuditMetadataText, ReadsBackTextsAndSkipsWhatCommasAndColonsBroke)
         {"", {}},
         {"{}", {}},
         {R"({"reason":"mistake","amount":"5"})", {{"reason", "mistake"}, {"amount", "5"}}},
-        // A comma cuts the value; the piece after it has no colon.
-        {R"({"reason":"wrong, again"})", {{"reason", "wrong"}}},
-        // A clock time splits into three parts and is lost.
-        {R"({"at":"10:30","who":"Mia"})", {{"who", "Mia"}}},
-        {R"({"a":"1","a":" 2 "})", {{"a", "2"}}},
+        {R"({"forms":"[Fridge, Oven]"})", {{"forms", "[Fridge, Oven]"}}},
+        // Quotes inside a value made it no JSON: a comma cuts the value, a colon loses the piece.
+        {R"({"reason":"said "no", again","at":"10:30","who":"Mia"})", {{"reason", "said no"}, {"who", "Mia"}}},
+        {R"({"a":"1","a":" 2 ","b":"x"y"})", {{"a", "2"}, {"b", "xy"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readAuditMetadataText(c.text), c.read) << c.text.toStdString();
@@ -125,7 +144,8 @@ TEST(AuditItem, ReadsMissingAttributesAsEmptyOrNone)
     EXPECT_EQ(event.actorName, "");
     EXPECT_EQ(event.actorId, "");  // not a string
     EXPECT_EQ(event.entityType, std::nullopt);
-    EXPECT_EQ(event.action, AuditAction::staffLogin);
+    EXPECT_EQ(event.action, AuditAction::unknown);
+    EXPECT_EQ(event.unknownCode, "not_a_code");
     EXPECT_TRUE(event.metadata.isEmpty());
     EXPECT_TRUE(AuditRepository::parseEvents({}).isEmpty());
 }

@@ -22,6 +22,7 @@
 #include "core/sync/record_sync.h"
 #include "core/session/staff_list.h"
 #include "core/sync/sync_coordinator.h"
+#include "utils/logging_providers.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -123,27 +124,86 @@ TEST_F(AuditTrailTest, AQueuedEventReachesTheTableWithItsSortKeyAndExpiry)
     EXPECT_THROW(queue.applyDelete(event.toJson()), UnsupportedOperationException);
 }
 
-TEST_F(AuditTrailTest, ADayOfTheSiteIsReadNewestFirstAndByAction)
+TEST_F(AuditTrailTest, ACalendarDayIsReadNewestFirstAndByActionAlsoWhenTheClocksChange)
 {
-    const QDateTime day(QDate(2026, 3, 2), QTime(0, 0), kAuckland);
-    const auto logAt = [&](const QDateTime& at, AuditAction action) {
-        clock.setNow(at);
-        test::runTask(audit().logEvent(action, {}));
+    struct Case {
+        QDate day;
+        QList<QDateTime> logged;   // receipts, local times
+        QStringList listed;        // newest first
     };
-    logAt(day.addSecs(-1), AuditAction::receiptPrinted);  // the evening before
-    logAt(day.addSecs(8 * 3600), AuditAction::receiptPrinted);
-    logAt(day.addSecs(9 * 3600), AuditAction::docketPrinted);
-    logAt(day.addSecs(86399), AuditAction::receiptPrinted);  // 23:59:59 sorts after the bound
+    const auto at = [](QDate date, int h, int m, int sec) { return QDateTime(date, QTime(h, m, sec), kAuckland); };
+    const QDate day(2026, 3, 2);
+    // 2026-04-05 has 25 hours: 03:00 daylight time becomes 02:00 standard time.
+    const QDate longDay(2026, 4, 5);
+    const QList<Case> cases{
+        {day,
+         {at(day, 0, 0, 0).addSecs(-1), at(day, 8, 0, 0), at(day, 23, 59, 59), at(day.addDays(1), 0, 0, 0)},
+         {"2026-03-02T23:59:59+13:00", "2026-03-02T08:00:00+13:00"}},
+        {longDay,
+         {at(longDay, 0, 0, 0), at(longDay, 23, 30, 0), at(longDay.addDays(1), 0, 0, 0)},
+         {"2026-04-05T23:30:00+12:00", "2026-04-05T00:00:00+13:00"}},
+    };
+    for (const Case& c : cases) {
+        for (const QDateTime& when : c.logged) {
+            clock.setNow(when);
+            test::runTask(audit().logEvent(AuditAction::receiptPrinted, {}));
+        }
+        clock.setNow(at(c.day, 9, 0, 0));
+        test::runTask(audit().logEvent(AuditAction::docketPrinted, {}));
+    }
     ASSERT_NO_FATAL_FAILURE(drainAll());
 
-    const QDateTime end = day.addSecs(86399);
-    QList<AuditEvent> events = test::runTask(audit().getEventsByDateRange(day, end));
-    ASSERT_EQ(events.size(), 2);
-    EXPECT_EQ(events[0].timestamp, "2026-03-02T09:00:00+13:00");
-    EXPECT_EQ(events[1].timestamp, "2026-03-02T08:00:00+13:00");
-    events = test::runTask(audit().getEventsByDateRange(day, end, AuditAction::receiptPrinted));
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0].action, AuditAction::receiptPrinted);
+    for (const Case& c : cases) {
+        const auto [start, end] = auditDayRange(at(c.day, 12, 0, 0));
+        QStringList listed;
+        for (const AuditEvent& event :
+             test::runTask(audit().getEventsByDateRange(start, end, AuditAction::receiptPrinted)))
+            listed.append(event.timestamp);
+        EXPECT_EQ(listed, c.listed) << c.day.toString(Qt::ISODate).toStdString();
+        const QList<AuditEvent> all = test::runTask(audit().getEventsByDateRange(start, end));
+        EXPECT_EQ(all.size(), c.listed.size() + 1);
+    }
+}
+
+TEST_F(AuditTrailTest, ADayPastOneAnswerPageListsEveryEvent)
+{
+    // About 1.2 MB of items: DynamoDB answers a query in pages of at most 1 MB.
+    const QString note(10000, QLatin1Char('x'));
+    AuditEvent event = test::cartDeletedAbc();
+    const QDateTime day(QDate(2026, 3, 1), QTime(0, 0), kAuckland);
+    for (int i = 0; i < 120; ++i) {
+        event.id = QStringLiteral("e%1").arg(i, 3, 10, QLatin1Char('0'));
+        event.timestamp = auditTimestamp(day.addSecs(60 * i));
+        event.metadata = QJsonObject{{"note", note}};
+        test::runTask(repository().saveEvent(event));
+    }
+    const auto [start, end] = auditDayRange(day);
+    const QList<AuditEvent> events = test::runTask(audit().getEventsByDateRange(start, end));
+    ASSERT_EQ(events.size(), 120);
+    EXPECT_EQ(events.first().id, "e119");
+    EXPECT_EQ(events.last().id, "e000");
+    EXPECT_EQ(events.last().metadata.value("note"), note);
+}
+
+TEST_F(AuditTrailTest, AQueuedEventNoSendCanWriteIsDroppedWithALineAndTheNextIsSent)
+{
+    AuditEvent unreadable = test::cartDeletedAbc();
+    unreadable.id = QStringLiteral("bad");
+    unreadable.timestamp = QStringLiteral("yesterday");
+    AuditSyncRepository& queue = container->read(auditSyncRepositoryProvider);
+    test::runTask(queue.queueAuditEvent(unreadable));
+    test::runTask(queue.queueAuditEvent(test::cartDeletedAbc()));
+    ASSERT_NO_FATAL_FAILURE(drainAll());
+
+    const auto [start, end] = auditDayRange(QDateTime(QDate(2026, 3, 1), QTime(9, 0), kAuckland));
+    const QList<AuditEvent> sent = test::runTask(audit().getEventsByDateRange(start, end));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].id, "abc");
+    QStringList dropped;
+    for (const DebugLogEntry& entry : container->read(debugLoggerProvider).logs())
+        if (entry.message.startsWith(QStringLiteral("Audit event dropped")))
+            dropped.append(entry.data->value("error").toString());
+    EXPECT_EQ(dropped, QStringList{"Audit event time stamp is not a time with offset: yesterday"});
 }
 
 TEST_F(AuditTrailTest, AnOrdersHistoryShowsAnEventLoggedOfflineAndOnlyOnceAfterItWasSent)

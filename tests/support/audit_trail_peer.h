@@ -1,7 +1,8 @@
 #pragma once
 
 // The audit trail of site s1 ("Harbour Cafe", user Ana Ruiz) on the fake clock, its audit table
-// on DynamoDB Local behind a relay a test cuts to take the network away. `start()` from SetUp.
+// on DynamoDB Local behind a relay a test cuts to take the network away. `start()` from SetUp;
+// a test that puts its own relay in front sets `tableUrl` before the trail's first use.
 
 #include "local_cloud.h"
 #include "queue_over_cut_cloud.h"
@@ -45,6 +46,7 @@ struct AuditTrailPeer : QueueOverCutCloud {
         return user;
     }
 
+    QUrl tableUrl = relay.urlFor(table.endpoint());
     std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<Override>{
         clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
         localEventLogProvider.overrideWithValue(log),
@@ -54,7 +56,7 @@ struct AuditTrailPeer : QueueOverCutCloud {
             QList<Staff>{Staff{.id = QStringLiteral("st1"), .name = QStringLiteral("Mia Tane")}}),
         auditRepositoryProvider.overrideWith([this](Ref&) {
             const QString name = table.name();
-            return std::make_unique<AuditRepository>(DynamoService(localDynamoClient(relay.urlFor(table.endpoint())),
+            return std::make_unique<AuditRepository>(DynamoService(localDynamoClient(tableUrl),
                                                                    [name] { return name; }),
                                                      clock);
         })});
@@ -74,8 +76,9 @@ struct AuditTrailPeer : QueueOverCutCloud {
                        && container->read(currentSiteProvider).hasValue();
             },
             5s));
+        // As start-up registers it: never given up.
         registration = registerListenedRepository(*container, coordinator(), AuditSyncRepository::entityType,
-                                                  auditSyncRepositoryProvider);
+                                                  auditSyncRepositoryProvider, true);
     }
 
     SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }

@@ -76,7 +76,12 @@ AuditAction auditActionFromCode(const QString& code)
         if (code == QLatin1String(kAuditCodes[i]))
             return static_cast<AuditAction>(i);
     }
-    return AuditAction::staffLogin;
+    return AuditAction::unknown;
+}
+
+QString AuditEvent::actionCode() const
+{
+    return action == AuditAction::unknown ? unknownCode : auditActionCode(action);
 }
 
 QJsonObject AuditEvent::toJson() const
@@ -91,7 +96,7 @@ QJsonObject AuditEvent::toJson() const
                        {"staffId", jsonOrNull(staffId)},
                        {"actorName", actorName},
                        {"actorId", actorId},
-                       {"action", auditActionCode(action)},
+                       {"action", actionCode()},
                        {"entityType", jsonOrNull(entityType)},
                        {"entityId", jsonOrNull(entityId)},
                        {"metadata", metadata}};
@@ -113,7 +118,10 @@ AuditEvent AuditEvent::fromFields(const JsonFields& fields, bool textsRequired)
     event.staffId = fields.optional<QString>(QStringLiteral("staffId"));
     event.actorName = text("actorName");
     event.actorId = text("actorId");
-    event.action = auditActionFromCode(text("action"));
+    const QString code = text("action");
+    event.action = auditActionFromCode(code);
+    if (event.action == AuditAction::unknown)
+        event.unknownCode = code;
     event.entityType = fields.optional<QString>(QStringLiteral("entityType"));
     event.entityId = fields.optional<QString>(QStringLiteral("entityId"));
     return event;

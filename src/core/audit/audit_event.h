@@ -50,13 +50,16 @@ enum class AuditAction {
     userUpdated,
     authenticationFailed,
     pendingPaymentDiscarded,
+    // A stored code this build does not know (a newer release's): the event keeps the code.
+    unknown,
 };
 
+// The known actions, `unknown` left out.
 inline constexpr int kAuditActionCount = 39;
 
-// The stored code, lower snake case: "cart_deleted".
+// The stored code, lower snake case: "cart_deleted"; empty for `unknown`.
 QString auditActionCode(AuditAction action);
-// Exact match of a stored code; a code this build does not know reads as staffLogin.
+// Exact match of a stored code; a code this build does not know reads as `unknown`.
 AuditAction auditActionFromCode(const QString& code);
 
 class JsonFields;
@@ -72,9 +75,14 @@ struct AuditEvent {
     QString actorName;
     QString actorId;  // "STAFF#" + staff id, else "USER#" + user id
     AuditAction action = AuditAction::staffLogin;
+    // The stored code as read when `action` is `unknown`, written back unchanged.
+    QString unknownCode;
     std::optional<QString> entityType;
     std::optional<QString> entityId;
     QJsonObject metadata;
+
+    // The code the table and the queue store.
+    QString actionCode() const;
 
     // The change queue's form: the thirteen keys, the action as its code, empty optionals as null.
     QJsonObject toJson() const;

@@ -3,9 +3,11 @@
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "exceptions/format_exception.h"
+#include "utils/date_extensions.h"
 #include "utils/json_fields.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -20,8 +22,9 @@ QJsonObject attributeS(const QString& text)
     return QJsonObject{{"S", text}};
 }
 
-// The value's own printed form: 5, 5.5, true, null, [a, b], {k: v}.
-QString printedValue(const QJsonValue& value)
+}  // namespace
+
+QString auditValueText(const QJsonValue& value)
 {
     switch (value.type()) {
     case QJsonValue::String: return value.toString();
@@ -35,14 +38,14 @@ QString printedValue(const QJsonValue& value)
     case QJsonValue::Array: {
         QStringList parts;
         for (const QJsonValue& element : value.toArray())
-            parts.append(printedValue(element));
+            parts.append(auditValueText(element));
         return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     case QJsonValue::Object: {
         QStringList parts;
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
-            parts.append(it.key() + QStringLiteral(": ") + printedValue(it.value()));
+            parts.append(it.key() + QStringLiteral(": ") + auditValueText(it.value()));
         return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
     case QJsonValue::Null:
@@ -51,15 +54,10 @@ QString printedValue(const QJsonValue& value)
     return QStringLiteral("null");
 }
 
-}  // namespace
-
 QString auditMetadataText(const QJsonObject& metadata)
 {
-    QStringList entries;
-    for (auto it = metadata.begin(); it != metadata.end(); ++it)
-        entries.append(QLatin1Char('"') + it.key() + QStringLiteral("\":\"") + printedValue(it.value())
-                       + QLatin1Char('"'));
-    return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
+    // JSON text, escaped, so commas, colons and quotes in keys and values read back.
+    return QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact));
 }
 
 QHash<QString, QString> readAuditMetadataText(const QString& text)
@@ -67,6 +65,15 @@ QHash<QString, QString> readAuditMetadataText(const QString& text)
     QHash<QString, QString> read;
     if (text.isEmpty() || text == QStringLiteral("{}"))
         return read;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        const QJsonObject object = document.object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            read.insert(it.key(), auditValueText(it.value()));
+        return read;
+    }
+    // Items written before the text was JSON: nothing was escaped there.
     const QString inner = text.mid(1, text.size() - 2);
     for (const QString& piece : inner.split(QLatin1Char(','))) {
         QStringList parts = piece.split(QLatin1Char(':'));
@@ -77,6 +84,11 @@ QHash<QString, QString> readAuditMetadataText(const QString& text)
         read.insert(parts[0], parts[1]);
     }
     return read;
+}
+
+std::pair<QDateTime, QDateTime> auditDayRange(const QDateTime& day)
+{
+    return {startOfDay(day), startOfDay(addCalendarDays(day, 1))};
 }
 
 QString auditUtcText(const QDateTime& time)
@@ -92,7 +104,7 @@ QJsonObject AuditRepository::toItem(const AuditEvent& event)
     if (!instant)
         throw FormatException(QStringLiteral("Audit event time stamp is not a time with offset: ") + event.timestamp);
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(*instant, QTimeZone::utc());
-    const QString code = auditActionCode(event.action);
+    const QString code = event.actionCode();
     QJsonObject item{{"pk", attributeS(QStringLiteral("SITE#") + event.siteId)},
                      {"sk", attributeS(auditUtcText(at) + QLatin1Char('#') + code + QLatin1Char('#') + event.id)},
                      {"id", attributeS(event.id)},

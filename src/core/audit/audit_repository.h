@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QList>
 
+#include <utility>
+
 #include <QCoro/QCoroTask>
 
 namespace brelvo {
@@ -43,11 +45,16 @@ private:
     const Clock& m_clock;
 };
 
-// The one-line text the table keeps for metadata: {"key":"value",...}, nothing escaped, so
-// commas and colons inside keys or values do not read back; the reader is as lenient as
-// the items already stored need.
+// A value's own printed form: text unchanged, 5, 5.5, true, null, [a, b], {k: v}.
+QString auditValueText(const QJsonValue& value);
+// The one-line text the table keeps for metadata, JSON. The reader gives each value's printed
+// form (5, true, [a, b], {k: v}) and still reads the older unescaped {"key":"value",...} items.
 QString auditMetadataText(const QJsonObject& metadata);
 QHash<QString, QString> readAuditMetadataText(const QString& text);
+// The calendar day of `day` in its own zone, from its local start to the next day's local start
+// (23 or 25 hours when the clocks change). The sort key's "#..." suffix after the time keeps an
+// event at the next midnight out, and one at 23:59:59 in.
+std::pair<QDateTime, QDateTime> auditDayRange(const QDateTime& day);
 // A UTC time as the sort key writes it: 2026-02-28T20:30:00.000Z.
 QString auditUtcText(const QDateTime& time);
 

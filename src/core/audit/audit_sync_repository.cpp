@@ -2,6 +2,9 @@
 
 #include "core/sync/record_sync.h"
 #include "core/sync/sync_coordinator.h"
+#include "exceptions/format_exception.h"
+#include "utils/dynamo_client.h"
+#include "utils/logging_providers.h"
 
 namespace brelvo {
 
@@ -33,7 +36,22 @@ AfterCommit AuditSyncRepository::applyDelete(const QJsonObject&)
 
 QCoro::Task<void> AuditSyncRepository::syncToRemote(SyncEvent event, CancellationToken cancel)
 {
-    co_await m_repository.saveEvent(AuditEvent::fromJson(event.data), cancel);
+    // Audit events are never given up, so one that no send can ever write is dropped here
+    // rather than tried for ever.
+    std::optional<QString> unwritable;
+    try {
+        co_await m_repository.saveEvent(AuditEvent::fromJson(event.data), cancel);
+    } catch (const FormatException& unreadable) {
+        unwritable = unreadable.userMessage();
+    } catch (const DynamoException& refused) {
+        if (refused.type() != QLatin1String("ValidationException"))
+            throw;
+        unwritable = refused.message();
+    }
+    if (unwritable)
+        m_container.read(debugLoggerProvider)
+            .log(QStringLiteral("SyncEvent"), QStringLiteral("Audit event dropped: it cannot be written"),
+                 QJsonObject{{"eventId", event.id}, {"error", *unwritable}});
 }
 
 }  // namespace brelvo

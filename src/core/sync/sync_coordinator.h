@@ -143,11 +143,12 @@ private:
 // Registers the provider's current repository now and again whenever it yields a new one.
 template <typename P>
 ProviderSubscription registerListenedRepository(ProviderContainer& container, SyncCoordinator& coordinator,
-                                                const QString& entityType, const P& provider)
+                                                const QString& entityType, const P& provider, bool neverGiveUp = false)
 {
     // The container owns the repository; the coordinator only lends it until the next one.
-    const auto lend = [&coordinator, entityType](SyncRepository& repository) {
-        coordinator.registerRepository(entityType, std::shared_ptr<SyncRepository>(std::shared_ptr<void>(), &repository));
+    const auto lend = [&coordinator, entityType, neverGiveUp](SyncRepository& repository) {
+        coordinator.registerRepository(entityType, std::shared_ptr<SyncRepository>(std::shared_ptr<void>(), &repository),
+                                       neverGiveUp);
     };
     lend(container.read(provider));
     return container.listen(provider, [lend](const typename P::Value& next) { lend(const_cast<typename P::Value&>(next)); });

@@ -91,11 +91,16 @@ TEST(CartHistoryLook, RowsAreOldestFirstByInstantWithTheirLocalTime)
     AuditEvent earlier = later;
     earlier.timestamp = QStringLiteral("2026-03-01T20:15:01.000Z");
     earlier.action = AuditAction::cartCreated;
-    const QList<CartHistoryRowLook> rows = CartHistoryRowLook::of({later, earlier}, auckland);
-    ASSERT_EQ(rows.size(), 2);
+    AuditEvent newer = later;
+    newer.timestamp = QStringLiteral("2026-03-02T09:20:00+13:00");
+    newer.action = AuditAction::unknown;
+    newer.unknownCode = QStringLiteral("till_exploded");
+    const QList<CartHistoryRowLook> rows = CartHistoryRowLook::of({later, newer, earlier}, auckland);
+    ASSERT_EQ(rows.size(), 3);
     // No metadata at all: the label and the actor only.
     EXPECT_EQ(rows[0], (CartHistoryRowLook{"09:15", "Created new cart", "", "By: Mia"}));
     EXPECT_EQ(rows[1].label, "Added note");
+    EXPECT_EQ(rows[2].label, "Unknown action (till_exploded)");
 }
 
 // ---- The history page over the real trail ---------------------------------------------------

@@ -173,7 +173,10 @@ QList<CartHistoryRowLook> CartHistoryRowLook::of(QList<AuditEvent> events, const
         CartHistoryRowLook row;
         if (const std::optional<qint64> at = stampInstantMillis(event.timestamp, zone))
             row.time = formatDate(QDateTime::fromMSecsSinceEpoch(*at, zone), QStringLiteral("HH:mm"));
-        row.label = auditActionLabel(event.action);
+        // A newer release's action keeps its code, so the row names it rather than staying blank.
+        row.label = event.action == AuditAction::unknown
+                        ? QStringLiteral("Unknown action (%1)").arg(event.unknownCode)
+                        : auditActionLabel(event.action);
         if (!event.metadata.isEmpty())
             row.summary = auditMetadataSummary(event.action, event.metadata);
         row.by = QStringLiteral("By: ") + event.actorName;

@@ -147,7 +147,11 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
                                             m_parts.goInArea(QStringLiteral("signIn"));
                                     })),
       m_briefing(new BriefingIconWidget),
-      m_notifications(new NotificationIconWidget),
+      m_notifications(m_parts.notifications ? m_parts.notifications : [] {
+          auto* none = new QWidget;
+          none->setFixedSize(0, 0);
+          return none;
+      }()),
       m_cart(new ShoppingCartIcon),
       m_tables(barIconButton(PosIcon::tableRestaurant, QStringLiteral("Tables"), QStringLiteral("home-tables"))),
       m_newCart(barIconButton(PosIcon::addShoppingCart, QStringLiteral("New cart"), QStringLiteral("home-new-cart"))),

@@ -65,6 +65,8 @@ public:
     struct Parts {
         QWidget* leading = nullptr;
         QWidget* account = nullptr;
+        // The bell of the audit viewer; none takes no room.
+        QWidget* notifications = nullptr;
         std::function<void(const QString& routeName)> goInArea;
         std::function<void(const QString& routeName)> push;
         HomeAppBarHooks hooks{};

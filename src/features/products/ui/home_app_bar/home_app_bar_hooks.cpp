@@ -8,10 +8,4 @@ BriefingIconWidget::BriefingIconWidget(QWidget* parent) : QWidget(parent)
     setFixedSize(0, 0);
 }
 
-NotificationIconWidget::NotificationIconWidget(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("NotificationIconWidget"));
-    setFixedSize(0, 0);
-}
-
 }  // namespace brelvo

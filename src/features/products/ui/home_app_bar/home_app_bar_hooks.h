@@ -33,11 +33,4 @@ public:
     explicit BriefingIconWidget(QWidget* parent = nullptr);
 };
 
-// The notifications with their unread count.
-class NotificationIconWidget : public QWidget {
-    Q_OBJECT
-public:
-    explicit NotificationIconWidget(QWidget* parent = nullptr);
-};
-
 }  // namespace brelvo

@@ -1,0 +1,286 @@
+#include "features/notifications/ui/debug_logs_screen.h"
+
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/async_data_view.h"
+#include "common_widgets/clear_layout.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/status_pill.h"
+#include "core/audit/audit_repository.h"
+#include "core/theme/text_role.h"
+#include "utils/error_logger.h"
+#include "utils/logging_providers.h"
+#include "utils/url_opener_provider.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+namespace {
+
+QString logDataText(const DebugLogEntry& entry)
+{
+    return entry.data ? auditValueText(*entry.data) : QString();
+}
+
+QToolButton* logBarButton(PosIcon icon, const QString& tip, const QString& name)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(posIcon(icon, TextTone::barInk));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setMinimumSize(48, 48);
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+QFont logMonospaced(const QWidget* context, TextRole role)
+{
+    QFont font = textFont(role, context->font());
+    font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    return font;
+}
+
+// A tag as a small filled label in its tone's colours.
+class LogTagLabel : public QWidget {
+public:
+    explicit LogTagLabel(const QString& tag) : m_tag(tag)
+    {
+        setObjectName(QStringLiteral("debugTag"));
+        setAccessibleName(tag);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(labelFont());
+        return {metrics.horizontalAdvance(m_tag) + 12, metrics.height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const auto colours = resolveStatusTone(DebugLogsScreen::tagTone(m_tag), this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colours->ink, 1));
+        painter.setBrush(colours->fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter.setPen(colours->text);
+        painter.setFont(labelFont());
+        painter.drawText(rect(), Qt::AlignCenter, m_tag);
+    }
+
+private:
+    QFont labelFont() const { return textFont(TextRole::labelSmall, font(), QFont::Bold); }
+    QString m_tag;
+};
+
+QWidget* logRowFor(const DebugLogEntry& entry)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("debugLogRow"));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(4);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    auto* time = new QLabel(entry.formattedTime());
+    setTextRole(time, TextRole::bodyMedium, TextTone::muted);
+    time->setFont(logMonospaced(time, TextRole::bodyMedium));
+    line->addWidget(time, 0, Qt::AlignTop);
+    line->addWidget(new LogTagLabel(entry.tag), 0, Qt::AlignTop);
+    auto* message = new QLabel(entry.message);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTextRole(message, TextRole::bodyMedium, TextTone::ink);
+    line->addWidget(message, 1);
+    column->addLayout(line);
+    if (entry.data) {
+        auto* data = new QLabel(logDataText(entry));
+        data->setObjectName(QStringLiteral("debugLogData"));
+        data->setTextFormat(Qt::PlainText);
+        data->setWordWrap(true);
+        data->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setTextRole(data, TextRole::bodySmall, TextTone::muted);
+        data->setFont(logMonospaced(data, TextRole::bodySmall));
+        column->addWidget(data);
+    }
+    return row;
+}
+
+// A thin line in the divider colour between rows.
+class LogRowDivider : public QWidget {
+public:
+    LogRowDivider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), PosTokensContext::of(this).rule); }
+};
+
+}  // namespace
+
+StatusTone DebugLogsScreen::tagTone(const QString& tag)
+{
+    static const QStringList failures{"AppError", "AppLifecycle"};
+    static const QStringList sync{"SiteRefresh", "SyncEvent", "SyncReconcile"};
+    static const QStringList products{"ProductsCache", "ProductsSync"};
+    if (failures.contains(tag))
+        return StatusTone::fail;
+    if (sync.contains(tag))
+        return StatusTone::info;
+    if (products.contains(tag))
+        return StatusTone::pass;
+    if (tag == QLatin1String("SyncRetry"))
+        return StatusTone::actionRequired;
+    return StatusTone::neutral;
+}
+
+QString DebugLogsScreen::formatLogsForClipboard(const QList<DebugLogEntry>& entries)
+{
+    QString text = QStringLiteral("Debug Logs (%1 entries)\n").arg(entries.size());
+    text += QString(60, QLatin1Char('=')) + QStringLiteral("\n\n");
+    for (const DebugLogEntry& entry : entries) {
+        text += entry.toString();
+        if (entry.data)
+            text += QLatin1Char(' ') + logDataText(entry);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+DebugLogList::DebugLogList(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_empty = new QLabel(QStringLiteral("No logs yet"));
+    m_empty->setObjectName(QStringLiteral("debugLogsEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    setTextRole(m_empty, TextRole::bodyLarge, TextTone::muted);
+    layout->addWidget(m_empty);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("debugLogsList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = scroll;
+    auto* inner = new QWidget;
+    m_rows = new QVBoxLayout(inner);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    scroll->setWidget(inner);
+    layout->addWidget(scroll);
+}
+
+void DebugLogList::setData(const QList<DebugLogEntry>& entries)
+{
+    // At most 200 rows: drawn again whole on every list.
+    clearLayout(m_rows);
+    m_texts.clear();
+    for (const DebugLogEntry& entry : entries) {
+        if (!m_texts.isEmpty())
+            m_rows->addWidget(new LogRowDivider);
+        m_rows->addWidget(logRowFor(entry));
+        m_texts.append(entry.toString() + (entry.data ? QLatin1Char(' ') + logDataText(entry) : QString()));
+    }
+    m_rows->addStretch(1);
+    m_empty->setVisible(entries.isEmpty());
+    m_list->setVisible(!entries.isEmpty());
+}
+
+QStringList DebugLogList::rowTexts() const
+{
+    return m_texts;
+}
+
+DebugLogsScreen::DebugLogsScreen(ProviderContainer& container, std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent), m_container(container), m_consumer(container)
+{
+    setObjectName(QStringLiteral("DebugLogsScreen"));
+    QToolButton* back = nullptr;
+    if (onBack) {
+        back = logBarButton(PosIcon::arrowBack, QStringLiteral("Back"), QStringLiteral("debugLogsBack"));
+        connect(back, &QToolButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
+    }
+    m_bar = new AppBarFrame(back, QStringLiteral("Debug Logs"), this);
+    auto* title = new QWidget;
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(8);
+    auto* name = new QLabel(QStringLiteral("Debug Logs"));
+    setTextRole(name, TextRole::appBarTitle, TextTone::barInk);
+    titleRow->addWidget(name);
+    titleRow->addWidget(new StatusPill(StatusTone::fail, QStringLiteral("LIVE")));
+    titleRow->addStretch(1);
+    m_bar->setTitleWidget(title);
+    m_copy = logBarButton(PosIcon::copy, QStringLiteral("Copy logs to clipboard"), QStringLiteral("debugLogsCopy"));
+    m_copy->setEnabled(false);
+    m_clear = logBarButton(PosIcon::deleteSweep, QStringLiteral("Clear logs"), QStringLiteral("debugLogsClear"));
+    m_bar->addTrailing(m_copy);
+    m_bar->addTrailing(m_clear);
+
+    m_body = new AsyncDataView<QList<DebugLogEntry>>(
+        [] { return new DebugLogList; }, &container.read(debugLoggerProvider), {},
+        [](std::exception_ptr error) -> QWidget* {
+            auto* label = new QLabel(QStringLiteral("Error: ") + ErrorLogger::errorText(error));
+            label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
+            setTextRole(label, TextRole::bodyLarge, TextTone::danger);
+            return label;
+        });
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("debugLogsCount"));
+    m_count->setAlignment(Qt::AlignCenter);
+    m_count->setContentsMargins(8, 8, 8, 8);
+    setTextRole(m_count, TextRole::bodySmall, TextTone::muted);
+    m_count->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_body, 1);
+    layout->addWidget(m_count);
+
+    connect(m_copy, &QToolButton::clicked, this, [this] { copy(); });
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        m_container.read(debugLoggerProvider).clear();
+        SnackBar::showOn(this, QStringLiteral("Logs cleared"));
+    });
+    m_consumer.watch(debugLogsStreamProvider, [this](const AsyncValue<QList<DebugLogEntry>>& value) { showLog(value); });
+}
+
+void DebugLogsScreen::showLog(const AsyncValue<QList<DebugLogEntry>>& value)
+{
+    m_body->setValue(value);
+    const QList<DebugLogEntry>* list = value.hasError() ? nullptr : value.valueOrNull();
+    m_shown = list ? *list : QList<DebugLogEntry>();
+    m_copy->setEnabled(list && !list->isEmpty());
+    m_count->setVisible(list != nullptr);
+    m_count->setText(list ? QStringLiteral("%1 entries (max %2)").arg(list->size()).arg(DebugLoggerService::maxEntries)
+                          : QString());
+}
+
+QString DebugLogsScreen::countText() const
+{
+    return m_count->isHidden() ? QString() : m_count->text();
+}
+
+void DebugLogsScreen::copy()
+{
+    if (m_shown.isEmpty())
+        return;
+    m_container.read(urlOpenerProvider).copyToClipboard(formatLogsForClipboard(m_shown));
+    SnackBar::showOn(this, QStringLiteral("%1 logs copied to clipboard").arg(m_shown.size()));
+}
+
+}  // namespace brelvo

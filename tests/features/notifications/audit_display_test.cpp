@@ -1,0 +1,131 @@
+#include "features/notifications/services/audit_event_display.h"
+#include "features/notifications/services/notification_service.h"
+#include "features/notifications/ui/audit_action_icons.h"
+#include "features/notifications/ui/notification_center_screen.h"
+#include "log_capture.h"
+
+#include "utils/debug_logger_service.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+AuditEvent eventOf(AuditAction action, QJsonObject metadata, const QString& timestamp = "2026-03-02T21:48:18+13:00")
+{
+    AuditEvent event;
+    event.id = QStringLiteral("e1");
+    event.timestamp = timestamp;
+    event.action = action;
+    event.metadata = std::move(metadata);
+    return event;
+}
+
+TEST(AuditActionDisplay, EveryKnownActionHasItsLabelTitleIconAndToneAndUnknownOnesStayNeutral)
+{
+    QSet<QString> labels;
+    for (const AuditAction action : NotificationCenterScreen::filterActions()) {
+        EXPECT_FALSE(auditFilterLabel(action).isEmpty()) << int(action);
+        labels.insert(auditFilterLabel(action));
+        EXPECT_FALSE(AuditEventDisplay::actionDescription(eventOf(action, {})).isEmpty()) << int(action);
+        EXPECT_NE(auditActionIcon(action), PosIcon::help) << int(action);
+    }
+    EXPECT_EQ(labels.size(), kAuditActionCount);
+    EXPECT_EQ(NotificationCenterScreen::filterActions().last(), AuditAction::pendingPaymentDiscarded);
+
+    struct Case {
+        AuditAction action;
+        const char* label;
+        const char* title;
+        AuditTone tone;
+    };
+    const Case cases[] = {
+        {AuditAction::discountApplied, "Discount", "Discount Applied", AuditTone::accent},
+        {AuditAction::cartItemDeleted, "Item Deleted", "Cart Item Deleted", AuditTone::warning},
+        {AuditAction::foodSafetyDueDismissed, "Food Safety Dismissed", "Food Safety Forms Dismissed", AuditTone::warning},
+        {AuditAction::siteConfigured, "Site Configured", "Site Features Configured", AuditTone::success},
+        {AuditAction::authenticationFailed, "Failed Login", "Failed Login Attempt", AuditTone::danger},
+        {AuditAction::pendingPaymentDiscarded, "Payment Discarded", "Pending Payment Discarded", AuditTone::warning},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(auditFilterLabel(c.action), c.label);
+        EXPECT_EQ(AuditEventDisplay::actionDescription(eventOf(c.action, {})), c.title);
+        EXPECT_EQ(auditTone(c.action), c.tone) << c.label;
+    }
+    EXPECT_EQ(auditActionIcon(AuditAction::pendingPaymentDiscarded), PosIcon::undo);   // money off
+
+    AuditEvent unknown = eventOf(AuditAction::unknown, {});
+    unknown.unknownCode = QStringLiteral("till_exploded");
+    EXPECT_EQ(AuditEventDisplay::actionDescription(unknown), "Unknown action (till_exploded)");
+    EXPECT_EQ(auditFilterLabel(AuditAction::unknown), "");
+    EXPECT_EQ(auditTone(AuditAction::unknown), AuditTone::neutral);
+    EXPECT_EQ(auditActionIcon(AuditAction::unknown), PosIcon::help);
+}
+
+TEST(AuditEventDetails, JoinsCartDiscountAmountReasonAndForms)
+{
+    struct Case {
+        QJsonObject metadata;
+        QString details;
+    };
+    const QList<Case> cases{
+        {{}, ""},
+        {{{"cartId", "C1"}, {"discountType", "percentage"}, {"discountValue", 10}}, "Cart C1, 10%"},
+        {{{"cartId", "C1"}, {"discountType", "fixed"}, {"discountValue", 5}}, "Cart C1, $5"},
+        // As read back from the table: texts.
+        {{{"discountValue", "5"}, {"amount", "12.5"}}, "$5, $12.5"},
+        {{{"reason", "wrong, again"}, {"forms", QJsonArray{"Fridge", "Oven"}}}, "wrong, again, Fridge, Oven"},
+        {{{"forms", QJsonArray{}}, {"other", "x"}}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AuditEventDisplay::details(eventOf(AuditAction::discountApplied, c.metadata)), c.details)
+            << c.details.toStdString();
+}
+
+TEST(AuditEventTimes, ShowTheStampsOwnWallClockOrWhatWasStored)
+{
+    struct Case {
+        QString timestamp;
+        QString row;
+        QString full;
+    };
+    const QList<Case> cases{
+        {"2026-03-02T21:48:18+13:00", "21:48", "Mon 02 Mar 2026, 21:48:18"},
+        {"2026-03-01T23:59:59-05:00", "23:59", "Sun 01 Mar 2026, 23:59:59"},
+        // Inside New York's jump forward: still the time written.
+        {"2026-03-08T02:30:00-05:00", "02:30", "Sun 08 Mar 2026, 02:30:00"},
+        {"garbage", "--:--", "garbage"},
+    };
+    for (const Case& c : cases) {
+        const AuditEvent event = eventOf(AuditAction::noteAdded, {}, c.timestamp);
+        EXPECT_EQ(AuditEventDisplay::rowTime(event), c.row) << c.timestamp.toStdString();
+        EXPECT_EQ(AuditEventDisplay::longTime(event), c.full) << c.timestamp.toStdString();
+    }
+}
+
+TEST(NotificationServiceAlert, WritesTheTwoConsoleLinesAndTheSyncRetryEntry)
+{
+    DebugLoggerService log;
+    NotificationService service(log);
+    test::LogCapture console;
+    service.critical("A change could not be saved after 10 tries: audit create",
+                     QJsonObject{{"entityType", "audit"}, {"eventId", "ch1"}});
+    service.critical("Nothing else", {});
+    EXPECT_EQ(console.messages(QtCriticalMsg),
+              (QStringList{"NotificationService: [CRITICAL] Sync Retry Alert: A change could not be saved after 10 "
+                           "tries: audit create",
+                           "  Metadata: {entityType: audit, eventId: ch1}",
+                           "NotificationService: [CRITICAL] Sync Retry Alert: Nothing else"}));
+    const QList<DebugLogEntry> entries = log.logs();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].tag, "SyncRetry");
+    EXPECT_EQ(entries[1].message, "Sync Retry Alert: A change could not be saved after 10 tries: audit create");
+    EXPECT_EQ(entries[1].data, (QJsonObject{{"entityType", "audit"}, {"eventId", "ch1"}}));
+    EXPECT_EQ(entries[0].data, std::nullopt);
+}
+
+}  // namespace
+}  // namespace brelvo
