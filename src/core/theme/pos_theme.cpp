@@ -1,5 +1,6 @@
 #include "core/theme/pos_theme.h"
 
+#include "core/theme/oklch.h"
 #include "core/theme/text_role.h"
 
 #include <QApplication>
@@ -47,13 +48,24 @@ QPalette paletteFor(const PosTokens& t)
     return p;
 }
 
+namespace {
+
+// The accent as text over `under`, moved only as far as it must to read at 4.5:1.
+QColor themeReadableAccent(const QColor& accent, const QColor& under)
+{
+    return contrastRatio(accent, under) >= 4.5 ? accent : readableOn(Oklch::fromColor(accent), under, 4.5);
+}
+
+}  // namespace
+
 QString styleSheetFor(const PosTokens& t)
 {
     QHash<QString, QString> v{
         {"canvas", css(t.canvas)}, {"surface", css(t.surface)}, {"well", css(t.well)}, {"ink", css(t.ink)},
         {"inkMuted", css(t.inkMuted)}, {"rule", css(t.rule)}, {"accent", css(t.accent)},
         {"onAccent", css(t.onAccent)}, {"accentWash", css(t.accentWash)}, {"bar", css(t.bar)},
-        {"barInk", css(t.barInk)}, {"danger", css(t.danger)},
+        {"barInk", css(t.barInk)}, {"danger", css(t.danger)}, {"accentText", css(t.accentOnSurface())},
+        {"accentOnWash", css(themeReadableAccent(t.accent, t.accentWash))},
         {"dialogBodySize", QString::number(styleOf(TextRole::dialogBody).pixelSize) + QStringLiteral("px")},
         {"touchRowHeight", QString::number(kTouchRowHeight) + QStringLiteral("px")},
         {"touchInner", QString::number(kTouchRowHeight - 16) + QStringLiteral("px")}};   // less the padding
@@ -66,7 +78,7 @@ QToolBar[appBar="true"] QToolButton[barBadge="true"] { color: @bar; }
 QPushButton { background: @accent; color: @onAccent; border: none; border-radius: 8px; padding: 8px 24px; min-height: @touchInner; }
 QPushButton:disabled { background: @well; color: @inkMuted; }
 QPushButton[variant="outlined"] { background: transparent; color: @ink; border: 1px solid @rule; }
-QPushButton[variant="text"] { background: transparent; color: @accent; border: none; }
+QPushButton[variant="text"] { background: transparent; color: @accentText; border: none; }
 QPushButton[variant="tonal"] { background: @accentWash; color: @ink; border: none; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled, QPushButton[variant="tonal"]:disabled { color: @inkMuted; }
 QToolButton { color: @inkMuted; background: transparent; border: none; border-radius: 8px; padding: 4px; min-width: 40px; min-height: 40px; }
@@ -100,7 +112,7 @@ QPushButton[variant="text"][tone="danger"] { background: transparent; color: @da
 QPushButton[variant="outlined"][tone="danger"] { background: transparent; color: @ink; border: 1px solid @danger; }
 QPushButton[variant="text"][dense="true"] { padding: 8px 8px; }
 QPushButton[key="true"] { padding: 0; min-width: 62px; min-height: 62px; border-radius: 32px; }
-QPushButton[variant="pill"] { background: @accentWash; color: @accent; border: 2px solid @accent; border-radius: 20px; padding: 8px 16px; margin: 4px 5px; }
+QPushButton[variant="pill"] { background: @accentWash; color: @accentOnWash; border: 2px solid @accent; border-radius: 20px; padding: 8px 16px; margin: 4px 5px; }
 QScrollArea[clear="true"], QScrollArea[clear="true"] > QWidget > QWidget { background: transparent; }
 QLineEdit[underline="true"] { background: transparent; border: none; border-bottom: 2px solid transparent; padding: 4px 0; }
 QLineEdit[underline="true"]:focus { border-bottom: 2px solid @accent; }

@@ -110,6 +110,7 @@ QColor PosTokens::successOnBar() const { return onBar(success, bar); }
 QColor PosTokens::warnOnBar() const { return onBar(warn, bar); }
 QColor PosTokens::dangerOnBar() const { return onBar(danger, bar); }
 QColor PosTokens::accentOnBar() const { return onBar(accent, bar); }
+QColor PosTokens::accentOnSurface() const { return onBar(accent, surface); }
 
 PosTokensPtr buildPosTokens(const Oklch& accent, bool darkBar, BrightnessLevel level, Temperature temperature)
 {

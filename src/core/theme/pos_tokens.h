@@ -42,6 +42,8 @@ struct PosTokens {
     QColor warnOnBar() const;
     QColor dangerOnBar() const;
     QColor accentOnBar() const;
+    // The accent as text on a card: darkened or lightened where it would read under 4.5:1.
+    QColor accentOnSurface() const;
 
     friend bool operator==(const PosTokens&, const PosTokens&) = default;
 };

@@ -10,8 +10,10 @@
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/supplier_providers.h"
+#include "features/inventory/ui/ingredients_section.h"
 #include "features/inventory/ui/log_wastage_dialog.h"
 #include "features/inventory/ui/stock_item_picker.h"
+#include "features/inventory/ui/stock_section.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 
 #include <QPointer>
@@ -110,6 +112,16 @@ void addInventoryOverrides(std::vector<Override>& overrides)
             QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
             dialog->open();
         })));
+    overrides.push_back(ingredientsSectionProvider.overrideWith([](Ref& ref) {
+        return MakeIngredientsSection([&container = ref.container()](IngredientsSectionInputs inputs) {
+            return makeIngredientsSection(container, std::move(inputs));
+        });
+    }));
+    overrides.push_back(stockSectionProvider.overrideWith([](Ref& ref) {
+        return MakeStockSection([&container = ref.container()](StockSectionInputs inputs) {
+            return makeStockSection(container, std::move(inputs));
+        });
+    }));
     overrides.push_back(pickStockItemProvider.overrideWith([](Ref& ref) {
         return PickStockItem([&container = ref.container()](QWidget* context) {
             return pickStockItemFrom(container, context);

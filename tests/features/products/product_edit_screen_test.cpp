@@ -35,6 +35,8 @@
 #include "features/products/ui/edit/product_edit_section.h"
 #include "features/products/ui/edit/product_options_preview_panel.h"
 #include "features/products/ui/edit/variants_section.h"
+#include "features/products/ui/edit/option_web_names_dialog.h"
+#include "features/products/services/product_form_shops.h"
 #include "features/pos/ui/options/mod_button.h"
 #include "features/pos/ui/options/option_editor_dialog.h"
 #include "screen_check.h"
@@ -57,6 +59,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -172,6 +175,7 @@ protected:
     std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
     std::shared_ptr<StockDouble> stock = std::make_shared<StockDouble>();
     Site site = shop();
+    QList<Site> otherShops;  // the account's other shops
     std::unique_ptr<Router> router;
     ScreenRegistry registry;
     std::unique_ptr<ProviderContainer> container;
@@ -193,7 +197,7 @@ protected:
             currentSiteProvider.overrideWith(
                 [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(site); }),
             accountSitesProvider.overrideWith(
-                [this](Ref&) -> QCoro::Task<QList<Site>> { co_return QList<Site>{site}; }),
+                [this](Ref&) -> QCoro::Task<QList<Site>> { co_return QList<Site>{site} + otherShops; }),
             dynamoServiceProvider.overrideWith([](Ref&) {
                 return DynamoService(test::localDynamoClient(QUrl(QStringLiteral("http://127.0.0.1:9"))),
                                      [] { return QStringLiteral("nowhere"); });
@@ -763,6 +767,26 @@ TEST_F(ProductEdit, ValuesAreAddedAsTypedOrPastedAndKnownOnesAreDropped)
     }
 }
 
+TEST_F(ProductEdit, ClosingTheOnScreenKeyboardPutsWhatIsTypedIntoTheList)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    form->form()->setVariants({VariantDim{QStringLiteral("Size"), {"S"}}}, variantsFor({VariantDim{QStringLiteral("Size"), {"S"}}}, {}, {}));
+    QApplication::processEvents();
+    QLineEdit* box = addBox(form, 0);
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->insert(QStringLiteral("XL"));
+    // Opening, or a keyboard that was never up, commits nothing.
+    form->variantsSection()->keyboardHeightChanged(0);
+    form->variantsSection()->keyboardHeightChanged(320);
+    QApplication::processEvents();
+    EXPECT_EQ(form->form()->variantDims().value(0).values, QStringList{"S"});
+    form->variantsSection()->keyboardHeightChanged(0);
+    QApplication::processEvents();
+    EXPECT_EQ(form->form()->variantDims().value(0).values, (QStringList{"S", "XL"}));
+    EXPECT_EQ(box->text(), QString());
+}
+
 TEST_F(ProductEdit, SizeTimesColourGivesFourSoldRowsInOrder)
 {
     ProductEditFormView* form = open(QStringLiteral("/products/add"));
@@ -979,6 +1003,177 @@ TEST_F(ProductEdit, ThePreviewPricesThePicksAsTheTillWould)
     EXPECT_FALSE(empty.findChild<QLabel*>(QStringLiteral("preview-no-options"))->isHidden());
 }
 
+Site otherShop(const char* id, const char* name)
+{
+    Site other;
+    other.id = QString::fromLatin1(id);
+    other.accountId = QStringLiteral("acc");
+    other.name = QString::fromLatin1(name);
+    return other;
+}
+
+class ProductShops : public ProductEdit {
+protected:
+    KeptAlive shopsHeld;
+    void SetUp() override
+    {
+        otherShops = {otherShop("B", "Beach Kiosk"), otherShop("C", "City Deli")};
+        site.enabledFeatures.append(SiteFeature::selfOrder);
+        ProductEdit::SetUp();
+        shopsHeld.push_back(container->listen(productFormShopsProvider, [](const ProductFormShops&) {}));
+        ASSERT_TRUE(test::waitUntil([&] {
+            const ProductFormShops shops = container->read(productFormShopsProvider);
+            return shops.multipleSites && shops.siblingSites.size() == 2 && shops.selfOrder;
+        }));
+    }
+    void TearDown() override
+    {
+        shopsHeld.clear();
+        ProductEdit::TearDown();
+    }
+    Product carriedAtAAndB()
+    {
+        Product product = latte();
+        product.sites = QMap<QString, ProductSiteEntry>{{"A", ProductSiteEntry{.price = 5.5}},
+                                                        {"B", ProductSiteEntry{.price = 6.0}}};
+        return product;
+    }
+};
+
+TEST_F(ProductShops, ChosenShopsShowTheirPricesAndKeepWhatWasTypedWhileUnticked)
+{
+    store(carriedAtAAndB());
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    ASSERT_NE(form, nullptr);
+    ProductEditSection* section = form->section(ProductSection::availability);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->summaryLabel()->text(), "2 shops");
+    EXPECT_TRUE(form->findChild<QRadioButton*>("availability-2")->isChecked());
+    EXPECT_TRUE(form->findChild<QCheckBox*>("availability-shop-B")->isChecked());
+    auto price = [&](const char* id) { return form->findChild<QLineEdit*>(QStringLiteral("other-shop-price-") + id); };
+    ASSERT_NE(price("B"), nullptr);
+    EXPECT_EQ(price("B")->text(), "6.0");
+    EXPECT_EQ(price("C"), nullptr);
+    price("B")->clear();
+    QTest::keyClicks(price("B"), "6.2");
+    EXPECT_TRUE(form->form()->dirty());
+
+    form->findChild<QCheckBox*>("availability-shop-B")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(price("B"), nullptr);
+    EXPECT_EQ(section->summaryLabel()->text(), "1 shops");
+    form->findChild<QCheckBox*>("availability-shop-B")->click();
+    QApplication::processEvents();
+    ASSERT_NE(price("B"), nullptr);
+    EXPECT_EQ(price("B")->text(), "6.2");
+
+    form->findChild<QRadioButton*>("availability-1")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(section->summaryLabel()->text(), "All shops");
+    EXPECT_NE(price("C"), nullptr);
+    EXPECT_EQ(price("C")->text(), "");
+    const ProductFormShops shops = container->read(productFormShopsProvider);
+    EXPECT_EQ(form->form()->carriedSiteIdsForSave(shops), std::optional<std::optional<QStringList>>(QStringList{"A", "B", "C"}));
+    form->findChild<QRadioButton*>("availability-0")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(price("B"), nullptr);
+    EXPECT_EQ(section->summaryLabel()->text(), "This shop only");
+}
+
+TEST_F(ProductShops, TheOnlineSectionListsTheProductAndNamesWhatCustomersRead)
+{
+    Product stored = latte();
+    stored.visibleToCustomer = true;
+    stored.imageKeys = {"p1", "p2", "p3"};
+    ProductOption milk{.id = "milk", .name = "MILK", .webName = "Milk"};
+    milk.options = {ProductOption{.id = "oat", .name = "OAT", .webName = "Oat milk"},
+                    ProductOption{.id = "soy", .name = "SOY", .webName = "Soy milk", .showOnline = false}};
+    stored.options = {milk};
+    store(stored);
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->section(ProductSection::online)->summaryLabel()->text(), "Listed · 3 photos");
+    auto* webName = form->findChild<QLineEdit*>(ProductFieldKeys::webName);
+    ASSERT_NE(webName, nullptr);
+    EXPECT_EQ(webName->placeholderText(), "Leave blank to use \"Latte\"");
+    form->form()->setText(ProductText::name, QString());
+    QApplication::processEvents();
+    EXPECT_EQ(webName->placeholderText(), "Same as the till name");
+
+    OptionWebNamesDialog dialog(milk, form);
+    EXPECT_EQ(dialog.choiceBox("soy"), nullptr);
+    ASSERT_NE(dialog.choiceBox("oat"), nullptr);
+    dialog.choiceBox("oat")->clear();
+    dialog.groupBox()->setText("  Milk of your choice ");
+    const ProductOption named = dialog.result();
+    EXPECT_EQ(named.webName, "Milk of your choice");
+    EXPECT_FALSE(named.options[0].webName.has_value());
+    EXPECT_EQ(named.options[1].webName, "Soy milk");
+    EXPECT_EQ(named.options[1].name, "SOY");
+}
+
+// Pictures of the shops' sections: "Available at" with two other shops and their prices, and
+// "Online listing" with its photos.
+class ProductShopLooks : public ProductShops, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
+
+TEST_P(ProductShopLooks, AvailableAtAndOnline)
+{
+    const auto [preset, dark, width] = GetParam();
+    const QString tag = QStringLiteral("%1_%2").arg(QLatin1String(preset)).arg(width);
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    root.setObjectName(QStringLiteral("test-root"));
+    root.setAttribute(Qt::WA_StyledBackground);
+    root.setStyleSheet(QStringLiteral("#test-root { background: %1; }").arg(tokens->canvas.name()));
+    root.resize(width, 900);
+    view->resize(root.size());
+    Product stored = carriedAtAAndB();
+    stored.sites->insert("C", ProductSiteEntry{.price = 5.8});
+    stored.visibleToCustomer = true;
+    stored.imageKeys = {"photo-1", "photo-2"};
+    store(stored);
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    ASSERT_NE(form, nullptr);
+    form->form()->expand(ProductSection::online);
+    auto* page = form->findChild<MasterDetailPage*>();
+    if (page && !page->isDocked() && page->scrim()) {
+        QTest::mouseClick(page->scrim(), Qt::LeftButton, {}, QPoint(width - 10, 400));
+        test::waitUntil([&] { return page->openness() == 0; }, std::chrono::seconds(2));
+    }
+    QTest::qWait(ProductEditSection::toggleMs + 60);
+    QApplication::processEvents();
+    ProductEditSection* shops = form->section(ProductSection::availability);
+    EXPECT_EQ(shops->summaryLabel()->text(), "All shops");
+    QStringList names;
+    for (QLabel* label : shops->findChildren<QLabel*>())
+        names.append(label->text());
+    EXPECT_TRUE(names.contains("Beach Kiosk") && names.contains("City Deli")) << names.join(", ").toStdString();
+    for (const char* id : {"B", "C"}) {
+        auto* box = shops->findChild<QLineEdit*>(QStringLiteral("other-shop-price-") + id);
+        ASSERT_NE(box, nullptr);
+        EXPECT_LE(box->mapTo(&root, QPoint(box->width(), 0)).x(), width);
+    }
+    test::expectScreenshot(*shops, QStringLiteral("product_available_at_%1").arg(tag));
+    ProductEditSection* online = form->section(ProductSection::online);
+    auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("product-form-scroll"));
+    scroll->ensureWidgetVisible(online, 0, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(online->summaryLabel()->text(), "Listed · 2 photos");
+    EXPECT_NE(online->findChild<QWidget*>("product-gallery"), nullptr);
+    for (QWidget* widget : online->findChildren<QWidget*>())
+        if (widget->isVisibleTo(online) && (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget)))
+            EXPECT_LE(widget->mapTo(&root, QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
+    test::expectScreenshot(*online, QStringLiteral("product_online_%1").arg(tag));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, ProductShopLooks,
+                         testing::Values(std::tuple{"paper", false, 1280}, std::tuple{"paper", false, 480},
+                                         std::tuple{"dusk", true, 1280}, std::tuple{"dusk", true, 480}),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
+
 // Pictures of the options at work: two groups, a 2 × 2 grid and the preview; the copy dialog.
 class ProductOptionsLooks : public ProductEdit, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
 
@@ -1035,10 +1230,7 @@ TEST_P(ProductOptionsLooks, TheFormAndTheCopyDialog)
     } else {
         nothingCut(preview);
     }
-    // The form's own parts (header chip, section headers, the till's amount box) are not yet
-    // brought to the screen check: the picture is for a person to look at.
-    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    EXPECT_TRUE(root.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/product_options_form_%1.png").arg(tag)));
+    test::expectScreenshot(root, QStringLiteral("product_options_form_%1").arg(tag));
 
     CopyOptionsDialog* dialog = copyFromMocha(form);
     ASSERT_NE(dialog, nullptr);
@@ -1046,9 +1238,7 @@ TEST_P(ProductOptionsLooks, TheFormAndTheCopyDialog)
     QApplication::processEvents();
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("copy-options-title"))->text(), "Copy Options From Product");
     nothingCut(dialog);
-    // Not yet held to the screen check: its button row does not fit 480 and the text buttons
-    // read under 4.5:1 in dusk.
-    EXPECT_TRUE(root.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/product_options_copy_%1.png").arg(tag)));
+    test::expectScreenshot(root, QStringLiteral("product_options_copy_%1").arg(tag));
     dialog->done(QDialog::Rejected);
     QApplication::processEvents();
 }

@@ -71,6 +71,14 @@ QCoro::Task<std::optional<StockItem>> StockItemsCachedRepository::fetchOne(QStri
     }
 }
 
+QCoro::Task<std::optional<StockItem>> StockItemsCachedRepository::fetchOneOrFail(QString id)
+{
+    const QString accountId = requireAccountId(container());
+    if (std::optional<StockItem> local = m_local.fetchOne(accountId, id))
+        co_return local;
+    co_return co_await m_remote.fetchOne(std::move(id));
+}
+
 std::optional<StockBarcodeMatch> StockItemsCachedRepository::findByBarcode(const QString& accountId,
                                                                            const QString& code)
 {

@@ -39,6 +39,8 @@ public:
     QCoro::Task<QList<StockItem>> fetchAll();
     // The device's item, else the cloud's (not stored); none when the cloud cannot be read.
     QCoro::Task<std::optional<StockItem>> fetchOne(QString id);
+    // The same, but a failed cloud read reaches the caller: none means no such item.
+    QCoro::Task<std::optional<StockItem>> fetchOneOrFail(QString id);
     // The first item in store order whose own barcode or a pack's equals the code in lower case
     // (untrimmed); an item's own barcodes win over its packs.
     QCoro::Task<std::optional<StockBarcodeMatch>> fetchByBarcode(QString code);

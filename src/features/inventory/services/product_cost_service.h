@@ -41,9 +41,10 @@ struct ProductCost {
 class ProductCostService {
 public:
     explicit ProductCostService(ProviderContainer& container) : m_container(container) {}
+    virtual ~ProductCostService() = default;
 
     // None when the product has no recipe and no cost price.
-    QCoro::Task<std::optional<ProductCost>> costOf(Product product);
+    virtual QCoro::Task<std::optional<ProductCost>> costOf(Product product);
     QCoro::Task<QList<IngredientCostLine>> costLines(QList<Consumption> lines, Product product);
     // One base unit of the item: the site's moving average, else the item's own unit cost, else
     // (for a product tracked as itself) the product's cost price; 0 when nothing is known.

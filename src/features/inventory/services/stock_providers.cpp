@@ -6,6 +6,8 @@
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 
+#include <algorithm>
+
 namespace brelvo {
 
 std::unique_ptr<StockItemsRemoteRepository> makeStockItemsRemoteRepository(Ref& ref)
@@ -97,6 +99,26 @@ QCoro::Task<QHash<QString, double>> stockOnHandAcrossSites(Ref& ref, const QStri
         onHand.insert(shop.id, there ? there->onHand : 0);
     }
     co_return onHand;
+}
+
+QCoro::Task<QStringList> stockLocationOptions(Ref& ref)
+{
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    const std::optional<Site>* site = settled(ref.watch(currentSiteProvider));
+    const QList<StockItem>* items = settled(ref.watch(stockItemsListFutureProvider));
+    if (!site || !items) {
+        co_await untilReplaced(ref);
+        co_return QStringList{};
+    }
+    QStringList names = *site ? (*site)->settings.stockLocations : QStringList{};
+    if (siteId)
+        for (const StockItem& item : *items)
+            if (const StockSiteSettings* here = item.settingsFor(*siteId); here && here->location)
+                names.append(*here->location);
+    names.removeAll(QString());
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    co_return names;
 }
 
 }  // namespace brelvo

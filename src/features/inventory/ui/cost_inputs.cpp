@@ -6,6 +6,7 @@
 #include "common_widgets/small_controls.h"
 #include "core/permissions/permission_providers.h"
 #include "core/theme/text_role.h"
+#include "features/inventory/ui/stock_inputs.h"
 #include "utils/error_handlers.h"
 
 #include <QBoxLayout>
@@ -35,19 +36,6 @@ QString formatUnitCost(double amount)
 }
 
 namespace {
-
-// A size as typed back: three decimals at most, without trailing zeros or point.
-QString trimPackSize(double size)
-{
-    QString text = QString::number(size, 'f', 3);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
 
 QLineEdit* numberBox(const QString& key, int decimals, bool dollars)
 {
@@ -248,7 +236,7 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     // The opening values, taken once.
     const std::optional<StockPack>& pack = m_inputs.pack;
     if (pack) {
-        m_size->setText(trimPackSize(pack->qtyBase / start.factor));
+        m_size->setText(quantityText(pack->qtyBase / start.factor));
         if (pack->lastCost)
             m_price->setText(QString::number(shown.show(*pack->lastCost), 'f', 2));
         m_name->setText(pack->name);

@@ -238,6 +238,7 @@ void ModButton::buildAmountField()
     m_amount->setObjectName(QStringLiteral("mod-amount"));
     m_amount->setAccessibleName(m_args.option.name);
     m_amount->setFrame(false);
+    m_amount->setMinimumHeight(48);
     m_amount->setValidator(decimalInput(2, m_amount));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setReadOnly(m_args.readOnly);

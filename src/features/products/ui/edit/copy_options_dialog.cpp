@@ -47,6 +47,47 @@ private:
     QSize m_size;
 };
 
+// The choosing buttons and the closing ones on one line where both fit, else on two lines.
+class ActionRows : public QWidget {
+public:
+    ActionRows(QList<QPushButton*> choosing, QList<QPushButton*> closing)
+    {
+        m_rows = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_rows->setContentsMargins(0, 0, 12, 0);
+        m_rows->setSpacing(8);
+        const auto line = [this](const QList<QPushButton*>& buttons, bool right) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            if (right)
+                row->addStretch(1);
+            for (QPushButton* button : buttons)
+                row->addWidget(button);
+            if (!right)
+                row->addStretch(1);
+            m_rows->addLayout(row, 1);
+        };
+        line(choosing, false);
+        line(closing, true);
+        m_buttons = choosing + closing;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        int oneLine = 12 + 8;
+        for (QPushButton* button : m_buttons)
+            oneLine += button->sizeHint().width() + 8;
+        const QBoxLayout::Direction wanted = width() >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_rows->direction() != wanted)
+            m_rows->setDirection(wanted);
+    }
+
+private:
+    QBoxLayout* m_rows = nullptr;
+    QList<QPushButton*> m_buttons;
+};
+
 QScrollArea* scrolling(QWidget* content)
 {
     auto* scroll = new QScrollArea;
@@ -199,9 +240,6 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     m_pages->addWidget(scrolling(m_selectorPage));
     column->addWidget(m_pages, 1);
 
-    auto* actions = new QHBoxLayout;
-    actions->setContentsMargins(0, 0, 12, 0);
-    actions->addStretch(1);
     m_deselectAll = new QPushButton(QStringLiteral("Deselect All"));
     m_deselectAll->setObjectName(QStringLiteral("copy-options-deselect-all"));
     m_selectAll = new QPushButton(QStringLiteral("Select All"));
@@ -211,7 +249,6 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
     for (QPushButton* button : {m_deselectAll, m_selectAll, cancel}) {
         button->setProperty("variant", "text");
         button->setAutoDefault(false);
-        actions->addWidget(button);
     }
     connect(m_deselectAll, &QPushButton::clicked, this, [this] { deselectAll(); });
     connect(m_selectAll, &QPushButton::clicked, this, [this] { selectAll(); });
@@ -225,8 +262,7 @@ CopyOptionsDialog::CopyOptionsDialog(ProviderContainer& container, QWidget* pare
         m_copies = copySelectedWithNewIds(m_chosen, m_selection);
         done(Accepted);
     });
-    actions->addWidget(m_copy);
-    column->addLayout(actions);
+    column->addWidget(new ActionRows({m_deselectAll, m_selectAll}, {cancel, m_copy}));
 
     searchFor(QString());
     QTimer::singleShot(0, m_search, [search = QPointer<QLineEdit>(m_search)] {

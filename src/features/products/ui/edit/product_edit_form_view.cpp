@@ -309,9 +309,9 @@ void ProductEditFormView::buildSections()
                       {.title = QStringLiteral("Essentials"), .expanded = true, .icon = PosIcon::sell}, essentialsBody()));
     if (shops.multipleSites)
         first.append(make(ProductSection::availability,
-                          {.title = QStringLiteral("Available at"), .expanded = true, .icon = PosIcon::store},
-                          standInBody(QStringLiteral("The shops that carry it are chosen here once this section is "
-                                                     "built."))));
+                          {.title = QStringLiteral("Available at"), .expanded = true, .icon = PosIcon::store,
+                           .summary = QStringLiteral("This shop only")},
+                          availabilityBody()));
     first.append(make(ProductSection::options,
                       {.title = QStringLiteral("Options"), .onToggle = toggler(ProductSection::options),
                        .icon = PosIcon::tune, .summary = optionsSummaryOf(m_form->options())},
@@ -323,28 +323,23 @@ void ProductEditFormView::buildSections()
     first.append(sizes);
     first.append(make(ProductSection::ingredients,
                       {.title = QStringLiteral("Ingredients"), .onToggle = toggler(ProductSection::ingredients),
-                       .icon = PosIcon::restaurantMenu},
-                      standInBody(QStringLiteral("The recipe is edited here once this section is built."))));
+                       .icon = PosIcon::restaurantMenu, .summary = QStringLiteral("None")},
+                      ingredientsBody()));
     if (shops.selfOrder)
         second.append(make(ProductSection::online,
                            {.title = QStringLiteral("Online listing"), .onToggle = toggler(ProductSection::online),
-                            .icon = PosIcon::globe},
+                            .icon = PosIcon::globe, .summary = QStringLiteral("Not listed")},
                            onlineBody()));
     second.append(make(ProductSection::stock,
                        {.title = QStringLiteral("Stock"), .onToggle = toggler(ProductSection::stock),
-                        .icon = PosIcon::inventory2},
-                       standInBody(QStringLiteral("Stock tracking is set up here once this section is built."))));
+                        .icon = PosIcon::inventory2, .summary = QStringLiteral("Not tracked")},
+                       stockBody()));
     const std::optional<QString> summary = advancedSummaryOf(m_form->loaded());
     second.append(make(ProductSection::advanced,
                        {.title = QStringLiteral("Advanced"), .onToggle = toggler(ProductSection::advanced),
                         .icon = PosIcon::settings, .summary = summary, .summaryActive = summary.has_value()},
                        advancedBody()));
     m_columns->setSections(first, second, sizes);
-}
-
-QWidget* ProductEditFormView::standInBody(const QString& text)
-{
-    return smallText(text, TextTone::muted);
 }
 
 // Options and sizes --------------------------------------------------------------------------------
@@ -432,25 +427,6 @@ QWidget* ProductEditFormView::sizesBody()
     m_variants = new VariantsSection(m_container, inputs());
     m_onRedraw.append([this, inputs] { m_variants->setInputs(inputs()); });
     return m_variants;
-}
-
-QWidget* ProductEditFormView::onlineBody()
-{
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* gallery = new ProductImageGallery(m_container, m_form->imageKeys(), m_form->thumbB64(), !m_form->readOnly(),
-                                            [this](QStringList keys, std::optional<QString> thumb) {
-                                                m_form->setImages(std::move(keys), std::move(thumb));
-                                            });
-    gallery->setObjectName(QStringLiteral("product-gallery"));
-    column->addWidget(gallery);
-    column->addWidget(smallText(QStringLiteral("The web name and description are edited here once this section is "
-                                               "built."),
-                                TextTone::muted));
-    m_onRedraw.append([this, gallery] { gallery->setInputs(m_form->imageKeys(), m_form->thumbB64()); });
-    return body;
 }
 
 // Text boxes -------------------------------------------------------------------------------------
@@ -601,6 +577,11 @@ QCoro::Task<void> ProductEditFormView::runSubmit()
     ProductSaveHooks hooks{.commitTypedSizes = [this, alive] {
                                if (alive && m_variants)
                                    m_variants->commitTyped();
+                           },
+                           .ingredientsHaveError = [this, alive]() -> std::optional<bool> {
+                               if (!alive || !m_ingredients)
+                                   return std::nullopt;
+                               return m_ingredients->hasError();
                            },
                            .say = [this, alive](const QString& text) {
                                if (alive)

@@ -8,6 +8,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "features/products/services/product_edit_form.h"
+#include "features/products/ui/edit/product_edit_hooks.h"
 
 #include <QHash>
 #include <QPointer>
@@ -60,6 +61,9 @@ public:
     OptionsDisplay* optionsDisplay() const { return m_optionsDisplay; }
     VariantsSection* variantsSection() const { return m_variants; }
     ProductOptionsPreviewPanel* previewPanel() const { return m_preview; }
+    IngredientsSectionBody* ingredientsSection() const { return m_ingredients; }
+    StockSectionBody* stockSection() const { return m_stock; }
+    OptionsDisplay* onlineOptionsDisplay() const { return m_onlineOptions; }
     // "Copy from..." of the options: the copied groups come after the form's own.
     void copyOptions();
     // Whether the screen may close now; a changed form asks first and closes itself on "Discard".
@@ -83,12 +87,20 @@ private:
     void buildSections();
     QWidget* essentialsBody();
     QWidget* advancedBody();
-    QWidget* standInBody(const QString& text);
     QWidget* optionsBody();
     QWidget* sizesBody();
     Product optionsProduct() const;
     QCoro::Task<void> runCopyOptions();
     QWidget* onlineBody();
+    QWidget* onlineGroups();
+    void editWebNames(const ProductOption& group);
+    QCoro::Task<void> runEditWebNames(ProductOption group);
+    QWidget* availabilityBody();
+    void redrawAvailability();
+    QWidget* ingredientsBody();
+    QWidget* stockBody();
+    IngredientsSectionInputs ingredientsInputs();
+    StockSectionInputs stockInputs();
     QWidget* categoryField();
     void rebuildCategoryField();
     void makeBarcode();
@@ -141,6 +153,11 @@ private:
     OptionsDisplay* m_optionsDisplay = nullptr;
     VariantsSection* m_variants = nullptr;
     ProductOptionsPreviewPanel* m_preview = nullptr;
+    IngredientsSectionBody* m_ingredients = nullptr;
+    StockSectionBody* m_stock = nullptr;
+    OptionsDisplay* m_onlineOptions = nullptr;
+    QWidget* m_availability = nullptr;
+    QString m_availabilityShape;
     QList<std::function<void()>> m_onRedraw;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first

@@ -1,19 +1,19 @@
 #pragma once
 
 // The screens of the features above the catalogue that the product form opens: the wastage
-// dialog and the stock item picker of the stock screens, which the inventory module fills. Left
-// empty they open nothing.
+// dialog and the stock item picker of the stock screens, and the bodies of its "Ingredients" and
+// "Stock" sections, which the inventory module fills. Left empty they open nothing and the two
+// bodies only say that stock is kept elsewhere.
 
 #include "base/di/provider.h"
 #include "features/products/model/product.h"
 #include "features/products/services/product_stock.h"
 
 #include <QCoro/QCoroTask>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace brelvo {
 
@@ -31,5 +31,62 @@ using PickStockItem = std::function<QCoro::Task<std::optional<ProductStockItem>>
 inline const Provider<PickStockItem> pickStockItemProvider{[](Ref&) {
     return PickStockItem([](QWidget*) -> QCoro::Task<std::optional<ProductStockItem>> { co_return std::nullopt; });
 }};
+
+// The bodies of "Ingredients" and "Stock". The form keeps their frames: a body tells it the
+// summary to show, and the form hands it its inputs afresh after every change.
+struct SectionSummary {
+    QString text;
+    bool active = false;
+    bool operator==(const SectionSummary&) const = default;
+};
+
+struct IngredientsSectionInputs {
+    Product product;  // the form's live copy: what is costed
+    QList<Consumption> consumes;
+    QList<ProductOption> options;
+    bool readOnly = false;
+    std::function<void(QList<Consumption>)> onConsumesChanged;
+    std::function<void(QList<ProductOption>)> onOptionsChanged;
+    std::function<void(SectionSummary)> onSummary;
+};
+
+class IngredientsSectionBody : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void setInputs(IngredientsSectionInputs inputs) = 0;
+    // A live row whose quantity or yield breaks its rule; the rows' messages show from now on.
+    virtual bool hasError() = 0;
+};
+
+struct StockSectionInputs {
+    Product product;  // as loaded, under the name typed so far
+    std::optional<QString> siteId;
+    QList<Consumption> consumes;
+    bool readOnly = false;
+    bool hasSizes = false;
+    std::function<void(std::optional<ProductStockItem>, bool changed)> onStockItem;
+    std::function<void(QList<Consumption>)> onConsumesChanged;
+    std::function<void(QList<Consumption>)> onConsumesSilent;  // not a change of the form
+    std::function<void()> onExpand;
+    std::function<void(std::optional<double>)> onOpeningQty;  // base units
+    // The unit cost in its text form (`formatUnitCost`), for the cost price box; empty for none.
+    std::function<void(const QString&)> onCostPriceText;
+    std::function<void(SectionSummary)> onSummary;
+};
+
+class StockSectionBody : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void setInputs(StockSectionInputs inputs) = 0;
+};
+
+IngredientsSectionBody* makeStandInIngredients(IngredientsSectionInputs inputs);
+StockSectionBody* makeStandInStock(StockSectionInputs inputs);
+
+using MakeIngredientsSection = std::function<IngredientsSectionBody*(IngredientsSectionInputs inputs)>;
+inline const Provider<MakeIngredientsSection> ingredientsSectionProvider{
+    [](Ref&) { return MakeIngredientsSection(&makeStandInIngredients); }};
+using MakeStockSection = std::function<StockSectionBody*(StockSectionInputs inputs)>;
+inline const Provider<MakeStockSection> stockSectionProvider{[](Ref&) { return MakeStockSection(&makeStandInStock); }};
 
 }  // namespace brelvo

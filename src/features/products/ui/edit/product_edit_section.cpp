@@ -33,6 +33,7 @@ ProductEditSection::ProductEditSection(Inputs inputs, QWidget* child, QWidget* p
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
 
+    m_header->setMinimumHeight(48);
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(kPad, kPad, kPad, kPad);
     row->setSpacing(0);

@@ -121,7 +121,7 @@ QWidget* ProductEditFormView::essentialsBody()
     newCategory->setIcon(posIcon(PosIcon::add, TextTone::accent));
     newCategory->setToolTip(QStringLiteral("New category"));
     newCategory->setEnabled(!readOnly);
-    newCategory->setMinimumSize(40, 40);
+    newCategory->setMinimumSize(48, 48);
     connect(newCategory, &QToolButton::clicked, this, [this] { createCategoryInline(); });
     auto* buttonColumn = new QVBoxLayout;
     // Lowered past the drop-down's label, and 4 more, to line up with its box.

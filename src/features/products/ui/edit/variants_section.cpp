@@ -25,10 +25,13 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace brelvo {
@@ -145,6 +148,19 @@ VariantsSection::VariantsSection(ProviderContainer& container, VariantsSectionIn
     column->addWidget(m_stop, 0, Qt::AlignLeft);
     // The saved lists follow the site's record.
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redraw(); });
+    QInputMethod* keyboard = QGuiApplication::inputMethod();
+    connect(keyboard, &QInputMethod::keyboardRectangleChanged, this,
+            [this, keyboard] { keyboardHeightChanged(qRound(keyboard->keyboardRectangle().height())); });
+}
+
+void VariantsSection::keyboardHeightChanged(int height)
+{
+    const bool closed = m_keyboardHeight > 0 && height == 0;
+    m_keyboardHeight = height;
+    if (!closed)
+        return;
+    // After the frame the keyboard's going starts, and only while the section is still there.
+    QTimer::singleShot(0, this, [this] { commitTyped(); });
 }
 
 VariantsSection::~VariantsSection()

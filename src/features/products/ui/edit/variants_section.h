@@ -67,6 +67,8 @@ public:
     void useSaved(int position, const SizeList& list);
     QCoro::Task<void> saveAsList(int position);
     bool busy() const { return m_busy; }
+    // The on-screen keyboard's height now: when it closes, what is typed goes into the lists.
+    void keyboardHeightChanged(int height);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -95,6 +97,7 @@ private:
     std::optional<std::pair<QList<VariantDim>, QList<ProductVariant>>> m_pending;
     bool m_busy = false;
     bool m_wide = false;
+    int m_keyboardHeight = 0;
     QVBoxLayout* m_listsColumn = nullptr;
     QPushButton* m_addList = nullptr;
     QLabel* m_soldLine = nullptr;

@@ -30,7 +30,8 @@ ScrimIconButton::ScrimIconButton(PosIcon icon, const QString& tooltip, std::func
 {
     setToolTip(tooltip);
     setAccessibleName(tooltip);
-    setFixedSize(24, 24);
+    // A thumb's target round a small disc, so the photo stays in view.
+    setFixedSize(48, 48);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
 }
@@ -44,8 +45,9 @@ void ScrimIconButton::paintEvent(QPaintEvent*)
     fill.setAlphaF(0.75);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawEllipse(rect());
-    paintPosIcon(painter, m_icon, QRectF(rect()).adjusted(4, 4, -4, -4), tokens.ink);
+    const QRectF disc(QPointF(12, 12), QSizeF(24, 24));
+    painter.drawEllipse(disc);
+    paintPosIcon(painter, m_icon, disc.adjusted(4, 4, -4, -4), tokens.ink);
 }
 
 namespace {
@@ -78,10 +80,10 @@ QWidget* photoTile(ProviderContainer& container, const QString& key, const std::
                                          primary ? QStringLiteral("Primary photo") : QStringLiteral("Set as primary"),
                                          std::move(onPrimary), tile);
         star->setObjectName(QStringLiteral("photo-primary"));
-        star->move(4, 4);
+        star->move(0, 0);
         auto* remove = new ScrimIconButton(PosIcon::close, QStringLiteral("Remove photo"), std::move(onRemove), tile);
         remove->setObjectName(QStringLiteral("photo-remove"));
-        remove->move(ProductImageGallery::tileSize - 4 - 24, 4);
+        remove->move(ProductImageGallery::tileSize - 48, 0);
     }
     return tile;
 }

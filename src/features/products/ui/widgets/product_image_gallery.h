@@ -41,8 +41,8 @@ private:
 class ProductImageGallery : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int tileSize = 88;
-    static constexpr int stripHeight = 96;
+    static constexpr int tileSize = 96;  // room for two 48 × 48 buttons side by side
+    static constexpr int stripHeight = 104;
     using Changed = std::function<void(QStringList keys, std::optional<QString> thumbB64)>;
 
     ProductImageGallery(ProviderContainer& container, QStringList imageKeys, std::optional<QString> thumbB64,
