@@ -17,6 +17,7 @@
 #include "features/print/services/register_test.h"
 #include "features/print/ui/find_printers_page.h"
 #include "features/print/ui/print_dialog_frame.h"
+#include "features/print/ui/setup_status_marks.h"
 #include "utils/error_handlers.h"
 
 #include <QBoxLayout>
@@ -51,18 +52,6 @@ namespace {
 
 enum class LineIcon { tone, question };
 
-PosIcon iconOf(StatusTone tone)
-{
-    switch (tone) {
-    case StatusTone::pass: return PosIcon::checkCircle;
-    case StatusTone::actionRequired: return PosIcon::warning;
-    case StatusTone::fail: return PosIcon::cancel;
-    case StatusTone::neutral: return PosIcon::emptyCircle;
-    case StatusTone::info: return PosIcon::infoOutline;
-    }
-    return PosIcon::emptyCircle;
-}
-
 // A status line: the tone's icon (a spinner while checking), the text, a muted detail and, at
 // the right, whatever the caller adds.
 QWidget* statusLine(std::optional<StatusTone> tone, const QString& text, const QString& detail = {},
@@ -74,7 +63,7 @@ QWidget* statusLine(std::optional<StatusTone> tone, const QString& text, const Q
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(12);
     if (tone) {
-        const PosIcon glyph = icon == LineIcon::question ? PosIcon::help : iconOf(*tone);
+        const PosIcon glyph = icon == LineIcon::question ? PosIcon::help : statusToneIcon(*tone);
         row->addWidget(new IconView(posIcon(glyph, textToneOf(*tone)), 20), 0, Qt::AlignTop);
     } else {
         auto* spinner = new ProgressSpinner(16);

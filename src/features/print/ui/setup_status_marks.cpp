@@ -27,18 +27,6 @@ namespace brelvo {
 
 namespace {
 
-PosIcon markIcon(StatusTone tone)
-{
-    switch (tone) {
-    case StatusTone::pass: return PosIcon::checkCircle;
-    case StatusTone::actionRequired: return PosIcon::warning;
-    case StatusTone::fail: return PosIcon::cancel;
-    case StatusTone::neutral: return PosIcon::emptyCircle;
-    case StatusTone::info: return PosIcon::infoOutline;
-    }
-    return PosIcon::emptyCircle;
-}
-
 PosIcon kindIcon(PrintJobKind kind)
 {
     switch (kind) {
@@ -50,6 +38,18 @@ PosIcon kindIcon(PrintJobKind kind)
 }
 
 }  // namespace
+
+PosIcon statusToneIcon(StatusTone tone)
+{
+    switch (tone) {
+    case StatusTone::pass: return PosIcon::checkCircle;
+    case StatusTone::actionRequired: return PosIcon::warning;
+    case StatusTone::fail: return PosIcon::cancel;
+    case StatusTone::neutral: return PosIcon::emptyCircle;
+    case StatusTone::info: return PosIcon::infoOutline;
+    }
+    return PosIcon::emptyCircle;
+}
 
 QString StatusMark::spokenText(const SetupStatus& status, const QString& label)
 {
@@ -67,7 +67,7 @@ StatusMark::StatusMark(SetupStatus status, QString label, int size, QWidget* par
     auto* layout = new QVBoxLayout(this);
     if (m_status.tone) {
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new IconView(posIcon(markIcon(*m_status.tone), textToneOf(*m_status.tone)), size));
+        layout->addWidget(new IconView(posIcon(statusToneIcon(*m_status.tone), textToneOf(*m_status.tone)), size));
     } else {
         // Three quarters of the size inside an eighth on each side: the same room as the icon.
         const int inset = size / 8;

@@ -7,6 +7,7 @@
 #include "features/print/model/setup_status.h"
 
 #include "base/async/task_scope.h"
+#include "common_widgets/pos_icon.h"
 #include "features/settings/model/site.h"
 
 #include <QDialog>
@@ -27,6 +28,9 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace brelvo {
+
+// The icon of a verdict's tone, the same on every setup screen.
+PosIcon statusToneIcon(StatusTone tone);
 
 // The tone's icon at `size` in its ink, or a spinning ring while checking; both take the same
 // room. Its tooltip and accessible name: the label, ": " and the words, or the words alone.
