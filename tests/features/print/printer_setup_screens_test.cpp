@@ -593,26 +593,32 @@ TEST_F(PrinterScreens, ScreenshotsOfTheRegisterTest)
 
 // The search ---------------------------------------------------------------------------------
 
+// Four hosts from a loopback address of each test's own, so tests that run at once never share a
+// port: base (9100, a page titled "Receipt Bar"), base + 1 (515 only), base + 2 (a page only) and
+// base + 3 (9100, a page titled "<b>Bar</b>").
 struct SearchNetwork {
-    QTcpServer receipt;  // 127.0.0.23: 9100, with a page titled "Receipt Bar"
-    QTcpServer lpr;      // 127.0.0.24: 515 only
-    QTcpServer markup;   // 127.0.0.26: 9100, with a page titled "<b>Bar</b>"
-    std::unique_ptr<test::LoopbackWebPage> receiptPage;
-    std::unique_ptr<test::LoopbackWebPage> webOnly;  // 127.0.0.25: 80 only
-    std::unique_ptr<test::LoopbackWebPage> markupPage;
+    explicit SearchNetwork(int base) : base(base) {}
+    QString host(int offset) const { return QStringLiteral("127.0.0.%1").arg(base + offset); }
 
     bool listen()
     {
-        receiptPage = std::make_unique<test::LoopbackWebPage>(QHostAddress("127.0.0.23"), 80,
+        receiptPage = std::make_unique<test::LoopbackWebPage>(QHostAddress(host(0)), 80,
                                                               "<html><title>Receipt Bar</title></html>");
-        webOnly = std::make_unique<test::LoopbackWebPage>(QHostAddress("127.0.0.25"), 80,
-                                                          "<html><title>Router</title></html>");
-        markupPage = std::make_unique<test::LoopbackWebPage>(QHostAddress("127.0.0.26"), 80,
-                                                             "<html><title><b>Bar</b></title></html>");
-        return receipt.listen(QHostAddress("127.0.0.23"), 9100) && lpr.listen(QHostAddress("127.0.0.24"), 515)
-               && markup.listen(QHostAddress("127.0.0.26"), 9100) && receiptPage->listening() && webOnly->listening()
-               && markupPage->listening();
+        webOnly = std::make_unique<test::LoopbackWebPage>(QHostAddress(host(2)), 80, "<html><title>Router</title></html>");
+        markupPage =
+            std::make_unique<test::LoopbackWebPage>(QHostAddress(host(3)), 80, "<html><title><b>Bar</b></title></html>");
+        return receipt.listen(QHostAddress(host(0)), 9100) && lpr.listen(QHostAddress(host(1)), 515) &&
+               markup.listen(QHostAddress(host(3)), 9100) && receiptPage->listening() && webOnly->listening() &&
+               markupPage->listening();
     }
+
+    int base;
+    QTcpServer receipt;
+    QTcpServer lpr;
+    QTcpServer markup;
+    std::unique_ptr<test::LoopbackWebPage> receiptPage;
+    std::unique_ptr<test::LoopbackWebPage> webOnly;
+    std::unique_ptr<test::LoopbackWebPage> markupPage;
 };
 
 class PrinterSearchScreens : public PrinterScreens {
@@ -631,7 +637,7 @@ protected:
         page->resize(window.size());
         page->show();
         EXPECT_TRUE(test::waitUntil([&] { return !page->searching(); }));
-        // The names arrive after the devices: wait for the page title of 127.0.0.23.
+        // The names arrive after the devices: wait for the first host's page title.
         EXPECT_TRUE(test::waitUntil([&] {
             settle();
             return texts(page).contains("Receipt Bar");
@@ -642,39 +648,39 @@ protected:
     }
     QWidget* row(QWidget* page, const QString& key) { return page->findChild<QWidget*>(key); }
 
-    SearchNetwork network;
     std::optional<PrinterDevice> result;
     bool closed = false;
 };
 
 TEST_F(PrinterSearchScreens, ListsFoundPrintersByNameAndAddsOneOnTheRawPort)
 {
-    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.23 to 127.0.0.26 is taken or not allowed";
-    searchedHosts = {"127.0.0.23", "127.0.0.24", "127.0.0.25", "127.0.0.26"};
-    ASSERT_NO_FATAL_FAILURE(open({test::printerRecord("p1", "Counter", "127.0.0.26:9100")},
+    SearchNetwork network(31);
+    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.31 to 127.0.0.34 is taken or not allowed";
+    searchedHosts = {"127.0.0.31", "127.0.0.32", "127.0.0.33", "127.0.0.34"};
+    ASSERT_NO_FATAL_FAILURE(open({test::printerRecord("p1", "Counter", "127.0.0.34:9100")},
                                  {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
     FindPrintersPage* page = openPage();
 
     // The set-up printer answers and is not listed again below.
     QWidget* counter = row(page, "set-up-row-p1");
     ASSERT_NE(counter, nullptr);
-    EXPECT_TRUE(texts(counter).contains("127.0.0.26:9100   found"));
-    EXPECT_EQ(row(page, "found-row-127.0.0.26"), nullptr);
+    EXPECT_TRUE(texts(counter).contains("127.0.0.34:9100   found"));
+    EXPECT_EQ(row(page, "found-row-127.0.0.34"), nullptr);
 
-    QWidget* receipt = row(page, "found-row-127.0.0.23");
+    QWidget* receipt = row(page, "found-row-127.0.0.31");
     ASSERT_NE(receipt, nullptr);
     EXPECT_TRUE(texts(receipt).contains("Receipt Bar"));
-    EXPECT_NE(page->findChild<QPushButton*>("found-test-127.0.0.23"), nullptr);
-    QWidget* lpr = row(page, "found-row-127.0.0.24");
+    EXPECT_NE(page->findChild<QPushButton*>("found-test-127.0.0.31"), nullptr);
+    QWidget* lpr = row(page, "found-row-127.0.0.32");
     ASSERT_NE(lpr, nullptr);
     EXPECT_TRUE(texts(lpr).contains("Printer"));
-    EXPECT_TRUE(texts(lpr).contains("127.0.0.24   Brelvo may not be able to print on it"));
-    EXPECT_EQ(page->findChild<QPushButton*>("found-test-127.0.0.24"), nullptr);
-    EXPECT_EQ(row(page, "found-row-127.0.0.25"), nullptr);  // only a web page: no printer
+    EXPECT_TRUE(texts(lpr).contains("127.0.0.32   Brelvo may not be able to print on it"));
+    EXPECT_EQ(page->findChild<QPushButton*>("found-test-127.0.0.32"), nullptr);
+    EXPECT_EQ(row(page, "found-row-127.0.0.33"), nullptr);  // only a web page: no printer
     EXPECT_TRUE(texts(page).contains("Searched network 10.1.1.x: 4 addresses. 2 printers not set up."))
         << texts(page).join(" | ").toStdString();
 
-    page->findChild<QPushButton*>("found-add-127.0.0.24")->click();
+    page->findChild<QPushButton*>("found-add-127.0.0.32")->click();
     ASSERT_TRUE(test::waitUntil([&] { return window.findChild<PrinterNameDialog*>() != nullptr; }));
     PrinterNameDialog* naming = window.findChild<PrinterNameDialog*>();
     naming->field()->setText("   ");
@@ -685,17 +691,18 @@ TEST_F(PrinterSearchScreens, ListsFoundPrintersByNameAndAddsOneOnTheRawPort)
     ASSERT_TRUE(test::waitUntil([&] { return closed; }));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->name, "Pantry");
-    EXPECT_EQ(result->address, "127.0.0.24:9100");
+    EXPECT_EQ(result->address, "127.0.0.32:9100");
     ASSERT_TRUE(local().printer(result->id).has_value());
-    EXPECT_EQ(local().printer(result->id)->address, "127.0.0.24:9100");
+    EXPECT_EQ(local().printer(result->id)->address, "127.0.0.32:9100");
     delete page;
 }
 
 // A device names itself: a title that looks like markup is shown as its text.
 TEST_F(PrinterSearchScreens, AFoundTitleThatLooksLikeMarkupShowsItsTags)
 {
-    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.23 to 127.0.0.26 is taken or not allowed";
-    searchedHosts = {"127.0.0.23", "127.0.0.26"};
+    SearchNetwork network(41);
+    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.41 to 127.0.0.44 is taken or not allowed";
+    searchedHosts = {"127.0.0.41", "127.0.0.44"};
     ASSERT_NO_FATAL_FAILURE(open({}, {}));
     FindPrintersPage* page = openPage();
     ASSERT_TRUE(test::waitUntil([&] {
@@ -703,7 +710,7 @@ TEST_F(PrinterSearchScreens, AFoundTitleThatLooksLikeMarkupShowsItsTags)
         settle();
         return texts(page).contains("<b>Bar</b>");
     }));
-    for (const QLabel* label : row(page, "found-row-127.0.0.26")->findChildren<QLabel*>())
+    for (const QLabel* label : row(page, "found-row-127.0.0.44")->findChildren<QLabel*>())
         if (label->text() == "<b>Bar</b>")
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_TRUE(texts(page).contains("None yet."));
@@ -712,8 +719,9 @@ TEST_F(PrinterSearchScreens, AFoundTitleThatLooksLikeMarkupShowsItsTags)
 
 TEST_F(PrinterSearchScreens, ScreenshotsOfTheSearchWithFoundPrinters)
 {
-    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.23 to 127.0.0.26 is taken or not allowed";
-    searchedHosts = {"127.0.0.23", "127.0.0.24", "127.0.0.25"};
+    SearchNetwork network(51);
+    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.51 to 127.0.0.54 is taken or not allowed";
+    searchedHosts = {"127.0.0.51", "127.0.0.52", "127.0.0.53"};
     ASSERT_NO_FATAL_FAILURE(
         open({test::printerRecord("p1", "Kitchen", "127.0.0.40:9100"), test::printerRecord("p2", "Bar", "")},
              {test::jobRecord("j1", PrintJobKind::docket, "Kitchen", {"p1"})}));
@@ -721,7 +729,7 @@ TEST_F(PrinterSearchScreens, ScreenshotsOfTheSearchWithFoundPrinters)
         FindPrintersPage* page = openPage();
         EXPECT_TRUE(texts(page).contains("Receipt Bar"));
         EXPECT_TRUE(texts(page).contains("127.0.0.40:9100   not found here"));
-        EXPECT_TRUE(texts(page).contains("127.0.0.24   Brelvo may not be able to print on it"));
+        EXPECT_TRUE(texts(page).contains("127.0.0.52   Brelvo may not be able to print on it"));
         return page;
     });
 }
