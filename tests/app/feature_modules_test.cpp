@@ -3,7 +3,9 @@
 #include "features/customers/services/layby_orders_hooks.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
+#include "features/print/services/print_setup_hooks.h"
 #include "features/print/services/register_test.h"
+#include "features/print/ui/register_actions_hooks.h"
 #include "features/products/services/product_form_hooks.h"
 #include "features/products/services/product_stock.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
@@ -95,7 +97,8 @@ TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYe
 // A hook left at its plain default in the app silently loses what the feature above gives: the
 // till's payments, a terminal's slip on receipts, the register test's terminal check, stored
 // photos, the till's option controls, the image picker of category covers and storefront images,
-// the product form's stock, favourites, barcodes, labels and wastage dialog, the tables' moves at
+// the product form's stock, favourites, barcodes, labels and wastage dialog, the printer setup's
+// test label and register switch, the tables' moves at
 // the till, the till's update banner.
 TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
 {
@@ -118,6 +121,11 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NE(container.read(toggleFavoriteProductProvider).target_type(),
               plain.read(toggleFavoriteProductProvider).target_type());
     EXPECT_NE(container.read(logWastageDialogProvider).target_type(), plain.read(logWastageDialogProvider).target_type());
+    EXPECT_NE(container.read(printTestLabelProvider).target_type(), plain.read(printTestLabelProvider).target_type());
+    using RegisterAction = QCoro::Task<void> (*)(QWidget*, ProviderContainer&, Register);
+    const RegisterAction* switching = container.read(registerActionsProvider).switchThisDevice.target<RegisterAction>();
+    ASSERT_NE(switching, nullptr);
+    EXPECT_NE(*switching, *RegisterActions::defaults().switchThisDevice.target<RegisterAction>());
     const TablesTill& tables = container.read(tablesTillProvider);
     const TablesTill tablesPlain = TablesTill::defaults();
     EXPECT_NE(tables.resetCurrentCart.target_type(), tablesPlain.resetCurrentCart.target_type());

@@ -1,5 +1,6 @@
 #include "fake_clock.h"
 #include "fake_network_platform.h"
+#include "loopback_web_page.h"
 #include "run_task.h"
 #include "utils/network_tools.h"
 
@@ -81,41 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleOf, ::testing::Values(
     TitleCase{"SixtyIsKept", "<title>" + QString(60, 'y') + "</title>", QString(60, 'y')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A printer's web page on a spare loopback address.
-class WebPage : public QObject {
-public:
-    WebPage(const QHostAddress& address, quint16 port, QByteArray html) : m_html(std::move(html))
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_request += socket->readAll();
-                    if (!m_request.contains("\r\n\r\n"))
-                        return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
-                                  + QByteArray::number(m_html.size()) + "\r\n\r\n" + m_html);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        m_listening = m_server.listen(address, port);
-    }
-    bool listening() const { return m_listening; }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_html;
-    QByteArray m_request;
-    bool m_listening = false;
-};
-
 TEST(ScanHosts, FindsListenersAndRefusingHostsAndNamesThem)
 {
     const QHostAddress printerAddress("127.0.0.23");
     QTcpServer rawPrinter;
     ASSERT_TRUE(rawPrinter.listen(printerAddress, 9100)) << rawPrinter.errorString().toStdString();
-    WebPage page(printerAddress, 80, "<html><head><title>Receipt Printer TM-30</title></head></html>");
+    test::LoopbackWebPage page(printerAddress, 80, "<html><head><title>Receipt Printer TM-30</title></head></html>");
     ASSERT_TRUE(page.listening()) << "port 80 on 127.0.0.23 is taken or not allowed";
 
     FakeNetworkPlatform platform;

@@ -1,7 +1,10 @@
 #include "features/labels/labels_module.h"
 
+#include "base/clock_provider.h"
 #include "features/labels/services/barcode_maker.h"
+#include "features/labels/services/label_outputs.h"
 #include "features/labels/ui/labels_screen.h"
+#include "features/print/services/print_setup_hooks.h"
 #include "features/products/services/product_form_hooks.h"
 #include "layout/app_menu_button.h"
 #include "routing/app_route.h"
@@ -36,6 +39,11 @@ void addLabelsOverrides(std::vector<Override>& overrides)
         return OpenProductLabels([&container = ref.container()](QList<Product> products) {
             container.read(appRouterProvider)
                 .pushNamed(routeName(AppRoute::labels), {}, {}, ShelfTicket::forProducts(products));
+        });
+    }));
+    overrides.push_back(printTestLabelProvider.overrideWith([](Ref& ref) {
+        return PrintTestLabel([&clock = ref.read(clockProvider)](PrinterDevice printer) {
+            return LabelPrinterOutput::test(std::move(printer), clock);
         });
     }));
 }

@@ -6,7 +6,8 @@ namespace brelvo {
 
 // Shelf tickets and product labels: the labels screen.
 // Hooks it fills: `makeFreeBarcodeProvider` and `openProductLabelsProvider` (products: the
-// product form's "Make a barcode" and "Print labels").
+// product form's "Make a barcode" and "Print labels"); `printTestLabelProvider` (print: the
+// printer setup's test label).
 extern const FeatureModule labelsModule;
 
 }  // namespace brelvo

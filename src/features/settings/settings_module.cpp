@@ -1,10 +1,12 @@
 #include "features/settings/settings_module.h"
 
 #include "common_widgets/app_messenger.h"
+#include "features/print/ui/register_actions_hooks.h"
 #include "features/settings/data/local_settings_repository.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
 #include "features/settings/ui/desktop_image_picker.h"
+#include "features/settings/ui/registers/register_choice.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
@@ -48,6 +50,11 @@ const FeatureModule settingsModule{
         }));
         overrides.push_back(
             imagePickerProvider.overrideWith([](Ref&) { return std::unique_ptr<ImagePicker>(std::make_unique<DesktopImagePicker>()); }));
+        overrides.push_back(registerActionsProvider.overrideWith([](Ref&) {
+            RegisterActions actions = RegisterActions::defaults();
+            actions.switchThisDevice = &switchThisDevice;
+            return actions;
+        }));
     },
     .registerScreens = &registerSettingsScreens,
 };

@@ -3,7 +3,11 @@
 #include "run_task.h"
 #include "tcp_listener.h"
 
+#include "base/di/provider_container.h"
+#include "base/di/settled.h"
+#include "features/print/services/print_network_providers.h"
 #include "features/print/services/printer_reach.h"
+#include "utils/network_tools_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +56,19 @@ TEST(DeviceAddresses, KeepsEachInterfacesIPv4AddressInOrderWithoutLoopback)
 
     platform.unlistable = true;
     EXPECT_ANY_THROW(deviceAddresses(tools));
+}
+
+// The screens watch one entry per stored address; an empty one is false without a connection.
+TEST(PrinterFound, AnswersForTheStoredAddressTextOfAListener)
+{
+    test::FakeNetworkPlatform platform;
+    ProviderContainer container({networkPlatformProvider.overrideWithValue(
+        std::shared_ptr<NetworkPlatform>(&platform, [](NetworkPlatform*) {}))});
+    test::RecordingTcpListener listener;
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(listener.port());
+    EXPECT_TRUE(test::runTask(settledValue(container, printerFoundProvider(address))));
+    EXPECT_FALSE(test::runTask(settledValue(container, printerFoundProvider(QString()))));
+    EXPECT_FALSE(test::runTask(
+        settledValue(container, printerFoundProvider(QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort())))));
+    EXPECT_TRUE(test::waitUntil([&] { return listener.connectionCount() == 1; }));
 }

@@ -3,6 +3,7 @@
 #include "base/async/shared_result.h"
 #include "exceptions/app_exception.h"
 #include "features/print/services/esc_pos_printer.h"
+#include "features/print/services/print_setup_hooks.h"
 #include "features/print/services/printer_socket.h"
 
 #include <QNetworkProxy>
@@ -166,7 +167,7 @@ QCoro::Task<void> LabelPrinterOutput::print(PriceFormatter priceFormatter, Print
 {
     const std::optional<TicketSize> size = sizeOf(printer);
     if (!size)
-        throw AppException(QStringLiteral("Set the label size for %1 first.").arg(printer.name));
+        throw PrinterNotReadyException(QStringLiteral("Set the label size for %1 first.").arg(printer.name));
     QList<ZplLabel> labels;
     for (const ShelfTicket& ticket : labelOutput::distinct(tickets)) {
         const ShelfTicketPainter painter(ticket, layout, paintedPrice(priceFormatter, ticket), *size,

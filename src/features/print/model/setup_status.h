@@ -1,0 +1,50 @@
+#pragma once
+
+// The verdict on a register, printer, print job or card terminal of the printer setup: a tone
+// (none while still checking) and a few words. These functions are the only place verdicts are
+// made, so every screen that shows one agrees.
+
+#include "core/theme/status_tone.h"
+#include "features/print/model/print_setup.h"
+#include "features/settings/model/site.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace brelvo {
+
+struct SetupStatus {
+    std::optional<StatusTone> tone;  // none: still checking
+    QString words;
+    bool operator==(const SetupStatus&) const = default;
+};
+
+// Worst first: fail, action required, checking, pass, then neutral and info.
+int severityRank(const std::optional<StatusTone>& tone);
+// The first of the worst; "Nothing to check" (pass) for none.
+SetupStatus worstOf(const QList<SetupStatus>& statuses);
+
+// What the card terminal check of a register answered.
+enum class TerminalAnswer { notSetUp, unavailable, online, offline };
+struct TerminalCheckResult {
+    TerminalAnswer answer = TerminalAnswer::notSetUp;
+    std::optional<QString> reason;
+    bool operator==(const TerminalCheckResult&) const = default;
+};
+
+// None while the check runs.
+SetupStatus terminalStatus(const std::optional<TerminalCheckResult>& check);
+
+// Whether a printer's address answered: none while the check runs. Keyed by the address as stored.
+using PrinterFoundLookup = std::function<std::optional<bool>(const QString& address)>;
+
+SetupStatus printerStatus(const PrinterDevice& printer, const PrinterFoundLookup& found);
+SetupStatus jobStatus(const PrintSetup& setup, const std::optional<Site>& site, const PrintJob& job,
+                      const PrinterFoundLookup& found);
+SetupStatus registerStatus(const PrintSetup& setup, const std::optional<Site>& site, const Register& till,
+                           const std::optional<TerminalCheckResult>& terminal, const PrinterFoundLookup& found);
+
+}  // namespace brelvo

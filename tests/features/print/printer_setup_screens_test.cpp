@@ -1,0 +1,737 @@
+#include "fake_clock.h"
+#include "fake_network_platform.h"
+#include "loopback_web_page.h"
+#include "print_setup_records.h"
+#include "recording_audit.h"
+#include "run_task.h"
+#include "screen_check.h"
+#include "tcp_listener.h"
+
+#include "base/async/shared_result.h"
+#include "base/clock_provider.h"
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/pos_chip.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/audit/audit_service.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
+#include "core/sync/sync_coordinator.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/labels/labels_module.h"
+#include "features/print/print_module.h"
+#include "features/print/services/print_network_providers.h"
+#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/receipt_logo.h"
+#include "features/print/services/register_test.h"
+#include "features/print/ui/find_printers_page.h"
+#include "features/print/ui/print_job_dialog.h"
+#include "features/print/ui/printer_dialogs.h"
+#include "features/print/ui/receipt_wording_preview.h"
+#include "features/print/ui/register_test_dialog.h"
+#include "features/print/ui/setup_status_marks.h"
+#include "features/print/ui/when_paid_dialog.h"
+#include "features/settings/data/site_remote_repository.h"
+#include "features/settings/services/pub_media_service.h"
+#include "utils/dynamo_service.h"
+#include "utils/network_tools_provider.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A site record that reads as the held one and refuses every write, as the cloud does when the
+// change cannot be made.
+class RefusingSites : public SiteRemoteRepository {
+public:
+    explicit RefusingSites(Site site) : SiteRemoteRepository(table), m_site(std::move(site)) {}
+    QCoro::Task<std::optional<Site>> fetchSite(QString, QString) const override
+    {
+        co_return std::optional<Site>(m_site);
+    }
+    QCoro::Task<Site> upsertSite(Site) const override
+    {
+        throw AppException(QStringLiteral("The shop's record is locked."));
+        co_return Site();
+    }
+
+private:
+    DynamoService table{nullptr, [] { return QString(); }};
+    Site m_site;
+};
+
+// Hands back one file, or nothing when the user cancels.
+class OneFilePicker : public ImagePicker {
+public:
+    QCoro::Task<std::optional<QString>> pickImage(ImageSource) override { co_return std::optional<QString>(path); }
+    std::optional<QString> path;
+};
+
+// The network search of a test holds until the test lets it end.
+QCoro::Task<QList<FoundDevice>> heldSearch(std::shared_ptr<SharedResult<bool>> release)
+{
+    co_await *release;
+    co_return QList<FoundDevice>();
+}
+
+const QDateTime kMorning(QDate(2026, 12, 14), QTime(9, 5), QTimeZone("Pacific/Auckland"));
+
+// The shop Harbour Café on this device's own store: registers Front and Bar, and the printers
+// each test states. The network is only what the test puts on loopback addresses.
+class PrinterScreens : public ::testing::Test {
+protected:
+    PrinterScreens() : clock(kMorning)
+    {
+        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+        site.id = "s1";
+        site.accountId = "a1";
+        site.name = "Harbour Café";
+        site.registers = {test::registerRecord("r1", "Front"), test::registerRecord("r2", "Bar")};
+        platform.machine = {{"lo", {QHostAddress("127.0.0.1")}}, {"eth0", {QHostAddress("10.1.1.20")}}};
+        ReducedMotion::setOverride(true);
+        window.resize(1280, 800);
+        window.show();
+    }
+    ~PrinterScreens() override
+    {
+        window.hide();
+        // The screens watch the container: they go before it.
+        qDeleteAll(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        QApplication::processEvents();
+        kept.clear();
+        container.reset();
+        ReducedMotion::setOverride(std::nullopt);
+    }
+
+    void open(QList<PrinterDevice> printers, QList<PrintJob> jobs)
+    {
+        std::vector<Override> overrides{
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
+            networkPlatformProvider.overrideWithValue(
+                std::shared_ptr<NetworkPlatform>(&platform, [](NetworkPlatform*) {})),
+            localEventLogProvider.overrideWithValue(log),
+            siteRemoteRepositoryProvider.overrideWithValue(std::make_shared<RefusingSites>(site)),
+            currentSiteProvider.overrideWith(
+                [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(site); }),
+            printerSearchProvider.overrideWithValue(
+                PrinterSearch([this](QStringList, std::function<void(const FoundDevice&)> onFound,
+                                     std::function<void(int, int)> onProgress) {
+                    ScanSettings settings;
+                    settings.ports = {9100, 515, 80};
+                    settings.onFound = std::move(onFound);
+                    settings.onProgress = std::move(onProgress);
+                    return container->read(networkToolsProvider).scanHosts(searchedHosts, settings);
+                })),
+            imagePickerProvider.overrideWithValue(std::static_pointer_cast<ImagePicker>(picker)),
+            auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
+            registerTestMachineProvider.overrideWithValue(machine())};
+        printModule.createStoreRepositories(*database, clock, overrides);
+        labelsModule.addOverrides(overrides);
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentRegisterIdProvider.notifier()).set(QStringLiteral("r1"));
+        printModule.registerEntityTypes(*container, container->read(syncCoordinatorProvider), kept);
+        PrintSetupLocalRepository& stored = container->read(printSetupLocalRepositoryProvider);
+        for (const PrinterDevice& printer : printers)
+            stored.putPrinter("s1", printer);
+        for (const PrintJob& job : jobs)
+            stored.putJob("s1", job);
+        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
+        kept.push_back(container->listen(printSetupProvider, [](const auto&) {}));
+        kept.push_back(container->listen(printSetupNowProvider, [](const auto&) {}));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return container->read(currentSiteProvider).hasValue() && container->read(printSetupProvider).hasValue();
+        }));
+    }
+    RegisterTestMachine machine()
+    {
+        RegisterTestMachine made;
+        made.hostName = [] { return std::optional<QString>(QStringLiteral("front-till")); };
+        made.scan = [release = searchEnds](NetworkTools&, QStringList) { return heldSearch(release); };
+        made.random = std::make_shared<SeededRandomSource>(7);
+        made.appVersion = "1.5.0+91";
+        made.platform = "linux 6.1.0";
+        return made;
+    }
+    PrintSetup local() { return container->read(printSetupLocalRepositoryProvider).fetch(QStringLiteral("s1")); }
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i)
+            QApplication::processEvents();
+    }
+    template <typename T>
+    T* named(const QString& key)
+    {
+        return window.findChild<T*>(key);
+    }
+    // Answers the confirmation that is showing with its action button.
+    void confirm()
+    {
+        const auto showing = [&]() -> AlertDialog* {
+            for (AlertDialog* alert : window.findChildren<AlertDialog*>())
+                if (alert->isVisible())
+                    return alert;
+            return nullptr;
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return showing() != nullptr; }));
+        showing()->defaultButton()->click();
+        settle();
+    }
+    QString snack()
+    {
+        SnackBar* bar = window.findChild<SnackBar*>();
+        return bar && bar->isVisible() ? bar->text() : QString();
+    }
+    QStringList texts(QWidget* root)
+    {
+        QStringList found;
+        for (const QLabel* label : root->findChildren<QLabel*>())
+            if (label->isVisibleTo(root) && !label->text().isEmpty())
+                found.append(label->text());
+        return found;
+    }
+    template <typename Shot>
+    void screenshots(const QString& name, Shot shoot)
+    {
+        QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+        for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+            ThemeController theme;
+            theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+            for (const int width : {1280, 480}) {
+                window.resize(width, 800);
+                QWidget* shown = shoot();
+                settle();
+                test::expectScreenshot(window, QStringLiteral("%1_%2_%3").arg(name, preset).arg(width));
+                delete shown;
+                settle();
+            }
+        }
+        window.resize(1280, 800);
+    }
+
+    test::FakeClock clock;
+    test::FakeNetworkPlatform platform;
+    Site site;
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
+    QStringList searchedHosts;
+    std::shared_ptr<OneFilePicker> picker = std::make_shared<OneFilePicker>();
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
+    std::shared_ptr<SharedResult<bool>> searchEnds = std::make_shared<SharedResult<bool>>();
+    std::unique_ptr<ProviderContainer> container;
+    KeptAlive kept;
+    QWidget window;
+};
+
+TEST_F(PrinterScreens, APrinterIsSavedWithItsAddressAsItsNameAndARefusalWithNeither)
+{
+    ASSERT_NO_FATAL_FAILURE(open({}, {}));
+    auto* dialog = new PrinterDialog(*container, std::nullopt, &window);
+    dialog->show();
+    settle();
+    EXPECT_EQ(dialog->labelWidthField(), nullptr);  // a new printer has no label jobs
+    EXPECT_EQ(dialog->removeButton(), nullptr);
+    dialog->saveButton()->click();
+    settle();
+    EXPECT_TRUE(dialog->errorLabel()->isVisible());
+    EXPECT_EQ(dialog->errorLabel()->text(), "Give it a name, or an address");
+    EXPECT_TRUE(local().printers().isEmpty());
+
+    dialog->addressField()->setText("  192.168.1.50:515 ");
+    dialog->paperChip(58)->click();
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->saved().has_value(); }));
+    ASSERT_EQ(local().printers().size(), 1);
+    const PrinterDevice saved = local().printers().first();
+    EXPECT_EQ(saved.name, "192.168.1.50:515");
+    EXPECT_EQ(saved.address, "192.168.1.50:515");
+    EXPECT_EQ(saved.paperWidth, 58);
+    EXPECT_EQ(saved.port(), 515);
+    delete dialog;
+}
+
+// Clearing a label printer's size saves none; its test label then names what to fix, not the
+// network (nothing was sent).
+TEST_F(PrinterScreens, ALabelPrinterWithoutItsSizeSaysToSetItNotThatItCouldNotBeReached)
+{
+    test::RecordingTcpListener labels;
+    PrinterDevice printer =
+        test::printerRecord("p1", "Shelf labels", QStringLiteral("127.0.0.1:%1").arg(labels.port()));
+    printer.labelWidthMm = 50;
+    printer.labelHeightMm = 30.5;
+    ASSERT_NO_FATAL_FAILURE(open({printer}, {test::jobRecord("j1", PrintJobKind::label, "Labels", {"p1"})}));
+    auto* dialog = new PrinterDialog(*container, printer, &window);
+    dialog->show();
+    settle();
+    ASSERT_NE(dialog->labelWidthField(), nullptr);
+    EXPECT_EQ(dialog->labelWidthField()->text(), "50");
+    EXPECT_EQ(dialog->labelHeightField()->text(), "30.5");
+    dialog->labelWidthField()->clear();
+    dialog->labelHeightField()->setText("0");
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->saved().has_value(); }));
+    delete dialog;
+    const PrinterDevice saved = local().printers().first();
+    EXPECT_EQ(saved.labelWidthMm, std::nullopt);
+    EXPECT_EQ(saved.labelHeightMm, std::nullopt);
+
+    bool finished = false;
+    auto testing = [&]() -> QCoro::Task<void> {
+        co_await testPrint(&window, *container, saved);
+        finished = true;
+    };
+    QCoro::Task<void> running = testing();
+    ASSERT_NO_FATAL_FAILURE(confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return finished; }));
+    EXPECT_EQ(snack(), "Set the label size for Shelf labels first.");
+    EXPECT_EQ(labels.connectionCount(), 0);
+}
+
+TEST_F(PrinterScreens, ATestSlipEndsWithTheFooterAndAClosedPortCouldNotBeReached)
+{
+    test::RecordingTcpListener counter;
+    const PrinterDevice printer =
+        test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port()));
+    const PrinterDevice gone =
+        test::printerRecord("p2", "Kitchen", QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort()));
+    ASSERT_NO_FATAL_FAILURE(
+        open({printer, gone}, {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1", "p2"})}));
+    for (const auto& [target, told] : {std::pair{printer, QString("Sent a test slip to Counter")},
+                                       std::pair{gone, QString("Could not reach Kitchen")}}) {
+        bool finished = false;
+        auto testing = [&, target = target]() -> QCoro::Task<void> {
+            co_await testPrint(&window, *container, target);
+            finished = true;
+        };
+        QCoro::Task<void> running = testing();
+        ASSERT_NO_FATAL_FAILURE(confirm());
+        for (int step = 0; step < 100 && !finished; ++step) {
+            test::waitUntil([&] { return finished; }, 100ms);
+            if (!finished)
+                if (const auto due = clock.nextDueIn())
+                    clock.advance(*due);
+        }
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(snack(), told);
+    }
+    const QByteArray slip = counter.received();
+    for (const char* line : {"Test print", "Sent from Front", "14 Dec 2026, 9:05 AM", "Harbour Caf"})
+        EXPECT_TRUE(slip.contains(line)) << line;
+}
+
+TEST(TestSlipFooter, NamesThisDevicesRegisterTheLocalTimeAndTheShop)
+{
+    test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(21, 5), QTimeZone("Pacific/Auckland")));
+    clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+    Site site;
+    site.name = "Harbour Café";
+    site.registers = {test::registerRecord("r1", "Front")};
+    ProviderContainer container({clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
+                                 currentSiteProvider.overrideWithValue(std::optional<Site>(site))});
+    const ProviderSubscription held = container.listen(currentSiteProvider, [](const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return container.read(currentSiteProvider).hasValue(); }));
+    container.read(currentRegisterIdProvider.notifier()).set(QStringLiteral("r1"));
+    EXPECT_EQ(testFooter(container),
+              (QStringList{"Test print", "Sent from Front", "14 Dec 2026, 9:05 PM", "Harbour Café"}));
+    container.read(currentRegisterIdProvider.notifier()).set(std::nullopt);
+    EXPECT_EQ(testFooter(container).value(1), "Sent from a device with no register");
+}
+
+TEST_F(PrinterScreens, AWhenPaidSaveThatFailsSaysSoAndLeavesCancelAndSaveUsable)
+{
+    ASSERT_NO_FATAL_FAILURE(open({test::printerRecord("p1", "Counter", "10.0.0.5")},
+                                 {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}),
+                                  test::jobRecord("j2", PrintJobKind::docket, "Kitchen", {"p1"}, {"r1"})}));
+    WhenPaidRow front(*container, site.registers[0]);
+    WhenPaidRow bar(*container, site.registers[1]);
+    EXPECT_EQ(front.summaryLabel()->text(), "Dockets when tapped · Receipt when tapped");
+    EXPECT_EQ(bar.summaryLabel()->text(), "No dockets · Receipt when tapped");
+
+    auto* dialog = new WhenPaidDialog(*container, site.registers[0], &window);
+    dialog->show();
+    settle();
+    // Both registers read the same (nothing set): the choice starts for every register.
+    EXPECT_TRUE(dialog->everyRegister()->isChecked());
+    EXPECT_TRUE(dialog->docketChoice(DocketTiming::whenTapped)->isChecked());
+    EXPECT_TRUE(dialog->docketChoice(DocketTiming::whenTapped)->isVisibleTo(dialog));
+    dialog->receiptChoice(true)->click();
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->errorLabel()->isVisibleTo(dialog); }));
+    EXPECT_EQ(dialog->errorLabel()->text(), "Could not save: The shop's record is locked.");
+    EXPECT_FALSE(dialog->saving());
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    EXPECT_EQ(dialog->saveButton()->text(), "Save");
+    EXPECT_TRUE(dialog->receiptChoice(true)->isChecked());
+    ASSERT_TRUE(dialog->cancelButton()->isEnabled());
+    dialog->cancelButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->isVisible());
+    delete dialog;
+}
+
+TEST_F(PrinterScreens, ScreenshotsOfThePrinterAndWhenPaidDialogs)
+{
+    PrinterDevice printer = test::printerRecord("p1", "Shelf labels", "192.168.1.60:9100");
+    printer.labelWidthMm = 50;
+    printer.labelHeightMm = 30;
+    ASSERT_NO_FATAL_FAILURE(open({printer, test::printerRecord("p2", "Counter", "10.0.0.5")},
+                                 {test::jobRecord("j1", PrintJobKind::label, "Labels", {"p1"}),
+                                  test::jobRecord("j2", PrintJobKind::receipt, "Receipts", {"p2"}),
+                                  test::jobRecord("j3", PrintJobKind::docket, "Kitchen", {"p2"}, {"r1"})}));
+    screenshots("printer_dialog", [&]() -> QWidget* {
+        auto* dialog = new PrinterDialog(*container, printer, &window);
+        dialog->show();
+        settle();
+        EXPECT_TRUE(texts(dialog).contains("Printer"));
+        EXPECT_TRUE(texts(dialog).contains("Labels loaded, in mm"));
+        return dialog;
+    });
+    screenshots("when_paid_dialog", [&]() -> QWidget* {
+        auto* dialog = new WhenPaidDialog(*container, site.registers[0], &window);
+        dialog->show();
+        settle();
+        EXPECT_TRUE(texts(dialog).contains("Front: when a sale is paid"));
+        EXPECT_TRUE(texts(dialog).contains("Dockets"));
+        EXPECT_TRUE(texts(dialog).contains("Receipts"));
+        return dialog;
+    });
+}
+
+TEST_F(PrinterScreens, TheRegisterEditDialogOffersOnlyWhatFitsTheRegister)
+{
+    site.registers[1].switchedOff = true;
+    ASSERT_NO_FATAL_FAILURE(open({}, {}));
+    // Front: this device's register and the only one on.
+    auto* front = new RegisterEditDialog(*container, site.registers[0], &window);
+    EXPECT_NE(front->action("Stop this device selling as Front"), nullptr);
+    EXPECT_EQ(front->action("Switch this device to Front"), nullptr);
+    EXPECT_EQ(front->action("Switch it off"), nullptr);
+    EXPECT_NE(front->action("Delete Front"), nullptr);
+    EXPECT_NE(front->action("Change what prints when a sale is paid"), nullptr);
+    // The same name with spaces writes nothing (the shop's record refuses every write) and closes.
+    front->show();
+    front->nameField()->setText("  Front  ");
+    test::runTask(front->save());
+    EXPECT_EQ(front->result(), QDialog::Accepted);
+    delete front;
+
+    auto* bar = new RegisterEditDialog(*container, site.registers[1], &window);
+    EXPECT_NE(bar->action("Switch it on"), nullptr);
+    EXPECT_EQ(bar->action("Switch this device to Bar"), nullptr);  // off and not open
+    EXPECT_EQ(bar->action("Stop this device selling as Bar"), nullptr);
+    delete bar;
+}
+
+// The job dialog -------------------------------------------------------------------------------
+
+TEST_F(PrinterScreens, APickedLogoShowsAsTheOneBitPictureAndIsSavedInTheReceiptTemplate)
+{
+    // A colour picture with soft edges: what prints is its black-and-white form.
+    QImage picture(600, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(200, 40, 40));
+        painter.drawEllipse(QRect(150, 20, 300, 160));
+    }
+    const QString path = directory.filePath("logo.png");
+    ASSERT_TRUE(picture.save(path));
+    picker->path = path;
+    ASSERT_NO_FATAL_FAILURE(open({test::printerRecord("p1", "Counter", "10.0.0.5", 58)}, {}));
+    auto* dialog = new PrintJobDialog(*container, {.kind = PrintJobKind::receipt, .forPrinters = {"p1"}}, &window);
+    dialog->show();
+    settle();
+    EXPECT_TRUE(dialog->previewBeside());
+    EXPECT_TRUE(dialog->wordingBody()->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->logoButton()->text(), "Add a logo");
+    EXPECT_EQ(dialog->preview()->caption()->text(), "Preview (58mm paper)");
+
+    dialog->logoButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->logo().has_value(); }));
+    settle();
+    EXPECT_EQ(dialog->logo(), ReceiptLogo::fromPicked([&] {
+                  QFile file(path);
+                  file.open(QIODevice::ReadOnly);
+                  return file.readAll();
+              }()));
+    EXPECT_EQ(dialog->logoButton()->text(), "Change");
+    const QImage shown = dialog->logoView()->pixmap().toImage();
+    EXPECT_EQ(shown.height(), 64);
+    QSet<QRgb> colours;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            colours.insert(shown.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(colours, (QSet<QRgb>{0x000000, 0xFFFFFF}));
+    EXPECT_TRUE(dialog->preview()->logo()->isVisibleTo(dialog));
+
+    dialog->titleField()->setText("Harbour");
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->saved().has_value(); }));
+    ASSERT_EQ(local().jobs().size(), 1);
+    const PrintJob saved = local().jobs().first();
+    EXPECT_EQ(saved.name, "Receipts");
+    EXPECT_EQ(saved.printerIds, (QStringList{"p1"}));
+    ASSERT_TRUE(saved.printTemplate.has_value());
+    EXPECT_EQ(saved.printTemplate->logo, dialog->logo());
+    EXPECT_EQ(saved.printTemplate->title, "Harbour");
+    EXPECT_EQ(saved.printTemplate->footer, std::nullopt);
+    delete dialog;
+}
+
+TEST_F(PrinterScreens, ScreenshotsOfTheJobDialogWithItsWordingPreview)
+{
+    PrintJob receipts = test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"});
+    receipts.printTemplate = PrintTemplate{.title = QString("Harbour Café"),
+                                           .header = QString("1 Quay St\nAuckland"),
+                                           .footer = QString("Thank you"),
+                                           .gstNumber = QString("123-456-789")};
+    ASSERT_NO_FATAL_FAILURE(
+        open({test::printerRecord("p1", "Counter", "10.0.0.5"), test::printerRecord("p2", "Kitchen", "10.0.0.6")},
+             {receipts}));
+    screenshots("print_job_dialog", [&]() -> QWidget* {
+        auto* dialog = new PrintJobDialog(*container, {.job = receipts}, &window);
+        dialog->show();
+        settle();
+        if (!dialog->wordingBody()->isVisible())
+            dialog->findChild<QPushButton*>("job-wording")->click();
+        settle();
+        EXPECT_TRUE(texts(dialog).contains("Receipts"));
+        EXPECT_TRUE(texts(dialog).contains("For sales at"));
+        EXPECT_TRUE(dialog->preview()->text()->text().contains("TAX INVOICE"));
+        return dialog;
+    });
+}
+
+// The register test -----------------------------------------------------------------------------
+
+TEST_F(PrinterScreens, ARegisterTestClosedWhileTheSearchRunsIsRecordedTwice)
+{
+    test::RecordingTcpListener counter;
+    ASSERT_NO_FATAL_FAILURE(
+        open({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port()))},
+             {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
+    auto* dialog = new RegisterTestDialog(*container, site.registers[0], &window);
+    dialog->show();
+    const auto slipSent = [&] { return dialog->report()->checked(); };
+    for (int step = 0; step < 100 && !slipSent(); ++step) {
+        test::waitUntil(slipSent, 100ms);
+        if (!slipSent())
+            if (const auto due = clock.nextDueIn())
+                clock.advance(*due);
+    }
+    ASSERT_TRUE(slipSent());
+    settle();
+    EXPECT_TRUE(texts(dialog).contains("Searching. This can take a minute."));
+    ASSERT_NE(dialog->answerButton("p1", true), nullptr);
+    dialog->answerButton("p1", true)->click();
+    settle();
+    EXPECT_EQ(dialog->report()->printers[0].printed, true);
+
+    dialog->doneButton()->click();
+    ASSERT_EQ(audit->events.size(), 1u);
+    searchEnds->setValue(true);
+    ASSERT_TRUE(test::waitUntil([&] { return audit->events.size() == 2; }));
+    const QString number = dialog->report()->number;
+    for (const auto& [event, complete] : {std::pair{audit->events[0], false}, std::pair{audit->events[1], true}}) {
+        EXPECT_EQ(event.action, AuditAction::registerTested);
+        EXPECT_EQ(event.details.value("testNumber").toString(), number);
+        EXPECT_EQ(event.details.value("registerName").toString(), "Front");
+        EXPECT_EQ(event.details.value("runFrom").toString(), "Front (this register)");
+        EXPECT_EQ(event.details.value("problems").toInt(), 0);
+        EXPECT_EQ(event.details.value("complete").toBool(), complete);
+        EXPECT_TRUE(event.details.value("report").toString().startsWith("Register test " + number));
+    }
+    EXPECT_TRUE(audit->events[0].details.value("report").toString().contains("Still searching when this was copied."));
+    delete dialog;
+}
+
+TEST_F(PrinterScreens, ScreenshotsOfTheRegisterTest)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        open({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort())),
+              test::printerRecord("p2", "Bar", "")},
+             {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}),
+              test::jobRecord("j2", PrintJobKind::docket, "Bar", {"p2"})}));
+    screenshots("register_test_dialog", [&]() -> QWidget* {
+        auto* dialog = new RegisterTestDialog(*container, site.registers[0], &window);
+        dialog->show();
+        const auto checked = [&] { return dialog->report()->checked(); };
+        for (int step = 0; step < 100 && !checked(); ++step) {
+            test::waitUntil(checked, 100ms);
+            if (!checked())
+                if (const auto due = clock.nextDueIn())
+                    clock.advance(*due);
+        }
+        settle();
+        EXPECT_TRUE(texts(dialog).contains("Test " + dialog->report()->number + ": Front"));
+        EXPECT_TRUE(texts(dialog).contains("Problems found"));
+        return dialog;
+    });
+}
+
+// The search ---------------------------------------------------------------------------------
+
+// Four hosts from a loopback address of each test's own, so tests that run at once never share a
+// port: base (9100, a page titled "Receipt Bar"), base + 1 (515 only), base + 2 (a page only) and
+// base + 3 (9100, a page titled "<b>Bar</b>").
+struct SearchNetwork {
+    explicit SearchNetwork(int base) : base(base) {}
+    QString host(int offset) const { return QStringLiteral("127.0.0.%1").arg(base + offset); }
+
+    bool listen()
+    {
+        receiptPage = std::make_unique<test::LoopbackWebPage>(QHostAddress(host(0)), 80,
+                                                              "<html><title>Receipt Bar</title></html>");
+        webOnly = std::make_unique<test::LoopbackWebPage>(QHostAddress(host(2)), 80, "<html><title>Router</title></html>");
+        markupPage =
+            std::make_unique<test::LoopbackWebPage>(QHostAddress(host(3)), 80, "<html><title><b>Bar</b></title></html>");
+        return receipt.listen(QHostAddress(host(0)), 9100) && lpr.listen(QHostAddress(host(1)), 515) &&
+               markup.listen(QHostAddress(host(3)), 9100) && receiptPage->listening() && webOnly->listening() &&
+               markupPage->listening();
+    }
+
+    int base;
+    QTcpServer receipt;
+    QTcpServer lpr;
+    QTcpServer markup;
+    std::unique_ptr<test::LoopbackWebPage> receiptPage;
+    std::unique_ptr<test::LoopbackWebPage> webOnly;
+    std::unique_ptr<test::LoopbackWebPage> markupPage;
+};
+
+class PrinterSearchScreens : public PrinterScreens {
+protected:
+    FindPrintersPage* openPage(std::optional<PrinterDevice> fixing = std::nullopt)
+    {
+        result.reset();
+        closed = false;
+        auto* page = new FindPrintersPage(
+            *container, std::move(fixing),
+            [this](std::optional<PrinterDevice> printer) {
+                result = std::move(printer);
+                closed = true;
+            },
+            &window);
+        page->resize(window.size());
+        page->show();
+        EXPECT_TRUE(test::waitUntil([&] { return !page->searching(); }));
+        // The names arrive after the devices: wait for the first host's page title.
+        EXPECT_TRUE(test::waitUntil([&] {
+            settle();
+            return texts(page).contains("Receipt Bar");
+        }));
+        page->redrawNow();
+        settle();
+        return page;
+    }
+    QWidget* row(QWidget* page, const QString& key) { return page->findChild<QWidget*>(key); }
+
+    std::optional<PrinterDevice> result;
+    bool closed = false;
+};
+
+TEST_F(PrinterSearchScreens, ListsFoundPrintersByNameAndAddsOneOnTheRawPort)
+{
+    SearchNetwork network(31);
+    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.31 to 127.0.0.34 is taken or not allowed";
+    searchedHosts = {"127.0.0.31", "127.0.0.32", "127.0.0.33", "127.0.0.34"};
+    ASSERT_NO_FATAL_FAILURE(open({test::printerRecord("p1", "Counter", "127.0.0.34:9100")},
+                                 {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
+    FindPrintersPage* page = openPage();
+
+    // The set-up printer answers and is not listed again below.
+    QWidget* counter = row(page, "set-up-row-p1");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_TRUE(texts(counter).contains("127.0.0.34:9100   found"));
+    EXPECT_EQ(row(page, "found-row-127.0.0.34"), nullptr);
+
+    QWidget* receipt = row(page, "found-row-127.0.0.31");
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_TRUE(texts(receipt).contains("Receipt Bar"));
+    EXPECT_NE(page->findChild<QPushButton*>("found-test-127.0.0.31"), nullptr);
+    QWidget* lpr = row(page, "found-row-127.0.0.32");
+    ASSERT_NE(lpr, nullptr);
+    EXPECT_TRUE(texts(lpr).contains("Printer"));
+    EXPECT_TRUE(texts(lpr).contains("127.0.0.32   Brelvo may not be able to print on it"));
+    EXPECT_EQ(page->findChild<QPushButton*>("found-test-127.0.0.32"), nullptr);
+    EXPECT_EQ(row(page, "found-row-127.0.0.33"), nullptr);  // only a web page: no printer
+    EXPECT_TRUE(texts(page).contains("Searched network 10.1.1.x: 4 addresses. 2 printers not set up."))
+        << texts(page).join(" | ").toStdString();
+
+    page->findChild<QPushButton*>("found-add-127.0.0.32")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<PrinterNameDialog*>() != nullptr; }));
+    PrinterNameDialog* naming = window.findChild<PrinterNameDialog*>();
+    naming->field()->setText("   ");
+    naming->addButton()->click();
+    EXPECT_TRUE(naming->isVisible());  // only spaces adds nothing
+    naming->field()->setText(" Pantry ");
+    naming->addButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return closed; }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->name, "Pantry");
+    EXPECT_EQ(result->address, "127.0.0.32:9100");
+    ASSERT_TRUE(local().printer(result->id).has_value());
+    EXPECT_EQ(local().printer(result->id)->address, "127.0.0.32:9100");
+    delete page;
+}
+
+// A device names itself: a title that looks like markup is shown as its text.
+TEST_F(PrinterSearchScreens, AFoundTitleThatLooksLikeMarkupShowsItsTags)
+{
+    SearchNetwork network(41);
+    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.41 to 127.0.0.44 is taken or not allowed";
+    searchedHosts = {"127.0.0.41", "127.0.0.44"};
+    ASSERT_NO_FATAL_FAILURE(open({}, {}));
+    FindPrintersPage* page = openPage();
+    ASSERT_TRUE(test::waitUntil([&] {
+        page->redrawNow();
+        settle();
+        return texts(page).contains("<b>Bar</b>");
+    }));
+    for (const QLabel* label : row(page, "found-row-127.0.0.44")->findChildren<QLabel*>())
+        if (label->text() == "<b>Bar</b>")
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(texts(page).contains("None yet."));
+    delete page;
+}
+
+TEST_F(PrinterSearchScreens, ScreenshotsOfTheSearchWithFoundPrinters)
+{
+    SearchNetwork network(51);
+    ASSERT_TRUE(network.listen()) << "a port on 127.0.0.51 to 127.0.0.54 is taken or not allowed";
+    searchedHosts = {"127.0.0.51", "127.0.0.52", "127.0.0.53"};
+    ASSERT_NO_FATAL_FAILURE(
+        open({test::printerRecord("p1", "Kitchen", "127.0.0.40:9100"), test::printerRecord("p2", "Bar", "")},
+             {test::jobRecord("j1", PrintJobKind::docket, "Kitchen", {"p1"})}));
+    screenshots("find_printers", [&]() -> QWidget* {
+        FindPrintersPage* page = openPage();
+        EXPECT_TRUE(texts(page).contains("Receipt Bar"));
+        EXPECT_TRUE(texts(page).contains("127.0.0.40:9100   not found here"));
+        EXPECT_TRUE(texts(page).contains("127.0.0.52   Brelvo may not be able to print on it"));
+        return page;
+    });
+}
+
+}  // namespace
