@@ -26,7 +26,7 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         paymentsPage, cashupsPage, closeRegister,
-        payrollScreen, rosterScreen, helpScreen,
+        payrollScreen, rosterScreen,
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
@@ -34,7 +34,7 @@ const QSet<QString>& notBuiltYet()
         salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
         adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage,
-        salesReportsScreen, stockChangesReportScreen, notificationCenterScreen, briefingScreen,
+        salesReportsScreen, stockChangesReportScreen, notificationCenterScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,

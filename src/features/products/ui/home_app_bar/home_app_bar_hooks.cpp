@@ -2,12 +2,6 @@
 
 namespace brelvo {
 
-BriefingIconWidget::BriefingIconWidget(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("BriefingIconWidget"));
-    setFixedSize(0, 0);
-}
-
 NotificationIconWidget::NotificationIconWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NotificationIconWidget"));
