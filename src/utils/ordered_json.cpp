@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cstring>
+
 namespace brelvo {
 
 QByteArray compactJson(const QJsonValue& value)
@@ -50,6 +52,116 @@ QByteArray orderedJsonList(const QList<OrderedJsonObject>& objects)
         list += object.toJson();
     }
     return list + ']';
+}
+
+}  // namespace brelvo
+
+namespace brelvo {
+
+namespace {
+
+const JsonKeyOrder& noOrder()
+{
+    static const JsonKeyOrder none;
+    return none;
+}
+
+class KeyOrderScanner {
+public:
+    explicit KeyOrderScanner(const QByteArray& text) : m_text(text) {}
+
+    JsonKeyOrder value()
+    {
+        skipSpace();
+        JsonKeyOrder order;
+        if (atEnd())
+            return order;
+        const char c = m_text[m_at];
+        if (c == '{') {
+            ++m_at;
+            while (true) {
+                skipSpace();
+                if (atEnd() || m_text[m_at] == '}')
+                    break;
+                if (m_text[m_at] == ',') {
+                    ++m_at;
+                    continue;
+                }
+                const QString key = string();
+                skipSpace();
+                if (!atEnd() && m_text[m_at] == ':')
+                    ++m_at;
+                JsonKeyOrder member = value();
+                if (!order.keys.contains(key)) {
+                    order.keys.push_back(key);
+                    order.members.push_back(std::move(member));
+                }
+            }
+            ++m_at;
+        } else if (c == '[') {
+            ++m_at;
+            while (true) {
+                skipSpace();
+                if (atEnd() || m_text[m_at] == ']')
+                    break;
+                if (m_text[m_at] == ',') {
+                    ++m_at;
+                    continue;
+                }
+                order.elements.push_back(value());
+            }
+            ++m_at;
+        } else if (c == '"') {
+            string();
+        } else {
+            while (!atEnd() && !std::strchr(",]} \t\r\n", m_text[m_at]))
+                ++m_at;
+        }
+        return order;
+    }
+
+private:
+    bool atEnd() const { return m_at >= m_text.size(); }
+    void skipSpace()
+    {
+        while (!atEnd() && std::strchr(" \t\r\n", m_text[m_at]))
+            ++m_at;
+    }
+    // A quoted text with its escapes read by Qt's own parser.
+    QString string()
+    {
+        const qsizetype start = m_at;
+        if (atEnd() || m_text[m_at] != '"')
+            return {};
+        for (++m_at; !atEnd() && m_text[m_at] != '"'; ++m_at) {
+            if (m_text[m_at] == '\\')
+                ++m_at;
+        }
+        ++m_at;
+        const QByteArray quoted = m_text.mid(start, m_at - start);
+        return QJsonDocument::fromJson("[" + quoted + "]").array().at(0).toString();
+    }
+
+    const QByteArray& m_text;
+    qsizetype m_at = 0;
+};
+
+}  // namespace
+
+const JsonKeyOrder& JsonKeyOrder::member(const QString& key) const
+{
+    const qsizetype index = keys.indexOf(key);
+    return index < 0 || std::size_t(index) >= members.size() ? noOrder() : members[std::size_t(index)];
+}
+
+const JsonKeyOrder& JsonKeyOrder::element(std::size_t index) const
+{
+    return index >= elements.size() ? noOrder() : elements[index];
+}
+
+JsonKeyOrder jsonKeyOrder(const QByteArray& json)
+{
+    return KeyOrderScanner(json).value();
 }
 
 }  // namespace brelvo

@@ -6,6 +6,13 @@
 #include "features/ai/services/audio_recording_service.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/ai/services/tool_registry.h"
+#include "features/ai/ui/advisor/briefing_screen.h"
+#include "features/ai/ui/help/help_screen.h"
+#include "layout/help_pages.h"
+#include "layout/shell_links_for.h"
+#include "routing/app_router_provider.h"
+#include "routing/screen_names.h"
+#include "routing/screen_registrar.h"
 #include "utils/log_categories.h"
 
 #include <exception>
@@ -33,8 +40,27 @@ void keepAiCore(ProviderContainer& container, KeptAlive& kept)
                                                            tasks.token()));
 }
 
+void registerAiScreens(ScreenRegistrar& registrar, ProviderContainer& container)
+{
+    registrar.registerScreen(screens::briefingScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new BriefingScreen(
+                                     container, shellLinksFor(container),
+                                     [&container](const QString& path) { container.read(appRouterProvider).push(path); },
+                                     parent);
+                             });
+    registrar.registerScreen(screens::helpScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new HelpScreen(container, shellLinksFor(container),
+                                                       HelpSiteLinks{.base = &helpSiteBaseUrl,
+                                                                     .group = &helpGroupUrl,
+                                                                     .search = &helpSearchUrl},
+                                                       parent);
+                             });
+}
+
 }  // namespace
 
-const FeatureModule aiModule{.keepAlive = &keepAiCore};
+const FeatureModule aiModule{.keepAlive = &keepAiCore, .registerScreens = &registerAiScreens};
 
 }  // namespace brelvo

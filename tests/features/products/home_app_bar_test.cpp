@@ -2,6 +2,7 @@
 #include "floor_plans.h"
 #include "screen_check.h"
 #include "run_task.h"
+#include "signed_in_session.h"
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/connectivity_dot.h"
@@ -13,6 +14,8 @@
 #include "base/di/provider_container.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "core/session/auth_providers.h"
+#include "features/ai/ui/advisor/briefing_icon_widget.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/products/ui/home_app_bar/home_app_bar.h"
@@ -46,8 +49,12 @@ Register tillNamed(const QString& id, const QString& name, bool open)
 // A signed-in till of "Harbour Cafe" selling as its open register Front, beside the closed Bar,
 // the bar at the top of a window of the width asked for.
 struct BarScene {
-    explicit BarScene(bool signedIn = true, QList<RestaurantTable> tables = {}, bool opensOnTables = false)
+    explicit BarScene(bool signedIn = true, QList<RestaurantTable> tables = {}, bool opensOnTables = false,
+                      AwsCredentialProvider* credentials = nullptr,
+                      std::optional<QList<SiteFeature>> features = std::nullopt)
     {
+        if (features)
+            site.enabledFeatures = *features;
         site.id = "s1";
         site.name = "Harbour Cafe";
         Register front = tillNamed("r1", "Front", true);
@@ -56,7 +63,7 @@ struct BarScene {
         std::optional<AppUser> user;
         if (signedIn)
             user = AppUser{.email = "ana@example.com", .name = "Ana", .id = "u1"};
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
             currentUserProvider.overrideWithValue(user),
             currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
@@ -64,7 +71,11 @@ struct BarScene {
             test::plansHolding(tables),
             printSetupNowProvider.overrideWithValue(PrintSetup()),
             cartItemsCountProvider.overrideWithValue(3),
-        });
+        };
+        if (credentials)
+            overrides.push_back(awsCredentialProviderProvider.overrideWithValue(
+                std::shared_ptr<AwsCredentialProvider>(credentials, [](auto*) {})));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentSiteIdProvider.notifier()).set(site.id);
         container->read(currentRegisterIdProvider.notifier()).set(QString("r1"));
         auto* column = new QVBoxLayout(&window);
@@ -137,6 +148,31 @@ TEST(HomeAppBar, SignedOutItShowsOnlyTheDotAndSignInAndSignedInTheTillsShortcuts
     EXPECT_EQ(in.bar->cartIcon()->objectName(), "shopping-cart");
     EXPECT_EQ(in.bar->cartIcon()->toolTip(), "List carts");
     EXPECT_EQ(in.bar->cartIcon()->count(), 3);
+}
+
+TEST(HomeAppBar, TheBriefingButtonShowsOnlyForAShopWithTheAdvisor)
+{
+    BarScene plain;
+    plain.showAt(800);
+    auto* hidden = plain.bar->findChild<BriefingIconWidget*>();
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isShown());
+    EXPECT_EQ(hidden->width(), 0);
+
+    test::SignedInSession session;
+    QJsonObject settings = test::FakeSignInService::fullSettings();
+    settings.insert("advisorUrl", "https://advisor.example/briefing");
+    session.service.setSettings(settings);
+    session.signIn();
+    Site advised;
+    advised.enabledFeatures.push_back(SiteFeature::advisor);
+    BarScene scene(true, {}, false, &session.provider, advised.enabledFeatures);
+    scene.showAt(800);
+    auto* briefing = scene.bar->findChild<BriefingIconWidget*>();
+    ASSERT_NE(briefing, nullptr);
+    EXPECT_TRUE(briefing->isShown());
+    EXPECT_TRUE(scene.shownActions().contains(briefing));
+    EXPECT_GE(briefing->width(), 48);
 }
 
 TEST(HomeAppBar, TheTablesButtonFollowsTheShopsTablesAndTheRegistersChoice)

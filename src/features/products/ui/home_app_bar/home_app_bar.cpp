@@ -6,6 +6,7 @@
 #include "common_widgets/product_image.h"
 #include "common_widgets/text_buttons.h"
 #include "core/theme/text_role.h"
+#include "features/ai/ui/advisor/briefing_icon_widget.h"
 #include "features/products/services/home_app_bar_view.h"
 #include "features/products/ui/home_app_bar/home_app_bar_hooks.h"
 #include "utils/logging_providers.h"
@@ -146,7 +147,11 @@ HomeAppBar::HomeAppBar(ProviderContainer& container, Parts parts, QWidget* paren
                                         if (m_parts.goInArea)
                                             m_parts.goInArea(QStringLiteral("signIn"));
                                     })),
-      m_briefing(new BriefingIconWidget),
+      m_briefing(new BriefingIconWidget(container,
+                                        [this] {
+                                            if (m_parts.push)
+                                                m_parts.push(QStringLiteral("advisor"));
+                                        })),
       m_notifications(m_parts.notifications ? m_parts.notifications : [] {
           auto* none = new QWidget;
           none->setFixedSize(0, 0);

@@ -24,13 +24,4 @@ struct HomeAppBarHooks {
     std::function<QCoro::Task<void>(QWidget* context)> pickRegister;
 };
 
-// The bar's shortcuts whose features are not built yet: each takes no room and does nothing.
-
-// The advisor's briefing of the day.
-class BriefingIconWidget : public QWidget {
-    Q_OBJECT
-public:
-    explicit BriefingIconWidget(QWidget* parent = nullptr);
-};
-
 }  // namespace brelvo

@@ -1,0 +1,166 @@
+#include "features/ai/ui/advisor/briefing_screen.h"
+
+#include "base/di/settled.h"
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/async_data_view.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/responsive_center.h"
+#include "common_widgets/small_controls.h"
+#include "features/ai/data/advisor_remote_repository.h"
+#include "features/ai/ui/advisor/finding_card.h"
+#include "features/ai/ui/advisor/finding_look.h"
+#include "features/ai/ui/ai_widgets.h"
+#include "utils/error_handlers.h"
+#include "utils/logging_providers.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace brelvo {
+
+namespace {
+
+QWidget* sectionTitle(const QString& text)
+{
+    QLabel* label = ai::wrappedLabel(text, TextRole::titleLarge, TextTone::ink);
+    label->setObjectName(QStringLiteral("briefingSection"));
+    return label;
+}
+
+QWidget* quietBlock()
+{
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("briefingQuiet"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 32, 0, 32);
+    column->setSpacing(12);
+    column->addWidget(new IconView(posIcon(PosIcon::checkCircle, TextTone::statusPass), 48), 0, Qt::AlignHCenter);
+    QLabel* title = ai::wrappedLabel(QStringLiteral("Nothing needs you this morning"), TextRole::titleLarge, TextTone::ink);
+    QLabel* text = ai::wrappedLabel(QStringLiteral("We looked at your sales, your takings and your stock. Nothing "
+                                                   "crossed a line."),
+                                    TextRole::bodyLarge, TextTone::muted);
+    for (QLabel* label : {title, text}) {
+        label->setAlignment(Qt::AlignHCenter);
+        column->addWidget(label);
+    }
+    return block;
+}
+
+QWidget* errorView(const std::exception_ptr& error)
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("briefingError"));
+    auto* column = new QVBoxLayout(view);
+    column->addStretch(1);
+    column->addWidget(new IconView(posIcon(PosIcon::cloudOff, TextTone::muted), 48), 0, Qt::AlignHCenter);
+    QLabel* text = ai::wrappedLabel(briefingErrorText(error), TextRole::bodyLarge, TextTone::ink);
+    text->setObjectName(QStringLiteral("briefingErrorText"));
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+    column->addStretch(2);
+    return view;
+}
+
+}  // namespace
+
+BriefingBody::BriefingBody(Open open, QWidget* parent)
+    : QWidget(parent), m_open(std::move(open)), m_heading(ai::wrappedLabel(QString(), TextRole::headlineSmall, TextTone::ink))
+{
+    setObjectName(QStringLiteral("briefingBody"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* scroll = ai::clearScrollArea(QStringLiteral("briefingList"), Qt::Vertical);
+    auto* column = new QWidget;
+    m_items = new QVBoxLayout(column);
+    m_items->setContentsMargins(0, 0, 0, 0);
+    m_items->setSpacing(12);
+    auto* holder = new QWidget;
+    auto* holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    m_heading->setObjectName(QStringLiteral("briefingHeading"));
+    holderColumn->addWidget(m_heading);
+    holderColumn->addWidget(column);
+    holderColumn->addStretch(1);
+    scroll->setWidget(new ResponsiveCenter(holder, 720, QMargins(16, 16, 16, 24)));
+    outer->addWidget(scroll);
+}
+
+void BriefingBody::setData(const Briefing& briefing)
+{
+    m_heading->setText(briefingHeading(briefing.covers));
+    while (QLayoutItem* item = m_items->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (briefing.isQuiet()) {
+        m_items->addWidget(quietBlock());
+        return;
+    }
+    const auto section = [this](const QString& title, const QList<Finding>& findings) {
+        if (findings.isEmpty())
+            return;
+        m_items->addWidget(sectionTitle(title));
+        for (const Finding& finding : findings)
+            m_items->addWidget(new FindingCard(finding, m_open));
+    };
+    section(QStringLiteral("What needs you"), briefing.now);
+    section(QStringLiteral("What is ahead"), briefing.ahead);
+}
+
+QString briefingErrorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AdvisorException& failure) {
+        const QString code = failure.code().value_or(QString());
+        if (code == QLatin1String("unconfigured"))
+            return QStringLiteral("The Briefing is not switched on for this build yet.");
+        if (code == QLatin1String("site_forbidden") || code == QLatin1String("no_session") ||
+            code == QLatin1String("no_sites"))
+            return QStringLiteral("You do not have access to this shop's briefing.");
+        if (code == QLatin1String("no_site_selected"))
+            return QStringLiteral("Choose a shop first.");
+        return failure.error();
+    } catch (...) {
+        return QStringLiteral("The briefing could not be loaded.");
+    }
+}
+
+BriefingScreen::BriefingScreen(ProviderContainer& container, ShellLinks links, BriefingBody::Open open, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "BriefingScreen"); })
+{
+    setObjectName(QStringLiteral("BriefingScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new AppBarFrame(links.leading ? links.leading(this) : nullptr, QStringLiteral("Briefing"), this);
+    m_refresh = iconButton(PosIcon::refresh, QStringLiteral("Refresh"), QStringLiteral("briefingRefresh"), TextTone::barInk);
+    m_bar->addTrailing(m_refresh);
+    layout->addWidget(m_bar);
+
+    auto* view = new AsyncDataView<Briefing>([open = std::move(open)] { return new BriefingBody(open); },
+                                             &container.read(debugLoggerProvider),
+                                             AsyncDataViewOptions{.skipLoadingOnRefresh = false}, &errorView);
+    m_view = view;
+    layout->addWidget(view, 1);
+    view->watch(m_consumer, briefingProvider);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_tasks.start(refresh()); });
+}
+
+BriefingScreen::~BriefingScreen() = default;
+
+QCoro::Task<void> BriefingScreen::refresh()
+{
+    m_container.invalidate(briefingProvider);
+    try {
+        co_await settledValue(m_container, briefingProvider);
+    } catch (...) {
+        // The screen shows it.
+    }
+}
+
+}  // namespace brelvo
