@@ -25,7 +25,7 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        paymentsPage, cashupsPage, closeRegister,
+        paymentsPage,
         payrollScreen, rosterScreen, helpScreen,
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
