@@ -1,13 +1,14 @@
 // How quickly the till answers a tap, offscreen, on the real till screen over the local stores
 // with 30 lines already in the cart: a tap on a product tile until the new cart line is painted,
-// timed over 200 taps and reported as its median and 95th percentile (goal: under 16 ms and
-// 33 ms, one and two frames).
+// and a tap on "+" in the line drawer until its total is painted, each timed over 200 taps and
+// reported as its median and 95th percentile (goal: under 16 ms and 33 ms, one and two frames).
 
 #include "bench/widget_bench_main.h"
 #include "features/payments/payment_fixture.h"
 
 #include "common_widgets/panel_prefs.h"
 #include "common_widgets/reduced_motion.h"
+#include "features/pos/ui/line_drawer/cart_line_drawer.h"
 #include "features/pos/ui/line_drawer_scrim.h"
 #include "features/pos/ui/pos_screen.h"
 #include "features/pos/ui/product_button.h"
@@ -15,6 +16,8 @@
 #include "features/products/data/products_cached_repository.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
 #include <QTest>
 
 #include <algorithm>
@@ -154,6 +157,52 @@ static void BM_TillTapOnATileUntilTheLineIsPainted(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TillTapOnATileUntilTheLineIsPainted)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_TillTapOnPlusInTheDrawerUntilTheTotalIsPainted(benchmark::State& state)
+{
+    Till till;
+    CartItem first = currentCartNow(*till.fixture.container)->items.first();
+    first.productId = QStringLiteral("p1");
+    test::runTask(till.fixture.carts().setItem(first));
+    spinUntil([&] { return currentCartNow(*till.fixture.container)->items.first().productId.has_value(); },
+              "the line as the flat white");
+    till.screen->handleOpenCartItem(currentCartNow(*till.fixture.container)->items.first());
+    const auto drawerPart = [&](const char* name) -> QWidget* {
+        auto* drawer = till.screen->findChild<CartLineDrawer*>();
+        return drawer ? drawer->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    };
+    // The footer's total row says the quantity and the line's price.
+    const auto total = [&]() -> QString {
+        QWidget* row = drawerPart("line-drawer-total");
+        if (!row || !row->isVisible())
+            return QString();
+        QString shown;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            shown += label->text() + QLatin1Char('|');
+        return shown;
+    };
+    spinUntil([&] { return drawerPart("increment") != nullptr && !total().isEmpty(); }, "the line drawer");
+    for (auto _ : state) {
+        std::vector<double> taps;
+        for (int i = 0; i < kTaps; ++i) {
+            // The stepper stops at 10: one down, outside the timing.
+            if (!drawerPart("increment")->isEnabled()) {
+                const QString was = total();
+                QTest::mouseClick(drawerPart("decrement"), Qt::LeftButton);
+                spinUntil([&] { const QString now = total(); return !now.isEmpty() && now != was; }, "a lower total");
+            }
+            const QString before = total();
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mouseClick(drawerPart("increment"), Qt::LeftButton);
+            spinUntil([&] { const QString now = total(); return !now.isEmpty() && now != before; }, "the new total");
+            till.screen->repaint();
+            taps.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        report(state, std::move(taps));
+    }
+}
+BENCHMARK(BM_TillTapOnPlusInTheDrawerUntilTheTotalIsPainted)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -190,6 +190,35 @@ TEST_F(LocalEventLogTest, AnUnreadableRecordIsSetAsideUnchangedStillCountedAndLo
     EXPECT_EQ(entries, 1);
 }
 
+// Reads come in pages that grow, so a long log read whole, or read until an event far in, must
+// still give every event once and in order across the page edges, unreadable records between.
+TEST_F(LocalEventLogTest, ALongLogReadsWholeAndInOrderAcrossItsPages)
+{
+    QStringList expected;
+    database->transaction([&] {
+        for (int i = 0; i < 700; ++i) {
+            if (i == 7 || i == 300) {
+                QJsonObject broken = event("x", "A").toStored();
+                broken.remove("entityType");
+                database->add(LocalEventLog::store, broken);
+            }
+            const QString site = i % 3 == 0 ? QStringLiteral("B") : QStringLiteral("A");
+            log.add(event(QString::number(i), site));
+            if (site == QStringLiteral("A"))
+                expected << QString::number(i);
+        }
+    });
+    EXPECT_EQ(ids(log.getPending(QStringLiteral("A"))), expected);
+
+    QStringList visited;
+    log.visitPending(QStringLiteral("A"), std::nullopt, [&visited](SyncEvent&& e) {
+        visited << e.id;
+        return e.id != QStringLiteral("500");
+    });
+    EXPECT_EQ(visited, expected.mid(0, expected.indexOf(QStringLiteral("500")) + 1));
+    EXPECT_EQ(database->find(LocalEventLog::unreadableStore).size(), 2);
+}
+
 TEST_F(LocalEventLogTest, AFailedLocalWriteKeepsTheChangeOutOfTheLog)
 {
     EXPECT_THROW(log.addWith(event("1", "A"), [this] {

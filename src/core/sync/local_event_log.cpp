@@ -4,6 +4,8 @@
 #include "utils/debug_logger_service.h"
 #include "utils/log_categories.h"
 
+#include <algorithm>
+
 namespace brelvo {
 
 LocalEventLog::LocalEventLog(DocumentDatabase& database, const Clock& clock)
@@ -60,12 +62,15 @@ QList<SyncEvent> LocalEventLog::getPending(const std::optional<QString>& siteId,
 void LocalEventLog::visitPending(const std::optional<QString>& siteId, const std::optional<QString>& entityType,
                                  const std::function<bool(SyncEvent&&)>& visit)
 {
+    // Pages grow from small to large: a visit that stops at the first event (the wake plan of an
+    // offline till, on every change) then reads a few records, not a page of whole carts.
+    constexpr int kFirstPage = 8;
     constexpr int kPage = 256;
     // Every record is read, not only those a query on "synced" would find, so that a record
     // too damaged to say whether it is sent is still found and set aside.
     Finder finder;
     finder.sortOrders = {SortOrder{Filter::keyField, true}};
-    finder.limit = kPage;
+    finder.limit = kFirstPage;
     for (;;) {
         const QList<Record<qint64>> page = m_database.find(store, finder);
         for (const Record<qint64>& record : page) {
@@ -82,9 +87,10 @@ void LocalEventLog::visitPending(const std::optional<QString>& siteId, const std
             if (!visit(std::move(event)))
                 return;
         }
-        if (page.size() < kPage)
+        if (page.size() < finder.limit)
             return;
         finder.filter = Filter::greaterThan(Filter::keyField, page.last().key);
+        finder.limit = std::min(kPage, finder.limit * 2);
     }
 }
 
