@@ -256,6 +256,8 @@ protected:
     // Starts the dialog; gives it once shown, or none when the answer came without one.
     OpenRegisterDialog* start(const Register& reg, double defaultFloat)
     {
+        // The dialog before this one goes later: it must not be taken for the new one.
+        test::waitUntil([&] { return window.findChild<OpenRegisterDialog*>() == nullptr; });
         answered = false;
         running.emplace([](OpenDialog* self, Register reg, double defaultFloat) -> QCoro::Task<void> {
             self->answer = co_await openRegisterDialog(&self->window, *self->container, reg, defaultFloat);
