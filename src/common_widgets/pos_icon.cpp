@@ -152,6 +152,7 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::flipToFront: return 0xe883;
     case PosIcon::horizontalRule: return 0xf108;
     case PosIcon::personOutline: return 0xe7ff;
+    case PosIcon::cloudUpload: return 0xe2c3;
     }
     return 0;
 }

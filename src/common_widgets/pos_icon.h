@@ -153,6 +153,7 @@ enum class PosIcon {
     flipToFront,
     horizontalRule,
     personOutline,
+    cloudUpload,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

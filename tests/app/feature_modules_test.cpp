@@ -28,7 +28,7 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        paymentsPage, cashupsPage, closeRegister,
+        paymentsPage,
         payrollScreen, rosterScreen,
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,

@@ -6,8 +6,11 @@
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
 #include "features/settings/ui/desktop_image_picker.h"
+#include "features/settings/ui/registers/cashups_page.h"
+#include "features/settings/ui/registers/close_register_page.h"
 #include "features/settings/ui/registers/register_choice.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
+#include "layout/app_menu_button.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -28,6 +31,14 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
     registrar.registerScreen(screens::siteSelectScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new SiteSelectScreen(container, parent);
+                             });
+    registrar.registerScreen(screens::closeRegister,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CloseRegisterPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::cashupsPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CashupsPage(container, &AppMenuButton::leadingFor, parent);
                              });
 }
 

@@ -13,6 +13,7 @@
 #include "core/session/current_user.h"
 #include "base/di/provider_container.h"
 #include "features/settings/model/register_exceptions.h"
+#include "features/settings/data/site_remote_repository.h"
 #include "features/settings/services/cashup_service.h"
 
 #include <QJsonArray>
@@ -52,9 +53,10 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clockProvider.overrideWithValue(test::lent(static_cast<Clock*>(&clock))),
             cashupRemoteRepositoryProvider.overrideWithValue(repository),
+            siteRemoteRepositoryProvider.overrideWithValue(sites),
             auditServiceProvider.overrideWithValue(test::lent(static_cast<AuditService*>(&audit))),
-            currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return site; }),
-            currentUserProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<AppUser>> { co_return sam; }),
+            currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(site); }),
+            currentUserProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<AppUser>> { co_return std::optional<AppUser>(sam); }),
         });
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
         kept = container->listen(currentSiteProvider, [](const auto&) {});
@@ -65,8 +67,13 @@ protected:
     }
 
     CashupService& cashups() { return container->read(cashupServiceProvider); }
+    // The till as `till` says, stored with the site first, so each close finds it as the test set it.
     Cashup closeTill()
     {
+        Site stored = site;
+        stored.created = QStringLiteral("2026-01-05T08:00:00");
+        stored.registers = {till};
+        test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", SiteRemoteRepository::toDdb(stored)}});
         return test::runTask(cashups().addCashup(till, QStringLiteral("late"), CashupCounts::fromInputs(480.5, 7.2, 362, 200, 10),
                                                  {{50, 2}, {20, 3}, {0.5, 4}},
                                                  CashupCounts{360, 200, 0, 160, 480.5, 7.2, 487.7}));
@@ -94,7 +101,7 @@ protected:
     {
         int count = 0;
         for (const test::RecordedRequest& request : relay.requests())
-            count += isCashupCall(request, "PutItem") ? 1 : 0;
+            count += isCashupCall(request, "PutItem") || isCashupCall(request, "TransactWriteItems") ? 1 : 0;
         return count;
     }
 
@@ -103,6 +110,7 @@ protected:
     test::FakeClock clock;
     DynamoService service{test::localDynamoClient(relay.url()), [this] { return table.name(); }, clock};
     std::shared_ptr<CashupRemoteRepository> repository = std::make_shared<CashupRemoteRepository>(service, clock);
+    std::shared_ptr<SiteRemoteRepository> sites = std::make_shared<SiteRemoteRepository>(service);
     test::RecordingAudit audit;
     int otherWrites = 0;
     Site site;

@@ -2,8 +2,13 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/collapsible_section.h"
+#include "common_widgets/register_status_view.h"
 #include "common_widgets/window_overlay.h"
+#include "base/clock_provider.h"
+#include "core/session/current_site.h"
 #include "core/theme/text_role.h"
+#include "features/settings/services/register_status_look.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -15,7 +20,7 @@
 
 namespace brelvo {
 
-OpenRegisterDialog::OpenRegisterDialog(const Register& till, double defaultFloat, QWidget* parent)
+OpenRegisterDialog::OpenRegisterDialog(const Register& till, double defaultFloat, const Clock& clock, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr),
       m_amount(new QLineEdit(QString::number(defaultFloat, 'f', 2))),
       m_note(new QLineEdit),
@@ -32,13 +37,21 @@ OpenRegisterDialog::OpenRegisterDialog(const Register& till, double defaultFloat
     setTextRole(heading, TextRole::dialogTitle, TextTone::ink);
     column->addWidget(heading);
     m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*[.,]?\\d{0,2}$")), m_amount));
-    m_amount->setPlaceholderText(QStringLiteral("Opening float"));
-    m_note->setPlaceholderText(QStringLiteral("Note"));
+    m_amount->setObjectName(QStringLiteral("opening-float"));
+    m_amount->setPlaceholderText(QStringLiteral("Opening cash amount..."));
+    m_amount->setAlignment(Qt::AlignCenter);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setMinimumHeight(48);
+    m_note->setObjectName(QStringLiteral("opening-note"));
+    m_note->setPlaceholderText(QStringLiteral("Optional note..."));
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setMinimumHeight(48);
     column->addWidget(m_amount);
     column->addWidget(m_note);
-    auto* status = new QLabel(till.state ? till.state->name : QStringLiteral("CLOSED"));
-    setTextTone(status, TextTone::muted);
-    column->addWidget(status);
+    const RegisterStatusLook look = registerStatusLook(till.state, clock);
+    m_status = new CollapsibleSection(QStringLiteral("Register current status"),
+                                      new RegisterStatusView(look.status, look.setOn, look.setBy, look.amount, look.note));
+    column->addWidget(m_status);
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     m_cancel->setProperty("variant", "text");
@@ -53,19 +66,33 @@ OpenRegisterDialog::OpenRegisterDialog(const Register& till, double defaultFloat
     update();
 }
 
-QCoro::Task<std::optional<std::pair<double, QString>>> openRegisterDialog(QWidget* context, Register till,
-                                                                          double defaultFloat)
+QCoro::Task<std::optional<std::pair<double, QString>>> openRegisterDialog(QWidget* context, ProviderContainer& container,
+                                                                          Register till, double defaultFloat)
 {
-    if (till.switchedOff) {
-        const QString title = till.name + QStringLiteral(" is switched off");
-        const QString text = QStringLiteral("Switch it on in Sales setup to open it.");
-        co_await showAlertDialog(context, title, text);
-        co_return std::nullopt;
+    const std::optional<Site>* site = container.read(currentSiteProvider).latestValue();
+    if (site && *site) {
+        bool listed = false;
+        bool anyOn = false;
+        for (const Register& candidate : (*site)->registers) {
+            if (candidate.switchedOff)
+                continue;
+            anyOn = true;
+            listed = listed || candidate.id == till.id;
+        }
+        if (!listed) {
+            if (till.switchedOff || !anyOn) {
+                const QString title = till.name + QStringLiteral(" is switched off");
+                const QString text = QStringLiteral("Switch it on in Sales setup to open it.");
+                co_await showAlertDialog(context, title, text);
+            }
+            co_return std::nullopt;
+        }
     }
-    QPointer<OpenRegisterDialog> dialog = new OpenRegisterDialog(till, defaultFloat, context);
+    QPointer<OpenRegisterDialog> dialog = new OpenRegisterDialog(till, defaultFloat, container.read(clockProvider), context);
     const int outcome = co_await awaitDialog(dialog);
     std::optional<std::pair<double, QString>> answer;
     if (dialog && outcome == QDialog::Accepted) {
+        // The filter admits a comma as the decimal mark; an empty float (a note alone) is 0.
         QString amount = dialog->amountField()->text();
         answer = std::pair{amount.replace(u',', u'.').toDouble(), dialog->noteField()->text()};
     }

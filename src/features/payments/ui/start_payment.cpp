@@ -86,7 +86,7 @@ QCoro::Task<void> openRegisterForSale(QPointer<QWidget> screen, ProviderContaine
     if (!screenShown(screen))
         throw AppException(QStringLiteral("context not mounted"));
     const std::optional<std::pair<double, QString>> answer =
-        co_await openRegisterDialog(screen, till, till.openingFloat.value_or(0));
+        co_await openRegisterDialog(screen, container, till, till.openingFloat.value_or(0));
     if (!answer)
         co_return;
     // Not waited for: site changes are not queued, and a sale must go on offline. A failure is

@@ -234,13 +234,12 @@ QCoro::Task<std::optional<Cashup>> CashupRemoteRepository::fetchCashup(QString s
     co_return fromDdb(*item, clock);
 }
 
-QCoro::Task<Cashup> CashupRemoteRepository::upsertCashup(Cashup cashup, QString userId) const
+std::pair<TransactPut, Cashup> CashupRemoteRepository::creation(Cashup cashup, const QString& userId) const
 {
-    DynamoService table = m_table;
     const QString stamp = editStamp(m_clock, userId);
-    co_await table.upsertItem(toDdb(cashup, stamp));
+    TransactPut put{.item = toDdb(cashup, stamp), .conditionExpression = QStringLiteral("attribute_not_exists(sk)")};
     cashup.edit = stamp;
-    co_return cashup;
+    return {std::move(put), std::move(cashup)};
 }
 
 QCoro::Task<Cashup> CashupRemoteRepository::replaceCashup(Cashup cashup, QString userId) const

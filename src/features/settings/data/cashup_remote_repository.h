@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <utility>
 
 namespace brelvo {
 
@@ -38,11 +39,12 @@ public:
     // `timestamp` takes no part in the lookup; it only tells apart the callers' keys.
     virtual QCoro::Task<std::optional<Cashup>> fetchCashup(QString siteId, QString id, QString timestamp,
                                                            bool consistentRead = false) const;
-    // Replaces any earlier item of that key. Gives the cash-up as stored, with its new stamp.
-    virtual QCoro::Task<Cashup> upsertCashup(Cashup cashup, QString userId) const;
     // Writes only over the stored copy `cashup` was read from (its `edit`; no item at all when
     // it has none). Throws CashupChangedException.
     virtual QCoro::Task<Cashup> replaceCashup(Cashup cashup, QString userId) const;
+    // The put that creates the cash-up inside a transaction, only while no item has its key, and
+    // the cash-up as it will be stored.
+    std::pair<TransactPut, Cashup> creation(Cashup cashup, const QString& userId) const;
 
     static QJsonObject toDdb(const Cashup& cashup, const QString& editStamp);
     // What is missing takes its default; a missing "date" reads as now.

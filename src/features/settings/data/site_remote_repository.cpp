@@ -566,6 +566,32 @@ QCoro::Task<Site> SiteRemoteRepository::upsertSite(Site site) const
     co_return saved;
 }
 
+QCoro::Task<Site> SiteRemoteRepository::upsertSiteWith(Site site, TransactPut alongside) const
+{
+    const qint64 read = site.ver;
+    Site saved = std::move(site);
+    saved.ver = read + 1;
+    TransactItems items;
+    items.puts.append(TransactPut{
+        .item = toDdb(saved),
+        .conditionExpression = read != 0 ? QStringLiteral("ver = :read")
+                                         : QStringLiteral("attribute_not_exists(ver) OR ver = :read"),
+        .expressionAttributeValues = QJsonObject{{":read", attrWhole(read)}}});
+    items.puts.append(std::move(alongside));
+    bool changedElsewhere = false;
+    try {
+        co_await m_table.transactItems(std::move(items));
+    } catch (const DynamoException& failure) {
+        const QStringList reasons = DynamoService::cancellationReasons(failure);
+        if (!failure.isTransactionCanceled() || reasons.value(0) != QLatin1String("ConditionalCheckFailed"))
+            throw;
+        changedElsewhere = true;
+    }
+    if (changedElsewhere)
+        throw SiteChangedException();
+    co_return saved;
+}
+
 QJsonObject SiteRemoteRepository::toDdb(const Site& site)
 {
     QJsonObject item = site.storedItem;

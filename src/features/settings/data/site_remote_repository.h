@@ -92,6 +92,10 @@ public:
     // Writes the site whole with `ver` raised by one, on the condition that the stored version
     // is still the one it was read with; the saved site. Throws SiteChangedException.
     virtual QCoro::Task<Site> upsertSite(Site site) const;
+    // The same versioned write and `alongside` in one transaction: both land or neither does.
+    // Throws SiteChangedException when the version no longer holds; a refused `alongside` is
+    // the table's own failure.
+    virtual QCoro::Task<Site> upsertSiteWith(Site site, TransactPut alongside) const;
 
     // The item's attributes in the table's typed form, and back. The record's own attributes
     // are written from it alone; other attributes of `storedItem` go back as they were read.

@@ -31,6 +31,15 @@ public:
     }
 };
 
+// The register's session that a close counted has ended: closed, or opened again since.
+class RegisterNotOpenException : public AppException {
+public:
+    explicit RegisterNotOpenException(const QString& name)
+        : AppException(QStringLiteral("Register %1 is not open").arg(name))
+    {
+    }
+};
+
 class NoSignedInUserException : public AppException {
 public:
     NoSignedInUserException() : AppException(QStringLiteral("No user is signed in")) {}

@@ -5,6 +5,7 @@
 #include "core/session/current_staff_id.h"
 #include "core/session/current_user.h"
 #include "features/settings/model/register_exceptions.h"
+#include "features/settings/services/site_service.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
 
@@ -63,18 +64,18 @@ CorrectionInputs reappliedOver(const Cashup& fresh, const CashupAmendment& ours,
 
 }  // namespace
 
-QCoro::Task<Cashup> CashupService::addCashup(Register reg, std::optional<QString> note, CashupCounts counts,
-                                             CashCounts cash, std::optional<CashupCounts> expected)
+Cashup CashupService::newCashup(const Register& reg, std::optional<QString> note, CashupCounts counts, CashCounts cash,
+                                std::optional<CashupCounts> expected) const
 {
     const AppUser user = cashupSignedInUser(m_container);
     const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
     if (!site || !*site)
         throw NoActiveSiteException(QStringLiteral("No active site"));
     if (!reg.isOpen())
-        throw AppException(QStringLiteral("Register %1 is not open").arg(reg.name));
+        throw RegisterNotOpenException(reg.name);
     const RegisterState& opened = *reg.state;
     const Clock& clock = m_container.read(clockProvider);
-    Cashup cashup{.id = timeOrderedId(clock),
+    return Cashup{.id = timeOrderedId(clock),
                   .siteId = (*site)->id,
                   .name = reg.name,
                   .regId = reg.id,
@@ -92,7 +93,16 @@ QCoro::Task<Cashup> CashupService::addCashup(Register reg, std::optional<QString
                   .expected = expected,
                   .amendments = {},
                   .edit = std::nullopt};
-    co_return co_await m_container.read(cashupRemoteRepositoryProvider).upsertCashup(std::move(cashup), user.id);
+}
+
+QCoro::Task<Cashup> CashupService::addCashup(Register reg, std::optional<QString> note, CashupCounts counts,
+                                             CashCounts cash, std::optional<CashupCounts> expected)
+{
+    Cashup cashup = newCashup(reg, std::move(note), counts, std::move(cash), expected);
+    QCoro::Task<Cashup> closing = m_container.read(siteServiceProvider).closeRegister(std::move(cashup), counts.cash);
+    Cashup stored = co_await std::move(closing);
+    m_container.invalidate(cashupsListFutureProvider);
+    co_return stored;
 }
 
 QCoro::Task<Cashup> CashupService::amendCashup(Cashup cashup, CashCounts cash, CashupCounts counts, QString note,

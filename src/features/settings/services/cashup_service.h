@@ -31,7 +31,11 @@ public:
 
     explicit CashupService(ProviderContainer& container) : m_container(container) {}
 
-    // The cash-up of `reg`, which is being closed (its state must be open), stored and given.
+    // The cash-up of closing `reg` (its state must be open), with its id made once; nothing stored.
+    Cashup newCashup(const Register& reg, std::optional<QString> note, CashupCounts counts, CashCounts cash,
+                     std::optional<CashupCounts> expected) const;
+    // One press of "Close Register": a new cash-up, stored together with the register's close
+    // (`SiteService::closeRegister`), the typed drawer cash as the closed state's amount.
     QCoro::Task<Cashup> addCashup(Register reg, std::optional<QString> note, CashupCounts counts, CashCounts cash,
                                   std::optional<CashupCounts> expected);
     // Stores and audits a correction; nothing when no figure, count total or note differs. A

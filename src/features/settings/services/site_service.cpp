@@ -6,12 +6,15 @@
 #include "core/storage/device_preferences.h"
 #include "exceptions/provider_not_overridden_exception.h"
 #include "features/settings/data/site_remote_repository.h"
+#include "features/settings/model/register_exceptions.h"
+#include "features/settings/services/cashup_service.h"
 #include "features/settings/model/mutable_site.h"
 #include "features/settings/services/pub_media_service.h"
 #include "utils/log_categories.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 namespace brelvo {
@@ -137,6 +140,46 @@ QCoro::Task<Site> SiteService::mutate(SiteChange change)
             QCoro::Task<Site> writing = setSite(std::move(changed));
             Site saved = co_await std::move(writing);
             co_return saved;
+        } catch (const SiteChangedException&) {
+            if (attempt >= kAttempts)
+                throw;
+            conflict = true;
+        }
+        Q_ASSERT(conflict);
+    }
+}
+
+QCoro::Task<Cashup> SiteService::closeRegister(Cashup cashup, double amount)
+{
+    const std::optional<Site> fallback = currentSite();
+    if (!fallback)
+        throw NoCurrentSiteException();
+    const QString accountId = fallback->accountId;
+    const QString siteId = fallback->id;
+    const QString registerId = cashup.regId.value_or(QString());
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<Site> fetched = co_await fetchWithinLimit(accountId, siteId);
+        Site changed = fetched ? *fetched : *fallback;
+        const auto found = std::find_if(changed.registers.begin(), changed.registers.end(),
+                                        [&](const Register& candidate) { return candidate.id == registerId; });
+        if (found == changed.registers.end())
+            throw RegisterNotFoundException(registerId);
+        // An earlier attempt landed and only its answer was lost.
+        if (found->isClosed() && found->state->cashupId == cashup.id)
+            co_return cashup;
+        if (!found->isOpen() || found->state->date != cashup.openDate)
+            throw RegisterNotOpenException(found->name);
+        *found = found->close(cashup.userId, cashup.username, cashup.id, cashup.note.value_or(QString()), amount,
+                              m_container.read(clockProvider).now());
+        auto [put, stored] = m_container.read(cashupRemoteRepositoryProvider).creation(cashup, cashup.userId);
+        bool conflict = false;
+        try {
+            QCoro::Task<Site> writing =
+                m_container.read(siteRemoteRepositoryProvider).upsertSiteWith(std::move(changed), std::move(put));
+            const Site saved = co_await std::move(writing);
+            cacheSaved(saved);
+            refreshSite();
+            co_return stored;
         } catch (const SiteChangedException&) {
             if (attempt >= kAttempts)
                 throw;

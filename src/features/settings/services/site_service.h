@@ -8,6 +8,7 @@
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "exceptions/app_exception.h"
+#include "features/settings/model/cashup.h"
 #include "features/settings/model/site.h"
 
 #include <QList>
@@ -100,6 +101,12 @@ public:
     QCoro::Task<void> addPrinter(Printer printer);
     QCoro::Task<void> updatePrinter(Printer printer);
     QCoro::Task<void> removePrinter(QString id);
+
+    // Stores the cash-up (create-only) and closes its register in one transaction, so a close
+    // lands whole or not at all. A conflict is read again and retried; a register already
+    // closed by this very cash-up is done, and one whose counted session ended is refused
+    // (RegisterNotOpenException), so no retry or resend stores a second cash-up.
+    QCoro::Task<Cashup> closeRegister(Cashup cashup, double amount);
 
     QCoro::Task<void> addRegister(QString name);
     QCoro::Task<void> removeRegister(QString id);

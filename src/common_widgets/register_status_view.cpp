@@ -1,0 +1,37 @@
+#include "common_widgets/register_status_view.h"
+
+#include "core/theme/text_role.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace brelvo {
+
+RegisterStatusView::RegisterStatusView(const QString& status, const QString& setOn, const QString& setBy,
+                                       const QString& amount, const QString& note, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("register-status"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 4, 0, 4);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    const std::pair<const char*, QString> rows[] = {
+        {"Current status:", status}, {"Set on:", setOn}, {"Set by:", setBy}, {"Amount:", amount}, {"Note:", note}};
+    int row = 0;
+    for (const auto& [title, value] : rows) {
+        auto* label = new QLabel(QString::fromUtf8(title));
+        setTextTone(label, TextTone::muted);
+        auto* shown = new QLabel(value);
+        shown->setWordWrap(true);
+        if (row == 4)
+            shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 4);
+        grid->addWidget(label, row, 0, Qt::AlignTop);
+        grid->addWidget(shown, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+}
+
+}  // namespace brelvo
