@@ -1,5 +1,6 @@
 #include "common_widgets/pos_icon.h"
 
+#include "common_widgets/glyph_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 
 #include <QFontDatabase>
@@ -157,14 +158,28 @@ char16_t codePointOf(PosIcon icon)
     return 0;
 }
 
+void paintGlyph(QPainter& painter, char16_t code, const QRectF& box, const QColor& colour)
+{
+    if (!iconFontAvailable())
+        return;
+    const qreal side = std::min(box.width(), box.height());
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(iconFont(int(side)));
+    painter.setPen(colour);
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.drawText(square, Qt::AlignCenter, QString(QChar(code)));
+    painter.restore();
+}
+
 // Draws with a colour resolved when drawn: the theme's, by tone, or a fixed one.
 class GlyphIconEngine : public QIconEngine {
 public:
-    GlyphIconEngine(PosIcon icon, TextTone tone, QColor fixed) : m_icon(icon), m_tone(tone), m_fixed(fixed) {}
+    GlyphIconEngine(char16_t code, TextTone tone, QColor fixed) : m_code(code), m_tone(tone), m_fixed(fixed) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        paintPosIcon(*painter, m_icon, rect, colourFor(mode));
+        paintGlyph(*painter, m_code, rect, colourFor(mode));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -187,7 +202,7 @@ public:
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new GlyphIconEngine(m_icon, m_tone, m_fixed); }
+    QIconEngine* clone() const override { return new GlyphIconEngine(m_code, m_tone, m_fixed); }
     QString key() const override { return QStringLiteral("brelvo-glyph"); }
 
 private:
@@ -202,7 +217,7 @@ private:
         return themed.isValid() ? themed : tokens.inkMuted;
     }
 
-    PosIcon m_icon;
+    char16_t m_code;
     TextTone m_tone;
     QColor m_fixed;
 };
@@ -230,26 +245,22 @@ QChar glyphOf(PosIcon icon)
 
 void paintPosIcon(QPainter& painter, PosIcon icon, const QRectF& box, const QColor& colour)
 {
-    if (!iconFontAvailable())
-        return;
-    const qreal side = std::min(box.width(), box.height());
-    painter.save();
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(iconFont(int(side)));
-    painter.setPen(colour);
-    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-    painter.drawText(square, Qt::AlignCenter, QString(glyphOf(icon)));
-    painter.restore();
+    paintGlyph(painter, codePointOf(icon), box, colour);
 }
 
 QIcon posIcon(PosIcon icon, TextTone tone)
 {
-    return QIcon(new GlyphIconEngine(icon, tone, QColor()));
+    return QIcon(new GlyphIconEngine(codePointOf(icon), tone, QColor()));
 }
 
 QIcon posIcon(PosIcon icon, const QColor& colour)
 {
-    return QIcon(new GlyphIconEngine(icon, TextTone::inherit, colour));
+    return QIcon(new GlyphIconEngine(codePointOf(icon), TextTone::inherit, colour));
+}
+
+QIcon glyphIcon(char16_t code, TextTone tone)
+{
+    return QIcon(new GlyphIconEngine(code, tone, QColor()));
 }
 
 IconView::IconView(const QIcon& icon, int size, QWidget* parent) : QWidget(parent), m_icon(icon)

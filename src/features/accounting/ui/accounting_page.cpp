@@ -46,12 +46,12 @@ const QString kHowItWorks = QStringLiteral(
     "the settings icon above); confirm the chart of accounts with your accountant before your first import. Tap the ? "
     "icon for the full guide.");
 
-struct HelpSection {
+struct AccountingHelpText {
     const char* title;
     const char* body;
 };
 
-const HelpSection kHelp[] = {
+const AccountingHelpText kHelp[] = {
     {"What this shows",
      "One balanced journal per day: every settled order (paid in full, not cancelled) plus the day's cashups, all "
      "registers combined. Read-only \u2014 nothing here changes your sales data. Export it as a CSV that Xero imports "
@@ -533,7 +533,7 @@ void AccountingPage::openHelp()
     auto* sections = new QVBoxLayout(content);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(6);
-    for (const HelpSection& section : kHelp) {
+    for (const AccountingHelpText& section : kHelp) {
         sections->addWidget(accounting::wrappedLabel(QString::fromUtf8(section.title), TextRole::titleMedium));
         sections->addWidget(accounting::wrappedLabel(QString::fromUtf8(section.body), TextRole::dialogBody));
         sections->addSpacing(8);

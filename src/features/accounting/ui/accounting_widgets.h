@@ -2,11 +2,10 @@
 
 // The small pieces both accounting screens build with.
 
+#include "common_widgets/clear_scroll_area.h"
 #include "core/theme/text_role.h"
 
-#include <QFrame>
 #include <QLabel>
-#include <QScrollArea>
 
 namespace brelvo::accounting {
 
@@ -18,19 +17,6 @@ inline QLabel* wrappedLabel(const QString& text, TextRole role, TextTone tone = 
     return label;
 }
 
-// A scroll area that paints nothing of its own, scrolling one way only.
-inline QScrollArea* clearScrollArea(const QString& name, Qt::Orientation scrolls)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(name);
-    scroll->setProperty("clear", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    if (scrolls == Qt::Vertical)
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    else
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return scroll;
-}
+using brelvo::clearScrollArea;
 
 }  // namespace brelvo::accounting

@@ -3,6 +3,8 @@
 // Small pieces the AI screens share: wrapped theme text, a scroll area that paints nothing and
 // a rounded card on the theme's surface.
 
+#include "common_widgets/clear_scroll_area.h"
+#include "common_widgets/glyph_icon.h"
 #include "core/theme/text_role.h"
 
 #include <QIcon>
@@ -37,11 +39,10 @@ inline constexpr char16_t info = 0xe88f;
 inline constexpr char16_t menuBook = 0xea19;
 }  // namespace glyph
 
-// The glyph in the theme's colour of `tone`, read each time it is drawn.
-QIcon glyphIcon(char16_t code, TextTone tone);
+using brelvo::glyphIcon;
 
 QLabel* wrappedLabel(const QString& text, TextRole role, TextTone tone = TextTone::inherit);
-QScrollArea* clearScrollArea(const QString& name, Qt::Orientation scrolls);
+using brelvo::clearScrollArea;
 
 // A rounded surface with a rule outline; given an action, the whole card is a tap target.
 class SurfaceCard : public QWidget {
