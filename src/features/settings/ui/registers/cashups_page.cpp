@@ -199,15 +199,10 @@ void CashupAmendDialog::redraw()
 
 QCoro::Task<void> CashupAmendDialog::count(CancellationToken alive)
 {
-    QPointer<CashCountDialog> dialog = new CashCountDialog(siteCashUnits(m_container), m_cashUnits, this);
-    const int outcome = co_await awaitDialog(dialog);
-    if (!dialog)
+    const std::optional<CashCounts> answer = co_await CashCountDialog::ask(siteCashUnits(m_container), m_cashUnits, this);
+    if (!alive || !answer)
         co_return;
-    const CashCounts answer = dialog->form()->cashCounts();
-    dialog->deleteLater();
-    if (!alive || outcome != QDialog::Accepted)
-        co_return;
-    m_cashUnits = answer;   // the cash-up's own counts stay as they were
+    m_cashUnits = *answer;   // the cash-up's own counts stay as they were
     redraw();
 }
 

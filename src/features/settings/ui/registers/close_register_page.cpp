@@ -165,6 +165,20 @@ CashCountDialog::CashCountDialog(QList<double> denominations, const CashCounts& 
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+QCoro::Task<std::optional<CashCounts>> CashCountDialog::ask(QList<double> denominations, CashCounts start,
+                                                              QWidget* parent)
+{
+    QPointer<CashCountDialog> dialog = new CashCountDialog(std::move(denominations), start, parent);
+    const int outcome = co_await awaitDialog(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const CashCounts answer = dialog->form()->cashCounts();
+    dialog->deleteLater();
+    if (outcome != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return answer;
+}
+
 CloseRegisterPage::CloseRegisterPage(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading,
                                      QWidget* parent)
     : QWidget(parent),
@@ -642,20 +656,15 @@ QCoro::Task<void> CloseRegisterPage::countCash(CancellationToken alive)
     }
     if (!alive)
         co_return;
-    QPointer<CashCountDialog> dialog = new CashCountDialog(siteCashUnits(m_container), m_cashCounts, this);
-    const int outcome = co_await awaitDialog(dialog);
-    if (!dialog)
+    const std::optional<CashCounts> answer = co_await CashCountDialog::ask(siteCashUnits(m_container), m_cashCounts, this);
+    if (!alive || !answer)
         co_return;
-    const CashCounts answer = dialog->form()->cashCounts();
-    dialog->deleteLater();
-    if (!alive || outcome != QDialog::Accepted)
-        co_return;
-    const double total = sumCashUnits(answer);
+    const double total = sumCashUnits(*answer);
     m_cash->setText(total != 0 ? moneyText(total) : QString());
-    m_cashCounts = answer;
+    m_cashCounts = *answer;
     if (RegisterCloseCacheService* cache = closeFormCache(m_container)) {
         try {
-            cache->saveCashCounts(m_registerId, answer);
+            cache->saveCashCounts(m_registerId, *answer);
         } catch (...) {
         }
     }

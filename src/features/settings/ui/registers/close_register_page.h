@@ -38,6 +38,8 @@ class CashCountDialog : public QDialog {
     Q_OBJECT
 public:
     CashCountDialog(QList<double> denominations, const CashCounts& start, QWidget* parent);
+    // Shows the dialog over `parent`: the counts saved, none when cancelled or `parent` went.
+    static QCoro::Task<std::optional<CashCounts>> ask(QList<double> denominations, CashCounts start, QWidget* parent);
     CashCountForm* form() const { return m_form; }
     void reject() override {}   // a tap beside it does not close it
 
