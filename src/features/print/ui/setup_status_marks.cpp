@@ -76,7 +76,7 @@ StatusMark::StatusMark(SetupStatus status, QString label, int size, QWidget* par
     }
 }
 
-PrintLine::PrintLine(PrintLineSpec spec, QWidget* parent) : QWidget(parent), m_onTap(std::move(spec.onTap))
+PrintLine::PrintLine(PrintLineInputs inputs, QWidget* parent) : QWidget(parent), m_onTap(std::move(inputs.onTap))
 {
     setObjectName(QStringLiteral("print-line"));
     setMinimumHeight(48);
@@ -84,16 +84,16 @@ PrintLine::PrintLine(PrintLineSpec spec, QWidget* parent) : QWidget(parent), m_o
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(12);
-    const TextTone tone = spec.muted ? TextTone::muted : TextTone::ink;
-    row->addWidget(new IconView(posIcon(kindIcon(spec.kind), tone), 18), 0, Qt::AlignTop);
+    const TextTone tone = inputs.muted ? TextTone::muted : TextTone::ink;
+    row->addWidget(new IconView(posIcon(kindIcon(inputs.kind), tone), 18), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* title = new QLabel(spec.title);
+    auto* title = new QLabel(inputs.title);
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     setTextRole(title, TextRole::bodyMedium, tone);
     texts->addWidget(title);
-    for (const QString& detail : spec.details) {
+    for (const QString& detail : inputs.details) {
         auto* line = new QLabel(detail);
         line->setTextFormat(Qt::PlainText);
         line->setWordWrap(true);
@@ -101,8 +101,8 @@ PrintLine::PrintLine(PrintLineSpec spec, QWidget* parent) : QWidget(parent), m_o
         texts->addWidget(line);
     }
     row->addLayout(texts, 1);
-    if (spec.mark)
-        row->addWidget(new StatusMark(*spec.mark, spec.title, 20), 0, Qt::AlignVCenter);
+    if (inputs.mark)
+        row->addWidget(new StatusMark(*inputs.mark, inputs.title, 20), 0, Qt::AlignVCenter);
     else
         row->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 18), 0, Qt::AlignVCenter);
 }
@@ -114,7 +114,7 @@ void PrintLine::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-PrintsPanel::PrintsPanel(QList<PrintLineSpec> lines, QWidget* parent) : QFrame(parent)
+PrintsPanel::PrintsPanel(QList<PrintLineInputs> lines, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("prints-panel"));
     setProperty("card", true);
@@ -128,7 +128,7 @@ PrintsPanel::PrintsPanel(QList<PrintLineSpec> lines, QWidget* parent) : QFrame(p
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     heading->setFont(spaced);
     column->addWidget(heading);
-    for (PrintLineSpec& line : lines)
+    for (PrintLineInputs& line : lines)
         column->addWidget(new PrintLine(std::move(line)));
 }
 

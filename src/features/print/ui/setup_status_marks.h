@@ -45,7 +45,7 @@ private:
     SetupStatus m_status;
 };
 
-struct PrintLineSpec {
+struct PrintLineInputs {
     PrintJobKind kind = PrintJobKind::receipt;
     QString title;
     QStringList details;
@@ -58,7 +58,7 @@ struct PrintLineSpec {
 class PrintLine : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintLine(PrintLineSpec spec, QWidget* parent = nullptr);
+    explicit PrintLine(PrintLineInputs inputs, QWidget* parent = nullptr);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -71,7 +71,7 @@ private:
 class PrintsPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit PrintsPanel(QList<PrintLineSpec> lines, QWidget* parent = nullptr);
+    explicit PrintsPanel(QList<PrintLineInputs> lines, QWidget* parent = nullptr);
 };
 
 class ProviderContainer;
