@@ -5,11 +5,13 @@
 // and colours that read on what lies under them. The check walks the visible widgets under a
 // root and measures what the root's own picture shows.
 
+#include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
-class QWidget;
 
 namespace brelvo::test {
 
@@ -35,5 +37,15 @@ QString problemKey(const QString& screen, const QString& problem);
 // check: the list only ever shrinks), and when the application carries no theme (the picture
 // would show what no member of staff sees). Gives the picture, for tests that look at its pixels.
 QImage expectScreenshot(QWidget& root, const QString& name);
+
+// A window painted in the canvas colour, as the shell paints it behind every page: a page
+// pictured alone would otherwise show on the platform's default window colour.
+inline void paintCanvas(QWidget& window, const QColor& canvas)
+{
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, canvas);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+}
 
 }  // namespace brelvo::test

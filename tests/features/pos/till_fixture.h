@@ -9,6 +9,7 @@
 #include "base/di/provider_container.h"
 #include "core/storage/document_database.h"
 #include "fake_clock.h"
+#include "screen_check.h"
 #include "features/products/data/product_merge.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/system_products.h"
@@ -52,15 +53,6 @@ inline Category category(const QString& id, const QString& name, std::optional<q
     made.name = name;
     made.sort = sort;
     return made;
-}
-
-// A window painted in the canvas colour, as the shell paints it behind every page.
-inline void paintCanvas(QWidget& window, const QColor& canvas)
-{
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, canvas);
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
 }
 
 class TillStore {

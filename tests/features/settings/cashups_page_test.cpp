@@ -185,6 +185,7 @@ TEST_F(CashupsScreen, PicturesOfTheListWithItsSidePanel)
                 clock.advance(std::chrono::milliseconds(16));
                 QTest::qWait(1);
             }
+            test::paintCanvas(*page, presetFor(preset, dark).tokens()->canvas);
             test::expectScreenshot(*page, QStringLiteral("cashups_%1_%2").arg(preset).arg(width));
             const QStringList shown = texts();
             EXPECT_TRUE(shown.contains("Back Till"));

@@ -480,6 +480,7 @@ TEST_F(ClosingTheRegister, PicturesOfThePageWithItsNotice)
             ASSERT_TRUE(test::waitUntil([&] { return page->cellText("expected-drawer") == "235.50"; }));
             type("230", "20", "0.30", "short 5.50");
             QTest::qWait(20);
+            test::paintCanvas(*page, presetFor(preset, dark).tokens()->canvas);
             test::expectScreenshot(*page, QStringLiteral("close_register_%1_%2").arg(preset).arg(width));
             const QStringList texts = textsOf(page.get());
             EXPECT_TRUE(texts.contains("235.50"));
