@@ -31,12 +31,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -145,6 +148,41 @@ TEST(AiScreens, TheBriefingShowsItsCardsAndItsQuietMorning)
         }
     }
     ReducedMotion::setOverride(std::nullopt);
+}
+
+TEST(AiScreens, PullingTheBriefingDownFarEnoughAsksForItAgain)
+{
+    int fetches = 0;
+    ProviderContainer container({briefingProvider.overrideWith([&fetches](Ref&) -> QCoro::Task<Briefing> {
+        ++fetches;
+        co_return Briefing{.covers = "2026-12-14"};
+    })});
+    Window window(480);
+    auto* screen = window.hold(new BriefingScreen(container, {}, [](const QString&) {}));
+    ASSERT_EQ(fetches, 1);
+    const auto pull = [&](int by) {
+        auto* list = screen->findChild<QScrollArea*>("briefingList");
+        ASSERT_NE(list, nullptr);
+        QScroller* scroller = QScroller::scroller(list->viewport());
+        // As a finger moves: the scroller follows a drag on its own frame ticks.
+        QElapsedTimer finger;
+        finger.start();
+        scroller->handleInput(QScroller::InputPress, QPointF(100, 40), finger.elapsed());
+        for (int y = 50; y <= 40 + by; y += 10) {
+            QTest::qWait(20);
+            scroller->handleInput(QScroller::InputMove, QPointF(100, y), finger.elapsed());
+        }
+        QTest::qWait(20);
+        scroller->handleInput(QScroller::InputRelease, QPointF(100, 40 + by), finger.elapsed());
+        ASSERT_TRUE(test::waitUntil([&] { return scroller->state() == QScroller::Inactive; }));
+        settle();
+    };
+    // A short pull only springs back; a long one, on a quiet briefing shorter than the screen, refreshes.
+    pull(40);
+    EXPECT_EQ(fetches, 1);
+    pull(400);
+    ASSERT_TRUE(test::waitUntil([&] { return fetches == 2; }));
+    EXPECT_TRUE(texts(screen).contains("Nothing needs you this morning"));
 }
 
 TEST(AiScreens, BriefingFailuresAreWordedByTheirCodes)

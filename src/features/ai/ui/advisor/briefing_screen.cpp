@@ -4,6 +4,7 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/small_controls.h"
 #include "features/ai/data/advisor_remote_repository.h"
@@ -64,7 +65,7 @@ QWidget* errorView(const std::exception_ptr& error)
 
 }  // namespace
 
-BriefingBody::BriefingBody(Open open, QWidget* parent)
+BriefingBody::BriefingBody(Open open, std::function<void()> pulled, QWidget* parent)
     : QWidget(parent), m_open(std::move(open)), m_heading(ai::wrappedLabel(QString(), TextRole::headlineSmall, TextTone::ink))
 {
     setObjectName(QStringLiteral("briefingBody"));
@@ -84,6 +85,8 @@ BriefingBody::BriefingBody(Open open, QWidget* parent)
     holderColumn->addStretch(1);
     scroll->setWidget(new ResponsiveCenter(holder, 720, QMargins(16, 16, 16, 24)));
     outer->addWidget(scroll);
+    if (pulled)
+        new PullToRefresh(scroll, std::move(pulled));
 }
 
 void BriefingBody::setData(const Briefing& briefing)
@@ -142,7 +145,10 @@ BriefingScreen::BriefingScreen(ProviderContainer& container, ShellLinks links, B
     m_bar->addTrailing(m_refresh);
     layout->addWidget(m_bar);
 
-    auto* view = new AsyncDataView<Briefing>([open = std::move(open)] { return new BriefingBody(open); },
+    // A pull shows the loading view until the new briefing is in, as the bar's refresh does.
+    auto* view = new AsyncDataView<Briefing>([this, open = std::move(open)] {
+        return new BriefingBody(open, [this] { m_tasks.start(refresh()); });
+    },
                                              &container.read(debugLoggerProvider),
                                              AsyncDataViewOptions{.skipLoadingOnRefresh = false}, &errorView);
     m_view = view;

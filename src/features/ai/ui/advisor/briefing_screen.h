@@ -25,7 +25,8 @@ class BriefingBody : public QWidget {
     Q_OBJECT
 public:
     using Open = std::function<void(const QString& path)>;
-    explicit BriefingBody(Open open, QWidget* parent = nullptr);
+    // `pulled` runs when the list is pulled down to refresh.
+    explicit BriefingBody(Open open, std::function<void()> pulled = {}, QWidget* parent = nullptr);
     void setData(const Briefing& briefing);
     QLabel* heading() const { return m_heading; }
 
