@@ -725,7 +725,10 @@ TEST_F(CatalogueSharing, ShareThemSharesEveryPrivateProductOnceEvenAcrossACut)
     ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }, 15s));
     EXPECT_EQ(banner->text(), "This business shares every product -- 3 from this shop aren't shared yet.");
 
-    // The line goes down once the first product's transaction is through.
+    // The line goes down once the first product's transaction is through. Connections kept open
+    // from before are not read request by request: a cut and restore drops them.
+    relay.cut();
+    relay.restore();
     int transactions = 0;
     relay.watchRequests(
         [&](const QByteArray& request) {

@@ -54,7 +54,8 @@ void capitaliseQuickAddWords(QLineEdit* box)
 
 }  // namespace
 
-ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::function<void()> onDone, QWidget* parent)
+ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::function<void()> onDone, bool sideBySide,
+                                       QWidget* parent)
     : QWidget(parent), m_container(container), m_consumer(container), m_onDone(std::move(onDone)),
       m_nameBox(new QLineEdit), m_priceBox(new QLineEdit), m_categoryHolder(new QWidget),
       m_tasks(logFailureTo(lcProducts(), "ProductQuickAddRow"))
@@ -74,7 +75,9 @@ ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::functi
     m_addedLabel = new QLabel;
     m_addedLabel->setObjectName(QStringLiteral("quick-add-count"));
     setTextRole(m_addedLabel, TextRole::labelLarge, TextTone::accent);
-    m_addedLabel->hide();
+    // Room for the count from the start, so the header never has to make room once it shows.
+    m_addedLabel->setMinimumWidth(m_addedLabel->fontMetrics().horizontalAdvance(QStringLiteral("999 added")));
+    m_addedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     header->addWidget(m_addedLabel);
     auto* done = new QToolButton;
     done->setObjectName(QStringLiteral("quick-add-done"));
@@ -116,6 +119,7 @@ ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::functi
     m_fields->addWidget(m_categoryHolder, 3, Qt::AlignTop);
     m_fields->addWidget(quickAddField(QStringLiteral("Price"), m_priceBox), 2, Qt::AlignTop);
     column->addLayout(m_fields);
+    standFields(sideBySide);
 
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(QStringLiteral("quick-add-error"));
@@ -169,8 +173,8 @@ void ProductQuickAddRow::setBusy(bool busy)
 
 void ProductQuickAddRow::showCounts()
 {
-    m_addedLabel->setVisible(m_added >= 1);
-    m_addedLabel->setText(QStringLiteral("%1 added").arg(m_added));
+    const QString added = m_added >= 1 ? QStringLiteral("%1 added").arg(m_added) : QString();
+    m_addedLabel->setText(added);
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
 }
@@ -204,16 +208,26 @@ void ProductQuickAddRow::submit()
     });
 }
 
+void ProductQuickAddRow::standFields(bool sideBySide)
+{
+    m_fields->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const int stretches[] = {4, 3, 2};
+    for (int i = 0; i < 3; ++i)
+        m_fields->setStretch(i, sideBySide ? stretches[i] : 0);
+}
+
 void ProductQuickAddRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const bool sideBySide = width() >= sideBySideWidth;
     if (sideBySide == fieldsSideBySide())
         return;
-    m_fields->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    const int stretches[] = {4, 3, 2};
-    for (int i = 0; i < 3; ++i)
-        m_fields->setStretch(i, sideBySide ? stretches[i] : 0);
+    standFields(sideBySide);
+    // The column above sized this row for the fields as they stood; the height they need now is
+    // set outright, so it lays the row out again.
+    layout()->invalidate();
+    layout()->activate();
+    setMinimumHeight(layout()->minimumSize().height());
 }
 
 void ProductQuickAddRow::paintEvent(QPaintEvent*)

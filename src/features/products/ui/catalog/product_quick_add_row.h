@@ -26,7 +26,10 @@ public:
     // Narrower than this the fields stand one under another.
     static constexpr int sideBySideWidth = 520;
 
-    ProductQuickAddRow(ProviderContainer& container, std::function<void()> onDone, QWidget* parent = nullptr);
+    // `sideBySide`: how the fields stand at first, from the width the row is about to get; the row
+    // follows its own width after that.
+    ProductQuickAddRow(ProviderContainer& container, std::function<void()> onDone, bool sideBySide = true,
+                       QWidget* parent = nullptr);
 
     int added() const { return m_added; }
     std::optional<QString> error() const { return m_error; }
@@ -42,6 +45,7 @@ private:
     void submit();
     void setBusy(bool busy);
     void showCounts();
+    void standFields(bool sideBySide);
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;

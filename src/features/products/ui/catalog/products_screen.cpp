@@ -55,7 +55,7 @@ constexpr char16_t kCatalogueListAddedGlyph = 0xe065;
 constexpr char16_t kCatalogueFolderGlyph = 0xe2c7;
 constexpr char16_t kCatalogueUploadGlyph = 0xe2c6;
 
-constexpr int kCatalogueSide = 16;
+constexpr int kCatalogueSide = 12;
 constexpr int kStartViewWidth = 460;
 constexpr int kCatalogueWideBar = 600;
 
@@ -86,9 +86,19 @@ QToolButton* catalogueIconButton(const QString& name, const QIcon& icon, const Q
     return button;
 }
 
+// A part of the column above the list at the readable width, in a plain layout, so a part that
+// grows (the quick add row turning to one field a line) takes its new height at once.
 QWidget* centred(QWidget* child)
 {
-    return new ResponsiveCenter(child, ResponsiveCenter::usualWidth, QMargins(kCatalogueSide, 0, kCatalogueSide, 0));
+    auto* band = new QWidget;
+    auto* line = new QHBoxLayout(band);
+    line->setContentsMargins(kCatalogueSide, 0, kCatalogueSide, 0);
+    line->setSpacing(0);
+    child->setMaximumWidth(ResponsiveCenter::usualWidth - 2 * kCatalogueSide);
+    line->addStretch(1);
+    line->addWidget(child, 1000);
+    line->addStretch(1);
+    return band;
 }
 
 // The soft accent surface the shared-products banner stands on.
@@ -117,7 +127,7 @@ protected:
     {
         QPainter painter(this);
         const PosTokens& tokens = PosTokensContext::of(this);
-        painter.fillRect(rect(), tokens.well);
+        painter.fillRect(rect(), tokens.surface);
         painter.setPen(QPen(tokens.rule, 1));
         painter.drawLine(rect().topLeft(), rect().topRight());
     }
@@ -183,7 +193,7 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, Leading leading, QW
     setTextRole(m_count, TextRole::labelLarge, TextTone::muted);
     auto* countHolder = new QWidget;
     auto* countRow = new QHBoxLayout(countHolder);
-    countRow->setContentsMargins(8, 0, 8, 0);
+    countRow->setContentsMargins(4, 0, 0, 0);
     countRow->addWidget(m_count, 0, Qt::AlignVCenter);
     m_bar->addTrailing(countHolder);
     m_selectButton = new ActionTextButton(QStringLiteral("Select"), [this] {
@@ -335,7 +345,8 @@ QWidget* ProductsScreen::buildListPage()
     m_nothing->setContentsMargins(0, 32, 0, 32);
     listColumn->addWidget(m_nothing, 1);
     m_nothing->hide();
-    column->addWidget(new ResponsiveCenter(listArea, ResponsiveCenter::usualWidth), 1);
+    column->addWidget(
+        new ResponsiveCenter(listArea, ResponsiveCenter::usualWidth, QMargins(kCatalogueSide, 0, kCatalogueSide, 0)), 1);
 
     connect(m_list, &CatalogueListView::rowTapped, this, [this](const QString& id) {
         if (inSelect()) {
@@ -354,7 +365,7 @@ QWidget* ProductsScreen::buildSearchRow()
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
+    line->setSpacing(0);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("catalog-search"));
     m_search->setPlaceholderText(QStringLiteral("Search name, barcode or category..."));
@@ -690,7 +701,9 @@ void ProductsScreen::setQuickAddOpen(bool open)
         m_quickAdd = nullptr;
     }
     if (open) {
-        m_quickAdd = new ProductQuickAddRow(m_container, [this] { setQuickAddOpen(false); });
+        const int rowWidth = std::min(width(), int(ResponsiveCenter::usualWidth)) - 2 * kCatalogueSide;
+        m_quickAdd = new ProductQuickAddRow(m_container, [this] { setQuickAddOpen(false); },
+                                            rowWidth >= ProductQuickAddRow::sideBySideWidth);
         m_quickAddHolder->layout()->addWidget(m_quickAdd);
     }
     m_quickAddHolder->parentWidget()->setVisible(open);
