@@ -18,7 +18,8 @@ std::vector<bool> longestRisingRun(const std::vector<int>& positions);
 // A list of records as a Qt item model, each record known by its key. `setRecords` turns the
 // shown list into the new one by removing the rows whose key went, moving the rows whose place
 // changed, inserting the new keys and announcing the records that differ, so a row that did not
-// change keeps its selection, its current mark and its place on screen in every view.
+// change keeps its selection, its current mark and its place on screen in every view. A new list
+// that removes or inserts more than `kMaxRowMoves` separate runs of rows resets the model instead.
 //
 // Subclasses give `data` (and `flags`, `roleNames` as they need) over `record(row)`:
 //   class OrderListModel : public KeyedListModel<Order> {
@@ -68,12 +69,42 @@ public:
             keys.append(std::move(key));
             ++i;
         }
+        if (scatteredRuns(wanted, keys) > kMaxRowMoves) {
+            // Thousands of rows going and coming in between the others (a search over a long
+            // list) cost a move of the whole list each; one reset is cheaper.
+            beginResetModel();
+            m_records = std::move(records);
+            reindex();
+            endResetModel();
+            return;
+        }
         removeRowsNotIn(wanted);
         moveIntoOrderOf(keys);
         insertAndUpdate(std::move(records), keys);
     }
 
 private:
+    // The runs of rows that would be removed, or the runs of new keys that would be inserted,
+    // whichever is more.
+    int scatteredRuns(const QHash<Key, int>& wanted, const QList<Key>& keys) const
+    {
+        int removals = 0;
+        bool inRun = false;
+        for (const Record& record : m_records) {
+            const bool goes = !wanted.contains(m_keyOf(record));
+            removals += goes && !inRun;
+            inRun = goes;
+        }
+        int inserts = 0;
+        inRun = false;
+        for (const Key& key : keys) {
+            const bool comes = !m_rows.contains(key);
+            inserts += comes && !inRun;
+            inRun = comes;
+        }
+        return std::max(removals, inserts);
+    }
+
     void reindex()
     {
         m_rows.clear();

@@ -101,31 +101,36 @@ QSize ProductImage::sizeHint() const
     return {m_inputs.width.value_or(kDefaultImageSide), m_inputs.height.value_or(kDefaultImageSide)};
 }
 
-void ProductImage::paintEvent(QPaintEvent*)
+void paintProductPicture(QPainter& painter, const QRectF& box, const QImage& picture, ImageFit fit, double radius,
+                         const PosTokens& tokens)
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box = rect();
-    const double radius = m_inputs.borderRadius.value_or(8.0);
     QPainterPath clip;
     clip.addRoundedRect(box, radius, radius);
-    painter.setClipPath(clip);
-    const Shown what = shown();
-    if (what == Shown::placeholder) {
-        const PosTokens& tokens = PosTokensContext::of(this);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    if (picture.isNull()) {
         painter.fillRect(box, tokens.well.isValid() ? tokens.well : tokens.surface);
         const double side = std::min(box.width(), box.height()) * 0.4;
         paintPosIcon(painter, PosIcon::image, QRectF(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
                      tokens.inkMuted.isValid() ? tokens.inkMuted : tokens.ink);
-        return;
+    } else {
+        const QSizeF drawn = QSizeF(picture.size())
+                                 .scaled(box.size(), fit == ImageFit::cover ? Qt::KeepAspectRatioByExpanding
+                                                                            : Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), picture);
     }
-    const QImage& image = what == Shown::photo ? m_photo : m_thumb;
-    const QSizeF drawn =
-        QSizeF(image.size())
-            .scaled(box.size(), m_inputs.fit == ImageFit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-    const QRectF target(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
-    painter.drawImage(target, image);
+    painter.restore();
+}
+
+void ProductImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const Shown what = shown();
+    const QImage& image = what == Shown::photo ? m_photo : what == Shown::thumbnail ? m_thumb : QImage();
+    paintProductPicture(painter, rect(), image, m_inputs.fit, m_inputs.borderRadius.value_or(8.0),
+                        PosTokensContext::of(this));
 }
 
 }  // namespace brelvo

@@ -14,6 +14,9 @@
 
 #include <QCoro/QCoroTask>
 
+class QPainter;
+class QRectF;
+
 #include <functional>
 #include <optional>
 
@@ -38,6 +41,14 @@ struct ProductImageInputs {
     std::optional<double> borderRadius;  // none: 8 on every corner
     bool fetchStored = false;
 };
+
+struct PosTokens;
+
+// Paints a picture as `ProductImage` shows it: fitted into `box` with its corners rounded, or
+// the placeholder when `picture` is null. For painted rows, which decode thumbnails themselves
+// (`ProductImage::decodeDataUri`).
+void paintProductPicture(QPainter& painter, const QRectF& box, const QImage& picture, ImageFit fit, double radius,
+                         const PosTokens& tokens);
 
 class ProductImage : public QWidget {
 public:

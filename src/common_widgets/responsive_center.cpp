@@ -1,5 +1,7 @@
 #include "common_widgets/responsive_center.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 namespace brelvo {
@@ -20,6 +22,17 @@ QRect ResponsiveCenter::childRect(const QRect& space) const
 void ResponsiveCenter::resizeEvent(QResizeEvent*)
 {
     m_child->setGeometry(childRect(rect()));
+}
+
+bool ResponsiveCenter::event(QEvent* event)
+{
+    // The child's hints changed (a row opened inside it, a text grew): without a layout of our
+    // own nobody else tells the layout above, and the child keeps its old height.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        m_child->setGeometry(childRect(rect()));
+    }
+    return QWidget::event(event);
 }
 
 QSize ResponsiveCenter::sizeHint() const

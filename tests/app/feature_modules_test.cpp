@@ -33,7 +33,7 @@ const QSet<QString>& notBuiltYet()
         customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
-        productsScreen, productImportScreen, menuImportScreen,
+        productImportScreen, menuImportScreen,
         salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
         adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage,

@@ -192,6 +192,26 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"ManyMovesAreOneReorder", inOrder(100), reversed(100), "", {}, 0, 0, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A search over a long list drops every other row: one reset, not a removal per row.
+TEST(KeyedListModelReset, ManyScatteredRunsAreOneReset)
+{
+    StockModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRecords(inOrder(300));
+    QList<Stock> everyOther;
+    for (int i = 0; i < 300; i += 2)
+        everyOther.append({QStringLiteral("s%1").arg(i), 0});
+    SignalMirror mirror(model);
+    model.setRecords(everyOther);
+    EXPECT_EQ(mirror.resets, 1);
+    EXPECT_EQ(mirror.removed, 0);
+    ASSERT_EQ(model.rowCount(), 150);
+    EXPECT_EQ(model.rowOf("s298"), 149);
+    model.setRecords(inOrder(300));  // and back: the inserts too
+    EXPECT_EQ(mirror.resets, 2);
+    EXPECT_EQ(model.rowOf("s299"), 299);
+}
+
 TEST(LongestRisingRun, KeepsOneLongestRunInPlace)
 {
     const std::vector<int> positions{4, 0, 1, 5, 2, 3};

@@ -4,6 +4,7 @@
 #include "core/app_tasks.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/session/current_session.h"
+#include "features/inventory/services/catalogue_stock_watch.h"
 #include "features/inventory/services/count_providers.h"
 #include "features/inventory/services/purchase_providers.h"
 #include "features/inventory/services/product_stock_link.h"
@@ -97,7 +98,7 @@ QCoro::Task<std::optional<ProductStockItem>> pickStockItemFrom(ProviderContainer
 }
 
 // The product form reads and writes the product's stock here, and opens the wastage dialog and
-// the stock item picker.
+// the stock item picker; the catalogue's rows read their stock figures here.
 void addInventoryOverrides(std::vector<Override>& overrides)
 {
     overrides.push_back(productStockProvider.overrideWith([](Ref& ref) {
@@ -126,6 +127,13 @@ void addInventoryOverrides(std::vector<Override>& overrides)
         return PickStockItem([&container = ref.container()](QWidget* context) {
             return pickStockItemFrom(container, context);
         });
+    }));
+    overrides.push_back(watchCatalogueStockProvider.overrideWith([](Ref& ref) {
+        return WatchCatalogueStock(
+            [&container = ref.container()](QString productId,
+                                           std::function<void(const std::optional<CatalogueStockFigures>&)> shown) {
+                return watchCatalogueStock(container, std::move(productId), std::move(shown));
+            });
     }));
 }
 

@@ -11,7 +11,8 @@ namespace brelvo {
 // At step 28 it finishes the sale postings a crash or a failure cut short, whenever a site
 // becomes current.
 // Hooks it fills: `productStockProvider`, `logWastageDialogProvider` and `pickStockItemProvider`
-// (products: the product form's stock, its wastage dialog and its stock item picker).
+// (products: the product form's stock, its wastage dialog and its stock item picker) and
+// `watchCatalogueStockProvider` (products: the catalogue rows' stock figures).
 extern const FeatureModule inventoryModule;
 
 }  // namespace brelvo

@@ -5,6 +5,7 @@
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
 #include "features/products/services/product_media_service.h"
+#include "features/products/ui/catalog/products_screen.h"
 #include "features/products/ui/edit/product_edit_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/route_page.h"
@@ -45,9 +46,13 @@ void registerProductEntityType(ProviderContainer& container, SyncCoordinator& co
                                               productsCachedRepositoryProvider));
 }
 
-// "products/add" opens a blank product, "products/:id/edit" the stored one.
+// "products" opens the catalogue; "products/add" a blank product, "products/:id/edit" the stored one.
 void registerProductScreens(ScreenRegistrar& registrar, ProviderContainer& container)
 {
+    registrar.registerScreen(screens::productsScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new ProductsScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
     registrar.registerScreen(screens::productEditScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
                                  const QString id = request.arguments.value(QStringLiteral("productId")).toString();

@@ -1,6 +1,5 @@
 #include "features/products/services/product_edit_controller.h"
 
-#include "core/app_tasks.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/services/product_media_service.h"
 #include "features/products/services/product_validator.h"
@@ -35,13 +34,6 @@ QList<ProductOption> copyOptionsWithNewIds(const QList<ProductOption>& groups, c
         copies.append(copy);
     }
     return copies;
-}
-
-// Photo clean-up runs on its own: it must not hold up the screen, and it outlives it.
-void deleteObjectsLater(ProviderContainer& container, const QStringList& keys)
-{
-    for (const QString& key : keys)
-        container.read(appTasksProvider).start(container.read(productMediaServiceProvider).deleteObject(key));
 }
 
 }  // namespace
@@ -226,7 +218,7 @@ QCoro::Task<std::optional<Product>> ProductEditController::upsertProduct(Product
     }
     settle(alive, failure);
     if (alive && written) {
-        deleteObjectsLater(container, published.orphans);
+        deleteProductObjectsLater(container, published.orphans);
         refreshAfter(written->id);
     }
     co_return written;
@@ -246,7 +238,7 @@ QCoro::Task<bool> ProductEditController::deleteProduct(Product product)
     settle(alive, failure);
     if (alive && !failure) {
         // Its published pictures go; its photos stay in storage.
-        deleteObjectsLater(container, product.webImgKeys);
+        deleteProductObjectsLater(container, product.webImgKeys);
         refreshAfter(product.id);
     }
     co_return !failure;

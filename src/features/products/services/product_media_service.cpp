@@ -1,6 +1,7 @@
 #include "features/products/services/product_media_service.h"
 
 #include "base/clock_provider.h"
+#include "core/app_tasks.h"
 #include "core/clients/object_storage.h"
 #include "exceptions/format_exception.h"
 #include "utils/id_gen.h"
@@ -209,6 +210,12 @@ std::unique_ptr<ProductMediaService> makeProductMediaService(Ref& ref)
     ObjectStorage storage = ref.read(productMediaStorageProvider);
     return std::make_unique<ProductMediaService>(std::move(storage.open), std::move(storage.bucket),
                                                  ref.read(clockProvider));
+}
+
+void deleteProductObjectsLater(ProviderContainer& container, const QStringList& keys)
+{
+    for (const QString& key : keys)
+        container.read(appTasksProvider).start(container.read(productMediaServiceProvider).deleteObject(key));
 }
 
 }  // namespace brelvo

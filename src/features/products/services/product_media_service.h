@@ -95,4 +95,8 @@ std::unique_ptr<ProductMediaService> makeProductMediaService(Ref& ref);
 inline const Provider<ProductMediaService> productMediaServiceProvider{
     [](Ref& ref) { return makeProductMediaService(ref); }};
 
+// Starts deleting the objects, each on its own: clean-up must not hold up a screen, and it
+// outlives it; failures are ignored.
+void deleteProductObjectsLater(ProviderContainer& container, const QStringList& keys);
+
 }  // namespace brelvo
