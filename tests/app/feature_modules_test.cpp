@@ -35,7 +35,7 @@ const QSet<QString>& notBuiltYet()
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
         productImportScreen, menuImportScreen,
         salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
-        adjustmentsPage, registersPage, registerScreen, categoriesPage, appearanceScreen, filtersPage, usersPage,
+        adjustmentsPage, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage,
         salesReportsScreen, stockChangesReportScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
@@ -126,6 +126,14 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     const RegisterAction* switching = container.read(registerActionsProvider).switchThisDevice.target<RegisterAction>();
     ASSERT_NE(switching, nullptr);
     EXPECT_NE(*switching, *RegisterActions::defaults().switchThisDevice.target<RegisterAction>());
+    const RegisterActions& registerActions = container.read(registerActionsProvider);
+    const RegisterActions registerDefaults = RegisterActions::defaults();
+    EXPECT_NE(*registerActions.deleteRegister.target<RegisterAction>(),
+              *registerDefaults.deleteRegister.target<RegisterAction>());
+    EXPECT_NE(*registerActions.showTerminalSetup.target<RegisterAction>(),
+              *registerDefaults.showTerminalSetup.target<RegisterAction>());
+    EXPECT_NE(registerActions.showAddRegisterDialog.target_type(), registerDefaults.showAddRegisterDialog.target_type());
+    EXPECT_NE(registerActions.disconnectPaymentApi.target_type(), registerDefaults.disconnectPaymentApi.target_type());
     const TablesTill& tables = container.read(tablesTillProvider);
     const TablesTill tablesPlain = TablesTill::defaults();
     EXPECT_NE(tables.resetCurrentCart.target_type(), tablesPlain.resetCurrentCart.target_type());

@@ -9,6 +9,10 @@
 #include "features/settings/ui/registers/cashups_page.h"
 #include "features/settings/ui/registers/close_register_page.h"
 #include "features/settings/ui/registers/register_choice.h"
+#include "features/settings/ui/registers/register_screen.h"
+#include "features/settings/ui/registers/register_screen_controller.h"
+#include "features/settings/ui/registers/registers_page.h"
+#include "features/settings/ui/registers/terminal_setup_dialogs.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "layout/app_menu_button.h"
 #include "routing/screen_names.h"
@@ -40,6 +44,15 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new CashupsPage(container, &AppMenuButton::leadingFor, parent);
                              });
+    registrar.registerScreen(screens::registersPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new RegistersPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::registerScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new RegisterScreen(container, request.arguments.value("registerId").toString(),
+                                                           &AppMenuButton::leadingFor, parent);
+                             });
 }
 
 }  // namespace
@@ -64,6 +77,12 @@ const FeatureModule settingsModule{
         overrides.push_back(registerActionsProvider.overrideWith([](Ref&) {
             RegisterActions actions = RegisterActions::defaults();
             actions.switchThisDevice = &switchThisDevice;
+            actions.deleteRegister = &showDeleteRegisterDialog;
+            actions.showAddRegisterDialog = &showAddRegisterDialog;
+            actions.showTerminalSetup = &showTerminalSetup;
+            actions.disconnectPaymentApi = [](ProviderContainer& container, QString registerId) {
+                return container.read(registerScreenControllerProvider).disconnectPaymentApi(std::move(registerId));
+            };
             return actions;
         }));
     },

@@ -7,6 +7,7 @@
 #include "base/clock_provider.h"
 #include "core/session/current_site.h"
 #include "base/di/provider_container.h"
+#include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"
 
 #include <gtest/gtest.h>
@@ -281,3 +282,32 @@ TEST_F(SiteServiceTest, AnOperationOnAnUnknownRecordThrowsOutOfTheChangeAndWrite
 }
 
 }  // namespace
+
+TEST_F(SiteServiceTest, ARegisterOpenedElsewhereSinceTheReadIsNotRemoved)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 4));
+    Site seeded = *cloud.stored("a1", "s1");
+    seeded.registers = {Register{.id = "r1", .name = "Front"}, Register{.id = "r2", .name = "Bar"}};
+    ++seeded.ver;
+    cloud.seed(SiteRemoteRepository::toDdb(seeded));
+    holdStored();   // this device read both closed
+    open();
+
+    Site other = *cloud.stored("a1", "s1");
+    other.registers[1].state = RegisterState{.name = "OPEN", .date = "2026-01-05T09:00:00+13:00", .amount = 100};
+    ++other.ver;
+    cloud.seed(SiteRemoteRepository::toDdb(other));
+
+    try {
+        test::runTask(service().removeRegister("r2"));
+        ADD_FAILURE() << "an open register was removed";
+    } catch (const RegisterStillOpenException& refused) {
+        EXPECT_EQ(refused.userMessage(), "Close Bar first. Its cash has not been counted.");
+    }
+    EXPECT_EQ(cloud.stored("a1", "s1")->registers.size(), 2);
+    EXPECT_EQ(cloud.requestsOf("PutItem"), 0);
+
+    // A closed one still goes.
+    test::runTask(service().removeRegister("r1"));
+    EXPECT_EQ(cloud.stored("a1", "s1")->registers.size(), 1);
+}

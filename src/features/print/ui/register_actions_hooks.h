@@ -1,9 +1,8 @@
 #pragma once
 
-// What the register edit dialog of the printer setup starts on the register screens above it:
-// switching this device to a register and deleting one. Each asks its own confirmation. The
-// settings screens fill the switch; until the register settings fill the delete, its default asks
-// and deletes through the site service.
+// What the printer setup starts on the register screens above it: switching this device to a
+// register, deleting one, adding one, its card terminal's setup and disconnecting that terminal.
+// Each asks its own confirmation. The settings screens fill them all; without them they do nothing.
 
 #include "base/di/provider.h"
 #include "features/settings/model/site.h"
@@ -22,6 +21,9 @@ struct RegisterActions {
     using Action = std::function<QCoro::Task<void>(QWidget* context, ProviderContainer& container, Register till)>;
     Action switchThisDevice;
     Action deleteRegister;
+    std::function<QCoro::Task<void>(QWidget* context, ProviderContainer& container)> showAddRegisterDialog;
+    Action showTerminalSetup;
+    std::function<QCoro::Task<void>(ProviderContainer& container, QString registerId)> disconnectPaymentApi;
 
     static RegisterActions defaults();
 };

@@ -136,40 +136,20 @@ PrintsPanel::PrintsPanel(QList<PrintLineInputs> lines, QWidget* parent) : QFrame
 
 namespace {
 
-QCoro::Task<void> noSwitch(QWidget*, ProviderContainer&, Register)
+QCoro::Task<void> noRegisterAction(QWidget*, ProviderContainer&, Register)
 {
     co_return;
-}
-
-QCoro::Task<void> deleteRegisterAsked(QWidget* context, ProviderContainer& container, Register till)
-{
-    const QPointer<QWidget> screen = context;
-    QCoro::Task<std::optional<bool>> asking = showAlertDialog(
-        context, QStringLiteral("Delete Register"),
-        QStringLiteral("Delete \"") + till.name
-            + QStringLiteral("\"? This cannot be undone. If this register is currently active, it will be deselected."),
-        QStringLiteral("Cancel"), QStringLiteral("Delete"));
-    if (co_await std::move(asking) != true || !screen)
-        co_return;
-    const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));
-    if (!site || site->registers.size() <= 1) {
-        QCoro::Task<std::optional<bool>> telling =
-            showAlertDialog(screen, QStringLiteral("Cannot Delete"),
-                            QStringLiteral("You must have at least one register."), std::nullopt, QStringLiteral("OK"));
-        co_await std::move(telling);
-        co_return;
-    }
-    QCoro::Task<void> removing = container.read(siteServiceProvider).removeRegister(till.id);
-    co_await std::move(removing);
-    if (container.read(currentRegisterIdProvider) == till.id)
-        container.read(currentRegisterIdProvider.notifier()).set(std::nullopt);
 }
 
 }  // namespace
 
 RegisterActions RegisterActions::defaults()
 {
-    return {.switchThisDevice = &noSwitch, .deleteRegister = &deleteRegisterAsked};
+    return {.switchThisDevice = &noRegisterAction,
+            .deleteRegister = &noRegisterAction,
+            .showAddRegisterDialog = [](QWidget*, ProviderContainer&) -> QCoro::Task<void> { co_return; },
+            .showTerminalSetup = &noRegisterAction,
+            .disconnectPaymentApi = [](ProviderContainer&, QString) -> QCoro::Task<void> { co_return; }};
 }
 
 // The register edit dialog ---------------------------------------------------------------------

@@ -1,5 +1,5 @@
 #include "features/settings/model/mutable_site.h"
-
+#include "features/settings/model/register_exceptions.h"
 #include "utils/id_gen.h"
 
 #include <algorithm>
@@ -220,6 +220,9 @@ Site addRegister(const Site& site, const QString& name)
 
 Site removeRegister(const Site& site, const QString& id)
 {
+    for (const Register& till : site.registers)
+        if (till.id == id && till.isOpen())
+            throw RegisterStillOpenException(till.name);
     Site changed = site;
     changed.registers.removeIf([&id](const Register& till) { return till.id == id; });
     const bool allOff = std::all_of(changed.registers.begin(), changed.registers.end(),

@@ -42,6 +42,7 @@ Site removePrinter(const Site& site, const QString& id);
 
 // Registers, found by id; an unknown id changes nothing
 Site addRegister(const Site& site, const QString& name);
+// An open register is refused (RegisterStillOpenException): its session is still to be counted.
 Site removeRegister(const Site& site, const QString& id);
 Site renameRegister(const Site& site, const QString& id, const QString& name);
 Site setRegisterOn(const Site& site, const QString& id, bool on, bool exclusive);

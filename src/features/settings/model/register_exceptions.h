@@ -31,6 +31,15 @@ public:
     }
 };
 
+// An open register's takings are still to be counted: it cannot be deleted before its close.
+class RegisterStillOpenException : public AppException {
+public:
+    explicit RegisterStillOpenException(const QString& name)
+        : AppException(QStringLiteral("Close ") + name + QStringLiteral(" first. Its cash has not been counted."))
+    {
+    }
+};
+
 // The register's session that a close counted has ended: closed, or opened again since.
 class RegisterNotOpenException : public AppException {
 public:

@@ -1,0 +1,431 @@
+#include "features/settings/ui/registers/terminal_setup_dialogs.h"
+
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/primary_button.h"
+#include "common_widgets/status_banner.h"
+#include "core/app_tasks.h"
+#include "core/session/current_site.h"
+#include "core/session/loaded_site.h"
+#include "core/theme/text_role.h"
+#include "features/payments/services/payment_api_factory.h"
+#include "features/payments/services/register_payment_config.h"
+#include "features/print/ui/print_dialog_frame.h"
+#include "features/settings/ui/registers/register_screen_controller.h"
+#include "utils/error_handlers.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kTerminalDialogWidth = 400;
+
+QString providerKeyOf(TerminalSetupDialog::Provider provider)
+{
+    switch (provider) {
+    case TerminalSetupDialog::Provider::windcave: return QStringLiteral("windcave");
+    case TerminalSetupDialog::Provider::verifone: return QStringLiteral("verifone");
+    case TerminalSetupDialog::Provider::smartpay: return QStringLiteral("smartpay");
+    case TerminalSetupDialog::Provider::practice: return QStringLiteral("virtual-terminal");
+    }
+    return {};
+}
+
+QString setupTitleOf(TerminalSetupDialog::Provider provider)
+{
+    switch (provider) {
+    case TerminalSetupDialog::Provider::windcave: return QStringLiteral("Windcave Terminal Setup");
+    case TerminalSetupDialog::Provider::verifone: return QStringLiteral("Verifone Terminal Setup");
+    case TerminalSetupDialog::Provider::smartpay: return QStringLiteral("Smartpay Terminal Setup");
+    case TerminalSetupDialog::Provider::practice: return QStringLiteral("Practice terminal");
+    }
+    return {};
+}
+
+std::optional<TerminalSetupDialog::Provider> terminalProviderFrom(const QString& key)
+{
+    for (const auto provider : {TerminalSetupDialog::Provider::windcave, TerminalSetupDialog::Provider::verifone,
+                                TerminalSetupDialog::Provider::smartpay, TerminalSetupDialog::Provider::practice})
+        if (providerKeyOf(provider) == key)
+            return provider;
+    return std::nullopt;
+}
+
+QWidget* terminalNote(StatusTone tone, const QString& text)
+{
+    if (tone != StatusTone::neutral) {
+        auto* box = new StatusBanner(tone, text);
+        box->setObjectName(QStringLiteral("terminal-setup-note"));
+        return box;
+    }
+    // The information box: an info icon and the text in ink, plain on the card.
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("terminal-setup-note"));
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(12);
+    auto* icon = new QLabel;
+    icon->setPixmap(posIcon(PosIcon::infoOutline, TextTone::accent).pixmap(24, 24));
+    line->addWidget(icon, 0, Qt::AlignTop);
+    auto* words = new QLabel(text);
+    words->setWordWrap(true);
+    setTextRole(words, TextRole::bodyMedium, TextTone::ink);
+    line->addWidget(words, 1);
+    return box;
+}
+
+}  // namespace
+
+const QList<PracticeTerminalResult>& practiceTerminalResults()
+{
+    static const QList<PracticeTerminalResult> results{
+        {QStringLiteral("success_fast"), QStringLiteral("Approved, fast")},
+        {QStringLiteral("success_slow"), QStringLiteral("Approved, slow")},
+        {QStringLiteral("declined"), QStringLiteral("Declined")},
+        {QStringLiteral("cancelled"), QStringLiteral("Cancelled at the terminal")},
+        {QStringLiteral("timeout_unknown"), QStringLiteral("Timed out (unknown result)")},
+    };
+    return results;
+}
+
+TerminalSetupDialog::TerminalSetupDialog(ProviderContainer& container, Provider provider, Site site, Register till,
+                                         std::optional<PaymentApiConfig> config, QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr),
+      m_container(container),
+      m_provider(provider),
+      m_site(std::move(site)),
+      m_till(std::move(till)),
+      m_config(std::move(config))
+{
+    setObjectName(QStringLiteral("terminal-setup-dialog"));
+    const PrintDialogFrame frame = buildPrintDialogFrame(this, setupTitleOf(provider), kTerminalDialogWidth);
+    QVBoxLayout* content = frame.content;
+    const bool isSet = configured();
+    const auto paired = [this](const std::optional<QString> PaymentApiConfig::*member) {
+        return m_config ? (*m_config).*member : std::optional<QString>();
+    };
+    switch (provider) {
+    case Provider::windcave: {
+        if (!isSet)
+            content->addWidget(terminalNote(
+                StatusTone::neutral, QStringLiteral("Contact your Windcave account manager to get your HIT credentials")));
+        addField(content, QStringLiteral("hitUserId"), QStringLiteral("HIT User ID *"),
+                 QStringLiteral("Your Windcave HIT User ID"), isSet ? m_config->configText("hitUserId") : QString(), isSet);
+        // A stored key is shown as a mask of its own: the secret never enters the form.
+        QLineEdit* key = addField(content, QStringLiteral("hitKey"), QStringLiteral("HIT Key *"),
+                                  QStringLiteral("Your Windcave HIT Key (secret)"),
+                                  isSet ? QString::fromUtf8(kStoredKeyMask) : QString(), isSet);
+        key->setEchoMode(QLineEdit::Password);
+        if (!isSet) {
+            m_eye = new QToolButton(key);
+            m_eye->setObjectName(QStringLiteral("hit-key-eye"));
+            m_eye->setCheckable(true);
+            m_eye->setCursor(Qt::PointingHandCursor);
+            m_eye->setToolTip(QStringLiteral("Show key"));
+            m_eye->setIcon(posIcon(PosIcon::visibility));
+            auto* row = qobject_cast<QVBoxLayout*>(content);
+            auto* line = new QHBoxLayout;
+            const int at = row->indexOf(key);
+            row->removeWidget(key);
+            line->addWidget(key, 1);
+            line->addWidget(m_eye);
+            row->insertLayout(at, line);
+            connect(m_eye, &QToolButton::toggled, this, [this, key](bool shown) {
+                key->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+                m_eye->setIcon(posIcon(shown ? PosIcon::visibilityOff : PosIcon::visibility));
+                m_eye->setToolTip(shown ? QStringLiteral("Hide key") : QStringLiteral("Show key"));
+            });
+        }
+        addField(content, QStringLiteral("stationId"), QStringLiteral("Station ID *"),
+                 QStringLiteral("Find on bottom of terminal"), isSet ? m_config->configText("stationId") : QString(),
+                 isSet);
+        auto* beneath = new QLabel(QStringLiteral("Find this on the bottom of your terminal device"));
+        beneath->setWordWrap(true);
+        setTextRole(beneath, TextRole::bodySmall, TextTone::muted);
+        content->addWidget(beneath);
+        break;
+    }
+    case Provider::verifone:
+        if (!isSet)
+            content->addWidget(
+                terminalNote(StatusTone::neutral, QStringLiteral("Find your Merchant ID next to 'MID' on your EFTPOS receipt.\n"
+                                                              "Find your Terminal ID next to 'TSP' on the terminal receipt.")));
+        addField(content, QStringLiteral("merchantName"), QStringLiteral("Merchant name *"),
+                 QStringLiteral("Your business name"),
+                 isSet ? paired(&PaymentApiConfig::merchantName).value_or(QString()) : m_site.name, isSet);
+        addField(content, QStringLiteral("merchantId"), QStringLiteral("Merchant number *"),
+                 QStringLiteral("Find next to MID on receipt"),
+                 isSet ? paired(&PaymentApiConfig::merchantId).value_or(QString()) : QString(), isSet);
+        addField(content, QStringLiteral("serial"), QStringLiteral("Terminal serial number *"),
+                 QStringLiteral("Find next to TSP on receipt"),
+                 isSet ? paired(&PaymentApiConfig::pairingCode).value_or(QString()) : QString(), isSet);
+        break;
+    case Provider::smartpay:
+        addField(content, QStringLiteral("merchantName"), QStringLiteral("Merchant name *"),
+                 QStringLiteral("Your business name"),
+                 isSet ? paired(&PaymentApiConfig::merchantName).value_or(QString()) : m_site.name, isSet);
+        addField(content, QStringLiteral("registerName"), QStringLiteral("Register name *"),
+                 QStringLiteral("Name for this register"), m_till.name, isSet);
+        if (!isSet) {
+            addField(content, QStringLiteral("pairingCode"), QStringLiteral("Pairing code *"),
+                     QStringLiteral("Get from terminal"), QString(), false);
+            content->addWidget(terminalNote(StatusTone::neutral,
+                                            QStringLiteral("To get the pairing code:\n"
+                                                           "1. On the terminal, go to Menu > Config > POS Integrations\n"
+                                                           "2. Start pairing to generate a temporary code\n"
+                                                           "3. Enter the code here before it expires")));
+        }
+        break;
+    case Provider::practice: {
+        content->addWidget(terminalNote(StatusTone::actionRequired,
+                                        QStringLiteral("No money moves. Card payments taken on this register are "
+                                                       "simulated - use it for staff training and demonstrations only.")));
+        content->addWidget(fieldLabel(QStringLiteral("Result to simulate")));
+        m_result = new QComboBox;
+        m_result->setObjectName(QStringLiteral("practice-result"));
+        const QString stored = isSet ? m_config->configText("scenario") : QString();
+        int start = 0;
+        for (int i = 0; i < practiceTerminalResults().size(); ++i) {
+            m_result->addItem(practiceTerminalResults()[i].label, practiceTerminalResults()[i].key);
+            if (practiceTerminalResults()[i].key == stored)
+                start = i;
+        }
+        m_result->setCurrentIndex(start);
+        m_result->setEnabled(!isSet);
+        content->addWidget(m_result);
+        break;
+    }
+    }
+
+    m_cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("terminal-setup-cancel"), ButtonLook::text);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    m_primary = new PrimaryButton(isSet ? QStringLiteral("Disconnect") : QStringLiteral("Connect"), [this] { press(); });
+    m_primary->setObjectName(QStringLiteral("terminal-setup-primary"));
+    // "Cancel" at the start, the primary button at the end.
+    frame.actions->insertWidget(0, m_cancel);
+    frame.actions->addWidget(m_primary);
+}
+
+QLineEdit* TerminalSetupDialog::addField(QLayout* layout, const QString& key, const QString& label,
+                                         const QString& hint, const QString& text, bool readOnly)
+{
+    auto* column = qobject_cast<QVBoxLayout*>(layout);
+    column->addWidget(fieldLabel(label));
+    Field field{.key = key, .edit = new QLineEdit(text), .error = new QLabel};
+    field.edit->setObjectName(QStringLiteral("terminal-field-") + key);
+    field.edit->setPlaceholderText(hint);
+    field.edit->setReadOnly(readOnly);
+    field.edit->setAccessibleName(label);
+    field.error->setObjectName(QStringLiteral("terminal-field-error"));
+    setTextRole(field.error, TextRole::bodySmall, TextTone::danger);
+    field.error->hide();
+    column->addWidget(field.edit);
+    column->addWidget(field.error);
+    m_fields.append(field);
+    return field.edit;
+}
+
+QLineEdit* TerminalSetupDialog::field(const QString& key) const
+{
+    for (const Field& each : m_fields)
+        if (each.key == key)
+            return each.edit;
+    return nullptr;
+}
+
+QString TerminalSetupDialog::fieldError(const QString& key) const
+{
+    for (const Field& each : m_fields)
+        if (each.key == key)
+            return each.error->isHidden() ? QString() : each.error->text();
+    return {};
+}
+
+bool TerminalSetupDialog::checkFields()
+{
+    bool passed = true;
+    for (Field& each : m_fields) {
+        // Only emptiness fails: a text of blanks is taken as typed.
+        const bool fails = !configured() && each.required && each.edit->text().isEmpty();
+        each.error->setText(fails ? QStringLiteral("Can't be empty") : QString());
+        each.error->setVisible(fails);
+        passed = passed && !fails;
+    }
+    return passed;
+}
+
+void TerminalSetupDialog::press()
+{
+    if (m_busy)
+        return;
+    if (m_provider != Provider::practice && !checkFields())
+        return;
+    // The work outlives a "Cancel" pressed meanwhile: it runs in the app's scope.
+    m_container.read(appTasksProvider).start(run());
+}
+
+QCoro::Task<void> TerminalSetupDialog::run()
+{
+    QPointer<TerminalSetupDialog> self(this);
+    ProviderContainer& container = m_container;
+    RegisterScreenController& controller = container.read(registerScreenControllerProvider);
+    m_busy = true;
+    m_primary->setLoading(true);
+    std::exception_ptr failure;
+    try {
+        if (m_provider == Provider::practice) {
+            QCoro::Task<void> saving = configured()
+                                           ? controller.disconnectPaymentApi(m_till.id)
+                                           : controller.connectVirtualTerminalPaymentApi(
+                                                 m_till, m_result->currentData().toString());
+            co_await std::move(saving);
+        } else if (!configured()) {
+            const auto text = [this](const char* key) { return field(QString::fromLatin1(key))->text(); };
+            QCoro::Task<void> connecting = [&]() -> QCoro::Task<void> {
+                switch (m_provider) {
+                case Provider::windcave:
+                    return controller.connectWindcavePaymentApi(text("hitKey"), text("hitUserId"), m_till,
+                                                                text("stationId"));
+                case Provider::verifone:
+                    return controller.connectPaymentApi(QStringLiteral("verifone"), text("merchantName"),
+                                                        text("serial"), m_till, text("merchantId"));
+                default:
+                    return controller.connectPaymentApi(QStringLiteral("smartpay"), text("merchantName"),
+                                                        text("pairingCode"), m_till, std::nullopt,
+                                                        text("registerName"));
+                }
+            }();
+            co_await std::move(connecting);
+        } else {
+            const QString registerId = m_till.id;
+            QCoro::Task<std::optional<bool>> asking =
+                showAlertDialog(this, QStringLiteral("Are you sure?"),
+                                QStringLiteral("You may need to also UNPAIR in the terminal."), QStringLiteral("Cancel"),
+                                QStringLiteral("Disconnect"));
+            const std::optional<bool> answer = co_await std::move(asking);
+            if (answer == true) {
+                QCoro::Task<void> disconnecting = controller.disconnectPaymentApi(registerId);
+                co_await std::move(disconnecting);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Cancelled meanwhile: nothing more is shown.
+    if (!self || !self->isVisible()) {
+        if (failure)
+            reportInterfaceError(failure, "TerminalSetupDialog");
+        co_return;
+    }
+    if (failure) {
+        QCoro::Task<void> telling = showExceptionAlertDialog(this, QStringLiteral("Error"), failure);
+        co_await std::move(telling);
+    } else {
+        done(QDialog::Accepted);
+    }
+    if (self) {
+        m_busy = false;
+        m_primary->setLoading(false);
+    }
+}
+
+QCoro::Task<std::optional<QString>> selectPaymentProvider(QWidget* context)
+{
+    auto* dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("select-payment-provider"));
+    const PrintDialogFrame frame =
+        buildPrintDialogFrame(dialog, QStringLiteral("Select Payment Provider"), kTerminalDialogWidth);
+    auto chosen = std::make_shared<std::optional<QString>>();
+    const auto entry = [&](const QString& key, const QString& label, PosIcon icon, const QString& line = {}) {
+        auto* button = dialogButton(line.isEmpty() ? label : label + QLatin1Char('\n') + line,
+                                    QStringLiteral("provider-") + key, ButtonLook::text);
+        button->setIcon(posIcon(icon, TextTone::accent));
+        button->setStyleSheet(QStringLiteral("text-align: left;"));
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, chosen, key] {
+            *chosen = key;
+            dialog->accept();
+        });
+        frame.content->addWidget(button);
+    };
+    entry(QStringLiteral("verifone"), QStringLiteral("Verifone"), PosIcon::creditCard);
+    entry(QStringLiteral("smartpay"), QStringLiteral("Smartpay"), PosIcon::creditCard);
+    entry(QStringLiteral("windcave"), QStringLiteral("Windcave"), PosIcon::creditCard);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    frame.content->addWidget(divider);
+    entry(QStringLiteral("virtual-terminal"), QStringLiteral("Practice terminal (no real payments)"),
+          PosIcon::lightbulb, QStringLiteral("Simulates a terminal for training and demos"));
+    auto* cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("provider-cancel"), ButtonLook::text);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    frame.actions->addWidget(cancel);
+    co_await awaitDialog(dialog);
+    co_return *chosen;
+}
+
+QCoro::Task<void> paymentConfigDialog(QWidget* context, ProviderContainer& container, Site site, Register till,
+                                      AsyncValue<std::optional<PaymentApiConfig>> value)
+{
+    QPointer<QWidget> screen(context);
+    QString provider = till.paymentApi ? till.paymentApi->providerName() : QString();
+    const std::optional<PaymentApiConfig>* held = value.latestValue();
+    const std::optional<PaymentApiConfig> config = held ? *held : std::nullopt;
+    if (!provider.isEmpty() && !config) {
+        const std::exception_ptr failure = value.latestError();
+        QCoro::Task<std::optional<bool>> telling = showAlertDialog(
+            context, QStringLiteral("Terminal settings unavailable"),
+            failure ? terminalSettingsErrorText(failure)
+                    : QStringLiteral("Still loading this register's terminal settings. Try again in a moment."),
+            std::nullopt, QStringLiteral("OK"));
+        co_await std::move(telling);
+        co_return;
+    }
+    if (provider.isEmpty()) {
+        QCoro::Task<std::optional<QString>> choosing = selectPaymentProvider(context);
+        const std::optional<QString> chosen = co_await std::move(choosing);
+        if (!chosen || !screen)
+            co_return;
+        provider = *chosen;
+    }
+    const std::optional<TerminalSetupDialog::Provider> kind = terminalProviderFrom(provider);
+    if (!kind)
+        co_return;
+    auto* dialog = new TerminalSetupDialog(container, *kind, std::move(site), std::move(till), config, screen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await awaitDialog(dialog);
+}
+
+QCoro::Task<void> showTerminalSetup(QWidget* context, ProviderContainer& container, Register till)
+{
+    QPointer<QWidget> screen(context);
+    const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));
+    if (!site)
+        co_return;
+    AsyncValue<std::optional<PaymentApiConfig>> value = AsyncValue<std::optional<PaymentApiConfig>>::data(std::nullopt);
+    if (till.paymentApi && !till.paymentApi->providerName().isEmpty()) {
+        try {
+            QCoro::Task<std::optional<PaymentApiConfig>> reading = settledRegisterConfig(container, till.id);
+            value = AsyncValue<std::optional<PaymentApiConfig>>::data(co_await std::move(reading));
+        } catch (...) {
+            value = AsyncValue<std::optional<PaymentApiConfig>>::error(std::current_exception());
+        }
+    }
+    if (!screen)
+        co_return;
+    const QString registerId = till.id;
+    QCoro::Task<void> setting = paymentConfigDialog(screen, container, *site, std::move(till), std::move(value));
+    co_await std::move(setting);
+    container.invalidate(terminalStatusProvider(registerId));
+}
+
+}  // namespace brelvo
