@@ -44,7 +44,6 @@ const QSet<QString>& notBuiltYet()
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, suppliersScreen, supplierScreen,
         onlineActivityScreen, campaignsScreen, campaignCreateScreen, campaignScreen, onlineStorefrontScreen,
         storefrontOrderScreen, categoryProductOrderScreen, onlineOrderingScreen, onlinePaymentsScreen,
-        onlineSetupScreen,
         inventoryDashboardScreen, stockListScreen, menuMarginScreen, freightScreen, expiringScreen,
         stockLocationsScreen, countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
         adminShell, adminDashboardScreen, adminAllSitesScreen, adminCreateSiteScreen, adminSiteConfigureScreen,

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/feature_module.h"
+
+namespace brelvo {
+
+// The online area's part of the application start: the online store setup screen.
+extern const FeatureModule onlineModule;
+
+}  // namespace brelvo
