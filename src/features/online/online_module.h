@@ -4,7 +4,8 @@
 
 namespace brelvo {
 
-// The online area's part of the application start: the online store setup screen.
+// The online area's part of the application start: the visits and orders dashboard and the
+// online store setup screen.
 extern const FeatureModule onlineModule;
 
 }  // namespace brelvo

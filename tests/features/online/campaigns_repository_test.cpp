@@ -1,3 +1,4 @@
+#include "online_table.h"
 #include "dynamo_table.h"
 #include "fake_clock.h"
 #include "local_cloud.h"
@@ -26,17 +27,7 @@ protected:
     test::FakeClock clock;
     std::unique_ptr<ProviderContainer> container;
 
-    void SetUp() override
-    {
-        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
-        clock.setNow(QDateTime(QDate(2026, 12, 16), QTime(12, 0), QTimeZone("Pacific/Auckland")));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
-            dynamoServiceProvider.overrideWith([this](Ref&) {
-                const QString name = table.name();
-                return DynamoService(test::localDynamoClient(table.endpoint()), [name] { return name; });
-            })});
-    }
+    void SetUp() override { container = test::onlineTableContainer(clock, table, table.endpoint()); }
 
     CampaignsRepository& campaigns() { return container->read(campaignsRepositoryProvider); }
     QJsonObject stored(const QString& tag)

@@ -1,3 +1,4 @@
+#include "online_table.h"
 #include "dynamo_table.h"
 #include "fake_clock.h"
 #include "local_cloud.h"
@@ -34,14 +35,7 @@ protected:
 
     void SetUp() override
     {
-        clock.setTimeZone(kAuckland);
-        clock.setNow(at(12, 16, 12));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
-            dynamoServiceProvider.overrideWith([this](Ref&) {
-                const QString name = table.name();
-                return DynamoService(test::localDynamoClient(table.endpoint()), [name] { return name; });
-            })});
+        container = test::onlineTableContainer(clock, table, table.endpoint());
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
     }
 
