@@ -9,6 +9,7 @@
 #include "features/inventory/inventory_module.h"
 #include "features/labels/labels_module.h"
 #include "features/notifications/notifications_module.h"
+#include "features/online/online_module.h"
 #include "features/payments/payments_module.h"
 #include "features/pos/pos_module.h"
 #include "features/print/print_module.h"
@@ -26,6 +27,7 @@ const FeatureModules& featureModules()
         &printModule,    &tablesModule, &foodSafetyModule, &labelsModule, &aiModule,
         &accountingModule, &appUpdateModule, &customersModule,
         &notificationsModule,
+        &onlineModule,
     };
     return modules;
 }

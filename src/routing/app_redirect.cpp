@@ -33,6 +33,14 @@ bool isSignedOutPath(const QString& path)
            || path.startsWith(QStringLiteral("/reset-password"));
 }
 
+bool isOnlinePathBeyondSetup(const QString& path)
+{
+    const QString online = QStringLiteral("/online");
+    if (path != online && !path.startsWith(online + u'/'))
+        return false;
+    return path != QStringLiteral("/online/setup") && !path.startsWith(QStringLiteral("/online/setup/"));
+}
+
 RedirectOutcome to(const QString& location)
 {
     return {Redirect::to(location)};
@@ -105,6 +113,12 @@ RedirectOutcome decideRedirect(const RedirectCaptured& captured, const RedirectF
         home = loadedHome;
     if (path == kRoot && home == kFoodSafety) {
         outcome.redirect = Redirect::to(kFoodSafety);
+        return outcome;
+    }
+
+    // Without the storefront only its setup opens; while the site loads nothing is known yet.
+    if (fresh.site && !fresh.site->selfOrder && isOnlinePathBeyondSetup(path)) {
+        outcome.redirect = Redirect::to(home);
         return outcome;
     }
 

@@ -22,6 +22,7 @@ struct GateSite {
     bool requireStaffAuth = false;
     bool pickStaff = false;
     bool foodSafetyHome = false;
+    bool selfOrder = false;   // the web storefront is on: the online area beyond its setup opens
 };
 
 // Values read afresh at every redirect.

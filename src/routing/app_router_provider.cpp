@@ -25,7 +25,7 @@ RedirectFresh ProviderGateState::read() const
 {
     RedirectFresh fresh;
     if (const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider))) {
-        fresh.site = GateSite{site->requireStaffAuth, site->pickStaff, isFoodSafetyHome(site)};
+        fresh.site = GateSite{site->requireStaffAuth, site->pickStaff, isFoodSafetyHome(site), site->selfOrdering()};
     }
     fresh.staffId = m_container.read(currentStaffIdProvider);
     fresh.staffRecordLoading = m_container.read(currentStaffRecordLoadingProvider);

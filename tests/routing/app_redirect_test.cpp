@@ -30,8 +30,10 @@ struct World {
 
     World& signedOut() { captured.userId.reset(); captured.siteId.reset(); return *this; }
     World& noSite() { captured.siteId.reset(); fresh.site.reset(); return *this; }
+    World& loadingSite() { fresh.site.reset(); return *this; }
     World& foodSafetySite() { captured.foodSafetyHome = true; fresh.site->foodSafetyHome = true; return *this; }
     World& pickStaff() { fresh.site->pickStaff = true; return *this; }
+    World& selfOrdering() { fresh.site->selfOrder = true; return *this; }
     World& operatorUser() { captured.isOperator = true; fresh.permissions.isAdmin = true; return *this; }
     // A PIN site with the recommended levels and a current staff member at `level`.
     World& staffAt(Permissions level)
@@ -78,6 +80,12 @@ INSTANTIATE_TEST_SUITE_P(AppRedirect, RedirectCases, testing::Values(
     RedirectCase{"no site, not an operator", World().noSite(), "/admin/users", "/selectSite"},
     RedirectCase{"site, not an operator", World(), "/admin", "/"},
     RedirectCase{"site", World(), "/signIn", "/"},
+    RedirectCase{"self-ordering off", World(), "/online/campaigns", "/"},
+    RedirectCase{"self-ordering off", World(), "/online", "/"},
+    RedirectCase{"self-ordering off", World(), "/online/setup", "/online/setup"},
+    RedirectCase{"self-ordering off, food safety", World().foodSafetySite(), "/online/payments", "/food-safety"},
+    RedirectCase{"self-ordering on", World().selfOrdering(), "/online/campaigns", "/online/campaigns"},
+    RedirectCase{"site loading", World().loadingSite(), "/online/campaigns", "/online/campaigns"},
     RedirectCase{"site", World(), "/welcome", "/welcome"},
     RedirectCase{"food-safety site", World().foodSafetySite(), "/", "/food-safety"},
     RedirectCase{"food-safety site", World().foodSafetySite(), "/sell", "/sell"},

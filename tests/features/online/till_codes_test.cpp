@@ -1,3 +1,4 @@
+#include "online_table.h"
 #include "dynamo_table.h"
 #include "fake_clock.h"
 #include "local_cloud.h"
@@ -26,17 +27,7 @@ protected:
     test::FakeClock clock;
     std::unique_ptr<ProviderContainer> container;
 
-    void SetUp() override
-    {
-        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
-        clock.setNow(QDateTime(QDate(2026, 12, 16), QTime(12, 0), QTimeZone("Pacific/Auckland")));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
-            dynamoServiceProvider.overrideWith([this](Ref&) {
-                const QString name = table.name();
-                return DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; });
-            })});
-    }
+    void SetUp() override { container = test::onlineTableContainer(clock, table, relay.urlFor(table.endpoint())); }
 
     TillCodesRepository& codes() { return container->read(tillCodesRepositoryProvider); }
 
@@ -212,6 +203,50 @@ TEST_F(TillCodesTest, AStaleGiveBackLeavesAnotherSalesUseInPlace)
     const std::optional<QJsonObject> record = table.item("SITE#A", *second.marker);
     ASSERT_TRUE(record);
     EXPECT_EQ(ddbToJson(*record).value("idem").toString(), "cart-2");
+}
+
+TEST_F(TillCodesTest, OfTwoSalesRacingForTheLastUseOneGetsTheOffer)
+{
+    putCampaign("fifty", QJsonObject{{"on", true}, {"kind", "pct"}, {"value", 10.0}, {"maxUses", 50}}, 49);
+    QCoro::Task<CartOffer> first = codes().redeem("cart-1", std::nullopt, "fifty", "A");
+    QCoro::Task<CartOffer> second = codes().redeem("cart-2", std::nullopt, "fifty", "A");
+    QStringList outcomes;
+    for (QCoro::Task<CartOffer>* redeeming : {&first, &second}) {
+        try {
+            outcomes.append(test::runTask(std::move(*redeeming)).counted ? "offer" : "uncounted");
+        } catch (const CodeProblem& problem) {
+            outcomes.append(problem.userMessage());
+        }
+    }
+    outcomes.sort();
+    EXPECT_EQ(outcomes, (QStringList{"The offer for FIFTY has been used up.", "offer"}));
+    EXPECT_EQ(offerUses("fifty"), 50);
+}
+
+TEST_F(TillCodesTest, ACustomersUseRefusedByTheCounterLeavesNoRecordSoSheCanUseItLater)
+{
+    putCampaign("once", QJsonObject{{"on", true}, {"kind", "pct"}, {"value", 10.0}, {"onePer", true}, {"maxUses", 1}}, 0);
+    const CartOffer other = redeem("once", std::nullopt, "cart-0");
+    ASSERT_TRUE(other.counted);
+    // The counter has no room: Ana's use is refused whole, so she keeps her one use.
+    EXPECT_EQ(refusal("once", ana(), "cart-1"), "The offer for ONCE has been used up.");
+    const QString marker = "CAMPUSE#once#" + TillCodesRepository::useHash("A", "once", "p:0215550123");
+    EXPECT_FALSE(table.item("SITE#A", marker));
+    EXPECT_EQ(offerUses("once"), 1);
+
+    test::runTask(codes().giveBack("A", other));
+    EXPECT_EQ(offerUses("once"), 0);
+    const CartOffer hers = redeem("once", ana(), "cart-1");
+    EXPECT_TRUE(hers.counted);
+    EXPECT_EQ(hers.marker, marker);
+    EXPECT_EQ(offerUses("once"), 1);
+
+    // The same sale again counts nothing more.
+    EXPECT_TRUE(redeem("once", ana(), "cart-1").counted);
+    EXPECT_EQ(offerUses("once"), 1);
+    test::runTask(codes().giveBack("A", hers));
+    EXPECT_EQ(offerUses("once"), 0);
+    EXPECT_FALSE(table.item("SITE#A", marker));
 }
 
 TEST_F(TillCodesTest, TheCustomerKeyPrefersThePhoneThenTheEmailThenTheId)

@@ -1,4 +1,8 @@
 #include "features/payments/payment_fixture.h"
+#include "dynamo_table.h"
+#include "local_cloud.h"
+#include "core/clients/cloud_table.h"
+#include "utils/dynamo_attributes.h"
 #include "screen_check.h"
 #include "print_setup_records.h"
 #include "tcp_listener.h"
@@ -60,8 +64,9 @@ struct RecordingUrlOpener : UrlOpener {
 // test asks for it, the real network printing service.
 class CartFooterTest : public ::testing::Test {
 protected:
-    explicit CartFooterTest(bool realPrinter = false, std::vector<Override> extra = {})
-        : fixture({registerWithDocketsFirst()}, std::nullopt, overrides(realPrinter, std::move(extra)))
+    // `storedPayConfig`: the payment settings are read from the table, not from `payConfig`.
+    explicit CartFooterTest(bool realPrinter = false, std::vector<Override> extra = {}, bool storedPayConfig = false)
+        : fixture({registerWithDocketsFirst()}, std::nullopt, overrides(realPrinter, std::move(extra), storedPayConfig))
     {
         window.resize(420, 900);
         window.show();
@@ -74,16 +79,17 @@ protected:
         return till;
     }
 
-    std::vector<Override> overrides(bool realPrinter, std::vector<Override> extra)
+    std::vector<Override> overrides(bool realPrinter, std::vector<Override> extra, bool storedPayConfig)
     {
         std::vector<Override> more{
             printSetupNowProvider.overrideWith([this](Ref&) { return setup; }),
             productsListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Product>> { co_return {}; }),
-            sitePayConfigProvider.overrideWith([this](Ref&, const QString&) -> QCoro::Task<std::optional<PayConfig>> {
-                co_return payConfig;
-            }),
             urlOpenerProvider.overrideWithValue(std::shared_ptr<UrlOpener>(&opener, [](UrlOpener*) {})),
         };
+        if (!storedPayConfig)
+            more.push_back(sitePayConfigProvider.overrideWith([this](Ref&, const QString&) -> QCoro::Task<std::optional<PayConfig>> {
+                co_return payConfig;
+            }));
         if (realPrinter)
             more.push_back(cartPrinterServiceProvider.overrideWith([](Ref& ref) -> std::shared_ptr<CartPrinterService> {
                 return std::make_shared<NetworkCartPrinterService>(ref.container());
@@ -357,6 +363,17 @@ TEST_F(CartFooterTest, TheActionsMenuOffersWhatFitsTheCart)
 }
 
 // A self-ordering shop, whose ads' codes the till takes.
+Site selfOrderingSite()
+{
+    Site site;
+    site.id = QStringLiteral("A");
+    Register till = test::openRegister();
+    till.docketsWhenPaid = false;
+    site.registers = {till};
+    site.enabledFeatures.append(SiteFeature::selfOrder);
+    return site;
+}
+
 class CartFooterCodeTest : public CartFooterTest {
 protected:
     CartFooterCodeTest()
@@ -365,14 +382,6 @@ protected:
                                      co_return campaigns;
                                  })})
     {
-    }
-    static Site selfOrderingSite()
-    {
-        Site site;
-        site.id = QStringLiteral("A");
-        site.registers = {registerWithDocketsFirst()};
-        site.enabledFeatures.append(SiteFeature::selfOrder);
-        return site;
     }
     QList<Campaign> campaigns;
 };
@@ -394,6 +403,48 @@ TEST_F(CartFooterCodeTest, TheCodeButtonShowsWhileAnAdOfferIsLiveOrTheSaleHasACo
     coded.offer = CartOffer{.code = QStringLiteral("flyer"), .value = 10};
     storeCart(coded);
     EXPECT_TRUE(test::waitUntil([&] { return code->isVisible(); }));
+}
+
+// The same shop with its campaigns and payment settings stored in a table of DynamoDB Local.
+class CartFooterStoredOffersTest : public CartFooterTest {
+protected:
+    CartFooterStoredOffersTest()
+        : CartFooterTest(false,
+                         {currentSiteProvider.overrideWithValue(std::optional<Site>(selfOrderingSite())),
+                          dynamoServiceProvider.overrideWith([this](Ref&) {
+                              const QString name = table.name();
+                              return DynamoService(test::localDynamoClient(table.endpoint()), [name] { return name; });
+                          })},
+                         true)
+    {
+    }
+    void put(QJsonObject item)
+    {
+        item.insert("pk", "SITE#A");
+        test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", jsonToDdb(item)}});
+    }
+    test::TestTable table;
+};
+
+TEST_F(CartFooterStoredOffersTest, AStoredLiveOfferShowsTheCodeButtonAndStoredSettingsLinkTheDashboard)
+{
+    put({{"sk", "CAMPAIGN#flyer"}, {"name", "Flyer"}, {"offer", QJsonObject{{"on", true}, {"kind", "pct"}, {"value", 10}}}});
+    put({{"sk", "PAYCFG"}, {"acct", "acct_1"}, {"status", "active"}, {"mode", "live"}});
+    storeCart(cartOf({}));
+    auto* code = footer().findChild<QPushButton*>("cart-add-code");
+    ASSERT_TRUE(test::waitUntil([&] { return code->isVisible(); }));
+
+    Cart cart = cartOf({saleLine("tea", 20)});
+    CartPayment intent = CartPayment::make(20, PaymentType::online, fixture.clock);
+    intent.transactionId = QStringLiteral("pi_3Abc9");
+    cart.payments = {intent};
+    storeCart(cart);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QWidget*> rows = rowsNamed("cart-payment");
+        return rows.size() == 1 && rows[0]->findChild<QToolButton*>("cart-payment-dashboard");
+    }));
+    rowsNamed("cart-payment")[0]->findChild<QToolButton*>("cart-payment-dashboard")->click();
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl("https://dashboard.stripe.com/payments/pi_3Abc9")});
 }
 
 class CartFooterPrintingTest : public CartFooterTest {

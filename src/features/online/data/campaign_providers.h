@@ -10,8 +10,8 @@
 
 namespace brelvo {
 
-// The current site's campaigns, latest first. None are read yet: the list stays empty until
-// campaigns are kept.
+// The current site's campaigns, latest start first; empty without a site. Screens invalidate it
+// after each create and update.
 extern const FutureProvider<QList<Campaign>> campaignsProvider;
 
 // Some campaign's offer is live now; false while the list loads or when it failed.

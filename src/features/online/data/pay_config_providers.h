@@ -12,9 +12,8 @@
 
 namespace brelvo {
 
-// A site's settings, none for an empty site id. None are read yet: every site has none until
-// the settings are kept.
-inline const FutureProviderFamily<std::optional<PayConfig>, QString> sitePayConfigProvider{
-    AutoDispose, [](Ref&, const QString&) -> QCoro::Task<std::optional<PayConfig>> { co_return std::nullopt; }};
+// A site's settings item, none for an empty site id or a shop that never connected. Screens
+// invalidate the site's entry after each change.
+extern const FutureProviderFamily<std::optional<PayConfig>, QString> sitePayConfigProvider;
 
 }  // namespace brelvo

@@ -116,7 +116,7 @@ private:
         const QString pk = QStringLiteral("SITE#") + siteId;
         const QString campaignKey = QStringLiteral("CAMPAIGN#") + code;
         const std::optional<QJsonObject> item = co_await m_table.fetchItem(pk, campaignKey, true);
-        const std::optional<Campaign> campaign = item ? Campaign::fromDdb(*item) : std::nullopt;
+        const std::optional<Campaign> campaign = item ? Campaign::fromDdb(*item, m_clock.now()) : std::nullopt;
         if (!campaign || !campaign->offer)
             throw CodeProblem(QStringLiteral("There is no offer with the code ") + shown + QStringLiteral("."));
         const CampaignOffer found = *campaign->offer;
@@ -124,8 +124,7 @@ private:
             throw CodeProblem(QStringLiteral("The offer for ") + shown + QStringLiteral(" is paused."));
         if (found.endedBy(m_clock.nowUtc()))
             throw CodeProblem(QStringLiteral("The offer for ") + shown + QStringLiteral(" has ended."));
-        if (found.maxUses && campaign->offerUses >= *found.maxUses)
-            throw CodeProblem(usedUp(shown));
+        const bool full = found.maxUses && campaign->offerUses >= *found.maxUses;
 
         CartOffer offer;
         offer.code = code;
@@ -149,7 +148,11 @@ private:
             if (!marker)
                 marker = QStringLiteral("CAMPUSE#") + code + QStringLiteral("#")
                          + useHash(siteId, code, QStringLiteral("s:") + cartId);
-            const UseCount counted = co_await countUse(pk, campaignKey, *marker, cartId, *found.maxUses);
+            // The last use may be this sale's own, counted by a try whose answer was lost.
+            if (full && !(co_await countedFor(pk, *marker, cartId)))
+                throw CodeProblem(usedUp(shown));
+            const UseCount counted = full ? UseCount::counted
+                                          : co_await countUse(pk, campaignKey, *marker, cartId, *found.maxUses);
             if (counted == UseCount::usedUp)
                 throw CodeProblem(usedUp(shown));
             if (counted == UseCount::otherSale)
@@ -177,6 +180,16 @@ private:
     }
 
     enum class UseCount { counted, usedUp, otherSale };
+
+    // Whether the record holds this sale's counted use.
+    QCoro::Task<bool> countedFor(QString pk, QString marker, QString cartId)
+    {
+        const std::optional<QJsonObject> stored = co_await m_table.fetchItem(pk, marker, true);
+        if (!stored)
+            co_return false;
+        const QJsonObject found = ddbToJson(*stored);
+        co_return found.value("idem").toString() == cartId && found.value("cnt").toBool();
+    }
 
     static QJsonObject keyOf(const QString& pk, const QString& sk)
     {

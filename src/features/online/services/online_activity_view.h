@@ -1,0 +1,31 @@
+#pragma once
+
+// What the activity screen shows of a period's numbers, as texts: the headline, a row per
+// source that had visits or web orders, and a row per day with the campaigns that started on it.
+
+#include "features/online/model/campaign.h"
+#include "features/online/model/online_activity.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace brelvo {
+
+struct OnlineActivityView {
+    QString headline;              // "12 visits, 1 order, $25.50"
+    QList<QStringList> sources;    // Came from, Visits, Added to cart, Opened checkout, Orders, Order value
+    QList<QStringList> days;       // Day, Visits, Orders, Order value
+
+    static OnlineActivityView of(const OnlineActivity& activity, const QList<Campaign>& campaigns);
+};
+
+// The banner over the online screens: whether customers can order now.
+struct OnlineStatusLook {
+    bool taking = false;
+    QString text;
+
+    static OnlineStatusLook of(bool onlineCheckout);
+};
+
+}  // namespace brelvo
