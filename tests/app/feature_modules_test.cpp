@@ -47,8 +47,6 @@ const QSet<QString>& notBuiltYet()
         onlineSetupScreen,
         inventoryDashboardScreen, stockListScreen, menuMarginScreen, freightScreen, expiringScreen,
         stockLocationsScreen, countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
-        adminShell, adminDashboardScreen, adminAllSitesScreen, adminCreateSiteScreen, adminSiteConfigureScreen,
-        adminUsersScreen,
     };
     return names;
 }
