@@ -280,6 +280,21 @@ TEST_F(AdminConsoleTest, ASaveAfterAnotherOperatorSwitchedSelfOrderOnSaysSo)
     EXPECT_TRUE(screen.errorBanner()->isVisible());
 }
 
+TEST_F(AdminConsoleTest, ASiteWhoseActivityIndexFailsReadsUnavailableNotUnused)
+{
+    putSite("acct1", "s1", "Harbour Cafe", "2026-01-05T09:00:00+13:00");
+    relay.answerWith([](const RecordedRequest& request) -> std::optional<HttpRelay::Answer> {
+        if (!isDynamoCall(request, "Query") || !request.body.contains("GSI2"))
+            return std::nullopt;
+        return HttpRelay::Answer{.status = 500, .body = R"({"__type":"InternalServerError"})", .forwardFirst = false};
+    });
+    AdminSiteConfigureScreen screen(open(), "s1", "acct1");
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.lastUsedLine() && screen.lastUsedLine()->text() == "Last used: unavailable"; },
+                                8000))
+        << (screen.lastUsedLine() ? screen.lastUsedLine()->text().toStdString() : std::string());
+}
+
 TEST_F(AdminConsoleTest, ACappedDirectoryIsSaidToBeIncompleteOnTheUsersPageAndTheDashboard)
 {
     for (int i = 0; i < 3; ++i)
@@ -454,8 +469,9 @@ TEST_P(AdminLooks, TheDeleteConfirmationAndAFinishedReset)
     QDialog* progress = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         progress = host.window()->findChild<QDialog*>("siteProgressDialog");
-        return progress && progress->findChild<QLabel*>("successHeading");
+        return progress && (progress->findChild<QLabel*>("successHeading") || progress->findChild<QLabel*>("failureText"));
     }, 15000));
+    ASSERT_FALSE(progress->findChild<QLabel*>("failureText")) << progress->findChild<QLabel*>("failureText")->text().toStdString();
     EXPECT_EQ(progress->findChild<QLabel*>("successHeading")->text(), "Reset Complete!");
     shootDialog(*progress, "admin_reset_done");
     progress->findChild<QPushButton*>("close")->click();

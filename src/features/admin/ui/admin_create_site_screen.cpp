@@ -80,8 +80,13 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
                                       TextTone::muted));
     heading->addLayout(titles, 1);
     form->addLayout(heading);
-    form->addWidget(new StatusBanner(StatusTone::info, tr("If user exists, site will be added to their account. "
-                                                          "Otherwise, a new verified user will be created.")));
+    auto* note = new QHBoxLayout;
+    note->addWidget(new IconView(posIcon(PosIcon::infoOutline), 20), 0, Qt::AlignTop);
+    note->addWidget(createSiteLabel(tr("If user exists, site will be added to their account. Otherwise, a new "
+                                       "verified user will be created."),
+                                    TextRole::bodyMedium),
+                    1);
+    form->addLayout(note);
 
     const auto field = [&](const char* name, const QString& label, const QString& hint, bool capitalise,
                            void (AdminCreateSiteController::*update)(const QString&)) {
@@ -128,15 +133,18 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
                                         + tr(". It joins the same account, so the two can share products."),
                                     {.glyph = PosIcon::addBusiness});
     m_joinBanner->setObjectName(QStringLiteral("joinBanner"));
+    setTextRole(m_joinBanner->messageLabel(), TextRole::statusMessage, TextTone::ink);
     join->addWidget(m_joinBanner);
     join->addWidget(createSiteLabel(tr("Start from"), TextRole::titleMedium));
     m_starter = new QRadioButton(tr("Starter catalogue"));
     m_starter->setObjectName(QStringLiteral("starter"));
+    m_starter->setMinimumHeight(48);
     join->addWidget(m_starter);
     join->addWidget(createSiteLabel(tr("The default set of products, as any new site gets"), TextRole::bodySmall,
                                     TextTone::muted));
     m_copy = new QRadioButton(tr("Copy of ") + label);
     m_copy->setObjectName(QStringLiteral("copyOfSibling"));
+    m_copy->setMinimumHeight(48);
     join->addWidget(m_copy);
     auto* copyNote = createSiteLabel(tr("Its products, departments and filters. Independent from then on."),
                                      TextRole::bodySmall, TextTone::muted);

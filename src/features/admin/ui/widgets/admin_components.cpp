@@ -13,6 +13,7 @@
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
 
+#include <QAbstractItemView>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ public:
         : TapArea(std::move(onTap), parent), m_item(item)
     {
         setObjectName(QStringLiteral("nav:") + item.routeName);
-        setMinimumHeight(44);
+        setMinimumHeight(48);
         setAccessibleName(item.label);
     }
     void setSelected(bool selected)
@@ -232,14 +233,23 @@ AdminSearchBar::AdminSearchBar(const QString& hintText, std::function<void(const
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("adminSearch"));
     m_field->setPlaceholderText(hintText);
-    m_field->setClearButtonEnabled(true);
     m_field->addAction(posIcon(PosIcon::search), QLineEdit::LeadingPosition);
-    m_field->setMinimumHeight(44);
-    connect(m_field, &QLineEdit::textChanged, this, [onChanged = std::move(onChanged)](const QString& text) {
+    m_field->setMinimumHeight(48);
+    auto* clear = new QToolButton;
+    clear->setObjectName(QStringLiteral("clearSearch"));
+    clear->setIcon(posIcon(PosIcon::clear));
+    clear->setToolTip(tr("Clear search"));
+    clear->setAutoRaise(true);
+    clear->setMinimumSize(48, 48);
+    clear->hide();
+    connect(clear, &QToolButton::clicked, m_field, &QLineEdit::clear);
+    connect(m_field, &QLineEdit::textChanged, this, [clear, onChanged = std::move(onChanged)](const QString& text) {
+        clear->setVisible(!text.isEmpty());
         if (onChanged)
             onChanged(text);
     });
     row->addWidget(m_field, 1);
+    row->addWidget(clear);
     if (trailing)
         row->addWidget(trailing);
     column->addLayout(row);
@@ -413,12 +423,22 @@ void AdminStatCard::paintEvent(QPaintEvent*)
 void AdminRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     const PosTokens& tokens = PosTokensContext::of(option.widget);
-    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), tokens.rule);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    painter->fillRect(QRect(0, option.rect.bottom(), width, 1), tokens.rule);
 }
 
-QSize AdminRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize AdminRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {option.rect.width(), m_height};
+    return {1, m_height};
+}
+
+void AdminRowDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex&) const
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    editor->setGeometry(QRect(0, option.rect.top(), width, option.rect.height()));
 }
 
 QWidget* adminEmptyState(PosIcon icon, const QString& title, const QString& text, const QString& buttonText,

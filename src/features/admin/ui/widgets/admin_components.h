@@ -151,6 +151,9 @@ public:
     explicit AdminRowDelegate(int rowHeight, QObject* parent) : QStyledItemDelegate(parent), m_height(rowHeight) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override;
+    // A row widget spans the viewport, however narrow the window.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
 private:
     int m_height;

@@ -108,7 +108,7 @@ TypedConfirmation typedConfirmation(QWidget* context, const QString& title, PosI
     bodyColumn->addWidget(backup);
     bodyColumn->addWidget(siteActionLine(backupHint, body, TextTone::muted));
     bodyColumn->addWidget(new StatusBanner(StatusTone::fail, QObject::tr("This action CANNOT be undone!")));
-    bodyColumn->addWidget(siteActionLine(typeLine, body, TextTone::danger, true));
+    bodyColumn->addWidget(siteActionLine(typeLine, body, TextTone::statusFail, true));
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("confirmPhrase"));
     field->setPlaceholderText(hint);
@@ -192,7 +192,11 @@ public:
 
     void start()
     {
-        m_tasks.start([this](CancellationToken alive) -> QCoro::Task<void> {
+        // The repository is dropped when nothing holds it: the running work holds it to its end,
+        // also when the window goes first.
+        auto held = std::make_shared<ProviderSubscription>(
+            m_container.listen(siteCleanupRepositoryProvider, [](const SiteCleanupRepository&) {}));
+        m_tasks.start([this, held](CancellationToken alive) -> QCoro::Task<void> {
             SiteCleanupRepository& repository = m_container.read(siteCleanupRepositoryProvider);
             SiteCleanupArgs args{.accountId = m_site.accountId,
                                  .createBackup = m_createBackup,
@@ -470,7 +474,7 @@ void showDeleteSiteDialog(ProviderContainer& container, QWidget* context, const 
     const PosTokens& tokens = PosTokensContext::of(context);
     auto* warning = siteActionLine(QString(QChar(0x26A0)) + QChar(0xFE0F)
                                        + QObject::tr("  WARNING: This will PERMANENTLY DELETE:"),
-                                   nullptr, TextTone::danger, true);
+                                   nullptr, TextTone::statusFail, true);
     QList<QWidget*> content{warning};
     for (const char* line : {"• ALL site data (orders, payments, cashups, transactions)",
                              "• ALL configuration (products, customers, staff, layouts)", "• The site record itself",
