@@ -26,14 +26,6 @@ namespace brelvo {
 
 namespace {
 
-QLabel* createSiteLabel(const QString& text, TextRole role = TextRole::bodyMedium, TextTone tone = TextTone::ink)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
-
 QString capitaliseWords(const QString& text)
 {
     QString result = text;
@@ -75,14 +67,14 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
     auto* heading = new QHBoxLayout;
     heading->addWidget(new IconView(posIcon(PosIcon::verified), 28));
     auto* titles = new QVBoxLayout;
-    titles->addWidget(createSiteLabel(tr("Admin: Create Site"), TextRole::titleLarge));
-    titles->addWidget(createSiteLabel(tr("Create a new site without email verification"), TextRole::bodySmall,
+    titles->addWidget(adminLabel(tr("Admin: Create Site"), TextRole::titleLarge));
+    titles->addWidget(adminLabel(tr("Create a new site without email verification"), TextRole::bodySmall,
                                       TextTone::muted));
     heading->addLayout(titles, 1);
     form->addLayout(heading);
     auto* note = new QHBoxLayout;
     note->addWidget(new IconView(posIcon(PosIcon::infoOutline), 20), 0, Qt::AlignTop);
-    note->addWidget(createSiteLabel(tr("If user exists, site will be added to their account. Otherwise, a new "
+    note->addWidget(adminLabel(tr("If user exists, site will be added to their account. Otherwise, a new "
                                        "verified user will be created."),
                                     TextRole::bodyMedium),
                     1);
@@ -90,7 +82,7 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
 
     const auto field = [&](const char* name, const QString& label, const QString& hint, bool capitalise,
                            void (AdminCreateSiteController::*update)(const QString&)) {
-        form->addWidget(createSiteLabel(label, TextRole::labelLarge));
+        form->addWidget(adminLabel(label, TextRole::labelLarge));
         auto* edit = new QLineEdit;
         edit->setObjectName(QLatin1String(name));
         edit->setPlaceholderText(hint);
@@ -107,7 +99,7 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
             (m_controller.*update)(edit->text());
         });
         form->addWidget(edit);
-        auto* error = createSiteLabel(QString(), TextRole::bodySmall, TextTone::danger);
+        auto* error = adminLabel(QString(), TextRole::bodySmall, TextTone::danger);
         error->setObjectName(QLatin1String(name) + QStringLiteral("Error"));
         error->hide();
         form->addWidget(error);
@@ -121,7 +113,7 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
     QLineEdit* siteName =
         field("siteName", tr("Business/Site Name *"), QString(), true, &AdminCreateSiteController::updateSiteName);
     connect(siteName, &QLineEdit::returnPressed, this, [this] { submit(); });
-    m_siteHelp = createSiteLabel(QString(), TextRole::bodySmall, TextTone::muted);
+    m_siteHelp = adminLabel(QString(), TextRole::bodySmall, TextTone::muted);
     form->addWidget(m_siteHelp);
 
     m_joinBox = new QWidget;
@@ -135,18 +127,18 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
     m_joinBanner->setObjectName(QStringLiteral("joinBanner"));
     setTextRole(m_joinBanner->messageLabel(), TextRole::statusMessage, TextTone::ink);
     join->addWidget(m_joinBanner);
-    join->addWidget(createSiteLabel(tr("Start from"), TextRole::titleMedium));
+    join->addWidget(adminLabel(tr("Start from"), TextRole::titleMedium));
     m_starter = new QRadioButton(tr("Starter catalogue"));
     m_starter->setObjectName(QStringLiteral("starter"));
     m_starter->setMinimumHeight(48);
     join->addWidget(m_starter);
-    join->addWidget(createSiteLabel(tr("The default set of products, as any new site gets"), TextRole::bodySmall,
+    join->addWidget(adminLabel(tr("The default set of products, as any new site gets"), TextRole::bodySmall,
                                     TextTone::muted));
     m_copy = new QRadioButton(tr("Copy of ") + label);
     m_copy->setObjectName(QStringLiteral("copyOfSibling"));
     m_copy->setMinimumHeight(48);
     join->addWidget(m_copy);
-    auto* copyNote = createSiteLabel(tr("Its products, departments and filters. Independent from then on."),
+    auto* copyNote = adminLabel(tr("Its products, departments and filters. Independent from then on."),
                                      TextRole::bodySmall, TextTone::muted);
     join->addWidget(copyNote);
     const bool copyOffered = m_copyFrom && !m_copyFrom->isEmpty();
@@ -166,7 +158,7 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
     QLineEdit* password = field("password", tr("Password (optional)"), tr("For new users only"), false,
                                 &AdminCreateSiteController::updatePassword);
     password->setEchoMode(QLineEdit::Password);
-    form->addWidget(createSiteLabel(tr("Only used if creating a new user"), TextRole::bodySmall, TextTone::muted));
+    form->addWidget(adminLabel(tr("Only used if creating a new user"), TextRole::bodySmall, TextTone::muted));
 
     m_error = new StatusBanner(StatusTone::fail, QString(), {.icon = StatusIcon::crossCircle});
     m_error->setObjectName(QStringLiteral("createError"));
@@ -190,10 +182,7 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
     centring->addStretch(1);
     centring->addWidget(card, 10);
     centring->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centred);
+    auto* scroll = adminScroll(centred);
     auto* back = new QPushButton(posIcon(PosIcon::arrowBack), tr("Back to sites"));
     back->setObjectName(QStringLiteral("backToSites"));
     connect(back, &QPushButton::clicked, this,

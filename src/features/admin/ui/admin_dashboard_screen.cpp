@@ -40,15 +40,6 @@ QLabel* dashboardTitle(const QString& text)
     return label;
 }
 
-QScrollArea* dashboardScroll(QWidget* inner)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(inner);
-    return scroll;
-}
-
 // A section of the search results: its header, the loading or failure view while its list has
 // not loaded, the no-match line or its rows.
 template <typename Record>
@@ -114,13 +105,13 @@ AdminDashboardScreen::AdminDashboardScreen(ProviderContainer& container, QWidget
     m_figures->setObjectName(QStringLiteral("figures"));
     m_figuresColumn = new QVBoxLayout(m_figures);
     m_figuresColumn->setContentsMargins(0, 0, 0, 0);
-    m_body->addWidget(dashboardScroll(m_figures));
+    m_body->addWidget(adminScroll(m_figures));
     m_results = new QWidget;
     m_results->setObjectName(QStringLiteral("results"));
     m_resultsColumn = new QVBoxLayout(m_results);
     m_resultsColumn->setContentsMargins(0, 0, 0, 0);
     m_resultsColumn->setSpacing(0);
-    m_body->addWidget(dashboardScroll(m_results));
+    m_body->addWidget(adminScroll(m_results));
 
     auto* page = new AdminPageBody(tr("Overview"), {reload}, m_search, m_body, this);
     page->setSubtitle(tr("Brelvo back office - all accounts"));

@@ -4,6 +4,7 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
@@ -49,6 +50,16 @@ struct FeatureText {
     const char* description;
     const char* landing;
 };
+
+PosIcon configFeatureIcon(SiteFeature feature)
+{
+    static const QList<PosIcon> icons{PosIcon::pointOfSale, PosIcon::thermostat,  PosIcon::inventory2,
+                                      PosIcon::person,      PosIcon::description, PosIcon::attachMoney,
+                                      PosIcon::giftCard,    PosIcon::basket,      PosIcon::star,
+                                      PosIcon::qrCode,      PosIcon::shoppingCart, PosIcon::creditCard,
+                                      PosIcon::autoAwesome, PosIcon::timeClock};
+    return icons.at(int(feature));
+}
 
 const QList<FeatureText>& configFeatures()
 {
@@ -104,21 +115,13 @@ QString configTypeLabel(std::optional<SiteType> type)
     return {};
 }
 
-QLabel* configLabel(const QString& text, TextRole role = TextRole::bodyMedium, TextTone tone = TextTone::ink)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
-
 QWidget* configSection(const QString& title, const QString& subtitle, QVBoxLayout*& content)
 {
     auto* box = new QFrame;
     box->setFrameShape(QFrame::StyledPanel);
     content = new QVBoxLayout(box);
-    content->addWidget(configLabel(title, TextRole::titleMedium));
-    content->addWidget(configLabel(subtitle, TextRole::bodySmall, TextTone::muted));
+    content->addWidget(adminLabel(title, TextRole::titleMedium));
+    content->addWidget(adminLabel(subtitle, TextRole::bodySmall, TextTone::muted));
     return box;
 }
 
@@ -215,11 +218,11 @@ AdminSiteConfigureScreen::AdminSiteConfigureScreen(ProviderContainer& container,
                 auto* column = new QVBoxLayout(shown);
                 column->addStretch(1);
                 column->addWidget(new IconView(posIcon(PosIcon::searchOff), 40), 0, Qt::AlignHCenter);
-                column->addWidget(configLabel(tr("Site not found"), TextRole::titleMedium), 0, Qt::AlignHCenter);
-                auto* id = configLabel(m_siteId);
+                column->addWidget(adminLabel(tr("Site not found"), TextRole::titleMedium), 0, Qt::AlignHCenter);
+                auto* id = adminLabel(m_siteId);
                 id->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 column->addWidget(id, 0, Qt::AlignHCenter);
-                column->addWidget(configLabel(tr("It was probably deleted. A user record can still list a deleted site "
+                column->addWidget(adminLabel(tr("It was probably deleted. A user record can still list a deleted site "
                                                  "if the delete ran before that was fixed."),
                                               TextRole::bodyMedium, TextTone::muted));
                 auto* back = new QPushButton(posIcon(PosIcon::arrowBack), tr("Back to sites"));
@@ -276,27 +279,25 @@ void AdminSiteConfigureScreen::buildForm()
     auto* summary = new QVBoxLayout(card);
     auto* name = new QHBoxLayout;
     name->addWidget(new IconView(posIcon(PosIcon::store), 22));
-    name->addWidget(configLabel(site.name, TextRole::titleMedium), 1);
+    name->addWidget(adminLabel(site.name, TextRole::titleMedium), 1);
     summary->addLayout(name);
     for (const auto& [label, value] : {std::pair{tr("Site ID"), site.id}, {tr("Account ID"), site.accountId}}) {
         auto* row = new QHBoxLayout;
-        row->addWidget(configLabel(label + QLatin1Char(':'), TextRole::bodySmall, TextTone::muted));
-        auto* text = configLabel(value);
-        QFont mono(QStringLiteral("monospace"));
-        mono.setStyleHint(QFont::Monospace);
-        text->setFont(mono);
+        row->addWidget(adminLabel(label + QLatin1Char(':'), TextRole::bodySmall, TextTone::muted));
+        auto* text = adminLabel(value);
+        text->setFont(adminMonoFont(13));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(text, 1);
         row->addWidget(copyIconButton(value, label));
         summary->addLayout(row);
     }
-    summary->addWidget(configLabel(tr("Created: ") + formatAdminDateString(site.created, zone), TextRole::bodySmall,
+    summary->addWidget(adminLabel(tr("Created: ") + formatAdminDateString(site.created, zone), TextRole::bodySmall,
                                    TextTone::muted));
-    m_lastUsed = configLabel(adminLastUsedText(std::nullopt, false, QDateTime()), TextRole::bodySmall, TextTone::muted);
+    m_lastUsed = adminLabel(adminLastUsedText(std::nullopt, false, QDateTime()), TextRole::bodySmall, TextTone::muted);
     m_lastUsed->setObjectName(QStringLiteral("lastUsed"));
     summary->addWidget(m_lastUsed);
     if (!site.registers.isEmpty())
-        summary->addWidget(configLabel(tr("Registers: ") + QString::number(site.registers.size()), TextRole::bodySmall,
+        summary->addWidget(adminLabel(tr("Registers: ") + QString::number(site.registers.size()), TextRole::bodySmall,
                                        TextTone::muted));
     auto* chips = new QWidget;
     auto* chipFlow = new FlowLayout(6, 6, chips);
@@ -318,7 +319,7 @@ void AdminSiteConfigureScreen::buildForm()
     // Type.
     QVBoxLayout* section = nullptr;
     form->addWidget(configSection(tr("Site Type"), tr("Optional metadata for reporting and templates"), section));
-    section->addWidget(configLabel(tr("💡 Site Type is just a label - it does NOT control which features are enabled."),
+    section->addWidget(adminLabel(tr("💡 Site Type is just a label - it does NOT control which features are enabled."),
                                    TextRole::bodySmall));
     auto* typeBox = new QWidget;
     auto* typeFlow = new FlowLayout(8, 4, typeBox);
@@ -326,10 +327,9 @@ void AdminSiteConfigureScreen::buildForm()
     const QList<std::optional<SiteType>> types{std::nullopt, SiteType::restaurant, SiteType::coldStorage,
                                                SiteType::retail, SiteType::custom};
     for (const std::optional<SiteType>& type : types) {
-        auto* chip = new QPushButton(configTypeLabel(type));
+        auto* chip = new PosChip(configTypeLabel(type));
         chip->setObjectName(QStringLiteral("type:") + configTypeLabel(type));
-        chip->setCheckable(true);
-        connect(chip, &QPushButton::clicked, this, [this, type](bool checked) {
+        connect(chip, &PosChip::clicked, this, [this, type](bool checked) {
             m_state.siteType = checked ? type : std::nullopt;
             follow();
         });
@@ -344,7 +344,7 @@ void AdminSiteConfigureScreen::buildForm()
     for (const FeatureText& text : configFeatures()) {
         auto* box = new QCheckBox(QString::fromUtf8(text.label));
         box->setObjectName(QStringLiteral("feature:") + siteFeatureName(text.feature));
-        box->setIcon(posIcon(PosIcon::checkCircle));
+        box->setIcon(posIcon(configFeatureIcon(text.feature)));
         const SiteFeature feature = text.feature;
         connect(box, &QCheckBox::clicked, this, [this, feature](bool checked) {
             if (checked)
@@ -360,7 +360,7 @@ void AdminSiteConfigureScreen::buildForm()
             follow();
         });
         section->addWidget(box);
-        section->addWidget(configLabel(QString::fromUtf8(text.description), TextRole::bodySmall, TextTone::muted));
+        section->addWidget(adminLabel(QString::fromUtf8(text.description), TextRole::bodySmall, TextTone::muted));
     }
     m_emptyBanner = new StatusBanner(StatusTone::actionRequired, tr("At least one feature must be enabled"));
     section->addWidget(m_emptyBanner);
@@ -375,10 +375,10 @@ void AdminSiteConfigureScreen::buildForm()
     // Vouchers.
     m_voucherSection = configSection(tr("Voucher Configuration"), tr("Default expiry for newly issued gift vouchers"),
                                      section);
-    section->addWidget(configLabel(tr("💡 Unset sites use the 3-year default (NZ minimum). Enter 0 for vouchers with "
+    section->addWidget(adminLabel(tr("💡 Unset sites use the 3-year default (NZ minimum). Enter 0 for vouchers with "
                                       "no expiry date."),
                                    TextRole::bodySmall));
-    section->addWidget(configLabel(tr("Voucher default expiry (days)"), TextRole::labelMedium));
+    section->addWidget(adminLabel(tr("Voucher default expiry (days)"), TextRole::labelMedium));
     m_expiry = new QLineEdit(m_state.expiryDays ? QString::number(*m_state.expiryDays) : QString());
     m_expiry->setObjectName(QStringLiteral("voucherExpiry"));
     m_expiry->setPlaceholderText(tr("e.g., 730 for 2 years"));
@@ -413,10 +413,7 @@ void AdminSiteConfigureScreen::buildForm()
     centring->addStretch(1);
     centring->addWidget(column, 10);
     centring->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centred);
+    auto* scroll = adminScroll(centred);
     m_form = scroll;
     m_body->addWidget(m_form);
     m_body->setCurrentWidget(m_form);
@@ -439,7 +436,7 @@ void AdminSiteConfigureScreen::follow()
         delete item;
     }
     if (m_state.enabled.isEmpty()) {
-        auto* none = configLabel(tr("Enable at least one feature to select a primary"), TextRole::bodySmall,
+        auto* none = adminLabel(tr("Enable at least one feature to select a primary"), TextRole::bodySmall,
                                  TextTone::muted);
         QFont italic = none->font();
         italic.setItalic(true);

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -79,7 +80,7 @@ private:
     QVBoxLayout* m_primaryRows = nullptr;
     QWidget* m_voucherSection = nullptr;
     QLineEdit* m_expiry = nullptr;
-    QList<QPushButton*> m_typeChips;
+    QList<QAbstractButton*> m_typeChips;
     StatusBanner* m_emptyBanner = nullptr;
     StatusBanner* m_errorBanner = nullptr;
     QPushButton* m_save = nullptr;

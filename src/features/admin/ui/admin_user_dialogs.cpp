@@ -9,6 +9,7 @@
 #include "core/session/current_user.h"
 #include "core/theme/text_role.h"
 #include "features/admin/data/admin_users_repository.h"
+#include "features/admin/ui/widgets/admin_components.h"
 #include "utils/error_logger.h"
 
 #include <QDialog>
@@ -31,10 +32,7 @@ namespace {
 
 QLabel* userDialogLine(const QString& text, TextRole role = TextRole::dialogBody, TextTone tone = TextTone::ink)
 {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
+    return adminLabel(text, role, tone);
 }
 
 QString userDialogContact(const AdminUserSummary& user)
@@ -86,10 +84,7 @@ public:
         m_spinner = new ProgressSpinner(20);
         m_spinner->hide();
         bodyColumn->addWidget(m_spinner, 0, Qt::AlignLeft);
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(body);
+        auto* scroll = adminScroll(body);
         column->addWidget(scroll, 1);
         auto* buttons = new QDialogButtonBox;
         m_cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);

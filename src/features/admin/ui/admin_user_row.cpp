@@ -8,6 +8,7 @@
 #include "common_widgets/status_pill.h"
 #include "core/theme/text_role.h"
 #include "features/admin/ui/admin_user_dialogs.h"
+#include "features/admin/ui/widgets/admin_components.h"
 #include "features/admin/ui/widgets/site_actions.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
@@ -31,14 +32,6 @@
 namespace brelvo {
 
 namespace {
-
-QFont userRowMono(int size)
-{
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(size);
-    return mono;
-}
 
 void userRowCopy(QWidget* context, const QString& label, const QString& text)
 {
@@ -145,9 +138,10 @@ AdminUserRow::AdminUserRow(ProviderContainer& container, const AdminUserSummary&
     m_actions->setIcon(posIcon(PosIcon::moreVert));
     m_actions->setToolTip(tr("Actions"));
     m_actions->setAutoRaise(true);
-    m_actions->setPopupMode(QToolButton::InstantPopup);
     m_actions->setMinimumSize(48, 48);
     auto* menu = new QMenu(m_actions);
+    connect(m_actions, &QToolButton::clicked, menu,
+            [this, menu] { menu->popup(m_actions->mapToGlobal(QPoint(0, m_actions->height()))); });
     QPointer<QWidget> self(this);
     const auto entry = [&](const QString& text, const char* value, std::function<void()> action) {
         QAction* item = menu->addAction(text);
@@ -164,7 +158,6 @@ AdminUserRow::AdminUserRow(ProviderContainer& container, const AdminUserSummary&
     entry(tr("Set password"), "set_password", [this] { showAdminSetPasswordDialog(m_container, this, m_user); });
     menu->addSeparator();
     entry(tr("Delete user..."), "delete_user", [this] { showAdminDeleteUserDialog(m_container, this, m_user); });
-    m_actions->setMenu(menu);
     row->addWidget(m_actions);
 }
 
@@ -197,7 +190,7 @@ void showAdminUserDetail(ProviderContainer& container, QWidget* context, const A
     auto* content = new QVBoxLayout(body);
     auto* idRow = new QHBoxLayout;
     auto* id = new QLabel(user.userId);
-    id->setFont(userRowMono(13));
+    id->setFont(adminMonoFont(13));
     id->setTextInteractionFlags(Qt::TextSelectableByMouse);
     idRow->addWidget(id, 1);
     auto* copy = new QToolButton;
@@ -255,9 +248,9 @@ void showAdminUserDetail(ProviderContainer& container, QWidget* context, const A
         });
         line->addWidget(link);
         auto* siteId = new QLabel(site.id);
-        siteId->setFont(userRowMono(11));
+        siteId->setFont(adminMonoFont(11));
         setTextRole(siteId, TextRole::bodySmall, TextTone::muted);
-        siteId->setFont(userRowMono(11));
+        siteId->setFont(adminMonoFont(11));
         line->addWidget(siteId, 1);
         if (!site.accountId.isEmpty()) {
             auto* open = new QPushButton(QObject::tr("Open"));
@@ -271,10 +264,7 @@ void showAdminUserDetail(ProviderContainer& container, QWidget* context, const A
         content->addLayout(line);
     }
     content->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
+    auto* scroll = adminScroll(body);
     column->addWidget(scroll, 1);
 
     auto* buttons = new QDialogButtonBox;

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -216,7 +217,10 @@ void AdminShell::resizeEvent(QResizeEvent* event)
     m_rail->setVisible(wide);
     if (QWidget* rule = findChild<QFrame*>(QStringLiteral("railRule")))
         rule->setVisible(wide);
-    m_menuButton->setVisible(!wide);
+    // A toolbar shows its widgets through their actions.
+    for (QAction* action : m_bar->actions())
+        if (m_bar->widgetForAction(action) == m_menuButton)
+            action->setVisible(!wide);
     if (wide && m_drawer->isOpen())
         m_drawer->close();
 }
@@ -439,6 +443,31 @@ void AdminRowDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : option.rect.width();
     editor->setGeometry(QRect(0, option.rect.top(), width, option.rect.height()));
+}
+
+QLabel* adminLabel(const QString& text, TextRole role, TextTone tone)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    setTextRole(label, role, tone);
+    return label;
+}
+
+QScrollArea* adminScroll(QWidget* inner)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QFont adminMonoFont(int pixelSize)
+{
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(pixelSize);
+    return mono;
 }
 
 QWidget* adminEmptyState(PosIcon icon, const QString& title, const QString& text, const QString& buttonText,

@@ -7,6 +7,7 @@
 #include "common_widgets/keyed_list_model.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/row_list_view.h"
+#include "core/theme/text_role.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -216,6 +218,12 @@ public:
 private:
     std::function<void(const T&)> m_take;
 };
+
+// A wrapping label of a text role and tone; a frameless scroll area over `inner`, resized with
+// it; the monospace face identifiers are shown in.
+QLabel* adminLabel(const QString& text, TextRole role = TextRole::bodyMedium, TextTone tone = TextTone::ink);
+QScrollArea* adminScroll(QWidget* inner);
+QFont adminMonoFont(int pixelSize);
 
 // The centred empty state of a list: icon, title, text and an optional button.
 QWidget* adminEmptyState(PosIcon icon, const QString& title, const QString& text, const QString& buttonText,

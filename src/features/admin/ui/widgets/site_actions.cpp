@@ -8,6 +8,7 @@
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
 #include "core/session/site_session.h"
+#include "features/admin/ui/widgets/admin_components.h"
 #include "features/settings/data/site_remote_repository.h"
 #include "core/theme/text_role.h"
 #include "routing/app_router_provider.h"
@@ -54,10 +55,7 @@ QLabel* siteActionMono(const QString& text, int size, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(size);
-    label->setFont(mono);
+    label->setFont(adminMonoFont(size));
     return label;
 }
 
@@ -113,10 +111,8 @@ TypedConfirmation typedConfirmation(QWidget* context, const QString& title, PosI
     field->setObjectName(QStringLiteral("confirmPhrase"));
     field->setPlaceholderText(hint);
     bodyColumn->addWidget(field);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
+    bodyColumn->addStretch(1);
+    auto* scroll = adminScroll(body);
     column->addWidget(scroll, 1);
 
     auto* buttons = new QDialogButtonBox;
@@ -260,11 +256,10 @@ private:
                                                  bold || line.startsWith(QChar(0x2705)));
             column->addWidget(label);
         }
+        column->setSpacing(2);
+        column->addStretch(1);
         text->setObjectName(QStringLiteral("successLines"));
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(text);
+        auto* scroll = adminScroll(text);
         m_body->addWidget(scroll, 1);
     }
     void showFailure(const QString& error)
@@ -345,9 +340,10 @@ QToolButton* siteActionsButton(ProviderContainer& container, const Site& site, Q
     button->setIcon(posIcon(PosIcon::moreVert));
     button->setToolTip(QObject::tr("Site actions"));
     button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setMinimumSize(48, 48);
     auto* menu = new QMenu(button);
+    QObject::connect(button, &QToolButton::clicked, menu,
+                     [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     const PosTokens& tokens = PosTokensContext::of(parent);
     QPointer<QToolButton> context(button);
     const auto entry = [&](PosIcon icon, QColor colour, const QString& text, const char* value,
@@ -375,7 +371,6 @@ QToolButton* siteActionsButton(ProviderContainer& container, const Site& site, Q
           [&container, site, context] { showResetSiteDialog(container, context, site); });
     entry(PosIcon::trash, tokens.danger, QObject::tr("Delete Site Permanently"), "delete",
           [&container, site, context] { showDeleteSiteDialog(container, context, site); });
-    button->setMenu(menu);
     return button;
 }
 
