@@ -197,11 +197,8 @@ AdminCreateSiteScreen::AdminCreateSiteScreen(ProviderContainer& container, std::
     if (accountId && !accountId->isEmpty()) {
         const QString id = *accountId;
         const QString shown = accountLabel.value_or(id);
-        QPointer<AdminCreateSiteScreen> self(this);
-        QTimer::singleShot(0, this, [self, id, shown] {
-            if (self)
-                self->m_controller.joinAccount(id, shown);
-        });
+        // After the first frame: the timer goes with the page.
+        QTimer::singleShot(0, this, [this, id, shown] { m_controller.joinAccount(id, shown); });
     }
     follow();
     email->setFocus();

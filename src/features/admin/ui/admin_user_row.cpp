@@ -142,16 +142,15 @@ AdminUserRow::AdminUserRow(ProviderContainer& container, const AdminUserSummary&
     auto* menu = new QMenu(m_actions);
     connect(m_actions, &QToolButton::clicked, menu,
             [this, menu] { menu->popup(m_actions->mapToGlobal(QPoint(0, m_actions->height()))); });
-    QPointer<QWidget> self(this);
     const auto entry = [&](const QString& text, const char* value, std::function<void()> action) {
         QAction* item = menu->addAction(text);
         item->setObjectName(QLatin1String(value));
         item->setData(QLatin1String(value));
         connect(item, &QAction::triggered, this, std::move(action));
     };
-    entry(tr("Copy user ID"), "copy_id", [self, user] { userRowCopy(self, QStringLiteral("User ID"), user.userId); });
+    entry(tr("Copy user ID"), "copy_id", [this, user] { userRowCopy(this, QStringLiteral("User ID"), user.userId); });
     if (!user.email.isEmpty())
-        entry(tr("Copy email"), "copy_email", [self, user] { userRowCopy(self, QStringLiteral("Email"), user.email); });
+        entry(tr("Copy email"), "copy_email", [this, user] { userRowCopy(this, QStringLiteral("Email"), user.email); });
     menu->addSeparator();
     entry(user.email.isEmpty() ? tr("Add email...") : tr("Change email..."), "change_email",
           [this] { showAdminChangeEmailDialog(m_container, this, m_user); });
