@@ -1,6 +1,7 @@
 #include "app/feature_modules.h"
 
 #include "features/accounting/accounting_module.h"
+#include "features/admin/admin_module.h"
 #include "features/ai/ai_module.h"
 #include "features/app_update/app_update_module.h"
 #include "features/auth/auth_module.h"
@@ -28,6 +29,7 @@ const FeatureModules& featureModules()
         &accountingModule, &appUpdateModule, &customersModule,
         &notificationsModule,
         &onlineModule,
+        &adminModule,
     };
     return modules;
 }

@@ -46,8 +46,6 @@ const QSet<QString>& notBuiltYet()
         storefrontOrderScreen, categoryProductOrderScreen, onlineOrderingScreen, onlinePaymentsScreen,
         inventoryDashboardScreen, stockListScreen, menuMarginScreen, freightScreen, expiringScreen,
         stockLocationsScreen, countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
-        adminShell, adminDashboardScreen, adminAllSitesScreen, adminCreateSiteScreen, adminSiteConfigureScreen,
-        adminUsersScreen,
     };
     return names;
 }

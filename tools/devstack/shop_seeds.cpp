@@ -115,6 +115,7 @@ void seedSignIn(test::FakeSignInService& service, const ShopCloud& cloud, const 
                 const SeededShop& shop)
 {
     service.addUser(login.email, login.password);
+    service.addUser(login.operatorEmail, login.operatorPassword, true);
     service.setSettings(cloud.settings());
     service.setPaymentConfig(login.siteId, shop.registerId, VirtualTerminalService::name,
                              QJsonObject{{"scenario", "successFast"}});

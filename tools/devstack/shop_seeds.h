@@ -28,6 +28,9 @@ struct ShopLogin {
     QString accountId = QStringLiteral("account-1");
     QString siteId = QStringLiteral("site-1");
     QString siteName = QStringLiteral("Harbour Cafe");
+    // An operator, who reaches the console from the site choice.
+    QString operatorEmail = QStringLiteral("ops@brelvo.test");
+    QString operatorPassword = QStringLiteral("Console-Long-Black-26");
 };
 
 // Where the shop's cloud records go: the names the settings map hands the app.
@@ -55,7 +58,7 @@ void makeCloud(const ShopCloud& cloud);
 // printers print to `printerAddress` ("127.0.0.1:port"); the receipt prints when paid.
 QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString printerAddress);
 
-// The owner's login, the settings map and the practice terminal of the seeded register.
+// The owner's and the operator's logins, the settings map and the practice terminal of the seeded register.
 void seedSignIn(test::FakeSignInService& service, const ShopCloud& cloud, const ShopLogin& login,
                 const SeededShop& shop);
 

@@ -154,8 +154,10 @@ protected:
         put("SITE#s1#STAFF#st2", "TIME#2026-03-02T10:00:00.000+13:00");
         put("SITE#s1", "PUB", {{"slug", attrS("harbour-cafe")}, {"listed", QJsonObject{{"BOOL", true}}}});
         put("SITE#s1", "STAFF_PAY#st1", {{"rate", QJsonObject{{"N", "25.5"}}}, {"unit", attrS("hour")}});
-        // Not this site's, or not of a kind these operations handle.
+        // Kinds no operation here names, and another site's record.
+        put("SITE#s1", "FORM_ENTRY#e1");
         put("SITE#s1", "FSFORM#f1");
+        put("SITE#s1", "SCHEDULED_TASK#t1");
         put("SITE#s2", "ORDER#001");
         const auto user = [&](const QString& id, QStringList sites) {
             QJsonArray entries;
@@ -261,7 +263,8 @@ TEST_F(SiteCleanupTest, ResetDeletesSalesAndTimeRecordsInBatchesAndKeepsTheSetUp
                            "Deleting legacy TRX records...", "Deleting TIME records..."}));
 
     EXPECT_EQ(keysUnder("SITE#s1"), (QSet<QString>{"PRODUCT#p1", "CUST#c1", "STAFF#st1", "STAFF#st2", "LAYOUT#l1",
-                                                   "PUB", "STAFF_PAY#st1", "FSFORM#f1"}));
+                                                   "PUB", "STAFF_PAY#st1", "FORM_ENTRY#e1", "FSFORM#f1",
+                                                   "SCHEDULED_TASK#t1"}));
     EXPECT_TRUE(keysUnder("SITE#s1#STAFF#st1").isEmpty());
     EXPECT_TRUE(keysUnder("SITE#s1#STAFF#st2").isEmpty());
     const auto after = items();
@@ -277,20 +280,22 @@ TEST_F(SiteCleanupTest, TheBackupHoldsEveryGroupWithTheSiteIdAndRecordCount)
 
     EXPECT_EQ(result.key, "site-backups/s1/backup-2026-03-04T21-05-09-123456.json");
     EXPECT_EQ(result.siteName, "Harbour Cafe");
-    const QStringList groups{"SITE",    "PRODUCT", "PRODUCT_SHARED", "CUST", "STAFF", "LAYOUT", "ORDER",
-                             "PAYMENT", "CASHUP",  "ACCOUNT_TX",     "TRX",  "TIME",  "PUB",    "STAFF_PAY"};
-    const QList<int> counts{1, 1, 2, 1, 2, 1, 60, 1, 1, 1, 1, 3, 1, 1};
+    const QStringList groups{"SITE",    "PRODUCT", "PRODUCT_SHARED", "CUST", "STAFF", "LAYOUT",
+                             "ORDER",   "PAYMENT", "CASHUP",         "ACCOUNT_TX", "TRX", "TIME",
+                             "PUB",     "STAFF_PAY", "FORM_ENTRY",   "FSFORM", "SCHEDULED_TASK"};
+    const QList<int> counts{1, 1, 2, 1, 2, 1, 60, 1, 1, 1, 1, 3, 1, 1, 1, 1, 1};
     RecordCounts expected;
     for (int i = 0; i < groups.size(); ++i)
         expected.add(groups[i], counts[i]);
     EXPECT_EQ(result.recordCounts, expected);
-    EXPECT_EQ(result.totalRecords(), 77);
+    EXPECT_EQ(result.totalRecords(), 80);
     EXPECT_EQ(progress.first(), "Querying site data...");
     EXPECT_EQ(progress.mid(1, 3), (QStringList{"Querying SITE record...", "Querying PRODUCT records...",
                                                "Querying shared PRODUCT records..."}));
     EXPECT_EQ(progress.mid(11),
               (QStringList{"Querying legacy TRX records...", "Querying TIME records...", "Querying PUB record...",
-                           "Querying STAFF_PAY records...", "Creating backup JSON...", "Encoding JSON...",
+                           "Querying STAFF_PAY records...", "Querying FORM_ENTRY records...",
+                           "Querying FSFORM records...", "Querying SCHEDULED_TASK records...", "Creating backup JSON...", "Encoding JSON...",
                            "Uploading to S3...", "Backup complete!"}));
 
     const HttpResponse object = bucket.get(result.key);
@@ -300,13 +305,14 @@ TEST_F(SiteCleanupTest, TheBackupHoldsEveryGroupWithTheSiteIdAndRecordCount)
     EXPECT_EQ(object.header("x-amz-meta-accountid"), "a1");
     EXPECT_EQ(object.header("x-amz-meta-sitename"), "Harbour Cafe");
     EXPECT_EQ(object.header("x-amz-meta-backupdate"), "2026-03-04T21-05-09-123456");
-    EXPECT_EQ(object.header("x-amz-meta-recordcount"), "77");
+    EXPECT_EQ(object.header("x-amz-meta-recordcount"), "80");
     EXPECT_EQ(result.size, object.body.size());
     EXPECT_TRUE(
         object.body.startsWith(R"({"version":"1.0","backupDate":"2026-03-04T21:05:09.123456","siteId":"s1",)"
                                R"("accountId":"a1","metadata":{"siteName":"Harbour Cafe","recordCounts":{"SITE":1,)"
                                R"("PRODUCT":1,"PRODUCT_SHARED":2,"CUST":1,"STAFF":2,"LAYOUT":1,"ORDER":60,)"
-                               R"("PAYMENT":1,"CASHUP":1,"ACCOUNT_TX":1,"TRX":1,"TIME":3,"PUB":1,"STAFF_PAY":1},)"
+                               R"("PAYMENT":1,"CASHUP":1,"ACCOUNT_TX":1,"TRX":1,"TIME":3,"PUB":1,"STAFF_PAY":1,)"
+                               R"("FORM_ENTRY":1,"FSFORM":1,"SCHEDULED_TASK":1},)"
                                R"("backupSize":0,"compressionUsed":false},"entities":{"SITE":[)"))
         << object.body.left(400).constData();
 
@@ -366,7 +372,7 @@ TEST_F(SiteCleanupTest, DeletesStillUnprocessedAfterFiveTriesFailTheOperation)
     leaveBatchesUnprocessed(-1);
     EXPECT_THROW(test::runTask(repository().resetSiteData(args(false))), BatchUnprocessedException);
     EXPECT_EQ(batchSizes(), (QList<int>{25, 25, 25, 25, 25}));
-    EXPECT_EQ(keysUnder("SITE#s1").size(), 72);  // every order still stored
+    EXPECT_EQ(keysUnder("SITE#s1").size(), 74);  // every order still stored
 }
 
 TEST_F(SiteCleanupTest, ACompleteDeleteLeavesNoRecordOfTheSiteThatItsBackupDoesNotHold)
@@ -375,7 +381,7 @@ TEST_F(SiteCleanupTest, ACompleteDeleteLeavesNoRecordOfTheSiteThatItsBackupDoesN
     const DeleteSiteResult result = test::runTask(repository().deleteSiteCompletely(args(true)));
     const auto after = items();
 
-    EXPECT_EQ(keysUnder("SITE#s1"), QSet<QString>{"FSFORM#f1"});
+    EXPECT_TRUE(keysUnder("SITE#s1").isEmpty());
     EXPECT_TRUE(keysUnder("SITE#s1#STAFF#st1").isEmpty());
     EXPECT_TRUE(keysUnder("SITE#s1#STAFF#st2").isEmpty());
     EXPECT_FALSE(after.contains("ACCOUNT#a1|SITE#s1"));
@@ -412,9 +418,11 @@ TEST_F(SiteCleanupTest, ACompleteDeleteLeavesNoRecordOfTheSiteThatItsBackupDoesN
     EXPECT_EQ(result.deletedCounts.value("PRODUCT_SHARED"), 2);
     EXPECT_EQ(result.deletedCounts.value("PUB"), 1);
     EXPECT_EQ(result.deletedCounts.value("STAFF_PAY"), 1);
+    EXPECT_EQ(result.deletedCounts.value("FORM_ENTRY"), 1);
+    EXPECT_EQ(result.deletedCounts.value("SCHEDULED_TASK"), 1);
     EXPECT_EQ(result.deletedCounts.value("SITE"), 1);
     EXPECT_EQ(result.userUpdates(), 2);
-    EXPECT_EQ(result.totalDeleted(), 79);  // 74 records, 2 shared products, the site item, 2 users
+    EXPECT_EQ(result.totalDeleted(), 82);  // 77 records, 2 shared products, the site item, 2 users
     EXPECT_EQ(result.deletedCounts.entries().last().first, "USER_UPDATES");
     ASSERT_TRUE(result.backupKey);
     EXPECT_EQ(progress.mid(progress.indexOf("Deleting site data...")),
@@ -423,7 +431,8 @@ TEST_F(SiteCleanupTest, ACompleteDeleteLeavesNoRecordOfTheSiteThatItsBackupDoesN
                            "Deleting legacy TRX records...", "Deleting TIME records...", "Deleting PRODUCT records...",
                            "Removing the site from shared products...", "Deleting CUST records...",
                            "Deleting STAFF records...", "Deleting LAYOUT records...", "Deleting PUB record...",
-                           "Deleting STAFF_PAY records...", "Deleting SITE record...",
+                           "Deleting STAFF_PAY records...", "Deleting FORM_ENTRY records...",
+                           "Deleting FSFORM records...", "Deleting SCHEDULED_TASK records...", "Deleting SITE record...",
                            "Updating user associations..."}));
     EXPECT_EQ(progress.first(), "Creating backup...");
 
@@ -444,7 +453,7 @@ TEST_F(SiteCleanupTest, ACompleteDeleteLeavesNoRecordOfTheSiteThatItsBackupDoesN
             asBackedUp.insert(attribute.key(), backupJsonValue(attribute.value()));
         EXPECT_EQ(backedUp.value(it.key()), asBackedUp) << it.key().toStdString();
     }
-    EXPECT_EQ(deleted, 76);  // the product changed in place is not among them
+    EXPECT_EQ(deleted, 79);  // the product changed in place is not among them
 }
 
 TEST_F(SiteCleanupTest, ASharedProductThatCannotBeMovedAsideIsSkippedAndTheOthersGoOn)

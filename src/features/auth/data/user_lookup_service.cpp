@@ -120,52 +120,59 @@ QCoro::Task<AppUser> UserLookupService::createVerifiedUser(QString email, QStrin
     co_return user;
 }
 
-QCoro::Task<void> UserLookupService::addSiteToUser(QString userId, QString siteId, QString siteName, QString accountId) const
+QCoro::Task<std::optional<QJsonObject>> UserLookupService::siteLinkUpdate(QString userId, QString siteId,
+                                                                          QString siteName, QString accountId) const
 {
     const QString table = m_tableName();
-    // The write holds only while "sites" is what this attempt read, so a site that another
-    // writer added meanwhile is read again and kept, never overwritten.
-    for (int attempt = 1;; ++attempt) {
-        const UserRecords records = co_await readUserRecords(m_documents, table, userId);
-        const std::optional<AppUser> found = userFrom(records, IdentityPick::first);
-        if (!found)
-            throw UserNotFoundException(userId);
-        const AppUser& user = *found;
-        for (const UserSite& site : user.sites) {
-            if (site.id == siteId) {
-                qCDebug(lcAuth).noquote()
-                    << QStringLiteral("INFO: Site %1 already exists for user %2").arg(siteId, userId);
-                co_return;
-            }
+    const UserRecords records = co_await readUserRecords(m_documents, table, userId);
+    const std::optional<AppUser> found = userFrom(records, IdentityPick::first);
+    if (!found)
+        throw UserNotFoundException(userId);
+    const AppUser& user = *found;
+    for (const UserSite& site : user.sites) {
+        if (site.id == siteId) {
+            qCDebug(lcAuth).noquote() << QStringLiteral("INFO: Site %1 already exists for user %2").arg(siteId, userId);
+            co_return std::nullopt;
         }
-        QList<UserSite> sites = user.sites;
-        sites.append({siteId, siteName, accountId});
-        QJsonObject record = user.copyWith(std::nullopt, std::nullopt, sites).toUserIdRecord();
-        const QJsonObject key{{"pk", record.take("pk")}, {"sk", record.take("sk")}};
+    }
+    QList<UserSite> sites = user.sites;
+    sites.append({siteId, siteName, accountId});
+    QJsonObject record = user.copyWith(std::nullopt, std::nullopt, sites).toUserIdRecord();
+    const QJsonObject key{{"pk", record.take("pk")}, {"sk", record.take("sk")}};
 
-        QStringList sets;
-        QJsonObject names;
-        QJsonObject values;
-        for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
-            const QString slot = QString::number(names.size());
-            sets.append(QStringLiteral("#a%1 = :a%1").arg(slot));
-            names.insert(QStringLiteral("#a") + slot, it.key());
-            values.insert(QStringLiteral(":a") + slot, it.value());
-        }
-        names.insert("#sites", "sites");
-        QString condition = QStringLiteral("attribute_not_exists(#sites)");
-        if (records.userItem->contains("sites")) {
-            condition = QStringLiteral("#sites = :readSites");
-            values.insert(":readSites", records.userItem->value("sites"));
-        }
-        const QJsonObject update{{"TableName", table},
-                                 {"Key", key},
-                                 {"UpdateExpression", QStringLiteral("SET ") + sets.join(QStringLiteral(", "))},
-                                 {"ConditionExpression", condition},
-                                 {"ExpressionAttributeNames", names},
-                                 {"ExpressionAttributeValues", values}};
+    QStringList sets;
+    QJsonObject names;
+    QJsonObject values;
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+        const QString slot = QString::number(names.size());
+        sets.append(QStringLiteral("#a%1 = :a%1").arg(slot));
+        names.insert(QStringLiteral("#a") + slot, it.key());
+        values.insert(QStringLiteral(":a") + slot, it.value());
+    }
+    // The write holds only while "sites" is what this read found, so a site that another writer
+    // added meanwhile is read again and kept, never overwritten.
+    names.insert("#sites", "sites");
+    QString condition = QStringLiteral("attribute_not_exists(#sites)");
+    if (records.userItem->contains("sites")) {
+        condition = QStringLiteral("#sites = :readSites");
+        values.insert(":readSites", records.userItem->value("sites"));
+    }
+    co_return QJsonObject{{"TableName", table},
+                          {"Key", key},
+                          {"UpdateExpression", QStringLiteral("SET ") + sets.join(QStringLiteral(", "))},
+                          {"ConditionExpression", condition},
+                          {"ExpressionAttributeNames", names},
+                          {"ExpressionAttributeValues", values}};
+}
+
+QCoro::Task<void> UserLookupService::addSiteToUser(QString userId, QString siteId, QString siteName, QString accountId) const
+{
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<QJsonObject> update = co_await siteLinkUpdate(userId, siteId, siteName, accountId);
+        if (!update)
+            co_return;
         try {
-            co_await m_documents.update(update);
+            co_await m_documents.update(*update);
         } catch (const DynamoException& failure) {
             if (!failure.isConditionalCheckFailed() || attempt >= siteWriteAttempts)
                 throw;

@@ -7,6 +7,7 @@
 #include "base/random_source.h"
 #include "features/auth/model/app_user.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -40,6 +41,11 @@ public:
     // Adds the site entry once; the item's other attributes (the password hash) stay. Throws
     // UserNotFoundException.
     QCoro::Task<void> addSiteToUser(QString userId, QString siteId, QString siteName, QString accountId) const;
+    // The update addSiteToUser writes (document form, conditional on the "sites" read), for a
+    // caller that writes it inside a transaction; none when the user lists the site already.
+    // Throws UserNotFoundException.
+    QCoro::Task<std::optional<QJsonObject>> siteLinkUpdate(QString userId, QString siteId, QString siteName,
+                                                           QString accountId) const;
 
     static constexpr int siteWriteAttempts = 3;
 

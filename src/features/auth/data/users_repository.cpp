@@ -111,12 +111,17 @@ QCoro::Task<void> UsersRepository::addEmail(QString userId, QString address) con
         throw EmailInUseException();
     }
 
+    // The old identities go together: a change that fails here leaves them all, and the same
+    // change tried again ends with the new identity alone.
+    QJsonArray deletes;
     for (const QJsonObject& item : present) {
         const QString pk = item.value("pk").toString();
         const QString sk = item.value("sk").toString();
         if (!pk.isEmpty() && !sk.isEmpty() && pk != newKey)
-            co_await m_documents.remove(removal(table, pk, sk));
+            deletes.append(QJsonObject{{"Delete", removal(table, pk, sk)}});
     }
+    if (!deletes.isEmpty())
+        co_await m_documents.transactWrite(QJsonObject{{"TransactItems", deletes}});
 }
 
 QCoro::Task<std::optional<QString>> UsersRepository::findUserId(QString normalisedAddress) const

@@ -10,6 +10,7 @@
 #include "utils/log_categories.h"
 #include "utils/ordered_json.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -58,6 +59,30 @@ const QStringList kCleanupTransactionalGroups{"ORDER", "PAYMENT", "CASHUP", "ACC
 const QStringList kCleanupBackupGroups{"PRODUCT", "PRODUCT_SHARED", "CUST", "STAFF", "LAYOUT", "ORDER",    "PAYMENT",
                                        "CASHUP",  "ACCOUNT_TX",     "TRX",  "TIME",  "PUB",    "STAFF_PAY"};
 const QStringList kCleanupSetUpGroups{"CUST", "STAFF", "LAYOUT"};
+
+// The site's records outside its own partition, each under a partition per staff member:
+// backed up and deleted with the site.
+struct CleanupStaffPartition {
+    QString name;
+    QString prefix;
+};
+const QList<CleanupStaffPartition> kCleanupStaffPartitions{{"TIME", "TIME#"}};
+
+// A record's group: the first piece of its sort key ("PUB" for "PUB", "FORM_ENTRY" for
+// "FORM_ENTRY#e1").
+QString cleanupGroupOf(const QJsonObject& item)
+{
+    return JsonFields(item, kTolerantAttributes).valueOr<QString>("sk", {}).section(QLatin1Char('#'), 0, 0);
+}
+
+QString cleanupQueryText(const QString& name)
+{
+    if (name == QLatin1String("PUB"))
+        return QStringLiteral("Querying PUB record...");
+    if (name == QLatin1String("TRX"))
+        return QStringLiteral("Querying legacy TRX records...");
+    return QStringLiteral("Querying %1 records...").arg(name);
+}
 
 QJsonObject cleanupKeyOf(const QJsonObject& item)
 {
@@ -203,6 +228,24 @@ QCoro::Task<QList<QJsonObject>> SiteCleanupRepository::queryWithPrefix(QString p
     co_return items;
 }
 
+QCoro::Task<QList<QJsonObject>> SiteCleanupRepository::queryPartition(QString pk)
+{
+    QList<QJsonObject> items;
+    QJsonObject startKey;
+    do {
+        QJsonObject request{{"TableName", m_table.tableName()},
+                            {"KeyConditionExpression", "pk = :pk"},
+                            {"ExpressionAttributeValues", QJsonObject{{":pk", cleanupS(pk)}}}};
+        if (!startKey.isEmpty())
+            request.insert("ExclusiveStartKey", startKey);
+        const QJsonObject answer = co_await m_table.sendOnce(QStringLiteral("Query"), request);
+        for (const QJsonValue& item : answer.value("Items").toArray())
+            items.append(item.toObject());
+        startKey = answer.value("LastEvaluatedKey").toObject();
+    } while (!startKey.isEmpty());
+    co_return items;
+}
+
 QCoro::Task<QList<QJsonObject>> SiteCleanupRepository::queryWithPkSk(QString pk, QString sk)
 {
     // A failure propagates: a backup that silently lacked the item would let a complete
@@ -231,10 +274,11 @@ QCoro::Task<QList<QJsonObject>> SiteCleanupRepository::queryStaffTimeRecords(QSt
     QList<QJsonObject> records;
     const QStringList ids = co_await staffIds(siteId);
     for (const QString& staffId : ids) {
-        const QList<QJsonObject> times =
-            co_await queryWithPrefix(kCleanupSitePrefix + siteId + QStringLiteral("#STAFF#") + staffId,
-                                     kCleanupTimePrefix);
-        records.append(times);
+        for (const CleanupStaffPartition& kind : kCleanupStaffPartitions) {
+            const QList<QJsonObject> found =
+                co_await queryWithPrefix(kCleanupSitePrefix + siteId + QStringLiteral("#STAFF#") + staffId, kind.prefix);
+            records.append(found);
+        }
     }
     co_return records;
 }
@@ -263,6 +307,27 @@ QCoro::Task<BackupResult> SiteCleanupRepository::backupSiteToS3(SiteCleanupArgs 
     cleanupReport(args, QStringLiteral("Querying SITE record..."));
     QList<QJsonObject> found = co_await queryWithPkSk(kCleanupAccountPrefix + args.accountId, sitePk);
     groups.append({QStringLiteral("SITE"), found});
+
+    // Every record of the site's partition, whatever its kind, so a delete never removes one
+    // that the backup lacks.
+    QList<Group> partition;
+    const QList<QJsonObject> siteRecords = co_await queryPartition(sitePk);
+    for (const QJsonObject& item : siteRecords) {
+        const QString name = cleanupGroupOf(item);
+        auto group = std::find_if(partition.begin(), partition.end(), [&](const Group& g) { return g.name == name; });
+        if (group == partition.end())
+            partition.append({name, {item}});
+        else
+            group->items.append(item);
+    }
+    const auto takeGroup = [&partition](const QString& name) {
+        const auto group = std::find_if(partition.begin(), partition.end(), [&](const Group& g) { return g.name == name; });
+        if (group == partition.end())
+            return QList<QJsonObject>();
+        QList<QJsonObject> items = std::move(group->items);
+        partition.erase(group);
+        return items;
+    };
     for (const QString& name : kCleanupBackupGroups) {
         if (name == QLatin1String("PRODUCT_SHARED")) {
             cleanupReport(args, QStringLiteral("Querying shared PRODUCT records..."));
@@ -270,15 +335,18 @@ QCoro::Task<BackupResult> SiteCleanupRepository::backupSiteToS3(SiteCleanupArgs 
         } else if (name == QLatin1String("TIME")) {
             cleanupReport(args, QStringLiteral("Querying TIME records..."));
             found = co_await queryStaffTimeRecords(args.siteId);
-        } else if (name == QLatin1String("PUB")) {
-            cleanupReport(args, QStringLiteral("Querying PUB record..."));
-            found = co_await queryWithPkSk(sitePk, kCleanupPubKey);
         } else {
-            cleanupReport(args, cleanupGroupNamed(name).queryText);
-            found = co_await queryWithPrefix(sitePk, cleanupGroupNamed(name).prefix);
+            cleanupReport(args, cleanupQueryText(name));
+            found = takeGroup(name);
         }
         groups.append({name, found});
     }
+    // The kinds no operation here names, in sort-key order.
+    for (Group& rest : partition) {
+        cleanupReport(args, cleanupQueryText(rest.name));
+        groups.append(std::move(rest));
+    }
+    partition.clear();
 
     QString siteName = groups.first().items.isEmpty()
                            ? QString()
@@ -543,6 +611,22 @@ QCoro::Task<DeleteSiteResult> SiteCleanupRepository::deleteSiteCompletely(SiteCl
     cleanupReport(args, cleanupGroupNamed(QStringLiteral("STAFF_PAY")).deleteText);
     const int rates = co_await deleteEntities(sitePk, cleanupGroupNamed(QStringLiteral("STAFF_PAY")).prefix);
     counts.add(QStringLiteral("STAFF_PAY"), rates);
+
+    // Whatever else the partition holds, each kind counted under its name.
+    const QList<QJsonObject> rest = co_await queryPartition(sitePk);
+    QStringList restGroups;
+    QHash<QString, QList<QJsonObject>> restByGroup;
+    for (const QJsonObject& item : rest) {
+        const QString name = cleanupGroupOf(item);
+        if (!restByGroup.contains(name))
+            restGroups.append(name);
+        restByGroup[name].append(item);
+    }
+    for (const QString& name : restGroups) {
+        cleanupReport(args, QStringLiteral("Deleting %1 records...").arg(name));
+        const int deleted = co_await deleteRuns(restByGroup.value(name));
+        counts.add(name, deleted);
+    }
 
     cleanupReport(args, QStringLiteral("Deleting SITE record..."));
     const QJsonObject siteItem{{"TableName", m_table.tableName()},

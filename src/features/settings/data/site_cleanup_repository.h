@@ -2,8 +2,9 @@
 
 // The operator's heavy work on one whole site: a backup of its records to object storage as
 // one JSON document, a reset (its sales and time records deleted, its set-up kept) and a
-// complete deletion (every record, its share of the account's products, the site item and its
-// place in every user's site list). Records are handled by key prefix only.
+// complete deletion (every record of the site's partition and of its staff members' partitions,
+// its share of the account's products, the site item and its place in every user's site list).
+// Whatever a delete removes, the backup before it holds.
 
 #include "base/clock.h"
 #include "base/di/provider.h"
@@ -108,6 +109,8 @@ private:
 
     QCoro::Task<QList<QJsonObject>> queryWithPrefix(QString pk, QString prefix);
     QCoro::Task<QList<QJsonObject>> queryWithPkSk(QString pk, QString sk);
+    // Every item of the partition, every page.
+    QCoro::Task<QList<QJsonObject>> queryPartition(QString pk);
     QCoro::Task<QueryPage> queryPrefixPage(QString pk, QString prefix, QJsonObject startKey);
     QCoro::Task<QList<QJsonObject>> queryStaffTimeRecords(QString siteId);
     QCoro::Task<QList<QJsonObject>> sharedProductsCarrying(QString accountId, QString siteId);

@@ -1,0 +1,497 @@
+#include "features/admin/ui/widgets/site_actions.h"
+
+#include "base/async/task_scope.h"
+#include "base/di/provider_container.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/status_banner.h"
+#include "core/session/site_session.h"
+#include "features/admin/ui/widgets/admin_components.h"
+#include "features/settings/data/site_remote_repository.h"
+#include "core/theme/text_role.h"
+#include "routing/app_router_provider.h"
+#include "routing/router.h"
+#include "utils/error_logger.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace brelvo {
+
+namespace {
+
+QLabel* siteActionLine(const QString& text, QWidget* parent, TextTone tone = TextTone::ink, bool bold = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    setTextRole(label, TextRole::dialogBody, tone);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QLabel* siteActionMono(const QString& text, int size, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    label->setFont(adminMonoFont(size));
+    return label;
+}
+
+QString siteActionSeconds(std::chrono::microseconds duration)
+{
+    return QString::number(duration.count() / 1000000) + QStringLiteral("s");
+}
+
+void appendKindLines(QStringList& lines, const RecordCounts& counts)
+{
+    for (const auto& [kind, count] : counts.entries())
+        lines.append(QStringLiteral("  ") + kind + QStringLiteral(": ") + QString::number(count));
+}
+
+// The confirmation of a reset or delete: the phrase field, the backup tick, Cancel and the
+// confirm button, which does nothing until the phrase is typed exactly.
+struct TypedConfirmation {
+    QDialog* dialog;
+    QCheckBox* backup;
+};
+
+TypedConfirmation typedConfirmation(QWidget* context, const QString& title, PosIcon icon, QColor iconColour,
+                                    const QList<QWidget*>& content, const QString& backupText,
+                                    const QString& backupHint, const QString& typeLine, const QString& hint,
+                                    const QString& confirmText, std::function<bool(const QString&)> confirms)
+{
+    auto* dialog = new QDialog(context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setObjectName(QStringLiteral("siteConfirmDialog"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new IconView(posIcon(icon, iconColour), 24));
+    auto* titleLabel = new QLabel(title);
+    setTextRole(titleLabel, TextRole::dialogTitle);
+    titleLabel->setWordWrap(true);
+    heading->addWidget(titleLabel, 1);
+    column->addLayout(heading);
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : content)
+        bodyColumn->addWidget(widget);
+    auto* backup = new QCheckBox(backupText);
+    backup->setObjectName(QStringLiteral("createBackup"));
+    backup->setChecked(true);
+    bodyColumn->addWidget(backup);
+    bodyColumn->addWidget(siteActionLine(backupHint, body, TextTone::muted));
+    bodyColumn->addWidget(new StatusBanner(StatusTone::fail, QObject::tr("This action CANNOT be undone!")));
+    bodyColumn->addWidget(siteActionLine(typeLine, body, TextTone::statusFail, true));
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("confirmPhrase"));
+    field->setPlaceholderText(hint);
+    bodyColumn->addWidget(field);
+    bodyColumn->addStretch(1);
+    auto* scroll = adminScroll(body);
+    column->addWidget(scroll, 1);
+
+    auto* buttons = new QDialogButtonBox;
+    auto* cancel = buttons->addButton(QObject::tr("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto* confirm = buttons->addButton(confirmText, QDialogButtonBox::ActionRole);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    confirm->setAutoDefault(false);
+    confirm->setDefault(false);
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field, confirms] {
+        if (confirms(field->text()))
+            dialog->accept();
+    });
+    column->addWidget(buttons);
+    dialog->resize(520, 560);
+    field->setFocus();
+    return {dialog, backup};
+}
+
+enum class SiteOperation { backup, reset, remove };
+
+// The progress of one operation: spinner and the latest text while it runs, then its result or
+// its failure, and "Close".
+class SiteProgressDialog : public QDialog {
+public:
+    SiteProgressDialog(ProviderContainer& container, QWidget* parent, SiteOperation operation, Site site,
+                       bool createBackup)
+        : QDialog(parent), m_container(container), m_operation(operation), m_site(std::move(site)),
+          m_createBackup(createBackup), m_tasks([](std::exception_ptr) {})
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setObjectName(QStringLiteral("siteProgressDialog"));
+        setModal(true);
+        const PosTokens& tokens = PosTokensContext::of(parent);
+        auto* column = new QVBoxLayout(this);
+        auto* heading = new QHBoxLayout;
+        const auto [icon, colour, title] = operation == SiteOperation::backup
+                                               ? std::tuple{PosIcon::cloudUpload, tokens.accent, tr("Backing Up Site")}
+                                           : operation == SiteOperation::reset
+                                               ? std::tuple{PosIcon::refresh, tokens.warn, tr("Resetting Site")}
+                                               : std::tuple{PosIcon::trash, tokens.danger, tr("Deleting Site")};
+        heading->addWidget(new IconView(posIcon(icon, colour), 24));
+        auto* titleLabel = new QLabel(title);
+        setTextRole(titleLabel, TextRole::dialogTitle);
+        heading->addWidget(titleLabel, 1);
+        column->addLayout(heading);
+        m_body = new QVBoxLayout;
+        column->addLayout(m_body, 1);
+        m_spinner = new ProgressSpinner(36);
+        m_body->addWidget(m_spinner, 0, Qt::AlignHCenter);
+        m_progress = siteActionLine(operation == SiteOperation::backup  ? tr("Starting backup...")
+                                    : operation == SiteOperation::reset ? tr("Starting reset...")
+                                                                        : tr("Starting deletion..."),
+                                    this);
+        m_progress->setObjectName(QStringLiteral("progressText"));
+        m_progress->setAlignment(Qt::AlignHCenter);
+        m_body->addWidget(m_progress);
+        m_close = new QPushButton(tr("Close"));
+        m_close->setObjectName(QStringLiteral("close"));
+        m_close->hide();
+        connect(m_close, &QPushButton::clicked, this, [this] {
+            const bool deleted = m_operation == SiteOperation::remove && m_succeeded;
+            ProviderContainer& container = m_container;
+            close();
+            if (deleted)
+                allSitesFutureProvider.invalidateAll(container);
+        });
+        column->addWidget(m_close, 0, Qt::AlignRight);
+        resize(460, 380);
+    }
+
+    void start()
+    {
+        // The repository is dropped when nothing holds it: the running work holds it to its end,
+        // also when the window goes first.
+        auto held = std::make_shared<ProviderSubscription>(
+            m_container.listen(siteCleanupRepositoryProvider, [](const SiteCleanupRepository&) {}));
+        m_tasks.start([this, held](CancellationToken alive) -> QCoro::Task<void> {
+            SiteCleanupRepository& repository = m_container.read(siteCleanupRepositoryProvider);
+            SiteCleanupArgs args{.accountId = m_site.accountId,
+                                 .createBackup = m_createBackup,
+                                 .onProgress = [this, alive](const QString& text) {
+                                     if (alive)
+                                         m_progress->setText(text);
+                                 },
+                                 .siteId = m_site.id};
+            try {
+                QStringList lines;
+                if (m_operation == SiteOperation::backup)
+                    lines = backupSuccessLines(co_await repository.backupSiteToS3(args));
+                else if (m_operation == SiteOperation::reset)
+                    lines = resetSuccessLines(co_await repository.resetSiteData(args));
+                else
+                    lines = deleteSuccessLines(co_await repository.deleteSiteCompletely(args));
+                if (alive)
+                    showSuccess(lines);
+            } catch (...) {
+                if (alive)
+                    showFailure(ErrorLogger::errorText(std::current_exception()));
+            }
+        });
+    }
+
+protected:
+    void reject() override
+    {
+        if (m_close->isVisible())
+            QDialog::reject();   // Escape closes only a finished dialog
+    }
+
+private:
+    void finish()
+    {
+        m_spinner->hide();
+        m_progress->hide();
+        m_close->show();
+    }
+    void showSuccess(const QStringList& lines)
+    {
+        m_succeeded = true;
+        finish();
+        const PosTokens& tokens = PosTokensContext::of(this);
+        m_body->addWidget(new IconView(posIcon(PosIcon::checkCircle, tokens.success), 48), 0, Qt::AlignHCenter);
+        auto* heading = siteActionLine(m_operation == SiteOperation::backup  ? tr("Backup Complete!")
+                                       : m_operation == SiteOperation::reset ? tr("Reset Complete!")
+                                                                             : tr("Deletion Complete!"),
+                                       this, TextTone::ink, true);
+        heading->setObjectName(QStringLiteral("successHeading"));
+        heading->setAlignment(Qt::AlignHCenter);
+        m_body->addWidget(heading);
+        auto* text = new QWidget;
+        auto* column = new QVBoxLayout(text);
+        for (const QString& line : lines) {
+            const bool key = line.startsWith(QStringLiteral("site-backups/"));
+            const bool bold = line.endsWith(QLatin1Char(':')) && !line.startsWith(QStringLiteral("  "));
+            QLabel* label = key ? siteActionMono(line, 11, text)
+                                : siteActionLine(line, text, line.startsWith(QChar(0x2705)) ? TextTone::statusPass
+                                                                                          : TextTone::ink,
+                                                 bold || line.startsWith(QChar(0x2705)));
+            column->addWidget(label);
+        }
+        column->setSpacing(2);
+        column->addStretch(1);
+        text->setObjectName(QStringLiteral("successLines"));
+        auto* scroll = adminScroll(text);
+        m_body->addWidget(scroll, 1);
+    }
+    void showFailure(const QString& error)
+    {
+        finish();
+        const PosTokens& tokens = PosTokensContext::of(this);
+        m_body->addWidget(new IconView(posIcon(PosIcon::warning, tokens.danger), 48), 0, Qt::AlignHCenter);
+        auto* line = siteActionLine(tr("Error: ") + error, this, TextTone::danger);
+        line->setObjectName(QStringLiteral("failureText"));
+        m_body->addWidget(line);
+    }
+
+    ProviderContainer& m_container;
+    SiteOperation m_operation;
+    Site m_site;
+    bool m_createBackup;
+    bool m_succeeded = false;
+    QVBoxLayout* m_body;
+    ProgressSpinner* m_spinner;
+    QLabel* m_progress;
+    QPushButton* m_close;
+    TaskScope m_tasks;   // last: goes first
+};
+
+void runSiteOperation(ProviderContainer& container, QWidget* context, SiteOperation operation, const Site& site,
+                      bool createBackup)
+{
+    if (!context)
+        return;
+    auto* progress = new SiteProgressDialog(container, context->window(), operation, site, createBackup);
+    progress->open();
+    progress->start();
+}
+
+}  // namespace
+
+QStringList backupSuccessLines(const BackupResult& result)
+{
+    return {QStringLiteral("Site: ") + result.siteName, QStringLiteral("Size: ") + result.formattedSize(),
+            QStringLiteral("Records: ") + QString::number(result.totalRecords()), QStringLiteral("S3 Location:"),
+            result.key};
+}
+
+QStringList resetSuccessLines(const ResetSiteResult& result)
+{
+    QStringList lines{QStringLiteral("Duration: ") + siteActionSeconds(result.duration),
+                      QStringLiteral("Deleted records: ") + QString::number(result.totalDeleted()),
+                      QStringLiteral("Deleted:")};
+    appendKindLines(lines, result.deletedCounts);
+    if (result.backupKey)
+        lines << QStringLiteral("Backup created:") << *result.backupKey;
+    lines.append(QString(QChar(0x2705)) + QStringLiteral(" Site is ready to use"));
+    return lines;
+}
+
+QStringList deleteSuccessLines(const DeleteSiteResult& result)
+{
+    QStringList lines{QStringLiteral("Duration: ") + siteActionSeconds(result.duration),
+                      QStringLiteral("Deleted records: ") + QString::number(result.totalDeleted()),
+                      QStringLiteral("Users updated: ") + QString::number(result.userUpdates()),
+                      QStringLiteral("Deleted:")};
+    appendKindLines(lines, result.deletedCounts);
+    if (result.backupKey)
+        lines << QStringLiteral("Backup created:") << *result.backupKey;
+    return lines;
+}
+
+void openSiteAsAdmin(ProviderContainer& container, const QString& accountId, const QString& siteId)
+{
+    container.read(siteSessionProvider).openSite(accountId, siteId);
+    container.read(appRouterProvider).goNamed(QStringLiteral("home"));
+}
+
+QToolButton* siteActionsButton(ProviderContainer& container, const Site& site, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("siteActions:") + site.id);
+    button->setIcon(posIcon(PosIcon::moreVert));
+    button->setToolTip(QObject::tr("Site actions"));
+    button->setAutoRaise(true);
+    button->setMinimumSize(48, 48);
+    auto* menu = new QMenu(button);
+    QObject::connect(button, &QToolButton::clicked, menu,
+                     [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+    const PosTokens& tokens = PosTokensContext::of(parent);
+    QPointer<QToolButton> context(button);
+    const auto entry = [&](PosIcon icon, QColor colour, const QString& text, const char* value,
+                           std::function<void()> action) {
+        QAction* item = menu->addAction(posIcon(icon, colour), text);
+        item->setObjectName(QLatin1String(value));
+        item->setData(QLatin1String(value));
+        QObject::connect(item, &QAction::triggered, button, std::move(action));
+    };
+    entry(PosIcon::tune, tokens.success, QObject::tr("Configure Features"), "configure", [&container, site] {
+        container.read(appRouterProvider)
+            .goNamed(QStringLiteral("adminSiteConfigure"), {{"siteId", site.id}}, {{"accountId", site.accountId}});
+    });
+    menu->addSeparator();
+    entry(PosIcon::addBusiness, tokens.accent, QObject::tr("Add Shop to This Account"), "add-shop", [&container, site] {
+        container.read(appRouterProvider)
+            .goNamed(QStringLiteral("adminCreateSite"), {},
+                     {{"accountId", site.accountId}, {"accountLabel", site.name}, {"copyFrom", site.id}});
+    });
+    menu->addSeparator();
+    entry(PosIcon::cloudUpload, tokens.accent, QObject::tr("Backup to S3"), "backup",
+          [&container, site, context] { showBackupSiteDialog(container, context, site); });
+    menu->addSeparator();
+    entry(PosIcon::refresh, tokens.warn, QObject::tr("Reset Site Data"), "reset",
+          [&container, site, context] { showResetSiteDialog(container, context, site); });
+    entry(PosIcon::trash, tokens.danger, QObject::tr("Delete Site Permanently"), "delete",
+          [&container, site, context] { showDeleteSiteDialog(container, context, site); });
+    return button;
+}
+
+QWidget* openSiteButton(ProviderContainer& container, const QString& accountId, const QString& siteId, QWidget* parent)
+{
+    auto* button = new QPushButton(posIcon(PosIcon::openInNew), QObject::tr("Open"), parent);
+    button->setObjectName(QStringLiteral("openSite:") + siteId);
+    button->setMinimumHeight(48);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [&container, accountId, siteId] { openSiteAsAdmin(container, accountId, siteId); });
+    return button;
+}
+
+QToolButton* copyIconButton(const QString& value, const QString& label, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("copy:") + label);
+    button->setIcon(posIcon(PosIcon::copy));
+    button->setIconSize(QSize(16, 16));
+    button->setMinimumSize(48, 48);
+    button->setAutoRaise(true);
+    button->setToolTip(QObject::tr("Copy ") + label);
+    QObject::connect(button, &QToolButton::clicked, button, [button, value, label] {
+        QGuiApplication::clipboard()->setText(value);
+        SnackBar::showOn(button, label + QObject::tr(" copied"));
+    });
+    return button;
+}
+
+void showBackupSiteDialog(ProviderContainer& container, QWidget* context, const Site& site)
+{
+    if (!context)
+        return;
+    auto* dialog = new QDialog(context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("backupConfirmDialog"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = siteActionLine(QObject::tr("Backup Site: ") + site.name, dialog);
+    setTextRole(title, TextRole::dialogTitle);
+    column->addWidget(title);
+    column->addWidget(siteActionLine(QObject::tr("This will export all site data to S3 as JSON:"), dialog));
+    for (const char* line : {"• Site configuration", "• Products and pricing", "• Customer records",
+                             "• Staff records and time clock data", "• All orders and sales", "• All payments",
+                             "• All cashup records", "• Layout configuration"})
+        column->addWidget(siteActionLine(QString::fromUtf8(line), dialog));
+    column->addWidget(siteActionLine(QObject::tr("Backup location:"), dialog, TextTone::ink, true));
+    column->addWidget(siteActionLine(QStringLiteral("s3://site-backups/") + site.id + QLatin1Char('/'), dialog));
+    column->addWidget(siteActionLine(QObject::tr("Site ID: "), dialog));
+    column->addWidget(siteActionMono(site.id, 12, dialog));
+    auto* buttons = new QDialogButtonBox;
+    auto* cancel = buttons->addButton(QObject::tr("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto* confirm = buttons->addButton(QObject::tr("Create Backup"), QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QPointer<QWidget> alive(context);
+    QObject::connect(dialog, &QDialog::accepted, context, [&container, alive, site] {
+        runSiteOperation(container, alive, SiteOperation::backup, site, true);
+    });
+    column->addWidget(buttons);
+    dialog->open();
+}
+
+void showResetSiteDialog(ProviderContainer& container, QWidget* context, const Site& site)
+{
+    if (!context)
+        return;
+    const PosTokens& tokens = PosTokensContext::of(context);
+    QList<QWidget*> content{siteActionLine(QObject::tr("This will DELETE all transactional data:"), nullptr,
+                                           TextTone::ink, true)};
+    for (const char* line : {"• All orders and sales", "• All payments", "• All cashup records",
+                             "• All staff time clock records", "• All customer transaction history"})
+        content.append(siteActionLine(QString::fromUtf8(line), nullptr));
+    content.append(siteActionLine(QObject::tr("This will KEEP:"), nullptr, TextTone::statusPass, true));
+    for (const char* line : {"• Products", "• Customers (but transaction history cleared)", "• Staff members",
+                             "• Site settings", "• Table layouts"})
+        content.append(siteActionLine(QString::fromUtf8(line), nullptr));
+    const TypedConfirmation confirmation = typedConfirmation(
+        context, QObject::tr("Reset Site: ") + site.name, PosIcon::refresh, tokens.warn, content,
+        QObject::tr("Create backup before reset"), QObject::tr("Recommended: Export data to S3"),
+        QObject::tr("Type \"RESET\" to confirm:"), QStringLiteral("RESET"), QObject::tr("Reset Site"),
+        &resetPhraseConfirms);
+    QPointer<QWidget> alive(context);
+    QCheckBox* backup = confirmation.backup;
+    QObject::connect(confirmation.dialog, &QDialog::accepted, context, [&container, alive, site, backup] {
+        runSiteOperation(container, alive, SiteOperation::reset, site, backup->isChecked());
+    });
+    confirmation.dialog->open();
+}
+
+void showDeleteSiteDialog(ProviderContainer& container, QWidget* context, const Site& site)
+{
+    if (!context)
+        return;
+    const PosTokens& tokens = PosTokensContext::of(context);
+    auto* warning = siteActionLine(QString(QChar(0x26A0)) + QChar(0xFE0F)
+                                       + QObject::tr("  WARNING: This will PERMANENTLY DELETE:"),
+                                   nullptr, TextTone::statusFail, true);
+    QList<QWidget*> content{warning};
+    for (const char* line : {"• ALL site data (orders, payments, cashups, transactions)",
+                             "• ALL configuration (products, customers, staff, layouts)", "• The site record itself",
+                             "• Site access for all users"})
+        content.append(siteActionLine(QString::fromUtf8(line), nullptr));
+    auto* untouched = siteActionLine(QObject::tr("User/Email/Phone records will NOT be deleted."), nullptr);
+    QFont italic = untouched->font();
+    italic.setItalic(true);
+    untouched->setFont(italic);
+    content.append(untouched);
+    const QString phrase = deletePhraseFor(site);
+    const TypedConfirmation confirmation = typedConfirmation(
+        context, QObject::tr("Delete Site: ") + site.name, PosIcon::trash, tokens.danger, content,
+        QObject::tr("Create backup before deletion"), QObject::tr("Strongly recommended: Export data to S3"),
+        QObject::tr("Type exactly: ") + phrase, phrase, QObject::tr("Delete Permanently"),
+        [site](const QString& typed) { return deletePhraseConfirms(typed, site); });
+    QPointer<QWidget> alive(context);
+    QCheckBox* backup = confirmation.backup;
+    QObject::connect(confirmation.dialog, &QDialog::accepted, context, [&container, alive, site, backup] {
+        runSiteOperation(container, alive, SiteOperation::remove, site, backup->isChecked());
+    });
+    confirmation.dialog->open();
+}
+
+}  // namespace brelvo
