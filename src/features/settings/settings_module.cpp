@@ -9,8 +9,10 @@
 #include "features/settings/ui/registers/cashups_page.h"
 #include "features/settings/ui/registers/close_register_page.h"
 #include "features/settings/ui/registers/register_choice.h"
+#include "features/settings/ui/reports/sales_reports_screen.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "layout/app_menu_button.h"
+#include "layout/placeholder_screen.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -39,6 +41,14 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
     registrar.registerScreen(screens::cashupsPage,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new CashupsPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::salesReportsScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new SalesReportsScreen(
+                                     container, reportsTabNamed(request.arguments.value(QStringLiteral("tab")).toString()),
+                                     &AppMenuButton::leadingFor,
+                                     [](const QString& screen, QWidget* within) { return new PlaceholderPart(screen, within); },
+                                     parent);
                              });
 }
 
