@@ -157,7 +157,8 @@ TEST_F(DayReportScreen, AFailedReadOffersRetryAndACutLineTheOfflineNotice)
     ASSERT_NE(page().loadError(), nullptr);
     EXPECT_TRUE(page().loadError()->offline());
     EXPECT_EQ(page().loadError()->text(), "Can't load this report while offline.");
-    EXPECT_TRUE(page().loadError()->retryButton()->isVisible());
+    // A widget laid into a shown page shows once the events have run.
+    EXPECT_TRUE(test::waitUntil([&] { return page().loadError()->retryButton()->isVisible(); }));
 }
 
 TEST_F(DayReportScreen, TheRoutesTabsAndAnotherDay)

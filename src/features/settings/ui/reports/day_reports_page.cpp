@@ -271,6 +271,60 @@ const Category* dayCategoryNamed(const QList<Category>& categories, const QStrin
     return nullptr;
 }
 
+
+// A centred small progress ring, while a read runs.
+QWidget* dayWaitingBody(Clock& clock)
+{
+    auto* waiting = new QWidget;
+    auto* centre = new QVBoxLayout(waiting);
+    centre->addWidget(new ProgressSpinner(24, clock), 0, Qt::AlignCenter);
+    return waiting;
+}
+
+// The chart of a ranking's first ten: each column in its entry's colour, the quantity as a line.
+QWidget* dayRankingChart(const QString& objectName, const QList<DayReportRank>& ten, const QList<QColor>& colours,
+                         const QString& valueName, const QString& quantityName, const QColor& neutral,
+                         const QColor& quantityColour, const PosTokens& tokens, std::function<QString(double)> money)
+{
+    return makeDayReportChart(
+        DayChartSpec{.objectName = objectName,
+                     .categories = dayRankLabels(ten),
+                     .series = {DayChartSeries{.kind = DayChartSeries::Kind::columns, .name = valueName,
+                                               .values = dayRankValues(ten, false), .colour = neutral,
+                                               .columnColours = colours},
+                                DayChartSeries{.kind = DayChartSeries::Kind::line, .name = quantityName,
+                                               .values = dayRankValues(ten, true), .colour = quantityColour,
+                                               .onCountAxis = true}},
+                     .columnWidth = ten.size() < 2 ? 0.055 : 0.7,
+                     .height = 320,
+                     .money = std::move(money)},
+        tokens);
+}
+
+// The first three of a ranking with their value, share and item count, else `none`.
+QList<QWidget*> dayShareRows(const QList<DayReportRank>& entries, DayTone tone, const std::function<QString(double)>& money,
+                             const std::function<qint64(double)>& items, const QString& none)
+{
+    QList<QWidget*> rows;
+    for (qsizetype index = 0; index < std::min<qsizetype>(3, entries.size()); ++index) {
+        const DayReportRank& entry = entries[index];
+        rows << dayRankRow(static_cast<int>(index + 1), entry.name,
+                           QStringLiteral("%1 \u2022 %2% \u2022 %3 items")
+                               .arg(money(entry.value))
+                               .arg(entry.share)
+                               .arg(items(entry.summaryQuantity)),
+                           tone, 1);
+    }
+    if (rows.isEmpty())
+        rows << dayEmptyRow(none);
+    return rows;
+}
+
+QList<Category> daySiteCategories(ProviderContainer& container)
+{
+    const std::optional<Site>* site = container.read(currentSiteProvider).valueOrNull();
+    return site && *site ? (*site)->categories : QList<Category>{};
+}
 }  // namespace
 
 // ---- the page ----
@@ -306,10 +360,7 @@ void DayReportsPage::reload()
 {
     const int generation = ++m_generation;
     m_shows = Shows::loading;
-    auto* waiting = new QWidget;
-    auto* centre = new QVBoxLayout(waiting);
-    centre->addWidget(new ProgressSpinner(24, m_container.read(clockProvider)), 0, Qt::AlignCenter);
-    showBody(waiting);
+    showBody(dayWaitingBody(m_container.read(clockProvider)));
     m_tasks.start(load(m_day, generation));
 }
 
@@ -364,8 +415,7 @@ DayReportView::DayReportView(ProviderContainer& container, const DayReportData& 
     const CurrencyFormatter& formatter = container.read(currencyFormatterProvider);
     const auto money = [&formatter](double amount) { return formatter.format(amount); };
     const QTimeZone zone = container.read(clockProvider).timeZone();
-    const std::optional<Site>* site = container.read(currentSiteProvider).valueOrNull();
-    const QList<Category> categories = site && *site ? (*site)->categories : QList<Category>{};
+    const QList<Category> categories = daySiteCategories(container);
     const DayReport report = dayReportOf(data, zone);
     const DayReportAxis axis = report.axis();
 
@@ -509,19 +559,9 @@ DayReportView::DayReportView(ProviderContainer& container, const DayReportData& 
         column->addWidget(daySection(
             QStringLiteral("TOP PERFORMING ITEMS"),
             daySummaryPanel({PosIcon::star, QStringLiteral("TOP ITEMS"), DayTone::accent}, std::nullopt, rows),
-            makeDayReportChart(
-                DayChartSpec{.objectName = QStringLiteral("topItemsChart"),
-                             .categories = dayRankLabels(topTen),
-                             .series = {DayChartSeries{.kind = Kind::columns, .name = QStringLiteral("Items Value"),
-                                                       .values = dayRankValues(topTen, false),
-                                                       .colour = chartColorFor(tokens, nullptr), .columnColours = colours},
-                                        DayChartSeries{.kind = Kind::line, .name = QStringLiteral("Items Quantity"),
-                                                       .values = dayRankValues(topTen, true), .colour = tokens.accent,
-                                                       .onCountAxis = true}},
-                             .columnWidth = topTen.size() < 2 ? 0.055 : 0.7,
-                             .height = 320,
-                             .money = money},
-                tokens)));
+            dayRankingChart(QStringLiteral("topItemsChart"), topTen, colours, QStringLiteral("Items Value"),
+                            QStringLiteral("Items Quantity"), chartColorFor(tokens, nullptr), tokens.accent, tokens,
+                            money)));
     }
 
     // Orders.
@@ -562,18 +602,9 @@ DayReportView::DayReportView(ProviderContainer& container, const DayReportData& 
 
     // Category performance.
     {
-        QList<QWidget*> rows;
-        for (qsizetype index = 0; index < std::min<qsizetype>(3, report.categories.size()); ++index) {
-            const DayReportRank& entry = report.categories[index];
-            rows << dayRankRow(static_cast<int>(index + 1), entry.name,
-                               QStringLiteral("%1 \u2022 %2% \u2022 %3 items")
-                                   .arg(money(entry.value))
-                                   .arg(entry.share)
-                                   .arg(static_cast<qint64>(entry.summaryQuantity)),
-                               DayTone::success, 1);
-        }
-        if (rows.isEmpty())
-            rows << dayEmptyRow(QStringLiteral("No categories found"));
+        const QList<QWidget*> rows = dayShareRows(report.categories, DayTone::success, money,
+                                                  [](double items) { return static_cast<qint64>(items); },
+                                                  QStringLiteral("No categories found"));
         const QList<DayReportRank> ten = report.categories.mid(0, 10);
         QList<QColor> colours;
         for (const DayReportRank& entry : ten)
@@ -582,19 +613,9 @@ DayReportView::DayReportView(ProviderContainer& container, const DayReportData& 
             QStringLiteral("CATEGORY PERFORMANCE"),
             daySummaryPanel({PosIcon::filterList, QStringLiteral("CATEGORIES"), DayTone::success},
                             money(report.categoriesTotal), rows),
-            makeDayReportChart(
-                DayChartSpec{.objectName = QStringLiteral("categoriesChart"),
-                             .categories = dayRankLabels(ten),
-                             .series = {DayChartSeries{.kind = Kind::columns, .name = QStringLiteral("Items Value"),
-                                                       .values = dayRankValues(ten, false),
-                                                       .colour = chartColorFor(tokens, nullptr), .columnColours = colours},
-                                        DayChartSeries{.kind = Kind::line, .name = QStringLiteral("Items Quantity"),
-                                                       .values = dayRankValues(ten, true), .colour = tokens.accent,
-                                                       .onCountAxis = true}},
-                             .columnWidth = ten.size() < 2 ? 0.055 : 0.7,
-                             .height = 320,
-                             .money = money},
-                tokens)));
+            dayRankingChart(QStringLiteral("categoriesChart"), ten, colours, QStringLiteral("Items Value"),
+                            QStringLiteral("Items Quantity"), chartColorFor(tokens, nullptr), tokens.accent, tokens,
+                            money)));
     }
 
     // Wastage: its own read, shown when it arrives; the card and the section share it.
@@ -619,10 +640,7 @@ void DayReportView::showWastage(const AsyncValue<QList<WastageLog>>& logs)
     const PosTokens& tokens = PosTokensContext::of(this);
     if (logs.isLoading() && !logs.hasValue()) {
         m_wastageCard->setText(QStringLiteral("..."));
-        auto* waiting = new QWidget;
-        auto* centre = new QVBoxLayout(waiting);
-        centre->addWidget(new ProgressSpinner(24, m_container.read(clockProvider)), 0, Qt::AlignCenter);
-        m_wastageShown = waiting;
+        m_wastageShown = dayWaitingBody(m_container.read(clockProvider));
     } else if (logs.hasError()) {
         m_wastageCard->setText(QStringLiteral("Failed"));
         auto* failed = new DayReportCard;
@@ -638,22 +656,12 @@ void DayReportView::showWastage(const AsyncValue<QList<WastageLog>>& logs)
         const QList<WastageLog> shown = logs.hasValue() ? logs.value() : QList<WastageLog>{};
         const CurrencyFormatter& formatter = m_container.read(currencyFormatterProvider);
         const auto money = [&formatter](double amount) { return formatter.format(amount); };
-        const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
-        const QList<Category> categories = site && *site ? (*site)->categories : QList<Category>{};
+        const QList<Category> categories = daySiteCategories(m_container);
         const WastageReport report = wastageReportOf(shown, categories);
         m_wastageCard->setText(money(report.totalCost));
-        QList<QWidget*> rows;
-        for (qsizetype index = 0; index < std::min<qsizetype>(3, report.entries.size()); ++index) {
-            const DayReportRank& entry = report.entries[index];
-            rows << dayRankRow(static_cast<int>(index + 1), entry.name,
-                               QStringLiteral("%1 \u2022 %2% \u2022 %3 items")
-                                   .arg(money(entry.value))
-                                   .arg(entry.share)
-                                   .arg(std::llround(entry.summaryQuantity)),
-                               DayTone::danger, 1);
-        }
-        if (rows.isEmpty())
-            rows << dayEmptyRow(QStringLiteral("No wastage found"));
+        const QList<QWidget*> rows = dayShareRows(report.entries, DayTone::danger, money,
+                                                  [](double items) { return static_cast<qint64>(std::llround(items)); },
+                                                  QStringLiteral("No wastage found"));
         const QList<DayReportRank> ten = report.entries.mid(0, 10);
         QList<QColor> colours;
         for (const DayReportRank& entry : ten) {
@@ -663,22 +671,9 @@ void DayReportView::showWastage(const AsyncValue<QList<WastageLog>>& logs)
         m_wastageShown = daySection(
             QStringLiteral("WASTAGE BY CATEGORY"),
             daySummaryPanel({PosIcon::trash, QStringLiteral("WASTAGE"), DayTone::danger}, money(report.totalCost), rows),
-            makeDayReportChart(
-                DayChartSpec{.objectName = QStringLiteral("wastageChart"),
-                             .categories = dayRankLabels(ten),
-                             .series = {DayChartSeries{.kind = DayChartSeries::Kind::columns,
-                                                       .name = QStringLiteral("Wastage Value"),
-                                                       .values = dayRankValues(ten, false),
-                                                       .colour = chartColorFor(tokens, nullptr, true),
-                                                       .columnColours = colours},
-                                        DayChartSeries{.kind = DayChartSeries::Kind::line,
-                                                       .name = QStringLiteral("Wastage Quantity"),
-                                                       .values = dayRankValues(ten, true), .colour = tokens.danger,
-                                                       .onCountAxis = true}},
-                             .columnWidth = ten.size() < 2 ? 0.055 : 0.7,
-                             .height = 320,
-                             .money = money},
-                tokens));
+            dayRankingChart(QStringLiteral("wastageChart"), ten, colours, QStringLiteral("Wastage Value"),
+                            QStringLiteral("Wastage Quantity"), chartColorFor(tokens, nullptr, true), tokens.danger,
+                            tokens, money));
     }
     m_wastageSlot->addWidget(m_wastageShown);
 }
