@@ -37,7 +37,7 @@ const QSet<QString>& notBuiltYet()
         salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
         adjustmentsPage, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage,
-        salesReportsScreen, stockChangesReportScreen,
+        stockChangesReportScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,

@@ -13,8 +13,10 @@
 #include "features/settings/ui/registers/register_screen_controller.h"
 #include "features/settings/ui/registers/registers_page.h"
 #include "features/settings/ui/registers/terminal_setup_dialogs.h"
+#include "features/settings/ui/reports/sales_reports_screen.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "layout/app_menu_button.h"
+#include "layout/placeholder_screen.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -52,6 +54,13 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new RegisterScreen(container, request.arguments.value("registerId").toString(),
                                                            &AppMenuButton::leadingFor, parent);
+    registrar.registerScreen(screens::salesReportsScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new SalesReportsScreen(
+                                     container, reportsTabNamed(request.arguments.value(QStringLiteral("tab")).toString()),
+                                     &AppMenuButton::leadingFor,
+                                     [](const QString& screen, QWidget* within) { return new PlaceholderPart(screen, within); },
+                                     parent);
                              });
 }
 

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeZone>
@@ -80,7 +81,7 @@ protected:
         page = std::make_unique<CashupsPage>(*container);
         page->resize(1280, 800);
         page->show();
-        ASSERT_TRUE(test::waitUntil([&] { return !page->rows().isEmpty() || texts().contains("No cashups found"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return page->rows().rowCount() > 0 || texts().contains("No cashups found"); }));
     }
     QStringList texts() const
     {
@@ -89,6 +90,20 @@ protected:
             if (label->isVisibleTo(page.get()))
                 all << label->text();
         return all;
+    }
+    // A tap on the row's card, as staff give it.
+    void clickRow(int row) const
+    {
+        QListView* list = page->list();
+        const QRect card = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.center() + QPoint(0, 4));
+    }
+    QStringList listedNames() const
+    {
+        QStringList names;
+        for (const Cashup& listed : page->rows().records())
+            names << listed.name;
+        return names;
     }
     QStringList chipLabels() const
     {
@@ -108,23 +123,23 @@ TEST_F(CashupsScreen, OneRegisterShowsNoFilterAndTwoShowAllAndEachName)
 {
     open({cashup("2", "Front Till", "2026-03-05T17:05:00.000+13:00"), cashup("1", "Front Till", "2026-03-04T17:05:00.000+13:00")});
     EXPECT_TRUE(page->chips().isEmpty());
-    EXPECT_EQ(page->rows().size(), 2);
+    EXPECT_EQ(page->rows().rowCount(), 2);
 
     open({cashup("3", "Front Till", "2026-03-05T17:05:00.000+13:00"), cashup("2", "Back Till", "2026-03-05T16:00:00.000+13:00"),
           cashup("1", "Front Till", "2026-03-04T17:05:00.000+13:00")});
     EXPECT_EQ(chipLabels(), (QStringList{"All*", "Front Till", "Back Till"}));
     page->chips()[2]->click();
     EXPECT_EQ(page->registerFilter(), "Back Till");
-    EXPECT_EQ(page->rows().size(), 1);
+    EXPECT_EQ(page->rows().rowCount(), 1);
     page->chips()[2]->click();   // the chosen chip again: all
     EXPECT_EQ(page->registerFilter(), std::nullopt);
-    EXPECT_EQ(page->rows().size(), 3);
+    EXPECT_EQ(page->rows().rowCount(), 3);
 
     // Back Till's cash-ups gone after a refresh: all of them again, "All" chosen.
     page->chips()[2]->click();
     listed = {cashup("3", "Front Till", ""), cashup("1", "Front Till", ""), cashup("0", "Bar", "")};
     container->invalidate(cashupsListFutureProvider);
-    ASSERT_TRUE(test::waitUntil([&] { return page->rows().size() == 3 && chipLabels().contains("Bar"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return page->rows().rowCount() == 3 && chipLabels().contains("Bar"); }));
     EXPECT_EQ(page->registerFilter(), std::nullopt);
     EXPECT_EQ(chipLabels().first(), "All*");
 }
@@ -133,10 +148,10 @@ TEST_F(CashupsScreen, SelectingBringsAHiddenPanelToCountsAndTheDetailHidesIt)
 {
     open({cashup("2", "Front Till", "2026-03-05T17:05:00.000+13:00"), cashup("1", "Back Till", "2026-03-04T17:05:00.000+13:00")});
     EXPECT_EQ(page->sidePanelRoute(), CashupsPage::SidePanelRoute::counts);
-    page->rows()[0]->click();
+    clickRow(0);
     EXPECT_EQ(page->selected()->id, "2");
     EXPECT_EQ(page->sidePanelPage(), 0);
-    page->rows()[1]->click();   // on counts already: the page stays where it is
+    clickRow(1);   // on counts already: the page stays where it is
     EXPECT_EQ(page->sidePanelRoute(), CashupsPage::SidePanelRoute::counts);
     EXPECT_EQ(page->sidePanelPage(), 0);
 
@@ -144,9 +159,17 @@ TEST_F(CashupsScreen, SelectingBringsAHiddenPanelToCountsAndTheDetailHidesIt)
     ASSERT_NE(close, nullptr);
     close->click();
     EXPECT_EQ(page->sidePanelRoute(), CashupsPage::SidePanelRoute::hide);
-    page->rows()[0]->click();
+    EXPECT_EQ(page->selected(), std::nullopt);   // closing clears the selection, which shuts the panel
+    clickRow(0);
     EXPECT_EQ(page->sidePanelRoute(), CashupsPage::SidePanelRoute::counts);
     EXPECT_EQ(page->sidePanelPage(), 0);
+    EXPECT_EQ(page->sidePanelOffset(), 0);
+
+    // The selection goes with the last page that watched it: the page opens again with none.
+    page.reset();
+    page = std::make_unique<CashupsPage>(*container);
+    EXPECT_EQ(page->selected(), std::nullopt);
+    EXPECT_EQ(page->sidePanelPage(), -1);
 }
 
 TEST_F(CashupsScreen, TheCorrectionStartsFromTheCashUpAndNeedsAChangeAndAReason)
@@ -180,7 +203,7 @@ TEST_F(CashupsScreen, PicturesOfTheListWithItsSidePanel)
                   cashup("2", "Back Till", "2026-03-05T16:00:00.000+13:00"),
                   cashup("1", "Front Till", "2026-03-04T17:05:00.000+13:00")});
             page->resize(width, 800);
-            page->rows()[0]->click();
+            clickRow(0);
             for (int frame = 0; frame < 30; ++frame) {   // the panel's motion runs on the clock's frames
                 clock.advance(std::chrono::milliseconds(16));
                 QTest::qWait(1);
@@ -188,8 +211,8 @@ TEST_F(CashupsScreen, PicturesOfTheListWithItsSidePanel)
             test::paintCanvas(*page, presetFor(preset, dark).tokens()->canvas);
             test::expectScreenshot(*page, QStringLiteral("cashups_%1_%2").arg(preset).arg(width));
             const QStringList shown = texts();
-            EXPECT_TRUE(shown.contains("Back Till"));
-            EXPECT_TRUE(shown.contains("Front Till"));
+            EXPECT_EQ(listedNames(), (QStringList{"Front Till", "Back Till", "Front Till"}));
+            EXPECT_EQ(chipLabels(), (QStringList{"All*", "Front Till", "Back Till"}));
             EXPECT_TRUE(shown.contains("Cash drawer: 230.00 (expected 235.50, difference -5.50)"))
                 << shown.join("|").toStdString();
         }

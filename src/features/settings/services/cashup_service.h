@@ -6,6 +6,7 @@
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
 #include "base/di/future_provider.h"
+#include "base/di/notifier_provider.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/provider_family.h"
@@ -63,6 +64,17 @@ QCoro::Task<std::optional<Cashup>> currentSiteCashup(Ref& ref, const CashupKey& 
 
 // Fails with "No active site" without a current site.
 inline const FutureProvider<QList<Cashup>> cashupsListFutureProvider{AutoDispose, &currentSiteCashups};
+
+// The cash-up the cash-ups page shows in its side panel; none at first, and none again once no
+// screen watches it, so the page opens with nothing selected.
+class SelectedCashupNotifier : public Notifier<std::optional<Cashup>> {
+public:
+    void select(std::optional<Cashup> cashup) { setState(std::move(cashup)); }
+
+protected:
+    std::optional<Cashup> build(Ref&) override { return std::nullopt; }
+};
+inline const NotifierProvider<SelectedCashupNotifier> selectedCashupProvider{AutoDispose};
 inline const FutureProviderFamily<std::optional<Cashup>, CashupKey> cashupFutureProvider{AutoDispose,
                                                                                          &currentSiteCashup};
 

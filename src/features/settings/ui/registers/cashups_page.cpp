@@ -5,10 +5,13 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/frame_ticker.h"
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
+#include "common_widgets/row_list_view.h"
 #include "common_widgets/window_overlay.h"
 #include "core/permissions/permission_guard.h"
 #include "core/permissions/permission_providers.h"
@@ -28,9 +31,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace brelvo {
 
@@ -257,6 +264,161 @@ QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& con
     co_return outcome == QDialog::Accepted;
 }
 
+// ---- the list's rows ----
+
+namespace {
+
+constexpr int kCashupRowGap = 8;
+constexpr int kCashupRowHeight = 72;
+constexpr int kCashupRowPadX = 12;
+
+QFont cashupRowFont(const QWidget* context, TextRole role)
+{
+    return textFont(role, context ? context->font() : QFont());
+}
+
+// One cash-up as a card: the register and when it closed, by whom, and its counted total.
+class CashupRowDelegate : public QStyledItemDelegate {
+public:
+    CashupRowDelegate(const Clock& clock, QObject* parent) : QStyledItemDelegate(parent), m_clock(clock) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {option.rect.width(), kCashupRowHeight + (index.row() > 0 ? kCashupRowGap : 0)};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* model = static_cast<const CashupRowsModel*>(index.model());
+        const Cashup& cashup = model->record(index.row());
+        const QWidget* context = option.widget;
+        const PosTokens& tokens = PosTokensContext::of(context);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect card = option.rect.adjusted(0, index.row() > 0 ? kCashupRowGap : 0, 0, 0);
+        const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+        painter->setPen(QPen(tokens.rule, 1));
+        painter->setBrush(hovered ? tokens.well : tokens.surface);
+        painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        const QRect inner = card.adjusted(kCashupRowPadX, 8, -kCashupRowPadX, -8);
+
+        const QFont totalFont = cashupRowFont(context, TextRole::titleMedium);
+        const QString total = moneyText(cashup.counts.total());
+        const int totalWidth = QFontMetrics(totalFont).horizontalAdvance(total);
+        painter->setFont(totalFont);
+        painter->setPen(tokens.ink);
+        painter->drawText(QRect(inner.right() - totalWidth + 1, inner.top(), totalWidth, inner.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, total);
+
+        const int textWidth = std::max(0, inner.width() - totalWidth - 12);
+        const QFont nameFont = cashupRowFont(context, TextRole::bodyLarge);
+        const QFont whenFont = cashupRowFont(context, TextRole::bodySmall);
+        const int nameHeight = QFontMetrics(nameFont).height();
+        const int whenHeight = QFontMetrics(whenFont).height();
+        const int top = inner.top() + (inner.height() - nameHeight - whenHeight) / 2;
+        painter->setFont(nameFont);
+        painter->drawText(QRect(inner.left(), top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(nameFont).elidedText(cashup.name, Qt::ElideRight, textWidth));
+        painter->setFont(whenFont);
+        painter->setPen(tokens.inkMuted);
+        const QString when = cashupWhenText(cashup.timestamp, m_clock) + QStringLiteral(" \u00b7 ") + cashup.username;
+        painter->drawText(QRect(inner.left(), top + nameHeight, textWidth, whenHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(whenFont).elidedText(when, Qt::ElideRight, textWidth));
+        painter->restore();
+    }
+
+private:
+    const Clock& m_clock;
+};
+
+double cashupEaseInOut(double t)
+{
+    return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+}
+
+}  // namespace
+
+QVariant CashupRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Cashup& cashup = record(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return cashup.name;
+    case Qt::AccessibleDescriptionRole: return cashup.username + QStringLiteral(", ") + moneyText(cashup.counts.total());
+    default: return {};
+    }
+}
+
+// The side panel's pages side by side, one shown at a time; a move to another page slides over
+// 200 ms with an ease-in-out curve, on the clock's frames.
+class CashupSidePages : public QWidget {
+public:
+    static constexpr double kMoveSeconds = 0.2;
+
+    CashupSidePages(Clock& clock, int startPage)
+        : m_offset(startPage), m_target(startPage), m_ticker(clock, [this](double elapsed) { step(elapsed); })
+    {
+        setObjectName(QStringLiteral("cashup-side-panel"));
+    }
+
+    void addPage(QWidget* page)
+    {
+        page->setParent(this);
+        m_pages.append(page);
+        place();
+    }
+    int target() const { return m_target; }
+    double offset() const { return m_offset; }
+
+    void animateTo(int page)
+    {
+        if (page == m_target && !m_ticker.isActive())
+            return;
+        m_from = m_offset;
+        m_target = page;
+        m_ticker.stop();
+        m_ticker.start();
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize size(320, 480);
+        for (const QWidget* page : m_pages)
+            size = size.expandedTo(page->sizeHint());
+        return size;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void step(double elapsed)
+    {
+        const double t = std::min(1.0, elapsed / kMoveSeconds);
+        m_offset = m_from + (m_target - m_from) * cashupEaseInOut(t);
+        if (t >= 1) {
+            m_offset = m_target;
+            m_ticker.stop();
+        }
+        place();
+    }
+    void place()
+    {
+        for (qsizetype index = 0; index < m_pages.size(); ++index) {
+            const int left = qRound((static_cast<double>(index) - m_offset) * width());
+            m_pages[index]->setGeometry(left, 0, width(), height());
+            m_pages[index]->setVisible(left > -width() && left < width());
+        }
+    }
+
+    QList<QWidget*> m_pages;
+    double m_offset;
+    double m_from = 0;
+    int m_target;
+    FrameTicker m_ticker;
+};
+
 CashupsPage::CashupsPage(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading, QWidget* parent)
     : QWidget(parent),
       m_container(container),
@@ -273,9 +435,29 @@ CashupsPage::CashupsPage(ProviderContainer& container, std::function<QWidget*(QW
     auto* stack = new QVBoxLayout(master);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(8);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(8);
-    stack->addLayout(m_list);
+    m_chipSlot = new QVBoxLayout;
+    m_chipSlot->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(m_chipSlot);
+    m_message = new QLabel;
+    m_message->setObjectName(QStringLiteral("cashups-message"));
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    setTextRole(m_message, TextRole::headlineSmall, TextTone::ink);
+    m_message->hide();
+    stack->addWidget(m_message);
+    m_rows = new CashupRowsModel;
+    m_rows->setParent(this);
+    m_listView = new RowListView;
+    m_listView->setObjectName(QStringLiteral("cashups"));
+    m_listView->setFitsRows(true);
+    m_listView->setMouseTracking(true);
+    m_listView->setModel(m_rows);
+    m_listView->setItemDelegate(new CashupRowDelegate(m_container.read(clockProvider), m_listView));
+    connect(m_listView, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            select(m_rows->record(index.row()));
+    });
+    stack->addWidget(m_listView);
     stack->addStretch();
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("cashups-scroll"));
@@ -287,13 +469,24 @@ CashupsPage::CashupsPage(ProviderContainer& container, std::function<QWidget*(QW
     layout->addWidget(m_page, 1);
 
     m_consumer.watch(cashupsListFutureProvider, [this](const AsyncValue<QList<Cashup>>& value) { showList(value); });
+    m_consumer.watch(selectedCashupProvider, [this](const std::optional<Cashup>& cashup) { showSelection(cashup); });
 }
 
 CashupsPage::~CashupsPage() = default;
 
 int CashupsPage::sidePanelPage() const
 {
-    return m_panel ? m_panel->currentIndex() : -1;
+    return m_panel ? m_panel->target() : -1;
+}
+
+double CashupsPage::sidePanelOffset() const
+{
+    return m_panel ? m_panel->offset() : -1;
+}
+
+std::optional<Cashup> CashupsPage::selected() const
+{
+    return m_container.read(selectedCashupProvider);
 }
 
 QList<PosChip*> CashupsPage::chips() const
@@ -301,37 +494,22 @@ QList<PosChip*> CashupsPage::chips() const
     return m_chipRow ? m_chipRow->findChildren<PosChip*>() : QList<PosChip*>{};
 }
 
-QList<QPushButton*> CashupsPage::rows() const
+QListView* CashupsPage::list() const
 {
-    QList<QPushButton*> shown;
-    for (int i = 0; i < m_list->count(); ++i)
-        if (auto* row = qobject_cast<QPushButton*>(m_list->itemAt(i)->widget()))
-            shown.append(row);
-    return shown;
-}
-
-void CashupsPage::clearList()
-{
-    // Later: a chip's own click may be what redraws the list.
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* shown = item->widget()) {
-            shown->hide();
-            shown->deleteLater();
-        }
-        delete item;
-    }
+    return m_listView;
 }
 
 void CashupsPage::showList(const AsyncValue<QList<Cashup>>& value)
 {
     if (const QList<Cashup>* cashups = value.latestValue()) {
         m_cashups = *cashups;
+        m_message->hide();
     } else if (value.latestError()) {
         m_cashups.clear();
-        clearList();
-        m_chipRow = nullptr;
-        m_list->addWidget(new QLabel(QStringLiteral("Couldn't load the cashups: ")
-                                     + ErrorLogger::errorText(value.latestError())));
+        m_message->setText(QStringLiteral("Couldn't load the cashups: ") + ErrorLogger::errorText(value.latestError()));
+        m_message->show();
+        m_rows->setRecords({});
+        redrawChips();
         return;
     } else {
         return;
@@ -339,61 +517,45 @@ void CashupsPage::showList(const AsyncValue<QList<Cashup>>& value)
     redrawList();
 }
 
+void CashupsPage::redrawChips()
+{
+    // Later: a chip's own click may be what redraws them.
+    if (m_chipRow) {
+        m_chipRow->hide();
+        m_chipRow->deleteLater();
+        m_chipRow = nullptr;
+    }
+    const QStringList names = cashupRegisterNames(m_cashups);
+    if (names.size() < 2)
+        return;
+    m_chipRow = new QWidget;
+    m_chipRow->setObjectName(QStringLiteral("register-filter"));
+    auto* flow = new FlowLayout(8, 4, m_chipRow);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const auto addChip = [&](const QString& label, const std::optional<QString>& name) {
+        auto* chip = new PosChip(label);
+        chip->setObjectName(QStringLiteral("chip-") + label);
+        chip->setCheckable(true);
+        chip->setChecked(m_filter == name);
+        connect(chip, &PosChip::clicked, this, [this, name] { chooseRegister(name && m_filter == name ? std::nullopt : name); });
+        flow->addWidget(chip);
+    };
+    addChip(QStringLiteral("All"), std::nullopt);
+    for (const QString& name : names)
+        addChip(name, name);
+    m_chipSlot->addWidget(m_chipRow);
+}
+
 void CashupsPage::redrawList()
 {
-    clearList();
-    m_chipRow = nullptr;
-    if (m_cashups.isEmpty()) {
-        m_list->addWidget(new QLabel(QStringLiteral("No cashups found")));
-        return;
-    }
     m_filter = effectiveRegisterFilter(m_cashups, m_filter);
-    const QStringList names = cashupRegisterNames(m_cashups);
-    if (names.size() >= 2) {
-        m_chipRow = new QWidget;
-        m_chipRow->setObjectName(QStringLiteral("register-filter"));
-        auto* flow = new FlowLayout(8, 4, m_chipRow);
-        flow->setContentsMargins(0, 0, 0, 0);
-        const auto addChip = [&](const QString& label, const std::optional<QString>& name) {
-            auto* chip = new PosChip(label);
-            chip->setObjectName(QStringLiteral("chip-") + label);
-            chip->setCheckable(true);
-            chip->setChecked(m_filter == name);
-            connect(chip, &PosChip::clicked, this, [this, name] {
-                chooseRegister(name && m_filter == name ? std::nullopt : name);
-            });
-            flow->addWidget(chip);
-        };
-        addChip(QStringLiteral("All"), std::nullopt);
-        for (const QString& name : names)
-            addChip(name, name);
-        m_list->addWidget(m_chipRow);
+    redrawChips();
+    if (m_cashups.isEmpty()) {
+        m_message->setText(QStringLiteral("No cashups found"));
+        m_message->show();
     }
-    const Clock& clock = m_container.read(clockProvider);
-    for (const Cashup& cashup : filteredCashups(m_cashups, m_filter)) {
-        auto* row = new QPushButton;
-        row->setObjectName(QStringLiteral("cashup-") + cashup.id);
-        row->setProperty("variant", "text");
-        row->setMinimumHeight(72);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 8, 12, 8);
-        auto* words = new QVBoxLayout;
-        words->setSpacing(0);
-        auto* name = new QLabel(cashup.name);
-        setTextRole(name, TextRole::bodyLarge, TextTone::ink);
-        name->setMinimumHeight(24);   // a label in a button's own layout is not grown to its font
-        words->addWidget(name);
-        QLabel* when = cashupMuted(cashupWhenText(cashup.timestamp, clock) + QStringLiteral(" · ") + cashup.username);
-        when->setWordWrap(false);   // one line: a wrapped label asks the row for more than it shows
-        words->addWidget(when);
-        line->addLayout(words, 1);
-        auto* total = new QLabel(moneyText(cashup.counts.total()));
-        setTextRole(total, TextRole::titleMedium, TextTone::ink);
-        total->setMinimumHeight(24);
-        line->addWidget(total);
-        connect(row, &QPushButton::clicked, this, [this, cashup] { select(cashup); });
-        m_list->addWidget(row);
-    }
+    // The rows change in place: the ones that stay keep their place, hover and focus.
+    m_rows->setRecords(filteredCashups(m_cashups, m_filter));
 }
 
 void CashupsPage::chooseRegister(const std::optional<QString>& name)
@@ -404,29 +566,37 @@ void CashupsPage::chooseRegister(const std::optional<QString>& name)
 
 void CashupsPage::select(const Cashup& cashup)
 {
-    m_selected = cashup;
-    m_panel = new QStackedWidget;
-    m_panel->setObjectName(QStringLiteral("cashup-side-panel"));
-    m_panel->addWidget(detail(cashup));
-    m_panel->addWidget(detail(cashup));
-    m_panel->setCurrentIndex(static_cast<int>(SidePanelRoute::counts));
-    m_page->setPanel(m_panel);
-    m_page->open();
+    m_container.read(selectedCashupProvider.notifier()).select(cashup);
     if (m_route == SidePanelRoute::hide)
         changeSidePanel(SidePanelRoute::counts);
+}
+
+void CashupsPage::showSelection(const std::optional<Cashup>& cashup)
+{
+    if (!cashup) {
+        m_page->setPanel(nullptr);
+        m_panel = nullptr;
+        return;
+    }
+    // A new page view starts on the page the last one showed.
+    const int page = m_panel ? m_panel->target() : static_cast<int>(m_route == SidePanelRoute::hide ? SidePanelRoute::counts : m_route);
+    m_panel = new CashupSidePages(m_container.read(clockProvider), page);
+    m_panel->addPage(detail(*cashup));
+    m_panel->addPage(detail(*cashup));
+    m_page->setPanel(m_panel);
+    m_page->open();
 }
 
 void CashupsPage::changeSidePanel(SidePanelRoute route)
 {
     m_route = route;
-    // Hide leaves the panel's page where it is; the panel itself goes.
+    // Hide leaves the page view where it is; clearing the selection takes the panel away.
     if (route == SidePanelRoute::hide) {
-        m_page->setPanel(nullptr);
-        m_panel = nullptr;
+        m_container.read(selectedCashupProvider.notifier()).select(std::nullopt);
         return;
     }
     if (m_panel && m_panel->isVisible())
-        m_panel->setCurrentIndex(static_cast<int>(route));
+        m_panel->animateTo(static_cast<int>(route));
 }
 
 QWidget* CashupsPage::detail(const Cashup& cashup)

@@ -7,6 +7,7 @@
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/keyed_list_model.h"
 #include "features/settings/model/cashup.h"
 
 #include <QDialog>
@@ -20,16 +21,25 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace brelvo {
 
 class AppBarFrame;
+class CashupSidePages;
 class CountInputField;
 class MasterDetailPage;
 class PosChip;
+class RowListView;
+
+// The listed cash-ups, each row known by its id, updated in place on every read.
+class CashupRowsModel : public KeyedListModel<Cashup> {
+public:
+    CashupRowsModel() : KeyedListModel([](const Cashup& cashup) { return cashup.id; }) {}
+    QVariant data(const QModelIndex& index, int role) const override;
+};
 
 // The register names of the cash-ups, each once, in list order.
 QStringList cashupRegisterNames(const QList<Cashup>& cashups);
@@ -92,12 +102,17 @@ public:
     ~CashupsPage() override;
 
     SidePanelRoute sidePanelRoute() const { return m_route; }
+    // The page the side panel's page view shows or moves to; -1 without a panel.
     int sidePanelPage() const;
-    const std::optional<Cashup>& selected() const { return m_selected; }
+    // Where the page view stands, in pages: between two pages while it moves.
+    double sidePanelOffset() const;
+    // The selection lives in `selectedCashupProvider`.
+    std::optional<Cashup> selected() const;
     const std::optional<QString>& registerFilter() const { return m_filter; }
     // The chips shown ("All" first), empty while the filter row is hidden.
     QList<PosChip*> chips() const;
-    QList<QPushButton*> rows() const;
+    QListView* list() const;
+    const CashupRowsModel& rows() const { return *m_rows; }
     MasterDetailPage* masterDetail() const { return m_page; }
 
     void select(const Cashup& cashup);
@@ -107,18 +122,21 @@ public:
 private:
     void showList(const AsyncValue<QList<Cashup>>& value);
     void redrawList();
-    void clearList();
+    void redrawChips();
+    void showSelection(const std::optional<Cashup>& cashup);
     QWidget* detail(const Cashup& cashup);
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar;
     MasterDetailPage* m_page;
-    QVBoxLayout* m_list;
+    QVBoxLayout* m_chipSlot;
     QWidget* m_chipRow = nullptr;
-    QStackedWidget* m_panel = nullptr;
+    QLabel* m_message;
+    CashupRowsModel* m_rows;
+    RowListView* m_listView;
+    CashupSidePages* m_panel = nullptr;
     QList<Cashup> m_cashups;
-    std::optional<Cashup> m_selected;
     std::optional<QString> m_filter;
     SidePanelRoute m_route = SidePanelRoute::counts;
     TaskScope m_tasks;   // last: goes first

@@ -1,0 +1,66 @@
+#pragma once
+
+// The raw material of the day report: the current site's orders of one local day with their
+// sale lines, and the day's payments on the register this device sells on. Read afresh from the
+// cloud table on every call; nothing is kept or written.
+
+#include "base/di/provider.h"
+#include "core/session/current_session.h"
+#include "features/settings/model/category.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTimeZone>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace brelvo {
+
+struct DayReportData {
+    QList<QJsonObject> items;      // sale lines, in order and line order
+    QList<QJsonObject> orders;     // "sk", "date", "items" and "total" as read
+    QList<QJsonObject> payments;   // whole payment items as read
+};
+
+class DayReportsController {
+public:
+    explicit DayReportsController(ProviderContainer& container) : m_container(container) {}
+
+    // The calendar day of `day` in the clock's zone. Both reads follow every result page; when
+    // either fails the fetch fails with its error.
+    QCoro::Task<DayReportData> fetchData(QDate day);
+
+    // Sort-key suffixes from local 00:00 to local 23:59 of the day, cut to the minute, the upper
+    // one followed by "~": cut to the hour, a half-hour zone would start at 23:30 the day before.
+    static QPair<QString, QString> dayRange(QDate day, const QTimeZone& zone);
+    // One line per item of each order, with its category's name and colour from `categories`.
+    static QList<QJsonObject> saleLines(const QList<QJsonObject>& orders, const QList<Category>& categories);
+    // The orders' "total" "sale" summed per wall-clock hour of their "date", to the cent after
+    // every addition; hours in the order they first occur. Orders with an unreadable date are left out.
+    static QList<QPair<int, double>> orderChartSeries(const QList<QJsonObject>& orders, const QTimeZone& zone);
+
+private:
+    QCoro::Task<QList<QJsonObject>> fetchOrderItemsForDay(QString siteId, QPair<QString, QString> range);
+    QCoro::Task<QList<QJsonObject>> fetchPaymentsForDay(QString siteId, QString registerId, QPair<QString, QString> range);
+
+    ProviderContainer& m_container;
+};
+
+// Kept for the life of the container; another site makes another controller.
+inline const Provider<DayReportsController> dayReportsControllerProvider{[](Ref& ref) {
+    ref.watch(currentSiteIdProvider);
+    return std::make_unique<DayReportsController>(ref.container());
+}};
+
+// A stored amount as a real number: numbers as they are, other values read from their text,
+// absent or unreadable as 0.
+double dayReportMoney(const QJsonValue& value);
+// The wall-clock hour written in an ISO-8601 text, its offset dropped; none when it is no time.
+std::optional<int> dayReportHour(const QJsonValue& date, const QTimeZone& zone);
+
+}  // namespace brelvo

@@ -1,0 +1,52 @@
+#include "features/settings/ui/reports/report_load_error.h"
+
+#include "common_widgets/needs_internet.h"
+#include "core/connectivity/offline_error.h"
+#include "core/theme/text_role.h"
+#include "utils/error_logger.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+ReportLoadError::ReportLoadError(std::exception_ptr error, std::function<void()> retry, QWidget* parent)
+    : QWidget(parent), m_offline(isOfflineError(error))
+{
+    setObjectName(QStringLiteral("ReportLoadError"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addStretch(1);
+    if (m_offline) {
+        m_notice = new NeedsInternet(QStringLiteral("load this report"));
+    } else {
+        auto* label = new QLabel(QStringLiteral("Couldn't load this report.\n\n") + ErrorLogger::errorText(error));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setTextRole(label, TextRole::bodyLarge, TextTone::ink);
+        m_notice = label;
+    }
+    m_notice->setObjectName(QStringLiteral("reportLoadErrorText"));
+    column->addWidget(m_notice, 0, Qt::AlignHCenter);
+    m_retry = new QPushButton(QStringLiteral("Retry"));
+    m_retry->setObjectName(QStringLiteral("retry"));
+    m_retry->setMinimumSize(120, 48);
+    connect(m_retry, &QPushButton::clicked, this, [retry = std::move(retry)] {
+        if (retry)
+            retry();
+    });
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+QString ReportLoadError::text() const
+{
+    if (const auto* notice = qobject_cast<NeedsInternet*>(m_notice))
+        return notice->text();
+    return static_cast<QLabel*>(m_notice)->text();
+}
+
+}  // namespace brelvo
