@@ -15,6 +15,7 @@
 #include "core/clients/cloud_table.h"
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/data/loyalty_sync_repositories.h"
+#include "features/customers/model/loyalty.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/logging_providers.h"
