@@ -71,10 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                            accountEntry("20260302090000#bbb", "2026-03-02T09:00:00.000+13:00")},
                           {},
                           {"20260302090000#bbb", "20260302090000#aaa"}},
+        // 08:00 in Auckland is 19:00 UTC the day before.
         ActivityOrderCase{"local times without an offset",
                           {accountEntry("A1", "2026-03-02T08:00:00.000")},
                           {stampEntry("L1", "2026-03-01T19:30:00.000Z")},
-                          {"A1", "L1"}}),
+                          {"L1", "A1"}}),
     [](const testing::TestParamInfo<ActivityOrderCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
