@@ -1,4 +1,5 @@
 #include "dynamo_table.h"
+#include "features/payments/payment_fixture.h"
 #include "fake_clock.h"
 #include "http_relay.h"
 #include "local_cloud.h"
@@ -215,18 +216,8 @@ TEST_F(LoyaltySettlementTest, TwoFreedLinesSettleWithTheirRunningStampsOnce)
 TEST_F(LoyaltySettlementTest, AnotherSitesEventStaysQueued)
 {
     // Held while it is recorded, so the queue's own first send cannot take it early.
-    struct HeldLoyaltyChanges : SyncRepository {
-        AfterCommit applyCreate(const QJsonObject&) override { return {}; }
-        AfterCommit applyUpdate(const QJsonObject&) override { return {}; }
-        AfterCommit applyDelete(const QJsonObject&) override { return {}; }
-        QCoro::Task<void> syncToRemote(SyncEvent, CancellationToken) override
-        {
-            throw std::runtime_error("held for the test");
-            co_return;
-        }
-    };
     SyncCoordinator& queue = container.read(syncCoordinatorProvider);
-    queue.registerRepository(LoyaltySyncRepository::entityType, std::make_shared<HeldLoyaltyChanges>());
+    queue.registerRepository(LoyaltySyncRepository::entityType, std::make_shared<test::HeldChanges>());
     test::runTask(sync().queueForCompletedOrder(cartFor("c1", {line("l1", "food", 30)}), QStringLiteral("u1")));
     test::runTask(sync().queueForCompletedOrder(Cart{.id = "no-customer"}, QStringLiteral("u1")));
     ASSERT_EQ(queue.getPending().size(), 1);
