@@ -213,6 +213,8 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              // Audit events are never given up: each stays queued until the table has it.
              m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator, AuditSyncRepository::entityType,
                                                               auditSyncRepositoryProvider, true));
+             m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator, LoyaltySyncRepository::entityType,
+                                                              loyaltySyncRepositoryProvider));
              co_return;
          }},
         // 20: the form entries' leftovers.

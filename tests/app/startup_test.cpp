@@ -13,6 +13,7 @@
 #include "features/ai/services/llm_provider.h"
 #include "features/ai/services/tool_registry.h"
 #include "features/auth/ui/welcome/welcome_screen.h"
+#include "features/customers/data/loyalty_sync_repositories.h"
 #include "core/storage/local_database.h"
 #include "core/sync/pending_sync_provider.h"
 #include "core/session/session_persistence_service.h"
@@ -216,6 +217,23 @@ TEST_F(StartupTest, ReceiptEmailsAreRegisteredWithTheChangeQueue)
                                            QStringLiteral("create")));
     ASSERT_EQ(coordinator.getPending().size(), 1);
     EXPECT_EQ(coordinator.getPending()[0].entityType, QStringLiteral("receiptEmail"));
+}
+
+TEST_F(StartupTest, AnAccountSalesLoyaltyIsRegisteredWithTheChangeQueue)
+{
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    ProviderContainer& container = *m_startup->container();
+    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    Cart cart{.id = QStringLiteral("20261214205500#ORDER001")};
+    cart.account = Customer{.id = QStringLiteral("c1"), .name = QStringLiteral("Ana")};
+    // Refused for an entity type nobody registered.
+    test::runTask(container.read(loyaltySyncRepositoryProvider).queueForCompletedOrder(cart, QStringLiteral("u1")));
+    SyncCoordinator& coordinator = container.read(syncCoordinatorProvider);
+    ASSERT_EQ(coordinator.getPending().size(), 1);
+    EXPECT_EQ(coordinator.getPending()[0].entityType, QStringLiteral("loyalty"));
 }
 
 TEST_F(StartupTest, ASessionTheServiceDeclaredInvalidSignsTheUserOut)

@@ -17,6 +17,7 @@ namespace brelvo::test {
 struct FakeLoyalty : LoyaltyRemoteRepository {
     QList<LoyaltyProgram> programs;
     QList<LoyaltyEnrollment> cards;
+    QList<LoyaltyTransaction> entries;   // newest last
     bool offline = false;             // reads fail as an outage does
     std::optional<QString> refusal;   // reads fail with this text
     int cardReads = 0;
@@ -39,6 +40,83 @@ struct FakeLoyalty : LoyaltyRemoteRepository {
             if (card.customerId == customerId)
                 found.append(card);
         co_return found;
+    }
+    QCoro::Task<QList<LoyaltyEnrollment>> fetchSiteEnrollments() override
+    {
+        ++cardReads;
+        fail();
+        co_return cards;
+    }
+    QCoro::Task<QList<LoyaltyTransaction>> fetchTransactions(QString customerId, QString programId) override
+    {
+        fail();
+        QList<LoyaltyTransaction> found;
+        for (const LoyaltyTransaction& entry : entries)
+            if (entry.customerId == customerId && entry.programId == programId)
+                found.prepend(entry);
+        co_return found;
+    }
+    QCoro::Task<void> upsertProgram(LoyaltyProgram program) override
+    {
+        fail();
+        programs.removeIf([&](const LoyaltyProgram& p) { return p.id == program.id; });
+        programs.append(program);
+        co_return;
+    }
+    QCoro::Task<void> upsertEnrollment(LoyaltyEnrollment enrollment) override
+    {
+        fail();
+        cardOf(enrollment.customerId, enrollment.programId) = enrollment;
+        co_return;
+    }
+    QCoro::Task<void> setEnrolled(QString customerId, QString programId, bool enrolled) override
+    {
+        fail();
+        cardOf(customerId, programId).enrolled = enrolled;
+        co_return;
+    }
+    QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, LoyaltyTransaction transaction) override
+    {
+        fail();
+        cardOf(enrollment.customerId, enrollment.programId) = enrollment;
+        entries.append(transaction);
+        co_return;
+    }
+    QCoro::Task<LoyaltyWriteOutcome> earn(LoyaltyTransaction transaction, QString) override
+    {
+        fail();
+        if (booked(transaction.id))
+            co_return LoyaltyWriteOutcome::alreadyWritten;
+        cardOf(transaction.customerId, transaction.programId).stamps += transaction.delta;
+        entries.append(transaction);
+        co_return LoyaltyWriteOutcome::written;
+    }
+    QCoro::Task<LoyaltyWriteOutcome> settleRedeem(LoyaltyTransaction transaction, QString) override
+    {
+        fail();
+        if (booked(transaction.id))
+            co_return LoyaltyWriteOutcome::alreadyWritten;
+        LoyaltyEnrollment& card = cardOf(transaction.customerId, transaction.programId);
+        if (card.stamps < -transaction.delta)
+            co_return LoyaltyWriteOutcome::shortfall;
+        card.stamps += transaction.delta;
+        entries.append(transaction);
+        co_return LoyaltyWriteOutcome::written;
+    }
+    bool booked(const QString& entryId) const
+    {
+        for (const LoyaltyTransaction& entry : entries)
+            if (entry.id == entryId)
+                return true;
+        return false;
+    }
+    LoyaltyEnrollment& cardOf(const QString& customerId, const QString& programId)
+    {
+        for (LoyaltyEnrollment& card : cards)
+            if (card.customerId == customerId && card.programId == programId)
+                return card;
+        cards.append(LoyaltyEnrollment{customerId, programId, 0, true, QString()});
+        return cards.last();
     }
     void fail() const
     {

@@ -266,4 +266,42 @@ TEST(LoyaltyRecords, ReadBackWithTheirDefaultsAndOlderForms)
     EXPECT_THROW(LoyaltyEnrollment::fromMap(QJsonObject{{"cId", "c1"}}), FormatException);
 }
 
+TEST(LoyaltyRecords, LedgerEntriesKeepTheirFormAndAnOrdersEarnItsId)
+{
+    EXPECT_EQ(LoyaltyTransaction::earn("c1", 2, "20261214205500#ORDER001", "20260101000000#coffee01", 9, std::nullopt, "t").id,
+              "20261214205500#coffee01");
+    EXPECT_EQ(LoyaltyTransaction::earn("c1", 2, "plainorder", "a#b#prog0001", 9, std::nullopt, "t").id, "plainorder#prog0001");
+
+    const LoyaltyTransaction full{.id = "20261214205500#rdmv1", .customerId = "c1", .programId = "p1",
+                                  .type = LoyaltyEventType::redeem, .delta = -10, .stampsAfter = 5,
+                                  .orderId = QStringLiteral("o1"), .rewardCost = 4.5,
+                                  .note = QStringLiteral("Free item: Flat white"), .userId = QStringLiteral("u1"),
+                                  .timestamp = "2026-12-14T21:00:00.000Z"};
+    const QJsonObject map = full.toMap();
+    EXPECT_EQ(map.value("type").toString(), "redeem");
+    EXPECT_EQ(map.value("after").toInt(), 5);
+    EXPECT_FALSE(map.contains("rwVId"));
+    EXPECT_EQ(LoyaltyTransaction::fromMap(map), full);
+
+    struct Case {
+        QJsonValue stored;
+        LoyaltyEventType type;
+    };
+    const Case types[] = {{"REDEEM", LoyaltyEventType::redeem},
+                          {"Override", LoyaltyEventType::override_},
+                          {"bonus", LoyaltyEventType::earn},
+                          {QJsonValue(), LoyaltyEventType::earn}};
+    for (const Case& c : types) {
+        QJsonObject stored{{"id", "a#b"}, {"cId", "c1"}, {"pId", "p1"}, {"ts", "t"}};
+        if (!c.stored.isNull())
+            stored.insert("type", c.stored);
+        const LoyaltyTransaction read = LoyaltyTransaction::fromMap(stored);
+        EXPECT_EQ(read.type, c.type);
+        EXPECT_EQ(read.delta, 0);
+    }
+    EXPECT_THROW(LoyaltyTransaction::fromMap(QJsonObject{{"id", "a#b"}, {"cId", "c1"}, {"pId", "p1"}}), FormatException);
+    EXPECT_THROW(LoyaltyTableRepository::entryItem(LoyaltyTransaction{.id = "no-hash", .customerId = "c1", .programId = "p1"}, "s1"),
+                 FormatException);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/session/current_session.h"
 #include "base/di/provider_container.h"
 #include "features/customers/data/loyalty_remote_repository.h"
+#include "exceptions/app_exception.h"
 #include "utils/dynamo_attributes.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ protected:
         put("s1", "LOYALTY#c1#" + retired.id, LoyaltyEnrollment{"c1", retired.id, 2, false, ""}.toMap());
         put("s1", "LOYALTY#c12#" + coffee.id, LoyaltyEnrollment{"c12", coffee.id, 40, true, ""}.toMap());
         put("s1", "LOYALTY_TX#c1#" + coffee.id + "#20260301000000#abcdefgh",
-            QJsonObject{{"id", "20260301000000#abcdefgh"}, {"cId", "c1"}, {"pId", coffee.id}, {"delta", 7}});
+            QJsonObject{{"id", "20260301000000#abcdefgh"}, {"cId", "c1"}, {"pId", coffee.id}, {"delta", 7},
+                        {"ts", "2026-03-01T00:00:00.000Z"}});
         put("s2", "LOYALTY#c1#20260101000000#elsewhe1",
             LoyaltyEnrollment{"c1", "20260101000000#elsewhe1", 3, true, ""}.toMap());
     }
@@ -67,6 +69,40 @@ TEST_F(LoyaltyTableTest, ProgrammesComeInIdOrderAndTheActiveOnesWhenAsked)
     const QList<LoyaltyProgram> active = test::runTask(repository.fetchPrograms(true, std::nullopt));
     ASSERT_EQ(active.size(), 1);
     EXPECT_EQ(active[0].id, QString("20260101000000#coffee01"));
+}
+
+TEST_F(LoyaltyTableTest, TheSitesCardsAreEveryCardAndNothingElse)
+{
+    const QList<LoyaltyEnrollment> cards = test::runTask(repository.fetchSiteEnrollments());
+    ASSERT_EQ(cards.size(), 3);   // not the programmes, not the ledger entry, not the other site's
+    EXPECT_EQ(cards[2].customerId, QString("c12"));
+    EXPECT_EQ(cards[2].stamps, 40);
+}
+
+TEST_F(LoyaltyTableTest, WritesNeedASiteAndAnOverrideIsBookedOnce)
+{
+    const QString coffee = QStringLiteral("20260101000000#coffee01");
+    const LoyaltyTransaction override{.id = "20260302090000#ovr00001", .customerId = "c1", .programId = coffee,
+                                      .type = LoyaltyEventType::override_, .delta = 2, .stampsAfter = 2,
+                                      .note = QStringLiteral("Stamp override"), .timestamp = "2026-03-02T09:00:00.000Z"};
+    const LoyaltyEnrollment set{"c1", coffee, 2, true, "2026-03-02T09:00:00.000Z"};
+    test::runTask(repository.applyTransaction(set, override));
+    EXPECT_THROW(test::runTask(repository.applyTransaction(set, override)), DynamoException);
+    const QList<LoyaltyEnrollment> cards = test::runTask(repository.fetchCustomerEnrollments("c1", std::nullopt));
+    EXPECT_EQ(cards[1], set);
+    const QList<LoyaltyTransaction> entries = test::runTask(repository.fetchTransactions("c1", coffee));
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0], override);   // newest first
+    EXPECT_EQ(entries[1].delta, 7);
+
+    container.read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    EXPECT_TRUE(test::runTask(repository.fetchPrograms(false, std::nullopt)).isEmpty());
+    try {
+        test::runTask(repository.upsertProgram(LoyaltyProgram{.id = "p", .name = "n"}));
+        ADD_FAILURE() << "written without a site";
+    } catch (const AppException& refused) {
+        EXPECT_EQ(refused.userMessage(), "No site selected");
+    }
 }
 
 }  // namespace

@@ -14,8 +14,11 @@
 #include "core/theme/pos_theme.h"
 #include "core/clients/cloud_table.h"
 #include "features/customers/data/laybys_remote_repository.h"
+#include "features/customers/data/loyalty_sync_repositories.h"
+#include "features/customers/model/loyalty.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "utils/dynamo_attributes.h"
+#include "utils/logging_providers.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/open_register_dialog.h"
 #include "features/payments/ui/payment_navigation.h"
@@ -308,6 +311,57 @@ TEST_F(LaybySaleOverCutTable, ADepositTakenOfflineReachesTheLaybyOnceTheTableIsB
     const Layby paid = storedLayby(layby.id);
     EXPECT_EQ(paid.amountPaid, 100);
     EXPECT_EQ(paid.amountRemaining(), 140);
+}
+
+class LoyaltySaleOverCutTable : protected CutLaybyTable, public PaymentScreenTest {
+protected:
+    LoyaltySaleOverCutTable()
+        : PaymentScreenTest({dynamoServiceProvider.overrideWith([this](Ref&) {
+              const QString name = table.name();
+              return DynamoService(test::localDynamoClient(line.urlFor(table.endpoint())), [name] { return name; });
+          })})
+    {
+        ProviderContainer& container = *fixture.container;
+        container.read(syncCoordinatorProvider)
+            .registerRepository(LoyaltySyncRepository::entityType,
+                                std::shared_ptr<SyncRepository>(std::shared_ptr<void>(),
+                                                                &container.read(loyaltySyncRepositoryProvider)));
+    }
+    void put(const QString& sk, QJsonObject record)
+    {
+        record.insert("pk", "SITE#" + fixture.site.id);
+        record.insert("sk", sk);
+        test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", jsonToDdb(record)}});
+    }
+    int stamps(const QString& sk)
+    {
+        return ddbToJson(*table.item("SITE#" + fixture.site.id, sk)).value("stamps").toInt();
+    }
+};
+
+TEST_F(LoyaltySaleOverCutTable, AnAccountSaleTakenOfflineEarnsItsStampsOnceTheTableIsBack)
+{
+    const LoyaltyProgram program{.id = "20260101000000#spend001", .name = "Spend & save", .per = 10, .threshold = 10,
+                                 .rewardValue = 10};
+    put("LOYALTY_PROGRAM#" + program.id, program.toMap());
+    Cart cart = cartOf(fixture, {{"lunch", 24}, {"cake", 6}});
+    cart.account = Customer{.id = "c1", .name = "Ana"};
+    storeCart(fixture, cart);
+    line.cut();
+    screen().tenderButton("Cash")->click();
+    confirm();
+    ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("loyalty").size() == 1; }));
+    SyncCoordinator& queue = fixture.container->read(syncCoordinatorProvider);
+    test::runTask(queue.drain(true));
+    EXPECT_EQ(fixture.queued("loyalty").size(), 1);
+    EXPECT_FALSE(table.item("SITE#" + fixture.site.id, "LOYALTY#c1#" + program.id).has_value());
+
+    line.restore();
+    test::runTask(queue.drain(true));
+    EXPECT_TRUE(fixture.queued("loyalty").isEmpty());
+    EXPECT_EQ(stamps("LOYALTY#c1#" + program.id), 3);
+    for (const DebugLogEntry& entry : fixture.container->read(debugLoggerProvider).logs())
+        EXPECT_FALSE(entry.message.startsWith("Bookkeeping could not be queued")) << entry.message.toStdString();
 }
 
 TEST_F(PaymentScreenTest, CashOverAShareAsksWhetherItIsChange)

@@ -1,8 +1,11 @@
 #include "features/customers/data/loyalty_remote_repository.h"
 
+#include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
 #include "features/customers/data/guarded_ledger_writes.h"
+#include "exceptions/app_exception.h"
+#include "exceptions/format_exception.h"
 #include "utils/dynamo_attributes.h"
 
 namespace brelvo {
@@ -21,6 +24,27 @@ QJsonObject loyaltyRecordOf(const QJsonObject& item)
     json.remove("pk");
     json.remove("sk");
     return json;
+}
+
+QString loyaltyCardSk(const QString& customerId, const QString& programId)
+{
+    return QStringLiteral("LOYALTY#") + customerId + QLatin1Char('#') + programId;
+}
+
+QString loyaltyLedgerPrefix(const QString& customerId, const QString& programId)
+{
+    return QStringLiteral("LOYALTY_TX#") + customerId + QLatin1Char('#') + programId + QLatin1Char('#');
+}
+
+// The card's key, customer and programme ids and the change's time, as both stamp writes set them.
+TransactUpdate loyaltyCardUpdate(const LoyaltyTransaction& entry, const QString& siteId, QString expression)
+{
+    TransactUpdate update;
+    update.key = guarded::itemKey(loyaltySitePk(siteId), loyaltyCardSk(entry.customerId, entry.programId));
+    update.updateExpression = std::move(expression);
+    update.expressionAttributeValues = jsonToDdb(QJsonObject{
+        {":c", entry.customerId}, {":p", entry.programId}, {":u", entry.timestamp}});
+    return update;
 }
 
 }  // namespace
@@ -61,6 +85,158 @@ QCoro::Task<QList<LoyaltyEnrollment>> LoyaltyTableRepository::fetchCustomerEnrol
     co_return cards;
 }
 
+QString LoyaltyTableRepository::requireSite() const
+{
+    const std::optional<QString> site = siteOr(std::nullopt);
+    if (!site)
+        throw AppException(QStringLiteral("No site selected"));
+    return *site;
+}
+
+QJsonObject LoyaltyTableRepository::entryItem(const LoyaltyTransaction& transaction, const QString& siteId)
+{
+    const QStringList parts = transaction.id.split(QLatin1Char('#'));
+    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
+        throw FormatException(QStringLiteral("Loyalty entry id must be two parts joined by \"#\": ") + transaction.id);
+    QJsonObject item{{"pk", loyaltySitePk(siteId)},
+                     {"sk", loyaltyLedgerPrefix(transaction.customerId, transaction.programId) + parts[0]
+                                + QLatin1Char('#') + parts[1]}};
+    const QJsonObject record = transaction.toMap();
+    for (auto field = record.begin(); field != record.end(); ++field)
+        item.insert(field.key(), field.value());
+    item.insert("gsi2_pk", loyaltySitePk(siteId) + QStringLiteral("#TX"));
+    item.insert("gsi2_sk", QStringLiteral("LOYALTY#") + parts[0] + QLatin1Char('#') + parts[1]);
+    return item;
+}
+
+QCoro::Task<QList<LoyaltyEnrollment>> LoyaltyTableRepository::fetchSiteEnrollments()
+{
+    const std::optional<QString> site = siteOr(std::nullopt);
+    if (!site)
+        co_return QList<LoyaltyEnrollment>{};
+    QCoro::Task<QList<QJsonObject>> reading = m_table.fetchList(loyaltySitePk(*site), QStringLiteral("LOYALTY#"));
+    const QList<QJsonObject> items = co_await std::move(reading);
+    QList<LoyaltyEnrollment> cards;
+    for (const QJsonObject& item : items)
+        cards.append(LoyaltyEnrollment::fromMap(loyaltyRecordOf(item)));
+    co_return cards;
+}
+
+QCoro::Task<QList<LoyaltyTransaction>> LoyaltyTableRepository::fetchTransactions(QString customerId, QString programId)
+{
+    const std::optional<QString> site = siteOr(std::nullopt);
+    if (!site)
+        co_return QList<LoyaltyTransaction>{};
+    FetchListOptions newestFirst;
+    newestFirst.desc = true;
+    QCoro::Task<QList<QJsonObject>> reading =
+        m_table.fetchList(loyaltySitePk(*site), loyaltyLedgerPrefix(customerId, programId), std::move(newestFirst));
+    const QList<QJsonObject> items = co_await std::move(reading);
+    QList<LoyaltyTransaction> entries;
+    for (const QJsonObject& item : items) {
+        QJsonObject record = loyaltyRecordOf(item);
+        record.remove("gsi2_pk");
+        record.remove("gsi2_sk");
+        entries.append(LoyaltyTransaction::fromMap(record));
+    }
+    co_return entries;
+}
+
+QCoro::Task<void> LoyaltyTableRepository::upsertProgram(LoyaltyProgram program)
+{
+    const QString site = requireSite();
+    QJsonObject item = program.toMap();
+    item.insert("pk", loyaltySitePk(site));
+    item.insert("sk", QStringLiteral("LOYALTY_PROGRAM#") + program.id);
+    DynamoService table = m_table;
+    co_await table.upsertItem(jsonToDdb(item));
+}
+
+QCoro::Task<void> LoyaltyTableRepository::upsertEnrollment(LoyaltyEnrollment enrollment)
+{
+    const QString site = requireSite();
+    QJsonObject item = enrollment.toMap();
+    item.insert("pk", loyaltySitePk(site));
+    item.insert("sk", loyaltyCardSk(enrollment.customerId, enrollment.programId));
+    DynamoService table = m_table;
+    co_await table.upsertItem(jsonToDdb(item));
+}
+
+QCoro::Task<void> LoyaltyTableRepository::setEnrolled(QString customerId, QString programId, bool enrolled)
+{
+    const QString site = requireSite();
+    // A stamp earned at a till meanwhile stays: the count is never written from a read.
+    TransactUpdate update;
+    update.key = guarded::itemKey(loyaltySitePk(site), loyaltyCardSk(customerId, programId));
+    update.updateExpression =
+        QStringLiteral("SET enrolled = :e, cId = :c, pId = :p, updAt = :u, stamps = if_not_exists(stamps, :zero)");
+    update.expressionAttributeValues = jsonToDdb(QJsonObject{{":e", enrolled},
+                                                             {":c", customerId},
+                                                             {":p", programId},
+                                                             {":u", m_container.read(clockProvider).now().toUTC().toString(Qt::ISODateWithMs)},
+                                                             {":zero", 0}});
+    TransactItems items;
+    items.updateItems = {std::move(update)};
+    DynamoService table = m_table;
+    co_await table.transactItems(std::move(items));
+}
+
+QCoro::Task<void> LoyaltyTableRepository::applyTransaction(LoyaltyEnrollment enrollment, LoyaltyTransaction transaction)
+{
+    const QString site = requireSite();
+    QJsonObject card = enrollment.toMap();
+    card.insert("pk", loyaltySitePk(site));
+    card.insert("sk", loyaltyCardSk(enrollment.customerId, enrollment.programId));
+    TransactItems items;
+    items.puts = {guarded::createOnly(entryItem(transaction, site))};
+    items.putItems = {jsonToDdb(card)};
+    DynamoService table = m_table;
+    co_await table.transactItems(std::move(items));
+}
+
+QCoro::Task<LoyaltyWriteOutcome> LoyaltyTableRepository::earn(LoyaltyTransaction transaction, QString siteId)
+{
+    TransactUpdate card = loyaltyCardUpdate(
+        transaction, siteId,
+        QStringLiteral("SET cId = :c, pId = :p, updAt = :u, enrolled = if_not_exists(enrolled, :t) ADD stamps :delta"));
+    card.expressionAttributeValues.insert(":t", QJsonObject{{"BOOL", true}});
+    card.expressionAttributeValues.insert(":delta", jsonToDdb(QJsonObject{{"n", transaction.delta}}).value("n"));
+    co_return co_await guardedStampWrite(std::move(card), std::move(transaction), std::move(siteId), false);
+}
+
+QCoro::Task<LoyaltyWriteOutcome> LoyaltyTableRepository::settleRedeem(LoyaltyTransaction transaction, QString siteId)
+{
+    TransactUpdate card =
+        loyaltyCardUpdate(transaction, siteId, QStringLiteral("SET stamps = stamps - :n, cId = :c, pId = :p, updAt = :u"));
+    card.conditionExpression = QStringLiteral("stamps >= :n");   // a missing card fails it too
+    card.expressionAttributeValues.insert(":n", jsonToDdb(QJsonObject{{"n", -transaction.delta}}).value("n"));
+    co_return co_await guardedStampWrite(std::move(card), std::move(transaction), std::move(siteId), true);
+}
+
+QCoro::Task<LoyaltyWriteOutcome> LoyaltyTableRepository::guardedStampWrite(TransactUpdate card,
+                                                                            LoyaltyTransaction transaction,
+                                                                            QString siteId, bool mayFallShort)
+{
+    // Puts go on the wire before updates: the entry's reason comes first, the card's second.
+    TransactItems items;
+    items.puts = {guarded::createOnly(entryItem(transaction, siteId))};
+    items.updateItems = {std::move(card)};
+    DynamoService table = m_table;
+    try {
+        co_await table.transactItems(std::move(items));
+    } catch (const DynamoException& failure) {
+        const QString entryReason = guarded::reasonAt(failure, 0);
+        const QString cardReason = guarded::reasonAt(failure, 1);
+        // The entry is there, whatever the card said: this write was done before.
+        if (entryReason == QLatin1String("ConditionalCheckFailed"))
+            co_return LoyaltyWriteOutcome::alreadyWritten;
+        if (mayFallShort && entryReason == QLatin1String("None") && cardReason == QLatin1String("ConditionalCheckFailed"))
+            co_return LoyaltyWriteOutcome::shortfall;
+        throw;
+    }
+    co_return LoyaltyWriteOutcome::written;
+}
+
 const Provider<LoyaltyRemoteRepository> loyaltyRemoteRepositoryProvider{[](Ref& ref) {
     ref.watch(currentSiteIdProvider);
     return std::shared_ptr<LoyaltyRemoteRepository>(
@@ -82,6 +258,21 @@ const FutureProviderFamily<QList<LoyaltyEnrollment>, QString> customerLoyaltyEnr
         const std::optional<QString> currentSite;
         QCoro::Task<QList<LoyaltyEnrollment>> reading = repository.fetchCustomerEnrollments(id, currentSite);
         co_return co_await std::move(reading);
+    }};
+
+const FutureProvider<QList<LoyaltyEnrollment>> siteLoyaltyEnrollmentsFutureProvider{
+    AutoDispose, [](Ref& ref) -> QCoro::Task<QList<LoyaltyEnrollment>> {
+        LoyaltyRemoteRepository& repository = ref.watch(loyaltyRemoteRepositoryProvider);
+        co_return co_await repository.fetchSiteEnrollments();
+    }};
+
+const FutureProviderFamily<QList<LoyaltyTransaction>, QPair<QString, QString>> loyaltyTransactionsFutureProvider{
+    AutoDispose,
+    [](Ref& ref, const QPair<QString, QString>& card) -> QCoro::Task<QList<LoyaltyTransaction>> {
+        LoyaltyRemoteRepository& repository = ref.watch(loyaltyRemoteRepositoryProvider);
+        const QString customerId = card.first;
+        const QString programId = card.second;
+        co_return co_await repository.fetchTransactions(customerId, programId);
     }};
 
 }  // namespace brelvo

@@ -1,8 +1,9 @@
 #pragma once
 
-// Loyalty programmes and customers' cards in the cloud table, under the site's partition:
-// "LOYALTY_PROGRAM#" + programme id, and "LOYALTY#" + customer id + "#" + programme id. There
-// is no local copy: every read goes to the table and fails offline.
+// Loyalty programmes, customers' cards and their stamp ledgers in the cloud table, under the
+// site's partition: "LOYALTY_PROGRAM#" + programme id, "LOYALTY#" + customer id + "#" +
+// programme id, and "LOYALTY_TX#" + customer id + "#" + programme id + "#" + the entry id's two
+// parts. There is no local copy: every read goes to the table and fails offline.
 
 #include "base/di/future_provider.h"
 #include "base/di/provider.h"
@@ -12,6 +13,7 @@
 #include "utils/dynamo_service.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -19,6 +21,13 @@
 #include <optional>
 
 namespace brelvo {
+
+// What a guarded stamp write came to. Any other failure reaches the caller as thrown.
+enum class LoyaltyWriteOutcome {
+    written,
+    alreadyWritten,   // the entry was there: a repeat, and nothing changed
+    shortfall,        // a redemption the card's stamps no longer cover: nothing changed
+};
 
 class LoyaltyRemoteRepository {
 public:
@@ -28,6 +37,25 @@ public:
                                                              std::optional<QString> siteId = std::nullopt) = 0;
     virtual QCoro::Task<QList<LoyaltyEnrollment>> fetchCustomerEnrollments(QString customerId,
                                                                           std::optional<QString> siteId = std::nullopt) = 0;
+    // Every card of the current site; empty without one.
+    virtual QCoro::Task<QList<LoyaltyEnrollment>> fetchSiteEnrollments() = 0;
+    // One card's ledger in the current site, newest first; empty without a site.
+    virtual QCoro::Task<QList<LoyaltyTransaction>> fetchTransactions(QString customerId, QString programId) = 0;
+
+    // The writes below need the current site ("No site selected").
+    virtual QCoro::Task<void> upsertProgram(LoyaltyProgram program) = 0;
+    virtual QCoro::Task<void> upsertEnrollment(LoyaltyEnrollment enrollment) = 0;
+    // Joins or leaves the programme without touching the stamps; a customer without a card gets
+    // one with none.
+    virtual QCoro::Task<void> setEnrolled(QString customerId, QString programId, bool enrolled) = 0;
+    // The card as staff set it, with its override entry, booked once.
+    virtual QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, LoyaltyTransaction transaction) = 0;
+
+    // In the given site. The card gains the entry's stamps (a missing card is made enrolled)
+    // and the entry is booked, both or neither; a repeat of the entry changes nothing.
+    virtual QCoro::Task<LoyaltyWriteOutcome> earn(LoyaltyTransaction transaction, QString siteId) = 0;
+    // The card loses the stamps (the entry's delta is negative) only while it holds them.
+    virtual QCoro::Task<LoyaltyWriteOutcome> settleRedeem(LoyaltyTransaction transaction, QString siteId) = 0;
 };
 
 class LoyaltyTableRepository : public LoyaltyRemoteRepository {
@@ -39,9 +67,24 @@ public:
     QCoro::Task<QList<LoyaltyProgram>> fetchPrograms(bool activeOnly, std::optional<QString> siteId) override;
     QCoro::Task<QList<LoyaltyEnrollment>> fetchCustomerEnrollments(QString customerId,
                                                                   std::optional<QString> siteId) override;
+    QCoro::Task<QList<LoyaltyEnrollment>> fetchSiteEnrollments() override;
+    QCoro::Task<QList<LoyaltyTransaction>> fetchTransactions(QString customerId, QString programId) override;
+    QCoro::Task<void> upsertProgram(LoyaltyProgram program) override;
+    QCoro::Task<void> upsertEnrollment(LoyaltyEnrollment enrollment) override;
+    QCoro::Task<void> setEnrolled(QString customerId, QString programId, bool enrolled) override;
+    QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, LoyaltyTransaction transaction) override;
+    QCoro::Task<LoyaltyWriteOutcome> earn(LoyaltyTransaction transaction, QString siteId) override;
+    QCoro::Task<LoyaltyWriteOutcome> settleRedeem(LoyaltyTransaction transaction, QString siteId) override;
+
+    // The ledger entry's item: key, map form, then the site's ledger index keys. Throws
+    // FormatException for an id that is not two parts joined by "#".
+    static QJsonObject entryItem(const LoyaltyTransaction& transaction, const QString& siteId);
 
 private:
     std::optional<QString> siteOr(const std::optional<QString>& siteId) const;
+    QString requireSite() const;
+    QCoro::Task<LoyaltyWriteOutcome> guardedStampWrite(TransactUpdate card, LoyaltyTransaction transaction,
+                                                       QString siteId, bool mayFallShort);
 
     ProviderContainer& m_container;
     DynamoService m_table;
@@ -54,5 +97,9 @@ extern const Provider<LoyaltyRemoteRepository> loyaltyRemoteRepositoryProvider;
 extern const FutureProviderFamily<QList<LoyaltyProgram>, bool> loyaltyProgramsFutureProvider;
 // The customer's cards in the current site, by customer id.
 extern const FutureProviderFamily<QList<LoyaltyEnrollment>, QString> customerLoyaltyEnrollmentsFutureProvider;
+// Every card of the current site.
+extern const FutureProvider<QList<LoyaltyEnrollment>> siteLoyaltyEnrollmentsFutureProvider;
+// One card's ledger, newest first, by (customer id, programme id).
+extern const FutureProviderFamily<QList<LoyaltyTransaction>, QPair<QString, QString>> loyaltyTransactionsFutureProvider;
 
 }  // namespace brelvo

@@ -2,11 +2,20 @@
 
 #include "core/sync/sync_coordinator.h"
 #include "exceptions/app_exception.h"
+#include "exceptions/format_exception.h"
+#include "core/session/current_session.h"
 #include "features/customers/data/laybys_remote_repository.h"
+#include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/services/layby_service.h"
+#include "features/customers/services/loyalty_earn_service.h"
+#include "features/customers/services/loyalty_settlement.h"
 #include "utils/json_fields.h"
+#include "utils/log_categories.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <stdexcept>
 
 namespace brelvo {
 
@@ -49,6 +58,61 @@ QCoro::Task<void> LoyaltySyncRepository::queueForCompletedOrder(Cart cart, std::
     const QString operation = QStringLiteral("create");
     const std::optional<QString> recordId = cart.id;
     co_await queue.recordChange(std::move(data), entityType, operation, recordId);
+}
+
+AfterCommit LoyaltySyncRepository::applyDelete(const QJsonObject&)
+{
+    throw AppException(QStringLiteral("Loyalty settlement events are create-only"));
+}
+
+namespace {
+
+// The "cart" value: JSON text, or a map already decoded.
+Cart loyaltyQueuedCart(const QJsonValue& value)
+{
+    if (value.isObject())
+        return Cart::fromMap(value.toObject());
+    if (!value.isString())
+        throw FormatException(QStringLiteral("Loyalty event: \"cart\" must be the cart's JSON text"));
+    return Cart::fromJson(value.toString().toUtf8());
+}
+
+}  // namespace
+
+QCoro::Task<void> LoyaltySyncRepository::syncToRemote(SyncEvent event, CancellationToken)
+{
+    ProviderContainer& container = m_container;
+    const std::optional<QString> current = container.read(currentSiteIdProvider);
+    if (!current || *current != event.siteId)
+        throw std::logic_error((QStringLiteral("Loyalty event for site ") + event.siteId
+                                + QStringLiteral(" cannot settle against ")
+                                + (current && !current->isEmpty() ? *current : QStringLiteral("no site"))
+                                + QStringLiteral("; leaving it queued"))
+                                   .toStdString());
+    const Cart cart = loyaltyQueuedCart(event.data.value(QStringLiteral("cart")));
+    const QJsonValue dataUser = event.data.value(QStringLiteral("userId"));
+    const std::optional<QString> userId =
+        dataUser.isString() && !dataUser.toString().isEmpty() ? dataUser.toString()
+        : event.userId.isEmpty()                             ? std::optional<QString>()
+                                                             : std::optional<QString>(event.userId);
+    const QString siteId = event.siteId;
+
+    QCoro::Task<void> settling =
+        container.read(loyaltyRedemptionSettleServiceProvider).settleForCompletedOrder(cart, siteId, userId);
+    co_await std::move(settling);
+    QCoro::Task<QList<LoyaltyEarnOutcome>> earning =
+        container.read(loyaltyEarnServiceProvider).earnForCompletedOrder(cart, siteId, userId);
+    co_await std::move(earning);
+
+    try {
+        container.invalidate(siteLoyaltyEnrollmentsFutureProvider);
+        if (cart.account)
+            container.invalidate(customerLoyaltyEnrollmentsFutureProvider(cart.account->id));
+        loyaltyTransactionsFutureProvider.invalidateAll(container);
+    } catch (const std::exception& failure) {
+        qCWarning(lcCustomers).noquote() << QStringLiteral("LoyaltySyncRepository: cache invalidation skipped: ")
+                                                + QString::fromUtf8(failure.what());
+    }
 }
 
 }  // namespace brelvo

@@ -37,13 +37,21 @@ private:
     ProviderContainer& m_container;
 };
 
-class LoyaltySyncRepository {
+// "loyalty" changes: create only, data {"cart": the cart's JSON text, "userId"}. Sending one
+// settles the rewards the order took, then earns its stamps, in the change's site; every write
+// is booked once, so a repeat changes nothing. A change of another site waits for that site.
+class LoyaltySyncRepository : public SyncRepository {
 public:
     static inline const QString entityType = QStringLiteral("loyalty");
 
     explicit LoyaltySyncRepository(ProviderContainer& container) : m_container(container) {}
     // Only for a cart with a customer account; settles its rewards and stamps once sent.
     QCoro::Task<void> queueForCompletedOrder(Cart cart, std::optional<QString> userId);
+
+    AfterCommit applyCreate(const QJsonObject&) override { return {}; }
+    AfterCommit applyUpdate(const QJsonObject&) override { return {}; }
+    AfterCommit applyDelete(const QJsonObject&) override;   // "Loyalty settlement events are create-only"
+    QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override;
 
 private:
     ProviderContainer& m_container;

@@ -26,6 +26,27 @@ QString dbName(LoyaltyRewardKind kind)
     return kind == LoyaltyRewardKind::item ? QStringLiteral("item") : QStringLiteral("voucher");
 }
 
+QString dbName(LoyaltyEventType type)
+{
+    switch (type) {
+    case LoyaltyEventType::redeem:
+        return QStringLiteral("redeem");
+    case LoyaltyEventType::override_:
+        return QStringLiteral("override");
+    case LoyaltyEventType::earn:
+        break;
+    }
+    return QStringLiteral("earn");
+}
+
+std::optional<LoyaltyEventType> LoyaltyEventTypes::fromDbName(const std::optional<QString>& text)
+{
+    for (LoyaltyEventType type : {LoyaltyEventType::earn, LoyaltyEventType::redeem, LoyaltyEventType::override_})
+        if (dbName(type).compare(text.value_or(QString()), Qt::CaseInsensitive) == 0)
+            return type;
+    return std::nullopt;
+}
+
 std::optional<LoyaltyBasis> LoyaltyBases::fromDbName(const std::optional<QString>& text)
 {
     for (LoyaltyBasis basis : {LoyaltyBasis::spend, LoyaltyBasis::item})
@@ -108,6 +129,75 @@ LoyaltyEnrollment LoyaltyEnrollment::fromMap(const QJsonObject& map)
         .enrolled = fields.valueOr<bool>("enrolled", true),
         .updatedAt = fields.valueOr<QString>("updAt", QString()),
     };
+}
+
+QString LoyaltyTransaction::orderKey(const QString& orderId)
+{
+    const qsizetype hash = orderId.indexOf(QLatin1Char('#'));
+    return hash < 0 ? orderId : orderId.left(hash);
+}
+
+QString LoyaltyTransaction::programKey(const QString& programId)
+{
+    const qsizetype hash = programId.lastIndexOf(QLatin1Char('#'));
+    return hash < 0 ? programId : programId.mid(hash + 1);
+}
+
+LoyaltyTransaction LoyaltyTransaction::earn(QString customerId, int stamps, QString orderId, QString programId,
+                                            int stampsAfter, std::optional<QString> userId, QString timestamp)
+{
+    LoyaltyTransaction entry{
+        .id = orderKey(orderId) + QLatin1Char('#') + programKey(programId),
+        .customerId = std::move(customerId),
+        .programId = std::move(programId),
+        .type = LoyaltyEventType::earn,
+        .delta = stamps,
+        .stampsAfter = stampsAfter,
+        .orderId = std::move(orderId),
+        .userId = std::move(userId),
+        .timestamp = std::move(timestamp),
+    };
+    return entry;
+}
+
+QJsonObject LoyaltyTransaction::toMap() const
+{
+    QJsonObject map{{"id", id},       {"cId", customerId}, {"pId", programId},
+                    {"type", dbName(type)}, {"delta", delta}, {"after", stampsAfter}};
+    insertSet(map, "ordId", orderId);
+    insertSet(map, "rwVId", rewardVoucherId);
+    insertSet(map, "cost", rewardCost);
+    insertSet(map, "note", note);
+    insertSet(map, "user", userId);
+    map.insert("ts", timestamp);
+    return map;
+}
+
+LoyaltyTransaction LoyaltyTransaction::fromMap(const QJsonObject& map)
+{
+    const JsonFields fields(map, {.fail = &loyaltyFieldFailure});
+    return LoyaltyTransaction{
+        .id = fields.required<QString>("id"),
+        .customerId = fields.required<QString>("cId"),
+        .programId = fields.required<QString>("pId"),
+        .type = LoyaltyEventTypes::fromDbName(fields.optional<QString>("type")).value_or(LoyaltyEventType::earn),
+        .delta = int(fields.valueOr<double>("delta", 0)),
+        .stampsAfter = int(fields.valueOr<double>("after", 0)),
+        .orderId = fields.optional<QString>("ordId"),
+        .rewardVoucherId = fields.optional<QString>("rwVId"),
+        .rewardCost = fields.optional<double>("cost"),
+        .note = fields.optional<QString>("note"),
+        .userId = fields.optional<QString>("user"),
+        .timestamp = fields.required<QString>("ts"),
+    };
+}
+
+QString LoyaltyTransaction::toString() const
+{
+    return QStringLiteral("LoyaltyTransaction(id: %1, customerId: %2, programId: %3, type: %4, delta: %5, stampsAfter: %6)")
+        .arg(id, customerId, programId, dbName(type))
+        .arg(delta)
+        .arg(stampsAfter);
 }
 
 }  // namespace brelvo

@@ -1,5 +1,8 @@
 #include "features/customers/services/loyalty_summaries.h"
 
+#include "base/di/settled.h"
+#include "features/customers/data/loyalty_remote_repository.h"
+
 #include <algorithm>
 
 namespace brelvo {
@@ -44,5 +47,22 @@ QHash<QString, CustomerLoyaltySummary> buildLoyaltySummaries(const QList<Loyalty
         std::stable_sort(summary.progress.begin(), summary.progress.end(), before);
     return summaries;
 }
+
+const FutureProvider<QHash<QString, CustomerLoyaltySummary>> customerLoyaltySummariesProvider{
+    AutoDispose, [](Ref& ref) -> QCoro::Task<QHash<QString, CustomerLoyaltySummary>> {
+        const QList<LoyaltyProgram>* programs = settled(ref.watch(loyaltyProgramsFutureProvider(true)));
+        if (!programs) {
+            co_await untilReplaced(ref);
+            co_return QHash<QString, CustomerLoyaltySummary>{};
+        }
+        if (programs->isEmpty())
+            co_return QHash<QString, CustomerLoyaltySummary>{};
+        const QList<LoyaltyEnrollment>* cards = settled(ref.watch(siteLoyaltyEnrollmentsFutureProvider));
+        if (!cards) {
+            co_await untilReplaced(ref);
+            co_return QHash<QString, CustomerLoyaltySummary>{};
+        }
+        co_return buildLoyaltySummaries(*programs, *cards);
+    }};
 
 }  // namespace brelvo

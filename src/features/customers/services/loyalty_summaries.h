@@ -3,6 +3,7 @@
 // The one stamp card worth showing on each customer's card in the customers list (a reward
 // that is ready, else the card closest to one) and how many other cards the customer holds.
 
+#include "base/di/future_provider.h"
 #include "features/customers/model/loyalty.h"
 
 #include <QHash>
@@ -34,5 +35,9 @@ struct CustomerLoyaltySummary {
 // a stamp.
 QHash<QString, CustomerLoyaltySummary> buildLoyaltySummaries(const QList<LoyaltyProgram>& programs,
                                                              const QList<LoyaltyEnrollment>& enrollments);
+
+// The summaries of every customer of the current site, from the active programmes and the
+// site's cards (not read when no programme is active); rebuilt when either is read again.
+extern const FutureProvider<QHash<QString, CustomerLoyaltySummary>> customerLoyaltySummariesProvider;
 
 }  // namespace brelvo
