@@ -154,6 +154,17 @@ TEST_F(CustomerActivityFeed, AnUnreadableLedgerOrTimeFailsTheFeed)
     EXPECT_ANY_THROW(feed("c1"));
 }
 
+TEST_F(CustomerActivityFeed, OneProgrammeIsReadByItsIdActiveOrNot)
+{
+    LoyaltyProgram retired = test::freeCoffeeProgram();
+    retired.active = false;
+    loyalty.programs = {test::moneyOffProgram(), retired};
+    const auto one = [&](const QString& id) { return test::runTask(settledValue(container, loyaltyProgramFutureProvider(id))); };
+    ASSERT_TRUE(one(retired.id).has_value());
+    EXPECT_FALSE(one(retired.id)->active);
+    EXPECT_FALSE(one("no-such-programme").has_value());
+}
+
 TEST_F(CustomerActivityFeed, SummariesReadNoCardWithoutAnActiveProgramme)
 {
     LoyaltyProgram retired = test::freeCoffeeProgram();

@@ -251,6 +251,18 @@ const FutureProviderFamily<QList<LoyaltyProgram>, bool> loyaltyProgramsFuturePro
         co_return co_await std::move(reading);
     }};
 
+const FutureProviderFamily<std::optional<LoyaltyProgram>, QString> loyaltyProgramFutureProvider{
+    AutoDispose, [](Ref& ref, const QString& programId) -> QCoro::Task<std::optional<LoyaltyProgram>> {
+        LoyaltyRemoteRepository& repository = ref.watch(loyaltyRemoteRepositoryProvider);
+        const QString id = programId;
+        const std::optional<QString> currentSite;
+        QCoro::Task<QList<LoyaltyProgram>> reading = repository.fetchPrograms(false, currentSite);
+        for (const LoyaltyProgram& program : co_await std::move(reading))
+            if (program.id == id)
+                co_return program;
+        co_return std::nullopt;
+    }};
+
 const FutureProviderFamily<QList<LoyaltyEnrollment>, QString> customerLoyaltyEnrollmentsFutureProvider{
     AutoDispose, [](Ref& ref, const QString& customerId) -> QCoro::Task<QList<LoyaltyEnrollment>> {
         LoyaltyRemoteRepository& repository = ref.watch(loyaltyRemoteRepositoryProvider);

@@ -95,6 +95,9 @@ extern const Provider<LoyaltyRemoteRepository> loyaltyRemoteRepositoryProvider;
 
 // The current site's programmes; the key is `activeOnly`, true wherever the till reads them.
 extern const FutureProviderFamily<QList<LoyaltyProgram>, bool> loyaltyProgramsFutureProvider;
+// One programme of the current site, active or not, by its id; none when the site has no such
+// programme. No screen reads it: a programme's save marks it stale with the list.
+extern const FutureProviderFamily<std::optional<LoyaltyProgram>, QString> loyaltyProgramFutureProvider;
 // The customer's cards in the current site, by customer id.
 extern const FutureProviderFamily<QList<LoyaltyEnrollment>, QString> customerLoyaltyEnrollmentsFutureProvider;
 // Every card of the current site.
