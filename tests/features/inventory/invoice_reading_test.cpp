@@ -1,4 +1,5 @@
 #include "run_task.h"
+#include "stock_builders.h"
 #include "scripted_llm_provider.h"
 
 #include "exceptions/format_exception.h"
@@ -44,24 +45,7 @@ ToolCall writeCall(QJsonObject input, QString name = InvoiceReader::kToolName)
     return {QStringLiteral("toolu_1"), std::move(name), std::move(input)};
 }
 
-StockItem stockItem(QString id, QString name, BaseUnit unit, QList<StockPack> packs = {})
-{
-    StockItem item;
-    item.id = std::move(id);
-    item.name = std::move(name);
-    item.baseUnit = unit;
-    item.packs = std::move(packs);
-    return item;
-}
 
-StockPack pack(QString name, double qty, std::optional<QString> barcode = std::nullopt)
-{
-    StockPack made;
-    made.name = std::move(name);
-    made.qtyBase = qty;
-    made.barcode = std::move(barcode);
-    return made;
-}
 
 TEST(InvoiceReading, RecordedAnswerOverAPdfReadsAndMatches)
 {
@@ -101,11 +85,11 @@ TEST(InvoiceReading, RecordedAnswerOverAPdfReadsAndMatches)
     EXPECT_EQ(file.lines[2].label(), "12 Free Range Eggs 700g");
 
     const QString supplier = QStringLiteral("sup-1");
-    StockItem milk = stockItem("milk", "Milk 2L", BaseUnit::ml, {pack("Ctn 12", 24000)});
+    StockItem milk = test::stockItemOf("milk", "Milk 2L", BaseUnit::ml, {test::packOf("Ctn 12", 24000)});
     milk.supplierItems = {SupplierItem{supplier, QStringLiteral("MLK2"), std::nullopt}};
-    StockItem beef = stockItem("beef", "Beef Mince", BaseUnit::g);
+    StockItem beef = test::stockItemOf("beef", "Beef Mince", BaseUnit::g);
     beef.typedCost = 0.018;
-    StockItem eggs = stockItem("eggs", "Eggs Free Range 700g", BaseUnit::each);
+    StockItem eggs = test::stockItemOf("eggs", "Eggs Free Range 700g", BaseUnit::each);
     eggs.supplierItems = {SupplierItem{supplier, std::nullopt, std::nullopt}};
     const QList<InvoiceLineMatch> matches =
         matchInvoice(file, false, {milk, beef, eggs}, TaxRates(15, {}), supplier);
@@ -237,50 +221,50 @@ StockItem taxed(StockItem item, double rate)
     return item;
 }
 
-const QList<StockItem> twoWithOneCode{withSupplier(stockItem("a", "Apples", BaseUnit::each), "s", "X1"),
-                                      withSupplier(stockItem("b", "Bananas", BaseUnit::each), "s", "x1")};
+const QList<StockItem> twoWithOneCode{withSupplier(test::stockItemOf("a", "Apples", BaseUnit::each), "s", "X1"),
+                                      withSupplier(test::stockItemOf("b", "Bananas", BaseUnit::each), "s", "x1")};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InvoiceLineMatching,
     ::testing::Values(
         MatchCase{"SharedCodeFallsThroughToName", invoiceLine("Bananas", 2, "ea", 1, "X1"), twoWithOneCode, "s", false,
                   false, "b", std::nullopt, 2, 1, std::nullopt},
-        MatchCase{"LitresOfAnItemCountedInMl", invoiceLine("Oil", 6, "L", 3.5), {stockItem("o", "Oil", BaseUnit::ml)},
+        MatchCase{"LitresOfAnItemCountedInMl", invoiceLine("Oil", 6, "L", 3.5), {test::stockItemOf("o", "Oil", BaseUnit::ml)},
                   std::nullopt, false, false, "o", std::nullopt, 6000, 0.0035, std::nullopt},
         MatchCase{"CtnMeetsItsPackByTheFirstWord", invoiceLine("Cola", 2, "ctn", 24),
-                  {stockItem("c", "Cola", BaseUnit::each, {pack("Ctn 12", 12)})}, std::nullopt, false, false, "c",
+                  {test::stockItemOf("c", "Cola", BaseUnit::each, {test::packOf("Ctn 12", 12)})}, std::nullopt, false, false, "c",
                   std::nullopt, 24, 2, "Ctn 12"},
         MatchCase{"BoxTakesThePackLastReceived", invoiceLine("Sugar", 1, "box", 30),
-                  {withSupplier(stockItem("g", "Sugar", BaseUnit::g, {pack("Bag 1kg", 1000), pack("Case 6kg", 6000)}),
+                  {withSupplier(test::stockItemOf("g", "Sugar", BaseUnit::g, {test::packOf("Bag 1kg", 1000), test::packOf("Case 6kg", 6000)}),
                                 "s", std::nullopt, "case 6KG")},
                   "s", false, false, "g", std::nullopt, 6000, 0.005, "Case 6kg"},
-        MatchCase{"KgOfAnItemCountedEach", invoiceLine("Lemons", 3, "kg", 5), {stockItem("l", "Lemons", BaseUnit::each)},
+        MatchCase{"KgOfAnItemCountedEach", invoiceLine("Lemons", 3, "kg", 5), {test::stockItemOf("l", "Lemons", BaseUnit::each)},
                   std::nullopt, false, false, "l", "Say how \"kg\" is counted", 0, 0, std::nullopt},
         MatchCase{"NoPriceBeforeAnUnknownUnit", invoiceLine("Lemons", 3, "crate", std::nullopt),
-                  {stockItem("l", "Lemons", BaseUnit::each)}, std::nullopt, false, false, "l", "No price printed", 0, 0,
+                  {test::stockItemOf("l", "Lemons", BaseUnit::each)}, std::nullopt, false, false, "l", "No price printed", 0, 0,
                   std::nullopt},
         MatchCase{"NoQuantityBeforeNoPrice", invoiceLine("Lemons", std::nullopt, std::nullopt, std::nullopt),
-                  {stockItem("l", "Lemons", BaseUnit::each)}, std::nullopt, false, false, "l", "No quantity printed", 0,
+                  {test::stockItemOf("l", "Lemons", BaseUnit::each)}, std::nullopt, false, false, "l", "No quantity printed", 0,
                   0, std::nullopt},
         MatchCase{"IncludedTaxTakenOffForAnExTaxDelivery", invoiceLine("Jam", 1, std::nullopt, 11.5),
-                  {taxed(stockItem("j", "Jam", BaseUnit::each), 15)}, std::nullopt, false, true, "j", std::nullopt, 1,
+                  {taxed(test::stockItemOf("j", "Jam", BaseUnit::each), 15)}, std::nullopt, false, true, "j", std::nullopt, 1,
                   10, std::nullopt},
         MatchCase{"TaxAddedForATaxInclusiveDelivery", invoiceLine("Jam", 1, std::nullopt, 10),
-                  {stockItem("j", "Jam", BaseUnit::each)}, std::nullopt, true, false, "j", std::nullopt, 1, 11.5,
+                  {test::stockItemOf("j", "Jam", BaseUnit::each)}, std::nullopt, true, false, "j", std::nullopt, 1, 11.5,
                   std::nullopt},
         MatchCase{"PackBarcodeWinsAndCountsThePack", invoiceLine("Whatever", 2, std::nullopt, 20, std::nullopt, "9400"),
-                  {stockItem("w", "Water", BaseUnit::each, {pack("Tray", 24, QStringLiteral("9400"))})}, std::nullopt,
+                  {test::stockItemOf("w", "Water", BaseUnit::each, {test::packOf("Tray", 24, QStringLiteral("9400"))})}, std::nullopt,
                   false, false, "w", std::nullopt, 48, 20.0 / 24, "Tray"},
         MatchCase{"BestFuzzyNameAmongTheSuppliersItems", invoiceLine("Free Range Eggs 700g", 1, "ea", 7),
-                  {withSupplier(stockItem("f", "Eggs Free Range 700g", BaseUnit::each), "s", std::nullopt),
-                   withSupplier(stockItem("k", "Eggs Caged 700g", BaseUnit::each), "s", std::nullopt)},
+                  {withSupplier(test::stockItemOf("f", "Eggs Free Range 700g", BaseUnit::each), "s", std::nullopt),
+                   withSupplier(test::stockItemOf("k", "Eggs Caged 700g", BaseUnit::each), "s", std::nullopt)},
                   "s", false, false, "f", std::nullopt, 1, 7, std::nullopt},
         MatchCase{"NoFuzzyNameWithoutASupplier", invoiceLine("Free Range Eggs 700g", 1, "ea", 7),
-                  {withSupplier(stockItem("f", "Eggs Free Range 700g", BaseUnit::each), "s", std::nullopt)},
+                  {withSupplier(test::stockItemOf("f", "Eggs Free Range 700g", BaseUnit::each), "s", std::nullopt)},
                   std::nullopt, false, false, std::nullopt, "Not found in your stock", 0, 0, std::nullopt},
         MatchCase{"TiedNamesTakeNeither", invoiceLine("Tomato Sauce 2L", 1, "ea", 3),
-                  {withSupplier(stockItem("t1", "Tomato Sauce 1L", BaseUnit::each), "s", std::nullopt),
-                   withSupplier(stockItem("t2", "Tomato Sauce 3L", BaseUnit::each), "s", std::nullopt)},
+                  {withSupplier(test::stockItemOf("t1", "Tomato Sauce 1L", BaseUnit::each), "s", std::nullopt),
+                   withSupplier(test::stockItemOf("t2", "Tomato Sauce 3L", BaseUnit::each), "s", std::nullopt)},
                   "s", false, false, std::nullopt, "Not found in your stock", 0, 0, std::nullopt}),
     [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,6 @@
 #include "print_transcript.h"
 #include "run_task.h"
+#include "stock_builders.h"
 #include "scripted_llm_provider.h"
 
 #include "exceptions/format_exception.h"
@@ -14,23 +15,7 @@ namespace {
 
 using test::ScriptedLlmProvider;
 
-StockItem spokenItem(QString id, QString name, BaseUnit unit, QList<StockPack> packs = {})
-{
-    StockItem item;
-    item.id = std::move(id);
-    item.name = std::move(name);
-    item.baseUnit = unit;
-    item.packs = std::move(packs);
-    return item;
-}
 
-StockPack spokenPack(QString name, double qty)
-{
-    StockPack pack;
-    pack.name = std::move(name);
-    pack.qtyBase = qty;
-    return pack;
-}
 
 QJsonObject line(QString id, double qty, QString heard, std::optional<QString> unit = std::nullopt,
                  std::optional<QString> reason = std::nullopt)
@@ -50,9 +35,9 @@ ChatResponse stockWrite(QJsonArray lines, QJsonArray notFound = {})
 }
 
 const QList<StockItem> shelf{
-    spokenItem("flour", "Flour", BaseUnit::g, {spokenPack("25 kg bag", 25000)}),
-    spokenItem("cola", "Cola Can", BaseUnit::each, {spokenPack("Carton", 12), spokenPack("Tray of 24", 24)}),
-    spokenItem("milk", "Milk", BaseUnit::ml, {spokenPack("Bottle", 2000)}),
+    test::stockItemOf("flour", "Flour", BaseUnit::g, {test::packOf("25 kg bag", 25000)}),
+    test::stockItemOf("cola", "Cola Can", BaseUnit::each, {test::packOf("Carton", 12), test::packOf("Tray of 24", 24)}),
+    test::stockItemOf("milk", "Milk", BaseUnit::ml, {test::packOf("Bottle", 2000)}),
 };
 
 TEST(SpokenStock, AsksTheModelWithTheCandidatesAndAddsUpTheParts)
@@ -91,7 +76,7 @@ TEST(SpokenStock, NoCandidatesOrNoCallGiveWhatWasSaid)
 {
     QList<StockItem> many;
     for (int i = 0; i < 151; ++i)
-        many.push_back(spokenItem(QString::number(i), QStringLiteral("Item %1").arg(i), BaseUnit::each));
+        many.push_back(test::stockItemOf(QString::number(i), QStringLiteral("Item %1").arg(i), BaseUnit::each));
     ScriptedLlmProvider silent({ScriptedLlmProvider::text("I heard nothing I know.")});
     StockVoiceReader reader(silent);
     EXPECT_EQ(test::runTask(reader.read(QStringLiteral("  um, the blue thing "), many, false)).notFound,
@@ -105,12 +90,12 @@ TEST(SpokenStock, CandidatesPastOneHundredAndFiftyShareAWord)
 {
     QList<StockItem> items;
     for (int i = 0; i < 150; ++i)
-        items.push_back(spokenItem(QString::number(i), QStringLiteral("Thing %1").arg(i), BaseUnit::each));
+        items.push_back(test::stockItemOf(QString::number(i), QStringLiteral("Thing %1").arg(i), BaseUnit::each));
     EXPECT_EQ(stockCandidates("anything", items).size(), 150);
-    items.push_back(spokenItem("cups", "Paper Cups", BaseUnit::each));
-    items.push_back(spokenItem("cup", "Cup lids", BaseUnit::each));
-    items.push_back(spokenItem("ox", "Ox tail", BaseUnit::each));
-    items.push_back(spokenItem("jugs", "Milk Jugs", BaseUnit::each));
+    items.push_back(test::stockItemOf("cups", "Paper Cups", BaseUnit::each));
+    items.push_back(test::stockItemOf("cup", "Cup lids", BaseUnit::each));
+    items.push_back(test::stockItemOf("ox", "Ox tail", BaseUnit::each));
+    items.push_back(test::stockItemOf("jugs", "Milk Jugs", BaseUnit::each));
     // "cup" and "cups" meet; "ox" is too short to count; "jugs" loses its s.
     QStringList ids;
     for (const StockItem& item : stockCandidates("paper cups, two ox, a jug", items))
@@ -133,8 +118,8 @@ TEST_P(SpokenBase, ConvertsByUnitThenByPack)
     EXPECT_EQ(baseFor(GetParam().item, GetParam().unit, GetParam().qty), GetParam().base);
 }
 
-const StockItem bottled = spokenItem("m", "Milk", BaseUnit::each, {spokenPack("Bottle", 6)});
-const StockItem bagged = spokenItem("f", "Flour", BaseUnit::each, {spokenPack("25 kg bag", 25)});
+const StockItem bottled = test::stockItemOf("m", "Milk", BaseUnit::each, {test::packOf("Bottle", 6)});
+const StockItem bagged = test::stockItemOf("f", "Flour", BaseUnit::each, {test::packOf("25 kg bag", 25)});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpokenBase,
@@ -146,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BaseCase{"PackByItsName", bottled, "bottle", 2, 12},
                       BaseCase{"PluralIsNotInThePackName", bagged, "bags", 2, std::nullopt},
                       BaseCase{"SingularIsOneOfItsWords", bagged, "bag", 2, 50},
-                      BaseCase{"LongerUnitInsideAName", spokenItem("c", "Cola", BaseUnit::each, {spokenPack("6pack", 6)}),
+                      BaseCase{"LongerUnitInsideAName", test::stockItemOf("c", "Cola", BaseUnit::each, {test::packOf("6pack", 6)}),
                                "pack", 1, 6}),
     [](const ::testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
 
