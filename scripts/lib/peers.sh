@@ -56,6 +56,37 @@ start_peers() {
   export BRELVO_DYNAMODB_ENDPOINT="http://127.0.0.1:$dynamo_port"
   export BRELVO_MOTO_ENDPOINT="http://127.0.0.1:$moto_port"
   echo "peers: DynamoDB Local at $BRELVO_DYNAMODB_ENDPOINT, moto_server at $BRELVO_MOTO_ENDPOINT"
+  start_postgres || return 1
+}
+
+# PostgreSQL runs the reporting fake's SQL for real. The server refuses to run as root, so the
+# cluster belongs to the "postgres" user, in a folder of its own made afresh for each run.
+postgres_dir=""
+start_postgres() {
+  local bin port pid
+  bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  if [ -z "$bin" ] || ! getent passwd postgres >/dev/null; then
+    echo "peers: PostgreSQL is not installed (scripts/setup installs it)" >&2
+    return 1
+  fi
+  postgres_dir=$(mktemp -d /tmp/brelvo-postgres.XXXXXX)
+  chmod 755 "$postgres_dir"
+  local as_postgres=(runuser -u postgres --)
+  [ "$(id -u)" -eq 0 ] || as_postgres=()
+  [ "$(id -u)" -eq 0 ] && chown postgres "$postgres_dir"
+  if ! "${as_postgres[@]}" "$bin/initdb" -D "$postgres_dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 \
+      >"$peers_log_dir/postgres-initdb.log" 2>&1; then
+    echo "peers: initdb failed; its log is $peers_log_dir/postgres-initdb.log" >&2
+    return 1
+  fi
+  port=$(free_port)
+  setsid "${as_postgres[@]}" "$bin/postgres" -D "$postgres_dir/data" -p "$port" -k "$postgres_dir" \
+    -c listen_addresses=127.0.0.1 -c fsync=off >"$peers_log_dir/postgres.log" 2>&1 &
+  pid=$!
+  peer_pids+=("$pid")
+  wait_for_port "$port" postgres "$pid" || return 1
+  export BRELVO_POSTGRES_PORT="$port"
+  echo "peers: PostgreSQL at 127.0.0.1:$BRELVO_POSTGRES_PORT"
 }
 
 # The local stack of scripts/run on top of the peers: the sign-in service and a loopback receipt
@@ -98,4 +129,8 @@ stop_peers() {
     wait "$pid" 2>/dev/null || true
   done
   peer_pids=()
+  if [ -n "$postgres_dir" ]; then
+    rm -rf "$postgres_dir"
+    postgres_dir=""
+  fi
 }

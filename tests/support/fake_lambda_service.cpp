@@ -1,5 +1,7 @@
 #include "fake_lambda_service.h"
 
+#include <QJsonDocument>
+
 namespace brelvo::test {
 
 FakeLambdaService::FakeLambdaService(QString region) : m_region(std::move(region)) {}
@@ -30,8 +32,25 @@ void FakeLambdaService::answer(const QHttpServerRequest& request, QHttpServerRes
             .write(std::move(responder));
         return;
     }
-    if (!m_scripted.answer(responder))
-        HttpFake::jsonResponse({{"ok", true}, {"rows", m_rows}}).write(std::move(responder));
+    const QJsonObject query = QJsonDocument::fromJson(request.body()).object();
+    m_queries.push_back(query.value("sql").toString());
+    if (m_scripted.answer(responder))
+        return;
+    QJsonArray rows = m_rows;
+    if (m_runner) {
+        try {
+            QStringList sites;
+            for (const QJsonValue& site : query.value("authorizedSites").toArray())
+                sites.push_back(site.toString());
+            rows = m_runner(query.value("sql").toString(), sites);
+        } catch (const std::exception& refusal) {
+            HttpFake::jsonResponse({{"ok", false}, {"error", QString::fromUtf8(refusal.what())}},
+                                   QHttpServerResponse::StatusCode::BadRequest)
+                .write(std::move(responder));
+            return;
+        }
+    }
+    HttpFake::jsonResponse({{"ok", true}, {"rows", rows}}).write(std::move(responder));
 }
 
 }  // namespace brelvo::test

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,12 @@ public:
     // Answers POSTs to `path`.
     void serve(const QString& path);
     void setRows(QJsonArray rows) { m_rows = std::move(rows); }
+    // Rows computed from each query and its authorized sites instead of the fixed ones; a failure
+    // it throws is the service's refusal ({"ok": false, "error": its text}).
+    using QueryRunner = std::function<QJsonArray(const QString& sql, const QStringList& authorizedSites)>;
+    void runQueriesWith(QueryRunner runner) { m_runner = std::move(runner); }
+    // The SQL of each well-signed request, in order.
+    const QStringList& queries() const { return m_queries; }
     // The next well-signed request gets exactly this answer.
     void answerNext(int status, QByteArray body, QByteArray contentType = QByteArrayLiteral("application/json"))
     {
@@ -45,6 +52,8 @@ private:
     QString m_region;
     std::optional<AwsCredentials> m_credentials;
     QJsonArray m_rows;
+    QueryRunner m_runner;
+    QStringList m_queries;
     ScriptedAnswers m_scripted;
     QStringList m_problems;
     SigV4Checker m_checker;

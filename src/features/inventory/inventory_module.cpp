@@ -6,6 +6,7 @@
 #include "core/session/current_session.h"
 #include "features/inventory/services/catalogue_stock_watch.h"
 #include "features/inventory/services/count_providers.h"
+#include "features/inventory/services/inventory_refresher.h"
 #include "features/inventory/services/purchase_providers.h"
 #include "features/inventory/services/product_stock_link.h"
 #include "features/inventory/services/stock_posting_service.h"
@@ -68,9 +69,11 @@ void resumeStockPostings(ProviderContainer& container)
     container.read(stockPostingServiceProvider).startResume();
 }
 
-// Postings a crash or a failure cut short are finished once a site is current.
+// Postings a crash or a failure cut short are finished once a site is current; the refresher
+// keeps the shop's stock, summaries and suppliers fresh from then on.
 void startInventoryRefreshers(ProviderContainer& container, KeptAlive& kept)
 {
+    kept.push_back(container.listen(inventoryRefresherProvider, [](const auto&) {}));
     kept.push_back(container.listen(currentSiteIdProvider, [&container](const std::optional<QString>& siteId) {
         if (siteId)
             resumeStockPostings(container);

@@ -5,6 +5,7 @@
 #include "core/session/current_account.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
+#include "features/inventory/services/stock_locations_service.h"
 
 #include <algorithm>
 
@@ -104,21 +105,11 @@ QCoro::Task<QHash<QString, double>> stockOnHandAcrossSites(Ref& ref, const QStri
 QCoro::Task<QStringList> stockLocationOptions(Ref& ref)
 {
     const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
-    const std::optional<Site>* site = settled(ref.watch(currentSiteProvider));
-    const QList<StockItem>* items = settled(ref.watch(stockItemsListFutureProvider));
-    if (!site || !items) {
-        co_await untilReplaced(ref);
-        co_return QStringList{};
-    }
-    QStringList names = *site ? (*site)->settings.stockLocations : QStringList{};
-    if (siteId)
-        for (const StockItem& item : *items)
-            if (const StockSiteSettings* here = item.settingsFor(*siteId); here && here->location)
-                names.append(*here->location);
-    names.removeAll(QString());
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    co_return names;
+    const std::optional<Site>* site = ref.watch(currentSiteProvider).valueOrNull();
+    const QList<StockItem>* items = ref.watch(stockItemsListFutureProvider).valueOrNull();
+    // What has not loaded yet offers nothing; each arrival runs this again.
+    const QStringList saved = site && *site ? (*site)->settings.stockLocations : QStringList{};
+    co_return StockLocationsService::options(items ? *items : QList<StockItem>{}, saved, siteId);
 }
 
 }  // namespace brelvo

@@ -91,9 +91,9 @@ QCoro::Task<QHash<QString, double>> stockOnHandAcrossSites(Ref& ref, const QStri
 inline const FutureProviderFamily<QHash<QString, double>, QString> stockOnHandAcrossSitesProvider{
     AutoDispose, &stockOnHandAcrossSites};
 
-// The storage location names offered at the current shop: its own list and the locations its
-// stock items use, sorted, each once.
+// The storage location names offered at the current shop: its saved list and the locations its
+// stock items use (`StockLocationsService::options`).
 QCoro::Task<QStringList> stockLocationOptions(Ref& ref);
-inline const FutureProvider<QStringList> stockLocationOptionsProvider{AutoDispose, &stockLocationOptions};
+inline const FutureProvider<QStringList> stockLocationOptionsProvider{&stockLocationOptions};
 
 }  // namespace brelvo
