@@ -54,6 +54,7 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new RegisterScreen(container, request.arguments.value("registerId").toString(),
                                                            &AppMenuButton::leadingFor, parent);
+                             });
     registrar.registerScreen(screens::salesReportsScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new SalesReportsScreen(
