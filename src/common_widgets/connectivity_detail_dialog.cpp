@@ -12,6 +12,7 @@
 #include "core/theme/text_role.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,6 +53,7 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
       m_clock(container.read(clockProvider)),
       m_syncNow(std::move(syncNow)),
       m_texts(new QVBoxLayout),
+      m_keptRows(new QVBoxLayout),
       m_tasks(logFailureTo(lcSync(), "ConnectivityDetailDialog"))
 {
     setObjectName(QStringLiteral("connectivity-details"));
@@ -60,6 +62,9 @@ ConnectivityDetailDialog::ConnectivityDetailDialog(ProviderContainer& container,
     auto* layout = new QVBoxLayout(inWindowCard(this));
     layout->setContentsMargins(24, 24, 24, 16);
     layout->addLayout(m_texts);
+    m_keptRows->setContentsMargins(0, 8, 0, 0);
+    m_keptRows->setSpacing(8);
+    layout->addLayout(m_keptRows);
     auto* buttons = new QDialogButtonBox;
     // Its spinner shows the run, and a press while it runs is ignored.
     m_syncButton = new PrimaryButton(QStringLiteral("Sync now"), [this] { this->syncNow(); }, false, this, m_clock);
@@ -126,6 +131,70 @@ void ConnectivityDetailDialog::refresh()
         }
     }
     m_syncButton->setLoading(m_syncing);
+    refreshKept();
+}
+
+// Rebuilt only when what is kept changes, as the lines above are.
+void ConnectivityDetailDialog::refreshKept()
+{
+    QList<KeptSend> kept = m_container.read(keptSendsProvider).list();
+    if (kept == m_kept) {
+        for (QPushButton* button : findChildren<QPushButton*>(QStringLiteral("connectivity-kept-send-again")))
+            button->setEnabled(m_resending.isEmpty());
+        return;
+    }
+    m_kept = std::move(kept);
+    while (QLayoutItem* item = m_keptRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const KeptSend& send : m_kept) {
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("connectivity-kept"));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        QLabel* text = textLine(send.text, QStringLiteral("connectivity-kept-text"), row);
+        rowLayout->addWidget(text, 1);
+        auto* again = new QPushButton(QStringLiteral("Send again"), row);
+        again->setObjectName(QStringLiteral("connectivity-kept-send-again"));
+        again->setEnabled(m_resending.isEmpty());
+        connect(again, &QPushButton::clicked, this, [this, id = send.id] { sendAgain(id); });
+        auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), row);
+        dismiss->setObjectName(QStringLiteral("connectivity-kept-dismiss"));
+        dismiss->setProperty("variant", QStringLiteral("text"));
+        connect(dismiss, &QPushButton::clicked, this, [this, id = send.id] {
+            m_container.read(keptSendsProvider).dismiss(id);
+            refreshKept();
+        });
+        rowLayout->addWidget(again);
+        rowLayout->addWidget(dismiss);
+        m_keptRows->addWidget(row);
+    }
+}
+
+void ConnectivityDetailDialog::sendAgain(const QString& id)
+{
+    if (!m_resending.isEmpty())
+        return;
+    m_resending = id;
+    refreshKept();
+    m_tasks.start([this, id](CancellationToken open) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<void> sending = m_container.read(keptSendsProvider).sendAgain(id);
+            co_await sending;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!open)
+            co_return;
+        m_resending.clear();
+        refreshKept();
+        if (failure) {
+            QCoro::Task<void> report = showExceptionAlertDialog(this, QStringLiteral("Could not send"), failure);
+            co_await report;
+        }
+    });
 }
 
 QStringList ConnectivityDetailDialog::lines() const
@@ -133,6 +202,10 @@ QStringList ConnectivityDetailDialog::lines() const
     QStringList out;
     for (int i = 0; i < m_texts->count(); ++i) {
         if (const auto* label = qobject_cast<QLabel*>(m_texts->itemAt(i)->widget()))
+            out << label->text();
+    }
+    for (int i = 0; i < m_keptRows->count(); ++i) {
+        if (const auto* label = m_keptRows->itemAt(i)->widget()->findChild<QLabel*>())
             out << label->text();
     }
     return out;

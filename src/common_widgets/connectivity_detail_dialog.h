@@ -3,6 +3,7 @@
 #include "base/async/task_scope.h"
 #include "common_widgets/connectivity_watch.h"
 #include "base/di/provider_consumer.h"
+#include "core/connectivity/kept_sends.h"
 #include "core/sync/sync_now.h"
 
 #include <QDialog>
@@ -28,7 +29,9 @@ public:
 
 private:
     void refresh();
+    void refreshKept();
     void syncNow();
+    void sendAgain(const QString& id);
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
@@ -38,6 +41,9 @@ private:
     std::optional<QString> m_oldest;
     bool m_syncing = false;
     QVBoxLayout* m_texts;
+    QVBoxLayout* m_keptRows;
+    QList<KeptSend> m_kept;
+    QString m_resending;   // the kept send going again, if any
     PrimaryButton* m_syncButton;
     TaskScope m_tasks;  // last: goes first
 };

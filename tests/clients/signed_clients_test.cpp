@@ -103,6 +103,12 @@ const ClientCase clientCases[] = {
                    "GROUP BY site_id\",\"authorizedSites\":[\"site-1\"]}");
          EXPECT_EQ(c.fake.requests()[0].header("content-type"), "application/json");
      }},
+    {"ColumnsKeepTheServicesOrder",
+     [](SignedClients& c) {
+         c.fake.answerNext(200, R"({"ok":true,"rows":[{"total":12.5,"site_id":"site-1","a":1},{"a":2}]})");
+         DsqlHttpClient client = c.openDsql();
+         EXPECT_EQ(test::runTask(c.query(client)).columns, (QStringList{"total", "site_id", "a"}));
+     }},
     {"OkWithoutRowsIsAnEmptyResult",
      [](SignedClients& c) {
          c.fake.answerNext(200, R"({"ok":true})");

@@ -3,6 +3,7 @@
 #include "common_widgets/connectivity_detail_dialog.h"
 #include "common_widgets/primary_button.h"
 #include "base/async/shared_result.h"
+#include "core/connectivity/kept_sends.h"
 #include "core/sync/pending_diagnostic.h"
 #include "run_task.h"
 
@@ -121,6 +122,41 @@ TEST_F(Dot, TheDetailsNameTheOldestChangeAndRunSyncNowOnceAtATime)
     gate->setValue(true);
     ASSERT_TRUE(test::waitUntil([&] { return !details.syncing(); }));
     EXPECT_FALSE(syncNow->isLoading());
+}
+
+TEST_F(Dot, TheDetailsListKeptSendsToSendAgainOnceAtATimeOrDismiss)
+{
+    QList<KeptSend> kept{{"a", "\"Receipt\" to a@b.nz may not have gone out."}, {"b", "\"Voucher\" to c@d.nz may not have gone out."}};
+    auto gate = std::make_shared<SharedResult<bool>>();
+    QStringList sentAgain;
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        clockProvider.overrideWithValue(clock), pendingSyncProvider.overrideWithValue(PendingSync{}),
+        keptSendsProvider.overrideWithValue(KeptSends{
+            .list = [&kept] { return kept; },
+            .sendAgain = [&](QString id) -> QCoro::Task<void> {
+                sentAgain.append(id);
+                co_await *gate;
+                kept.removeIf([&id](const KeptSend& send) { return send.id == id; });
+            },
+            .dismiss = [&kept](QString id) { kept.removeIf([&id](const KeptSend& send) { return send.id == id; }); }})});
+    ConnectivityDetailDialog details(*container, SyncNowSteps{});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(details.lines().contains(kept[1].text)) << details.lines().join(" | ").toStdString();
+    const auto buttons = [&](const char* name) { return details.findChildren<QPushButton*>(QString::fromLatin1(name)); };
+    ASSERT_EQ(buttons("connectivity-kept-send-again").size(), 2);
+
+    buttons("connectivity-kept-send-again")[0]->click();
+    EXPECT_FALSE(buttons("connectivity-kept-send-again")[1]->isEnabled());
+    buttons("connectivity-kept-send-again")[1]->click();
+    EXPECT_EQ(sentAgain, QStringList{"a"});
+    gate->setValue(true);
+    ASSERT_TRUE(test::waitUntil([&] { return buttons("connectivity-kept-send-again").size() == 1; }));
+    EXPECT_TRUE(buttons("connectivity-kept-send-again")[0]->isEnabled());
+
+    buttons("connectivity-kept-dismiss")[0]->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_FALSE(details.lines().join(" ").contains("may not have gone out"));
 }
 
 }  // namespace

@@ -81,6 +81,11 @@ QCoro::Task<DsqlResult> DsqlHttpClient::reportingQuery(QString sql, QStringList 
     DsqlResult result;
     for (const QJsonValue& row : answer.value(QStringLiteral("rows")).toArray())
         result.rows.push_back(row.toObject());
+    if (!result.rows.isEmpty()) {
+        result.columns = jsonKeyOrder(response.body).member(QStringLiteral("rows")).element(0).keys;
+        if (result.columns.size() != result.rows.front().size())
+            result.columns = result.rows.front().keys();
+    }
     co_return result;
 }
 

@@ -25,6 +25,7 @@ namespace brelvo {
 
 struct DsqlResult {
     QList<QJsonObject> rows;   // column name → value as the service sent it
+    QStringList columns;       // the first row's names in the service's order (a row sorts its keys)
 
     bool isEmpty() const { return rows.isEmpty(); }
     const QJsonObject& operator[](qsizetype row) const { return rows[row]; }

@@ -1,7 +1,11 @@
 #include "features/print/print_module.h"
 
+#include "base/clock_provider.h"
+#include "core/connectivity/kept_sends.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/print/services/print_setup_providers.h"
+#include "features/print/services/receipt_email_queue.h"
+#include "utils/date_extensions.h"
 
 namespace brelvo {
 
@@ -11,6 +15,33 @@ void createPrintStoreRepositories(DocumentDatabase& database, const Clock&, std:
 {
     bindings.push_back(printSetupLocalRepositoryProvider.overrideWithValue(
         std::make_shared<PrintSetupLocalRepository>(database, PrintSetupLocalRepository::defaultStore)));
+}
+
+// The e-mails whose send may have gone out, for the connection panel.
+void addPrintOverrides(std::vector<Override>& overrides)
+{
+    overrides.push_back(keptSendsProvider.overrideWith([](Ref& ref) {
+        ProviderContainer& container = ref.container();
+        return KeptSends{
+            .list =
+                [&container] {
+                    const Clock& clock = container.read(clockProvider);
+                    QList<KeptSend> sends;
+                    for (const QJsonObject& email : container.read(receiptEmailQueueProvider).unconfirmed()) {
+                        const QDateTime started = QDateTime::fromString(email.value("startedAt").toString(), Qt::ISODateWithMs)
+                                                      .toTimeZone(clock.timeZone());
+                        sends.append({email.value("id").toString(),
+                                      QStringLiteral("\"%1\" to %2, %3, may not have gone out.")
+                                          .arg(email.value("subject").toString(), email.value("to").toString(),
+                                               formatDateTime(started))});
+                    }
+                    return sends;
+                },
+            .sendAgain = [&container](QString id) -> QCoro::Task<void> {
+                co_await container.read(receiptEmailQueueProvider).sendAgain(std::move(id));
+            },
+            .dismiss = [&container](QString id) { container.read(receiptEmailQueueProvider).dismiss(id); }};
+    }));
 }
 
 void registerPrintEntityTypes(ProviderContainer& container, SyncCoordinator& coordinator, KeptAlive& kept)
@@ -29,6 +60,7 @@ void startPrintRefreshers(ProviderContainer& container, KeptAlive& kept)
 }  // namespace
 
 const FeatureModule printModule{.createStoreRepositories = &createPrintStoreRepositories,
+                                .addOverrides = &addPrintOverrides,
                                 .registerEntityTypes = &registerPrintEntityTypes,
                                 .startRefreshers = &startPrintRefreshers};
 

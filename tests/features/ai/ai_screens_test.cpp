@@ -318,11 +318,11 @@ TEST(AiScreens, HelpWithoutAnAnswerOrWithoutTheGateway)
     EXPECT_TRUE(scene.fake.requests().isEmpty());
 }
 
-QList<QJsonObject> manyRows(int count)
+ReportingRows manyRows(int count)
 {
-    QList<QJsonObject> rows;
+    ReportingRows rows{{"product", "units", "note"}, {}};
     for (int i = 0; i < count; ++i)
-        rows << QJsonObject{{"product", i == 0 ? "Flat White, large" : i == 1 ? "The \"Big\" one" : i == 2 ? "two\nlines"
+        rows.rows << QJsonObject{{"product", i == 0 ? "Flat White, large" : i == 1 ? "The \"Big\" one" : i == 2 ? "two\nlines"
                                                                                                           : "Item " + QString::number(i)},
                             {"units", i},
                             {"note", i == 3 ? QJsonValue() : QJsonValue("ok")}};
@@ -379,7 +379,7 @@ TEST(AiScreens, TheReportingChatShowsMarkdownTablesAndTheRowsBehindThem)
         QJsonObject{{"product_name", "Salad"}, {"net_revenue", 889}, {"units", 64}},
     };
     const ReportingChatState state{{ReportingChatEntry::user("Top sellers last month?"),
-                                    ReportingChatEntry::assistant(kAnswer, rows)}};
+                                    ReportingChatEntry::assistant(kAnswer, ReportingRows{{"product_name", "net_revenue", "units"}, rows})}};
     for (const auto& [preset, dark] : kThemes) {
         ThemeController theme;
         theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
@@ -419,11 +419,10 @@ TEST(AiScreens, TheReportingChatShowsMarkdownTablesAndTheRowsBehindThem)
             settle();
             QTableWidget* table = data->table();
             ASSERT_EQ(table->rowCount(), 2);
-            // The reporting client keeps rows as QJsonObject, so the columns come sorted.
-            EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "product_name");
-            EXPECT_EQ(table->item(0, 1)->text(), "Flat White");
-            EXPECT_EQ(table->item(1, 0)->text(), "889");
-            EXPECT_TRUE(table->item(1, 0)->textAlignment() & Qt::AlignRight);
+            EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "product_name");
+            EXPECT_EQ(table->item(0, 0)->text(), "Flat White");
+            EXPECT_EQ(table->item(1, 1)->text(), "889");
+            EXPECT_TRUE(table->item(1, 1)->textAlignment() & Qt::AlignRight);
             test::expectScreenshot(window.window, QString("reporting_chat_%1_%2").arg(preset).arg(width));
         }
     }
@@ -465,12 +464,12 @@ TEST(AiScreens, TwoHundredFiftyRowsShowAHundredAndCopyAll)
     data->findChild<QPushButton*>("reportingCopyCsv")->click();
     const QList<QStringList> parsed = parseCsv(QApplication::clipboard()->text());
     ASSERT_EQ(parsed.size(), 251);
-    EXPECT_EQ(parsed[0], (QStringList{"note", "product", "units"}));
-    EXPECT_EQ(parsed[1], (QStringList{"ok", "Flat White, large", "0"}));
-    EXPECT_EQ(parsed[2][1], "The \"Big\" one");
-    EXPECT_EQ(parsed[3][1], "two\nlines");
-    EXPECT_EQ(parsed[4][0], "");
-    EXPECT_EQ(parsed[250][1], "Item 249");
+    EXPECT_EQ(parsed[0], (QStringList{"product", "units", "note"}));
+    EXPECT_EQ(parsed[1], (QStringList{"Flat White, large", "0", "ok"}));
+    EXPECT_EQ(parsed[2][0], "The \"Big\" one");
+    EXPECT_EQ(parsed[3][0], "two\nlines");
+    EXPECT_EQ(parsed[4][2], "");
+    EXPECT_EQ(parsed[250][0], "Item 249");
     auto* bar = window.window.findChild<SnackBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), "Copied 250 rows as CSV");

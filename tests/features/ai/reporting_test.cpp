@@ -131,7 +131,7 @@ TEST_F(ReportingAgainstFake, StaffWhoMayNotSeeReportsGetNoRows)
 TEST_F(ReportingAgainstFake, AnAnswerCarriesTheRowsOfTheTurnsLastSuccessfulQuery)
 {
     fake.setRows(QJsonArray{QJsonObject{{"day", "Mon"}, {"total", 10}}, QJsonObject{{"day", "Tue"}, {"total", 12}}});
-    fake.answerNext(200, R"({"ok":true,"rows":[{"day":"Mon","total":10},{"day":"Tue","total":12}]})");
+    fake.answerNext(200, R"({"ok":true,"rows":[{"total":10,"day":"Mon"},{"total":12,"day":"Tue"}]})");
     fake.answerNext(200, R"({"ok":false,"error":"no such column"})");
     model.then(test::ScriptedLlmProvider::tools({sql("SELECT day, total"), sql("SELECT bad")}));
     model.then(test::ScriptedLlmProvider::text("Tuesday was better."));
@@ -142,7 +142,8 @@ TEST_F(ReportingAgainstFake, AnAnswerCarriesTheRowsOfTheTurnsLastSuccessfulQuery
     const ReportingChatEntry& answer = state().entries[1];
     EXPECT_EQ(answer.text, "Tuesday was better.");
     ASSERT_TRUE(answer.rows.has_value());
-    EXPECT_EQ(answer.rows->size(), 2);
+    EXPECT_EQ(answer.rows->rows.size(), 2);
+    EXPECT_EQ(answer.rows->columns, (QStringList{"total", "day"}));
     EXPECT_FALSE(answer.truncated);
     EXPECT_FALSE(state().isSending);
 
@@ -204,13 +205,16 @@ TEST(ReportingRows, OnlyReportingQueriesWithRowsCount)
         return ToolOutcome{.executed = true, .call = {"c", std::move(name), {}}, .result = std::move(result)};
     };
     const QList<ToolOutcome> outcomes{
-        outcome("reporting.query", QJsonObject{{"rows", QJsonArray{QJsonObject{{"a", 1}}, 5}}}),
+        outcome("reporting.query", QJsonObject{{"rows", QJsonArray{QJsonObject{{"a", 1}, {"b", 2}}, 5}}}),
         outcome("reporting.query", QJsonObject{{"error", "x"}}),
         outcome("forms.list", QJsonObject{{"rows", QJsonArray{QJsonObject{{"b", 2}}}}}),
     };
     const auto rows = ReportingChatController::rowsFrom(outcomes);
     ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(*rows, (QList<QJsonObject>{QJsonObject{{"a", 1}}}));
+    EXPECT_EQ(*rows, (ReportingRows{{"a", "b"}, {QJsonObject{{"a", 1}, {"b", 2}}}}));
+    const auto ordered = ReportingChatController::rowsFrom(
+        {outcome("reporting.query", QJsonObject{{"columns", QJsonArray{"b", "a"}}, {"rows", QJsonArray{QJsonObject{{"a", 1}, {"b", 2}}}}})});
+    EXPECT_EQ(ordered->columns, (QStringList{"b", "a"}));
     EXPECT_FALSE(ReportingChatController::rowsFrom({outcomes[1], outcomes[2]}).has_value());
 }
 

@@ -1,3 +1,4 @@
+#include "features/print/print_module.h"
 #include "features/print/services/receipt_email_queue.h"
 #include "features/print/services/receipt_html_renderer.h"
 
@@ -13,9 +14,11 @@
 #include "base/clock_provider.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
+#include "core/connectivity/kept_sends.h"
 #include "core/storage/document_database.h"
 #include "core/sync/local_event_log.h"
 #include "core/sync/sync_coordinator.h"
+#include "utils/date_extensions.h"
 #include "utils/ses_client.h"
 
 #include <QJsonArray>
@@ -188,6 +191,7 @@ protected:
                                             return std::make_unique<ReceiptEmailService>(
                                                 appOutgoingMail(&session.provider, session.clock, sesEndpoint));
                                         })};
+        printModule.addOverrides(overrides);
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
         container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
@@ -311,6 +315,56 @@ TEST_F(ReceiptEmail, AQueuedEmailWhoseAnswerIsLostIsKeptUnconfirmedAndNeverSentT
     const QList<QJsonObject> unsure = queue().unconfirmed();
     ASSERT_EQ(unsure.size(), 1);
     EXPECT_EQ(unsure[0]["to"].toString(), to);
+
+    // The connection panel names it; staff found it did not arrive and send it again.
+    const KeptSends& sends = container->read(keptSendsProvider);
+    const QList<KeptSend> listed = sends.list();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].text, "\"Your Receipt from Cafe\" to " + to + ", " +
+                                  formatDateTime(session.clock.now().toTimeZone(session.clock.timeZone())) +
+                                  ", may not have gone out.");
+    test::runTask(sends.sendAgain(listed[0].id));
+    EXPECT_EQ(motoMessagesTo(to).size(), 2);
+    EXPECT_TRUE(sends.list().isEmpty());
+}
+
+TEST_F(ReceiptEmail, AKeptEmailStaysKeptWhenSendingItAgainFailsAndGoesWhenDismissed)
+{
+    enum class Answer { never, refuse };
+    Answer answer = Answer::never;
+    auto never = std::make_shared<SharedResult<bool>>();
+    ReceiptEmailQueue waiting(*container, [&](QJsonObject, CancellationToken) -> QCoro::Task<void> {
+        if (answer == Answer::refuse)
+            throw AppException(QStringLiteral("Email address is not verified."));
+        co_await *never;
+    });
+    const QJsonObject email{{"to", "x@y.nz"}, {"subject", "s"}, {"plain", "p"}, {"html", "h"}, {"siteName", "Cafe"}};
+    const auto timeOut = [&](QCoro::Task<bool> sending) {
+        session.clock.advance(ReceiptEmailQueue::sendTimeout);
+        EXPECT_THROW(test::runTask(std::move(sending)), EmailMayHaveGoneException);
+    };
+    timeOut(waiting.sendRendered(email));
+    const QString id = waiting.unconfirmed().value(0).value("id").toString();
+    ASSERT_FALSE(id.isEmpty());
+
+    // Refused: still kept under its mark. No answer again: kept once, in the new send's place.
+    answer = Answer::refuse;
+    EXPECT_THROW(test::runTask(waiting.sendAgain(id)), AppException);
+    ASSERT_EQ(waiting.unconfirmed().size(), 1);
+    EXPECT_EQ(waiting.unconfirmed()[0].value("id").toString(), id);
+    answer = Answer::never;
+    timeOut(waiting.sendAgain(id));
+    ASSERT_EQ(waiting.unconfirmed().size(), 1);
+    const QJsonObject again = waiting.unconfirmed()[0];
+    EXPECT_NE(again.value("id").toString(), id);
+    EXPECT_EQ(again.value("to").toString(), "x@y.nz");
+
+    waiting.dismiss(again.value("id").toString());
+    EXPECT_TRUE(waiting.unconfirmed().isEmpty());
+    EXPECT_THROW(test::runTask(waiting.sendAgain(id)), AppException);
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+    never->setValue(true);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ReceiptEmail, ACutConnectionQueuesTooButQueuedEmailsAreNeverDeleted)

@@ -15,6 +15,7 @@
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/system_products.h"
 #include "features/products/products_module.h"
+#include "features/products/services/product_edit_controller.h"
 #include "utils/debug_logger_service.h"
 #include "utils/logging_providers.h"
 
@@ -253,6 +254,45 @@ TEST_F(ProductsCache, AnUpdateOfASharedRowThatIsGoneIsDroppedWithALogLine)
     test::runTask(products().createProduct(shared, false));
     ASSERT_NO_FATAL_FAILURE(sendAll());
     EXPECT_TRUE(coordinator().givenUp().isEmpty());
+}
+
+TEST_F(ProductsCache, ASaveSendsTheOtherShopsPricesItChangedAndLeavesTheirOthers)
+{
+    Product shared = named("p1", "Flat white");
+    shared.sites = QMap<QString, ProductSiteEntry>{
+        {"A", ProductSiteEntry{.price = 4.5}}, {"B", ProductSiteEntry{.price = 5.0}}, {"C", ProductSiteEntry{.price = 5.0}}};
+    test::runTask(cloud().putProduct(shared, "A", std::nullopt, true));
+    test::runTask(products().refreshNow());
+    const Product loaded = *test::runTask(products().fetchProduct("p1"));
+
+    // Meanwhile another till prices the product at C; this form still shows C's old price.
+    test::runTask(cloud().setShopPrices(loaded, std::nullopt, {{"C", 5.2}}));
+    Product edited = loaded;
+    edited.price = 4.8;
+    test::runTask(saveWithAvailability(products(), edited, loaded, std::optional(std::optional(QStringList{"A", "B", "C"})),
+                                       {{"B", 6.5}, {"C", 5.0}}));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+
+    const QJsonObject entries = stored("ACCOUNT#acc", "PRODUCT#p1")->value("shops").toObject().value("M").toObject();
+    const auto priceAt = [&](const char* shop) {
+        return entries.value(shop).toObject().value("M").toObject().value("price").toObject().value("N").toString();
+    };
+    EXPECT_EQ(priceAt("A"), "4.8");
+    EXPECT_EQ(priceAt("B"), "6.5");
+    EXPECT_EQ(priceAt("C"), "5.2");
+}
+
+TEST(ChangedShopPrices, OnlyPricesThatDifferFromTheCloudsAreWritten)
+{
+    Product loaded;
+    loaded.price = 4.0;
+    loaded.sites = QMap<QString, ProductSiteEntry>{{"A", {.price = 4.0}}, {"B", {.price = 5.0}}, {"C", {}}};
+    const QMap<QString, ProductSiteEntry> carried{{"A", {}}, {"B", {}}, {"C", {}}, {"N", {}}, {"M", {}}};
+    const ShopPrices typed{{"B", 5.0}, {"C", std::nullopt}, {"N", 4.0}, {"M", 4.5}, {"X", 9.0}};
+    // B and C as loaded; N was given the loaded price by its carrying; X is not carried.
+    EXPECT_EQ(changedShopPrices(loaded, carried, typed), (ShopPrices{{"M", 4.5}}));
+    EXPECT_EQ(changedShopPrices(loaded, carried, {{"B", std::nullopt}, {"C", 3.0}}),
+              (ShopPrices{{"B", std::nullopt}, {"C", 3.0}}));
 }
 
 TEST_F(ProductsCache, DeleteArchivesTheRowAndTheListGoesEmpty)

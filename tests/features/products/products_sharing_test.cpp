@@ -206,6 +206,23 @@ TEST_F(ProductSharing, CarryingShopsChangeInOneUpdateAndUnsharingKeepsAnArchiveA
     EXPECT_TRUE(stored("SITE#s1", "PRODUCT#p1"));
 }
 
+TEST_F(ProductSharing, OtherShopsPricesAreSetOnlyWhereTheShopStillCarriesTheProduct)
+{
+    Product product = privateProduct();
+    runTask(products.putProduct(product, "s1"));
+    runTask(products.shareProduct(product, {"s1", "s2", "s5"}));
+    const Product shared = ProductsRemoteRepository::fromDdb(*stored("ACCOUNT#acc", "PRODUCT#p1"));
+
+    runTask(products.setShopPrices(shared, std::nullopt, {{"s2", 6.5}, {"s5", std::nullopt}, {"s9", 7.0}}));
+    const QJsonObject row = *stored("ACCOUNT#acc", "PRODUCT#p1");
+    EXPECT_EQ(entryOf(row, "s2").value("price").toObject().value("N"), "6.5");
+    EXPECT_EQ(textOf(entryOf(row, "s2").value("catId")), "h2");   // the rest of the entry stays
+    EXPECT_FALSE(entryOf(row, "s5").contains("price"));
+    EXPECT_TRUE(entryOf(row, "s5").contains("vis"));
+    EXPECT_FALSE(row.value("shops").toObject().value("M").toObject().contains("s9"));
+    EXPECT_EQ(entryOf(row, "s1").value("price").toObject().value("N"), "5.5");
+}
+
 TEST_F(ProductSharing, ANewShopSeededWithAnotherShopsProductsKeepsTheirIds)
 {
     Product first = privateProduct();

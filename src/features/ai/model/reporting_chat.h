@@ -6,21 +6,30 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace brelvo {
 
+// A query's rows with the order of their columns, which the rows themselves lose.
+struct ReportingRows {
+    QStringList columns;
+    QList<QJsonObject> rows;
+
+    bool operator==(const ReportingRows&) const = default;
+};
+
 struct ReportingChatEntry {
     bool isUser = false;
     QString text;                               // question, Markdown answer or error sentence
-    std::optional<QList<QJsonObject>> rows{};   // answers only: column → value
+    std::optional<ReportingRows> rows{};        // answers only
     bool truncated = false;                     // the turn stopped at its iteration cap
     bool isError = false;
     std::optional<QString> retryText{};         // on an error: the question to ask again
 
     static ReportingChatEntry user(QString text) { return {true, std::move(text)}; }
-    static ReportingChatEntry assistant(QString text, std::optional<QList<QJsonObject>> rows = std::nullopt,
+    static ReportingChatEntry assistant(QString text, std::optional<ReportingRows> rows = std::nullopt,
                                         bool truncated = false, bool isError = false,
                                         std::optional<QString> retryText = std::nullopt)
     {

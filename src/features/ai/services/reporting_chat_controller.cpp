@@ -93,19 +93,24 @@ QCoro::Task<void> ReportingChatController::retry()
     co_await send(question);
 }
 
-std::optional<QList<QJsonObject>> ReportingChatController::rowsFrom(const QList<ToolOutcome>& outcomes)
+std::optional<ReportingRows> ReportingChatController::rowsFrom(const QList<ToolOutcome>& outcomes)
 {
     for (auto it = outcomes.crbegin(); it != outcomes.crend(); ++it) {
         if (it->call.name != kReportingQueryTool || !it->result || !it->result->isObject())
             continue;
-        const QJsonValue rows = it->result->toObject().value(QStringLiteral("rows"));
+        const QJsonObject result = it->result->toObject();
+        const QJsonValue rows = result.value(QStringLiteral("rows"));
         if (!rows.isArray())
             continue;
-        QList<QJsonObject> found;
+        ReportingRows found;
         for (const QJsonValue& row : rows.toArray()) {
             if (row.isObject())
-                found.push_back(row.toObject());
+                found.rows.push_back(row.toObject());
         }
+        for (const QJsonValue& column : result.value(QStringLiteral("columns")).toArray())
+            found.columns.push_back(column.toString());
+        if (!found.rows.isEmpty() && found.columns.size() != found.rows.front().size())
+            found.columns = found.rows.front().keys();
         return found;
     }
     return std::nullopt;

@@ -29,7 +29,7 @@ public:
     QCoro::Task<void> retry();
 
     // The rows of the last "reporting.query" outcome that has them, none without one.
-    static std::optional<QList<QJsonObject>> rowsFrom(const QList<ToolOutcome>& outcomes);
+    static std::optional<ReportingRows> rowsFrom(const QList<ToolOutcome>& outcomes);
 
 protected:
     ReportingChatState build(Ref& ref) override;

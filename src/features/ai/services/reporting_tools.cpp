@@ -197,7 +197,9 @@ QCoro::Task<QJsonValue> runReportingQuery(ProviderContainer& container, QJsonObj
         QJsonArray rows;
         for (const QJsonObject& row : result.rows)
             rows.push_back(row);
-        co_return QJsonObject{{"rowCount", rows.size()}, {"rows", rows}};
+        co_return QJsonObject{{"rowCount", rows.size()},
+                              {"columns", QJsonArray::fromStringList(result.columns)},
+                              {"rows", rows}};
     } catch (const DsqlQueryException& error) {
         co_return QJsonObject{{"error", error.message()}};
     }

@@ -97,6 +97,12 @@ QCoro::Task<bool> ReceiptEmailQueue::send(QString message, const CapturePrinter&
     co_return sent;
 }
 
+EmailMayHaveGoneException::EmailMayHaveGoneException()
+    : AppException(QStringLiteral("No answer from the mail service: the e-mail may have been sent. Send it again only "
+                                  "if it did not arrive."))
+{
+}
+
 QCoro::Task<bool> ReceiptEmailQueue::sendRendered(QJsonObject email)
 {
     ReceiptEmailService::requireOneAddress(JsonFields(email, kTolerantJson).valueOr<QString>(QStringLiteral("to"), {}));
@@ -122,8 +128,7 @@ QCoro::Task<bool> ReceiptEmailQueue::sendRendered(QJsonObject email)
         kept.insert(QStringLiteral("startedAt"), m_container.read(clockProvider).now().toString(Qt::ISODateWithMs));
         kept.insert(QStringLiteral("unconfirmed"), true);
         database().put(startedStore, QUuid::createUuid().toString(QUuid::WithoutBraces), kept);
-        throw AppException(QStringLiteral("No answer from the mail service: the e-mail may have been sent. Send it "
-                                          "again only if it did not arrive."));
+        throw EmailMayHaveGoneException();
     }
     QCoro::Task<void> recording =
         m_container.read(syncCoordinatorProvider).recordChange(email, entityType, QStringLiteral("create"));
@@ -150,14 +155,41 @@ DocumentDatabase& ReceiptEmailQueue::database()
 QList<QJsonObject> ReceiptEmailQueue::unconfirmed()
 {
     QList<QJsonObject> found;
-    for (const Record<QString>& record : database().find(startedStore))
-        if (record.value.toObject().value(QStringLiteral("unconfirmed")).toBool())
-            found.append(record.value.toObject());
+    for (const Record<QString>& record : database().find(startedStore)) {
+        QJsonObject kept = record.value.toObject();
+        if (!kept.value(QStringLiteral("unconfirmed")).toBool())
+            continue;
+        kept.insert(QStringLiteral("id"), record.key);
+        found.append(kept);
+    }
     std::stable_sort(found.begin(), found.end(), [](const QJsonObject& a, const QJsonObject& b) {
         return a.value(QStringLiteral("startedAt")).toString() < b.value(QStringLiteral("startedAt")).toString();
     });
     return found;
 }
+
+QCoro::Task<bool> ReceiptEmailQueue::sendAgain(QString id)
+{
+    DocumentDatabase& db = database();
+    const std::optional<QJsonValue> kept = db.get(startedStore, id);
+    if (!kept)
+        throw AppException(QStringLiteral("That e-mail is no longer kept."));
+    QJsonObject email = kept->toObject();
+    for (const char* mark : {"startedAt", "unconfirmed", "id"})
+        email.remove(QLatin1String(mark));
+    db.remove(startedStore, id);
+    try {
+        QCoro::Task<bool> sending = sendRendered(std::move(email));
+        co_return co_await sending;
+    } catch (const EmailMayHaveGoneException&) {
+        throw;
+    } catch (...) {
+        db.put(startedStore, id, *kept);
+        throw;
+    }
+}
+
+void ReceiptEmailQueue::dismiss(const QString& id) { database().remove(startedStore, id); }
 
 QCoro::Task<void> ReceiptEmailQueue::syncToRemote(SyncEvent event, CancellationToken cancel)
 {

@@ -5,6 +5,7 @@
 // e-mail lives only in the change log.
 
 #include "base/di/provider.h"
+#include "exceptions/app_exception.h"
 #include "core/storage/document_database.h"
 #include "core/sync/sync_repository.h"
 #include "features/print/model/capture_printer.h"
@@ -18,6 +19,13 @@
 #include <functional>
 
 namespace brelvo {
+
+// No answer came from the mail service in time: the e-mail may have gone, and is kept
+// unconfirmed for staff rather than queued.
+class EmailMayHaveGoneException : public AppException {
+public:
+    EmailMayHaveGoneException();
+};
 
 class ReceiptEmailQueue : public SyncRepository {
 public:
@@ -51,8 +59,13 @@ public:
     // Sends a queued e-mail once: a send whose answer was lost, or that the till stopped during,
     // is not sent again but kept in `startedStore` as unconfirmed.
     QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override;
-    // The e-mails that may or may not have gone out, oldest first.
+    // The e-mails that may or may not have gone out, oldest first, each with its mark's "id".
     QList<QJsonObject> unconfirmed();
+    // Staff found the kept e-mail did not arrive: it goes now, or is queued when offline. A
+    // failure keeps it, unless the new send may have gone too, which is kept in its place.
+    QCoro::Task<bool> sendAgain(QString id);
+    // Staff found it arrived.
+    void dismiss(const QString& id);
 
 private:
     DocumentDatabase& database();

@@ -206,12 +206,21 @@ QCoro::Task<void> ProductsCachedRepository::record(QString operation, QJsonObjec
     changed();
 }
 
-QJsonObject ProductsCachedRepository::stamped(Product product, bool creating) const
+QJsonObject ProductsCachedRepository::stamped(Product product, bool creating, const ShopPrices& otherShopPrices) const
 {
     // A shop's own row is replaced whole: the change carries the stamp it replaces, so its put
     // lands only over that copy. Shared rows are written field by field under their own conditions.
-    if (product.sites)
-        return product.toJson();
+    if (product.sites) {
+        QJsonObject data = product.toJson();
+        if (!otherShopPrices.isEmpty()) {
+            // Only the prices the manager changed: the copy's other prices may be stale.
+            QJsonObject prices;
+            for (auto price = otherShopPrices.cbegin(); price != otherShopPrices.cend(); ++price)
+                prices.insert(price.key(), price.value() ? QJsonValue(*price.value()) : QJsonValue());
+            data.insert(kSendKey, QJsonObject{{"prices", prices}});
+        }
+        return data;
+    }
     // The device's list is what the till last read, with its own changes over it: the product
     // handed in may be an older copy.
     std::optional<QString> replaced = product.lastEdit;
@@ -225,28 +234,30 @@ QJsonObject ProductsCachedRepository::stamped(Product product, bool creating) co
     return data;
 }
 
-QCoro::Task<void> ProductsCachedRepository::createProduct(Product product, bool applyAccountDefault)
+QCoro::Task<void> ProductsCachedRepository::createProduct(Product product, bool applyAccountDefault,
+                                                         ShopPrices otherShopPrices)
 {
     if (applyAccountDefault)
         product = co_await withAccountDefault(std::move(product));
-    co_await record(kCreate, stamped(std::move(product), true));
+    co_await record(kCreate, stamped(std::move(product), true, otherShopPrices));
 }
 
-QCoro::Task<void> ProductsCachedRepository::updateProduct(Product product)
+QCoro::Task<void> ProductsCachedRepository::updateProduct(Product product, ShopPrices otherShopPrices)
 {
-    co_await record(kUpdate, stamped(std::move(product), false));
+    co_await record(kUpdate, stamped(std::move(product), false, otherShopPrices));
 }
 
 QCoro::Task<void> ProductsCachedRepository::deleteProduct(Product product) { co_await record(kDelete, product.toJson()); }
 
-QCoro::Task<void> ProductsCachedRepository::upsertProduct(Product product, bool applyAccountDefault)
+QCoro::Task<void> ProductsCachedRepository::upsertProduct(Product product, bool applyAccountDefault,
+                                                         ShopPrices otherShopPrices)
 {
     const QList<Product> local = co_await m_local.fetchProducts(requireSiteId(m_container));
     const bool known = std::any_of(local.begin(), local.end(), [&product](const Product& p) { return p.id == product.id; });
     if (known)
-        co_await updateProduct(std::move(product));
+        co_await updateProduct(std::move(product), std::move(otherShopPrices));
     else
-        co_await createProduct(std::move(product), applyAccountDefault);
+        co_await createProduct(std::move(product), applyAccountDefault, std::move(otherShopPrices));
 }
 
 QCoro::Task<void> ProductsCachedRepository::reorderCategoryProductsWeb(QList<Product> products)
@@ -298,12 +309,19 @@ AfterCommit ProductsCachedRepository::applyDelete(const QJsonObject& data) { ret
 QCoro::Task<void> ProductsCachedRepository::syncToRemote(SyncEvent event, CancellationToken)
 {
     const Product product = Product::fromJson(event.data);
-    const std::optional<StampedBase> base = StampedBase::fromJson(event.data.value(kSendKey).toObject().value("base"));
+    const QJsonObject send = event.data.value(kSendKey).toObject();
+    const std::optional<StampedBase> base = StampedBase::fromJson(send.value("base"));
+    ShopPrices otherShopPrices;
+    const QJsonObject prices = send.value("prices").toObject();
+    for (auto price = prices.begin(); price != prices.end(); ++price)
+        otherShopPrices.insert(price.key(), price->isDouble() ? std::optional(price->toDouble()) : std::nullopt);
     bool dropped = false;
     try {
-        if (event.operation == kCreate || event.operation == kUpdate)
+        if (event.operation == kCreate || event.operation == kUpdate) {
             co_await m_remote.putProduct(product, event.siteId, event.accountId, event.operation == kCreate, base);
-        else if (event.operation == kDelete)
+            if (product.sites && !otherShopPrices.isEmpty())
+                co_await m_remote.setShopPrices(product, event.accountId, otherShopPrices);
+        } else if (event.operation == kDelete)
             co_await m_remote.deleteProduct(product, event.accountId, event.siteId);
     } catch (const DynamoException& failure) {
         if (!isConditionRefusal(failure))

@@ -45,10 +45,12 @@ public:
     // the shop's row, then from the account's shared row.
     QCoro::Task<std::optional<Product>> fetchProduct(QString id);
 
-    QCoro::Task<void> createProduct(Product product, bool applyAccountDefault);
-    QCoro::Task<void> updateProduct(Product product);
+    // A shared product's change carries `otherShopPrices`, the prices changed for other shops,
+    // which its send sets after the product (the change of a shop's own row has none).
+    QCoro::Task<void> createProduct(Product product, bool applyAccountDefault, ShopPrices otherShopPrices = {});
+    QCoro::Task<void> updateProduct(Product product, ShopPrices otherShopPrices = {});
     QCoro::Task<void> deleteProduct(Product product);
-    QCoro::Task<void> upsertProduct(Product product, bool applyAccountDefault = true);
+    QCoro::Task<void> upsertProduct(Product product, bool applyAccountDefault = true, ShopPrices otherShopPrices = {});
     QCoro::Task<void> reorderCategoryProductsWeb(QList<Product> products);
     // Straight to the cloud rows, not through the queue (they move rows between partitions),
     // then the local list is read again at once.
@@ -71,7 +73,7 @@ public:
     const std::deque<Remembered>& remembered() const { return m_remembered; }
 
 private:
-    QJsonObject stamped(Product product, bool creating) const;
+    QJsonObject stamped(Product product, bool creating, const ShopPrices& otherShopPrices = {}) const;
     QCoro::Task<QList<Product>> fetchMerged(QString siteId);
     QCoro::Task<QList<Product>> replaceCache(QString siteId, QList<Product> fetched, QDateTime fetchStart);
     QCoro::Task<QList<Product>> replaceInTurn(QString siteId, QList<Product> fetched, QDateTime fetchStart);

@@ -462,6 +462,32 @@ QCoro::Task<void> ProductsRemoteRepository::putProduct(Product product, QString 
     co_await m_table.updateItem(accountPk(*account), skPrefix + product.id, parts.names, std::move(update));
 }
 
+QCoro::Task<void> ProductsRemoteRepository::setShopPrices(Product product, std::optional<QString> accountId,
+                                                          ShopPrices prices)
+{
+    const std::optional<QString> account = accountFor(accountId);
+    if (!account)
+        throw AppException(QStringLiteral("No accountId available for a shared product write"));
+    for (auto price = prices.cbegin(); price != prices.cend(); ++price) {
+        UpdateItemOptions update;
+        if (price.value()) {
+            update.setExpressions.append({QStringLiteral("#shops.#shop.#price"), QStringLiteral(":price")});
+            update.values.insert(":price", number(*price.value()));
+        } else {
+            update.removeAttributes.append(QStringLiteral("#shops.#shop.#price"));
+        }
+        update.condition = QStringLiteral("attribute_exists(#shops.#shop)");
+        try {
+            co_await m_table.updateItem(accountPk(*account), skPrefix + product.id,
+                                        QJsonObject{{"#shops", "shops"}, {"#shop", price.key()}, {"#price", "price"}},
+                                        std::move(update));
+        } catch (const DynamoException& failure) {
+            if (!failure.isConditionalCheckFailed())
+                throw;
+        }
+    }
+}
+
 QCoro::Task<void> ProductsRemoteRepository::deleteProduct(Product product, std::optional<QString> accountId, QString siteId)
 {
     QJsonObject row;

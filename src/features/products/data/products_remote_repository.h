@@ -9,12 +9,17 @@
 #include "features/settings/model/site.h"
 #include "utils/dynamo_service.h"
 
+#include <QMap>
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
 
 namespace brelvo {
+
+// A price for each shop named, by shop id; none where the shop has no price of its own.
+using ShopPrices = QMap<QString, std::optional<double>>;
 
 // Under the account's `sharedOnly` rule no product may belong to one shop alone.
 class PrivateProductRefusedException : public AppException {
@@ -86,6 +91,9 @@ public:
     // where one still is.
     QCoro::Task<void> putProduct(Product product, QString siteId, std::optional<QString> accountId = std::nullopt,
                                  bool creating = false, std::optional<StampedBase> base = std::nullopt);
+    // The prices a manager set for other shops of a shared product, each only where that shop
+    // still carries it (a shop that no longer does is passed over); none is a removed price.
+    QCoro::Task<void> setShopPrices(Product product, std::optional<QString> accountId, ShopPrices prices);
     // Archives the row under "DEL#" and deletes it, in one transaction.
     QCoro::Task<void> deleteProduct(Product product, std::optional<QString> accountId, QString siteId);
 

@@ -106,10 +106,28 @@ QMap<QString, ProductSiteEntry> siteEntriesFor(const Product& toSave, const Prod
     return entries;
 }
 
+ShopPrices changedShopPrices(const Product& loaded, const QMap<QString, ProductSiteEntry>& carried,
+                              const ShopPrices& otherShopPrices)
+{
+    ShopPrices changed;
+    for (auto price = otherShopPrices.cbegin(); price != otherShopPrices.cend(); ++price) {
+        if (!carried.contains(price.key()))
+            continue;
+        // A shop the save starts carrying was given the product's price as it was loaded.
+        const std::optional<double> before = loaded.sites && loaded.sites->contains(price.key())
+                                                 ? loaded.sites->value(price.key()).price
+                                                 : loaded.price;
+        if (price.value() != before)
+            changed.insert(price.key(), price.value());
+    }
+    return changed;
+}
+
 QCoro::Task<Product> saveWithAvailability(ProductsCachedRepository& repository, Product product, Product loaded,
                                           std::optional<std::optional<QStringList>> carriedSiteIds,
                                           QMap<QString, std::optional<double>> otherShopPrices)
 {
+    ShopPrices changedPrices;
     if (carriedSiteIds) {
         const std::optional<QStringList>& siteIds = *carriedSiteIds;
         switch (carriedChangeOf(loaded, siteIds)) {
@@ -126,10 +144,12 @@ QCoro::Task<Product> saveWithAvailability(ProductsCachedRepository& repository, 
         case CarriedChange::none:
             break;
         }
-        if (siteIds)
+        if (siteIds) {
             product.sites = siteEntriesFor(product, loaded, *siteIds, otherShopPrices);
+            changedPrices = changedShopPrices(loaded, *product.sites, otherShopPrices);
+        }
     }
-    co_await repository.upsertProduct(product, false);
+    co_await repository.upsertProduct(product, false, changedPrices);
     co_return product;
 }
 

@@ -91,6 +91,11 @@ CarriedChange carriedChangeOf(const Product& loaded, const std::optional<QString
 QMap<QString, ProductSiteEntry> siteEntriesFor(const Product& toSave, const Product& loaded, const QStringList& siteIds,
                                                const QMap<QString, std::optional<double>>& otherShopPrices);
 
+// The other shops' prices of `otherShopPrices` that differ from what the cloud holds for them
+// once the shops are carried: only these are written, so a stale copy overwrites nothing.
+ShopPrices changedShopPrices(const Product& loaded, const QMap<QString, ProductSiteEntry>& carried,
+                             const ShopPrices& otherShopPrices);
+
 // Writes the product with its shops: shares, unshares or re-carries first, then records the
 // product (an update when the shop's copy holds it). What an earlier step wrote stays written
 // when a later one fails. Answers the product as recorded.

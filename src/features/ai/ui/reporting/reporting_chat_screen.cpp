@@ -246,12 +246,10 @@ void MarkdownView::resizeEvent(QResizeEvent* event)
         setFixedHeight(height);
 }
 
-ReportingDataSection::ReportingDataSection(QList<QJsonObject> rows, QWidget* parent)
-    : QWidget(parent), m_rows(std::move(rows))
+ReportingDataSection::ReportingDataSection(ReportingRows rows, QWidget* parent)
+    : QWidget(parent), m_rows(std::move(rows.rows)), m_columns(std::move(rows.columns))
 {
     setObjectName(QStringLiteral("reportingData"));
-    if (!m_rows.isEmpty())
-        m_columns = m_rows.front().keys();
     const qsizetype count = m_rows.size();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -491,7 +489,7 @@ QWidget* ReportingChatScreen::entryWidget(const ReportingChatEntry& entry, QPush
         inside->addWidget(new MarkdownView(entry.text, m_openLink));
         column->addWidget(aligned(bubble, false, 0));
     }
-    if (entry.rows && !entry.rows->isEmpty())
+    if (entry.rows && !entry.rows->rows.isEmpty())
         column->addWidget(new ReportingDataSection(*entry.rows));
     if (entry.truncated) {
         QLabel* note = ai::wrappedLabel(QStringLiteral("The assistant stopped early (too many steps). Ask it to "

@@ -71,7 +71,7 @@ class ReportingDataSection : public QWidget {
 public:
     static constexpr int kShownRows = 100;
 
-    explicit ReportingDataSection(QList<QJsonObject> rows, QWidget* parent = nullptr);
+    explicit ReportingDataSection(ReportingRows rows, QWidget* parent = nullptr);
     QToolButton* header() const { return m_header; }
     QTableWidget* table() const { return m_table; }
     QLabel* note() const { return m_note; }
