@@ -7,6 +7,7 @@
 
 #include "base/di/notifier_provider.h"
 #include "base/random_source.h"
+#include "features/products/data/products_remote_repository.h"
 #include "features/products/model/product.h"
 
 #include <QMap>
