@@ -7,6 +7,7 @@
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
 #include "features/print/services/register_test.h"
+#include "features/print/services/setup_status_terminals.h"
 #include "layout/router_view.h"
 #include "layout/till_app_bar.h"
 #include "routing/screen_names.h"
@@ -20,6 +21,8 @@ namespace {
 //   tillPaymentsProvider            the till's pay and re-check of a card payment (pos)
 //   terminalReceiptTextProvider     the terminal's slip on a receipt (pos)
 //   registerTerminalCheckProvider   the register test's terminal check (print)
+//   terminalCheckProvider           a register's terminal in the setup verdicts (print)
+//   terminalKeyProvider             which terminal a register uses, for sharing (print)
 void addPaymentOverrides(std::vector<Override>& overrides)
 {
     overrides.push_back(paymentNavigationProvider.overrideWithValue(std::make_shared<PaymentNavigation>(PaymentNavigation{
@@ -43,6 +46,8 @@ void addPaymentOverrides(std::vector<Override>& overrides)
                 },
         };
     }));
+    overrides.push_back(terminalCheckProvider.overrideWith(&setupTerminalCheck));
+    overrides.push_back(terminalKeyProvider.overrideWith(&setupTerminalKey));
 }
 
 void registerPaymentScreens(ScreenRegistrar& registrar, ProviderContainer& container)

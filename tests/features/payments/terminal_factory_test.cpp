@@ -7,6 +7,8 @@
 #include "features/payments/services/payment_api_factory.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/payments/services/windcave_service.h"
+#include "features/payments/payments_module.h"
+#include "features/print/services/setup_status_terminals.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,8 @@ Site harbourCafe()
                       Register{.id = "r3", .name = "Bar", .paymentApi = StoredPaymentApi{{{"name", "verifone"}}}},
                       Register{.id = "r4",
                                .name = "Patio",
-                               .paymentApi = StoredPaymentApi{{{"apiType", "virtual-terminal"}}}}};
+                               .paymentApi = StoredPaymentApi{{{"apiType", "virtual-terminal"}}}},
+                      Register{.id = "r5", .name = "Window", .paymentApi = StoredPaymentApi{{{"apiType", "windcave"}}}}};
     return site;
 }
 
@@ -75,10 +78,12 @@ protected:
     void SetUp() override
     {
         session.signIn();
-        terminal.open({test::terminalAddresses(windcave.baseAddress()),
-                       authApiClientProvider.overrideWithValue(test::borrowed(&session.api)),
-                       awsCredentialProviderProvider.overrideWithValue(test::borrowed(&session.provider)),
-                       currentSiteProvider.overrideWithValue(std::optional<Site>(harbourCafe()))});
+        std::vector<Override> overrides{test::terminalAddresses(windcave.baseAddress()),
+                                        authApiClientProvider.overrideWithValue(test::borrowed(&session.api)),
+                                        awsCredentialProviderProvider.overrideWithValue(test::borrowed(&session.provider)),
+                                        currentSiteProvider.overrideWithValue(std::optional<Site>(harbourCafe()))};
+        paymentsModule.addOverrides(overrides);
+        terminal.open(std::move(overrides));
         terminal.container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
     }
 
@@ -88,6 +93,25 @@ protected:
         kept.push_back(terminal.container->listen(member, [](const auto&) {}));
         EXPECT_TRUE(test::settle(terminal.clock, [&] { return !terminal.container->read(member).isLoading(); }));
         return terminal.container->read(member).value();
+    }
+
+    // The printer setup's reads, once settled.
+    template <typename Family>
+    void settledFor(const Family& family, const QString& registerId)
+    {
+        const auto& member = family(registerId);
+        kept.push_back(terminal.container->listen(member, [](const auto&) {}));
+        EXPECT_TRUE(test::settle(terminal.clock, [&] { return !terminal.container->read(member).isLoading(); }));
+    }
+    std::optional<QString> terminalKey(const QString& registerId)
+    {
+        settledFor(terminalKeyProvider, registerId);
+        return terminalKeyNow(*terminal.container, registerId);
+    }
+    std::optional<TerminalCheckResult> terminalCheck(const QString& registerId)
+    {
+        settledFor(terminalCheckProvider, registerId);
+        return terminalCheckNow(*terminal.container, registerId);
     }
 
     void saveWindcave()
@@ -120,6 +144,28 @@ TEST_F(TerminalStatusTest, StatusesFollowTheMarkerTheSettingsAndTheSelfTest)
               (TerminalStatusReport{"Connection timed out. The terminal may be offline or unreachable on the network.",
                                     TerminalStatus::offline}));
     EXPECT_EQ(session.clock.nowMicros() - start, 15'000'000);
+}
+
+// What the printer setup shows of the terminals comes through the payments module: two registers
+// on one Windcave station share it, any other terminal shares nothing.
+TEST_F(TerminalStatusTest, TheSetupSeesEachTerminalAndTheRegistersOnOneWindcaveStation)
+{
+    saveWindcave();
+    test::runTask(saveRegisterPaymentConfig(*terminal.container, "windcave",
+                                            {{"hitUserId", "window-till"}, {"hitKey", "k"}, {"stationId", "4021"}}, "r5"));
+    test::runTask(saveRegisterPaymentConfig(*terminal.container, "virtual-terminal", {{"scenario", "declined"}}, "r4"));
+    EXPECT_EQ(terminalKey("r1"), "windcave:4021");
+    EXPECT_EQ(terminalKey("r5"), "windcave:4021");
+    for (const QString& other : {"r2", "r3", "r4", "r9"})
+        EXPECT_EQ(terminalKey(other), std::nullopt) << other.toStdString();
+    const QList<Register> registers = harbourCafe().registers;
+    EXPECT_EQ(sharingTerminalNow(*terminal.container, registers[0], registers), QStringList{"Window"});
+    EXPECT_EQ(sharingTerminalNow(*terminal.container, registers[4], registers), QStringList{"Front"});
+    EXPECT_TRUE(sharingTerminalNow(*terminal.container, registers[3], registers).isEmpty());
+
+    EXPECT_EQ(terminalCheck("r4"), (TerminalCheckResult{TerminalAnswer::online, std::nullopt}));
+    EXPECT_EQ(terminalCheck("r2"), (TerminalCheckResult{TerminalAnswer::notSetUp, std::nullopt}));
+    EXPECT_EQ(terminalStatus(terminalCheckNow(*terminal.container, "r4")), (SetupStatus{StatusTone::pass, "On"}));
 }
 
 TEST_F(TerminalStatusTest, SettingsThatCannotBeReadLeaveTheTerminalUnavailable)

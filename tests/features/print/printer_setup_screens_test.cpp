@@ -33,6 +33,7 @@
 #include "features/print/ui/printer_dialogs.h"
 #include "features/print/ui/receipt_wording_preview.h"
 #include "features/print/ui/register_test_dialog.h"
+#include "features/print/ui/setup_card_keys.h"
 #include "features/print/ui/setup_status_marks.h"
 #include "features/print/ui/when_paid_dialog.h"
 #include "features/settings/data/site_remote_repository.h"
@@ -49,6 +50,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -269,6 +272,139 @@ TEST_F(PrinterScreens, APrinterIsSavedWithItsAddressAsItsNameAndARefusalWithNeit
     EXPECT_EQ(saved.paperWidth, 58);
     EXPECT_EQ(saved.port(), 515);
     delete dialog;
+}
+
+// Remove asks first, naming what stops printing there: Keep changes nothing, Remove saves the
+// printer as removed, out of every live list, and closes the dialog.
+TEST_F(PrinterScreens, RemovingAPrinterAsksNamingItsJobsAndKeepsItsRecordAsRemoved)
+{
+    const PrinterDevice kitchen = test::printerRecord("p1", "Kitchen", "10.0.0.7");
+    ASSERT_NO_FATAL_FAILURE(open({kitchen, test::printerRecord("p2", "Counter", "10.0.0.5")},
+                                 {test::jobRecord("j1", PrintJobKind::docket, "Hot food", {"p1"}),
+                                  test::jobRecord("j2", PrintJobKind::receipt, "", {"p1", "p2"})}));
+    const auto asking = [&]() -> AlertDialog* {
+        for (AlertDialog* alert : window.findChildren<AlertDialog*>())
+            if (alert->isVisible())
+                return alert;
+        return nullptr;
+    };
+    auto* dialog = new PrinterDialog(*container, kitchen, &window);
+    dialog->show();
+    settle();
+    ASSERT_NE(dialog->removeButton(), nullptr);
+    dialog->removeButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return asking() != nullptr; }));
+    EXPECT_TRUE(texts(asking()).contains("Remove the printer Kitchen?"));
+    EXPECT_TRUE(texts(asking()).contains(
+        "These stop printing on it: Hot food, Receipts. Choose another printer for them after."));
+    asking()->cancelButton()->click();
+    settle();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(local().printers().size(), 2);
+
+    dialog->removeButton()->click();
+    ASSERT_NO_FATAL_FAILURE(confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->saved().has_value());
+    ASSERT_EQ(local().printers().size(), 1);
+    EXPECT_EQ(local().printers()[0].id, "p2");
+    const QList<PrinterDevice> stored = local().allPrinters();
+    const auto gone = std::find_if(stored.cbegin(), stored.cend(), [](const PrinterDevice& p) { return p.id == "p1"; });
+    ASSERT_NE(gone, stored.cend());
+    EXPECT_TRUE(gone->removed);
+    EXPECT_EQ(local().jobs()[0].printerIds, QStringList{"p1"}) << "its jobs keep its id";
+    delete dialog;
+}
+
+// A shop still on the older printer list is offered the print setup: "Not now" stores nothing,
+// "Switch" stores the converted setup.
+TEST_F(PrinterScreens, TheOfferOfTheNewSetupMovesTheOlderPrinterListOnlyWhenAccepted)
+{
+    Printer counter = Printer::make("Counter");
+    counter.address = "10.0.0.5";
+    counter.type = "receipt";
+    site.printers = {counter};
+    ASSERT_NO_FATAL_FAILURE(open({}, {}));
+    for (const bool accept : {false, true}) {
+        bool finished = false;
+        auto offering = [&]() -> QCoro::Task<void> {
+            co_await offerNewPrintSetup(&window, *container);
+            finished = true;
+        };
+        QCoro::Task<void> running = offering();
+        AlertDialog* alert = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (AlertDialog* shown : window.findChildren<AlertDialog*>())
+                if (shown->isVisible())
+                    alert = shown;
+            return alert != nullptr;
+        }));
+        EXPECT_TRUE(texts(alert).contains("Try the new printer setup?"));
+        (accept ? alert->defaultButton() : alert->cancelButton())->click();
+        ASSERT_TRUE(test::waitUntil([&] { return finished; }));
+        settle();
+        if (!accept)
+            EXPECT_TRUE(local().isEmpty());
+    }
+    const PrintSetup moved = local();
+    ASSERT_EQ(moved.printers().size(), 1);
+    EXPECT_EQ(moved.printers()[0].address, "10.0.0.5");
+    ASSERT_EQ(moved.jobs().size(), 1);
+    EXPECT_EQ(moved.jobs()[0].kind, PrintJobKind::receipt);
+}
+
+// A card added a few frames later is scrolled to a tenth of the way down; a key whose card never
+// shows leaves the list where it was.
+TEST(SetupCardReveal, ScrollsToTheCardOnceItShowsAndGivesUpAfterThirtyFrames)
+{
+    test::FakeClock clock(kMorning);
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 20; ++i) {
+        auto* card = new QLabel(QStringLiteral("Register %1").arg(i));
+        card->setFixedHeight(100);
+        column->addWidget(card);
+    }
+    scroll.setWidget(list);
+    scroll.resize(300, 400);
+    scroll.show();
+    QApplication::processEvents();
+
+    bool done = false;
+    auto revealing = [&](QString key) -> QCoro::Task<void> {
+        co_await revealSetupCard(std::move(key), clock);
+        done = true;
+    };
+    QCoro::Task<void> never = revealing(registerCardKey("r9"));
+    for (int frame = 0; frame < 31; ++frame) {
+        clock.advance(16ms);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(scroll.verticalScrollBar()->value(), 0);
+
+    done = false;
+    QCoro::Task<void> running = revealing(printerCardKey("p1"));
+    for (int frame = 0; frame < 3; ++frame) {
+        clock.advance(16ms);
+        QApplication::processEvents();
+    }
+    QWidget* added = column->itemAt(15)->widget();
+    setSetupCardKey(added, printerCardKey("p1"));
+    EXPECT_EQ(setupCard("p:p1"), added);
+    for (int frame = 0; frame < 30 && !done; ++frame) {
+        clock.advance(16ms);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(scroll.verticalScrollBar()->value(), 1500 - scroll.viewport()->height() / 10);
+    delete added;
+    EXPECT_EQ(setupCard("p:p1"), nullptr) << "a card that went leaves";
 }
 
 // Clearing a label printer's size saves none; its test label then names what to fix, not the

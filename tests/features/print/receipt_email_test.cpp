@@ -2,6 +2,7 @@
 #include "features/print/services/receipt_email_queue.h"
 #include "features/print/services/receipt_html_renderer.h"
 
+#include "moto_ses.h"
 #include "peers.h"
 #include "run_task.h"
 #include "signed_in_session.h"
@@ -30,48 +31,12 @@
 #include <gtest/gtest.h>
 
 using namespace brelvo;
+using test::motoMessagesTo;
+using test::verifyInMoto;
 
 namespace {
 
 const QString kReceiptSender = QStringLiteral("receipts@brelvo.invalid");
-
-QNetworkRequest motoSesRequest()
-{
-    QNetworkRequest request(test::motoEndpoint());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("Authorization",
-                         test::unsignedAuthorization(QStringLiteral("BRELVOTEST"), QStringLiteral("ses")));
-    request.setRawHeader("X-Amz-Date", "20260101T000000Z");
-    return request;
-}
-
-// The harness's own call, so the test never depends on the client it tests.
-void verifyInMoto(const QString& address)
-{
-    const QByteArray form = "Action=VerifyEmailIdentity&EmailAddress=" + QUrl::toPercentEncoding(address);
-    if (test::sendBlocking(motoSesRequest(), "POST", form).status != 200)
-        throw std::runtime_error("moto_server did not verify the sender");
-}
-
-// What moto's SES holds for one recipient (every test program shares one moto_server).
-QList<QJsonObject> motoMessagesTo(const QString& to)
-{
-    QUrl url = test::motoEndpoint();
-    url.setPath(QStringLiteral("/moto-api/data.json"));
-    const test::HttpExchange answer = test::sendBlocking(QNetworkRequest(url), "GET");
-    QList<QJsonObject> found;
-    for (const QJsonValue& message : QJsonDocument::fromJson(answer.body)["ses"]["Message"].toArray())
-        if (message["destinations"]["ToAddresses"].toArray().contains(to))
-            found.append(message.toObject());
-    return found;
-}
-
-QString uniqueAddress(const QString& name)
-{
-    return QStringLiteral("%1-%2@customer.invalid")
-        .arg(name)
-        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
 
 // Python's own mail parser, strict about every defect, reads each From header back: the display
 // name and the address, or the defects it found. Its address parser keeps the blanks between two
@@ -270,7 +235,7 @@ TEST_F(ReceiptEmail, SesReceivesTheReceiptFromTheSiteNamedSender)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.site.toStdString());
-        const QString to = uniqueAddress(QStringLiteral("guest"));
+        const QString to = test::uniqueMotoAddress(QStringLiteral("guest"));
         EXPECT_TRUE(sendReceipt(c.site, to));
         const QList<QJsonObject> received = motoMessagesTo(to);
         ASSERT_EQ(received.size(), 1);
@@ -304,7 +269,7 @@ TEST_F(ReceiptEmail, ARefusedConnectionQueuesTheEmailAndTheQueueSendsItOnceBack)
 {
     signInWithVerifiedSender();
     sesEndpoint = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::closedLoopbackPort()));
-    const QString to = uniqueAddress(QStringLiteral("later"));
+    const QString to = test::uniqueMotoAddress(QStringLiteral("later"));
     EXPECT_FALSE(sendReceipt(QStringLiteral("Cafe"), to));
     const QList<SyncEvent> pending = coordinator().getPending();
     ASSERT_EQ(pending.size(), 1);
@@ -334,7 +299,7 @@ TEST_F(ReceiptEmail, AQueuedEmailWhoseAnswerIsLostIsKeptUnconfirmedAndNeverSentT
 {
     signInWithVerifiedSender();
     relay.cut();
-    const QString to = uniqueAddress(QStringLiteral("lost"));
+    const QString to = test::uniqueMotoAddress(QStringLiteral("lost"));
     EXPECT_FALSE(sendReceipt(QStringLiteral("Cafe"), to));
     relay.restore();
     int answers = 0;
@@ -406,7 +371,7 @@ TEST_F(ReceiptEmail, ACutConnectionQueuesTooButQueuedEmailsAreNeverDeleted)
 {
     signInWithVerifiedSender();
     relay.cut();
-    const QString to = uniqueAddress(QStringLiteral("cut"));
+    const QString to = test::uniqueMotoAddress(QStringLiteral("cut"));
     EXPECT_FALSE(sendReceipt(QStringLiteral("Cafe"), to));
     EXPECT_EQ(coordinator().getPending().size(), 1);
     try {
@@ -451,11 +416,11 @@ TEST_F(ReceiptEmail, NoAnswerWithinFifteenSecondsKeepsTheEmailUnconfirmedAndAban
 TEST_F(ReceiptEmail, SesRefusalsAndAMissingSenderReachTheCallerAndQueueNothing)
 {
     QJsonObject settings = test::FakeSignInService::fullSettings();
-    settings.insert(QStringLiteral("mailFrom"), uniqueAddress(QStringLiteral("unverified")));
+    settings.insert(QStringLiteral("mailFrom"), test::uniqueMotoAddress(QStringLiteral("unverified")));
     session.service.setSettings(settings);
     session.signIn();
     try {
-        sendReceipt(QStringLiteral("Cafe"), uniqueAddress(QStringLiteral("guest")));
+        sendReceipt(QStringLiteral("Cafe"), test::uniqueMotoAddress(QStringLiteral("guest")));
         ADD_FAILURE() << "sent";
     } catch (const SesException& refusal) {
         EXPECT_EQ(refusal.code(), QStringLiteral("MessageRejected"));
@@ -465,7 +430,7 @@ TEST_F(ReceiptEmail, SesRefusalsAndAMissingSenderReachTheCallerAndQueueNothing)
     settings.remove(QStringLiteral("mailFrom"));
     session.service.setSettings(settings);
     session.signIn();
-    EXPECT_THROW(sendReceipt(QStringLiteral("Cafe"), uniqueAddress(QStringLiteral("guest"))),
+    EXPECT_THROW(sendReceipt(QStringLiteral("Cafe"), test::uniqueMotoAddress(QStringLiteral("guest"))),
                  AppConfigMissingException);
     EXPECT_TRUE(coordinator().getPending().isEmpty());
 }

@@ -132,4 +132,25 @@ TEST_F(SetupVerdicts, JobsAndPrintersAndTerminalsInWords)
     EXPECT_EQ(worstOf({}), (SetupStatus{StatusTone::pass, "Nothing to check"}));
 }
 
+// Only a Windcave station can be told apart; a key still being read shares with nobody.
+TEST(SharedTerminals, RegistersOnOneStationListEachOtherInSiteOrder)
+{
+    EXPECT_EQ(terminalKeyOf("Windcave", "4021"), "windcave:4021");
+    EXPECT_EQ(terminalKeyOf("windcave", ""), std::nullopt);
+    EXPECT_EQ(terminalKeyOf("verifone", "4021"), std::nullopt);
+    EXPECT_EQ(terminalKeyOf("smartpay", "4021"), std::nullopt);
+
+    const QList<Register> registers{test::registerRecord("r1", "Front"), test::registerRecord("r2", "Bar"),
+                                    test::registerRecord("r3", "Patio"), test::registerRecord("r4", "Window")};
+    const QHash<QString, QString> keys{{"r1", "windcave:1"}, {"r3", "windcave:1"}, {"r4", "windcave:1"}};
+    const TerminalKeyLookup keyOf = [&keys](const QString& id) -> std::optional<QString> {
+        if (!keys.contains(id))
+            return std::nullopt;
+        return keys[id];
+    };
+    EXPECT_EQ(sharingTerminal(registers[0], registers, keyOf), (QStringList{"Patio", "Window"}));
+    EXPECT_EQ(sharingTerminal(registers[3], registers, keyOf), (QStringList{"Front", "Patio"}));
+    EXPECT_TRUE(sharingTerminal(registers[1], registers, keyOf).isEmpty()) << "no key, no sharing";
+}
+
 }  // namespace

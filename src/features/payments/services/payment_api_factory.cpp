@@ -219,4 +219,57 @@ QCoro::Task<TerminalStatusReport> terminalStatus(Ref& ref, const QString& regist
     co_return TerminalStatusReport{test.message, TerminalStatus::offline};
 }
 
+QCoro::Task<TerminalCheckResult> setupTerminalCheck(Ref& ref, const QString& registerId)
+{
+    const TerminalStatusReport* report = nullptr;
+    try {
+        report = settled(ref.watch(terminalStatusProvider(registerId)));
+    } catch (...) {
+        co_return TerminalCheckResult{TerminalAnswer::unavailable, terminalSettingsErrorText(std::current_exception())};
+    }
+    if (!report) {
+        co_await untilReplaced(ref);
+        co_return TerminalCheckResult{};
+    }
+    TerminalAnswer answer = TerminalAnswer::notSetUp;
+    switch (report->status) {
+    case TerminalStatus::notSetUp: answer = TerminalAnswer::notSetUp; break;
+    case TerminalStatus::unavailable: answer = TerminalAnswer::unavailable; break;
+    case TerminalStatus::online: answer = TerminalAnswer::online; break;
+    case TerminalStatus::offline: answer = TerminalAnswer::offline; break;
+    }
+    co_return TerminalCheckResult{answer, report->reason};
+}
+
+QCoro::Task<std::optional<QString>> setupTerminalKey(Ref& ref, const QString& registerId)
+{
+    const std::optional<Site>* site = nullptr;
+    const std::optional<PaymentApiConfig>* config = nullptr;
+    bool waiting = false;
+    try {
+        site = settled(ref.watch(currentSiteProvider));
+        waiting = !site;
+        const Register* till = nullptr;
+        if (site && *site)
+            for (const Register& candidate : (*site)->registers)
+                if (candidate.id == registerId)
+                    till = &candidate;
+        if (site && (!till || !till->paymentApi || till->paymentApi->providerName().isEmpty()))
+            co_return std::nullopt;
+        if (site) {
+            config = settled(ref.watch(registerPaymentConfigProvider(registerId)));
+            waiting = !config;
+        }
+    } catch (...) {
+        co_return std::nullopt;  // a terminal whose settings cannot be read shares nothing
+    }
+    if (waiting) {
+        co_await untilReplaced(ref);
+        co_return std::nullopt;
+    }
+    if (!*config)
+        co_return std::nullopt;
+    co_return terminalKeyOf((*config)->apiType.value_or(QString()), (*config)->configText(QStringLiteral("stationId")));
+}
+
 }  // namespace brelvo

@@ -10,6 +10,7 @@
 #include "core/session/current_session.h"
 #include "features/payments/services/payment_api.h"
 #include "features/pos/model/cart_payment.h"
+#include "features/print/model/setup_status.h"
 
 #include <QString>
 
@@ -86,6 +87,13 @@ QCoro::Task<TerminalStatusReport> terminalStatus(Ref& ref, const QString& regist
 
 // Computed when a screen first watches it, and again when the site or the register's
 // configuration changes or the screen refreshes it.
-inline const FutureProviderFamily<TerminalStatusReport, QString> terminalStatusProvider{AutoDispose, &terminalStatus};
+// (Called by name: the setup verdicts have a `terminalStatus` of their own.)
+inline const FutureProviderFamily<TerminalStatusReport, QString> terminalStatusProvider{
+    AutoDispose, [](Ref& ref, const QString& registerId) { return terminalStatus(ref, registerId); }};
+
+// The printer setup's view of a register's terminal: its status, and its key from the settings
+// (none while they are read, or when they cannot be).
+QCoro::Task<TerminalCheckResult> setupTerminalCheck(Ref& ref, const QString& registerId);
+QCoro::Task<std::optional<QString>> setupTerminalKey(Ref& ref, const QString& registerId);
 
 }  // namespace brelvo

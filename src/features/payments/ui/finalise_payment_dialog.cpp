@@ -289,7 +289,7 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
     menu->addAction(QStringLiteral("Receipt"), this, [this] { startReceiptPrint(m_container, false); });
     menu->addAction(QStringLiteral("Preview & Email"), this, [this] {
         if (const std::optional<Cart> cart = currentCartNow(m_container))
-            m_tasks.start(showPrintPreview(this, *cart, PrintType::receipt));
+            m_tasks.start(showPrintPreview(this, m_container, *cart, PrintType::receipt));
     });
     m_printMenu->setMenu(menu);
     footer->addWidget(m_printMenu);

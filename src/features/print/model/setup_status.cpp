@@ -43,6 +43,25 @@ SetupStatus terminalStatus(const std::optional<TerminalCheckResult>& check)
     return {std::nullopt, QStringLiteral("Checking")};
 }
 
+std::optional<QString> terminalKeyOf(const QString& apiType, const QString& stationId)
+{
+    if (apiType.toLower() != QStringLiteral("windcave") || stationId.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("windcave:") + stationId;
+}
+
+QStringList sharingTerminal(const Register& till, const QList<Register>& registers, const TerminalKeyLookup& keyOf)
+{
+    const std::optional<QString> key = keyOf(till.id);
+    if (!key)
+        return {};
+    QStringList sharing;
+    for (const Register& other : registers)
+        if (other.id != till.id && keyOf(other.id) == key)
+            sharing.append(other.name);
+    return sharing;
+}
+
 SetupStatus printerStatus(const PrinterDevice& printer, const PrinterFoundLookup& found)
 {
     if (printer.address.trimmed().isEmpty())

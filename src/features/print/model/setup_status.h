@@ -38,6 +38,14 @@ struct TerminalCheckResult {
 // None while the check runs.
 SetupStatus terminalStatus(const std::optional<TerminalCheckResult>& check);
 
+// The physical card terminal a register uses, so that registers on one terminal are known: only a
+// Windcave terminal can be told, as "windcave:" and its station id; none for any other.
+std::optional<QString> terminalKeyOf(const QString& apiType, const QString& stationId);
+// A register's terminal key by register id; none when it has none or it is still being read.
+using TerminalKeyLookup = std::function<std::optional<QString>(const QString& registerId)>;
+// The names of the other registers among `registers`, in their order, with the same key as `till`.
+QStringList sharingTerminal(const Register& till, const QList<Register>& registers, const TerminalKeyLookup& keyOf);
+
 // Whether a printer's address answered: none while the check runs. Keyed by the address as stored.
 using PrinterFoundLookup = std::function<std::optional<bool>(const QString& address)>;
 

@@ -112,7 +112,8 @@ QString ReceiptEmailService::sender(const QString& siteName, const QString& addr
 
 void ReceiptEmailService::requireOneAddress(const QString& to)
 {
-    static const QRegularExpression separators(QStringLiteral("[,;\\s]"));
+    // A control character could start a second header line as well as a list.
+    static const QRegularExpression separators(QStringLiteral("[,;\\s\\x{0}-\\x{1f}\\x{7f}-\\x{9f}]"));
     if (to.contains(separators))
         throw AppException(QStringLiteral("Enter one e-mail address."));
 }

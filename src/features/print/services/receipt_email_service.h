@@ -35,8 +35,8 @@ public:
     // encoded word ("=?"), its plain words as they are and the others as RFC 2047 encoded words of
     // at most 72 characters (SES takes every site's name so), folded so no header line passes 78.
     static QString sender(const QString& siteName, const QString& address);
-    // Throws AppException "Enter one e-mail address." for a "to" holding a comma, a semicolon or
-    // a blank: SES would send to each of several, or refuse.
+    // Throws AppException "Enter one e-mail address." for a "to" holding a comma, a semicolon, a
+    // blank or a control character: SES would send to each of several, or refuse.
     static void requireOneAddress(const QString& to);
 
 private:

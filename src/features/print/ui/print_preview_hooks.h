@@ -11,10 +11,14 @@ class QWidget;
 
 namespace brelvo {
 
+class ProviderContainer;
+
 enum class PrintType { receipt, docket };
 
 // Pushes the preview of the cart's receipt or docket over the whole window of `context`;
-// completes when it is closed, at once when `context` is gone.
-QCoro::Task<void> showPrintPreview(QWidget* context, Cart cart, PrintType type = PrintType::receipt);
+// completes when it is closed, at once when `context` is gone. It reads the print setup, the
+// cart printer and the e-mail queue of `container`.
+QCoro::Task<void> showPrintPreview(QWidget* context, ProviderContainer& container, Cart cart,
+                                   PrintType type = PrintType::receipt);
 
 }  // namespace brelvo

@@ -236,7 +236,7 @@ QCoro::Task<void> CartCommands::printFlow(Cart cart, std::optional<DocketPrint> 
 void CartCommands::preview()
 {
     if (const std::optional<Cart> now = cart())
-        m_screen.m_tasks.start(showPrintPreview(&m_screen, *now, PrintType::receipt));
+        m_screen.m_tasks.start(showPrintPreview(&m_screen, m_screen.m_container, *now, PrintType::receipt));
 }
 
 void CartCommands::unlock()

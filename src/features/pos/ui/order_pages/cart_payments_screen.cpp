@@ -171,7 +171,7 @@ void CartPaymentsScreen::openReceipt(const CartPayment& payment)
     if (!cart || !*cart || payment.type == PaymentType::pending)
         return;
     Cart receipt = (*cart)->receiptFor(payment);
-    m_tasks.start(showPrintPreview(this, std::move(receipt), PrintType::receipt));
+    m_tasks.start(showPrintPreview(this, m_container, std::move(receipt), PrintType::receipt));
 }
 
 }  // namespace brelvo

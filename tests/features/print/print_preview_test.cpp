@@ -1,0 +1,606 @@
+#include "fake_clock.h"
+#include "moto_ses.h"
+#include "pdf_tools.h"
+#include "peers.h"
+#include "print_setup_records.h"
+#include "recording_audit.h"
+#include "run_task.h"
+#include "screen_check.h"
+#include "signed_in_session.h"
+#include "tcp_listener.h"
+#include "tcp_relay.h"
+
+#include "base/clock_provider.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/audit/audit_service.h"
+#include "core/feature_module.h"
+#include "core/session/app_config.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/session/current_user.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
+#include "core/sync/sync_coordinator.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/customers/data/customers_remote_repository.h"
+#include "features/pos/data/current_cart_local_repository.h"
+#include "features/pos/data/local_payments_repository.h"
+#include "features/pos/data/orders_local_cache.h"
+#include "features/pos/services/cart_printer_service/cart_printer_service.h"
+#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/receipt_email_queue.h"
+#include "features/print/ui/capture_printer_preview.h"
+#include "features/print/ui/email_dialog.h"
+#include "features/print/ui/print_preview_screen.h"
+#include "features/products/data/products_cached_repository.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+CartItem previewLine(const QString& id, const QString& name, const QString& category, double price)
+{
+    return CartItem{.id = id,
+                    .productId = QStringLiteral("p-") + id,
+                    .categoryId = category,
+                    .name = name,
+                    .basePrice = price,
+                    .price = price,
+                    .quantity = 1};
+}
+
+// Answers one customer's record, or fails as the cloud does offline.
+class OneCustomerRemote : public CustomersRemoteRepository {
+public:
+    QCoro::Task<std::optional<Customer>> fetchCustomer(QString id) override
+    {
+        if (offline)
+            throw AppException(QStringLiteral("No connection"));
+        if (id != customer.id)
+            co_return std::nullopt;
+        co_return std::optional<Customer>(customer);
+    }
+    QCoro::Task<QList<Customer>> fetchCustomers(QString) override { co_return {}; }
+    QCoro::Task<QList<Customer>> fetchAccountCustomers() override { co_return {}; }
+    QCoro::Task<QList<CustomerTransaction>> fetchTransactions(QString) override { co_return {}; }
+    QCoro::Task<void> upsertCustomer(Customer, std::optional<BalanceOverride>) override { co_return; }
+    QCoro::Task<void> deleteCustomer(QString) override { co_return; }
+
+    Customer customer;
+    bool offline = false;
+};
+
+int unixMode(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+const QDateTime kLunch(QDate(2026, 12, 14), QTime(12, 30), QTimeZone("Pacific/Auckland"));
+
+// Harbour Café's register Front with the printers each test states, the real cart printer over
+// them, a customer record for the suggested address, and the receipt e-mail over SES on
+// moto_server behind a relay the test can cut (the e-mail tests sign in first).
+class PrintPreview : public ::testing::Test {
+protected:
+    PrintPreview()
+    {
+        session.clock.setNow(kLunch);
+        session.clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+        site.id = QStringLiteral("A");
+        site.accountId = QStringLiteral("acc");
+        site.name = QStringLiteral("Harbour Café");
+        site.registers = {test::registerRecord("r1", "Front")};
+        customers->customer.id = QStringLiteral("c7");
+        customers->customer.name = QStringLiteral("Mere Tane");
+        cart.id = QStringLiteral("20261213233000#K3Q9TX2A");
+        cart.timestamp = QStringLiteral("2026-12-14T12:30:00+13:00");
+        cart.items = {previewLine("l1", "Flat white", "coffee", 5.5), previewLine("l2", "Cheese scone", "food", 6),
+                      previewLine("l3", "Bacon butty", "food", 9)};
+        ReducedMotion::setOverride(true);
+        window.resize(1280, 800);
+        window.show();
+    }
+    ~PrintPreview() override
+    {
+        window.hide();
+        qDeleteAll(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        QApplication::processEvents();
+        kept.clear();
+        container.reset();
+        ReducedMotion::setOverride(std::nullopt);
+    }
+
+    void start(QList<PrinterDevice> printers, QList<PrintJob> jobs)
+    {
+        setup = PrintSetup(std::move(printers), std::move(jobs));
+        Clock& clock = session.clock;
+        std::vector<Override> overrides{
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
+            localEventLogProvider.overrideWithValue(log),
+            currentUserProvider.overrideWithValue(std::optional<AppUser>(AppUser{.name = QStringLiteral("Ana")})),
+            currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> {
+                co_return hasSite ? std::optional<Site>(site) : std::nullopt;
+            }),
+            currentCartLocalRepositoryProvider.overrideWithValue(
+                std::make_shared<CurrentCartLocalRepository>(*database, clock)),
+            localPaymentsRepositoryProvider.overrideWithValue(
+                std::make_shared<LocalPaymentsRepository>(*database, clock)),
+            ordersLocalCacheProvider.overrideWith(
+                [this, &clock](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
+            auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
+            printSetupNowProvider.overrideWith([this](Ref&) { return setup; }),
+            productsListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Product>> { co_return {}; }),
+            customersRemoteRepositoryProvider.overrideWithValue(
+                std::static_pointer_cast<CustomersRemoteRepository>(customers)),
+            receiptEmailServiceProvider.overrideWith([this](Ref&) {
+                return std::make_unique<ReceiptEmailService>(
+                    appOutgoingMail(&session.provider, session.clock, sesEndpoint));
+            })};
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentSiteAccountIdProvider.notifier()).set(site.accountId);
+        container->read(currentSiteIdProvider.notifier()).set(site.id);
+        container->read(currentRegisterIdProvider.notifier()).set(QStringLiteral("r1"));
+        kept.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
+                                                  ReceiptEmailQueue::entityType, receiptEmailQueueProvider));
+        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }));
+    }
+    PrintPreviewScreen* open(PrintType type = PrintType::receipt)
+    {
+        auto* screen = new PrintPreviewScreen(*container, cart, type, [] {}, &window);
+        screen->resize(window.size());
+        screen->show();
+        settle();
+        return screen;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i)
+            QApplication::processEvents();
+    }
+    QString snack()
+    {
+        SnackBar* bar = window.findChild<SnackBar*>();
+        return bar && bar->isVisible() ? bar->text() : QString();
+    }
+    bool waitForSnack(const std::function<bool(const QString&)>& wanted, std::chrono::milliseconds limit = 15s)
+    {
+        return test::waitUntil([&] { return wanted(snack()); }, limit);
+    }
+    // The captured paper on show under `root`, once it is drawn.
+    static CapturePrinterPreview* paper(QWidget* root)
+    {
+        const auto shown = [root]() -> CapturePrinterPreview* {
+            for (CapturePrinterPreview* preview : root->findChildren<CapturePrinterPreview*>())
+                if (preview->isVisibleTo(root))
+                    return preview;
+            return nullptr;
+        };
+        test::waitUntil([&] { return shown() != nullptr; });
+        return shown();
+    }
+    static QStringList rules(const CapturePrinterPreview* shown)
+    {
+        QStringList found;
+        for (const CaptureBlock* block : shown->blocks())
+            if (block->kind() == CaptureBlock::Kind::rule)
+                found.append(block->lines());
+        return found;
+    }
+    static bool anyLineHolds(const QStringList& lines, const QString& text)
+    {
+        return std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.contains(text); });
+    }
+    EmailDialog* emailDialogShown()
+    {
+        const auto shown = [&]() -> EmailDialog* {
+            for (EmailDialog* dialog : window.findChildren<EmailDialog*>())
+                if (dialog->isVisible())
+                    return dialog;
+            return nullptr;
+        };
+        test::waitUntil([&] { return shown() != nullptr; });
+        return shown();
+    }
+    QStringList texts(QWidget* root)
+    {
+        QStringList found;
+        for (const QLabel* label : root->findChildren<QLabel*>())
+            if (label->isVisibleTo(root) && !label->text().isEmpty())
+                found.append(label->text());
+        return found;
+    }
+    SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
+
+    test::SignedInSession session;
+    Site site;
+    bool hasSite = true;
+    Cart cart;
+    PrintSetup setup;
+    std::shared_ptr<OneCustomerRemote> customers = std::make_shared<OneCustomerRemote>();
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
+    std::unique_ptr<test::TcpRelay> relay;  // the e-mail tests' way to SES
+    QUrl sesEndpoint = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::closedLoopbackPort()));
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, session.clock);
+    std::unique_ptr<ProviderContainer> container;
+    KeptAlive kept;
+    QWidget window;
+};
+
+// The same shop whose receipts go out by e-mail; the sign-in names the sender.
+class PrintPreviewEmail : public PrintPreview {
+protected:
+    PrintPreviewEmail()
+    {
+        relay = std::make_unique<test::TcpRelay>(test::motoEndpoint().host(),
+                                                 static_cast<quint16>(test::motoEndpoint().port()));
+        sesEndpoint = relay->urlFor(test::motoEndpoint());
+    }
+};
+
+TEST_F(PrintPreview, AReceiptIsCapturedAtThePapersWidthWithEveryLine)
+{
+    for (const int width : {80, 58}) {
+        SCOPED_TRACE(width);
+        ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Counter", "127.0.0.1:9", width)},
+                                      {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}, {}, {"food"})}));
+        window.resize(480, 800);
+        PrintPreviewScreen* screen = open();
+        CapturePrinterPreview* shown = paper(screen);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->paper(), width == 80 ? PrintPaper::mm80 : PrintPaper::mm58);
+        const QStringList drawn = rules(shown);
+        ASSERT_FALSE(drawn.isEmpty());
+        for (const QString& rule : drawn)
+            EXPECT_EQ(rule.size(), width == 80 ? 48 : 32) << rule.toStdString();
+        // The receipt job's categories narrow nothing: a receipt holds the whole cart.
+        const QStringList lines = shown->shownLines();
+        for (const QString& item : {"Flat white", "Cheese scone", "Bacon butty"})
+            EXPECT_TRUE(anyLineHolds(lines, item)) << item.toStdString();
+        EXPECT_TRUE(anyLineHolds(lines, "Harbour Café"));
+        delete screen;
+        kept.clear();
+        container.reset();
+    }
+}
+
+TEST_F(PrintPreview, CapturedCommandsAreDrawnOnThePapersGrid)
+{
+    CapturePrinter capture(PrintPaper::mm58);
+    capture.text(QStringLiteral("Table 4\\nby the window"));
+    capture.text(QStringLiteral("WIDE"), PrintStyles{.width = 2});
+    capture.text(QStringLiteral("ODD"), PrintStyles{.height = 9});
+    capture.feed(3);
+    capture.emptyLines(5);
+    capture.hr(QStringLiteral("="));
+    capture.imageRaster(QImage(8, 8, QImage::Format_Mono));
+    capture.row({PrintColumn(8, QStringLiteral("Scone")), PrintColumn(4, QStringLiteral("6.00"))});
+    capture.cut();
+    QWidget holder;
+    holder.resize(200, 600);  // narrower than the paper: the rule is clipped, never wrapped
+    auto* shown = new CapturePrinterPreview(capture, &holder);
+    shown->resize(holder.size());
+    holder.show();
+    QApplication::processEvents();
+    const QList<CaptureBlock*> blocks = shown->blocks();
+    ASSERT_EQ(blocks.size(), 8) << "the picture takes no block";
+    EXPECT_EQ(blocks[0]->lines(), (QStringList{"Table 4", "by the window"}));
+    EXPECT_EQ(CapturePrinterPreview::fontSizeFor(PrintStyles{.width = 2}), 24);
+    EXPECT_EQ(CapturePrinterPreview::fontSizeFor(PrintStyles{.height = 9}), 12);
+    EXPECT_EQ(blocks[3]->height(), 36);
+    EXPECT_EQ(blocks[4]->height(), 20);
+    EXPECT_EQ(blocks[5]->lines(), QStringList{QString(32, QLatin1Char('='))});
+    EXPECT_EQ(blocks[5]->height(), blocks[0]->height() / 2) << "one line";
+    EXPECT_EQ(blocks[6]->kind(), CaptureBlock::Kind::row);
+    EXPECT_EQ(blocks[6]->lines(), QStringList{"Scone | 6.00"});
+    EXPECT_EQ(blocks[7]->kind(), CaptureBlock::Kind::cut);
+}
+
+TEST_F(PrintPreview, TwoDocketPrintersGiveATabEachWithWhatTheyTake)
+{
+    ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Kitchen", "127.0.0.1:9"),
+                                   test::printerRecord("p2", "Bar", "127.0.0.1:9", 58),
+                                   test::printerRecord("p3", "Counter", "127.0.0.1:9")},
+                                  {test::jobRecord("j1", PrintJobKind::docket, "", {"p1"}, {}, {"food"}),
+                                   test::jobRecord("j2", PrintJobKind::docket, "Drinks", {"p2"}, {}, {"wine"}),
+                                   test::jobRecord("j3", PrintJobKind::receipt, "Receipts", {"p3"})}));
+    PrintPreviewScreen* screen = open();
+    EXPECT_TRUE(screen->savePdfButton()->isEnabled());
+    EXPECT_TRUE(screen->emailButton()->isEnabled());
+    screen->typeButton(PrintType::docket)->click();
+    settle();
+    EXPECT_EQ(screen->printType(), PrintType::docket);
+    EXPECT_FALSE(screen->savePdfButton()->isEnabled());
+    EXPECT_FALSE(screen->emailButton()->isEnabled());
+    EXPECT_TRUE(screen->printButton()->isEnabled());
+    QTabWidget* tabs = screen->docketTabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), "Kitchen: Dockets");
+    EXPECT_EQ(tabs->tabText(1), "Bar: Drinks");
+    auto* kitchenBadge = qobject_cast<QLabel*>(tabs->tabBar()->tabButton(0, QTabBar::RightSide));
+    auto* barBadge = qobject_cast<QLabel*>(tabs->tabBar()->tabButton(1, QTabBar::RightSide));
+    ASSERT_TRUE(kitchenBadge && barBadge);
+    EXPECT_EQ(kitchenBadge->text(), "2");
+    EXPECT_TRUE(barBadge->text().isEmpty());
+    EXPECT_FALSE(barBadge->pixmap().isNull());
+    CapturePrinterPreview* kitchen = paper(tabs->widget(0));
+    ASSERT_NE(kitchen, nullptr);
+    const QStringList lines = kitchen->shownLines();
+    EXPECT_TRUE(anyLineHolds(lines, "Cheese scone"));
+    EXPECT_TRUE(anyLineHolds(lines, "Bacon butty"));
+    EXPECT_FALSE(anyLineHolds(lines, "Flat white"));
+    tabs->setCurrentIndex(1);
+    settle();
+    EXPECT_EQ(tabs->widget(1)->findChild<CapturePrinterPreview*>(), nullptr);
+    EXPECT_TRUE(texts(tabs->widget(1)).contains("No items for this printer"));
+
+    screen->typeButton(PrintType::receipt)->click();
+    settle();
+    EXPECT_EQ(screen->docketTabs(), nullptr);
+    EXPECT_TRUE(screen->savePdfButton()->isEnabled());
+    EXPECT_TRUE(screen->emailButton()->isEnabled());
+}
+
+TEST_F(PrintPreview, WithoutADocketJobTheDocketIsEightyMillimetresOfEveryLine)
+{
+    ASSERT_NO_FATAL_FAILURE(start({}, {}));
+    PrintPreviewScreen* screen = open(PrintType::docket);
+    CapturePrinterPreview* shown = paper(screen);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->paper(), PrintPaper::mm80);
+    for (const QString& item : {"Flat white", "Cheese scone", "Bacon butty"})
+        EXPECT_TRUE(anyLineHolds(shown->shownLines(), item)) << item.toStdString();
+
+    // Print with no docket printer says so instead of "sent".
+    screen->printButton()->click();
+    ASSERT_TRUE(waitForSnack([](const QString& text) { return !text.isEmpty(); }));
+    EXPECT_EQ(snack(), "No docket printer is set up for this register");
+    screen->typeButton(PrintType::receipt)->click();
+    screen->printButton()->click();
+    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.contains("receipt printer"); }));
+    EXPECT_EQ(snack(), "No receipt printer is set up for this register");
+}
+
+TEST_F(PrintPreview, APrinterThatIsNotListeningFailsThePrintAfterTheOtherPrinted)
+{
+    test::RecordingTcpListener kitchen;
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort());
+    ASSERT_NO_FATAL_FAILURE(
+        start({test::printerRecord("p1", "Kitchen", QStringLiteral("127.0.0.1:%1").arg(kitchen.port())),
+               test::printerRecord("p2", "Bar", closed)},
+              {test::jobRecord("j1", PrintJobKind::docket, "Kitchen", {"p1"}, {}, {"food"}),
+               test::jobRecord("j2", PrintJobKind::docket, "Bar", {"p2"})}));
+    PrintPreviewScreen* screen = open(PrintType::docket);
+    screen->printButton()->click();
+    // The engine waits on the clock between dockets and gives a connection 5 s on it.
+    for (int step = 0; step < 200 && !snack().startsWith("Print failed"); ++step) {
+        session.clock.advance(500ms);
+        test::waitUntil([&] { return snack().startsWith("Print failed"); }, 50ms);
+    }
+    EXPECT_EQ(snack(), "Print failed: Print failed with: Bar: Error. Printer connection timeout");
+    ASSERT_TRUE(kitchen.waitForBytes(1));
+    EXPECT_TRUE(kitchen.received().contains("Cheese scone"));
+    EXPECT_FALSE(kitchen.received().contains("Flat white"));
+}
+
+TEST_F(PrintPreview, SavePdfWritesAPrivateFileThatReadsAsTheReceipt)
+{
+    ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Counter", "127.0.0.1:9", 58)},
+                                  {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
+    PrintPreviewScreen* screen = open();
+    screen->savePdfButton()->click();
+    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.startsWith("PDF"); }));
+    ASSERT_TRUE(snack().startsWith("PDF saved: ")) << snack().toStdString();
+    const QString path = snack().mid(QStringLiteral("PDF saved: ").size());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString text = test::pdfText(file.readAll());
+    for (const QString& item : {"Flat white", "Cheese scone", "Bacon butty"})
+        EXPECT_TRUE(text.contains(item)) << item.toStdString();
+    EXPECT_EQ(unixMode(path), 0600);
+    EXPECT_EQ(unixMode(QFileInfo(path).absolutePath()), 0700);
+    EXPECT_TRUE(QFileInfo(path).absolutePath().startsWith(QDir::tempPath()));
+
+    // Each save is a new file: an earlier copy is never overwritten or followed.
+    const QString first = snack();
+    screen->savePdfButton()->click();
+    ASSERT_TRUE(waitForSnack([&](const QString& now) { return now.startsWith("PDF saved: ") && now != first; }));
+    const QString second = snack().mid(QStringLiteral("PDF saved: ").size());
+    EXPECT_NE(second, path);
+    EXPECT_TRUE(QFile::exists(path));
+    QFile::remove(path);
+    QFile::remove(second);
+}
+
+TEST(EmailAddressTyped, OneAddressPassesAndAnythingThatCouldBeMorePartsFails)
+{
+    const struct {
+        QString typed;
+        QString problem;
+    } cases[] = {
+        {"a@b.com", ""},
+        {"a@", ""},
+        {"", "Please enter an email address"},
+        {"   ", "Please enter a valid email address"},
+        {"ab.com", "Please enter a valid email address"},
+        {"a@b.com\nBcc: x@y.z", "Please enter a valid email address"},
+        {"a@b.com\r", "Please enter a valid email address"},
+        {QStringLiteral("a@b.com") + QChar(0x85), "Please enter a valid email address"},
+        {"a@b.com, c@d.com", "Please enter a valid email address"},
+        {"a@b.com;c@d.com", "Please enter a valid email address"},
+        {"a b@c.d", "Please enter a valid email address"},
+        {"a@b.com ", "Please enter a valid email address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(emailAddressProblem(c.typed), c.problem);
+        // What the dialog lets through, the queue takes as one address.
+        if (c.problem.isEmpty())
+            EXPECT_NO_THROW(ReceiptEmailService::requireOneAddress(c.typed));
+    }
+    for (const QString& to : {QStringLiteral("a@b.com\x01"), QStringLiteral("a@b.com") + QChar(0x7f),
+                              QStringLiteral("a@b.com") + QChar(0x9b)})
+        EXPECT_THROW(ReceiptEmailService::requireOneAddress(to), AppException);
+}
+
+TEST_F(PrintPreview, TheEmailDialogAnswersWhatWasTypedOrNothing)
+{
+    auto* dialog = new EmailDialog(std::nullopt, QStringLiteral("Your Receipt from Cafe"), QStringLiteral("Thanks"),
+                                   &window);
+    dialog->show();
+    settle();
+    EXPECT_TRUE(dialog->emailField()->text().isEmpty());
+    dialog->sendButton()->click();
+    EXPECT_TRUE(dialog->emailError()->isVisible());
+    EXPECT_EQ(dialog->emailError()->text(), "Please enter an email address");
+    EXPECT_FALSE(dialog->result().has_value());
+    dialog->emailField()->setText("a@");
+    dialog->subjectField()->clear();
+    dialog->sendButton()->click();
+    ASSERT_TRUE(dialog->result().has_value());
+    EXPECT_EQ(dialog->result()->email, "a@");
+    EXPECT_EQ(dialog->result()->subject, "");
+    EXPECT_EQ(dialog->result()->message, "Thanks");
+    delete dialog;
+
+    std::optional<std::optional<EmailDialogResult>> answer;
+    auto asking = [&]() -> QCoro::Task<void> {
+        answer = co_await showEmailDialog(&window, QStringLiteral("x@y.nz"), QStringLiteral("s"), QStringLiteral("m"));
+    };
+    QCoro::Task<void> running = asking();
+    EmailDialog* shown = emailDialogShown();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->emailField()->text(), "x@y.nz");
+    shown->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->has_value());
+}
+
+TEST_F(PrintPreviewEmail, TheSuggestedAddressGetsTheReceiptAndOfflineItWaitsInTheQueue)
+{
+    test::verifyInMoto(QStringLiteral("receipts@brelvo.invalid"));
+    session.signIn();
+    customers->customer.email = test::uniqueMotoAddress(QStringLiteral("mere"));
+    cart.account = Customer{.id = QStringLiteral("c7"), .name = QStringLiteral("Mere Tane")};
+    ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Counter", "127.0.0.1:9")},
+                                  {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
+    PrintPreviewScreen* screen = open();
+
+    screen->emailButton()->click();
+    EmailDialog* dialog = emailDialogShown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->emailField()->text(), *customers->customer.email);
+    EXPECT_EQ(dialog->subjectField()->text(), "Your Receipt from Harbour Café");
+    EXPECT_EQ(dialog->messageField()->toPlainText(),
+              "Thank you for your purchase. Please find your receipt attached.");
+    dialog->sendButton()->click();
+    const QString to = *customers->customer.email;
+    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.startsWith("Receipt "); }));
+    EXPECT_EQ(snack(), "Receipt emailed to " + to);
+    const QList<QJsonObject> received = test::motoMessagesTo(to);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0]["subject"].toString(), "Your Receipt from Harbour Café");
+    EXPECT_TRUE(received[0]["body"].toString().contains("Cheese scone"));
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+
+    // Offline, a failed lookup suggests nothing, and the typed address waits in the queue.
+    relay->cut();
+    customers->offline = true;
+    const QString later = test::uniqueMotoAddress(QStringLiteral("later"));
+    screen->emailButton()->click();
+    settle();
+    dialog = emailDialogShown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->emailField()->text().isEmpty());
+    dialog->emailField()->setText(later);
+    dialog->sendButton()->click();
+    ASSERT_TRUE(waitForSnack([&](const QString& text) { return text.contains(later); }, 30s));
+    EXPECT_EQ(snack(), "Receipt will be emailed to " + later + " when you're back online");
+    const QList<SyncEvent> pending = coordinator().getPending();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].entityType, "receiptEmail");
+    EXPECT_EQ(pending[0].data["to"].toString(), later);
+    EXPECT_TRUE(test::motoMessagesTo(later).isEmpty());
+}
+
+TEST_F(PrintPreview, ScreenshotsOfTheReceiptTheDocketTabsAndTheEmailDialog)
+{
+    cart.account = Customer{.id = QStringLiteral("c7"), .name = QStringLiteral("Mere Tane")};
+    customers->customer.email = QStringLiteral("mere@example.nz");
+    ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Kitchen", "127.0.0.1:9"),
+                                   test::printerRecord("p2", "Bar", "127.0.0.1:9", 58),
+                                   test::printerRecord("p3", "Counter", "127.0.0.1:9")},
+                                  {test::jobRecord("j1", PrintJobKind::docket, "Kitchen", {"p1"}, {}, {"food"}),
+                                   test::jobRecord("j2", PrintJobKind::docket, "Drinks", {"p2"}, {}, {"coffee"}),
+                                   test::jobRecord("j3", PrintJobKind::receipt, "Receipts", {"p3"})}));
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+        for (const int width : {1280, 480}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(preset).arg(width).toStdString());
+            window.resize(width, 800);
+            PrintPreviewScreen* screen = open();
+            CapturePrinterPreview* shown = paper(screen);
+            ASSERT_NE(shown, nullptr);
+            settle();
+            EXPECT_TRUE(anyLineHolds(shown->shownLines(), "Flat white"));
+            EXPECT_TRUE(shown->isVisible());
+            test::expectScreenshot(window, QStringLiteral("print_preview_receipt_%1_%2").arg(preset).arg(width));
+
+            screen->typeButton(PrintType::docket)->click();
+            settle();
+            ASSERT_NE(screen->docketTabs(), nullptr);
+            EXPECT_EQ(screen->docketTabs()->tabText(0), "Kitchen: Kitchen");
+            EXPECT_EQ(screen->docketTabs()->tabText(1), "Bar: Drinks");
+            ASSERT_NE(paper(screen->docketTabs()->widget(0)), nullptr);
+            settle();
+            test::expectScreenshot(window, QStringLiteral("print_preview_dockets_%1_%2").arg(preset).arg(width));
+
+            screen->typeButton(PrintType::receipt)->click();
+            settle();
+            screen->emailButton()->click();
+            EmailDialog* dialog = emailDialogShown();
+            ASSERT_NE(dialog, nullptr);
+            settle();
+            EXPECT_EQ(dialog->emailField()->text(), "mere@example.nz");
+            EXPECT_TRUE(texts(dialog).contains("Send Email"));
+            EXPECT_TRUE(texts(dialog).contains("Email Address"));
+            EXPECT_TRUE(texts(dialog).contains("Subject"));
+            EXPECT_TRUE(texts(dialog).contains("Message"));
+            test::expectScreenshot(window, QStringLiteral("print_preview_email_%1_%2").arg(preset).arg(width));
+            dialog->cancelButton()->click();
+            settle();
+            delete screen;
+            settle();
+        }
+    }
+}
+
+}  // namespace
