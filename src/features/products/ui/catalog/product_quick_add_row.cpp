@@ -8,6 +8,7 @@
 #include "common_widgets/primary_button.h"
 #include "core/theme/text_role.h"
 #include "features/products/services/products_catalog_controller.h"
+#include "features/products/ui/edit/product_edit_form_view.h"
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
@@ -34,22 +35,6 @@ QWidget* quickAddField(const QString& label, QLineEdit* box)
     column->addWidget(caption);
     column->addWidget(box);
     return field;
-}
-
-// Each word of the name starts with a capital, as the product form's name does.
-void capitaliseQuickAddWords(QLineEdit* box)
-{
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-        QString capitalised = text;
-        for (int i = 0; i < capitalised.size(); ++i)
-            if (capitalised[i].isLetter() && (i == 0 || capitalised[i - 1].isSpace()))
-                capitalised[i] = capitalised[i].toUpper();
-        if (capitalised != text) {
-            const int at = box->cursorPosition();
-            box->setText(capitalised);
-            box->setCursorPosition(at);
-        }
-    });
 }
 
 }  // namespace
@@ -93,7 +78,8 @@ ProductQuickAddRow::ProductQuickAddRow(ProviderContainer& container, std::functi
     column->addLayout(header);
 
     m_nameBox->setObjectName(QStringLiteral("quick-add-name"));
-    capitaliseQuickAddWords(m_nameBox);
+    // Each word starts with a capital, as the product form's name does.
+    ProductEditFormView::capitaliseWords(m_nameBox);
     m_priceBox->setObjectName(QStringLiteral("quick-add-price"));
     m_priceBox->setValidator(decimalInput(2, m_priceBox));
     m_priceBox->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

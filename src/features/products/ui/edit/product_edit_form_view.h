@@ -75,6 +75,10 @@ public:
     void printLabels();
     void logWastage();
 
+    // Each word starts with a capital as it is typed; connect it before the box's other handlers.
+    // The catalogue's quick add row names products the same way.
+    static void capitaliseWords(QLineEdit* box);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,8 +111,6 @@ private:
     void createCategoryInline();
     void redraw();
     void redrawBusy(bool busy);
-    // Each word starts with a capital as it is typed; connect it before the box's other handlers.
-    static void capitaliseWords(QLineEdit* box);
     void bindText(QLineEdit* box, ProductText field);
     void bindText(QPlainTextEdit* box, ProductText field);
     void showFieldErrors();
