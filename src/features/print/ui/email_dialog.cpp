@@ -4,7 +4,7 @@
 #include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
@@ -32,9 +32,9 @@ EmailDialog::EmailDialog(std::optional<QString> email, QString subject, QString 
     : QDialog(parent ? parent->window() : nullptr)
 {
     setObjectName(QStringLiteral("email-dialog"));
-    const PrintDialogFrame frame = buildPrintDialogFrame(this, QStringLiteral("Send Email"), kWidth);
+    const SetupDialogFrame frame = buildSetupDialogFrame(this, QStringLiteral("Send Email"), kWidth);
 
-    frame.content->addWidget(fieldLabel(QStringLiteral("Email Address")));
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Email Address")));
     m_email = new QLineEdit(email.value_or(QString()));
     m_email->setObjectName(QStringLiteral("email-address"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -45,12 +45,12 @@ EmailDialog::EmailDialog(std::optional<QString> email, QString subject, QString 
     m_error->hide();
     frame.content->addWidget(m_error);
 
-    frame.content->addWidget(fieldLabel(QStringLiteral("Subject")));
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Subject")));
     m_subject = new QLineEdit(std::move(subject));
     m_subject->setObjectName(QStringLiteral("email-subject"));
     frame.content->addWidget(m_subject);
 
-    frame.content->addWidget(fieldLabel(QStringLiteral("Message")));
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Message")));
     m_message = new QPlainTextEdit(std::move(message));
     m_message->setObjectName(QStringLiteral("email-message"));
     m_message->setTabChangesFocus(true);
@@ -60,10 +60,10 @@ EmailDialog::EmailDialog(std::optional<QString> email, QString subject, QString 
     frame.content->addWidget(m_message);
     frame.content->addStretch(1);
 
-    m_cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("email-cancel"), ButtonLook::text);
+    m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("email-cancel"), SetupButtonLook::text);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     frame.actions->addWidget(m_cancel);
-    m_send = dialogButton(QStringLiteral("Send"), QStringLiteral("email-send"), ButtonLook::filled);
+    m_send = setupDialogButton(QStringLiteral("Send"), QStringLiteral("email-send"), SetupButtonLook::filled);
     m_send->setDefault(true);
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     frame.actions->addWidget(m_send);

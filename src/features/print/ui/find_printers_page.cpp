@@ -17,7 +17,7 @@
 #include "features/print/services/print_network_providers.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/print_setup_repository.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "features/print/ui/printer_dialogs.h"
 #include "utils/error_handlers.h"
 
@@ -433,14 +433,14 @@ void FindPrintersPage::redrawNow()
             }
             QList<QPushButton*> buttons;
             if (found) {
-                auto* test = dialogButton(QStringLiteral("Test"), QStringLiteral("set-up-test-") + printer.id,
-                                          ButtonLook::outlined);
+                auto* test = setupDialogButton(QStringLiteral("Test"), QStringLiteral("set-up-test-") + printer.id,
+                                          SetupButtonLook::outlined);
                 connect(test, &QPushButton::clicked, this,
                         [this, printer] { m_tasks.start(testPrint(this, m_container, printer)); });
                 buttons << test;
             } else if (!m_searching) {
-                auto* find = dialogButton(QStringLiteral("Find it"), QStringLiteral("set-up-find-") + printer.id,
-                                          ButtonLook::outlined);
+                auto* find = setupDialogButton(QStringLiteral("Find it"), QStringLiteral("set-up-find-") + printer.id,
+                                          SetupButtonLook::outlined);
                 connect(find, &QPushButton::clicked, this, [this, printer] { findIt(printer); });
                 buttons << find;
             }
@@ -470,14 +470,14 @@ void FindPrintersPage::redrawNow()
         const bool raw = device.openPorts.contains(9100);
         QList<QPushButton*> buttons;
         if (raw) {
-            auto* test = dialogButton(QStringLiteral("Test"), QStringLiteral("found-test-") + device.address,
-                                      ButtonLook::outlined);
+            auto* test = setupDialogButton(QStringLiteral("Test"), QStringLiteral("found-test-") + device.address,
+                                      SetupButtonLook::outlined);
             connect(test, &QPushButton::clicked, this,
                     [this, device, name] { m_tasks.start(testFoundPrinter(this, m_container, device.address, name)); });
             buttons << test;
         }
-        auto* pick = dialogButton(m_fixing ? QStringLiteral("Use for ") + m_fixing->name : QStringLiteral("Add"),
-                                  QStringLiteral("found-add-") + device.address, ButtonLook::filled);
+        auto* pick = setupDialogButton(m_fixing ? QStringLiteral("Use for ") + m_fixing->name : QStringLiteral("Add"),
+                                  QStringLiteral("found-add-") + device.address, SetupButtonLook::filled);
         connect(pick, &QPushButton::clicked, this, [this, device] {
             if (m_fixing)
                 m_tasks.start(use(device));
@@ -500,7 +500,7 @@ void FindPrintersPage::redrawNow()
     setTextRole(notHere, TextRole::bodyMedium, TextTone::ink);
     footer->addWidget(notHere);
     auto* typeButton =
-        dialogButton(QStringLiteral("Type its address"), QStringLiteral("find-printers-type"), ButtonLook::outlined);
+        setupDialogButton(QStringLiteral("Type its address"), QStringLiteral("find-printers-type"), SetupButtonLook::outlined);
     typeButton->setIcon(posIcon(PosIcon::textFields, TextTone::accent));
     connect(typeButton, &QPushButton::clicked, this, [this] { m_tasks.start(typeIt()); });
     footer->addWidget(typeButton);
@@ -514,17 +514,17 @@ void FindPrintersPage::redrawNow()
 PrinterNameDialog::PrinterNameDialog(QWidget* parent) : QDialog(parent ? parent->window() : nullptr)
 {
     setObjectName(QStringLiteral("printer-name-dialog"));
-    const PrintDialogFrame frame = buildPrintDialogFrame(this, QStringLiteral("Name this printer"), 360);
-    frame.content->addWidget(fieldLabel(QStringLiteral("Name")));
+    const SetupDialogFrame frame = buildSetupDialogFrame(this, QStringLiteral("Name this printer"), 360);
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Name")));
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("printer-name-field"));
     m_field->setPlaceholderText(QStringLiteral("Where it is: Coffee bar, Kitchen"));
     connect(m_field, &QLineEdit::returnPressed, this, [this] { tryAdd(); });
     frame.content->addWidget(m_field);
-    auto* cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("printer-name-cancel"), ButtonLook::text);
+    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("printer-name-cancel"), SetupButtonLook::text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     frame.actions->addWidget(cancel);
-    m_add = dialogButton(QStringLiteral("Add"), QStringLiteral("printer-name-add"), ButtonLook::filled);
+    m_add = setupDialogButton(QStringLiteral("Add"), QStringLiteral("printer-name-add"), SetupButtonLook::filled);
     connect(m_add, &QPushButton::clicked, this, [this] { tryAdd(); });
     frame.actions->addWidget(m_add);
     QTimer::singleShot(0, m_field, [field = QPointer<QLineEdit>(m_field)] {

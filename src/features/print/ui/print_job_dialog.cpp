@@ -19,7 +19,7 @@
 #include "features/print/services/print_when_paid.h"
 #include "features/print/services/receipt_logo.h"
 #include "features/print/ui/find_printers_page.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "features/print/ui/receipt_wording_preview.h"
 #include "features/settings/services/pub_media_service.h"
 #include "utils/error_handlers.h"
@@ -221,12 +221,12 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
     const bool wording = m_kind != PrintJobKind::label;
     const QWidget* window = parent ? parent->window() : nullptr;
     m_beside = m_kind == PrintJobKind::receipt && window && window->width() >= 1000;
-    const PrintDialogFrame frame =
-        buildPrintDialogFrame(this, kindTitle(m_kind), m_beside ? 880 : 480, kindDescription(m_kind));
+    const SetupDialogFrame frame =
+        buildSetupDialogFrame(this, kindTitle(m_kind), m_beside ? 880 : 480, kindDescription(m_kind));
     QVBoxLayout* content = frame.content;
 
     if (m_kind == PrintJobKind::docket) {
-        content->addWidget(fieldLabel(QStringLiteral("Heading on the slip (optional)")));
+        content->addWidget(setupFieldLabel(QStringLiteral("Heading on the slip (optional)")));
         m_heading = new QLineEdit(job ? job->name : QString());
         m_heading->setObjectName(QStringLiteral("job-heading"));
         m_heading->setPlaceholderText(QStringLiteral("Ice creams"));
@@ -274,8 +274,8 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
     if (wording) {
         const bool receipt = m_kind == PrintJobKind::receipt;
         auto* expander =
-            dialogButton(receipt ? QStringLiteral("Logo and wording") : QStringLiteral("Wording on the docket"),
-                         QStringLiteral("job-wording"), ButtonLook::text);
+            setupDialogButton(receipt ? QStringLiteral("Logo and wording") : QStringLiteral("Wording on the docket"),
+                         QStringLiteral("job-wording"), SetupButtonLook::text);
         content->addWidget(expander, 0, Qt::AlignLeft);
         m_wordingBody = new QWidget;
         auto* holder = new QBoxLayout(m_beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_wordingBody);
@@ -293,7 +293,7 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
         });
 
         if (!receipt) {
-            fields->addWidget(fieldLabel(QStringLiteral("Space at the top")));
+            fields->addWidget(setupFieldLabel(QStringLiteral("Space at the top")));
             m_space = new QComboBox;
             m_space->setObjectName(QStringLiteral("job-space"));
             m_space->setMinimumHeight(48);
@@ -310,7 +310,7 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
             fields->addWidget(noteLabel(QStringLiteral(
                 "For a docket holder that covers the top of the docket. Each line uses a little paper.")));
         } else {
-            fields->addWidget(fieldLabel(QStringLiteral("Logo")));
+            fields->addWidget(setupFieldLabel(QStringLiteral("Logo")));
             m_logoPanel = new QFrame;
             m_logoPanel->setObjectName(QStringLiteral("job-logo-panel"));
             m_logoPanel->setProperty("card", true);
@@ -321,11 +321,11 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
             panel->addWidget(m_logoView);
             fields->addWidget(m_logoPanel);
             auto* logoButtons = new QHBoxLayout;
-            m_logoButton = dialogButton(QString(), QStringLiteral("job-logo-pick"), ButtonLook::outlined);
+            m_logoButton = setupDialogButton(QString(), QStringLiteral("job-logo-pick"), SetupButtonLook::outlined);
             m_logoButton->setIcon(posIcon(PosIcon::image, TextTone::accent));
             connect(m_logoButton, &QPushButton::clicked, this, [this] { m_tasks.start(pickLogo()); });
             logoButtons->addWidget(m_logoButton);
-            m_logoRemove = dialogButton(QStringLiteral("Remove"), QStringLiteral("job-logo-remove"), ButtonLook::text);
+            m_logoRemove = setupDialogButton(QStringLiteral("Remove"), QStringLiteral("job-logo-remove"), SetupButtonLook::text);
             connect(m_logoRemove, &QPushButton::clicked, this, [this] {
                 m_logo.reset();
                 redrawPreview();
@@ -338,14 +338,14 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
         }
 
         const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));
-        fields->addWidget(fieldLabel(receipt ? QStringLiteral("Name at the top") : QStringLiteral("Heading")));
+        fields->addWidget(setupFieldLabel(receipt ? QStringLiteral("Name at the top") : QStringLiteral("Heading")));
         m_title = new QLineEdit(stored && stored->title ? *stored->title : QString());
         m_title->setObjectName(QStringLiteral("job-title"));
         m_title->setPlaceholderText(receipt && site ? site->name : QStringLiteral("Your shop name"));
         fields->addWidget(m_title);
         if (receipt)
             fields->addWidget(noteLabel(QStringLiteral("Left empty, your shop name prints.")));
-        fields->addWidget(fieldLabel(receipt ? QStringLiteral("Under the name") : QStringLiteral("Under the heading")));
+        fields->addWidget(setupFieldLabel(receipt ? QStringLiteral("Under the name") : QStringLiteral("Under the heading")));
         m_header = new QPlainTextEdit(stored && stored->header ? *stored->header : QString());
         m_header->setObjectName(QStringLiteral("job-header"));
         if (receipt)
@@ -353,7 +353,7 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
         m_header->setFixedHeight(88);
         fields->addWidget(m_header);
         if (receipt) {
-            fields->addWidget(fieldLabel(QStringLiteral("GST number")));
+            fields->addWidget(setupFieldLabel(QStringLiteral("GST number")));
             m_gst = new QLineEdit(stored && stored->gstNumber ? *stored->gstNumber : QString());
             m_gst->setObjectName(QStringLiteral("job-gst"));
             m_gst->setPlaceholderText(QStringLiteral("123-456-789"));
@@ -361,14 +361,14 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
             fields->addWidget(noteLabel(QStringLiteral("Prints the receipt as a tax invoice, with this number. Leave "
                                                        "empty if you are not registered for GST.")));
         }
-        fields->addWidget(fieldLabel(QStringLiteral("At the bottom")));
+        fields->addWidget(setupFieldLabel(QStringLiteral("At the bottom")));
         m_footer = new QPlainTextEdit(stored && stored->footer ? *stored->footer : QString());
         m_footer->setObjectName(QStringLiteral("job-footer"));
         m_footer->setPlaceholderText(QStringLiteral("Thank you"));
         m_footer->setFixedHeight(88);
         fields->addWidget(m_footer);
         if (receipt) {
-            fields->addWidget(fieldLabel(QStringLiteral("What the QR code opens")));
+            fields->addWidget(setupFieldLabel(QStringLiteral("What the QR code opens")));
             auto* choice = new QHBoxLayout;
             auto* order = new PosChip(QStringLiteral("This order"));
             auto* own = new PosChip(QStringLiteral("Your own link"));
@@ -385,7 +385,7 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
             m_linkRow = new QWidget;
             auto* linkColumn = new QVBoxLayout(m_linkRow);
             linkColumn->setContentsMargins(0, 0, 0, 0);
-            linkColumn->addWidget(fieldLabel(QStringLiteral("Link")));
+            linkColumn->addWidget(setupFieldLabel(QStringLiteral("Link")));
             m_link = new QLineEdit(ownLink);
             m_link->setObjectName(QStringLiteral("job-link"));
             m_link->setPlaceholderText(QStringLiteral("https://..."));
@@ -411,14 +411,14 @@ PrintJobDialog::PrintJobDialog(ProviderContainer& container, PrintJobDialogArgs 
     content->addStretch(1);
 
     if (job) {
-        auto* remove = dialogButton(QStringLiteral("Remove"), QStringLiteral("job-remove"), ButtonLook::text);
+        auto* remove = setupDialogButton(QStringLiteral("Remove"), QStringLiteral("job-remove"), SetupButtonLook::text);
         connect(remove, &QPushButton::clicked, this, [this] { m_tasks.start(removeJob()); });
         frame.actions->insertWidget(0, remove);
     }
-    auto* cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("job-cancel"), ButtonLook::text);
+    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("job-cancel"), SetupButtonLook::text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     frame.actions->addWidget(cancel);
-    m_save = dialogButton(QStringLiteral("Save"), QStringLiteral("job-save"), ButtonLook::filled);
+    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("job-save"), SetupButtonLook::filled);
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
     frame.actions->addWidget(m_save);
 
@@ -464,7 +464,7 @@ void PrintJobDialog::redraw()
         printerFlow->addWidget(chip);
     }
     auto* newPrinter =
-        dialogButton(QStringLiteral("New printer"), QStringLiteral("job-new-printer"), ButtonLook::outlined);
+        setupDialogButton(QStringLiteral("New printer"), QStringLiteral("job-new-printer"), SetupButtonLook::outlined);
     newPrinter->setIcon(posIcon(PosIcon::add, TextTone::accent));
     connect(newPrinter, &QPushButton::clicked, this, [this] {
         m_tasks.start([this]() -> QCoro::Task<void> {

@@ -20,7 +20,7 @@
 #include "features/print/services/receipt_email_queue.h"
 #include "features/print/ui/capture_printer_preview.h"
 #include "features/print/ui/email_dialog.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
@@ -219,11 +219,11 @@ PrintPreviewScreen::PrintPreviewScreen(ProviderContainer& container, Cart cart, 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(16, 8, 16, 16);
     actions->setSpacing(8);
-    m_print = dialogButton(QStringLiteral("Print"), QStringLiteral("print-preview-print"), ButtonLook::outlined);
+    m_print = setupDialogButton(QStringLiteral("Print"), QStringLiteral("print-preview-print"), SetupButtonLook::outlined);
     m_print->setIcon(posIcon(PosIcon::print));
-    m_savePdf = dialogButton(QStringLiteral("Save PDF"), QStringLiteral("print-preview-save-pdf"), ButtonLook::outlined);
+    m_savePdf = setupDialogButton(QStringLiteral("Save PDF"), QStringLiteral("print-preview-save-pdf"), SetupButtonLook::outlined);
     m_savePdf->setIcon(posIcon(PosIcon::description));
-    m_email = dialogButton(QStringLiteral("Email"), QStringLiteral("print-preview-email"), ButtonLook::filled);
+    m_email = setupDialogButton(QStringLiteral("Email"), QStringLiteral("print-preview-email"), SetupButtonLook::filled);
     m_email->setIcon(posIcon(PosIcon::email, TextTone::onAccent));
     for (QPushButton* button : {m_print, m_savePdf, m_email})
         actions->addWidget(button, 1);

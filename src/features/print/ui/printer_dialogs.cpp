@@ -13,7 +13,7 @@
 #include "features/print/services/print_setup_hooks.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/register_test.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 
@@ -62,16 +62,16 @@ PrinterDialog::PrinterDialog(ProviderContainer& container, std::optional<Printer
     setObjectName(QStringLiteral("printer-dialog"));
     // A new printer has no jobs yet, so never shows the label size.
     m_labels = m_printer && isLabelPrinter(container.read(printSetupNowProvider), m_printer->id);
-    const PrintDialogFrame frame =
-        buildPrintDialogFrame(this, m_printer ? QStringLiteral("Printer") : QStringLiteral("Add a printer"), kWidth);
+    const SetupDialogFrame frame =
+        buildSetupDialogFrame(this, m_printer ? QStringLiteral("Printer") : QStringLiteral("Add a printer"), kWidth);
 
-    frame.content->addWidget(fieldLabel(QStringLiteral("Name")));
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Name")));
     m_name = new QLineEdit(m_printer ? m_printer->name : QString());
     m_name->setObjectName(QStringLiteral("printer-name"));
     m_name->setPlaceholderText(QStringLiteral("Where it is: Coffee bar, Kitchen"));
     frame.content->addWidget(m_name);
 
-    frame.content->addWidget(fieldLabel(QStringLiteral("Address")));
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Address")));
     m_address = new QLineEdit(m_printer ? m_printer->address : QString());
     m_address->setObjectName(QStringLiteral("printer-address"));
     m_address->setPlaceholderText(QStringLiteral("192.168.1.50"));
@@ -84,7 +84,7 @@ PrinterDialog::PrinterDialog(ProviderContainer& container, std::optional<Printer
     m_error->hide();
     frame.content->addWidget(m_error);
 
-    frame.content->addWidget(fieldLabel(QStringLiteral("Paper")));
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Paper")));
     auto* paper = new QHBoxLayout;
     m_paper80 = new PosChip(QStringLiteral("80 mm"));
     m_paper58 = new PosChip(QStringLiteral("58 mm"));
@@ -98,7 +98,7 @@ PrinterDialog::PrinterDialog(ProviderContainer& container, std::optional<Printer
     frame.content->addLayout(paper);
 
     if (m_labels) {
-        frame.content->addWidget(fieldLabel(QStringLiteral("Labels loaded, in mm")));
+        frame.content->addWidget(setupFieldLabel(QStringLiteral("Labels loaded, in mm")));
         auto* sizes = new QHBoxLayout;
         const auto sizeField = [sizes](const QString& label, const QString& key, const std::optional<double>& mm) {
             auto* column = new QVBoxLayout;
@@ -118,14 +118,14 @@ PrinterDialog::PrinterDialog(ProviderContainer& container, std::optional<Printer
     frame.content->addStretch(1);
 
     if (m_printer) {
-        m_remove = dialogButton(QStringLiteral("Remove"), QStringLiteral("printer-remove"), ButtonLook::text);
+        m_remove = setupDialogButton(QStringLiteral("Remove"), QStringLiteral("printer-remove"), SetupButtonLook::text);
         frame.actions->insertWidget(0, m_remove);
         connect(m_remove, &QPushButton::clicked, this, [this] { m_tasks.start(removeIt()); });
     }
-    auto* cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("printer-cancel"), ButtonLook::text);
+    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("printer-cancel"), SetupButtonLook::text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     frame.actions->addWidget(cancel);
-    m_save = dialogButton(QStringLiteral("Save"), QStringLiteral("printer-save"), ButtonLook::filled);
+    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("printer-save"), SetupButtonLook::filled);
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
     frame.actions->addWidget(m_save);
 }

@@ -16,7 +16,7 @@
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/register_test.h"
 #include "features/print/ui/find_printers_page.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "features/print/ui/setup_status_marks.h"
 #include "utils/error_handlers.h"
 
@@ -218,17 +218,17 @@ RegisterTestDialog::RegisterTestDialog(ProviderContainer& container, std::option
                 logRegisterTest(*app, *report);
         });
     *started = m_report;
-    const PrintDialogFrame frame =
-        buildPrintDialogFrame(this,
+    const SetupDialogFrame frame =
+        buildSetupDialogFrame(this,
                               QStringLiteral("Test ") + m_report->number + QStringLiteral(": ")
                                   + (m_till ? m_till->name : QStringLiteral("the whole shop")),
                               kWidth);
     m_body = frame.content;
-    m_copy = dialogButton(QStringLiteral("Copy"), QStringLiteral("register-test-copy"), ButtonLook::text);
+    m_copy = setupDialogButton(QStringLiteral("Copy"), QStringLiteral("register-test-copy"), SetupButtonLook::text);
     m_copy->setIcon(posIcon(PosIcon::copy, TextTone::accent));
     connect(m_copy, &QPushButton::clicked, this, [this] { copy(); });
     frame.actions->addWidget(m_copy);
-    m_done = dialogButton(QStringLiteral("Done"), QStringLiteral("register-test-done"), ButtonLook::filled);
+    m_done = setupDialogButton(QStringLiteral("Done"), QStringLiteral("register-test-done"), SetupButtonLook::filled);
     connect(m_done, &QPushButton::clicked, this, [this] { done(Accepted); });
     frame.actions->addWidget(m_done);
     redraw();
@@ -370,10 +370,10 @@ void RegisterTestDialog::redraw()
             pair->setSpacing(4);
             for (const bool printed : {true, false}) {
                 auto* button =
-                    dialogButton(printed ? QStringLiteral("Yes") : QStringLiteral("No"),
+                    setupDialogButton(printed ? QStringLiteral("Yes") : QStringLiteral("No"),
                                  (printed ? QStringLiteral("test-printed-yes-") : QStringLiteral("test-printed-no-"))
                                      + test.printer.id,
-                                 test.printed == printed ? ButtonLook::filled : ButtonLook::outlined);
+                                 test.printed == printed ? SetupButtonLook::filled : SetupButtonLook::outlined);
                 connect(button, &QPushButton::clicked, this, [this, index, printed] {
                     if (index >= m_report->printers.size() || m_report->printers[index].printed == printed)
                         return;
@@ -429,8 +429,8 @@ void RegisterTestDialog::redraw()
             m_body->addWidget(statusLine(tone, scan.describe(device)));
         }
         if (!notSetUp.isEmpty()) {
-            auto* find = dialogButton(QStringLiteral("Find printers, to add them"),
-                                      QStringLiteral("register-test-find"), ButtonLook::outlined);
+            auto* find = setupDialogButton(QStringLiteral("Find printers, to add them"),
+                                      QStringLiteral("register-test-find"), SetupButtonLook::outlined);
             find->setIcon(posIcon(PosIcon::search, TextTone::accent));
             connect(find, &QPushButton::clicked, this, [this] {
                 m_tasks.start([this]() -> QCoro::Task<void> {

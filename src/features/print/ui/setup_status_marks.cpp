@@ -10,7 +10,7 @@
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "features/print/ui/register_actions_hooks.h"
 #include "features/print/ui/when_paid_dialog.h"
 #include "features/settings/services/site_service.h"
@@ -162,15 +162,15 @@ RegisterEditDialog::RegisterEditDialog(ProviderContainer& container, Register ti
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "RegisterEditDialog"); })
 {
     setObjectName(QStringLiteral("register-edit-dialog"));
-    const PrintDialogFrame frame = buildPrintDialogFrame(this, m_till.name, kWidth);
-    frame.content->addWidget(fieldLabel(QStringLiteral("Name")));
+    const SetupDialogFrame frame = buildSetupDialogFrame(this, m_till.name, kWidth);
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Name")));
     m_name = new QLineEdit(m_till.name);
     m_name->setObjectName(QStringLiteral("register-edit-name"));
     connect(m_name, &QLineEdit::returnPressed, this, [this] { m_tasks.start(save()); });
     frame.content->addWidget(m_name);
 
     const auto addAction = [this, &frame](PosIcon icon, const QString& text, TextTone tone, std::function<void()> run) {
-        auto* button = dialogButton(text, QStringLiteral("register-edit-action"), ButtonLook::text);
+        auto* button = setupDialogButton(text, QStringLiteral("register-edit-action"), SetupButtonLook::text);
         button->setIcon(posIcon(icon, tone));
         if (tone == TextTone::danger)
             button->setProperty("tone", "danger");
@@ -224,10 +224,10 @@ RegisterEditDialog::RegisterEditDialog(ProviderContainer& container, Register ti
     });
     frame.content->addStretch(1);
 
-    auto* cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("register-edit-cancel"), ButtonLook::text);
+    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("register-edit-cancel"), SetupButtonLook::text);
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     frame.actions->addWidget(cancel);
-    auto* saveButton = dialogButton(QStringLiteral("Save"), QStringLiteral("register-edit-save"), ButtonLook::filled);
+    auto* saveButton = setupDialogButton(QStringLiteral("Save"), QStringLiteral("register-edit-save"), SetupButtonLook::filled);
     connect(saveButton, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
     frame.actions->addWidget(saveButton);
 }

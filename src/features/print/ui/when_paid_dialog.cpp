@@ -9,7 +9,7 @@
 #include "core/theme/text_role.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/print_when_paid.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
@@ -91,7 +91,7 @@ WhenPaidRow::WhenPaidRow(ProviderContainer& container, Register till, QWidget* p
     m_summary->setObjectName(QStringLiteral("when-paid-summary"));
     texts->addWidget(m_summary);
     row->addLayout(texts, 1);
-    auto* change = dialogButton(QStringLiteral("Change"), QStringLiteral("when-paid-change"), ButtonLook::text);
+    auto* change = setupDialogButton(QStringLiteral("Change"), QStringLiteral("when-paid-change"), SetupButtonLook::text);
     connect(change, &QPushButton::clicked, this,
             [this] { m_tasks.start(showWhenPaidDialog(this, m_container, m_till)); });
     row->addWidget(change);
@@ -122,8 +122,8 @@ WhenPaidDialog::WhenPaidDialog(ProviderContainer& container, Register till, QWid
         if (id == m_till.id)
             m_choice = whenPaid;
 
-    const PrintDialogFrame frame =
-        buildPrintDialogFrame(this, m_till.name + QStringLiteral(": when a sale is paid"), kWidth,
+    const SetupDialogFrame frame =
+        buildSetupDialogFrame(this, m_till.name + QStringLiteral(": when a sale is paid"), kWidth,
                               QStringLiteral("What prints automatically, and what staff print by tapping a button."));
 
     m_dockets = new QWidget;
@@ -198,10 +198,10 @@ WhenPaidDialog::WhenPaidDialog(ProviderContainer& container, Register till, QWid
     frame.content->addWidget(m_error);
     frame.content->addStretch(1);
 
-    m_cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("when-paid-cancel"), ButtonLook::text);
+    m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("when-paid-cancel"), SetupButtonLook::text);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     frame.actions->addWidget(m_cancel);
-    m_save = dialogButton(QStringLiteral("Save"), QStringLiteral("when-paid-save"), ButtonLook::filled);
+    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("when-paid-save"), SetupButtonLook::filled);
     connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
     frame.actions->addWidget(m_save);
     showScope();

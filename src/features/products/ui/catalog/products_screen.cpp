@@ -59,14 +59,14 @@ constexpr int kCatalogueSide = 12;
 constexpr int kStartViewWidth = 460;
 constexpr int kCatalogueWideBar = 600;
 
-struct CatalogueChipSpec {
+struct CatalogueChipKind {
     CatalogueFilter filter;
     const char* key;
     const char* label;
     bool online;  // shown only while online ordering is on
 };
 
-constexpr CatalogueChipSpec kCatalogueChips[] = {
+constexpr CatalogueChipKind kCatalogueChips[] = {
     {CatalogueFilter::all, "all", "All", false},
     {CatalogueFilter::noPrice, "no-price", "No price", false},
     {CatalogueFilter::noCategory, "no-category", "No category", false},
@@ -424,14 +424,14 @@ QWidget* ProductsScreen::buildChips()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     m_chips.clear();
-    for (const CatalogueChipSpec& spec : kCatalogueChips) {
-        auto* chip = new PosChip(QString::fromLatin1(spec.label));
-        chip->setObjectName(QStringLiteral("catalog-chip-") + QString::fromLatin1(spec.key));
+    for (const CatalogueChipKind& kind : kCatalogueChips) {
+        auto* chip = new PosChip(QString::fromLatin1(kind.label));
+        chip->setObjectName(QStringLiteral("catalog-chip-") + QString::fromLatin1(kind.key));
         chip->setShowsTick(false);
         chip->setCheckable(true);
-        connect(chip, &PosChip::clicked, this, [this, filter = spec.filter] { setFilter(filter); });
+        connect(chip, &PosChip::clicked, this, [this, filter = kind.filter] { setFilter(filter); });
         line->addWidget(chip);
-        m_chips.insert(int(spec.filter), chip);
+        m_chips.insert(int(kind.filter), chip);
     }
     line->addStretch(1);
     scroll->setWidget(strip);
@@ -613,12 +613,12 @@ void ProductsScreen::setSort(CatalogueSort sort)
 void ProductsScreen::refreshChips()
 {
     const CatalogueCounts& counts = m_index.counts();
-    for (const CatalogueChipSpec& spec : kCatalogueChips) {
-        PosChip* chip = m_chips.value(int(spec.filter));
+    for (const CatalogueChipKind& kind : kCatalogueChips) {
+        PosChip* chip = m_chips.value(int(kind.filter));
         if (!chip)
             continue;
         std::optional<int> count;
-        switch (spec.filter) {
+        switch (kind.filter) {
         case CatalogueFilter::all:
             break;
         case CatalogueFilter::noPrice:
@@ -634,10 +634,10 @@ void ProductsScreen::refreshChips()
             count = counts.notListed;
             break;
         }
-        const QString label = QString::fromLatin1(spec.label);
+        const QString label = QString::fromLatin1(kind.label);
         chip->setText(count ? label + QStringLiteral("  ") + QString::number(*count) : label);
-        chip->setVisible(!spec.online || m_online);
-        chip->setChecked(spec.filter == m_filter);
+        chip->setVisible(!kind.online || m_online);
+        chip->setChecked(kind.filter == m_filter);
     }
 }
 

@@ -16,7 +16,7 @@
 #include "features/payments/services/payment_api_factory.h"
 #include "features/payments/services/register_payment_config.h"
 #include "features/print/model/print_setup.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"
 #include "features/settings/ui/registers/register_choice.h"
@@ -69,14 +69,14 @@ QCoro::Task<std::optional<QString>> askRegisterName(QWidget* context, const QStr
     auto* dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("register-name-dialog"));
-    const PrintDialogFrame frame = buildPrintDialogFrame(dialog, title, 360);
-    frame.content->addWidget(fieldLabel(QStringLiteral("Register name")));
+    const SetupDialogFrame frame = buildSetupDialogFrame(dialog, title, 360);
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Register name")));
     auto* name = new QLineEdit(start);
     name->setObjectName(QStringLiteral("register-name"));
     name->setPlaceholderText(hint);
     frame.content->addWidget(name);
-    auto* cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("register-name-cancel"), ButtonLook::text);
-    auto* ok = dialogButton(accept, QStringLiteral("register-name-accept"), ButtonLook::filled);
+    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("register-name-cancel"), SetupButtonLook::text);
+    auto* ok = setupDialogButton(accept, QStringLiteral("register-name-accept"), SetupButtonLook::filled);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(name, &QLineEdit::returnPressed, dialog, &QDialog::accept);
@@ -97,7 +97,7 @@ QCoro::Task<void> chooseReceiptPrinter(QWidget* context, ProviderContainer& cont
     auto* dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("receipt-printer-dialog"));
-    const PrintDialogFrame frame = buildPrintDialogFrame(dialog, till.name + QStringLiteral(": receipt printer"), 400);
+    const SetupDialogFrame frame = buildSetupDialogFrame(dialog, till.name + QStringLiteral(": receipt printer"), 400);
     auto* group = new QButtonGroup(dialog);
     const bool known = std::any_of(printers.begin(), printers.end(),
                                    [&](const Printer& printer) { return till.receiptPrinterId == printer.id; });
@@ -122,8 +122,8 @@ QCoro::Task<void> chooseReceiptPrinter(QWidget* context, ProviderContainer& cont
     for (const Printer& printer : printers)
         choice(printer.id, printer.name, {});
     choice(QString(), QStringLiteral("Every receipt printer"), QStringLiteral("Each sale prints a receipt on all of them."));
-    auto* cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("receipt-printer-cancel"), ButtonLook::text);
-    auto* save = dialogButton(QStringLiteral("Save"), QStringLiteral("receipt-printer-save"), ButtonLook::filled);
+    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("receipt-printer-cancel"), SetupButtonLook::text);
+    auto* save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("receipt-printer-save"), SetupButtonLook::filled);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     frame.actions->addWidget(cancel);

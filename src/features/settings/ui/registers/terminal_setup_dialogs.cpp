@@ -11,7 +11,7 @@
 #include "core/theme/text_role.h"
 #include "features/payments/services/payment_api_factory.h"
 #include "features/payments/services/register_payment_config.h"
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "features/settings/ui/registers/register_screen_controller.h"
 #include "utils/error_handlers.h"
 
@@ -105,10 +105,11 @@ TerminalSetupDialog::TerminalSetupDialog(ProviderContainer& container, Provider 
       m_provider(provider),
       m_site(std::move(site)),
       m_till(std::move(till)),
-      m_config(std::move(config))
+      m_config(std::move(config)),
+      m_standing([](std::exception_ptr failure) { reportInterfaceError(failure, "TerminalSetupDialog"); })
 {
     setObjectName(QStringLiteral("terminal-setup-dialog"));
-    const PrintDialogFrame frame = buildPrintDialogFrame(this, setupTitleOf(provider), kTerminalDialogWidth);
+    const SetupDialogFrame frame = buildSetupDialogFrame(this, setupTitleOf(provider), kTerminalDialogWidth);
     QVBoxLayout* content = frame.content;
     const bool isSet = configured();
     const auto paired = [this](const std::optional<QString> PaymentApiConfig::*member) {
@@ -190,7 +191,7 @@ TerminalSetupDialog::TerminalSetupDialog(ProviderContainer& container, Provider 
         content->addWidget(terminalNote(StatusTone::actionRequired,
                                         QStringLiteral("No money moves. Card payments taken on this register are "
                                                        "simulated - use it for staff training and demonstrations only.")));
-        content->addWidget(fieldLabel(QStringLiteral("Result to simulate")));
+        content->addWidget(setupFieldLabel(QStringLiteral("Result to simulate")));
         m_result = new QComboBox;
         m_result->setObjectName(QStringLiteral("practice-result"));
         const QString stored = isSet ? m_config->configText("scenario") : QString();
@@ -207,7 +208,7 @@ TerminalSetupDialog::TerminalSetupDialog(ProviderContainer& container, Provider 
     }
     }
 
-    m_cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("terminal-setup-cancel"), ButtonLook::text);
+    m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("terminal-setup-cancel"), SetupButtonLook::text);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     m_primary = new PrimaryButton(isSet ? QStringLiteral("Disconnect") : QStringLiteral("Connect"), [this] { press(); });
     m_primary->setObjectName(QStringLiteral("terminal-setup-primary"));
@@ -220,7 +221,7 @@ QLineEdit* TerminalSetupDialog::addField(QLayout* layout, const QString& key, co
                                          const QString& hint, const QString& text, bool readOnly)
 {
     auto* column = qobject_cast<QVBoxLayout*>(layout);
-    column->addWidget(fieldLabel(label));
+    column->addWidget(setupFieldLabel(label));
     Field field{.key = key, .edit = new QLineEdit(text), .error = new QLabel};
     field.edit->setObjectName(QStringLiteral("terminal-field-") + key);
     field.edit->setPlaceholderText(hint);
@@ -276,7 +277,7 @@ void TerminalSetupDialog::press()
 
 QCoro::Task<void> TerminalSetupDialog::run()
 {
-    QPointer<TerminalSetupDialog> self(this);
+    const CancellationToken standing = m_standing.token();
     ProviderContainer& container = m_container;
     RegisterScreenController& controller = container.read(registerScreenControllerProvider);
     m_busy = true;
@@ -322,7 +323,7 @@ QCoro::Task<void> TerminalSetupDialog::run()
         failure = std::current_exception();
     }
     // Cancelled meanwhile: nothing more is shown.
-    if (!self || !self->isVisible()) {
+    if (!standing || !isVisible()) {
         if (failure)
             reportInterfaceError(failure, "TerminalSetupDialog");
         co_return;
@@ -333,7 +334,7 @@ QCoro::Task<void> TerminalSetupDialog::run()
     } else {
         done(QDialog::Accepted);
     }
-    if (self) {
+    if (standing) {
         m_busy = false;
         m_primary->setLoading(false);
     }
@@ -344,12 +345,12 @@ QCoro::Task<std::optional<QString>> selectPaymentProvider(QWidget* context)
     auto* dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("select-payment-provider"));
-    const PrintDialogFrame frame =
-        buildPrintDialogFrame(dialog, QStringLiteral("Select Payment Provider"), kTerminalDialogWidth);
+    const SetupDialogFrame frame =
+        buildSetupDialogFrame(dialog, QStringLiteral("Select Payment Provider"), kTerminalDialogWidth);
     auto chosen = std::make_shared<std::optional<QString>>();
     const auto entry = [&](const QString& key, const QString& label, PosIcon icon, const QString& line = {}) {
-        auto* button = dialogButton(line.isEmpty() ? label : label + QLatin1Char('\n') + line,
-                                    QStringLiteral("provider-") + key, ButtonLook::text);
+        auto* button = setupDialogButton(line.isEmpty() ? label : label + QLatin1Char('\n') + line,
+                                    QStringLiteral("provider-") + key, SetupButtonLook::text);
         button->setIcon(posIcon(icon, TextTone::accent));
         button->setStyleSheet(QStringLiteral("text-align: left;"));
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, chosen, key] {
@@ -366,7 +367,7 @@ QCoro::Task<std::optional<QString>> selectPaymentProvider(QWidget* context)
     frame.content->addWidget(divider);
     entry(QStringLiteral("virtual-terminal"), QStringLiteral("Practice terminal (no real payments)"),
           PosIcon::lightbulb, QStringLiteral("Simulates a terminal for training and demos"));
-    auto* cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("provider-cancel"), ButtonLook::text);
+    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("provider-cancel"), SetupButtonLook::text);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     frame.actions->addWidget(cancel);
     co_await awaitDialog(dialog);

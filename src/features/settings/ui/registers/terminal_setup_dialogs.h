@@ -84,6 +84,8 @@ private:
     PrimaryButton* m_primary = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_busy = false;
+    // The set-up runs in the app's scope; this one's token tells it whether the dialog still stands.
+    TaskScope m_standing;  // last: goes first
 };
 
 // "Select Payment Provider": the provider name chosen, none when cancelled.

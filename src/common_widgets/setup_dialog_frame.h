@@ -1,6 +1,6 @@
 #pragma once
 
-// The shape the printer setup dialogs share: a card over the window with a title (and a muted
+// The shape the printer and terminal setup dialogs share: a card over the window with a title (and a muted
 // line under it), a scrolling column of a set width that narrows with the window, and the
 // actions along the bottom.
 
@@ -17,7 +17,7 @@ class QWidget;
 
 namespace brelvo {
 
-struct PrintDialogFrame {
+struct SetupDialogFrame {
     QFrame* card = nullptr;
     QLabel* title = nullptr;
     QLabel* subtitle = nullptr;  // none unless one was given
@@ -26,13 +26,13 @@ struct PrintDialogFrame {
     QHBoxLayout* actions = nullptr;  // starts with a stretch
 };
 
-PrintDialogFrame buildPrintDialogFrame(QDialog* dialog, const QString& title, int contentWidth,
+SetupDialogFrame buildSetupDialogFrame(QDialog* dialog, const QString& title, int contentWidth,
                                        const QString& subtitle = {});
 
-enum class ButtonLook { text, outlined, filled };
-QPushButton* dialogButton(const QString& text, const QString& key, ButtonLook look);
+enum class SetupButtonLook { text, outlined, filled };
+QPushButton* setupDialogButton(const QString& text, const QString& key, SetupButtonLook look);
 
 // A field's label above it, in the small strong style.
-QLabel* fieldLabel(const QString& text);
+QLabel* setupFieldLabel(const QString& text);
 
 }  // namespace brelvo

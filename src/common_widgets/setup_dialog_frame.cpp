@@ -1,4 +1,4 @@
-#include "features/print/ui/print_dialog_frame.h"
+#include "common_widgets/setup_dialog_frame.h"
 
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
@@ -54,9 +54,9 @@ private:
 
 }  // namespace
 
-PrintDialogFrame buildPrintDialogFrame(QDialog* dialog, const QString& title, int contentWidth, const QString& subtitle)
+SetupDialogFrame buildSetupDialogFrame(QDialog* dialog, const QString& title, int contentWidth, const QString& subtitle)
 {
-    PrintDialogFrame frame;
+    SetupDialogFrame frame;
     dialog->setModal(true);
     dialog->setWindowTitle(title);
     frame.card = inWindowCard(dialog);
@@ -96,20 +96,20 @@ PrintDialogFrame buildPrintDialogFrame(QDialog* dialog, const QString& title, in
     return frame;
 }
 
-QPushButton* dialogButton(const QString& text, const QString& key, ButtonLook look)
+QPushButton* setupDialogButton(const QString& text, const QString& key, SetupButtonLook look)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(key);
     button->setAutoDefault(false);
     button->setMinimumHeight(48);
-    if (look == ButtonLook::text)
+    if (look == SetupButtonLook::text)
         button->setProperty("variant", "text");
-    else if (look == ButtonLook::outlined)
+    else if (look == SetupButtonLook::outlined)
         button->setProperty("variant", "outlined");
     return button;
 }
 
-QLabel* fieldLabel(const QString& text)
+QLabel* setupFieldLabel(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
