@@ -344,7 +344,10 @@ AdminPageBody::AdminPageBody(const QString& title, QList<QWidget*> actions, Admi
     column->addWidget(child, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ResponsiveCenter(inner, kMaxWidth, QMargins(16, 16, 16, 0)), 1);
+    auto* center = new ResponsiveCenter(inner, kMaxWidth, QMargins(16, 16, 16, 0));
+    // A page narrows with the window: the widest row of a page loaded later must not widen it.
+    center->setMinimumWidth(1);
+    layout->addWidget(center, 1);
 }
 
 void AdminPageBody::setSubtitle(const std::optional<QString>& subtitle)
