@@ -114,21 +114,21 @@ QChartView* dayChartView(QChart* chart, const QString& objectName, int height, Q
 
 }  // namespace
 
-QWidget* makeDayReportChart(const DayChartSpec& spec, const PosTokens& tokens)
+QWidget* makeDayReportChart(const DayChartPlan& plan, const PosTokens& tokens)
 {
     auto* chart = new QChart;
     dayChartTheme(chart, tokens);
     chart->legend()->setAlignment(Qt::AlignTop);
 
     auto* categories = new QBarCategoryAxis;
-    categories->append(spec.categories.isEmpty() ? QStringList{QString()} : spec.categories);
+    categories->append(plan.categories.isEmpty() ? QStringList{QString()} : plan.categories);
     dayAxisTheme(categories, tokens);
     categories->setGridLineVisible(false);
     chart->addAxis(categories, Qt::AlignBottom);
 
     double moneyHigh = 0;
     double countHigh = 0;
-    for (const DayChartSeries& series : spec.series)
+    for (const DayChartSeries& series : plan.series)
         for (const std::optional<double>& value : series.values)
             if (value)
                 (series.onCountAxis ? countHigh : moneyHigh) = std::max(series.onCountAxis ? countHigh : moneyHigh, *value);
@@ -139,11 +139,11 @@ QWidget* makeDayReportChart(const DayChartSpec& spec, const PosTokens& tokens)
     chart->addAxis(countAxis, Qt::AlignRight);
 
     QStringList names;
-    const auto money = spec.money ? spec.money : [](double value) { return QString::number(value, 'f', 2); };
-    for (const DayChartSeries& series : spec.series) {
+    const auto money = plan.money ? plan.money : [](double value) { return QString::number(value, 'f', 2); };
+    for (const DayChartSeries& series : plan.series) {
         names << series.name;
         QValueAxis* axis = series.onCountAxis ? countAxis : moneyAxis;
-        const auto tip = [money, series, categories = spec.categories](int index, double value) {
+        const auto tip = [money, series, categories = plan.categories](int index, double value) {
             const QString at = categories.value(index);
             const QString shown = series.onCountAxis ? QString::number(value, 'g', 6) : money(value);
             QToolTip::showText(QCursor::pos(), series.name + QStringLiteral("\n") + at + QStringLiteral(": ") + shown);
@@ -176,7 +176,7 @@ QWidget* makeDayReportChart(const DayChartSpec& spec, const PosTokens& tokens)
                 bars = stacked;
             }
             bars->setName(series.name);
-            bars->setBarWidth(spec.columnWidth);
+            bars->setBarWidth(plan.columnWidth);
             chart->addSeries(bars);
             bars->attachAxis(categories);
             bars->attachAxis(axis);
@@ -208,7 +208,7 @@ QWidget* makeDayReportChart(const DayChartSpec& spec, const PosTokens& tokens)
         line->attachAxis(categories);
         line->attachAxis(axis);
     }
-    QChartView* view = dayChartView(chart, spec.objectName, spec.height, categories);
+    QChartView* view = dayChartView(chart, plan.objectName, plan.height, categories);
     view->setProperty("seriesNames", names);
     return view;
 }

@@ -28,7 +28,8 @@ struct DayChartSeries {
     bool diamonds = false;                 // line markers: diamonds, else circles
 };
 
-struct DayChartSpec {
+// What one chart draws: its categories, its series, how money reads and its size.
+struct DayChartPlan {
     QString objectName;
     QStringList categories;   // the horizontal axis, in order
     QList<DayChartSeries> series;
@@ -46,7 +47,7 @@ struct DayDoughnutSlice {
 
 // The chart as a widget, in the theme's colours, legend on top, a tapped point's value as a
 // tooltip. Its "seriesNames" property lists the series' names, for what a test checks.
-QWidget* makeDayReportChart(const DayChartSpec& spec, const PosTokens& tokens);
+QWidget* makeDayReportChart(const DayChartPlan& plan, const PosTokens& tokens);
 // A doughnut with its legend below.
 QWidget* makeDayReportDoughnut(const QString& objectName, const QList<DayDoughnutSlice>& slices,
                                const PosTokens& tokens, int height);

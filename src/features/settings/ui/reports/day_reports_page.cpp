@@ -287,7 +287,7 @@ QWidget* dayRankingChart(const QString& objectName, const QList<DayReportRank>& 
                          const QColor& quantityColour, const PosTokens& tokens, std::function<QString(double)> money)
 {
     return makeDayReportChart(
-        DayChartSpec{.objectName = objectName,
+        DayChartPlan{.objectName = objectName,
                      .categories = dayRankLabels(ten),
                      .series = {DayChartSeries{.kind = DayChartSeries::Kind::columns, .name = valueName,
                                                .values = dayRankValues(ten, false), .colour = neutral,
@@ -476,7 +476,7 @@ DayReportView::DayReportView(ProviderContainer& container, const DayReportData& 
         itemQuantities << qMakePair(hour.hour, hour.itemsQuantity);
     }
     const auto hourChart = [&](const QString& name, QList<DayChartSeries> series) {
-        return makeDayReportChart(DayChartSpec{.objectName = name,
+        return makeDayReportChart(DayChartPlan{.objectName = name,
                                                .categories = hourLabels,
                                                .series = std::move(series),
                                                .columnWidth = report.columnWidth(),
