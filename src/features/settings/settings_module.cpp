@@ -6,6 +6,7 @@
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
 #include "features/settings/ui/desktop_image_picker.h"
+#include "features/settings/ui/payroll/payroll_screen.h"
 #include "features/settings/ui/registers/cashups_page.h"
 #include "features/settings/ui/registers/close_register_page.h"
 #include "features/settings/ui/registers/register_choice.h"
@@ -62,6 +63,10 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
                                      &AppMenuButton::leadingFor,
                                      [](const QString& screen, QWidget* within) { return new PlaceholderPart(screen, within); },
                                      parent);
+                             });
+    registrar.registerScreen(screens::payrollScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new PayrollScreen(container, &AppMenuButton::leadingFor, parent);
                              });
 }
 
