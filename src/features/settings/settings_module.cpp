@@ -15,6 +15,7 @@
 #include "features/settings/ui/registers/registers_page.h"
 #include "features/settings/ui/registers/terminal_setup_dialogs.h"
 #include "features/settings/ui/reports/sales_reports_screen.h"
+#include "features/settings/ui/reports/stock_changes_report_screen.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/placeholder_screen.h"
@@ -67,6 +68,10 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
     registrar.registerScreen(screens::payrollScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new PayrollScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::stockChangesReportScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new StockChangesReportScreen(container, {}, parent);
                              });
 }
 
