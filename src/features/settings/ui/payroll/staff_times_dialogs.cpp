@@ -104,7 +104,7 @@ EditStaffTimesDialog::EditStaffTimesDialog(ProviderContainer& container, Staff s
     m_card = card;
     card->setMaximumWidth(640);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 16, 20, 16);
+    column->setContentsMargins(16, 12, 16, 12);
     auto* title = new QHBoxLayout;
     QLabel* heading = staffTimesLabel(QStringLiteral("Edit times: ") + m_staff.displayName(), TextRole::dialogTitle,
                                       TextTone::ink, QFont::DemiBold);
@@ -121,11 +121,11 @@ EditStaffTimesDialog::EditStaffTimesDialog(ProviderContainer& container, Staff s
         label->setFixedWidth(width);
         header->addWidget(label);
     };
-    headerCell("Date", 110);
-    headerCell("Time In", 80);
-    headerCell("Time Out", 80);
+    headerCell("Date", 96);
+    headerCell("Time In", 60);
+    headerCell("Time Out", 60);
     header->addStretch(1);
-    headerCell("Hours", 60);
+    headerCell("Hours", 52);
     header->addSpacing(2 * 48);
     column->addLayout(header);
     auto* rule = new QFrame;
@@ -200,11 +200,11 @@ void EditStaffTimesDialog::showTimes(const AsyncValue<QList<StaffTime>>& times)
             label->setFixedWidth(width);
             line->addWidget(label);
         };
-        cell(formatDate(time.timeIn, QStringLiteral("EEE, dd MMM")), 110);
-        cell(formatDate(time.timeIn, QStringLiteral("HH:mm")), 80);
-        cell(time.timeOut ? formatDate(*time.timeOut, QStringLiteral("HH:mm")) : QStringLiteral("-"), 80);
+        cell(formatDate(time.timeIn, QStringLiteral("EEE, dd MMM")), 96);
+        cell(formatDate(time.timeIn, QStringLiteral("HH:mm")), 60);
+        cell(time.timeOut ? formatDate(*time.timeOut, QStringLiteral("HH:mm")) : QStringLiteral("-"), 60);
         line->addStretch(1);
-        cell(time.timeDifferenceString(), 60);
+        cell(time.timeDifferenceString(), 52);
         QToolButton* edit = iconButton(PosIcon::edit, QStringLiteral("Edit"), QStringLiteral("edit"));
         connect(edit, &QToolButton::clicked, this, [this, i] { openEdit(i); });
         line->addWidget(edit);

@@ -188,7 +188,7 @@ void MonthReportsPage::showSeries(const AsyncValue<RevenueSeries>& value)
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("revenueBody"));
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 24);
+    column->setContentsMargins(0, 0, 12, 24);
     column->setSpacing(16);
 
     double cash = 0;
