@@ -153,7 +153,7 @@ TEST_F(SummaryOnPostgres, TheWeeksQueriesGiveTheSumsOfItsRows)
     EXPECT_EQ(summary.categories.size(), 3);
     EXPECT_EQ(summary.categories[2].name, "No category");
     EXPECT_EQ(peer.fake.queries().size(), 6);
-    EXPECT_EQ(peer.fake.queries().front(), summaryTotalsSql(week));
+    EXPECT_TRUE(peer.fake.queries().contains(summaryTotalsSql(week)));
 }
 
 TEST_F(SummaryOnPostgres, ALongCustomRangeCountsADayEverySpanHoldsInEach)

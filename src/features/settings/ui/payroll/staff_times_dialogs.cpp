@@ -116,16 +116,17 @@ EditStaffTimesDialog::EditStaffTimesDialog(ProviderContainer& container, Staff s
     column->addLayout(title);
 
     auto* header = new QHBoxLayout;
+    header->setSpacing(4);
     const auto headerCell = [header](const char* text, int width) {
         QLabel* label = staffTimesLabel(QString::fromLatin1(text), TextRole::labelMedium, TextTone::muted, QFont::DemiBold);
         label->setFixedWidth(width);
         header->addWidget(label);
     };
-    headerCell("Date", 96);
-    headerCell("Time In", 60);
-    headerCell("Time Out", 60);
+    headerCell("Date", 84);
+    headerCell("Time In", 56);
+    headerCell("Time Out", 56);
     header->addStretch(1);
-    headerCell("Hours", 52);
+    headerCell("Hours", 48);
     header->addSpacing(2 * 48);
     column->addLayout(header);
     auto* rule = new QFrame;
@@ -195,16 +196,17 @@ void EditStaffTimesDialog::showTimes(const AsyncValue<QList<StaffTime>>& times)
         row->setObjectName(QStringLiteral("timeRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(4);
         const auto cell = [line](const QString& text, int width) {
             QLabel* label = staffTimesLabel(text);
             label->setFixedWidth(width);
             line->addWidget(label);
         };
-        cell(formatDate(time.timeIn, QStringLiteral("EEE, dd MMM")), 96);
-        cell(formatDate(time.timeIn, QStringLiteral("HH:mm")), 60);
-        cell(time.timeOut ? formatDate(*time.timeOut, QStringLiteral("HH:mm")) : QStringLiteral("-"), 60);
+        cell(formatDate(time.timeIn, QStringLiteral("EEE, dd MMM")), 84);
+        cell(formatDate(time.timeIn, QStringLiteral("HH:mm")), 56);
+        cell(time.timeOut ? formatDate(*time.timeOut, QStringLiteral("HH:mm")) : QStringLiteral("-"), 56);
         line->addStretch(1);
-        cell(time.timeDifferenceString(), 52);
+        cell(time.timeDifferenceString(), 48);
         QToolButton* edit = iconButton(PosIcon::edit, QStringLiteral("Edit"), QStringLiteral("edit"));
         connect(edit, &QToolButton::clicked, this, [this, i] { openEdit(i); });
         line->addWidget(edit);
@@ -230,7 +232,7 @@ QStringList EditStaffTimesDialog::rowTexts() const
 
 TimeEntryFormDialog* EditStaffTimesDialog::openEdit(int row)
 {
-    auto* form = new TimeEntryFormDialog(m_container, m_staff, m_times.value(row), window());
+    auto* form = new TimeEntryFormDialog(m_container, m_staff, m_times.value(row), this);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->open();
     return form;
@@ -238,7 +240,7 @@ TimeEntryFormDialog* EditStaffTimesDialog::openEdit(int row)
 
 TimeEntryFormDialog* EditStaffTimesDialog::openAdd()
 {
-    auto* form = new TimeEntryFormDialog(m_container, m_staff, std::nullopt, window());
+    auto* form = new TimeEntryFormDialog(m_container, m_staff, std::nullopt, this);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->open();
     return form;
@@ -256,7 +258,7 @@ QCoro::Task<void> EditStaffTimesDialog::deleteEntry(StaffTime time)
     const CancellationToken alive = m_tasks.token();
     auto* ask = new AlertDialog(QStringLiteral("Delete Time Entry"),
                                 QStringLiteral("Are you sure you want to delete this time entry?"), QStringLiteral("Cancel"),
-                                QStringLiteral("Delete"), parentWidget() ? parentWidget() : this);
+                                QStringLiteral("Delete"), this);
     ask->setObjectName(QStringLiteral("deleteTimeEntry"));
     ask->defaultButton()->setProperty("tone", QStringLiteral("danger"));
     ask->setAttribute(Qt::WA_DeleteOnClose);
