@@ -59,7 +59,7 @@ public:
         auto* head = new QHBoxLayout;
         head->addWidget(stockChangesLabel(name, TextRole::titleMedium, TextTone::ink, QFont::DemiBold), 1);
         head->addWidget(stockChangesLabel(money.format(total), TextRole::titleMedium,
-                                          total < 0 ? TextTone::danger : TextTone::ink, QFont::Bold));
+                                          total < 0 ? TextTone::statusFail : TextTone::ink, QFont::Bold));
         column->addLayout(head);
         const QStringList lines = stockChangeCardLines(changes, name);
         if (lines.size() > 2 && !lines[2].isEmpty())
@@ -158,6 +158,7 @@ void StockChangesReportScreen::showReport()
 {
     const QList<StaffStockChanges>* report = m_report.latestValue();
     QWidget* content = nullptr;
+    QStringList unknown;
     if (!report && m_report.isLoading()) {
         content = new ProgressSpinner(36, m_container.read(clockProvider));
     } else if (!report && m_report.hasError()) {
@@ -167,7 +168,6 @@ void StockChangesReportScreen::showReport()
             content = stockChangesLabel(ErrorLogger::errorText(m_report.error()), TextRole::bodyMedium, TextTone::danger);
         }
     } else if (report) {
-        QStringList unknown;
         auto* list = new QWidget;
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(16, 16, 16, 24);
@@ -193,14 +193,15 @@ void StockChangesReportScreen::showReport()
         }
         rows->addStretch(1);
         content = new ResponsiveCenter(list, 720);
-        if (!unknown.isEmpty())
-            m_tasks.start(lookUpUsers(unknown));
     }
     if (!content)
         return;
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
     m_list = content;
+    // Last: a lookup that answers at once shows its names through this again.
+    if (!unknown.isEmpty())
+        m_tasks.start(lookUpUsers(unknown));
 }
 
 QCoro::Task<void> StockChangesReportScreen::lookUpUsers(QStringList ids)
