@@ -3,6 +3,7 @@
 // recording share sheet over the seeded week on PostgreSQL.
 
 #include "pdf_tools.h"
+#include "python_csv.h"
 #include "report_peer.h"
 
 #include "common_widgets/desktop_share_sheet.h"
@@ -12,38 +13,13 @@
 #include "features/settings/ui/reports/summary_page.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace brelvo;
 
 namespace summary_export_test_cases {
-
-QList<QStringList> readByPython(const QByteArray& bytes)
-{
-    QTemporaryDir dir;
-    QFile file(dir.filePath("summary.csv"));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    QProcess python;
-    python.start("python3", {"-c",
-                             "import csv, json, sys\n"
-                             "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                             "    print(json.dumps(list(csv.reader(f))))\n",
-                             file.fileName()});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    QList<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
-        rows << row.toVariant().toStringList();
-    return rows;
-}
 
 SalesSummary exampleSummary()
 {
@@ -64,7 +40,7 @@ TEST(SummaryCsv, ReadsBackAsTheRowsWithFormulasMadeInert)
     const QByteArray bytes = summaryCsvBytes(exampleSummary(), "Fish, Chips & Co");
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_FALSE(bytes.endsWith('\n'));
-    const QList<QStringList> rows = readByPython(bytes);
+    const QList<QStringList> rows = test::readCsvByPython(bytes);
     ASSERT_EQ(rows.size(), 22);
     EXPECT_EQ(rows[0], (QStringList{"Fish, Chips & Co sales summary", "3-9 Mar 2025"}));
     EXPECT_EQ(rows[1], QStringList{});
@@ -139,7 +115,7 @@ TEST(SummaryExportOnPostgres, ThePagesButtonsShareTheWeeksFiles)
     EXPECT_EQ(sheet.shared[0].fileName, "Harbour Cafe sales summary 2-5 Mar 2026.csv");
     EXPECT_EQ(sheet.shared[0].mimeType, "text/csv");
     EXPECT_EQ(sheet.shared[0].text, "Harbour Cafe sales summary, 2-5 Mar 2026");
-    const QList<QStringList> rows = readByPython(sheet.shared[0].bytes);
+    const QList<QStringList> rows = test::readCsvByPython(sheet.shared[0].bytes);
     EXPECT_TRUE(rows.contains(QStringList{"Sales", "23.50", "5.50", "5.00"}));
     EXPECT_TRUE(rows.contains(QStringList{"'=1+1", "3.00", "1"}));
     page->pdfButton()->click();

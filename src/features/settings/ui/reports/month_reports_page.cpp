@@ -10,13 +10,13 @@
 #include "core/theme/text_role.h"
 #include "features/settings/ui/reports/day_report_charts.h"
 #include "features/settings/ui/reports/report_load_error.h"
+#include "features/settings/ui/reports/report_parts.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -27,35 +27,14 @@ namespace brelvo {
 
 namespace {
 
-QLabel* revenueLabel(const QString& text, TextRole role, TextTone tone = TextTone::ink,
-                     std::optional<QFont::Weight> weight = std::nullopt)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, role, tone, weight);
-    return label;
-}
-
 QString revenueMoney(double amount)
 {
     return CurrencyFormatter().format(amount);
 }
 
-class RevenueCard : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tokens.rule, 1));
-        painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
-
 QWidget* revenueKpiCard(PosIcon icon, const QString& title, const QString& figure, const QString& line, TextTone tone)
 {
-    auto* card = new RevenueCard;
+    auto* card = new ReportCard;
     card->setObjectName(QStringLiteral("revenueCard"));
     card->setProperty("title", title);
     card->setFixedWidth(180);
@@ -64,10 +43,10 @@ QWidget* revenueKpiCard(PosIcon icon, const QString& title, const QString& figur
     column->setSpacing(2);
     auto* head = new QHBoxLayout;
     head->addWidget(new IconView(posIcon(icon, tone), 18));
-    head->addWidget(revenueLabel(title, TextRole::labelMedium, TextTone::muted, QFont::DemiBold), 1);
+    head->addWidget(reportLabel(title, TextRole::labelMedium, TextTone::muted, QFont::DemiBold), 1);
     column->addLayout(head);
-    column->addWidget(revenueLabel(figure, TextRole::titleLarge, tone, QFont::Bold));
-    QLabel* under = revenueLabel(line, TextRole::bodySmall, TextTone::muted);
+    column->addWidget(reportLabel(figure, TextRole::titleLarge, tone, QFont::Bold));
+    QLabel* under = reportLabel(line, TextRole::bodySmall, TextTone::muted);
     under->setWordWrap(true);
     column->addWidget(under);
     return card;
@@ -178,7 +157,7 @@ void MonthReportsPage::showSeries(const AsyncValue<RevenueSeries>& value)
     }
     const RevenueSeries& series = value.value();
     if (series.days.isEmpty()) {
-        QLabel* none = revenueLabel(QStringLiteral("No sales in the last %1 months.").arg(chosen), TextRole::bodyLarge,
+        QLabel* none = reportLabel(QStringLiteral("No sales in the last %1 months.").arg(chosen), TextRole::bodyLarge,
                                     TextTone::muted);
         none->setAlignment(Qt::AlignCenter);
         showBody(none, Shows::empty);
@@ -233,7 +212,7 @@ void MonthReportsPage::showSeries(const AsyncValue<RevenueSeries>& value)
     if (top > 0)
         plan.top = std::ceil(top * 1.1);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(revenueLabel(QStringLiteral("REVENUE — LAST %1 MONTHS").arg(chosen), TextRole::labelLarge,
+    heading->addWidget(reportLabel(QStringLiteral("REVENUE — LAST %1 MONTHS").arg(chosen), TextRole::labelLarge,
                                     TextTone::accent, QFont::Bold),
                        1);
     QWidget* chartView = makeRevenueChart(plan, tokens);
@@ -245,18 +224,18 @@ void MonthReportsPage::showSeries(const AsyncValue<RevenueSeries>& value)
     heading->addWidget(reset);
     column->addLayout(heading);
     if (!ghost.isEmpty())
-        column->addWidget(revenueLabel(QStringLiteral("Ghost line shows same period prior year"), TextRole::bodySmall,
+        column->addWidget(reportLabel(QStringLiteral("Ghost line shows same period prior year"), TextRole::bodySmall,
                                        TextTone::muted));
     column->addWidget(chartView);
-    column->addWidget(revenueLabel(QStringLiteral("Pinch, or Ctrl + scroll, to zoom · drag to move · Reset to see it all"),
+    column->addWidget(reportLabel(QStringLiteral("Pinch, or Ctrl + scroll, to zoom · drag to move · Reset to see it all"),
                                    TextRole::bodySmall, TextTone::muted));
 
     // The daily breakdown, sideways scrolling on a narrow window.
-    auto* table = new RevenueCard;
+    auto* table = new ReportCard;
     table->setObjectName(QStringLiteral("dailyBreakdown"));
     auto* tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(14, 12, 14, 12);
-    tableColumn->addWidget(revenueLabel(QStringLiteral("DAILY BREAKDOWN"), TextRole::labelLarge, TextTone::accent, QFont::Bold));
+    tableColumn->addWidget(reportLabel(QStringLiteral("DAILY BREAKDOWN"), TextRole::labelLarge, TextTone::accent, QFont::Bold));
     auto* sideways = clearScrollArea(QStringLiteral("breakdownScroll"), Qt::Horizontal);
     sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* grid = new QWidget;
@@ -265,7 +244,7 @@ void MonthReportsPage::showSeries(const AsyncValue<RevenueSeries>& value)
     cells->setVerticalSpacing(6);
     const QStringList headings{"Date", "Cash", "Card", "Day Total", "Week Total", "Month Total"};
     for (int c = 0; c < headings.size(); ++c) {
-        QLabel* label = revenueLabel(headings[c], TextRole::labelMedium, TextTone::muted, QFont::DemiBold);
+        QLabel* label = reportLabel(headings[c], TextRole::labelMedium, TextTone::muted, QFont::DemiBold);
         QFont italic = label->font();
         italic.setItalic(true);
         label->setFont(italic);
@@ -277,7 +256,7 @@ void MonthReportsPage::showSeries(const AsyncValue<RevenueSeries>& value)
         for (int c = 0; c < rows[r].size(); ++c) {
             const std::optional<QFont::Weight> weight =
                 c == 3 ? std::optional(QFont::DemiBold) : (c >= 4 ? std::optional(QFont::Bold) : std::nullopt);
-            QLabel* label = revenueLabel(rows[r][c], TextRole::bodySmall, TextTone::ink, weight);
+            QLabel* label = reportLabel(rows[r][c], TextRole::bodySmall, TextTone::ink, weight);
             label->setAlignment(c == 0 ? Qt::AlignLeft : Qt::AlignRight);
             cells->addWidget(label, r + 1, c);
         }
@@ -295,13 +274,8 @@ void MonthReportsPage::showSeries(const AsyncValue<RevenueSeries>& value)
 
 void MonthReportsPage::showBody(QWidget* body, Shows shows)
 {
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = body;
     m_shows = shows;
-    m_area->addWidget(body, 1, shows == Shows::loading ? Qt::AlignCenter : Qt::Alignment());
+    replaceReportBody(m_area, m_body, body, shows == Shows::loading);
 }
 
 ReportLoadError* MonthReportsPage::loadError() const
@@ -325,15 +299,7 @@ QMap<QString, QStringList> MonthReportsPage::cards() const
 
 QStringList MonthReportsPage::texts() const
 {
-    QStringList texts;
-    if (!m_body)
-        return texts;
-    if (auto* label = qobject_cast<QLabel*>(m_body))
-        return {label->text()};
-    for (QLabel* label : m_body->findChildren<QLabel*>())
-        if (!label->text().isEmpty())
-            texts << label->text();
-    return texts;
+    return reportTexts(m_body);
 }
 
 QWidget* MonthReportsPage::chart() const

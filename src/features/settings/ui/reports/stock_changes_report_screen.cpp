@@ -4,7 +4,6 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/needs_internet.h"
-#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/responsive_center.h"
@@ -12,6 +11,7 @@
 #include "core/session/current_user.h"
 #include "core/session/staff_list.h"
 #include "core/theme/text_role.h"
+#include "features/settings/ui/reports/report_parts.h"
 #include "features/auth/data/users_repository.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
@@ -19,7 +19,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -30,8 +29,7 @@ namespace {
 QLabel* stockChangesLabel(const QString& text, TextRole role, TextTone tone = TextTone::ink,
                           std::optional<QFont::Weight> weight = std::nullopt)
 {
-    auto* label = new QLabel(text);
-    setTextRole(label, role, tone, weight);
+    QLabel* label = reportLabel(text, role, tone, weight);
     label->setWordWrap(true);
     return label;
 }
@@ -46,7 +44,7 @@ double stockChangesTotal(const StaffStockChanges& changes)
     return changes.adjusted.value + changes.wasted.value + changes.counted.value;
 }
 
-class StockChangesCard : public QWidget {
+class StockChangesCard : public ReportCard {
 public:
     StockChangesCard(const StaffStockChanges& changes, const QString& name)
     {
@@ -74,16 +72,6 @@ public:
         }
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tokens.rule, 1));
-        painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
 };
 
 }  // namespace
@@ -230,15 +218,7 @@ QCoro::Task<void> StockChangesReportScreen::lookUpUsers(QStringList ids)
 
 QStringList StockChangesReportScreen::texts() const
 {
-    QStringList texts;
-    if (!m_list)
-        return texts;
-    if (auto* label = qobject_cast<QLabel*>(m_list))
-        return {label->text()};
-    for (QLabel* label : m_list->findChildren<QLabel*>())
-        if (!label->text().isEmpty())
-            texts << label->text();
-    return texts;
+    return reportTexts(m_list);
 }
 
 }  // namespace brelvo

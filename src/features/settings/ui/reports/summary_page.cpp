@@ -16,6 +16,7 @@
 #include "features/settings/services/summary_export.h"
 #include "features/settings/ui/reports/day_report_look.h"
 #include "features/settings/ui/reports/report_load_error.h"
+#include "features/settings/ui/reports/report_parts.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
@@ -34,50 +35,28 @@ namespace brelvo {
 
 namespace {
 
-QLabel* summaryLabel(const QString& text, TextRole role, TextTone tone = TextTone::ink,
-                     std::optional<QFont::Weight> weight = std::nullopt)
-{
-    auto* label = new QLabel(text);
-    setTextRole(label, role, tone, weight);
-    return label;
-}
-
-// A raised card of the surface with a rule outline.
-class SummaryCard : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tokens.rule, 1));
-        painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
-
 // One headline measure: its value now, then against the previous period and last year.
 QWidget* summaryKpiCard(const SummaryMeasure& measure, const SalesSummary& summary)
 {
-    auto* card = new SummaryCard;
+    auto* card = new ReportCard;
     card->setObjectName(QStringLiteral("kpiCard"));
     card->setFixedWidth(260);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(4);
-    column->addWidget(summaryLabel(measure.label, TextRole::labelMedium, TextTone::muted, QFont::DemiBold));
+    column->addWidget(reportLabel(measure.label, TextRole::labelMedium, TextTone::muted, QFont::DemiBold));
     const double current = measure.value(summary.current);
-    column->addWidget(summaryLabel(measure.format(current), TextRole::headlineSmall, TextTone::ink, QFont::Bold));
+    column->addWidget(reportLabel(measure.format(current), TextRole::headlineSmall, TextTone::ink, QFont::Bold));
     const auto compare = [&](const QString& label, const SummaryTotals& totals) {
         const double other = measure.value(totals);
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        QLabel* text = summaryLabel(label + QStringLiteral(": ") + (other == 0 ? QStringLiteral("no sales") : measure.format(other)),
+        QLabel* text = reportLabel(label + QStringLiteral(": ") + (other == 0 ? QStringLiteral("no sales") : measure.format(other)),
                                     TextRole::bodySmall, TextTone::muted);
         text->setWordWrap(true);
         line->addWidget(text, 1);
         if (const std::optional<QString> change = changeText(current, other))
-            line->addWidget(summaryLabel(*change, TextRole::bodySmall,
+            line->addWidget(reportLabel(*change, TextRole::bodySmall,
                                          current >= other ? TextTone::statusPass : TextTone::statusFail, QFont::Bold));
         column->addLayout(line);
     };
@@ -123,13 +102,13 @@ public:
                   const QString& caption)
     {
         setObjectName(QStringLiteral("barRow"));
-        m_label = summaryLabel(label, TextRole::bodyMedium);
+        m_label = reportLabel(label, TextRole::bodyMedium);
         m_label->setToolTip(label);
         m_label->setMinimumWidth(40);
         m_bar = new SummaryBar(fraction, colour);
-        m_value = summaryLabel(value, TextRole::bodyMedium, TextTone::ink, QFont::DemiBold);
+        m_value = reportLabel(value, TextRole::bodyMedium, TextTone::ink, QFont::DemiBold);
         m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_caption = summaryLabel(caption, TextRole::bodySmall, TextTone::muted);
+        m_caption = reportLabel(caption, TextRole::bodySmall, TextTone::muted);
         m_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_grid = new QGridLayout(this);
         m_grid->setContentsMargins(0, 4, 0, 4);
@@ -193,7 +172,7 @@ QWidget* summarySection(const QString& title, const QList<QWidget*>& rows)
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(4);
-    column->addWidget(summaryLabel(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold));
+    column->addWidget(reportLabel(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold));
     for (QWidget* row : rows)
         column->addWidget(row);
     return section;
@@ -276,7 +255,7 @@ QWidget* summaryBody(ProviderContainer& container, const SalesSummary& summary, 
     ranked("Best sellers", summary.products);
     ranked("Categories", summary.categories);
     column->addSpacing(16);
-    column->addWidget(summaryLabel(QStringLiteral("Sales from the last 15 minutes may not be in yet."), TextRole::bodySmall,
+    column->addWidget(reportLabel(QStringLiteral("Sales from the last 15 minutes may not be in yet."), TextRole::bodySmall,
                                    TextTone::muted));
     column->addStretch(1);
     return body;
@@ -325,7 +304,7 @@ SummaryPage::SummaryPage(ProviderContainer& container, QWidget* parent)
     auto* second = new QWidget;
     auto* secondFlow = new FlowLayout(12, 8, second);
     secondFlow->setContentsMargins(0, 0, 0, 0);
-    m_label = summaryLabel(QString(), TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
+    m_label = reportLabel(QString(), TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
     m_label->setObjectName(QStringLiteral("periodLabel"));
     m_label->setMinimumHeight(48);
     secondFlow->addWidget(m_label);
@@ -384,7 +363,7 @@ void SummaryPage::showSummary(const AsyncValue<SalesSummary>& value)
                  Shows::failed);
     } else if (value.value().isEmpty()) {
         m_summary = value.value();
-        QLabel* none = summaryLabel(QStringLiteral("No sales recorded for ") + value.value().period.label() + QLatin1Char('.'),
+        QLabel* none = reportLabel(QStringLiteral("No sales recorded for ") + value.value().period.label() + QLatin1Char('.'),
                                     TextRole::bodyLarge, TextTone::muted);
         none->setAlignment(Qt::AlignCenter);
         none->setWordWrap(true);
@@ -402,13 +381,8 @@ void SummaryPage::showSummary(const AsyncValue<SalesSummary>& value)
 
 void SummaryPage::showBody(QWidget* body, Shows shows)
 {
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = body;
     m_shows = shows;
-    m_area->addWidget(body, 1, shows == Shows::loading ? Qt::AlignCenter : Qt::Alignment());
+    replaceReportBody(m_area, m_body, body, shows == Shows::loading);
 }
 
 ReportLoadError* SummaryPage::loadError() const
@@ -423,15 +397,7 @@ QString SummaryPage::labelText() const
 
 QStringList SummaryPage::texts() const
 {
-    QStringList texts;
-    if (!m_body)
-        return texts;
-    if (auto* label = qobject_cast<QLabel*>(m_body))
-        return {label->text()};
-    for (QLabel* label : m_body->findChildren<QLabel*>())
-        if (label->isVisibleTo(m_body) && !label->text().isEmpty())
-            texts << label->text();
-    return texts;
+    return reportTexts(m_body);
 }
 
 QCoro::Task<void> SummaryPage::pickDates()
