@@ -6,6 +6,7 @@
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
 #include "features/settings/ui/desktop_image_picker.h"
+#include "features/settings/ui/payroll/payroll_screen.h"
 #include "features/settings/ui/registers/cashups_page.h"
 #include "features/settings/ui/registers/close_register_page.h"
 #include "features/settings/ui/registers/register_choice.h"
@@ -14,6 +15,7 @@
 #include "features/settings/ui/registers/registers_page.h"
 #include "features/settings/ui/registers/terminal_setup_dialogs.h"
 #include "features/settings/ui/reports/sales_reports_screen.h"
+#include "features/settings/ui/reports/stock_changes_report_screen.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/placeholder_screen.h"
@@ -62,6 +64,14 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
                                      &AppMenuButton::leadingFor,
                                      [](const QString& screen, QWidget* within) { return new PlaceholderPart(screen, within); },
                                      parent);
+                             });
+    registrar.registerScreen(screens::payrollScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new PayrollScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::stockChangesReportScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new StockChangesReportScreen(container, {}, parent);
                              });
 }
 

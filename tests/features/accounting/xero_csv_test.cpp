@@ -1,5 +1,6 @@
-#include "features/accounting/journal_days.h"
+#include "python_csv.h"
 
+#include "features/accounting/journal_days.h"
 #include "features/accounting/services/journal_builder.h"
 #include "features/accounting/services/xero_csv_exporter.h"
 
@@ -29,28 +30,6 @@ DailySummaryJournal journalWith(QList<JournalLine> lines, QDateTime day = kExamp
     return journal;
 }
 
-// The rows as Python's own csv module reads them.
-QList<QStringList> readByPython(const QByteArray& bytes)
-{
-    QTemporaryDir dir;
-    QFile file(dir.filePath("journal.csv"));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    QProcess python;
-    python.start("python3", {"-c",
-                             "import csv, json, sys\n"
-                             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                             "    print(json.dumps(list(csv.reader(f))))\n",
-                             file.fileName()});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    QList<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
-        rows << row.toVariant().toStringList();
-    return rows;
-}
-
 TEST(XeroCsv, TheWorkedExampleIsTheGoldenFileAndReadsBackCellForCell)
 {
     const QByteArray bytes = XeroCsvExporter::exportJournal(exampleJournal(), "Harbour Cafe").toUtf8();
@@ -60,7 +39,7 @@ TEST(XeroCsv, TheWorkedExampleIsTheGoldenFileAndReadsBackCellForCell)
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_FALSE(bytes.contains('\r'));
 
-    const QList<QStringList> rows = readByPython(bytes);
+    const QList<QStringList> rows = test::readCsvByPython(bytes);
     ASSERT_EQ(rows.size(), 9);
     EXPECT_EQ(rows[0], (QStringList{"*Narration", "*Date", "Description", "*AccountCode", "*TaxRate", "*Amount"}));
     const DailySummaryJournal journal = exampleJournal();
@@ -83,7 +62,7 @@ TEST(XeroCsv, ANameWithACommaOrQuoteQuotesEveryNarrationAndCodesStayText)
     mapping.cashClearing = QStringLiteral("090");
     mapping.sales = QStringLiteral("\"Sales\" 4000");
     const QString text = XeroCsvExporter::exportJournal(exampleJournal(mapping), "Harbour, Cafe");
-    const QList<QStringList> rows = readByPython(text.toUtf8());
+    const QList<QStringList> rows = test::readCsvByPython(text.toUtf8());
     for (const QString& row : text.split('\n', Qt::SkipEmptyParts).mid(1))
         EXPECT_TRUE(row.startsWith("\"POS daily sales summary Harbour, Cafe 2026-12-14\",")) << row.toStdString();
     EXPECT_EQ(rows[1][0], "POS daily sales summary Harbour, Cafe 2026-12-14");

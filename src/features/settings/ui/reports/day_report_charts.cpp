@@ -1,6 +1,9 @@
 #include "features/settings/ui/reports/day_report_charts.h"
 
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QSplineSeries>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
@@ -14,6 +17,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <QCursor>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -238,6 +242,170 @@ QWidget* makeDayReportDoughnut(const QString& objectName, const QList<DayDoughnu
     QChartView* view = dayChartView(chart, objectName, height);
     view->setProperty("seriesNames", names);
     return view;
+}
+
+// ---- revenue ----
+
+void RevenueChartZoom::zoom(double anchor, double scale)
+{
+    if (scale <= 0)
+        return;
+    anchor = std::clamp(anchor, 0.0, 1.0);
+    const double next = std::clamp(m_factor / scale, 0.02, 1.0);
+    m_position = std::clamp(m_position + anchor * m_factor - anchor * next, 0.0, 1.0 - next);
+    m_factor = next;
+}
+
+namespace {
+
+class RevenueChartView : public QChartView {
+public:
+    RevenueChartView(QChart* chart, QDateTimeAxis* dates, QDateTime from, QDateTime to)
+        : QChartView(chart), m_dates(dates), m_from(from), m_to(to)
+    {
+    }
+    RevenueChartZoom& zoom() { return m_zoom; }
+    void apply()
+    {
+        const qint64 span = m_from.msecsTo(m_to);
+        m_dates->setRange(m_from.addMSecs(qint64(span * m_zoom.position())),
+                          m_from.addMSecs(qint64(span * (m_zoom.position() + m_zoom.factor()))));
+    }
+    void zoomAt(double x, double delta)
+    {
+        const double width = chart()->plotArea().width();
+        if (width <= 0)
+            return;
+        m_zoom.zoom((x - chart()->plotArea().left()) / width, std::exp(delta / 200.0));
+        apply();
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            QChartView::wheelEvent(event);
+            return;
+        }
+        event->accept();   // claimed, so the page does not scroll with it
+        zoomAt(event->position().x(), event->angleDelta().y());
+    }
+
+private:
+    QDateTimeAxis* m_dates;
+    QDateTime m_from;
+    QDateTime m_to;
+    RevenueChartZoom m_zoom;
+};
+
+QDateTime revenueChartTime(QDate day)
+{
+    return QDateTime(day, QTime(0, 0));
+}
+
+}  // namespace
+
+QWidget* makeRevenueChart(const RevenueChartPlan& plan, const PosTokens& tokens)
+{
+    auto* chart = new QChart;
+    dayChartTheme(chart, tokens);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* dates = new QDateTimeAxis;
+    dates->setFormat(QStringLiteral("d MMM"));
+    dayAxisTheme(dates, tokens);
+    chart->addAxis(dates, Qt::AlignBottom);
+    auto* values = new QValueAxis;
+    values->setLabelFormat(QStringLiteral("%.0f"));
+    if (plan.top)
+        values->setRange(0, *plan.top);
+    values->setMinorTickCount(0);
+    dayAxisTheme(values, tokens);
+    chart->addAxis(values, Qt::AlignLeft);
+    QStringList names;
+
+    const auto attach = [&](QAbstractSeries* series) {
+        chart->addSeries(series);
+        series->attachAxis(dates);
+        series->attachAxis(values);
+        names << series->name();
+    };
+    auto* total = new QSplineSeries;
+    total->setName(QStringLiteral("Total"));
+    total->setPen(QPen(tokens.success, 2.2));
+    for (const RevenueChartPoint& point : plan.current)
+        total->append(double(revenueChartTime(point.day).toMSecsSinceEpoch()), point.cash + point.card);
+    attach(total);
+    if (!plan.prior.isEmpty()) {
+        auto* prior = new QSplineSeries;
+        prior->setName(QStringLiteral("Prior total"));
+        QColor muted = tokens.inkMuted;
+        muted.setAlphaF(0.82);
+        QPen dashed(muted, 2.2);
+        dashed.setDashPattern({7 / 2.2, 3 / 2.2});
+        prior->setPen(dashed);
+        prior->setPointsVisible(true);
+        prior->setMarkerSize(3);
+        for (const RevenueChartPoint& point : plan.prior)
+            prior->append(double(revenueChartTime(point.day).toMSecsSinceEpoch()), point.cash + point.card);
+        attach(prior);
+    }
+    auto* zero = new QLineSeries;
+    auto* cashTop = new QLineSeries;
+    auto* cardTop = new QLineSeries;
+    for (const RevenueChartPoint& point : plan.current) {
+        const double x = double(revenueChartTime(point.day).toMSecsSinceEpoch());
+        const double cash = std::max(0.0, point.cash);
+        zero->append(x, 0);
+        cashTop->append(x, cash);
+        cardTop->append(x, cash + std::max(0.0, point.card));
+    }
+    auto* cash = new QAreaSeries(cashTop, zero);
+    cash->setName(QStringLiteral("Cash"));
+    QColor cashFill = tokens.success;
+    cashFill.setAlphaF(0.28);
+    QColor cashEdge = tokens.success;
+    cashEdge.setAlphaF(0.7);
+    cash->setBrush(cashFill);
+    cash->setPen(QPen(cashEdge, 1));
+    attach(cash);
+    auto* card = new QAreaSeries(cardTop, new QLineSeries);
+    for (const QPointF& point : cashTop->points())
+        card->lowerSeries()->append(point);
+    card->setName(QStringLiteral("Card"));
+    QColor cardFill = tokens.accent;
+    cardFill.setAlphaF(0.24);
+    card->setBrush(cardFill);
+    card->setPen(Qt::NoPen);
+    attach(card);
+
+    auto* view = new RevenueChartView(chart, dates, revenueChartTime(plan.from), revenueChartTime(plan.to));
+    view->setObjectName(QStringLiteral("revenueChart"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(300);
+    view->setBackgroundBrush(tokens.surface);
+    view->setProperty("seriesNames", names);
+    view->apply();
+    return view;
+}
+
+void resetRevenueChartZoom(QWidget* chart)
+{
+    if (auto* view = dynamic_cast<RevenueChartView*>(chart)) {
+        view->zoom().reset();
+        view->apply();
+    }
+}
+
+RevenueChartZoom revenueChartZoomOf(QWidget* chart)
+{
+    auto* view = dynamic_cast<RevenueChartView*>(chart);
+    return view ? view->zoom() : RevenueChartZoom{};
+}
+
+void zoomRevenueChart(QWidget* chart, double x, double delta)
+{
+    if (auto* view = dynamic_cast<RevenueChartView*>(chart))
+        view->zoomAt(x, delta);
 }
 
 }  // namespace brelvo

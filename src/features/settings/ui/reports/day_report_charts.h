@@ -6,6 +6,7 @@
 #include "core/theme/pos_tokens.h"
 
 #include <QColor>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,5 +52,43 @@ QWidget* makeDayReportChart(const DayChartPlan& plan, const PosTokens& tokens);
 // A doughnut with its legend below.
 QWidget* makeDayReportDoughnut(const QString& objectName, const QList<DayDoughnutSlice>& slices,
                                const PosTokens& tokens, int height);
+
+// The revenue report's chart: a day's total as a smooth line over dates, the year-earlier total
+// as a dashed ghost, and cash and card stacked beneath.
+struct RevenueChartPoint {
+    QDate day;
+    double cash = 0;
+    double card = 0;
+};
+
+struct RevenueChartPlan {
+    QDate from;
+    QDate to;
+    QList<RevenueChartPoint> current;
+    QList<RevenueChartPoint> prior;   // already moved onto this year's dates
+    std::optional<double> top;        // none leaves the value axis to the chart
+};
+
+// Ctrl + wheel or a pinch zooms the date axis about the pointer, between 2 % and all of the span.
+class RevenueChartZoom {
+public:
+    double factor() const { return m_factor; }
+    double position() const { return m_position; }
+    // `anchor` is where the pointer is across the chart, 0 to 1; `scale` above 1 zooms in.
+    void zoom(double anchor, double scale);
+    void reset() { m_factor = 1; m_position = 0; }
+
+private:
+    double m_factor = 1;
+    double m_position = 0;
+};
+
+// The chart as a widget; its "seriesNames" property lists the series drawn. `resetZoom` on the
+// widget's "resetZoom" slot shows the whole span again.
+QWidget* makeRevenueChart(const RevenueChartPlan& plan, const PosTokens& tokens);
+void resetRevenueChartZoom(QWidget* chart);
+RevenueChartZoom revenueChartZoomOf(QWidget* chart);
+// As a ctrl-scroll of `delta` units at `x` across the chart does.
+void zoomRevenueChart(QWidget* chart, double x, double delta);
 
 }  // namespace brelvo

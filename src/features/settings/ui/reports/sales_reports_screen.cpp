@@ -2,6 +2,8 @@
 
 #include "common_widgets/app_bar_frame.h"
 #include "features/settings/ui/reports/day_reports_page.h"
+#include "features/settings/ui/reports/month_reports_page.h"
+#include "features/settings/ui/reports/summary_page.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -48,7 +50,11 @@ SalesReportsScreen::SalesReportsScreen(ProviderContainer& container, ReportsTab 
     m_build = [this, &container, standIn = std::move(standIn)](int index) -> QWidget* {
         if (index == static_cast<int>(ReportsTab::daily))
             return m_daily = new DayReportsPage(container);
-        // Until their screens are built the other tabs show the stand-in naming them.
+        if (index == static_cast<int>(ReportsTab::summary))
+            return new SummaryPage(container);
+        if (index == static_cast<int>(ReportsTab::revenue))
+            return new MonthReportsPage(container);
+        // Until its screen is built the chat tab shows the stand-in naming it.
         static const char* const screens[] = {"", "SummaryPage", "MonthReportsPage", "ReportingChatScreen"};
         const QString name = QString::fromLatin1(screens[index]);
         return standIn ? standIn(name, nullptr) : new QLabel(name);

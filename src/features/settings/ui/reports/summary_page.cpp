@@ -1,0 +1,449 @@
+#include "features/settings/ui/reports/summary_page.h"
+
+#include "base/clock_provider.h"
+#include "common_widgets/clear_scroll_area.h"
+#include "common_widgets/day_picker_dialog.h"
+#include "common_widgets/desktop_share_sheet.h"
+#include "common_widgets/flow_layout.h"
+#include "common_widgets/pos_chip.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/snack_bar.h"
+#include "core/session/current_site.h"
+#include "core/theme/text_role.h"
+#include "exceptions/app_exception.h"
+#include "features/settings/services/summary_export.h"
+#include "features/settings/ui/reports/day_report_look.h"
+#include "features/settings/ui/reports/report_load_error.h"
+#include "features/settings/ui/reports/report_parts.h"
+#include "utils/error_handlers.h"
+#include "utils/error_logger.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brelvo {
+
+namespace {
+
+// One headline measure: its value now, then against the previous period and last year.
+QWidget* summaryKpiCard(const SummaryMeasure& measure, const SalesSummary& summary)
+{
+    auto* card = new ReportCard;
+    card->setObjectName(QStringLiteral("kpiCard"));
+    card->setFixedWidth(260);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(4);
+    column->addWidget(reportLabel(measure.label, TextRole::labelMedium, TextTone::muted, QFont::DemiBold));
+    const double current = measure.value(summary.current);
+    column->addWidget(reportLabel(measure.format(current), TextRole::headlineSmall, TextTone::ink, QFont::Bold));
+    const auto compare = [&](const QString& label, const SummaryTotals& totals) {
+        const double other = measure.value(totals);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        QLabel* text = reportLabel(label + QStringLiteral(": ") + (other == 0 ? QStringLiteral("no sales") : measure.format(other)),
+                                    TextRole::bodySmall, TextTone::muted);
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        if (const std::optional<QString> change = changeText(current, other))
+            line->addWidget(reportLabel(*change, TextRole::bodySmall,
+                                         current >= other ? TextTone::statusPass : TextTone::statusFail, QFont::Bold));
+        column->addLayout(line);
+    };
+    compare(previousLabel(summary.period), summary.previous);
+    compare(QStringLiteral("Last year"), summary.lastYear);
+    return card;
+}
+
+class SummaryBar : public QWidget {
+public:
+    SummaryBar(double fraction, std::optional<QColor> colour) : m_fraction(std::clamp(fraction, 0.0, 1.0)), m_colour(colour)
+    {
+        setFixedHeight(10);
+        setMinimumWidth(60);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    double fraction() const { return m_fraction; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const PosTokens& tokens = PosTokensContext::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tokens.well);
+        painter.drawRoundedRect(rect(), 5, 5);
+        if (m_fraction > 0) {
+            painter.setBrush(m_colour.value_or(tokens.accent));
+            painter.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), 5, 5);
+        }
+    }
+
+private:
+    double m_fraction;
+    std::optional<QColor> m_colour;
+};
+
+// The label, a bar filled to the fraction, the value and its caption: one line from 520 wide, else two.
+class SummaryBarRow : public QWidget {
+public:
+    SummaryBarRow(const QString& label, std::optional<QColor> colour, double fraction, const QString& value,
+                  const QString& caption)
+    {
+        setObjectName(QStringLiteral("barRow"));
+        m_label = reportLabel(label, TextRole::bodyMedium);
+        m_label->setToolTip(label);
+        m_label->setMinimumWidth(40);
+        m_bar = new SummaryBar(fraction, colour);
+        m_value = reportLabel(value, TextRole::bodyMedium, TextTone::ink, QFont::DemiBold);
+        m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_caption = reportLabel(caption, TextRole::bodySmall, TextTone::muted);
+        m_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(0, 4, 0, 4);
+        m_grid->setHorizontalSpacing(12);
+        m_grid->setVerticalSpacing(2);
+        place(true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        place(width() >= 520);
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    void place(bool wide)
+    {
+        if (m_placed && *m_placed == wide)
+            return;
+        m_placed = wide;
+        for (QWidget* part : {static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_bar), static_cast<QWidget*>(m_value),
+                              static_cast<QWidget*>(m_caption)})
+            m_grid->removeWidget(part);
+        for (int c = 0; c < 4; ++c)
+            m_grid->setColumnStretch(c, 0);
+        if (wide) {
+            m_label->setFixedWidth(160);
+            m_grid->addWidget(m_label, 0, 0);
+            m_grid->addWidget(m_bar, 0, 1, Qt::AlignVCenter);
+            m_grid->addWidget(m_value, 0, 2);
+            m_grid->addWidget(m_caption, 0, 3);
+            m_caption->setFixedWidth(110);
+            m_grid->setColumnStretch(1, 1);
+        } else {
+            m_label->setMinimumWidth(40);
+            m_label->setMaximumWidth(QWIDGETSIZE_MAX);
+            m_caption->setMinimumWidth(0);
+            m_caption->setMaximumWidth(QWIDGETSIZE_MAX);
+            m_grid->addWidget(m_label, 0, 0);
+            m_grid->addWidget(m_value, 0, 1);
+            m_grid->addWidget(m_bar, 1, 0, Qt::AlignVCenter);
+            m_grid->addWidget(m_caption, 1, 1);
+            m_grid->setColumnStretch(0, 1);
+        }
+    }
+
+    QLabel* m_label;
+    SummaryBar* m_bar;
+    QLabel* m_value;
+    QLabel* m_caption;
+    QGridLayout* m_grid;
+    std::optional<bool> m_placed;
+};
+
+QWidget* summarySection(const QString& title, const QList<QWidget*>& rows)
+{
+    auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("section"));
+    section->setProperty("sectionTitle", title);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(reportLabel(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold));
+    for (QWidget* row : rows)
+        column->addWidget(row);
+    return section;
+}
+
+double summaryLargest(const QList<SummaryRow>& rows)
+{
+    double largest = 0;
+    for (const SummaryRow& row : rows)
+        largest = std::max(largest, row.sales);
+    return largest == 0 ? 1 : largest;
+}
+
+QWidget* summaryBody(ProviderContainer& container, const SalesSummary& summary, const PosTokens& tokens)
+{
+    const std::optional<Site>* site = container.read(currentSiteProvider).valueOrNull();
+    const QList<Category> categories = site && *site ? (*site)->categories : QList<Category>{};
+    const auto categoryColour = [&](const std::optional<QString>& id) {
+        const Category* found = nullptr;
+        for (const Category& category : categories)
+            if (id && category.id == *id) {
+                found = &category;
+                break;
+            }
+        return chartColorFor(tokens, found);
+    };
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("SummaryBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 8, 16, 24);
+    column->setSpacing(0);
+    auto* cards = new QWidget;
+    auto* flow = new FlowLayout(12, 12, cards);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const SummaryMeasure& measure : summaryMeasures())
+        flow->addWidget(summaryKpiCard(measure, summary));
+    column->addWidget(cards);
+
+    if (!summary.payments.isEmpty()) {
+        double sum = 0;
+        for (const SummaryRow& row : summary.payments)
+            sum += row.sales;
+        QList<QWidget*> rows;
+        for (const SummaryRow& row : summary.payments) {
+            const double share = sum == 0 ? 0 : row.sales / sum;
+            rows << new SummaryBarRow(row.name, row.name == QLatin1String("Cash") ? tokens.success : tokens.accent, share,
+                                      summaryMoney(row.sales),
+                                      sum == 0 ? QString() : QString::number(std::llround(share * 100)) + QLatin1Char('%'));
+        }
+        column->addWidget(summarySection(QStringLiteral("How customers paid"), rows));
+    }
+    if (!summary.weekdays.isEmpty()) {
+        const double largest = summaryLargest(summary.weekdays);
+        QList<QWidget*> rows;
+        for (const SummaryRow& row : summary.weekdays)
+            rows << new SummaryBarRow(row.name, std::nullopt, row.sales / largest, summaryMoney(row.sales),
+                                      row.days < 2 ? QString::number(row.orders) + QStringLiteral(" sales")
+                                                   : summaryMoney(row.sales / row.days) + QStringLiteral(" a day"));
+        column->addWidget(summarySection(QStringLiteral("Busiest days"), rows));
+    }
+    if (!summary.hours.isEmpty()) {
+        const double largest = summaryLargest(summary.hours);
+        QList<QWidget*> rows;
+        for (const SummaryRow& row : summary.hours)
+            rows << new SummaryBarRow(row.name, std::nullopt, row.sales / largest, summaryMoney(row.sales),
+                                      QString::number(row.orders) + QStringLiteral(" sales"));
+        column->addWidget(summarySection(QStringLiteral("Busiest hours"), rows));
+    }
+    const auto ranked = [&](const char* title, const QList<SummaryRow>& list) {
+        if (list.isEmpty())
+            return;
+        const double largest = summaryLargest(list);
+        QList<QWidget*> rows;
+        for (const SummaryRow& row : list)
+            rows << new SummaryBarRow(row.name, categoryColour(row.categoryId), row.sales / largest, summaryMoney(row.sales),
+                                      summaryQuantity(row.qty) + QStringLiteral(" sold"));
+        column->addWidget(summarySection(QString::fromLatin1(title), rows));
+    };
+    ranked("Best sellers", summary.products);
+    ranked("Categories", summary.categories);
+    column->addSpacing(16);
+    column->addWidget(reportLabel(QStringLiteral("Sales from the last 15 minutes may not be in yet."), TextRole::bodySmall,
+                                   TextTone::muted));
+    column->addStretch(1);
+    return body;
+}
+
+}  // namespace
+
+SummaryPage::SummaryPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_choice(container.read(clockProvider)),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "SummaryPage"); })
+{
+    setObjectName(QStringLiteral("SummaryPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("periodBar"));
+    auto* barColumn = new QVBoxLayout(bar);
+    barColumn->setContentsMargins(16, 12, 16, 4);
+    barColumn->setSpacing(8);
+    auto* chips = new QWidget;
+    auto* chipFlow = new FlowLayout(8, 8, chips);
+    chipFlow->setContentsMargins(0, 0, 0, 0);
+    const std::pair<SummaryRange, const char*> ranges[] = {{SummaryRange::thisWeek, "This week"},
+                                                           {SummaryRange::lastWeek, "Last week"},
+                                                           {SummaryRange::thisMonth, "This month"},
+                                                           {SummaryRange::lastMonth, "Last month"},
+                                                           {SummaryRange::custom, "Pick dates"}};
+    for (const auto& [range, text] : ranges) {
+        auto* chip = new PosChip(QString::fromLatin1(text));
+        chip->setObjectName(QString::fromLatin1(text));
+        chip->setCheckable(true);
+        const SummaryRange chosen = range;
+        connect(chip, &PosChip::clicked, this, [this, chosen] {
+            if (chosen == SummaryRange::custom)
+                m_tasks.start(pickDates());
+            else
+                choose(chosen);
+        });
+        chipFlow->addWidget(chip);
+        m_chips << chip;
+    }
+    barColumn->addWidget(chips);
+    auto* second = new QWidget;
+    auto* secondFlow = new FlowLayout(12, 8, second);
+    secondFlow->setContentsMargins(0, 0, 0, 0);
+    m_label = reportLabel(QString(), TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
+    m_label->setObjectName(QStringLiteral("periodLabel"));
+    m_label->setMinimumHeight(48);
+    secondFlow->addWidget(m_label);
+    m_pdf = new QPushButton(posIcon(PosIcon::share, TextTone::ink), QStringLiteral("Share or print"));
+    m_pdf->setObjectName(QStringLiteral("sharePdf"));
+    m_csv = new QPushButton(posIcon(PosIcon::gridOn, TextTone::ink), QStringLiteral("Spreadsheet"));
+    m_csv->setObjectName(QStringLiteral("shareCsv"));
+    for (QPushButton* button : {m_pdf, m_csv}) {
+        button->setProperty("variant", "outlined");
+        button->setMinimumHeight(48);
+        secondFlow->addWidget(button);
+    }
+    connect(m_pdf, &QPushButton::clicked, this, [this] { m_tasks.start(exportSummary(true)); });
+    connect(m_csv, &QPushButton::clicked, this, [this] { m_tasks.start(exportSummary(false)); });
+    barColumn->addWidget(second);
+    column->addWidget(bar);
+    m_area = new QVBoxLayout;
+    m_area->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_area, 1);
+    watchPeriod();
+}
+
+SummaryPage::~SummaryPage() = default;
+
+void SummaryPage::choose(SummaryRange range)
+{
+    m_choice.choose(range);
+    watchPeriod();
+}
+
+void SummaryPage::custom(QDate from, QDate to)
+{
+    m_choice.custom(from, to);
+    watchPeriod();
+}
+
+void SummaryPage::watchPeriod()
+{
+    const SummaryPeriod& period = m_choice.period();
+    for (int i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setChecked(i == static_cast<int>(period.range));
+    m_label->setText(period.label());
+    auto reads = std::make_unique<ProviderConsumer>(m_container);
+    reads->watch(salesSummaryProvider(period), [this](const AsyncValue<SalesSummary>& value) { showSummary(value); });
+    m_reads = std::move(reads);   // the period left is dropped once nothing watches it
+}
+
+void SummaryPage::showSummary(const AsyncValue<SalesSummary>& value)
+{
+    m_summary.reset();
+    if (value.isLoading()) {
+        showBody(new ProgressSpinner(36, m_container.read(clockProvider)), Shows::loading);
+    } else if (value.hasError()) {
+        const SummaryPeriod period = m_choice.period();
+        showBody(new ReportLoadError(value.error(), [this, period] { m_container.invalidate(salesSummaryProvider(period)); }),
+                 Shows::failed);
+    } else if (value.value().isEmpty()) {
+        m_summary = value.value();
+        QLabel* none = reportLabel(QStringLiteral("No sales recorded for ") + value.value().period.label() + QLatin1Char('.'),
+                                    TextRole::bodyLarge, TextTone::muted);
+        none->setAlignment(Qt::AlignCenter);
+        none->setWordWrap(true);
+        showBody(none, Shows::empty);
+    } else {
+        m_summary = value.value();
+        auto* scroll = clearScrollArea(QStringLiteral("summaryScroll"), Qt::Vertical);
+        scroll->setWidget(summaryBody(m_container, value.value(), PosTokensContext::of(this)));
+        showBody(scroll, Shows::summary);
+    }
+    const bool exportable = m_summary && !m_summary->isEmpty();
+    m_pdf->setEnabled(exportable);
+    m_csv->setEnabled(exportable);
+}
+
+void SummaryPage::showBody(QWidget* body, Shows shows)
+{
+    m_shows = shows;
+    replaceReportBody(m_area, m_body, body, shows == Shows::loading);
+}
+
+ReportLoadError* SummaryPage::loadError() const
+{
+    return m_shows == Shows::failed ? qobject_cast<ReportLoadError*>(m_body) : nullptr;
+}
+
+QString SummaryPage::labelText() const
+{
+    return m_label->text();
+}
+
+QStringList SummaryPage::texts() const
+{
+    return reportTexts(m_body);
+}
+
+QCoro::Task<void> SummaryPage::pickDates()
+{
+    const CancellationToken alive = m_tasks.token();
+    watchPeriod();   // the chip shows the period still chosen until a range is picked
+    const QDate today = m_container.read(clockProvider).now().date();
+    const QDate first(today.year() - 5, 1, 1);
+    const std::optional<QDate> from =
+        co_await pickDay(this, m_choice.period().from, first, today, QStringLiteral("rangeStartPicker"));
+    if (alive.isCancelled() || !from)
+        co_return;
+    const std::optional<QDate> to =
+        co_await pickDay(this, std::max(*from, m_choice.period().to), *from, today, QStringLiteral("rangeEndPicker"));
+    if (alive.isCancelled() || !to)
+        co_return;
+    custom(*from, *to);
+}
+
+QCoro::Task<void> SummaryPage::exportSummary(bool pdf)
+{
+    if (!m_summary)
+        co_return;
+    const CancellationToken alive = m_tasks.token();
+    const SalesSummary summary = *m_summary;
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
+    const QString shop = site && *site ? (*site)->name : QString();
+    QByteArray bytes;
+    if (pdf) {
+        QFile font(QStringLiteral(":/fonts/Roboto-Regular.ttf"));
+        if (!font.open(QIODevice::ReadOnly))
+            throw AppException(QStringLiteral("The report font is missing"));
+        bytes = summaryPdf(summary, shop, font.readAll());
+    } else {
+        bytes = summaryCsvBytes(summary, shop);
+    }
+    const QString name = summaryFileName(shop, summary.period, pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));
+    try {
+        co_await m_container.read(shareSheetProvider)
+            .shareFile(bytes, name, pdf ? QStringLiteral("application/pdf") : QStringLiteral("text/csv"),
+                       shop + QStringLiteral(" sales summary, ") + summary.period.label());
+    } catch (...) {
+        if (!alive.isCancelled())
+            SnackBar::showOn(this, QStringLiteral("Could not share the summary: ") + ErrorLogger::errorText(std::current_exception()),
+                             SnackBar::Tone::danger);
+    }
+}
+
+}  // namespace brelvo

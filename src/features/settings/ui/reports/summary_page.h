@@ -1,0 +1,67 @@
+#pragma once
+
+// The "Summary" tab: a chosen period's sales against the period before and the same period last
+// year, as headline cards and bar lists, and its export as a PDF or a spreadsheet.
+
+#include "base/async/task_scope.h"
+#include "base/di/async_value.h"
+#include "base/di/provider_consumer.h"
+#include "features/settings/services/sales_summary.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace brelvo {
+
+class PosChip;
+class ReportLoadError;
+
+class SummaryPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shows { loading, failed, empty, summary };
+
+    explicit SummaryPage(ProviderContainer& container, QWidget* parent = nullptr);
+    ~SummaryPage() override;
+
+    const SummaryPeriod& period() const { return m_choice.period(); }
+    void choose(SummaryRange range);
+    void custom(QDate from, QDate to);
+    Shows shows() const { return m_shows; }
+    const std::optional<SalesSummary>& summary() const { return m_summary; }
+    ReportLoadError* loadError() const;
+    QPushButton* pdfButton() const { return m_pdf; }
+    QPushButton* csvButton() const { return m_csv; }
+    QString labelText() const;
+    // The visible texts of the result area, top to bottom.
+    QStringList texts() const;
+    QWidget* body() const { return m_body; }
+    // Builds the file as the buttons do and hands it to the share sheet.
+    QCoro::Task<void> exportSummary(bool pdf);
+
+private:
+    void watchPeriod();
+    void showSummary(const AsyncValue<SalesSummary>& value);
+    void showBody(QWidget* body, Shows shows);
+    QCoro::Task<void> pickDates();
+
+    ProviderContainer& m_container;
+    SummaryPeriodChoice m_choice;
+    std::unique_ptr<ProviderConsumer> m_reads;
+    QList<PosChip*> m_chips;
+    QLabel* m_label;
+    QPushButton* m_pdf;
+    QPushButton* m_csv;
+    QVBoxLayout* m_area;
+    QWidget* m_body = nullptr;
+    Shows m_shows = Shows::loading;
+    std::optional<SalesSummary> m_summary;
+    TaskScope m_tasks;   // last: goes first
+};
+
+}  // namespace brelvo

@@ -1,0 +1,260 @@
+// The sales summary and the revenue series: their periods and texts, their queries run on
+// PostgreSQL through the reporting fake, and the pages over them with their pictures.
+
+#include "report_peer.h"
+#include "screen_check.h"
+
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/settings/services/revenue_series.h"
+#include "features/settings/services/sales_summary.h"
+#include "features/settings/ui/reports/month_reports_page.h"
+#include "features/settings/ui/reports/report_load_error.h"
+#include "features/settings/ui/reports/sales_reports_screen.h"
+#include "features/settings/ui/reports/summary_page.h"
+#include "utils/error_logger.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace brelvo;
+
+namespace sales_summary_test_cases {
+
+QDate d(int y, int m, int day)
+{
+    return QDate(y, m, day);
+}
+
+TEST(SummaryPeriods, RangesComparisonsAndLabelsFollowTheCalendar)
+{
+    struct Case {
+        SummaryRange range;
+        QDate today;
+        QString label, previous, lastYear;
+    };
+    const QList<Case> cases{
+        {SummaryRange::thisWeek, d(2025, 3, 3), "3 Mar 2025", "24 Feb 2025", "4 Mar 2024"},
+        {SummaryRange::lastWeek, d(2025, 5, 7), "28 Apr - 4 May 2025", "21-27 Apr 2025", "29 Apr - 5 May 2024"},
+        {SummaryRange::lastMonth, d(2025, 1, 15), "1-31 Dec 2024", "1-30 Nov 2024", "1-31 Dec 2023"},
+        {SummaryRange::thisMonth, d(2025, 3, 31), "1-31 Mar 2025", "1-28 Feb 2025", "1-31 Mar 2024"},
+        {SummaryRange::thisMonth, d(2025, 4, 30), "1-30 Apr 2025", "1-31 Mar 2025", "1-30 Apr 2024"},
+        {SummaryRange::lastMonth, d(2025, 3, 10), "1-28 Feb 2025", "1-31 Jan 2025", "1-29 Feb 2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        const SummaryPeriod period = SummaryPeriod::of(c.range, c.today);
+        EXPECT_EQ(period.label(), c.label);
+        EXPECT_EQ(period.previous().label(), c.previous);
+        EXPECT_EQ(period.lastYear().label(), c.lastYear);
+    }
+    const SummaryPeriod newYear{SummaryRange::custom, d(2024, 12, 28), d(2025, 1, 3)};
+    EXPECT_EQ(newYear.label(), "28 Dec 2024 - 3 Jan 2025");
+    EXPECT_EQ(previousLabel(newYear), "Previous 7 days");
+    EXPECT_EQ(newYear.previous().label(), "21-27 Dec 2024");
+    const SummaryPeriod oneDay{SummaryRange::custom, d(2025, 3, 5), d(2025, 3, 5)};
+    EXPECT_EQ(previousLabel(oneDay), "Previous 1 days");
+    EXPECT_EQ(oneDay.previous().label(), "4 Mar 2025");
+}
+
+TEST(SummaryTexts, ChangesQuantitiesAndRowsReadAsShown)
+{
+    EXPECT_EQ(changeText(110, 100), "+10%");
+    EXPECT_EQ(changeText(100, 100), "0%");
+    EXPECT_EQ(changeText(95, 100), "-5%");
+    EXPECT_EQ(changeText(87.6, 100), "-12%");
+    EXPECT_EQ(changeText(150, 100), "+50%");
+    EXPECT_EQ(changeText(100, 150), "-33%");
+    EXPECT_EQ(changeText(5, 0), std::nullopt);
+    EXPECT_EQ(summaryQuantity(1234.5), "1,234.5");
+    EXPECT_EQ(summaryQuantity(3), "3");
+    EXPECT_EQ(summaryQuantity(0.125), "0.13");
+    const SalesSummary summary = salesSummaryFromRows(
+        SummaryPeriod::of(SummaryRange::thisWeek, d(2025, 3, 5)), {QJsonObject{{"period", "current"}, {"sales", "12.5"}, {"orders", 2}}},
+        {QJsonObject{{"kind", "Card"}, {"sales", 4}}, QJsonObject{{"kind", "Cash"}, {"sales", 8.5}},
+         QJsonObject{{"kind", "Voucher"}, {"sales", 9}}},
+        {QJsonObject{{"weekday", 8}, {"sales", 1}}, QJsonObject{{"weekday", 7}, {"sales", 2}, {"days", 1}}},
+        {QJsonObject{{"hour", 0}}, QJsonObject{{"hour", 12}}, QJsonObject{{"hour", 13}}},
+        {QJsonObject{{"name", " Pie "}, {"sales", "x"}, {"category_id", QJsonValue::Null}}}, {});
+    EXPECT_EQ(summary.current, (SummaryTotals{12.5, 2, 0}));
+    EXPECT_EQ(summary.previous, SummaryTotals{});
+    ASSERT_EQ(summary.payments.size(), 2);
+    EXPECT_EQ(summary.payments[0].name, "Cash");   // Cash first, other kinds left out
+    EXPECT_EQ(summary.weekdays.size(), 1);
+    EXPECT_EQ(summary.weekdays[0].name, "Sunday");
+    EXPECT_EQ(summary.hours[0].name, "12am");
+    EXPECT_EQ(summary.hours[1].name, "12pm");
+    EXPECT_EQ(summary.hours[2].name, "1pm");
+    EXPECT_EQ(summary.products[0].name, "Pie");
+    EXPECT_EQ(summary.products[0].sales, 0);
+    EXPECT_EQ(summary.products[0].categoryId, std::nullopt);
+}
+
+TEST(RevenueSeriesRules, MonthsBackDaysAndChartDays)
+{
+    EXPECT_EQ(revenueMonthsBack(d(2025, 5, 31), 3), d(2025, 2, 28));
+    EXPECT_EQ(revenueMonthsBack(d(2024, 5, 31), 3), d(2024, 2, 29));
+    EXPECT_EQ(revenueMonthsBack(d(2024, 2, 29), 12), d(2023, 2, 28));
+    const QList<RevenueDay> days = revenueDaysFromRows({QJsonObject{{"paid_date", "2025-03-04T00:00:00"}, {"cash", "10.5"}},
+                                                        QJsonObject{{"paid_date", "soon"}, {"cash", 1}},
+                                                        QJsonObject{{"paid_date", "2025-03-05"}, {"card", "x"}}});
+    EXPECT_EQ(days, (QList<RevenueDay>{{d(2025, 3, 4), 10.5, 0}, {d(2025, 3, 5), 0, 0}}));
+    const QList<RevenueDay> mixed{{d(2025, 1, 1), 100, 0}, {d(2025, 1, 2), 5, 0}, {d(2025, 1, 3), 300, 0},
+                                  {d(2025, 1, 4), 200, 0}, {d(2025, 1, 5), -15, 0}};
+    EXPECT_EQ(revenueChartDays(mixed), (QList<RevenueDay>{mixed[0], mixed[2], mixed[3]}));
+    EXPECT_TRUE(revenueChartDays({{d(2025, 1, 1), 0, 0}}).isEmpty());
+    const QList<QStringList> rows =
+        revenueTableRows({{d(2025, 3, 3), 10, 0}, {d(2025, 3, 5), 0, 20}, {d(2025, 3, 10), 5, 0}});
+    EXPECT_EQ(rows[0].mid(4), (QStringList{"", ""}));
+    EXPECT_EQ(rows[1].mid(3), (QStringList{"$20.00", "$30.00", ""}));
+    EXPECT_EQ(rows[2].mid(4), (QStringList{"$5.00 +", "$35.00 +"}));
+}
+
+class SummaryOnPostgres : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ReducedMotion::setOverride(true); }
+    static void TearDownTestSuite() { ReducedMotion::setOverride(std::nullopt); }
+    void SetUp() override
+    {
+        peer.seedWeek();
+        peer.open();
+    }
+    void TearDown() override { EXPECT_TRUE(peer.fake.signatureProblems().isEmpty()); }
+
+    test::ReportPeer peer;
+};
+
+TEST_F(SummaryOnPostgres, TheWeeksQueriesGiveTheSumsOfItsRows)
+{
+    const SummaryPeriod week = SummaryPeriod::of(SummaryRange::thisWeek, d(2026, 3, 5));
+    const SalesSummary summary = test::runTask(salesSummary(*peer.container, week));
+    EXPECT_EQ(summary.current, (SummaryTotals{23.5, 3, 5}));   // the other shop's 100 left out
+    EXPECT_EQ(summary.previous, (SummaryTotals{5.5, 1, 1}));
+    EXPECT_EQ(summary.lastYear, (SummaryTotals{5, 1, 1}));
+    ASSERT_EQ(summary.payments.size(), 2);
+    EXPECT_EQ(summary.payments[0], (SummaryRow{.name = "Cash", .sales = 9.5}));
+    EXPECT_NEAR(summary.payments[1].sales, 14.2, 1e-9);   // card and online with the fee; no account
+    QStringList days;
+    for (const SummaryRow& row : summary.weekdays)
+        days << QStringLiteral("%1 %2 %3 %4").arg(row.name).arg(row.sales).arg(row.orders).arg(row.days);
+    EXPECT_EQ(days, (QStringList{"Monday 9.5 1 1", "Tuesday 11 1 1", "Thursday 3 1 1"}));
+    QStringList hours;
+    for (const SummaryRow& row : summary.hours)
+        hours << row.name;
+    EXPECT_EQ(hours, (QStringList{"8am", "9am", "12pm"}));
+    ASSERT_EQ(summary.products.size(), 3);
+    EXPECT_EQ(summary.products[0], (SummaryRow{.name = "Flat white", .sales = 16.5, .qty = 3, .categoryId = "c1"}));
+    EXPECT_EQ(summary.products[2].name, "=1+1");
+    EXPECT_EQ(summary.categories.size(), 3);
+    EXPECT_EQ(summary.categories[2].name, "No category");
+    EXPECT_EQ(peer.fake.queries().size(), 6);
+    EXPECT_TRUE(peer.fake.queries().contains(summaryTotalsSql(week)));
+}
+
+TEST_F(SummaryOnPostgres, ALongCustomRangeCountsADayEverySpanHoldsInEach)
+{
+    const QDate today = d(2026, 3, 5);
+    const SummaryPeriod period{SummaryRange::custom, today.addDays(-199), today};
+    ASSERT_TRUE(summarySpansOverlap(period));
+    // 5 March 2025 lies in both the previous 200 days and the same dates a year back.
+    peer.sale("s1", "2025-03-05 11:00", "o7", "p-flat", "Flat white", "c1", 7, 1);
+    peer.sale("s1", "2025-08-01 11:00", "o8", "p-flat", "Flat white", "c1", 2, 1);   // previous only
+    const SalesSummary summary = test::runTask(salesSummary(*peer.container, period));
+    const QJsonArray lastYear = peer.pg.rows(
+        QStringLiteral("SELECT sum(net_amount) AS sales, count(DISTINCT order_id) AS orders FROM sale_item WHERE site_id = "
+                       "'s1' AND sold_at_local::date BETWEEN '%1' AND '%2'")
+            .arg(period.lastYear().from.toString(Qt::ISODate), period.lastYear().to.toString(Qt::ISODate)));
+    EXPECT_DOUBLE_EQ(summary.lastYear.sales, lastYear[0].toObject().value("sales").toDouble());
+    EXPECT_EQ(summary.lastYear.orders, lastYear[0].toObject().value("orders").toInt());
+    EXPECT_DOUBLE_EQ(summary.lastYear.sales, 5 + 7);
+    EXPECT_DOUBLE_EQ(summary.previous.sales, 7 + 2 + 5);   // 24 Feb 2026 is past the previous span: from-200 .. from-1
+    EXPECT_EQ(peer.fake.queries().size(), 8);
+    EXPECT_TRUE(peer.fake.queries().contains(summarySpanTotalsSql("lastYear", period.lastYear())));
+}
+
+TEST_F(SummaryOnPostgres, TheRevenueSeriesHoldsTheSpanAndTheYearBefore)
+{
+    const RevenueSeries series = test::runTask(revenueSeries(*peer.container, 3));
+    EXPECT_EQ(series.from, d(2025, 12, 5));
+    EXPECT_EQ(series.to, d(2026, 3, 5));
+    ASSERT_EQ(series.days.size(), 3);
+    EXPECT_EQ(series.days[0], (RevenueDay{d(2026, 3, 2), 9.5, 0}));
+    EXPECT_NEAR(series.days[1].card, 11.2, 1e-9);
+    EXPECT_EQ(series.lastYear, (QList<RevenueDay>{{d(2025, 3, 4), 5, 0}}));
+}
+
+TEST_F(SummaryOnPostgres, AFailedQueryOffersRetryAndNoShopSaysSo)
+{
+    peer.pg.exec("DROP VIEW v_payment");
+    SummaryPage page(*peer.container);
+    ASSERT_TRUE(test::waitUntil([&] { return page.shows() != SummaryPage::Shows::loading; }));
+    ASSERT_NE(page.loadError(), nullptr);
+    EXPECT_EQ(page.loadError()->retryButton()->text(), "Retry");
+    EXPECT_TRUE(page.loadError()->text().contains("v_payment")) << page.loadError()->text().toStdString();
+    EXPECT_FALSE(page.pdfButton()->isEnabled());
+    peer.pg.exec("CREATE VIEW v_payment AS SELECT paid_at::date AS paid_date, type, amount, card_fee FROM payment "
+                 "WHERE site_id = ANY (string_to_array(current_setting('brelvo.sites'), ','))");
+    page.loadError()->retryButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page.shows() == SummaryPage::Shows::summary; }));
+    EXPECT_TRUE(page.pdfButton()->isEnabled());
+
+    peer.container->read(currentSiteIdProvider.notifier()).set(std::nullopt);
+    MonthReportsPage revenue(*peer.container);
+    ASSERT_TRUE(test::waitUntil([&] { return revenue.shows() != MonthReportsPage::Shows::loading; }));
+    ASSERT_NE(revenue.loadError(), nullptr);
+    EXPECT_TRUE(revenue.loadError()->text().contains("No shop is open.")) << revenue.loadError()->text().toStdString();
+}
+
+TEST_F(SummaryOnPostgres, AWeekWithoutSalesSaysSoAndOffersNoExport)
+{
+    SummaryPage page(*peer.container);
+    page.custom(d(2026, 1, 10), d(2026, 1, 10));
+    ASSERT_TRUE(test::waitUntil([&] { return page.shows() == SummaryPage::Shows::empty; }));
+    EXPECT_EQ(page.texts(), QStringList{"No sales recorded for 10 Jan 2026."});
+    EXPECT_FALSE(page.csvButton()->isEnabled());
+    EXPECT_FALSE(page.pdfButton()->isEnabled());
+}
+
+TEST_F(SummaryOnPostgres, PicturesOfTheSummaryAndTheRevenueTabs)
+{
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+        for (const int width : {1280, 480}) {
+            SalesReportsScreen screen(*peer.container, ReportsTab::summary);
+            screen.resize(width, 1100);
+            screen.show();
+            auto* summary = qobject_cast<SummaryPage*>(screen.page(ReportsTab::summary));
+            ASSERT_NE(summary, nullptr);
+            ASSERT_TRUE(test::waitUntil([&] { return summary->shows() == SummaryPage::Shows::summary; }));
+            QApplication::processEvents();
+            const QStringList texts = summary->texts();
+            EXPECT_TRUE(texts.contains("$23.50")) << texts.join("|").toStdString();
+            EXPECT_TRUE(texts.contains("Flat white"));
+            EXPECT_TRUE(texts.contains("How customers paid"));
+            test::expectScreenshot(screen, QStringLiteral("sales_summary_%1_%2").arg(preset).arg(width));
+
+            screen.showTab(ReportsTab::revenue);
+            auto* revenue = qobject_cast<MonthReportsPage*>(screen.page(ReportsTab::revenue));
+            ASSERT_NE(revenue, nullptr);
+            ASSERT_TRUE(test::waitUntil([&] { return revenue->shows() == MonthReportsPage::Shows::series; }));
+            QApplication::processEvents();
+            EXPECT_EQ(revenue->cards().value("Total Revenue"), (QStringList{"$23.70", "Last year: $5.00"}));
+            EXPECT_EQ(revenue->cards().value("Cash").value(1), "40% of total");
+            EXPECT_NE(revenue->chart(), nullptr);
+            test::expectScreenshot(screen, QStringLiteral("monthly_revenue_%1_%2").arg(preset).arg(width));
+
+            // The summary kept its period and result while the other tab showed.
+            screen.showTab(ReportsTab::summary);
+            EXPECT_EQ(summary->shows(), SummaryPage::Shows::summary);
+        }
+    }
+}
+
+}  // namespace sales_summary_test_cases
