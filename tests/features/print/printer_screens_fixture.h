@@ -67,24 +67,27 @@ using namespace brelvo;
 using namespace std::chrono_literals;
 
 
-// A site record that reads as the held one and refuses every write, as the cloud does when the
-// change cannot be made.
+// The test's site record, as the cloud holds it: it refuses every write, as the cloud does when
+// the change cannot be made, unless the test lets writes through, which it keeps.
 class RefusingSites : public SiteRemoteRepository {
 public:
-    explicit RefusingSites(Site site) : SiteRemoteRepository(table), m_site(std::move(site)) {}
+    RefusingSites(Site& site, const bool& refusing) : SiteRemoteRepository(table), m_site(site), m_refusing(refusing) {}
     QCoro::Task<std::optional<Site>> fetchSite(QString, QString) const override
     {
         co_return std::optional<Site>(m_site);
     }
-    QCoro::Task<Site> upsertSite(Site) const override
+    QCoro::Task<Site> upsertSite(Site site) const override
     {
-        throw AppException(QStringLiteral("The shop's record is locked."));
-        co_return Site();
+        if (m_refusing)
+            throw AppException(QStringLiteral("The shop's record is locked."));
+        m_site = site;
+        co_return site;
     }
 
 private:
     DynamoService table{nullptr, [] { return QString(); }};
-    Site m_site;
+    Site& m_site;
+    const bool& m_refusing;
 };
 
 // Hands back one file, or nothing when the user cancels.
@@ -137,7 +140,7 @@ protected:
             networkPlatformProvider.overrideWithValue(
                 std::shared_ptr<NetworkPlatform>(&platform, [](NetworkPlatform*) {})),
             localEventLogProvider.overrideWithValue(log),
-            siteRemoteRepositoryProvider.overrideWithValue(std::make_shared<RefusingSites>(site)),
+            siteRemoteRepositoryProvider.overrideWithValue(std::make_shared<RefusingSites>(site, refusingWrites)),
             currentSiteProvider.overrideWith(
                 [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(site); }),
             printerSearchProvider.overrideWithValue(
@@ -241,6 +244,7 @@ protected:
     test::FakeClock clock;
     test::FakeNetworkPlatform platform;
     Site site;
+    bool refusingWrites = true;
     QTemporaryDir directory;
     std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
     std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);

@@ -4,6 +4,7 @@
 
 #include "exceptions/format_exception.h"
 #include "features/print/services/printers_controller.h"
+#include "features/print/ui/printers_page.h"
 
 using namespace brelvo;
 using namespace std::chrono_literals;
@@ -79,6 +80,82 @@ TEST_F(OlderPrinters, AScanListsOnlyTheDevicesWhereThePortAnswered)
               QStringList{network.host(1) + ":515"});
     EXPECT_EQ(test::runTask(controller.scanForPrinters(std::nullopt)),
               (QStringList{network.host(0) + ":9100", network.host(3) + ":9100"}));
+}
+
+TEST_F(OlderPrinters, ARefusedSaveKeepsTheDialogOpenWithTheReasonAndWhatWasTyped)
+{
+    site.printers = {Printer::make("Kitchen")};
+    site.printers[0].address = "10.0.0.7";
+    site.printers[0].type = "docket";
+    ASSERT_NO_FATAL_FAILURE(open({}, {}));
+    auto* page = new PrintersPage(*container, {}, &window);
+    page->resize(window.size());
+    page->show();
+    settle();
+    ASSERT_NE(page->row(site.printers[0].id), nullptr);
+
+    TaskScope tasks([](std::exception_ptr) {});
+    tasks.start(page->editPrinter(std::nullopt));
+    OlderPrinterDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<OlderPrinterDialog*>()) != nullptr; }));
+    EXPECT_EQ(dialog->deleteButton(), nullptr);
+    dialog->nameField()->setText("Counter");
+    dialog->addressField()->setText("10.0.0.8:9100");
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->errorLabel()->isVisible(); }));
+    EXPECT_EQ(dialog->errorLabel()->text(), "Could not save: The shop's record is locked.");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->nameField()->text(), "Counter");
+    EXPECT_EQ(dialog->addressField()->text(), "10.0.0.8:9100");
+    EXPECT_EQ(site.printers.size(), 1);
+
+    refusingWrites = false;
+    QPointer<OlderPrinterDialog> closing(dialog);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !closing || !closing->isVisible(); }));
+    ASSERT_EQ(site.printers.size(), 2);
+    const Printer& added = site.printers[1];
+    EXPECT_EQ(added.name, "Counter");
+    EXPECT_EQ(added.type, "receipt");
+    // Every category ticked is stored as none: it prints them all.
+    EXPECT_TRUE(added.categories.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return page->row(added.id) != nullptr;
+    }));
+    EXPECT_TRUE(texts(page->row(added.id)).contains("Receipt, 10.0.0.8:9100"));
+    EXPECT_TRUE(texts(page->row(added.id)).contains("Prints: all categories"));
+}
+
+TEST_F(OlderPrinters, ScreenshotsOfTheOlderPrintersPage)
+{
+    Printer kitchen = Printer::make("Kitchen");
+    kitchen.address = QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort());
+    kitchen.type = "docket";
+    Printer labels = Printer::make("Shelf labels");
+    labels.address = "127.0.0.1:9";
+    labels.type = "label";
+    labels.labelWidthMm = 62.5;
+    labels.labelHeightMm = 29;
+    site.printers = {labels, kitchen};
+    ASSERT_NO_FATAL_FAILURE(open({}, {}));
+    screenshots("older_printers", [&]() -> QWidget* {
+        auto* page = new PrintersPage(*container, {}, &window);
+        page->resize(window.size());
+        page->show();
+        EXPECT_TRUE(test::waitUntil([&] {
+            settle();
+            return texts(page).count("Not found") == 2;
+        }));
+        const QStringList shown = texts(page);
+        for (const char* line : {"Try Registers and printers", "Kitchen", "Shelf labels", "Labels: 62.5 x 29 mm",
+                                 "Prints: all categories", "Docket, 127.0.0.1:"})
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.startsWith(line); }))
+                << line;
+        // Sorted by name.
+        EXPECT_LT(shown.indexOf("Kitchen"), shown.indexOf("Shelf labels"));
+        return page;
+    });
 }
 
 TEST(OlderPrinterList, SortsByNameInCharacterCodeOrder)

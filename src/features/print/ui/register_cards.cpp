@@ -61,6 +61,9 @@ QWidget* terminalRow(ProviderContainer& container, const SetupSnapshot& now, con
     row->setObjectName(QStringLiteral("terminal-row"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
+    auto* strut = new QWidget;
+    strut->setFixedSize(0, 40);
+    line->addWidget(strut);
     line->setSpacing(12);
     line->addWidget(new IconView(posIcon(PosIcon::creditCard, TextTone::muted), 20), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;

@@ -173,7 +173,7 @@ QStringList RegistersPrintersScreen::suggestions() const
     return rows;
 }
 
-void RegistersPrintersScreen::show(View view)
+void RegistersPrintersScreen::showView(View view)
 {
     if (m_view == view)
         return;
@@ -274,7 +274,7 @@ QWidget* RegistersPrintersScreen::buildToolbar(bool narrow)
         if (!narrow)
             button->setIcon(posIcon(m_view == view ? PosIcon::check : icon, TextTone::inherit));
         group->addButton(button);
-        connect(button, &QPushButton::clicked, this, [this, view] { show(view); });
+        connect(button, &QPushButton::clicked, this, [this, view] { showView(view); });
         row->addWidget(button);
     };
     segment(QStringLiteral("Map"), PosIcon::architecture, View::map);
@@ -331,7 +331,7 @@ QCoro::Task<void> RegistersPrintersScreen::add(Add kind)
     const CancellationToken token = m_tasks.token();
     switch (kind) {
     case Add::registerTill: {
-        show(View::registers);
+        showView(View::registers);
         QStringList before;
         for (const Register& till : m_now.registers())
             before.append(till.id);
@@ -350,21 +350,21 @@ QCoro::Task<void> RegistersPrintersScreen::add(Add kind)
         co_return;
     }
     case Add::printer: {
-        show(View::printers);
+        showView(View::printers);
         const std::optional<PrinterDevice> found = co_await showFindPrinters(this, container);
         if (self && found)
             co_await revealSetupCard(printerCardKey(found->id), clock, token);
         co_return;
     }
     case Add::docket: {
-        show(View::printers);
+        showView(View::printers);
         const std::optional<PrintJob> job = co_await showPrintJobDialog(this, container, {.kind = PrintJobKind::docket});
         if (self && job && !job->printerIds.isEmpty())
             co_await revealSetupCard(printerCardKey(job->printerIds.first()), clock, token);
         co_return;
     }
     case Add::receipts: {
-        show(View::registers);
+        showView(View::registers);
         const std::optional<Register> till = co_await pickRegister();
         if (!self || !till)
             co_return;

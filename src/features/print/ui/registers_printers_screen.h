@@ -35,7 +35,7 @@ public:
     ~RegistersPrintersScreen() override;
 
     View view() const { return m_view; }
-    void show(View view);
+    void showView(View view);
     QCoro::Task<void> add(Add kind);
     PrintMap* map() const { return m_map; }
     QToolButton* addButton() const { return m_add; }

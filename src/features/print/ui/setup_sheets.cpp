@@ -415,6 +415,9 @@ QWidget* printerSheet(ProviderContainer& container, const SetupSnapshot& now, co
         row->setObjectName(QStringLiteral("sheet-job-") + each.id);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 6, 0, 6);
+        auto* strut = new QWidget;
+        strut->setFixedSize(0, 40);
+        line->addWidget(strut);
         line->setSpacing(10);
         line->addWidget(new IconView(posIcon(kindGlyph(each.kind), TextTone::muted), 20));
         auto* texts = new QVBoxLayout;
@@ -438,8 +441,8 @@ QWidget* printerSheet(ProviderContainer& container, const SetupSnapshot& now, co
                                                   context->accept();
                                           });
                                       });
-    setTextRole(remove, TextRole::labelLarge, TextTone::danger);
-    remove->setIcon(posIcon(PosIcon::trash, TextTone::danger));
+    setTextRole(remove, TextRole::labelLarge, TextTone::statusFail);
+    remove->setIcon(posIcon(PosIcon::trash, TextTone::statusFail));
     return buildSheet(QStringLiteral("Printer"), printer->name, PosIcon::print,
                       {printerSection(container, now, *printer, offers, state, dialog, redraw, deviceAddresses),
                        buildSection({.heading = QStringLiteral("What it prints"),
@@ -536,8 +539,8 @@ QWidget* terminalSheet(ProviderContainer& container, const SetupSnapshot& now, c
                                       [&container, shown, sharing, state, context] {
                                           state->tasks.start(removeTerminal(context, container, shown, sharing));
                                       });
-    setTextRole(remove, TextRole::labelLarge, TextTone::danger);
-    remove->setIcon(posIcon(PosIcon::trash, TextTone::danger));
+    setTextRole(remove, TextRole::labelLarge, TextTone::statusFail);
+    remove->setIcon(posIcon(PosIcon::trash, TextTone::statusFail));
     return buildSheet(QStringLiteral("Card terminal"), provider, PosIcon::creditCard,
                       {buildSection({.title = title, .icon = PosIcon::creditCard, .status = status, .sentence = sentence,
                                      .actions = actions})},
