@@ -214,6 +214,20 @@ QString reachOf(const SetupSnapshot& now, const PrintJob& job)
     return QStringLiteral("for sales at ") + names.join(QStringLiteral(", "));
 }
 
+// "Checking..." stays at least 800 ms, however fast the answer came.
+QCoro::Task<void> endChecking(Clock& clock, qint64 started, std::shared_ptr<SheetState> state, QString message,
+                              std::function<void()> redraw)
+{
+    const auto spent = std::chrono::microseconds(clock.nowMicros() - started);
+    if (spent < kLeastChecking)
+        co_await clock.sleep(std::chrono::duration_cast<Clock::Duration>(kLeastChecking - spent), state->tasks.token());
+    if (state->tasks.isCancelled())
+        co_return;
+    state->checking = false;
+    state->message = std::move(message);
+    redraw();
+}
+
 QCoro::Task<void> checkPrinterAgain(ProviderContainer& container, QString address, std::shared_ptr<SheetState> state,
                                     std::function<void()> redraw)
 {
@@ -229,16 +243,10 @@ QCoro::Task<void> checkPrinterAgain(ProviderContainer& container, QString addres
     } catch (...) {
         found = false;
     }
-    const auto spent = std::chrono::microseconds(clock.nowMicros() - started);
-    if (spent < kLeastChecking)
-        co_await clock.sleep(std::chrono::duration_cast<Clock::Duration>(kLeastChecking - spent),
-                             state->tasks.token());
-    if (state->tasks.isCancelled())
-        co_return;
-    state->checking = false;
-    state->message = found ? QStringLiteral("Checked again just now: found.")
-                           : QStringLiteral("Checked again just now: still not found.");
-    redraw();
+    co_await endChecking(clock, started, state,
+                         found ? QStringLiteral("Checked again just now: found.")
+                               : QStringLiteral("Checked again just now: still not found."),
+                         std::move(redraw));
 }
 
 QWidget* printerSection(ProviderContainer& container, const SetupSnapshot& now, const PrinterDevice& printer,
@@ -460,15 +468,7 @@ QCoro::Task<void> checkTerminalAgain(ProviderContainer& container, Register till
     Clock& clock = container.read(clockProvider);
     const qint64 started = clock.nowMicros();
     co_await recheckTerminal(container, till);
-    const auto spent = std::chrono::microseconds(clock.nowMicros() - started);
-    if (spent < kLeastChecking)
-        co_await clock.sleep(std::chrono::duration_cast<Clock::Duration>(kLeastChecking - spent),
-                             state->tasks.token());
-    if (state->tasks.isCancelled())
-        co_return;
-    state->checking = false;
-    state->message = QStringLiteral("Checked again just now.");
-    redraw();
+    co_await endChecking(clock, started, state, QStringLiteral("Checked again just now."), std::move(redraw));
 }
 
 QCoro::Task<void> removeTerminal(QPointer<QDialog> dialog, ProviderContainer& container, Register till,
