@@ -34,7 +34,7 @@ const QSet<QString>& notBuiltYet()
         customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
         productImportScreen, menuImportScreen,
-        salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
+        salesSetupScreen, generalSettingsPage, inventorySetupScreen,
         adjustmentsPage, categoriesPage, appearanceScreen, filtersPage, usersPage,
         permissionsSettingsPage, debugPage,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,

@@ -5,6 +5,11 @@
 #include "core/sync/sync_coordinator.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/receipt_email_queue.h"
+#include "features/print/ui/printers_page.h"
+#include "features/print/ui/registers_printers_screen.h"
+#include "layout/app_menu_button.h"
+#include "routing/screen_names.h"
+#include "routing/screen_registrar.h"
 #include "utils/date_extensions.h"
 
 namespace brelvo {
@@ -57,11 +62,24 @@ void startPrintRefreshers(ProviderContainer& container, KeptAlive& kept)
     kept.push_back(container.listen(printSetupNowProvider, [](const auto&) {}));
 }
 
+void registerPrintScreens(ScreenRegistrar& registrar, ProviderContainer& container)
+{
+    registrar.registerScreen(screens::registersPrintersScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new RegistersPrintersScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::printersPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new PrintersPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+}
+
 }  // namespace
 
 const FeatureModule printModule{.createStoreRepositories = &createPrintStoreRepositories,
                                 .addOverrides = &addPrintOverrides,
                                 .registerEntityTypes = &registerPrintEntityTypes,
-                                .startRefreshers = &startPrintRefreshers};
+                                .startRefreshers = &startPrintRefreshers,
+                                .registerScreens = &registerPrintScreens};
 
 }  // namespace brelvo

@@ -79,11 +79,15 @@ StatusMark::StatusMark(SetupStatus status, QString label, int size, QWidget* par
 PrintLine::PrintLine(PrintLineInputs inputs, QWidget* parent) : QWidget(parent), m_onTap(std::move(inputs.onTap))
 {
     setObjectName(QStringLiteral("print-line"));
-    setMinimumHeight(48);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(12);
+    // At least a finger's height, and as tall as its lines need: a set minimum would let a
+    // layout squeeze the lines.
+    auto* strut = new QWidget;
+    strut->setFixedSize(0, 36);
+    row->addWidget(strut);
     const TextTone tone = inputs.muted ? TextTone::muted : TextTone::ink;
     row->addWidget(new IconView(posIcon(kindIcon(inputs.kind), tone), 18), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;

@@ -1,0 +1,215 @@
+#include "printer_screens_fixture.h"
+
+#include "common_widgets/status_pill.h"
+#include "features/print/ui/print_map.h"
+#include "features/print/ui/register_cards.h"
+#include "features/print/ui/registers_printers_screen.h"
+#include "features/print/ui/setup_sheets.h"
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The counter printer answers on loopback; the bar printer has no address yet.
+class RegistersPrinters : public PrinterScreens {
+protected:
+    void openShop()
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            open({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port())),
+                  test::printerRecord("p2", "Bar printer", "")},
+                 {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"}),
+                  test::jobRecord("j2", PrintJobKind::docket, "Drinks", {"p2"}, {"r2"})}));
+    }
+    RegistersPrintersScreen* openScreen()
+    {
+        auto* screen = new RegistersPrintersScreen(*container, {}, &window);
+        screen->resize(window.size());
+        screen->show();
+        settle();
+        return screen;
+    }
+    // The darkest grey in a map rectangle as drawn.
+    static int darkest(const QImage& image, const QRectF& rect)
+    {
+        int least = 255;
+        const QRect inside = rect.toAlignedRect().intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                least = std::min(least, qGray(image.pixel(x, y)));
+        return least;
+    }
+    static QRectF inView(const PrintMap& map, const QRectF& rect)
+    {
+        return QRectF((rect.topLeft() + map.shift()) * map.scale(), rect.size() * map.scale());
+    }
+
+    test::RecordingTcpListener counter;
+    TaskScope sheetTasks{[](std::exception_ptr) {}};
+};
+
+TEST_F(RegistersPrinters, ASiteNotMovedOverIsInvitedAndShowsTheMapOnceItSwitches)
+{
+    site.printers = {Printer::make("Counter")};
+    ASSERT_NO_FATAL_FAILURE(open({}, {}));
+    RegistersPrintersScreen* screen = openScreen();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->movedOver().has_value(); }));
+    EXPECT_FALSE(*screen->movedOver());
+    EXPECT_TRUE(texts(screen).contains("See each register's receipts and dockets in one place"));
+    EXPECT_FALSE(screen->addButton()->isVisible());
+    EXPECT_EQ(screen->map(), nullptr);
+
+    screen->findChild<QPushButton*>("switch-to-it")->click();
+    ASSERT_NO_FATAL_FAILURE(confirm());
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return screen->map() != nullptr;
+    }));
+    EXPECT_TRUE(screen->addButton()->isVisible());
+    EXPECT_FALSE(texts(screen).contains("See each register's receipts and dockets in one place"));
+    EXPECT_FALSE(local().isEmpty());
+}
+
+TEST_F(RegistersPrinters, ARegistersOwnReceiptPrinterTakesItOffTheJobItSharedWithEveryRegister)
+{
+    site.registers[1].receiptsWhenPaid = true;
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    test::runTask(setReceiptPrinter(*container, site.registers[1], QStringLiteral("p2")));
+
+    const PrintSetup saved = local();
+    QList<PrintJob> receipts;
+    for (const PrintJob& job : saved.jobs())
+        if (job.kind == PrintJobKind::receipt)
+            receipts.append(job);
+    ASSERT_EQ(receipts.size(), 2);
+    if (receipts[0].id != "j1")
+        std::swap(receipts[0], receipts[1]);
+    EXPECT_EQ(receipts[0].id, "j1");
+    EXPECT_EQ(receipts[0].registerIds, QStringList{"r1"});
+    EXPECT_EQ(receipts[0].printerIds, QStringList{"p1"});
+    EXPECT_EQ(receipts[1].name, "Receipts");
+    EXPECT_EQ(receipts[1].registerIds, QStringList{"r2"});
+    EXPECT_EQ(receipts[1].printerIds, QStringList{"p2"});
+    // Bar prints its own receipts once paid.
+    EXPECT_TRUE(receipts[1].autoPrint);
+    EXPECT_EQ(saved.receiptPrinters(QStringLiteral("r1"), true), (QList<PrinterDevice>{*saved.printer("p1")}));
+
+    // "No receipts here" then switches Bar's own job off and leaves Front's alone.
+    test::runTask(setReceiptPrinter(*container, site.registers[1], std::nullopt));
+    EXPECT_TRUE(local().receiptPrinters(QStringLiteral("r2"), true).isEmpty());
+    EXPECT_EQ(local().receiptPrinters(QStringLiteral("r1"), true).size(), 1);
+}
+
+TEST_F(RegistersPrinters, TheMapLightsThisDevicesRegisterAndFadesWhatItDoesNotPrint)
+{
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    RegistersPrintersScreen* screen = openScreen();
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return screen->map() != nullptr;
+    }));
+    PrintMap& map = *screen->map();
+    EXPECT_EQ(map.litRegister(), QString("r1"));
+    clock.advance(200ms);
+    settle();
+    // Front prints the receipts for every register; the bar's dockets are Bar's alone.
+    for (const auto& [key, strength] : {std::pair{"r:r1", 1.0}, std::pair{"r:r2", 0.3}, std::pair{"p:p1", 1.0},
+                                        std::pair{"p:p2", 0.3}, std::pair{"j:j1@p1", 1.0}, std::pair{"j:j2@p2", 0.3}})
+        EXPECT_DOUBLE_EQ(map.opacityOf(key), strength) << key;
+
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    settle();
+    const QImage shown = map.grab().toImage();
+    // The names, inside the outlines the painter draws at full strength.
+    const QRectF front = inView(map, rectOf(map.layout().registers, "r1")->adjusted(46, 10, -60, -10));
+    const QRectF bar = inView(map, rectOf(map.layout().registers, "r2")->adjusted(46, 10, -60, -10));
+    EXPECT_LT(darkest(shown, front), 90);
+    EXPECT_GT(darkest(shown, bar), darkest(shown, front) + 60);
+
+    // A tap off every box lights nothing: everything at full strength again.
+    map.tapAt(QPointF(map.width() - 4, map.height() - 4));
+    clock.advance(200ms);
+    settle();
+    EXPECT_FALSE(map.litRegister());
+    EXPECT_DOUBLE_EQ(map.opacityOf("r:r2"), 1.0);
+}
+
+TEST_F(RegistersPrinters, ScreenshotsOfTheMapTheRegisterCardsAndAPrinterSheet)
+{
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    screenshots("registers_printers_map", [&]() -> QWidget* {
+        RegistersPrintersScreen* screen = openScreen();
+        EXPECT_TRUE(test::waitUntil([&] {
+            settle();
+            return screen->map() != nullptr;
+        }));
+        clock.advance(200ms);
+        settle();
+        EXPECT_EQ(screen->map()->litRegister(), QString("r1"));
+        EXPECT_EQ(screen->map()->layout().registers.size(), 2);
+        EXPECT_EQ(screen->map()->layout().printers.size(), 2);
+        return screen;
+    });
+    screenshots("registers_printers_cards", [&]() -> QWidget* {
+        RegistersPrintersScreen* screen = openScreen();
+        screen->showView(RegistersPrintersScreen::View::registers);
+        settle();
+        const QStringList shown = texts(screen);
+        const QList<StatusPill*> pills = screen->findChildren<StatusPill*>();
+        EXPECT_TRUE(std::any_of(pills.begin(), pills.end(), [](StatusPill* pill) { return pill->label() == "This device"; }));
+        for (const char* line : {"Front", "Bar", "Receipts", "On Counter", "Dockets · Drinks: everything on the order",
+                                 "On Bar printer"})
+            EXPECT_TRUE(shown.contains(line)) << line;
+        return screen;
+    });
+    screenshots("printer_sheet", [&]() -> QWidget* {
+        RegistersPrintersScreen* screen = openScreen();
+        screen->showView(RegistersPrintersScreen::View::printers);
+        settle();
+        sheetTasks.start(showPrinterSheet(screen, *container, *local().printer("p1")));
+        QDialog* sheet = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            settle();
+            sheet = window.findChild<QDialog*>("printer-sheet");
+            return sheet &&
+                   texts(sheet).contains(QStringLiteral("This device reaches it at 127.0.0.1:%1.").arg(counter.port()));
+        }));
+        if (sheet) {
+            EXPECT_TRUE(texts(sheet).contains("Counter"));
+            EXPECT_TRUE(texts(sheet).contains("Receipt"));
+            QObject::connect(screen, &QObject::destroyed, sheet, &QDialog::accept);
+        }
+        return screen;
+    });
+}
+
+TEST(PrinterDiagnosis, SaysInPlainWordsWhyThisDeviceReachesAPrinterOrNot)
+{
+    const SetupStatus found{StatusTone::pass, "Found"}, missing{StatusTone::fail, "Not found from this device"};
+    struct Case {
+        QString address;
+        SetupStatus status;
+        QStringList device;
+        QString sentence;
+    };
+    for (const Case& c : QList<Case>{
+             {"  ", missing, {"10.0.0.9"},
+              "It has no address yet, so nothing prints on it. Find it on the network, or type its address."},
+             {"10.0.0.5", {std::nullopt, "Checking"}, {"10.0.0.9"}, "Checking whether this device reaches it."},
+             {"10.0.0.5:9100", found, {"10.0.0.9"}, "This device reaches it at 10.0.0.5:9100."},
+             {"10.0.0.5", missing, {},
+              "This device is not on a network, so it cannot reach any printer. Check its Wi-Fi or cable."},
+             {"10.0.0.5", missing, {"10.0.0.9"},
+              "This device is on the same network (10.0.0.x), but the printer did not answer at 10.0.0.5. Check it is on "
+              "and plugged in. If it has a new address, find it on the network."},
+             {"192.168.1.5", missing, {"10.0.0.9"},
+              "It is set up on network 192.168.1.x, but this device is on network 10.0.0.x, so it cannot reach it. Check "
+              "from a till in the shop. If the printer has moved, find it on the network."}}) {
+        const PrinterDevice printer = test::printerRecord("p1", "Counter", c.address);
+        EXPECT_EQ(printerDiagnosis(printer, c.status, c.device), c.sentence) << c.address.toStdString();
+    }
+}
+
+}  // namespace
