@@ -1,5 +1,7 @@
 #include "features/online/ui/online_activity_screen.h"
 
+#include "features/online/ui/online_tables.h"
+
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -44,48 +46,6 @@ QLabel* activityText(const QString& text, TextRole role, TextTone tone, const QS
     if (!name.isEmpty())
         label->setObjectName(name);
     return label;
-}
-
-// A table of texts: the first column text, the others numbers aligned right; as tall as its
-// rows, so the page scrolls and not the table, and sideways when wider than the screen.
-QTableView* activityTable(QStandardItemModel* model, const QString& name)
-{
-    auto* table = new QTableView;
-    table->setObjectName(name);
-    table->setModel(model);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->setShowGrid(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(kActivityRowHeight);
-    table->horizontalHeader()->setFixedHeight(kActivityRowHeight);
-    table->horizontalHeader()->setStretchLastSection(false);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->setFrameShape(QFrame::NoFrame);
-    return table;
-}
-
-void fillTable(QTableView* table, QStandardItemModel* model, const QStringList& titles, const QList<QStringList>& rows)
-{
-    model->setColumnCount(static_cast<int>(titles.size()));
-    model->setHorizontalHeaderLabels(titles);
-    // Per section only once the sections exist.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    model->setRowCount(static_cast<int>(rows.size()));
-    for (int row = 0; row < rows.size(); ++row)
-        for (int column = 0; column < titles.size(); ++column) {
-            auto* item = new QStandardItem(rows[row].value(column));
-            item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-            model->setItem(row, column, item);
-        }
-    for (int column = 0; column < titles.size(); ++column)
-        model->horizontalHeaderItem(column)->setTextAlignment(
-            column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-    const int scrollBar = table->horizontalScrollBar()->sizeHint().height();
-    table->setFixedHeight(kActivityRowHeight * (static_cast<int>(rows.size()) + 1) + scrollBar + 2);
 }
 
 }  // namespace
@@ -186,14 +146,14 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
                               QStringLiteral("online-activity-no-visits"));
     loaded->addWidget(m_noVisits);
     m_sources = new QStandardItemModel(this);
-    m_sourceTable = activityTable(m_sources, QStringLiteral("online-activity-sources"));
+    m_sourceTable = onlineTable(m_sources, QStringLiteral("online-activity-sources"), kActivityRowHeight);
     loaded->addWidget(m_sourceTable);
     loaded->addSpacing(8);
     loaded->addWidget(activityText(QStringLiteral("By day"), TextRole::titleMedium, TextTone::ink));
     loaded->addWidget(activityText(QStringLiteral("Handy for spotting the day an ad came out, even if its code had no tag."),
                                    TextRole::bodySmall, TextTone::muted));
     m_dayModel = new QStandardItemModel(this);
-    m_dayTable = activityTable(m_dayModel, QStringLiteral("online-activity-days"));
+    m_dayTable = onlineTable(m_dayModel, QStringLiteral("online-activity-days"), kActivityRowHeight);
     loaded->addWidget(m_dayTable);
     m_states->addWidget(m_loaded);
     m_column->addWidget(m_states);
@@ -276,13 +236,13 @@ void OnlineActivityScreen::showActivity()
     m_headline->setText(view.headline);
     m_noVisits->setVisible(activity.value().sources.isEmpty());
     m_sourceTable->setVisible(!activity.value().sources.isEmpty());
-    fillTable(m_sourceTable, m_sources,
+    fillOnlineTable(m_sourceTable, m_sources,
               {QStringLiteral("Came from"), QStringLiteral("Visits"), QStringLiteral("Added to cart"),
                QStringLiteral("Opened checkout"), QStringLiteral("Orders"), QStringLiteral("Order value")},
-              view.sources);
-    fillTable(m_dayTable, m_dayModel,
+              view.sources, kActivityRowHeight);
+    fillOnlineTable(m_dayTable, m_dayModel,
               {QStringLiteral("Day"), QStringLiteral("Visits"), QStringLiteral("Orders"), QStringLiteral("Order value")},
-              view.days);
+              view.days, kActivityRowHeight);
     m_states->setCurrentWidget(m_loaded);
 }
 
