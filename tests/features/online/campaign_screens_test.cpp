@@ -255,20 +255,18 @@ TEST_F(CampaignScreens, ScreenshotsInPaperAndDuskWideAndNarrow)
             window.resize(width, 900);
 
             delete shown;
+            CampaignScreen& one = show(new CampaignScreen(*container, "flyer-dec", {}, &window));
+            ASSERT_TRUE(test::waitUntil([&] { return !one.figure("Visits").isEmpty(); }));
+            EXPECT_EQ(one.appBar()->title(), "December flyer");
+            EXPECT_EQ(one.figure("Visits"), "40");
+            test::expectScreenshot(window, QStringLiteral("online_campaign_%1_%2").arg(preset).arg(width));
+
+            delete shown;
             CampaignsScreen& list = show(new CampaignsScreen(*container, {}, &window));
             ASSERT_TRUE(test::waitUntil([&] { return list.cards("untagged").size() == 1; }));
             EXPECT_EQ(list.appBar()->title(), "Campaigns");
             EXPECT_EQ(list.cards("campaign")[0]->title()->text(), "December flyer");
             test::expectScreenshot(window, QStringLiteral("online_campaigns_%1_%2").arg(preset).arg(width));
-
-            delete shown;
-            CampaignScreen& one = show(new CampaignScreen(*container, "flyer-dec", {}, &window));
-            const bool in = test::waitUntil([&] { return !one.figure("Visits").isEmpty(); }, std::chrono::milliseconds(2000));
-            ASSERT_TRUE(in) << one.shownState().toStdString() << " " << one.notice()->text().toStdString() << " n=" << (container->read(campaignsProvider).valueOrNull() ? container->read(campaignsProvider).valueOrNull()->size() : -1) << " "
-                            << container->read(campaignActivityProvider(CampaignActivityKey{QDateTime(QDate(2026, 12, 1), QTime(0, 0), kCampaignZone), QString("flyer-dec")})).isLoading();
-            EXPECT_EQ(one.appBar()->title(), "December flyer");
-            EXPECT_EQ(one.figure("Visits"), "40");
-            test::expectScreenshot(window, QStringLiteral("online_campaign_%1_%2").arg(preset).arg(width));
 
             delete shown;
             CampaignCreateScreen& form = show(new CampaignCreateScreen(*container, {}, {}, &window));
