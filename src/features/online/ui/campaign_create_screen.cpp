@@ -19,6 +19,7 @@
 #include "features/online/ui/offer/campaign_destination_picker.h"
 #include "features/online/ui/offer/campaign_offer_fields.h"
 #include "features/online/ui/online_page.h"
+#include "features/online/ui/online_text.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/area_navigation.h"
@@ -38,16 +39,6 @@
 namespace brelvo {
 
 namespace {
-
-QLabel* createText(const QString& text, TextRole role, TextTone tone = TextTone::ink, const QString& name = {})
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 // A step's number on an accent disc.
 class CampaignStepNumber : public QWidget {
@@ -89,7 +80,7 @@ QWidget* createStep(int number, const QString& title, QWidget* content)
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new CampaignStepNumber(number));
-    head->addWidget(createText(title, TextRole::titleMedium), 1);
+    head->addWidget(onlineText(title, TextRole::titleMedium), 1);
     column->addLayout(head);
     column->addWidget(content);
     return step;
@@ -114,7 +105,7 @@ QWidget* tickRow(QCheckBox* box, const QString& subtitle)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(box);
-    column->addWidget(createText(subtitle, TextRole::bodySmall, TextTone::muted));
+    column->addWidget(onlineText(subtitle, TextRole::bodySmall, TextTone::muted));
     return row;
 }
 
@@ -160,8 +151,8 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     auto* chosenRow = new QHBoxLayout(chosen);
     chosenRow->setContentsMargins(0, 0, 0, 0);
     auto* chosenWords = new QVBoxLayout;
-    m_chosenTitle = createText({}, TextRole::titleMedium, TextTone::accent, QStringLiteral("campaign-channel-title"));
-    m_chosenText = createText({}, TextRole::bodySmall, TextTone::muted);
+    m_chosenTitle = onlineText({}, TextRole::titleMedium, TextTone::accent, QStringLiteral("campaign-channel-title"));
+    m_chosenText = onlineText({}, TextRole::bodySmall, TextTone::muted);
     chosenWords->addWidget(m_chosenTitle);
     chosenWords->addWidget(m_chosenText);
     chosenRow->addLayout(chosenWords, 1);
@@ -178,8 +169,8 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     offerColumn->setContentsMargins(0, 0, 0, 0);
     auto* switchRow = new QHBoxLayout;
     auto* switchWords = new QVBoxLayout;
-    switchWords->addWidget(createText(QStringLiteral("Give an offer with a code"), TextRole::bodyLarge));
-    switchWords->addWidget(createText(
+    switchWords->addWidget(onlineText(QStringLiteral("Give an offer with a code"), TextRole::bodyLarge));
+    switchWords->addWidget(onlineText(
         QStringLiteral("Customers type the code at checkout. Anyone who comes in on the link gets it without typing."),
         TextRole::bodySmall, TextTone::muted));
     switchRow->addLayout(switchWords, 1);
@@ -219,7 +210,7 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
         m_destination->setDestination(m_to);
     }, container);
     destinationColumn->addWidget(m_destination);
-    destinationColumn->addWidget(createText(QStringLiteral("You can change this later, even after it is printed."),
+    destinationColumn->addWidget(onlineText(QStringLiteral("You can change this later, even after it is printed."),
                                             TextRole::bodySmall, TextTone::muted));
     linkColumn->addWidget(m_destinationBox);
     steps->addWidget(createStep(3, QStringLiteral("Where should the code take them?"), linkStep));
@@ -235,11 +226,11 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     m_name->setMinimumHeight(44);
     nameColumn->addWidget(m_name);
     nameColumn->addWidget(
-        createText(QStringLiteral("For you. Shows on your campaigns and reports."), TextRole::bodySmall, TextTone::muted));
+        onlineText(QStringLiteral("For you. Shows on your campaigns and reports."), TextRole::bodySmall, TextTone::muted));
     m_tagLabel = setupFieldLabel(QStringLiteral("Tag"));
     nameColumn->addWidget(m_tagLabel);
     auto* tagRow = new QHBoxLayout;
-    m_tagPrefix = createText(QStringLiteral("?ref="), TextRole::bodyLarge, TextTone::muted);
+    m_tagPrefix = onlineText(QStringLiteral("?ref="), TextRole::bodyLarge, TextTone::muted);
     m_tagPrefix->setWordWrap(false);
     tagRow->addWidget(m_tagPrefix);
     m_tag = new QLineEdit;
@@ -247,7 +238,7 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     m_tag->setMinimumHeight(44);
     tagRow->addWidget(m_tag, 1);
     nameColumn->addLayout(tagRow);
-    m_tagHelp = createText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("campaign-tag-help"));
+    m_tagHelp = onlineText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("campaign-tag-help"));
     nameColumn->addWidget(m_tagHelp);
     auto* startRow = new QHBoxLayout;
     startRow->setSpacing(12);
@@ -263,7 +254,7 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     costColumn->setContentsMargins(0, 0, 0, 0);
     costColumn->addWidget(setupFieldLabel(QStringLiteral("What it cost (optional)")));
     auto* costRow = new QHBoxLayout;
-    costRow->addWidget(createText(QStringLiteral("$"), TextRole::bodyLarge));
+    costRow->addWidget(onlineText(QStringLiteral("$"), TextRole::bodyLarge));
     m_cost = new QLineEdit;
     m_cost->setObjectName(QStringLiteral("campaign-cost"));
     m_cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -285,7 +276,7 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     nameColumn->addWidget(m_alreadyOutRow);
     steps->addWidget(createStep(4, QStringLiteral("Name it"), nameStep));
 
-    m_error = createText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-create-error"));
+    m_error = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-create-error"));
     steps->addWidget(m_error);
     m_save = new PrimaryButton(QStringLiteral("Save and get the code"), [this] { m_tasks.start(save()); });
     m_save->setObjectName(QStringLiteral("campaign-create-save"));

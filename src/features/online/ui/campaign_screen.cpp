@@ -19,6 +19,7 @@
 #include "features/online/ui/online_page.h"
 #include "features/online/ui/online_tables.h"
 #include "features/online/ui/online_tap_card.h"
+#include "features/online/ui/online_text.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
 #include "utils/double_extensions.h"
@@ -43,16 +44,6 @@ namespace {
 
 constexpr int kCampaignDayRowHeight = 34;
 
-QLabel* campaignText(const QString& text, TextRole role, TextTone tone = TextTone::ink, const QString& name = {})
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 // A large value over its small label.
 QWidget* campaignFigure(const QString& label, const QString& value)
 {
@@ -61,8 +52,8 @@ QWidget* campaignFigure(const QString& label, const QString& value)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 16, 8);
     column->setSpacing(0);
-    column->addWidget(campaignText(value, TextRole::headlineSmall));
-    column->addWidget(campaignText(label, TextRole::bodySmall, TextTone::muted));
+    column->addWidget(onlineText(value, TextRole::headlineSmall));
+    column->addWidget(onlineText(label, TextRole::bodySmall, TextTone::muted));
     return box;
 }
 
@@ -78,16 +69,16 @@ CampaignEditDialog::CampaignEditDialog(const Campaign& campaign, QWidget* parent
     frame.content->addWidget(m_name);
     frame.content->addWidget(setupFieldLabel(QStringLiteral("What it cost (optional)")));
     auto* costRow = new QHBoxLayout;
-    costRow->addWidget(campaignText(QStringLiteral("$"), TextRole::bodyLarge));
+    costRow->addWidget(onlineText(QStringLiteral("$"), TextRole::bodyLarge));
     m_cost = new QLineEdit(campaign.cost ? twoDecimalText(*campaign.cost) : QString());
     m_cost->setObjectName(QStringLiteral("campaign-edit-cost"));
     m_cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     costRow->addWidget(m_cost, 1);
     frame.content->addLayout(costRow);
-    frame.content->addWidget(campaignText(QStringLiteral("The tag stays ") + campaign.tag
+    frame.content->addWidget(onlineText(QStringLiteral("The tag stays ") + campaign.tag
                                               + QStringLiteral(": printed codes depend on it."),
                                           TextRole::bodySmall, TextTone::muted));
-    m_message = campaignText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-edit-message"));
+    m_message = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-edit-message"));
     m_message->hide();
     frame.content->addWidget(m_message);
     QPushButton* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("campaign-edit-cancel"),
@@ -166,7 +157,7 @@ CampaignScreen::CampaignScreen(ProviderContainer& container, QString tag, std::f
     (new QVBoxLayout(m_loading))->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
     m_states->addWidget(m_loading);
     m_noticePage = new QWidget;
-    m_notice = campaignText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("campaign-notice"));
+    m_notice = onlineText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("campaign-notice"));
     m_notice->setAlignment(Qt::AlignCenter);
     (new QVBoxLayout(m_noticePage))->addWidget(m_notice, 0, Qt::AlignCenter);
     m_states->addWidget(m_noticePage);
@@ -235,7 +226,7 @@ void CampaignScreen::showView(const Campaign& campaign)
     auto* lineRow = new QHBoxLayout(line);
     lineRow->setContentsMargins(0, 0, 0, 0);
     lineRow->addWidget(new IconView(posIcon(look.icon, TextTone::muted), 20));
-    lineRow->addWidget(campaignText(look.title + QStringLiteral(" · since ")
+    lineRow->addWidget(onlineText(look.title + QStringLiteral(" · since ")
                                         + QLocale::c().toString(campaign.start, QStringLiteral("ddd d MMM yyyy"))
                                         + (codeAndLink ? QStringLiteral(" · ?ref=") + campaign.tag : QString()),
                                     TextRole::bodyMedium, TextTone::muted, QStringLiteral("campaign-line")),
@@ -269,7 +260,7 @@ void CampaignScreen::showView(const Campaign& campaign)
         parts.append(new CampaignOfferCard(campaign, onChange, m_container));
     }
     if (!campaign.hasCode)
-        parts.append(campaignText(
+        parts.append(onlineText(
             QStringLiteral("This ad went out without a code, so its visits show under \"No tag\" with everyone else's. "
                            "The numbers below are all visits since it started, and its start day is marked on your "
                            "dashboard."),
@@ -280,13 +271,13 @@ void CampaignScreen::showView(const Campaign& campaign)
     m_results->layout()->setContentsMargins(0, 0, 0, 0);
     parts.append(m_results);
     if (codeAndLink) {
-        parts.append(campaignText(QStringLiteral("Getting the most from it"), TextRole::titleMedium));
+        parts.append(onlineText(QStringLiteral("Getting the most from it"), TextRole::titleMedium));
         for (const QString& tip : look.tips) {
             auto* row = new QWidget;
             auto* tipRow = new QHBoxLayout(row);
             tipRow->setContentsMargins(0, 0, 0, 0);
             tipRow->addWidget(new IconView(posIcon(PosIcon::lightbulb, TextTone::accent), 18), 0, Qt::AlignTop);
-            tipRow->addWidget(campaignText(tip, TextRole::bodyMedium), 1);
+            tipRow->addWidget(onlineText(tip, TextRole::bodyMedium), 1);
             parts.append(row);
         }
     }
@@ -325,14 +316,14 @@ void CampaignScreen::showResults()
         return;
     }
     if (activity.hasError()) {
-        column->addWidget(campaignText(QStringLiteral("Could not load visits: ") + ErrorLogger::errorText(activity.error()),
+        column->addWidget(onlineText(QStringLiteral("Could not load visits: ") + ErrorLogger::errorText(activity.error()),
                                        TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-results-failure")));
         return;
     }
     const SourceSummary& total = activity.value().total;
     const CurrencyFormatter money;
     const auto figures = [this, column](const QString& heading, const QList<std::pair<QString, QString>>& shown) {
-        column->addWidget(campaignText(heading, TextRole::titleMedium));
+        column->addWidget(onlineText(heading, TextRole::titleMedium));
         auto* box = new QWidget;
         auto* flow = new FlowLayout(8, 4, box);
         flow->setContentsMargins(0, 0, 0, 0);
@@ -365,7 +356,7 @@ void CampaignScreen::showResults()
         }
         figures(QStringLiteral("Money"), spent);
     }
-    column->addWidget(campaignText(QStringLiteral("By day"), TextRole::titleMedium));
+    column->addWidget(onlineText(QStringLiteral("By day"), TextRole::titleMedium));
     QList<QStringList> rows;
     for (const DaySummary& day : activity.value().days)
         rows.append({QLocale::c().toString(day.day, QStringLiteral("ddd d MMM")), QString::number(day.visits),

@@ -15,6 +15,7 @@
 #include "features/online/ui/campaign_channels.h"
 #include "features/online/ui/online_page.h"
 #include "features/online/ui/online_tap_card.h"
+#include "features/online/ui/online_text.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/area_navigation.h"
@@ -31,16 +32,6 @@
 namespace brelvo {
 
 namespace {
-
-QLabel* campaignsText(const QString& text, TextRole role, TextTone tone = TextTone::ink, const QString& name = {})
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 QString campaignTileText(const Campaign& campaign, const std::optional<SourceSummary>& summary)
 {
@@ -67,7 +58,7 @@ CampaignsScreen::CampaignsScreen(ProviderContainer& container, std::function<QWi
     (new QVBoxLayout(m_loading))->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
     m_states->addWidget(m_loading);
     m_error = new QWidget;
-    m_failure = campaignsText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaigns-failure"));
+    m_failure = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaigns-failure"));
     m_failure->setAlignment(Qt::AlignCenter);
     (new QVBoxLayout(m_error))->addWidget(m_failure, 0, Qt::AlignCenter);
     m_states->addWidget(m_error);
@@ -171,10 +162,10 @@ void CampaignsScreen::redraw()
         auto* column = new QVBoxLayout(m_empty);
         column->setSpacing(12);
         column->addWidget(new IconView(posIcon(PosIcon::qrCode, TextTone::accent), 56), 0, Qt::AlignHCenter);
-        QLabel* heading = campaignsText(QStringLiteral("No campaigns yet"), TextRole::headlineSmall);
+        QLabel* heading = onlineText(QStringLiteral("No campaigns yet"), TextRole::headlineSmall);
         heading->setAlignment(Qt::AlignCenter);
         column->addWidget(heading);
-        QLabel* words = campaignsText(
+        QLabel* words = onlineText(
             QStringLiteral("Give each ad, flyer or post its own QR code or discount code, and see the visits, orders and "
                            "sales each one brings in. You can change where a code takes people even after it is printed."),
             TextRole::bodyMedium, TextTone::muted);
@@ -186,7 +177,7 @@ void CampaignsScreen::redraw()
         column->addWidget(create, 0, Qt::AlignHCenter);
         parts.append(m_empty);
     } else if (!active.isEmpty()) {
-        parts.append(campaignsText(QStringLiteral("Last 30 days"), TextRole::labelLarge, TextTone::muted,
+        parts.append(onlineText(QStringLiteral("Last 30 days"), TextRole::labelLarge, TextTone::muted,
                                    QStringLiteral("campaigns-period")));
         for (const Campaign& campaign : active)
             parts.append(tile(campaign, QStringLiteral("campaign")));
@@ -196,8 +187,8 @@ void CampaignsScreen::redraw()
         if (source.tag && !tags.contains(*source.tag))
             unsaved.append(source);
     if (!unsaved.isEmpty()) {
-        parts.append(campaignsText(QStringLiteral("Seen, not a campaign yet"), TextRole::titleMedium));
-        parts.append(campaignsText(
+        parts.append(onlineText(QStringLiteral("Seen, not a campaign yet"), TextRole::titleMedium));
+        parts.append(onlineText(
             QStringLiteral("Visits that came in on a tagged link nobody saved here. Save one to give it a name."),
             TextRole::bodySmall, TextTone::muted));
         for (const SourceSummary& source : unsaved) {

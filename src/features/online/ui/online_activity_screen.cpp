@@ -1,7 +1,5 @@
 #include "features/online/ui/online_activity_screen.h"
 
-#include "features/online/ui/online_tables.h"
-
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -13,6 +11,8 @@
 #include "features/online/data/campaign_providers.h"
 #include "features/online/data/online_activity_repository.h"
 #include "features/online/services/online_activity_view.h"
+#include "features/online/ui/online_tables.h"
+#include "features/online/ui/online_text.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/area_navigation.h"
@@ -37,16 +37,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kActivityRowHeight = 40;
-
-QLabel* activityText(const QString& text, TextRole role, TextTone tone, const QString& name = {})
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 }  // namespace
 
@@ -119,7 +109,7 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
     m_states->addWidget(m_loading);
     m_error = new QWidget;
     auto* error = new QVBoxLayout(m_error);
-    m_failure = activityText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("online-activity-failure"));
+    m_failure = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("online-activity-failure"));
     error->addWidget(m_failure);
     auto* again = new QPushButton(QStringLiteral("Try again"));
     again->setObjectName(QStringLiteral("online-activity-again"));
@@ -134,23 +124,23 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
     auto* loaded = new QVBoxLayout(m_loaded);
     loaded->setContentsMargins(0, 0, 0, 0);
     loaded->setSpacing(8);
-    m_headline = activityText({}, TextRole::headlineSmall, TextTone::ink, QStringLiteral("online-activity-headline"));
+    m_headline = onlineText({}, TextRole::headlineSmall, TextTone::ink, QStringLiteral("online-activity-headline"));
     loaded->addWidget(m_headline);
     loaded->addSpacing(8);
-    loaded->addWidget(activityText(QStringLiteral("Where they came from"), TextRole::titleMedium, TextTone::ink));
-    loaded->addWidget(activityText(
+    loaded->addWidget(onlineText(QStringLiteral("Where they came from"), TextRole::titleMedium, TextTone::ink));
+    loaded->addWidget(onlineText(
         QStringLiteral("Each campaign has its own row. \"No tag\" is everyone else: people who typed your address, "
                        "followed a plain link, or scanned a code made without a tag."),
         TextRole::bodySmall, TextTone::muted));
-    m_noVisits = activityText(QStringLiteral("No visits yet in this period."), TextRole::bodyMedium, TextTone::muted,
+    m_noVisits = onlineText(QStringLiteral("No visits yet in this period."), TextRole::bodyMedium, TextTone::muted,
                               QStringLiteral("online-activity-no-visits"));
     loaded->addWidget(m_noVisits);
     m_sources = new QStandardItemModel(this);
     m_sourceTable = onlineTable(m_sources, QStringLiteral("online-activity-sources"), kActivityRowHeight);
     loaded->addWidget(m_sourceTable);
     loaded->addSpacing(8);
-    loaded->addWidget(activityText(QStringLiteral("By day"), TextRole::titleMedium, TextTone::ink));
-    loaded->addWidget(activityText(QStringLiteral("Handy for spotting the day an ad came out, even if its code had no tag."),
+    loaded->addWidget(onlineText(QStringLiteral("By day"), TextRole::titleMedium, TextTone::ink));
+    loaded->addWidget(onlineText(QStringLiteral("Handy for spotting the day an ad came out, even if its code had no tag."),
                                    TextRole::bodySmall, TextTone::muted));
     m_dayModel = new QStandardItemModel(this);
     m_dayTable = onlineTable(m_dayModel, QStringLiteral("online-activity-days"), kActivityRowHeight);

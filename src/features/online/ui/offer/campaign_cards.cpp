@@ -15,6 +15,7 @@
 #include "core/theme/text_role.h"
 #include "features/online/model/offer_draft.h"
 #include "features/online/ui/offer/campaign_offer_fields.h"
+#include "features/online/ui/online_text.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/product.h"
 #include "features/settings/services/pub_profile_provider.h"
@@ -33,16 +34,6 @@
 namespace brelvo {
 
 namespace {
-
-QLabel* cardText(const QString& text, TextRole role, TextTone tone, const QString& name = {})
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 QPushButton* cardButton(const QString& text, const QString& name, std::optional<PosIcon> icon = std::nullopt)
 {
@@ -105,10 +96,10 @@ CampaignOfferCard::CampaignOfferCard(Campaign campaign, CampaignChange onChange,
     column->addLayout(first);
 
     if (!m_campaign.offer) {
-        m_title = cardText(QStringLiteral("No offer"), TextRole::titleMedium, TextTone::ink,
+        m_title = onlineText(QStringLiteral("No offer"), TextRole::titleMedium, TextTone::ink,
                            QStringLiteral("campaign-offer-title"));
         words->addWidget(m_title);
-        m_description = cardText(QStringLiteral("Add a discount people get with the code ") + m_campaign.code()
+        m_description = onlineText(QStringLiteral("Add a discount people get with the code ") + m_campaign.code()
                                      + QStringLiteral("."),
                                  TextRole::bodyMedium, TextTone::muted, QStringLiteral("campaign-offer-description"));
         words->addWidget(m_description);
@@ -116,10 +107,10 @@ CampaignOfferCard::CampaignOfferCard(Campaign campaign, CampaignChange onChange,
         first->addWidget(m_change, 0, Qt::AlignVCenter);
     } else {
         const CampaignOffer& offer = *m_campaign.offer;
-        m_title = cardText(offer.headline() + QStringLiteral(" with the code ") + m_campaign.code(), TextRole::titleMedium,
+        m_title = onlineText(offer.headline() + QStringLiteral(" with the code ") + m_campaign.code(), TextRole::titleMedium,
                            TextTone::ink, QStringLiteral("campaign-offer-title"));
         words->addWidget(m_title);
-        m_description = cardText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("campaign-offer-description"));
+        m_description = onlineText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("campaign-offer-description"));
         words->addWidget(m_description);
         m_change = cardButton(QStringLiteral("Change"), QStringLiteral("campaign-offer-change"));
         first->addWidget(m_change, 0, Qt::AlignVCenter);
@@ -134,11 +125,11 @@ CampaignOfferCard::CampaignOfferCard(Campaign campaign, CampaignChange onChange,
         auto* stateWords = new QVBoxLayout;
         stateWords->setSpacing(2);
         const Clock& clock = m_container.read(clockProvider);
-        m_state = cardText(stateText(offer, m_campaign.offerUses, clock.now(), clock.timeZone()), TextRole::bodyMedium,
+        m_state = onlineText(stateText(offer, m_campaign.offerUses, clock.now(), clock.timeZone()), TextRole::bodyMedium,
                            TextTone::ink, QStringLiteral("campaign-offer-state"));
         stateWords->addWidget(m_state);
         if (offer.maxUses) {
-            m_uses = cardText(QStringLiteral("Used %1 of %2 times.").arg(m_campaign.offerUses).arg(*offer.maxUses),
+            m_uses = onlineText(QStringLiteral("Used %1 of %2 times.").arg(m_campaign.offerUses).arg(*offer.maxUses),
                               TextRole::bodySmall, TextTone::muted, QStringLiteral("campaign-offer-uses"));
             stateWords->addWidget(m_uses);
         }
@@ -208,7 +199,7 @@ CampaignOfferDialog::CampaignOfferDialog(const std::optional<CampaignOffer>& off
         buildSetupDialogFrame(this, offer ? QStringLiteral("Change the offer") : QStringLiteral("Add an offer"), 520);
     m_fields = new CampaignOfferFields(*m_draft, container);
     frame.content->addWidget(m_fields);
-    m_message = cardText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-offer-message"));
+    m_message = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-offer-message"));
     m_message->hide();
     frame.content->addWidget(m_message);
     if (offer) {
@@ -256,7 +247,7 @@ CampaignCodeCard::CampaignCodeCard(Campaign campaign, ProviderContainer& contain
     row->addWidget(m_qrSlot, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
-    m_linkText = cardText({}, TextRole::bodyMedium, TextTone::ink, QStringLiteral("campaign-code-link"));
+    m_linkText = onlineText({}, TextRole::bodyMedium, TextTone::ink, QStringLiteral("campaign-code-link"));
     m_linkText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_linkText);
     m_save = cardButton(QStringLiteral("Save QR code"), QStringLiteral("campaign-code-save"), PosIcon::download);

@@ -9,6 +9,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/site_categories.h"
 #include "core/theme/text_role.h"
+#include "features/online/ui/online_text.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/product.h"
 #include "utils/error_logger.h"
@@ -30,14 +31,6 @@
 namespace brelvo {
 
 namespace {
-
-QLabel* offerFieldsText(const QString& text, TextRole role, TextTone tone = TextTone::ink)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
 
 QAbstractButton* offerChoice(const QString& text, const QString& name, QButtonGroup* group, QHBoxLayout* row)
 {
@@ -131,13 +124,13 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
     m_value->setText(draft.valueText);
     connect(m_value, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_draft.update([&text](OfferDraft& d) { d.valueText = text; }); });
-    m_dollar = offerFieldsText(QStringLiteral("$"), TextRole::bodyLarge);
-    m_percentSign = offerFieldsText(QStringLiteral("%"), TextRole::bodyLarge);
+    m_dollar = onlineText(QStringLiteral("$"), TextRole::bodyLarge);
+    m_percentSign = onlineText(QStringLiteral("%"), TextRole::bodyLarge);
     kindRow->addSpacing(8);
     kindRow->addWidget(offerLabelledField(QStringLiteral("How much"), m_value, m_dollar, m_percentSign), 1);
     column->addLayout(kindRow);
 
-    column->addWidget(offerFieldsText(QStringLiteral("Off what"), TextRole::titleMedium));
+    column->addWidget(onlineText(QStringLiteral("Off what"), TextRole::titleMedium));
     auto* scopeRow = new QHBoxLayout;
     scopeRow->setSpacing(8);
     auto* scopes = new QButtonGroup(this);
@@ -183,7 +176,7 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
     connect(m_maxUses, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_draft.update([&text](OfferDraft& d) { d.maxUsesText = text; }); });
     limits->addWidget(offerLabelledField(QStringLiteral("Only on orders over (optional)"), m_minSpend,
-                                         offerFieldsText(QStringLiteral("$"), TextRole::bodyLarge)),
+                                         onlineText(QStringLiteral("$"), TextRole::bodyLarge)),
                       1);
     limits->addWidget(offerLabelledField(QStringLiteral("Stops after this many uses (optional)"), m_maxUses, nullptr), 1);
     column->addLayout(limits);
@@ -213,7 +206,7 @@ CampaignOfferFields::CampaignOfferFields(OfferDraft& draft, ProviderContainer& c
     connect(m_onePer, &QCheckBox::clicked, this,
             [this](bool ticked) { m_draft.update([ticked](OfferDraft& d) { d.onePer = ticked; }); });
     column->addWidget(m_onePer);
-    column->addWidget(offerFieldsText(QStringLiteral("Online, we go by the phone number or email they give at checkout."),
+    column->addWidget(onlineText(QStringLiteral("Online, we go by the phone number or email they give at checkout."),
                                       TextRole::bodySmall, TextTone::muted));
 
     connect(&m_draft, &OfferDraft::changed, this, &CampaignOfferFields::redraw);
@@ -348,7 +341,7 @@ OfferProductPicker::OfferProductPicker(const QList<OfferProductChoice>& products
     m_search->addAction(posIcon(PosIcon::search, TextTone::muted), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &OfferProductPicker::fill);
     frame.content->addWidget(m_search);
-    frame.content->addWidget(offerFieldsText(QStringLiteral("Only products shown online."), TextRole::bodySmall,
+    frame.content->addWidget(onlineText(QStringLiteral("Only products shown online."), TextRole::bodySmall,
                                              TextTone::muted));
     auto* rows = new QWidget;
     m_list = new QVBoxLayout(rows);
