@@ -1,6 +1,7 @@
 #include "routing/app_route_table.h"
 
 #include "features/labels/model/shelf_ticket.h"
+#include "features/online/model/campaign_draft_seed.h"
 #include "routing/screen_names.h"
 
 #include <QDateTime>
@@ -274,11 +275,11 @@ std::vector<RouteDefinition> foodSafetyRoutes()
 std::vector<RouteDefinition> onlineRoutes()
 {
     using enum PageKind;
-    // The new-campaign page accepts a CampaignDraftSeed once online ordering brings the type.
     return {
         route(AppRoute::onlineCampaigns, "campaigns", menu, showScreen(screens::campaignsScreen),
               {
-                  route(AppRoute::onlineCampaignNew, "new", plain, showScreen(screens::campaignCreateScreen)),
+                  route(AppRoute::onlineCampaignNew, "new", plain, showScreen(screens::campaignCreateScreen))
+                      .accepting<CampaignDraftSeed>(),
                   route(AppRoute::onlineCampaign, ":tag", plain, withPath(screens::campaignScreen, {{"tag", "tag"}})),
               }),
         route(AppRoute::onlineStorefront, "storefront", menu, showScreen(screens::onlineStorefrontScreen),

@@ -41,7 +41,7 @@ const QSet<QString>& notBuiltYet()
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, suppliersScreen, supplierScreen,
-        campaignsScreen, campaignCreateScreen, campaignScreen, onlineStorefrontScreen,
+        onlineStorefrontScreen,
         storefrontOrderScreen, categoryProductOrderScreen, onlineOrderingScreen, onlinePaymentsScreen,
         inventoryDashboardScreen, stockListScreen, menuMarginScreen, freightScreen, expiringScreen,
         stockLocationsScreen, countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,

@@ -1,5 +1,9 @@
 #include "features/online/online_module.h"
 
+#include "features/online/model/campaign_draft_seed.h"
+#include "features/online/ui/campaign_create_screen.h"
+#include "features/online/ui/campaign_screen.h"
+#include "features/online/ui/campaigns_screen.h"
 #include "features/online/ui/online_activity_screen.h"
 #include "features/online/ui/online_setup_screen.h"
 #include "layout/app_menu_button.h"
@@ -15,6 +19,21 @@ void registerOnlineScreens(ScreenRegistrar& registrar, ProviderContainer& contai
     registrar.registerScreen(screens::onlineActivityScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new OnlineActivityScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::campaignsScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CampaignsScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::campaignCreateScreen,
+                             [&container](const ScreenRequest&, const RouteState& state, QWidget* parent) -> QWidget* {
+                                 const auto* seed = state.attachedAs<CampaignDraftSeed>();
+                                 return new CampaignCreateScreen(container, seed ? *seed : CampaignDraftSeed{},
+                                                                 &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::campaignScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CampaignScreen(container, request.arguments.value("tag").toString(),
+                                                           &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::onlineSetupScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

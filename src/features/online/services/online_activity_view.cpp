@@ -56,4 +56,26 @@ OnlineStatusLook OnlineStatusLook::of(bool onlineCheckout)
                                   "prices only. Open it again under Ordering.")};
 }
 
+QString sourceNumbers(const std::optional<SourceSummary>& summary)
+{
+    if (!summary)
+        return QStringLiteral("No visits yet");
+    const CurrencyFormatter money;
+    QString text = counted(summary->visits, "visit", "visits") + QStringLiteral(" · ")
+                   + counted(summary->orders, "order", "orders") + QStringLiteral(" · ") + money.format(summary->orderValue);
+    if (summary->counterSales != 0)
+        text += QStringLiteral(" · %1 at the counter").arg(summary->counterSales);
+    if (summary->discount != 0)
+        text += QStringLiteral(" · ") + money.format(summary->discount) + QStringLiteral(" off");
+    return text;
+}
+
+QString campaignOfferWords(const Campaign& campaign)
+{
+    if (!campaign.offer)
+        return {};
+    return QStringLiteral(" · ") + campaign.offer->headline() + QStringLiteral(" with ") + campaign.code()
+           + (campaign.offer->on ? QString() : QStringLiteral(" (paused)"));
+}
+
 }  // namespace brelvo

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace brelvo {
 
 struct OnlineActivityView {
@@ -27,5 +29,12 @@ struct OnlineStatusLook {
 
     static OnlineStatusLook of(bool onlineCheckout);
 };
+
+// A source's numbers on one line: "1 visit · 0 orders · $0.00", then " · 2 at the counter" and
+// " · $4.00 off" when there are any; "No visits yet" without a summary.
+QString sourceNumbers(const std::optional<SourceSummary>& summary);
+
+// " · 10% off with FRIDAY10", with " (paused)" while off; empty without an offer.
+QString campaignOfferWords(const Campaign& campaign);
 
 }  // namespace brelvo

@@ -11,6 +11,8 @@
 #include "features/online/data/campaign_providers.h"
 #include "features/online/data/online_activity_repository.h"
 #include "features/online/services/online_activity_view.h"
+#include "features/online/ui/online_tables.h"
+#include "features/online/ui/online_text.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/area_navigation.h"
@@ -35,58 +37,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kActivityRowHeight = 40;
-
-QLabel* activityText(const QString& text, TextRole role, TextTone tone, const QString& name = {})
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-// A table of texts: the first column text, the others numbers aligned right; as tall as its
-// rows, so the page scrolls and not the table, and sideways when wider than the screen.
-QTableView* activityTable(QStandardItemModel* model, const QString& name)
-{
-    auto* table = new QTableView;
-    table->setObjectName(name);
-    table->setModel(model);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->setShowGrid(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(kActivityRowHeight);
-    table->horizontalHeader()->setFixedHeight(kActivityRowHeight);
-    table->horizontalHeader()->setStretchLastSection(false);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->setFrameShape(QFrame::NoFrame);
-    return table;
-}
-
-void fillTable(QTableView* table, QStandardItemModel* model, const QStringList& titles, const QList<QStringList>& rows)
-{
-    model->setColumnCount(static_cast<int>(titles.size()));
-    model->setHorizontalHeaderLabels(titles);
-    // Per section only once the sections exist.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    model->setRowCount(static_cast<int>(rows.size()));
-    for (int row = 0; row < rows.size(); ++row)
-        for (int column = 0; column < titles.size(); ++column) {
-            auto* item = new QStandardItem(rows[row].value(column));
-            item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-            model->setItem(row, column, item);
-        }
-    for (int column = 0; column < titles.size(); ++column)
-        model->horizontalHeaderItem(column)->setTextAlignment(
-            column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-    const int scrollBar = table->horizontalScrollBar()->sizeHint().height();
-    table->setFixedHeight(kActivityRowHeight * (static_cast<int>(rows.size()) + 1) + scrollBar + 2);
-}
 
 }  // namespace
 
@@ -159,7 +109,7 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
     m_states->addWidget(m_loading);
     m_error = new QWidget;
     auto* error = new QVBoxLayout(m_error);
-    m_failure = activityText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("online-activity-failure"));
+    m_failure = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("online-activity-failure"));
     error->addWidget(m_failure);
     auto* again = new QPushButton(QStringLiteral("Try again"));
     again->setObjectName(QStringLiteral("online-activity-again"));
@@ -174,26 +124,26 @@ OnlineActivityScreen::OnlineActivityScreen(ProviderContainer& container, std::fu
     auto* loaded = new QVBoxLayout(m_loaded);
     loaded->setContentsMargins(0, 0, 0, 0);
     loaded->setSpacing(8);
-    m_headline = activityText({}, TextRole::headlineSmall, TextTone::ink, QStringLiteral("online-activity-headline"));
+    m_headline = onlineText({}, TextRole::headlineSmall, TextTone::ink, QStringLiteral("online-activity-headline"));
     loaded->addWidget(m_headline);
     loaded->addSpacing(8);
-    loaded->addWidget(activityText(QStringLiteral("Where they came from"), TextRole::titleMedium, TextTone::ink));
-    loaded->addWidget(activityText(
+    loaded->addWidget(onlineText(QStringLiteral("Where they came from"), TextRole::titleMedium, TextTone::ink));
+    loaded->addWidget(onlineText(
         QStringLiteral("Each campaign has its own row. \"No tag\" is everyone else: people who typed your address, "
                        "followed a plain link, or scanned a code made without a tag."),
         TextRole::bodySmall, TextTone::muted));
-    m_noVisits = activityText(QStringLiteral("No visits yet in this period."), TextRole::bodyMedium, TextTone::muted,
+    m_noVisits = onlineText(QStringLiteral("No visits yet in this period."), TextRole::bodyMedium, TextTone::muted,
                               QStringLiteral("online-activity-no-visits"));
     loaded->addWidget(m_noVisits);
     m_sources = new QStandardItemModel(this);
-    m_sourceTable = activityTable(m_sources, QStringLiteral("online-activity-sources"));
+    m_sourceTable = onlineTable(m_sources, QStringLiteral("online-activity-sources"), kActivityRowHeight);
     loaded->addWidget(m_sourceTable);
     loaded->addSpacing(8);
-    loaded->addWidget(activityText(QStringLiteral("By day"), TextRole::titleMedium, TextTone::ink));
-    loaded->addWidget(activityText(QStringLiteral("Handy for spotting the day an ad came out, even if its code had no tag."),
+    loaded->addWidget(onlineText(QStringLiteral("By day"), TextRole::titleMedium, TextTone::ink));
+    loaded->addWidget(onlineText(QStringLiteral("Handy for spotting the day an ad came out, even if its code had no tag."),
                                    TextRole::bodySmall, TextTone::muted));
     m_dayModel = new QStandardItemModel(this);
-    m_dayTable = activityTable(m_dayModel, QStringLiteral("online-activity-days"));
+    m_dayTable = onlineTable(m_dayModel, QStringLiteral("online-activity-days"), kActivityRowHeight);
     loaded->addWidget(m_dayTable);
     m_states->addWidget(m_loaded);
     m_column->addWidget(m_states);
@@ -276,13 +226,13 @@ void OnlineActivityScreen::showActivity()
     m_headline->setText(view.headline);
     m_noVisits->setVisible(activity.value().sources.isEmpty());
     m_sourceTable->setVisible(!activity.value().sources.isEmpty());
-    fillTable(m_sourceTable, m_sources,
+    fillOnlineTable(m_sourceTable, m_sources,
               {QStringLiteral("Came from"), QStringLiteral("Visits"), QStringLiteral("Added to cart"),
                QStringLiteral("Opened checkout"), QStringLiteral("Orders"), QStringLiteral("Order value")},
-              view.sources);
-    fillTable(m_dayTable, m_dayModel,
+              view.sources, kActivityRowHeight);
+    fillOnlineTable(m_dayTable, m_dayModel,
               {QStringLiteral("Day"), QStringLiteral("Visits"), QStringLiteral("Orders"), QStringLiteral("Order value")},
-              view.days);
+              view.days, kActivityRowHeight);
     m_states->setCurrentWidget(m_loaded);
 }
 

@@ -13,6 +13,7 @@
 #include "core/theme/text_role.h"
 #include "features/online/services/storefront_address.h"
 #include "features/online/ui/online_page.h"
+#include "features/online/ui/online_text.h"
 #include "features/settings/services/pub_profile_provider.h"
 #include "features/settings/services/pub_service.h"
 #include "features/settings/services/site_service.h"
@@ -35,16 +36,6 @@ namespace brelvo {
 namespace {
 
 const QString kTurnOffTitle = QStringLiteral("Turn off online ordering");
-
-QLabel* setupText(const QString& text, TextRole role, TextTone tone = TextTone::ink, const QString& name = {})
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 // The box round the switch that takes the storefront offline: a thin rounded border in the
 // danger colour, faded so the box reads as a warning and not as an alarm.
@@ -92,7 +83,7 @@ OnlineSetupScreen::OnlineSetupScreen(ProviderContainer& container, std::function
     m_bodies->addWidget(m_loading);
     m_error = new QWidget;
     auto* error = new QVBoxLayout(m_error);
-    m_profileError = setupText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("online-setup-profile-error"));
+    m_profileError = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("online-setup-profile-error"));
     m_profileError->setAlignment(Qt::AlignCenter);
     error->addWidget(m_profileError, 0, Qt::AlignCenter);
     m_bodies->addWidget(m_error);
@@ -128,7 +119,7 @@ QWidget* OnlineSetupScreen::buildOffBody()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
-    QLabel* pitch = setupText(
+    QLabel* pitch = onlineText(
         QStringLiteral("Let customers browse your menu and order from their own phone — no app to install. They scan a "
                        "QR code or open your ordering link; orders arrive in your Orders list just like counter sales, "
                        "and customers pay when they collect."),
@@ -151,9 +142,9 @@ QWidget* OnlineSetupScreen::buildOffBody()
 
 QWidget* OnlineSetupScreen::buildForm()
 {
-    QLabel* heading = setupText(QStringLiteral("Web address"), TextRole::titleMedium, TextTone::ink,
+    QLabel* heading = onlineText(QStringLiteral("Web address"), TextRole::titleMedium, TextTone::ink,
                                 QStringLiteral("online-setup-heading"));
-    QLabel* note = setupText(QStringLiteral("Changing this stops old links and QR codes from working, including any "
+    QLabel* note = onlineText(QStringLiteral("Changing this stops old links and QR codes from working, including any "
                                             "already printed. Change it only before you share it."),
                              TextRole::bodyMedium, TextTone::muted);
 
@@ -161,7 +152,7 @@ QWidget* OnlineSetupScreen::buildForm()
     auto* fieldColumn = new QVBoxLayout(field);
     fieldColumn->setContentsMargins(0, 0, 0, 0);
     fieldColumn->setSpacing(4);
-    fieldColumn->addWidget(setupText(QStringLiteral("Store web address (slug)"), TextRole::labelMedium, TextTone::muted));
+    fieldColumn->addWidget(onlineText(QStringLiteral("Store web address (slug)"), TextRole::labelMedium, TextTone::muted));
     m_slug = new QLineEdit;
     m_slug->setObjectName(QStringLiteral("online-setup-slug"));
     m_slug->setMaxLength(kSlugMaxLength);
@@ -169,11 +160,11 @@ QWidget* OnlineSetupScreen::buildForm()
     m_slug->setAccessibleName(QStringLiteral("Store web address (slug)"));
     fieldColumn->addWidget(m_slug);
     auto* under = new QHBoxLayout;
-    m_slugMessage = setupText({}, TextRole::bodySmall, TextTone::danger, QStringLiteral("online-setup-slug-message"));
+    m_slugMessage = onlineText({}, TextRole::bodySmall, TextTone::danger, QStringLiteral("online-setup-slug-message"));
     m_slugMessage->hide();
-    m_slugHelp = setupText(QStringLiteral("yourstore → ") + storefrontAddress(QStringLiteral("yourstore")),
+    m_slugHelp = onlineText(QStringLiteral("yourstore → ") + storefrontAddress(QStringLiteral("yourstore")),
                            TextRole::bodySmall, TextTone::muted, QStringLiteral("online-setup-slug-help"));
-    m_slugCount = setupText(QStringLiteral("0/%1").arg(kSlugMaxLength), TextRole::bodySmall, TextTone::muted,
+    m_slugCount = onlineText(QStringLiteral("0/%1").arg(kSlugMaxLength), TextRole::bodySmall, TextTone::muted,
                             QStringLiteral("online-setup-slug-count"));
     m_slugCount->setWordWrap(false);
     under->addWidget(m_slugMessage, 1);
@@ -201,9 +192,9 @@ QWidget* OnlineSetupScreen::buildForm()
     auto* zoneColumn = new QVBoxLayout(zone);
     zoneColumn->setContentsMargins(16, 16, 16, 16);
     zoneColumn->setSpacing(12);
-    zoneColumn->addWidget(setupText(kTurnOffTitle, TextRole::titleMedium, TextTone::danger,
+    zoneColumn->addWidget(onlineText(kTurnOffTitle, TextRole::titleMedium, TextTone::danger,
                                     QStringLiteral("online-danger-title")));
-    zoneColumn->addWidget(setupText(
+    zoneColumn->addWidget(onlineText(
         QStringLiteral("Turning off online ordering takes your storefront offline immediately. Customers who scan your "
                        "QR code or open your link will see nothing, and no new online orders can arrive. Your menu, "
                        "profile and settings are kept — you can turn it back on anytime."),

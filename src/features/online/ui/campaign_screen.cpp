@@ -1,0 +1,442 @@
+#include "features/online/ui/campaign_screen.h"
+
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/decimal_input.h"
+#include "common_widgets/flow_layout.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/setup_dialog_frame.h"
+#include "common_widgets/snack_bar.h"
+#include "core/session/current_session.h"
+#include "core/theme/text_role.h"
+#include "features/online/data/campaign_providers.h"
+#include "features/online/data/campaigns_repository.h"
+#include "features/online/data/online_activity_repository.h"
+#include "features/online/ui/campaign_channels.h"
+#include "features/online/ui/offer/campaign_cards.h"
+#include "features/online/ui/offer/campaign_destination_picker.h"
+#include "features/online/ui/online_page.h"
+#include "features/online/ui/online_tables.h"
+#include "features/online/ui/online_tap_card.h"
+#include "features/online/ui/online_text.h"
+#include "routing/screen_names.h"
+#include "utils/currency_formatter.h"
+#include "utils/double_extensions.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kCampaignDayRowHeight = 34;
+
+// A large value over its small label.
+QWidget* campaignFigure(const QString& label, const QString& value)
+{
+    auto* box = new QWidget;
+    box->setMinimumWidth(120);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 16, 8);
+    column->setSpacing(0);
+    column->addWidget(onlineText(value, TextRole::headlineSmall));
+    column->addWidget(onlineText(label, TextRole::bodySmall, TextTone::muted));
+    return box;
+}
+
+}  // namespace
+
+CampaignEditDialog::CampaignEditDialog(const Campaign& campaign, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("campaign-edit-dialog"));
+    const SetupDialogFrame frame = buildSetupDialogFrame(this, QStringLiteral("Edit campaign"), 360);
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Name")));
+    m_name = new QLineEdit(campaign.name);
+    m_name->setObjectName(QStringLiteral("campaign-edit-name"));
+    frame.content->addWidget(m_name);
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("What it cost (optional)")));
+    auto* costRow = new QHBoxLayout;
+    costRow->addWidget(onlineText(QStringLiteral("$"), TextRole::bodyLarge));
+    m_cost = new QLineEdit(campaign.cost ? twoDecimalText(*campaign.cost) : QString());
+    m_cost->setObjectName(QStringLiteral("campaign-edit-cost"));
+    m_cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    costRow->addWidget(m_cost, 1);
+    frame.content->addLayout(costRow);
+    frame.content->addWidget(onlineText(QStringLiteral("The tag stays ") + campaign.tag
+                                              + QStringLiteral(": printed codes depend on it."),
+                                          TextRole::bodySmall, TextTone::muted));
+    m_message = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-edit-message"));
+    m_message->hide();
+    frame.content->addWidget(m_message);
+    QPushButton* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("campaign-edit-cancel"),
+                                            SetupButtonLook::text);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("campaign-edit-save"), SetupButtonLook::filled);
+    // A cost that is not an amount would be stored as no cost: it is refused here instead.
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        const QString text = m_cost->text().trimmed();
+        const std::optional<double> read = parseDecimal(text);
+        if (!text.isEmpty() && (!read || *read < 0)) {
+            m_message->setText(QStringLiteral("The cost should be an amount, like 120."));
+            m_message->show();
+            return;
+        }
+        accept();
+    });
+    frame.actions->addWidget(cancel);
+    frame.actions->addWidget(m_save);
+}
+
+QString CampaignEditDialog::name() const { return m_name->text().trimmed(); }
+
+std::optional<double> CampaignEditDialog::cost() const
+{
+    const QString text = m_cost->text().trimmed();
+    return text.isEmpty() ? std::nullopt : parseDecimal(text);
+}
+
+CampaignScreen::CampaignScreen(ProviderContainer& container, QString tag, std::function<QWidget*(QWidget*)> leading,
+                               QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_tag(std::move(tag)),
+      m_consumer(container),
+      m_tasks(logFailureTo(lcOnline(), "CampaignScreen"))
+{
+    setObjectName(screens::campaignScreen);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QString(), this);
+    m_edit = new QToolButton;
+    m_edit->setObjectName(QStringLiteral("campaign-edit"));
+    m_edit->setIcon(posIcon(PosIcon::edit, TextTone::barInk));
+    m_edit->setToolTip(QStringLiteral("Rename or change cost"));
+    m_edit->setAutoRaise(true);
+    m_edit->setMinimumSize(48, 48);
+    connect(m_edit, &QToolButton::clicked, this, [this] { m_tasks.start(edit()); });
+    m_bar->addTrailing(m_edit);
+    m_menu = new QToolButton;
+    m_menu->setObjectName(QStringLiteral("campaign-menu"));
+    m_menu->setIcon(posIcon(PosIcon::moreVert, TextTone::barInk));
+    m_menu->setAutoRaise(true);
+    m_menu->setMinimumSize(48, 48);
+    m_menu->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_menu);
+    QAction* archive = menu->addAction(QStringLiteral("Archive"));
+    archive->setObjectName(QStringLiteral("archive"));
+    connect(archive, &QAction::triggered, this, [this] {
+        if (!m_campaign)
+            return;
+        const bool was = m_campaign->archived;
+        m_tasks.start(save(m_campaign->copyWith({.archived = !was}),
+                           was ? QStringLiteral("Back in your campaigns") : QStringLiteral("Archived. It still counts.")));
+    });
+    connect(menu, &QMenu::aboutToShow, this, [this, archive] {
+        archive->setText(m_campaign && m_campaign->archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"));
+    });
+    m_menu->setMenu(menu);
+    m_bar->addTrailing(m_menu);
+    outer->addWidget(m_bar);
+
+    m_states = new QStackedWidget;
+    m_loading = new QWidget;
+    (new QVBoxLayout(m_loading))->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
+    m_states->addWidget(m_loading);
+    m_noticePage = new QWidget;
+    m_notice = onlineText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("campaign-notice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(m_noticePage))->addWidget(m_notice, 0, Qt::AlignCenter);
+    m_states->addWidget(m_noticePage);
+    outer->addWidget(m_states, 1);
+    m_days = new QStandardItemModel(this);
+
+    m_consumer.watch(campaignsProvider, [this](const auto&) { showCampaigns(); });
+}
+
+CampaignScreen::~CampaignScreen() = default;
+
+QString CampaignScreen::shownState() const
+{
+    QWidget* shown = m_states->currentWidget();
+    if (shown == m_loading)
+        return QStringLiteral("loading");
+    if (shown == m_noticePage)
+        return m_campaign ? QStringLiteral("error") : QStringLiteral("missing");
+    return QStringLiteral("shown");
+}
+
+QString CampaignScreen::figure(const QString& label) const { return m_figures.value(label); }
+
+void CampaignScreen::showCampaigns()
+{
+    const AsyncValue<QList<Campaign>> campaigns = m_container.read(campaignsProvider);
+    if (campaigns.isLoading() && !campaigns.hasValue()) {
+        m_states->setCurrentWidget(m_loading);
+        return;
+    }
+    if (campaigns.hasError()) {
+        m_campaign.reset();
+        m_bar->setTitle(QString());
+        m_edit->hide();
+        m_menu->hide();
+        m_notice->setText(QStringLiteral("Could not load: ") + ErrorLogger::errorText(campaigns.error()));
+        m_states->setCurrentWidget(m_noticePage);
+        return;
+    }
+    const QList<Campaign>& list = campaigns.value();
+    const auto found = std::find_if(list.begin(), list.end(), [this](const Campaign& c) { return c.tag == m_tag; });
+    if (found == list.end()) {
+        m_campaign.reset();
+        m_bar->setTitle(QString());
+        m_edit->hide();
+        m_menu->hide();
+        m_notice->setText(QStringLiteral("No campaign with that tag."));
+        m_states->setCurrentWidget(m_noticePage);
+        return;
+    }
+    if (m_campaign && *m_campaign == *found && m_view)
+        return;
+    showView(*found);
+}
+
+void CampaignScreen::showView(const Campaign& campaign)
+{
+    m_campaign = campaign;
+    m_bar->setTitle(campaign.name);
+    m_edit->show();
+    m_menu->show();
+    const bool codeAndLink = campaign.hasCode && campaign.hasLink;
+    const CampaignChannelLook& look = campaignChannelLook(campaign.channel);
+    QList<QWidget*> parts;
+    auto* line = new QWidget;
+    auto* lineRow = new QHBoxLayout(line);
+    lineRow->setContentsMargins(0, 0, 0, 0);
+    lineRow->addWidget(new IconView(posIcon(look.icon, TextTone::muted), 20));
+    lineRow->addWidget(onlineText(look.title + QStringLiteral(" · since ")
+                                        + QLocale::c().toString(campaign.start, QStringLiteral("ddd d MMM yyyy"))
+                                        + (codeAndLink ? QStringLiteral(" · ?ref=") + campaign.tag : QString()),
+                                    TextRole::bodyMedium, TextTone::muted, QStringLiteral("campaign-line")),
+                       1);
+    parts.append(line);
+    const CampaignChange onChange = [this](Campaign changed, QString message) { return save(changed, message); };
+    if (campaign.hasCode && !campaign.hasLink) {
+        auto* card = new OnlineTapCard(PosIcon::textFields, QStringLiteral("No link: people type ") + campaign.code(),
+                                       QStringLiteral("They type it at checkout. Capitals do not matter."), false);
+        card->setObjectName(QStringLiteral("campaign-no-link"));
+        QPushButton* make = card->addAction(QStringLiteral("Make a link too"), QStringLiteral("campaign-make-link"));
+        disconnect(make, nullptr, card, nullptr);
+        connect(make, &QPushButton::clicked, this, [this] {
+            if (m_campaign)
+                m_tasks.start(save(m_campaign->copyWith({.hasLink = true}), QStringLiteral("The QR code and link are ready")));
+        });
+        parts.append(card);
+        parts.append(new CampaignOfferCard(campaign, onChange, m_container));
+    }
+    if (codeAndLink) {
+        parts.append(new CampaignCodeCard(campaign, m_container));
+        auto* destination = new OnlineTapCard(PosIcon::openInNew, QStringLiteral("Takes people to"),
+                                              campaign.to.describe()
+                                                  + QStringLiteral("\nChange it any time. The code stays the same."),
+                                              false);
+        destination->setObjectName(QStringLiteral("campaign-destination"));
+        QPushButton* change = destination->addAction(QStringLiteral("Change"), QStringLiteral("campaign-destination-change"));
+        disconnect(change, nullptr, destination, nullptr);
+        connect(change, &QPushButton::clicked, this, [this] { m_tasks.start(changeDestination()); });
+        parts.append(destination);
+        parts.append(new CampaignOfferCard(campaign, onChange, m_container));
+    }
+    if (!campaign.hasCode)
+        parts.append(onlineText(
+            QStringLiteral("This ad went out without a code, so its visits show under \"No tag\" with everyone else's. "
+                           "The numbers below are all visits since it started, and its start day is marked on your "
+                           "dashboard."),
+            TextRole::bodySmall, TextTone::muted, QStringLiteral("campaign-no-code")));
+    m_results = new QWidget;
+    m_results->setObjectName(QStringLiteral("campaign-results"));
+    new QVBoxLayout(m_results);
+    m_results->layout()->setContentsMargins(0, 0, 0, 0);
+    parts.append(m_results);
+    if (codeAndLink) {
+        parts.append(onlineText(QStringLiteral("Getting the most from it"), TextRole::titleMedium));
+        for (const QString& tip : look.tips) {
+            auto* row = new QWidget;
+            auto* tipRow = new QHBoxLayout(row);
+            tipRow->setContentsMargins(0, 0, 0, 0);
+            tipRow->addWidget(new IconView(posIcon(PosIcon::lightbulb, TextTone::accent), 18), 0, Qt::AlignTop);
+            tipRow->addWidget(onlineText(tip, TextRole::bodyMedium), 1);
+            parts.append(row);
+        }
+    }
+    QWidget* view = new OnlinePage(parts);
+    if (m_view) {
+        m_states->removeWidget(m_view);
+        m_view->deleteLater();
+    }
+    m_view = view;
+    m_states->addWidget(m_view);
+    m_states->setCurrentWidget(m_view);
+
+    const QDateTime from(campaign.start, QTime(0, 0), m_container.read(clockProvider).timeZone());
+    const CampaignActivityKey key{from, campaign.hasCode ? std::optional<QString>(campaign.tag) : std::nullopt};
+    m_activity = m_container.listen(campaignActivityProvider(key), [this](const auto&) { showResults(); });
+    showResults();
+}
+
+void CampaignScreen::showResults()
+{
+    if (!m_campaign || !m_results)
+        return;
+    QLayout* column = m_results->layout();
+    while (QLayoutItem* item = column->takeAt(0)) {
+        delete item->widget();
+        delete item->layout();
+        delete item;
+    }
+    m_figures.clear();
+    const Campaign& campaign = *m_campaign;
+    const QDateTime from(campaign.start, QTime(0, 0), m_container.read(clockProvider).timeZone());
+    const AsyncValue<OnlineActivity> activity = m_container.read(
+        campaignActivityProvider(CampaignActivityKey{from, campaign.hasCode ? std::optional<QString>(campaign.tag) : std::nullopt}));
+    if (activity.isLoading()) {
+        column->addWidget(new ProgressSpinner(28));
+        return;
+    }
+    if (activity.hasError()) {
+        column->addWidget(onlineText(QStringLiteral("Could not load visits: ") + ErrorLogger::errorText(activity.error()),
+                                       TextRole::bodyMedium, TextTone::danger, QStringLiteral("campaign-results-failure")));
+        return;
+    }
+    const SourceSummary& total = activity.value().total;
+    const CurrencyFormatter money;
+    const auto figures = [this, column](const QString& heading, const QList<std::pair<QString, QString>>& shown) {
+        column->addWidget(onlineText(heading, TextRole::titleMedium));
+        auto* box = new QWidget;
+        auto* flow = new FlowLayout(8, 4, box);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const auto& [label, value] : shown) {
+            flow->addWidget(campaignFigure(label, value));
+            m_figures.insert(label, value);
+        }
+        column->addWidget(box);
+    };
+    QList<std::pair<QString, QString>> since{{QStringLiteral("Visits"), QString::number(total.visits)},
+                                             {QStringLiteral("Added to cart"), QString::number(total.addedToCart)},
+                                             {QStringLiteral("Opened checkout"), QString::number(total.openedCheckout)},
+                                             {QStringLiteral("Orders"), QString::number(total.orders)},
+                                             {QStringLiteral("Order value"), money.format(total.orderValue)}};
+    if (total.counterSales > 0 || !campaign.hasLink)
+        since.append({QStringLiteral("At the counter: %1 %2")
+                          .arg(total.counterSales)
+                          .arg(total.counterSales == 1 ? QStringLiteral("sale") : QStringLiteral("sales")),
+                      money.format(total.counterValue)});
+    figures(QStringLiteral("Since it started"), since);
+    if (campaign.cost || campaign.offer || total.discount > 0) {
+        QList<std::pair<QString, QString>> spent{
+            {QStringLiteral("Brought in"), money.format(total.orderValue + total.counterValue)}};
+        if (campaign.offer || total.discount > 0)
+            spent.append({QStringLiteral("Discount given"), money.format(total.discount)});
+        if (campaign.cost) {
+            spent.append({QStringLiteral("What it cost"), money.format(*campaign.cost)});
+            const int count = total.orders + total.counterSales;
+            spent.append({QStringLiteral("Cost per order"), count == 0 ? QStringLiteral("-") : money.format(*campaign.cost / count)});
+        }
+        figures(QStringLiteral("Money"), spent);
+    }
+    column->addWidget(onlineText(QStringLiteral("By day"), TextRole::titleMedium));
+    QList<QStringList> rows;
+    for (const DaySummary& day : activity.value().days)
+        rows.append({QLocale::c().toString(day.day, QStringLiteral("ddd d MMM")), QString::number(day.visits),
+                     QString::number(day.orders), money.format(day.orderValue)});
+    QTableView* table = onlineTable(m_days, QStringLiteral("campaign-days"), kCampaignDayRowHeight);
+    fillOnlineTable(table, m_days,
+                    {QStringLiteral("Day"), QStringLiteral("Visits"), QStringLiteral("Orders"), QStringLiteral("Order value")},
+                    rows, kCampaignDayRowHeight);
+    column->addWidget(table);
+}
+
+QCoro::Task<void> CampaignScreen::save(Campaign campaign, QString message)
+{
+    const CancellationToken shown = m_tasks.token();
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return;
+    QPointer<QWidget> host = this;
+    try {
+        co_await m_container.read(campaignsRepositoryProvider).update(*siteId, campaign);
+    } catch (...) {
+        if (!shown.isCancelled() && host)
+            SnackBar::showOn(host, QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
+                             SnackBar::Tone::danger);
+        co_return;
+    }
+    m_container.invalidate(campaignsProvider);
+    if (!shown.isCancelled() && host)
+        SnackBar::showOn(host, message);
+}
+
+QCoro::Task<void> CampaignScreen::edit()
+{
+    if (!m_campaign)
+        co_return;
+    const CancellationToken shown = m_tasks.token();
+    const Campaign campaign = *m_campaign;
+    QPointer<CampaignEditDialog> dialog = new CampaignEditDialog(campaign, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int answer = co_await awaitDialog(dialog, shown);
+    if (shown.isCancelled() || answer != QDialog::Accepted || !dialog)
+        co_return;
+    const QString name = dialog->name();
+    const std::optional<double> cost = dialog->cost();
+    if (name.isEmpty())
+        co_return;
+    co_await save(campaign.copyWith({.name = name, .cost = cost}), QStringLiteral("Saved"));
+}
+
+QCoro::Task<void> CampaignScreen::changeDestination()
+{
+    if (!m_campaign)
+        co_return;
+    const CancellationToken shown = m_tasks.token();
+    const Campaign campaign = *m_campaign;
+    QPointer<QDialog> dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("campaign-destination-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const SetupDialogFrame frame = buildSetupDialogFrame(dialog, QStringLiteral("Where should the code take them?"), 420);
+    auto choice = std::make_shared<CampaignDestination>(campaign.to);
+    auto picker = std::make_shared<QPointer<CampaignDestinationPicker>>();
+    // The picker shows what its owner gives back.
+    *picker = new CampaignDestinationPicker(campaign.to, [choice, picker](CampaignDestination to) {
+        *choice = std::move(to);
+        if (*picker)
+            (*picker)->setDestination(*choice);
+    }, m_container);
+    frame.content->addWidget(*picker);
+    QPushButton* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("campaign-destination-cancel"),
+                                            SetupButtonLook::text);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QPushButton* keep = setupDialogButton(QStringLiteral("Save"), QStringLiteral("campaign-destination-save"),
+                                          SetupButtonLook::filled);
+    connect(keep, &QPushButton::clicked, dialog, &QDialog::accept);
+    frame.actions->addWidget(cancel);
+    frame.actions->addWidget(keep);
+    const int answer = co_await awaitDialog(dialog, shown);
+    if (shown.isCancelled() || answer != QDialog::Accepted)
+        co_return;
+    co_await save(campaign.copyWith({.to = *choice}), QStringLiteral("Saved. Scans land there within a minute."));
+}
+
+}  // namespace brelvo
