@@ -170,25 +170,16 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     outerColumn->setSpacing(4);
     auto* grid = new QHBoxLayout;
     grid->setSpacing(8);
-    const auto labelled = [](const QString& text, QWidget* field) {
-        auto* holder = new QWidget;
-        auto* col = new QVBoxLayout(holder);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(2);
-        col->addWidget(noteLabel(text));
-        col->addWidget(field);
-        return holder;
-    };
     m_size = numberBox(QStringLiteral("pack-size-field"), 3, false);
-    grid->addWidget(labelled(QStringLiteral("Outer size"), m_size), 1);
+    grid->addWidget(labelledStockField(QStringLiteral("Outer size"), m_size), 1);
     m_unit = new QComboBox;
     m_unit->setObjectName(QStringLiteral("pack-unit-field"));
     for (const EntryUnit& unit : m_units)
         m_unit->addItem(unit.label);
     m_unit->setCurrentIndex(std::max<qsizetype>(0, m_units.indexOf(start)));
-    grid->addWidget(labelled(QStringLiteral("Unit"), m_unit), 1);
+    grid->addWidget(labelledStockField(QStringLiteral("Unit"), m_unit), 1);
     m_price = numberBox(QStringLiteral("pack-price-field"), 2, true);
-    grid->addWidget(labelled(QStringLiteral("Outer price") + basis, m_price), 1);
+    grid->addWidget(labelledStockField(QStringLiteral("Outer price") + basis, m_price), 1);
     outerColumn->addLayout(grid);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("pack-name-field"));

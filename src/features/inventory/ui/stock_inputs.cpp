@@ -99,8 +99,9 @@ QLineEdit* stockNumberBox(const QString& key, int decimals)
     return box;
 }
 
-// A label over its field.
-QWidget* stockLabelled(const QString& text, QWidget* field)
+}  // namespace
+
+QWidget* labelledStockField(const QString& text, QWidget* field)
 {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
@@ -110,8 +111,6 @@ QWidget* stockLabelled(const QString& text, QWidget* field)
     column->addWidget(field);
     return holder;
 }
-
-}  // namespace
 
 // A quantity in a unit ------------------------------------------------------------------------------
 
@@ -207,11 +206,11 @@ PackRowField::PackRowField(PackRowFieldInputs inputs, QWidget* parent)
     m_name = new QLineEdit(m_inputs.pack.name);
     m_name->setObjectName(QStringLiteral("pack-name"));
     m_name->setPlaceholderText(QStringLiteral("25 kg sack"));
-    top->addWidget(stockLabelled(QStringLiteral("Name"), m_name), 3);
+    top->addWidget(labelledStockField(QStringLiteral("Name"), m_name), 3);
     m_size = stockNumberBox(QStringLiteral("pack-size"), 3);
     if (m_inputs.pack.qtyBase > 0)
         m_size->setText(trimPackSize(m_inputs.pack.qtyBase / start.factor));
-    top->addWidget(stockLabelled(QStringLiteral("Holds"), m_size), 2);
+    top->addWidget(labelledStockField(QStringLiteral("Holds"), m_size), 2);
     m_unit = new QComboBox;
     m_unit->setObjectName(QStringLiteral("pack-unit"));
     m_unit->setMinimumHeight(48);
@@ -234,10 +233,10 @@ PackRowField::PackRowField(PackRowFieldInputs inputs, QWidget* parent)
     m_price->setPlaceholderText(QStringLiteral("$ 0.00"));
     if (m_inputs.pack.lastCost)
         m_price->setText(QString::number(m_inputs.money.show(*m_inputs.pack.lastCost), 'f', 2));
-    second->addWidget(stockLabelled(QStringLiteral("Price for the outer (%1)").arg(m_inputs.money.suffix()), m_price), 1);
+    second->addWidget(labelledStockField(QStringLiteral("Price for the outer (%1)").arg(m_inputs.money.suffix()), m_price), 1);
     m_barcode = new QLineEdit(m_inputs.pack.barcode.value_or(QString()));
     m_barcode->setObjectName(QStringLiteral("pack-barcode"));
-    second->addWidget(stockLabelled(QStringLiteral("Outer barcode"), m_barcode), 1);
+    second->addWidget(labelledStockField(QStringLiteral("Outer barcode"), m_barcode), 1);
     column->addLayout(second);
     if (m_inputs.onSell) {
         m_sell = new QPushButton(posIcon(PosIcon::sell, TextTone::accent), QStringLiteral("Sell this outer"));
@@ -465,7 +464,7 @@ BatchFields::BatchFields(BatchFieldsInputs inputs, QWidget* parent)
     m_code->setMinimumHeight(48);
     if (m_inputs.onCodeChanged)
         connect(m_code, &QLineEdit::textEdited, this, [this](const QString& text) { m_inputs.onCodeChanged(text); });
-    row->addWidget(stockLabelled(QStringLiteral("Batch number"), m_code), 1);
+    row->addWidget(labelledStockField(QStringLiteral("Batch number"), m_code), 1);
 
     auto* dateBox = new QWidget;
     auto* dateRow = new QHBoxLayout(dateBox);
@@ -489,7 +488,7 @@ BatchFields::BatchFields(BatchFieldsInputs inputs, QWidget* parent)
         });
         dateRow->addWidget(clear);
     }
-    row->addWidget(stockLabelled(QStringLiteral("Best before"), dateBox), 1);
+    row->addWidget(labelledStockField(QStringLiteral("Best before"), dateBox), 1);
 }
 
 void BatchFields::pick()

@@ -23,6 +23,9 @@ class QToolButton;
 
 namespace brelvo {
 
+// A small muted label over its field, as every stock form lays its boxes.
+QWidget* labelledStockField(const QString& text, QWidget* field);
+
 // A pack size as text: six decimals at most, trailing zeros and a trailing point dropped
 // (5 gives "5", 0.25 "0.25", a third "0.333333").
 QString trimPackSize(double size);
