@@ -75,9 +75,12 @@ void AlertDialog::reject()
 QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString& title,
                                                  const std::optional<QString>& content,
                                                  const std::optional<QString>& cancelActionText,
-                                                 const std::optional<QString>& defaultActionText)
+                                                 const std::optional<QString>& defaultActionText,
+                                                 std::function<void(AlertDialog&)> prepare)
 {
     QPointer<AlertDialog> dialog = new AlertDialog(title, content, cancelActionText, defaultActionText, context);
+    if (prepare)
+        prepare(*dialog);
     // Deleted once answered, not on close: a child widget closing itself would go before the
     // answer reaches this coroutine.
     const int outcome = co_await awaitDialog(dialog);

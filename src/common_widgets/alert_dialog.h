@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -39,11 +40,13 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-// Yes, no, or nothing when dismissed. Callers take anything but yes as a refusal.
+// Yes, no, or nothing when dismissed. Callers take anything but yes as a refusal. `prepare`, when
+// given, sees the dialog before it opens (its keys, its buttons' looks).
 QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString& title,
                                                  const std::optional<QString>& content = std::nullopt,
                                                  const std::optional<QString>& cancelActionText = std::nullopt,
-                                                 const std::optional<QString>& defaultActionText = std::nullopt);
+                                                 const std::optional<QString>& defaultActionText = std::nullopt,
+                                                 std::function<void(AlertDialog&)> prepare = {});
 
 // Reports a failure with its text and a single "OK"; the failure goes no further.
 QCoro::Task<void> showExceptionAlertDialog(QWidget* context, const QString& title, const std::exception_ptr& error);

@@ -1,23 +1,56 @@
 #include "common_widgets/decimal_input.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 #include <cmath>
 
 namespace brelvo {
 
+namespace {
+
+class LeadingDecimalFilter final : public QValidator {
+public:
+    LeadingDecimalFilter(int decimals, QObject* parent)
+        : QValidator(parent),
+          m_leading(decimals > 0 ? QStringLiteral("^[0-9]*[.,]?[0-9]{0,%1}").arg(decimals) : QStringLiteral("^[0-9]*"))
+    {
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        // The box marks an edit of the user's as modified before it asks; text set by the
+        // program (`setText`) clears the mark first, so opening values are never cut.
+        const auto* box = qobject_cast<const QLineEdit*>(parent());
+        if (box && !box->isModified())
+            return Acceptable;
+        const qsizetype kept = m_leading.match(input).capturedLength();
+        if (kept < input.size()) {
+            input.truncate(kept);
+            pos = std::min(pos, static_cast<int>(kept));
+        }
+        return Acceptable;
+    }
+
+private:
+    QRegularExpression m_leading;
+};
+
+}  // namespace
+
 QValidator* decimalInput(int decimals, QObject* parent)
 {
-    const QString pattern =
-        decimals > 0 ? QStringLiteral("\\d*([.,]\\d{0,%1})?").arg(decimals) : QStringLiteral("\\d*");
-    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+    return new LeadingDecimalFilter(decimals, parent);
 }
 
 std::optional<double> parseDecimal(const QString& text)
 {
+    static const QRegularExpression notation(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     QString normalised = text.trimmed();
     normalised.replace(u',', u'.');
+    if (!notation.match(normalised).hasMatch())
+        return std::nullopt;
     bool ok = false;
     const double value = normalised.toDouble(&ok);
     if (!ok || !std::isfinite(value))

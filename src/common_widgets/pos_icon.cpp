@@ -154,6 +154,8 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::horizontalRule: return 0xf108;
     case PosIcon::personOutline: return 0xe7ff;
     case PosIcon::cloudUpload: return 0xe2c3;
+    case PosIcon::calendarToday: return 0xe935;
+    case PosIcon::calculate: return 0xea5f;
     }
     return 0;
 }

@@ -154,6 +154,8 @@ enum class PosIcon {
     horizontalRule,
     personOutline,
     cloudUpload,
+    calendarToday,
+    calculate,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

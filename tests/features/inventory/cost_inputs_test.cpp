@@ -1,9 +1,27 @@
 #include "inventory_till.h"
+#include "recording_audit.h"
+#include "screen_check.h"
 
+#include "base/di/settled.h"
+#include "common_widgets/theme_controller.h"
+#include "core/audit/audit_service.h"
 #include "core/permissions/permission_providers.h"
+#include "core/session/current_staff_id.h"
+#include "core/session/current_user.h"
+#include "core/session/staff_list.h"
+#include "core/storage/device_preferences.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/auth/auth_module.h"
+#include "features/auth/ui/pin_code_dialog.h"
 #include "features/inventory/ui/cost_inputs.h"
 #include "features/inventory/ui/stock_item_picker.h"
+#include "features/settings/data/staff_list_providers.h"
+#include "features/settings/data/staff_local_repository.h"
+#include "features/settings/data/staff_remote_repository.h"
+#include "features/settings/services/pub_profile_provider.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -181,6 +199,196 @@ TEST(PackCostEntry, AnOuterGivesItsPackAndTheCostOfOneBaseUnit)
     EXPECT_EQ(last.pack->name, "12 each");
 }
 
+TEST(PackCostEntry, APriceWithTaxGivesTheOuterAndUnitCostWithout)
+{
+    PackCost last;
+    StockMoney withTax(true, QStringLiteral("GST"), TaxRates(15, {}));
+    PackCostField field({.baseUnit = BaseUnit::g, .money = withTax, .onChanged = [&](const PackCost& cost) { last = cost; }});
+    EXPECT_EQ(field.mode(), CostEntryMode::pack);
+    EXPECT_EQ(field.findChild<QLabel*>(QStringLiteral("pack-cost-derived"))->text(),
+              "Enter a size and a price to get the cost per g.");
+    QTest::keyClicks(field.findChild<QLineEdit*>(QStringLiteral("pack-size-field")), QStringLiteral("10"));
+    QTest::keyClicks(field.findChild<QLineEdit*>(QStringLiteral("pack-price-field")), QStringLiteral("23.00"));
+    ASSERT_TRUE(last.pack);
+    EXPECT_EQ(last.pack->name, "10 kg");
+    EXPECT_EQ(last.pack->qtyBase, 10000);
+    EXPECT_DOUBLE_EQ(*last.pack->lastCost, 20);
+    EXPECT_TRUE(last.pack->defaultBuy);
+    EXPECT_DOUBLE_EQ(*last.unitCost, 0.002);
+    EXPECT_EQ(field.findChild<QLabel*>(QStringLiteral("pack-cost-derived"))->text(), "$0.002 per g ($20.00 / 10000 g)");
+    EXPECT_EQ(field.findChild<QLineEdit*>(QStringLiteral("pack-name-field"))->placeholderText(), "10 kg");
+    // A size of 0 is no outer and no cost.
+    auto* size = field.findChild<QLineEdit*>(QStringLiteral("pack-size-field"));
+    size->selectAll();
+    QTest::keyClicks(size, QStringLiteral("0"));
+    EXPECT_EQ(last, PackCost{});
+
+    // The opening mode: typed per unit once the item's cost is more than half a percent off the outer's.
+    const StockPack sack{.name = "Sack", .qtyBase = 10000, .lastCost = 20};
+    const struct {
+        std::optional<StockPack> pack;
+        std::optional<double> unitCost;
+        CostEntryMode mode;
+    } openings[] = {{std::nullopt, std::nullopt, CostEntryMode::pack},
+                    {std::nullopt, 0.5, CostEntryMode::perUnit},
+                    {sack, 0.0021, CostEntryMode::perUnit},
+                    {sack, 0.002001, CostEntryMode::pack},
+                    {StockPack{.name = "Sack", .qtyBase = 10000}, 0.9, CostEntryMode::pack}};
+    for (const auto& opening : openings) {
+        PackCostField opened({.baseUnit = BaseUnit::g, .pack = opening.pack, .unitCost = opening.unitCost});
+        EXPECT_EQ(opened.mode(), opening.mode) << opening.unitCost.value_or(-1);
+    }
+    PackCostField empty({.baseUnit = BaseUnit::g, .pack = StockPack{.name = "Bag", .qtyBase = 0}});
+    EXPECT_EQ(empty.findChild<QLineEdit*>(QStringLiteral("pack-size-field"))->text(), "0");
+    PackCostField half({.baseUnit = BaseUnit::g, .pack = StockPack{.name = "Bag", .qtyBase = 500}});
+    EXPECT_EQ(half.findChild<QLineEdit*>(QStringLiteral("pack-size-field"))->text(), "0.5");
+}
+
+Staff staffWithPin(const char* id, const char* name, const char* pin, Permissions level)
+{
+    return Staff::create({.username = QString(name).toLower(),
+                          .id = QString(id),
+                          .timestamp = QStringLiteral("2026-03-01T09:00:00.000+13:00"),
+                          .pin = QString(pin),
+                          .name = QString(name),
+                          .enabled = true,
+                          .permissions = {level}});
+}
+
+template <typename T>
+std::shared_ptr<T> notOwned(T* object)
+{
+    return std::shared_ptr<T>(object, [](T*) {});
+}
+
+// A site that asks staff for their PIN and leaves costs to managers, with the application's own
+// PIN dialog answering the gate's unlock; Sam (staff, 2580) is on the till, Mia (manager, 4821)
+// can approve.
+class CostGateWithPins : public testing::Test {
+protected:
+    test::FakeClock clock;
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("local.db"));
+    DevicePreferences preferences{directory.filePath("prefs.ini")};
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
+    std::unique_ptr<ProviderContainer> container;
+    QWidget window;
+
+    void SetUp() override
+    {
+        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+        std::vector<Override> overrides{
+            clockProvider.overrideWithValue(notOwned<Clock>(&clock)),
+            currentSiteProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<Site>> {
+                Site site;
+                site.id = "s1";
+                site.accountId = "a1";
+                site.requireStaffAuth = true;
+                site.capabilityRequirements = {{Capability::editCost, Permissions::manager}};
+                co_return site;
+            }),
+            staffListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Staff>> {
+                co_return QList<Staff>{staffWithPin("s1", "Sam", "2580", Permissions::staff),
+                                       staffWithPin("m1", "Mia", "4821", Permissions::manager)};
+            }),
+            staffLocalRepositoryProvider.overrideWithValue(std::make_shared<StaffLocalRepository>(*database, clock)),
+            // Nobody answers a refetch: only the PINs of the list above count.
+            staffListRefresherProvider.overrideWith([](Ref& ref) {
+                ProviderContainer& siteOf = ref.container();
+                return std::make_unique<StaffListRefresher>(
+                    siteOf, StaffRemoteRepository(DecimalDocumentClient(test::localDynamoClient(QUrl("http://127.0.0.1:9"))),
+                                                  [] { return QStringLiteral("none"); },
+                                                  [&siteOf] { return siteOf.read(currentSiteIdProvider); }));
+            }),
+            pubProfileFutureProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<PubProfile>> { co_return std::nullopt; }),
+            auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
+            devicePreferencesProvider.overrideWithValue(notOwned(&preferences)),
+        };
+        authModule.addOverrides(overrides);
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+        container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("s1"));
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }));
+        test::runTask(settledValue(*container, staffListFutureProvider));
+        window.resize(1024, 768);
+        window.show();
+        window.activateWindow();
+    }
+
+    // A gate around a pack cost field, as the stock screens hold one.
+    CostGate* gateIn(QWidget* parent)
+    {
+        auto* gate = new CostGate(*container, [](bool allowed) -> QWidget* {
+            return new PackCostField({.baseUnit = BaseUnit::g, .enabled = allowed});
+        });
+        parent->layout()->addWidget(gate);
+        gate->show();
+        return gate;
+    }
+    PinCodeDialog* pinDialog() const
+    {
+        for (PinCodeDialog* shown : window.findChildren<PinCodeDialog*>())
+            if (shown->isVisible())
+                return shown;
+        return nullptr;
+    }
+    void typePin(const QString& pin)
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return pinDialog() != nullptr; }));
+        for (QChar digit : pin)
+            pinDialog()->findChild<QAbstractButton*>(QStringLiteral("pin-key-") + digit)->click();
+    }
+    static QStringList lockTexts(CostGate& gate)
+    {
+        QStringList texts;
+        if (auto* row = gate.findChild<QWidget*>(QStringLiteral("cost-gate-locked")))
+            for (QLabel* label : row->findChildren<QLabel*>())
+                texts.append(label->text());
+        return texts;
+    }
+};
+
+TEST_F(CostGateWithPins, StaffAreAskedForAManagersPinAndTheUnlockLastsAsLongAsTheGate)
+{
+    auto* dialog = new QWidget(&window);
+    dialog->setLayout(new QVBoxLayout);
+    dialog->show();
+    CostGate* gate = gateIn(dialog);
+    CostGate* other = gateIn(dialog);
+    EXPECT_FALSE(gate->allowed());
+    EXPECT_TRUE(lockTexts(*gate).contains(QStringLiteral("Costs are set by a manager here.")));
+    EXPECT_FALSE(gate->field()->findChild<QLineEdit*>(QStringLiteral("pack-size-field"))->isEnabled());
+    EXPECT_EQ(pinDialog(), nullptr);
+
+    gate->findChild<QPushButton*>(QStringLiteral("cost-gate-unlock"))->click();
+    typePin(QStringLiteral("4821"));
+    ASSERT_TRUE(test::waitUntil([&] { return gate->allowed(); }));
+    EXPECT_TRUE(gate->field()->findChild<QLineEdit*>(QStringLiteral("pack-size-field"))->isEnabled());
+    EXPECT_EQ(gate->findChild<QWidget*>(QStringLiteral("cost-gate-locked")), nullptr);
+    // The approval opened this gate only, and did not sign Mia in.
+    EXPECT_FALSE(other->allowed());
+    EXPECT_EQ(container->read(currentStaffIdProvider), "s1");
+    bool overridden = false;
+    for (const test::RecordedEvent& event : audit->events)
+        overridden = overridden || event.action == AuditAction::permissionOverride;
+    EXPECT_TRUE(overridden);
+
+    // Closed and opened again: locked again.
+    delete dialog;
+    auto* again = new QWidget(&window);
+    again->setLayout(new QVBoxLayout);
+    again->show();
+    EXPECT_FALSE(gateIn(again)->allowed());
+
+    // A manager on the till edits costs without a lock.
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("m1"));
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(permissionGuardProvider).canNow(Capability::editCost); }));
+    CostGate* manager = gateIn(again);
+    EXPECT_TRUE(manager->allowed());
+    EXPECT_TRUE(lockTexts(*manager).isEmpty());
+}
+
 // The picker and the new stock item dialog over the account's real stock item repository, on a
 // device whose network is away: a save is kept locally and queued.
 class NewStockItems : public testing::Test {
@@ -317,6 +525,39 @@ TEST(StockItemPicker, FindsByNameInAnyCaseSortedByName)
     picker.findChild<QPushButton*>(QStringLiteral("ingredient-picker-item-milk"))->click();
     EXPECT_EQ(picker.picked()->id, "milk");
 }
+
+class CostGateLooks : public CostGateWithPins, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
+
+TEST_P(CostGateLooks, ALockedGateOverAPackCostField)
+{
+    const auto [preset, dark, width] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    QWidget root;
+    root.setObjectName(QStringLiteral("test-root"));
+    root.setAttribute(Qt::WA_StyledBackground);
+    root.setStyleSheet(QStringLiteral("#test-root { background: %1; }").arg(tokens->surface.name()));
+    auto* column = new QVBoxLayout(&root);
+    column->setContentsMargins(16, 16, 16, 16);
+    CostGate* gate = gateIn(&root);
+    column->addStretch(1);
+    root.resize(width, 560);
+    root.show();
+    QApplication::processEvents();
+    EXPECT_EQ(lockTexts(*gate), QStringList{QStringLiteral("Costs are set by a manager here.")});
+    for (QWidget* widget : root.findChildren<QWidget*>())
+        if (widget->isVisibleTo(&root))
+            EXPECT_LE(widget->mapTo(&root, QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
+    test::expectScreenshot(root, QStringLiteral("cost_gate_locked_%1_%2").arg(QLatin1String(preset)).arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, CostGateLooks,
+                         testing::Values(std::tuple{"paper", false, 1280}, std::tuple{"paper", false, 480},
+                                         std::tuple{"dusk", true, 1280}, std::tuple{"dusk", true, 480}),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
 
 }  // namespace
 }  // namespace brelvo

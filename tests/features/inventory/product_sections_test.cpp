@@ -10,6 +10,7 @@
 #include "features/inventory/services/product_cost_service.h"
 #include "features/inventory/ui/ingredients_section.h"
 #include "features/inventory/ui/stock_item_picker.h"
+#include "features/inventory/ui/stock_inputs.h"
 #include "features/inventory/ui/stock_section.h"
 #include "utils/dynamo_attributes.h"
 
@@ -373,6 +374,36 @@ TEST_F(ProductSections, CountedInStaysLockedWhileAnyShopHoldsStockAndRepickingCh
     stock->setBaseUnit(BaseUnit::g);
     EXPECT_EQ(form.costTexts, QStringList{QString()});
     EXPECT_EQ(stock->item()->baseUnit, BaseUnit::g);
+}
+
+TEST_F(ProductSections, TheWarnAtFieldFollowsTheOutersAsTheyAreEdited)
+{
+    StockItem own;
+    own.id = form.product.id;
+    own.name = QStringLiteral("Scone");
+    own.packs = {StockPack{.name = QStringLiteral("Tray"), .qtyBase = 12}};
+    own.siteSettings.insert("s1", StockSiteSettings{.track = true, .reorderPoint = 6});
+    store(own);
+    openStock();
+    ASSERT_TRUE(test::waitUntil([&] { return stock->findChild<WarnAtField*>() != nullptr; }));
+    const auto units = [&] {
+        QStringList labels;
+        if (QComboBox* box = stock->findChild<WarnAtField*>()->field()->unitBox())
+            for (int i = 0; i < box->count(); ++i)
+                labels.append(box->itemText(i));
+        return labels;
+    };
+    EXPECT_EQ(units(), (QStringList{"each", "Tray"}));
+    EXPECT_EQ(stock->findChild<WarnAtField*>()->box()->text(), "6");
+    auto* name = stock->findChild<QLineEdit*>("pack-name");
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Box"));
+    EXPECT_EQ(units(), (QStringList{"each", "Box"}));
+    EXPECT_EQ(stock->findChild<WarnAtField*>()->box()->text(), "6");
+    // The outer's own box keeps its focus and text while the field beside it is made again.
+    EXPECT_EQ(stock->findChild<QLineEdit*>("pack-name"), name);
+    EXPECT_EQ(name->text(), "Box");
 }
 
 // Pictures of the two sections as a manager meets them: a recipe of two lines with its cost, and

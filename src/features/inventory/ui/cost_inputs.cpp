@@ -128,20 +128,7 @@ QCoro::Task<void> CostGate::unlock()
 
 EntryUnit PackCostField::defaultUnitFor(BaseUnit base)
 {
-    const QList<EntryUnit> units = Units::entryUnitsFor(base);
-    if (units.isEmpty())
-        return EntryUnit{label(base), base, 1};
-    if (base == BaseUnit::each) {
-        for (const EntryUnit& unit : units)
-            if (unit.label == QStringLiteral("each"))
-                return unit;
-        return units.first();
-    }
-    EntryUnit largest = units.first();
-    for (const EntryUnit& unit : units)
-        if (unit.factor > largest.factor)
-            largest = unit;
-    return largest;
+    return defaultEntryUnitFor(base);
 }
 
 PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
@@ -183,25 +170,16 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     outerColumn->setSpacing(4);
     auto* grid = new QHBoxLayout;
     grid->setSpacing(8);
-    const auto labelled = [](const QString& text, QWidget* field) {
-        auto* holder = new QWidget;
-        auto* col = new QVBoxLayout(holder);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(2);
-        col->addWidget(noteLabel(text));
-        col->addWidget(field);
-        return holder;
-    };
     m_size = numberBox(QStringLiteral("pack-size-field"), 3, false);
-    grid->addWidget(labelled(QStringLiteral("Outer size"), m_size), 1);
+    grid->addWidget(labelledStockField(QStringLiteral("Outer size"), m_size), 1);
     m_unit = new QComboBox;
     m_unit->setObjectName(QStringLiteral("pack-unit-field"));
     for (const EntryUnit& unit : m_units)
         m_unit->addItem(unit.label);
     m_unit->setCurrentIndex(std::max<qsizetype>(0, m_units.indexOf(start)));
-    grid->addWidget(labelled(QStringLiteral("Unit"), m_unit), 1);
+    grid->addWidget(labelledStockField(QStringLiteral("Unit"), m_unit), 1);
     m_price = numberBox(QStringLiteral("pack-price-field"), 2, true);
-    grid->addWidget(labelled(QStringLiteral("Outer price") + basis, m_price), 1);
+    grid->addWidget(labelledStockField(QStringLiteral("Outer price") + basis, m_price), 1);
     outerColumn->addLayout(grid);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("pack-name-field"));
@@ -214,11 +192,16 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     outerColumn->addWidget(m_barcode);
     outerColumn->addWidget(noteLabel(
         QStringLiteral("The code on the case, not on the single. Scanning it at the dock counts the whole outer.")));
+    auto* derivedRow = new QHBoxLayout;
+    derivedRow->setSpacing(6);
+    m_derivedIcon = new IconView(posIcon(PosIcon::calculate, TextTone::accent), 16);
+    derivedRow->addWidget(m_derivedIcon, 0, Qt::AlignTop);
     m_derived = new QLabel;
     m_derived->setObjectName(QStringLiteral("pack-cost-derived"));
     m_derived->setWordWrap(true);
     setTextRole(m_derived, TextRole::bodySmall, TextTone::muted);
-    outerColumn->addWidget(m_derived);
+    derivedRow->addWidget(m_derived, 1);
+    outerColumn->addLayout(derivedRow);
     m_pages->addWidget(outer);
 
     auto* perUnit = new QWidget;
@@ -236,7 +219,7 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     // The opening values, taken once.
     const std::optional<StockPack>& pack = m_inputs.pack;
     if (pack) {
-        m_size->setText(quantityText(pack->qtyBase / start.factor));
+        m_size->setText(trimPackSize(pack->qtyBase / start.factor));
         if (pack->lastCost)
             m_price->setText(QString::number(shown.show(*pack->lastCost), 'f', 2));
         m_name->setText(pack->name);
@@ -350,7 +333,9 @@ void PackCostField::redraw()
                            + QStringLiteral(" ($") + QString::number(*price, 'f', 2) + QStringLiteral(" / ")
                            + Units::format(m_inputs.baseUnit, *quantity) + QLatin1Char(')'));
         setTextRole(m_derived, TextRole::bodySmall, TextTone::ink);
+        m_derivedIcon->show();
     } else {
+        m_derivedIcon->hide();
         m_derived->setText(QStringLiteral("Enter a size and a price to get the cost per ") + unitLabel
                            + QLatin1Char('.'));
         setTextRole(m_derived, TextRole::bodySmall, TextTone::muted);

@@ -114,6 +114,7 @@ private:
     QLineEdit* m_barcode = nullptr;
     QLineEdit* m_perUnit = nullptr;
     QLabel* m_derived = nullptr;
+    QWidget* m_derivedIcon = nullptr;
 };
 
 }  // namespace brelvo

@@ -1,12 +1,14 @@
 #pragma once
 
-// The stock fields that the stock screens and the product form's stock section share: one outer
-// of an item, a drop-down of names that can take a new one, and the warn-at level.
+// The stock fields that the stock screens and the product form's stock section share: a quantity
+// typed in any of an item's units, one outer of an item, a drop-down of names that can take a new
+// one, the warn-at level, and a batch number with its best-before date.
 
 #include "base/async/task_scope.h"
 #include "core/stock_money.h"
 #include "features/inventory/model/stock_item.h"
 
+#include <QDate>
 #include <QStringList>
 #include <QWidget>
 
@@ -20,6 +22,68 @@ class QPushButton;
 class QToolButton;
 
 namespace brelvo {
+
+// A small muted label over its field, as every stock form lays its boxes.
+QWidget* labelledStockField(const QString& text, QWidget* field);
+
+// A pack size as text: six decimals at most, trailing zeros and a trailing point dropped
+// (5 gives "5", 0.25 "0.25", a third "0.333333").
+QString trimPackSize(double size);
+
+// The entry unit an outer is typed in by default: "each" for counted items, else the largest
+// (kg, l; the earlier of two as large).
+EntryUnit defaultEntryUnitFor(BaseUnit base);
+
+// One unit a quantity can be typed in: what it shows, how many base units one of it holds and
+// the outer it stands for. Equal by value (the outer by its name), so a list rebuilt on every
+// redraw still knows the chosen one.
+struct QuantityUnit {
+    QString label;
+    double factor = 1;
+    std::optional<StockPack> pack;
+
+    bool operator==(const QuantityUnit& other) const;
+};
+size_t qHash(const QuantityUnit& unit, size_t seed = 0);
+
+struct QuantityWithUnitFieldInputs {
+    QList<QuantityUnit> units;  // at least one
+    std::function<void(std::optional<double>, const QuantityUnit&)> onChanged;  // base units, none when not a number
+    std::optional<QuantityUnit> initialUnit;  // none: the first
+    std::optional<double> initialQty;         // base units
+    QString label;
+    bool autofocus = false;
+    bool enabled = true;
+    QString fieldKey;
+};
+
+// A number box with the unit it is typed in: a suffix for one unit, a drop-down beside it for
+// more. Every edit and every unit choice reports the quantity in base units; another unit keeps
+// the typed number. The opening unit and quantity are taken once.
+class QuantityWithUnitField : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuantityWithUnitField(QuantityWithUnitFieldInputs inputs, QWidget* parent = nullptr);
+
+    // The base unit, the display unit when it is kg or l, then each outer with a size.
+    static QList<QuantityUnit> unitsFor(const StockItem& item);
+
+    QLineEdit* box() const { return m_box; }
+    QComboBox* unitBox() const { return m_unitBox; }  // none with one unit
+    const QuantityUnit& unit() const { return m_unit; }
+    std::optional<double> quantity() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void report();
+
+    QuantityWithUnitFieldInputs m_inputs;
+    QuantityUnit m_unit;
+    QLineEdit* m_box = nullptr;
+    QComboBox* m_unitBox = nullptr;
+};
 
 struct PackRowFieldInputs {
     StockPack pack;
@@ -71,7 +135,8 @@ struct PickOrAddFieldInputs {
     QString key;
 };
 
-// "None", the names sorted without repeats, then "New <label>..." which asks for one.
+// "None", the names sorted by character codes without repeats, then "New <label>..." which
+// asks for one; the caller stores a new name and rebuilds.
 class PickOrAddField : public QWidget {
     Q_OBJECT
 public:
@@ -99,17 +164,56 @@ struct WarnAtFieldInputs {
     bool enabled = true;
 };
 
-// "Warn me at": a quantity in the item's display unit, reported in base units, none when blank.
+// "Warn me at": a quantity in any of the item's units, starting on its display unit, reported in
+// base units, none when blank or not a number.
 class WarnAtField : public QWidget {
     Q_OBJECT
 public:
     explicit WarnAtField(WarnAtFieldInputs inputs, QWidget* parent = nullptr);
 
-    QLineEdit* box() const { return m_box; }
+    QuantityWithUnitField* field() const { return m_field; }
+    QLineEdit* box() const;
+    // The item's units as "label:factor" joined by "|": a field for other units starts afresh.
+    static QString unitsKey(const StockItem& item);
 
 private:
     WarnAtFieldInputs m_inputs;
-    QLineEdit* m_box = nullptr;
+    QuantityWithUnitField* m_field = nullptr;
+};
+
+// A batch number and a best-before date as a delivery line or a batch has them; none when both
+// are blank.
+std::optional<StockLot> lotFrom(const QString& code, const std::optional<QDate>& bestBefore);
+QString bestBeforeValue(const QDate& day);  // stored: "2025-03-07"
+QString bestBeforeLabel(const QDate& day);  // shown: "7 Mar 2025"
+
+struct BatchFieldsInputs {
+    QString code;  // the batch number as typed so far
+    std::optional<QDate> bestBefore;
+    std::function<void(std::optional<QDate>)> onBestBefore;
+    QString keyPrefix;
+    std::function<void(const QString&)> onCodeChanged;  // optional
+    QDate today;  // the picker's start without a date; invalid: the system's
+};
+
+// "Batch number" and "Best before" side by side. The caller holds the values and rebuilds.
+class BatchFields : public QWidget {
+    Q_OBJECT
+public:
+    explicit BatchFields(BatchFieldsInputs inputs, QWidget* parent = nullptr);
+
+    QLineEdit* codeBox() const { return m_code; }
+    QPushButton* bestBeforeBox() const { return m_bestBefore; }
+    // What tapping the best-before box runs: the calendar, a picked day reported.
+    void pick();
+
+private:
+    QCoro::Task<void> runPick();
+
+    BatchFieldsInputs m_inputs;
+    QLineEdit* m_code = nullptr;
+    QPushButton* m_bestBefore = nullptr;
+    TaskScope m_tasks;  // last: goes first
 };
 
 // A number as a quantity is typed back: three decimals at most, no trailing zeros or point.

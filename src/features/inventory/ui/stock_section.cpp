@@ -376,6 +376,7 @@ void StockSection::redraw()
         rebuildBody();
     }
     redrawOuters();
+    redrawWarnAt();
 }
 
 void StockSection::redrawOuters()
@@ -397,11 +398,39 @@ void StockSection::redrawOuters()
     column->addWidget(outersEditor());
 }
 
+void StockSection::redrawWarnAt()
+{
+    if (!m_warnAt || !m_item || !m_inputs.siteId)
+        return;
+    // Another outer, a renamed or resized one or another display unit: a field for the new units.
+    const QString units = WarnAtField::unitsKey(*m_item);
+    if (units == m_warnAtUnits)
+        return;
+    m_warnAtUnits = units;
+    const QString siteId = *m_inputs.siteId;
+    const StockSiteSettings* here = m_item->settingsFor(siteId);
+    auto* column = qobject_cast<QVBoxLayout*>(m_warnAt->layout());
+    clearLayout(column);
+    column->addWidget(new WarnAtField({.item = *m_item,
+                                       .value = here ? here->reorderPoint : std::nullopt,
+                                       .onChanged =
+                                           [this, siteId](std::optional<double> level) {
+                                               if (!m_item)
+                                                   return;
+                                               const StockSiteSettings* now = m_item->settingsFor(siteId);
+                                               update(m_item->withSiteSettings(
+                                                   siteId, (now ? *now : StockSiteSettings{})
+                                                               .copyWith({.reorderPoint = [level] { return level; }})));
+                                           },
+                                       .enabled = !m_inputs.readOnly}));
+}
+
 void StockSection::rebuildBody()
 {
     clearLayout(m_column);
     m_switch = nullptr;
     m_outers = nullptr;
+    m_warnAt = nullptr;
     if (m_loadError) {
         m_column->addWidget(stockLabel(QStringLiteral("Couldn't read this product's stock: ") + *m_loadError,
                                        TextRole::bodyMedium, TextTone::danger));
@@ -476,18 +505,12 @@ void StockSection::rebuildBody()
     m_column->addWidget(location);
     if (!m_inputs.hasSizes) {
         m_column->addSpacing(12);
-        m_column->addWidget(new WarnAtField({.item = *m_item,
-                                             .value = here ? here->reorderPoint : std::nullopt,
-                                             .onChanged =
-                                                 [this, siteId](std::optional<double> level) {
-                                                     if (!m_item)
-                                                         return;
-                                                     const StockSiteSettings* now = m_item->settingsFor(siteId);
-                                                     update(m_item->withSiteSettings(
-                                                         siteId, (now ? *now : StockSiteSettings{})
-                                                                     .copyWith({.reorderPoint = [level] { return level; }})));
-                                                 },
-                                             .enabled = !m_inputs.readOnly}));
+        m_warnAt = new QWidget;
+        auto* warnAt = new QVBoxLayout(m_warnAt);
+        warnAt->setContentsMargins(0, 0, 0, 0);
+        m_warnAtUnits.clear();
+        m_column->addWidget(m_warnAt);
+        redrawWarnAt();
     }
     m_column->addSpacing(16);
     m_column->addWidget(statsRow());

@@ -65,6 +65,7 @@ private:
     void redraw();
     void rebuildBody();
     void redrawOuters();
+    void redrawWarnAt();
     QWidget* unitRow();
     QWidget* costField();
     QWidget* outersEditor();
@@ -93,6 +94,8 @@ private:
     PosSwitch* m_switch = nullptr;
     QWidget* m_outers = nullptr;
     QString m_outersShape;
+    QWidget* m_warnAt = nullptr;  // the warn-at field, made again for other units
+    QString m_warnAtUnits;
     ProviderConsumer m_consumer;
     ProviderConsumer m_itemWatch;
     TaskScope m_tasks;  // last: goes first
