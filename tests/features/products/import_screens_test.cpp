@@ -183,7 +183,8 @@ protected:
     QStringList storedCategories() const
     {
         QStringList names;
-        for (const Category& category : cloud.stored("a1", "s1")->categories)
+        const std::optional<Site> site = cloud.stored("a1", "s1");  // the loop must not outlive it
+        for (const Category& category : site->categories)
             names.append(category.name);
         return names;
     }
@@ -488,7 +489,7 @@ TEST_P(ImportLooks, ThePriceListStepsAndItsStop)
     storeAll({importedProduct("p1", "Flat white", 4.0)});
     auto* screen = show(new ProductImportScreen(*container, {}, &root));
     picker.answers.append({PickedFile{"price list.csv", "Name;Category;Price;Cost\nFlat white;Coffee;4.50;1,200\n"
-                                                        "Scone;Bakery;5.50;2,500\nX;Food;3\nMuffin;Bakery;4.80;1,800\n"}});
+                                                        "Scone;Bakery;5.50;2,500\nX;Food;3;\nMuffin;Bakery;4.80;1,800\n"}});
     test::runTask(screen->pickFile());
     QApplication::processEvents();
     ASSERT_NE(find<QWidget>(screen, "import-question-costPrice"), nullptr);

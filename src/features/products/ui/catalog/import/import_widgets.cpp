@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 
 namespace brelvo {
 
@@ -60,6 +61,16 @@ void ImportCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(m_border, 1.5));
     painter.setBrush(m_tint.isValid() ? QBrush(m_tint) : Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+}
+
+void fitImportColumn(QScrollArea* scroll)
+{
+    QWidget* column = scroll->widget();
+    if (!column || !column->hasHeightForWidth())
+        return;
+    const int height = column->heightForWidth(scroll->viewport()->width());
+    if (column->minimumHeight() != height)
+        column->setMinimumHeight(height);
 }
 
 QLabel* importText(const QString& text, TextRole role, TextTone tone, const QString& name)

@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 class QLabel;
+class QScrollArea;
 
 namespace brelvo {
 
@@ -48,6 +49,10 @@ private:
     QColor m_border;
     QColor m_tint;
 };
+
+// Keeps the scrolled column as tall as its wrapped content at the viewport's width, so the scroll
+// area scrolls it instead of squeezing it.
+void fitImportColumn(QScrollArea* scroll);
 
 QLabel* importText(const QString& text, TextRole role, TextTone tone, const QString& name = {});
 // A dot in `colour`, the label and the count in bold at the end.

@@ -60,9 +60,9 @@ ProductImportScreen::ProductImportScreen(ProviderContainer& container, Leading l
     auto* body = new QWidget;
     m_column = importColumnOf(body, 16);
     m_column->setContentsMargins(16, 16, 16, 24);
-    QScrollArea* scroll = clearScrollArea(QStringLiteral("product-import-scroll"), Qt::Vertical);
-    scroll->setWidget(new ResponsiveCenter(body, kProductImportWidth));
-    outer->addWidget(scroll, 1);
+    m_scroll = clearScrollArea(QStringLiteral("product-import-scroll"), Qt::Vertical);
+    m_scroll->setWidget(new ResponsiveCenter(body, kProductImportWidth));
+    outer->addWidget(m_scroll, 1);
 
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& value) {
         m_categoryNames.clear();
@@ -87,6 +87,12 @@ std::optional<ImportPlan> ProductImportScreen::plan() const
     return buildPlan(m_categoryNames, m_products, m_mapping, m_decimalAnswers, m_rows);
 }
 
+void ProductImportScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, [this] { fitImportColumn(m_scroll); });
+}
+
 void ProductImportScreen::renderSoon()
 {
     if (m_renderQueued)
@@ -109,6 +115,8 @@ void ProductImportScreen::render()
     if (const std::optional<ImportPlan> shown = plan())
         m_column->addWidget(step(3, QStringLiteral("Check and import"), preview(*shown)));
     m_column->addStretch(1);
+    m_column->activate();
+    fitImportColumn(m_scroll);
 }
 
 QWidget* ProductImportScreen::step(int number, const QString& title, QWidget* body)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -38,6 +39,9 @@ public:
     bool running() const { return m_progress.has_value(); }
     const std::optional<ImportOutcome>& outcome() const { return m_outcome; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void render();
     void renderSoon();
@@ -52,6 +56,7 @@ private:
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     bool m_renderQueued = false;
 

@@ -250,9 +250,9 @@ MenuImportScreen::MenuImportScreen(ProviderContainer& container, Leading leading
     m_checkHolder = menuColumnOf(checks, 8);
     column->addWidget(checks);
     column->addStretch(1);
-    QScrollArea* scroll = clearScrollArea(QStringLiteral("menu-import-scroll"), Qt::Vertical);
-    scroll->setWidget(new ResponsiveCenter(body, kMenuImportWidth));
-    outer->addWidget(scroll, 1);
+    m_scroll = clearScrollArea(QStringLiteral("menu-import-scroll"), Qt::Vertical);
+    m_scroll->setWidget(new ResponsiveCenter(body, kMenuImportWidth));
+    outer->addWidget(m_scroll, 1);
 
     m_consumer.watch(currentUserIsAdminProvider, [this](bool admin) {
         m_admin = admin;
@@ -296,7 +296,10 @@ QWidget* MenuImportScreen::buildSource()
         flow->addWidget(button);
     }
     connect(choose, &QPushButton::clicked, this, [this] { m_tasks.start(chooseFiles()); });
-    connect(paste, &QPushButton::clicked, this, [this] { m_pasteBox->setVisible(!m_pasteBox->isVisibleTo(m_source)); });
+    connect(paste, &QPushButton::clicked, this, [this] {
+        m_pasteBox->setVisible(!m_pasteBox->isVisibleTo(m_source));
+        fitImportColumn(m_scroll);
+    });
     idle->addWidget(buttons);
     m_error = importText(QString(), TextRole::bodyMedium, TextTone::danger, QStringLiteral("menu-error"));
     idle->addWidget(m_error);
@@ -349,6 +352,12 @@ QWidget* MenuImportScreen::buildSource()
     return source;
 }
 
+void MenuImportScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, [this] { fitImportColumn(m_scroll); });
+}
+
 void MenuImportScreen::renderSoon()
 {
     if (m_renderQueued)
@@ -373,6 +382,8 @@ void MenuImportScreen::render()
     clearLayout(m_checkHolder);
     if (m_plan)
         m_checkHolder->addWidget(checkList());
+    m_checkHolder->activate();
+    fitImportColumn(m_scroll);
 }
 
 QCoro::Task<void> MenuImportScreen::chooseFiles()
@@ -603,7 +614,7 @@ QWidget* MenuImportScreen::lineRow(int index)
     tick->setObjectName(QStringLiteral("menu-line-tick-%1").arg(index));
     tick->setChecked(line.include && line.savable());
     tick->setEnabled(line.savable() && !m_progress);
-    tick->setMinimumSize(40, 40);
+    tick->setMinimumSize(48, 48);
     connect(tick, &QCheckBox::toggled, this, [this, index](bool on) {
         m_plan->lines[index].include = on;
         renderSoon();

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -35,6 +36,9 @@ public:
     QList<QLineEdit*> priceFields() const { return m_prices; }
     // The item as fixed.
     menu_import::MenuItem fixed() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     menu_import::MenuItem m_item;
@@ -77,6 +81,7 @@ private:
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_outcomeHolder = nullptr;
     QWidget* m_source = nullptr;
     QWidget* m_sourceIdle = nullptr;
