@@ -37,9 +37,6 @@ public:
     // The item as fixed.
     menu_import::MenuItem fixed() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     menu_import::MenuItem m_item;
     QLineEdit* m_name = nullptr;
@@ -68,6 +65,9 @@ public:
     std::shared_ptr<menu_import::MenuImportPlan> plan() const { return m_plan; }
     const std::optional<menu_import::MenuImportOutcome>& outcome() const { return m_outcome; }
     bool reading() const { return m_reading; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildSource();
