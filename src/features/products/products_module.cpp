@@ -5,6 +5,8 @@
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
 #include "features/products/services/product_media_service.h"
+#include "features/products/ui/catalog/import/product_import_screen.h"
+#include "features/products/ui/catalog/menu_import/menu_import_screen.h"
 #include "features/products/ui/catalog/products_screen.h"
 #include "features/products/ui/edit/product_edit_screen.h"
 #include "layout/app_menu_button.h"
@@ -46,7 +48,8 @@ void registerProductEntityType(ProviderContainer& container, SyncCoordinator& co
                                               productsCachedRepositoryProvider));
 }
 
-// "products" opens the catalogue; "products/add" a blank product, "products/:id/edit" the stored one.
+// "products" opens the catalogue; "products/add" a blank product, "products/:id/edit" the stored one;
+// "products/import" and "products/menu-import" the two imports.
 void registerProductScreens(ScreenRegistrar& registrar, ProviderContainer& container)
 {
     registrar.registerScreen(screens::productsScreen,
@@ -65,6 +68,14 @@ void registerProductScreens(ScreenRegistrar& registrar, ProviderContainer& conta
                                          return !screen || screen->mayClose();
                                      });
                                  return screen;
+                             });
+    registrar.registerScreen(screens::productImportScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new ProductImportScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::menuImportScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new MenuImportScreen(container, &AppMenuButton::leadingFor, parent);
                              });
 }
 

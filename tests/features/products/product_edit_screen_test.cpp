@@ -326,6 +326,31 @@ TEST_F(ProductEdit, ANewProductOpensBlankAndShowsUnsavedOnlyWhileItDiffers)
     EXPECT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
 }
 
+Site otherShop(const char* id, const char* name);
+
+TEST_F(ProductEdit, AvailableAtJoinsTheFormWhenTheAccountsShopsArriveAfterItOpened)
+{
+    store(latte());
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->section(ProductSection::availability), nullptr);
+    otherShops = {otherShop("B", "Beach Kiosk")};
+    container->invalidate(accountSitesProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return form->section(ProductSection::availability) != nullptr; }));
+    ProductEditSection* section = form->section(ProductSection::availability);
+    ASSERT_TRUE(test::waitUntil([&] { return form->findChild<QRadioButton*>("availability-0") != nullptr; }));
+    EXPECT_TRUE(form->findChild<QRadioButton*>("availability-0")->isChecked());
+    QApplication::processEvents();
+    EXPECT_TRUE(section->isVisible());
+    EXPECT_EQ(section->summaryLabel()->text(), "This shop only");
+    // It stands second, under Essentials, and nothing overlaps it.
+    ProductEditSection* essentials = form->section(ProductSection::essentials);
+    ProductEditSection* options = form->section(ProductSection::options);
+    EXPECT_EQ(form->columns()->columnOf(section), form->columns()->columnOf(essentials));
+    EXPECT_GE(section->geometry().top(), essentials->geometry().bottom());
+    EXPECT_GE(options->geometry().top(), section->geometry().bottom());
+}
+
 TEST_F(ProductEdit, AChangeThatNoBoxShowsAsksBeforeLeaving)
 {
     ProductEditFormView* form = open(QStringLiteral("/products/add"));

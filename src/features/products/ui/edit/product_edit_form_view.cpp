@@ -308,10 +308,7 @@ void ProductEditFormView::buildSections()
     first.append(make(ProductSection::essentials,
                       {.title = QStringLiteral("Essentials"), .expanded = true, .icon = PosIcon::sell}, essentialsBody()));
     if (shops.multipleSites)
-        first.append(make(ProductSection::availability,
-                          {.title = QStringLiteral("Available at"), .expanded = true, .icon = PosIcon::store,
-                           .summary = QStringLiteral("This shop only")},
-                          availabilityBody()));
+        first.append(availabilitySection());
     first.append(make(ProductSection::options,
                       {.title = QStringLiteral("Options"), .onToggle = toggler(ProductSection::options),
                        .icon = PosIcon::tune, .summary = optionsSummaryOf(m_form->options())},
@@ -340,6 +337,24 @@ void ProductEditFormView::buildSections()
                         .icon = PosIcon::settings, .summary = summary, .summaryActive = summary.has_value()},
                        advancedBody()));
     m_columns->setSections(first, second, sizes);
+    if (!shops.multipleSites)
+        // The account's shops may arrive after the form opened: the section joins then.
+        m_consumer.watch(productFormShopsProvider, [this](const ProductFormShops& now) {
+            if (!now.multipleSites || m_sections.contains(ProductSection::availability))
+                return;
+            m_columns->insertFirst(1, availabilitySection());
+            redraw();
+        });
+}
+
+ProductEditSection* ProductEditFormView::availabilitySection()
+{
+    auto* frame = new ProductEditSection({.title = QStringLiteral("Available at"), .expanded = true,
+                                          .icon = PosIcon::store, .summary = QStringLiteral("This shop only")},
+                                         availabilityBody());
+    frame->setObjectName(QStringLiteral("product-section-%1").arg(static_cast<int>(ProductSection::availability)));
+    m_sections.insert(ProductSection::availability, frame);
+    return frame;
 }
 
 // Options and sizes --------------------------------------------------------------------------------

@@ -89,6 +89,7 @@ private:
     QWidget* buildHeader();
     QWidget* buildSystemBanner();
     void buildSections();
+    ProductEditSection* availabilitySection();
     QWidget* essentialsBody();
     QWidget* advancedBody();
     QWidget* optionsBody();
@@ -173,6 +174,8 @@ class ProductSectionColumns : public QWidget {
 public:
     explicit ProductSectionColumns(QWidget* parent = nullptr);
     void setSections(QList<QWidget*> first, QList<QWidget*> second, QWidget* fullWidth);
+    // A section that joins the first column later, at `index`.
+    void insertFirst(int index, QWidget* section);
     bool twoColumns() const { return m_twoColumns; }
     // Where each section stands: column 0, 1, or 2 for beneath both.
     int columnOf(const QWidget* section) const;

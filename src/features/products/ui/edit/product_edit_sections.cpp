@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace brelvo {
 
 namespace {
@@ -351,6 +353,15 @@ void ProductSectionColumns::setSections(QList<QWidget*> first, QList<QWidget*> s
         section->show();
     }
     relayout();
+}
+
+void ProductSectionColumns::insertFirst(int index, QWidget* section)
+{
+    m_first.insert(std::clamp<qsizetype>(index, 0, m_first.size()), section);
+    section->setParent(this);
+    section->show();
+    relayout();
+    updateGeometry();
 }
 
 namespace {

@@ -1,0 +1,134 @@
+#include "features/products/services/import/product_import_controller.h"
+
+#include "base/di/settled.h"
+#include "core/session/current_site.h"
+#include "features/products/data/products_cached_repository.h"
+#include "features/settings/services/site_service.h"
+#include "utils/error_logger.h"
+#include "utils/id_gen.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace brelvo {
+
+QString categoryFailureText(const QString& name, std::exception_ptr error)
+{
+    return QStringLiteral("Couldn't create the category ") + name + QStringLiteral(": ") +
+           ErrorLogger::errorText(std::move(error));
+}
+
+QCoro::Task<QHash<QString, QString>> categoryIdsByKey(ProviderContainer& container,
+                                                      std::function<QString(const QString&)> key)
+{
+    const std::optional<Site> site = co_await settledValue(container, currentSiteProvider);
+    QHash<QString, QString> ids;
+    if (site)
+        for (const Category& category : site->categories)
+            ids.insert(key(category.name), category.id);
+    co_return ids;
+}
+
+QCoro::Task<int> addMissingCategories(ProviderContainer& container, QStringList names,
+                                      std::function<QString(const QString&)> key)
+{
+    SiteService& sites = container.read(siteServiceProvider);
+    int added = 0;
+    for (const QString& name : names) {
+        try {
+            // A category an earlier, stopped run added is there already: never a second one.
+            const QHash<QString, QString> held = co_await categoryIdsByKey(container, key);
+            if (held.contains(key(name)))
+                continue;
+            co_await sites.addCategory(name);
+        } catch (...) {
+            throw CategoryCreationException(categoryFailureText(name, std::current_exception()));
+        }
+        ++added;
+    }
+    co_return added;
+}
+
+void reloadProductLists(ProviderContainer& container)
+{
+    productsListSearchProvider.invalidateAll(container);
+    container.invalidate(productsListFutureProvider);
+}
+
+ImportRunState ProductImportController::build(Ref& ref)
+{
+    m_container = &ref.container();
+    return {};
+}
+
+QCoro::Task<ImportOutcome> ProductImportController::run(ImportPlan plan, DuplicatePolicy policy,
+                                                        ImportProgress onProgress)
+{
+    // The screen may go while the run goes on, and this controller with it: the writes go on,
+    // but nothing of the controller is touched after that.
+    const CancellationToken alive = ref().cancellationToken();
+    ProviderContainer& container = *m_container;
+    setState({ImportRunState::Kind::running, {}});
+    ImportOutcome outcome;
+    std::optional<int> line;
+    std::exception_ptr failure;
+    const auto lowered = [](const QString& name) { return name.toLower(); };
+    try {
+        try {
+            outcome.categoriesCreated = co_await addMissingCategories(container, plan.newCategories, lowered);
+        } catch (const CategoryCreationException& refused) {
+            outcome.categoryFailure = refused.text();
+            throw;
+        }
+        const QHash<QString, QString> categories = co_await categoryIdsByKey(container, lowered);
+        ProductsCachedRepository& repository = container.read(productsCachedRepositoryProvider);
+        const QList<ImportRow> rows = plan.valid();
+        for (int i = 0; i < rows.size(); ++i) {
+            const ImportRow& row = rows[i];
+            line = row.line;
+            std::optional<QString> categoryId;
+            if (row.category && categories.contains(row.category->toLower()))
+                categoryId = categories.value(row.category->toLower());
+            if (!row.existing) {
+                Product product;
+                product.id = idGen14();
+                product.name = row.name;
+                product.categoryId = categoryId;
+                product.description = row.description;
+                product.price = row.price;
+                product.costPrice = row.costPrice;
+                product.barcode = row.barcode;
+                co_await repository.upsertProduct(product);
+                ++outcome.created;
+            } else if (policy == DuplicatePolicy::skip) {
+                ++outcome.skipped;
+            } else {
+                const Product& was = *row.existing;
+                co_await repository.upsertProduct(was.copyWith({
+                    .name = row.name,
+                    .description = [&] { return row.description ? row.description : was.description; },
+                    .categoryId = [&] { return categoryId ? categoryId : was.categoryId; },
+                    .price = [&] { return row.price ? row.price : was.price; },
+                    .costPrice = [&] { return row.costPrice ? row.costPrice : was.costPrice; },
+                    .barcode = [&] { return row.barcode ? row.barcode : was.barcode; },
+                }));
+                ++outcome.updated;
+            }
+            line.reset();
+            if (onProgress)
+                onProgress(i + 1, static_cast<int>(rows.size()));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive) {
+        setState(failure ? ImportRunState{ImportRunState::Kind::failed, failure}
+                         : ImportRunState{ImportRunState::Kind::done, {}});
+        reloadProductLists(container);
+    }
+    if (failure)
+        outcome.stoppedAtLine = line;
+    co_return outcome;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,62 @@
+#include "features/products/services/menu_import/menu_import_controller.h"
+
+#include "features/products/data/products_cached_repository.h"
+
+namespace brelvo::menu_import {
+
+ImportRunState MenuImportController::build(Ref& ref)
+{
+    m_container = &ref.container();
+    return {};
+}
+
+QCoro::Task<MenuImportOutcome> MenuImportController::run(std::shared_ptr<MenuImportPlan> plan,
+                                                         ImportProgress onProgress)
+{
+    const CancellationToken alive = ref().cancellationToken();
+    ProviderContainer& container = *m_container;
+    setState({ImportRunState::Kind::running, {}});
+    MenuImportOutcome outcome;
+    std::optional<QString> noted;
+    std::exception_ptr failure;
+    try {
+        try {
+            outcome.categoriesAdded = co_await addMissingCategories(container, plan->newCategories(), &menuNameKey);
+        } catch (const CategoryCreationException& refused) {
+            outcome.categoryFailure = refused.text();
+            throw;
+        }
+        QHash<QString, QString> categories = plan->categoryIds;
+        const QHash<QString, QString> held = co_await categoryIdsByKey(container, &menuNameKey);
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            categories.insert(it.key(), it.value());
+        ProductsCachedRepository& repository = container.read(productsCachedRepositoryProvider);
+        const QList<int> lines = plan->toSave();
+        for (int i = 0; i < lines.size(); ++i) {
+            const MenuLine line = plan->lines[lines[i]];
+            noted = line.item.name;
+            const QString key = menuNameKey(line.section);
+            const Product product =
+                line.toProduct(categories.contains(key) ? std::optional(categories.value(key)) : std::nullopt);
+            co_await repository.upsertProduct(product);
+            if (!line.existing)
+                plan->lines[lines[i]].savedId = product.id;
+            ++(line.existing ? outcome.changed : outcome.added);
+            noted.reset();
+            if (onProgress)
+                onProgress(i + 1, static_cast<int>(lines.size()));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive) {
+        setState(failure ? ImportRunState{ImportRunState::Kind::failed, failure}
+                         : ImportRunState{ImportRunState::Kind::done, {}});
+        reloadProductLists(container);
+    }
+    if (failure)
+        outcome.stoppedAt = noted;
+    co_return outcome;
+}
+
+}  // namespace brelvo::menu_import

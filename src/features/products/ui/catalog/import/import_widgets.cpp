@@ -1,0 +1,137 @@
+#include "features/products/ui/catalog/import/import_widgets.h"
+
+#include "common_widgets/await_dialog.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace brelvo {
+
+namespace {
+
+class DesktopImportFilePicker final : public ImportFilePicker {
+public:
+    QCoro::Task<QList<PickedFile>> pick(QString title, QStringList extensions, bool several) override
+    {
+        QStringList patterns;
+        for (const QString& extension : extensions)
+            patterns.append(QStringLiteral("*.") + extension);
+        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog->setNameFilter(title + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        const int answer = co_await awaitDialog(dialog.data());
+        if (!dialog)
+            co_return {};
+        dialog->deleteLater();
+        QList<PickedFile> files;
+        if (answer != QDialog::Accepted)
+            co_return files;
+        for (const QString& path : dialog->selectedFiles()) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(file.errorString().toStdString());
+            files.append({QFileInfo(path).fileName(), file.readAll()});
+        }
+        co_return files;
+    }
+};
+
+}  // namespace
+
+const Provider<ImportFilePicker> importFilePickerProvider{
+    [](Ref&) -> std::unique_ptr<ImportFilePicker> { return std::make_unique<DesktopImportFilePicker>(); }};
+
+ImportCard::ImportCard(QColor border, QColor tint, QWidget* parent)
+    : QFrame(parent), m_border(std::move(border)), m_tint(std::move(tint))
+{
+}
+
+void ImportCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_border, 1.5));
+    painter.setBrush(m_tint.isValid() ? QBrush(m_tint) : Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+}
+
+void fitImportColumn(QScrollArea* scroll)
+{
+    QWidget* column = scroll->widget();
+    if (!column || !column->hasHeightForWidth())
+        return;
+    const int height = column->heightForWidth(scroll->viewport()->width());
+    if (column->minimumHeight() != height)
+        column->setMinimumHeight(height);
+}
+
+QLabel* importText(const QString& text, TextRole role, TextTone tone, const QString& name)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    setTextRole(label, role, tone);
+    return label;
+}
+
+QLabel* importColouredText(const QString& text, TextRole role, const QColor& colour, const QString& name)
+{
+    QLabel* label = importText(text, role, TextTone::inherit, name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setProperty("colour", colour.name());
+    return label;
+}
+
+namespace {
+
+class ImportDot : public QWidget {
+public:
+    explicit ImportDot(QColor colour) : m_colour(std::move(colour)) { setFixedSize(10, 10); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_colour;
+};
+
+}  // namespace
+
+QWidget* importTally(const QString& name, const QString& label, int count, const QColor& colour)
+{
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    row->setProperty("colour", colour.name());
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(10);
+    line->addWidget(new ImportDot(colour), 0, Qt::AlignVCenter);
+    line->addWidget(importText(label, TextRole::bodyMedium, TextTone::ink), 1);
+    QLabel* number = importText(QString::number(count), TextRole::labelLarge, TextTone::ink, name + QStringLiteral("-count"));
+    QFont bold = number->font();
+    bold.setBold(true);
+    number->setFont(bold);
+    line->addWidget(number, 0, Qt::AlignRight);
+    return row;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,63 @@
+#pragma once
+
+// What both imports draw: a file picker the tests can answer for, the bordered card of a step
+// or an outcome, and a tally line.
+
+#include "base/di/provider.h"
+#include "core/theme/text_role.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+class QLabel;
+class QScrollArea;
+
+namespace brelvo {
+
+struct PickedFile {
+    QString name;
+    QByteArray bytes;
+};
+
+class ImportFilePicker {
+public:
+    virtual ~ImportFilePicker() = default;
+    // Nothing when the user cancels.
+    virtual QCoro::Task<QList<PickedFile>> pick(QString title, QStringList extensions, bool several) = 0;
+};
+
+// A desktop file dialog by default.
+extern const Provider<ImportFilePicker> importFilePickerProvider;
+
+// A rounded box with a border, tinted when `tint` is valid.
+class ImportCard : public QFrame {
+    Q_OBJECT
+public:
+    ImportCard(QColor border, QColor tint = {}, QWidget* parent = nullptr);
+    QColor border() const { return m_border; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_border;
+    QColor m_tint;
+};
+
+// Keeps the scrolled column as tall as its wrapped content at the viewport's width, so the scroll
+// area scrolls it instead of squeezing it.
+void fitImportColumn(QScrollArea* scroll);
+
+QLabel* importText(const QString& text, TextRole role, TextTone tone, const QString& name = {});
+// A dot in `colour`, the label and the count in bold at the end.
+QWidget* importTally(const QString& name, const QString& label, int count, const QColor& colour);
+// A label in a colour the text tones do not name (warning, success).
+QLabel* importColouredText(const QString& text, TextRole role, const QColor& colour, const QString& name = {});
+
+}  // namespace brelvo

@@ -1,0 +1,454 @@
+#include "features/products/ui/catalog/import/product_import_screen.h"
+
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/clear_layout.h"
+#include "common_widgets/clear_scroll_area.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/responsive_center.h"
+#include "core/session/current_site.h"
+#include "features/products/data/products_cached_repository.h"
+#include "features/products/services/import/csv_parser.h"
+#include "features/products/ui/catalog/import/import_widgets.h"
+#include "utils/error_logger.h"
+#include "utils/logging_providers.h"
+#include "utils/log_categories.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kProductImportWidth = 720;
+constexpr int kProductImportSamples = 5;
+constexpr int kProductImportProblems = 5;
+
+QString importTwoDecimals(std::optional<double> value)
+{
+    return value ? QString::number(*value, 'f', 2) : QStringLiteral("—");
+}
+
+QVBoxLayout* importColumnOf(QWidget* holder, int spacing = 8)
+{
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+}  // namespace
+
+ProductImportScreen::ProductImportScreen(ProviderContainer& container, Leading leading, QWidget* parent)
+    : QWidget(parent), m_container(container), m_consumer(container),
+      m_tasks(logFailureTo(lcProducts(), "ProductImportScreen"))
+{
+    setObjectName(QStringLiteral("product-import-screen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Import products"), this);
+    outer->addWidget(m_bar);
+    auto* body = new QWidget;
+    m_column = importColumnOf(body, 16);
+    m_column->setContentsMargins(16, 16, 16, 24);
+    m_scroll = clearScrollArea(QStringLiteral("product-import-scroll"), Qt::Vertical);
+    m_scroll->setWidget(new ResponsiveCenter(body, kProductImportWidth));
+    outer->addWidget(m_scroll, 1);
+
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& value) {
+        m_categoryNames.clear();
+        if (const std::optional<Site>* site = value.latestValue(); site && *site)
+            for (const Category& category : (*site)->categories)
+                m_categoryNames.append(category.name);
+        renderSoon();
+    });
+    m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& value) {
+        m_products = value.hasError() || !value.valueOrNull() ? QList<Product>{} : *value.valueOrNull();
+        renderSoon();
+    });
+    // Held while the screen is shown, so a run's controller lives to its end.
+    m_consumer.watch(productImportControllerProvider, [](const ImportRunState&) {});
+    render();
+}
+
+std::optional<ImportPlan> ProductImportScreen::plan() const
+{
+    if (m_rows.isEmpty() || !m_mapping.contains(ImportField::name))
+        return std::nullopt;
+    return buildPlan(m_categoryNames, m_products, m_mapping, m_decimalAnswers, m_rows);
+}
+
+void ProductImportScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, [this] { fitImportColumn(m_scroll); });
+}
+
+void ProductImportScreen::renderSoon()
+{
+    if (m_renderQueued)
+        return;
+    m_renderQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_renderQueued = false;
+        render();
+    });
+}
+
+void ProductImportScreen::render()
+{
+    clearLayout(m_column);
+    if (m_outcome)
+        m_column->addWidget(outcomeCard(*m_outcome));
+    m_column->addWidget(step(1, QStringLiteral("Choose a file"), filePicker()));
+    if (!m_rows.isEmpty())
+        m_column->addWidget(step(2, QStringLiteral("Match the columns"), mappingEditor()));
+    if (const std::optional<ImportPlan> shown = plan())
+        m_column->addWidget(step(3, QStringLiteral("Check and import"), preview(*shown)));
+    m_column->addStretch(1);
+    m_column->activate();
+    fitImportColumn(m_scroll);
+}
+
+QWidget* ProductImportScreen::step(int number, const QString& title, QWidget* body)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    auto* card = new ImportCard(tokens.rule);
+    card->setObjectName(QStringLiteral("import-step-%1").arg(number));
+    auto* column = importColumnOf(card, 12);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    QLabel* badge = importText(QString::number(number), TextRole::labelLarge, TextTone::onAccent);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(28, 28);
+    auto* badgeCard = new ImportCard(tokens.accent, tokens.accent);
+    badgeCard->setFixedSize(28, 28);
+    auto* badgeLine = new QHBoxLayout(badgeCard);
+    badgeLine->setContentsMargins(0, 0, 0, 0);
+    badgeLine->addWidget(badge);
+    head->addWidget(badgeCard);
+    head->addWidget(importText(title, TextRole::titleMedium, TextTone::ink), 1);
+    column->addLayout(head);
+    column->addWidget(body);
+    return card;
+}
+
+QWidget* ProductImportScreen::filePicker()
+{
+    auto* body = new QWidget;
+    auto* column = importColumnOf(body);
+    column->addWidget(importText(QStringLiteral("A CSV with a header row. Commas, semicolons and tabs all work, and "
+                                                "the columns can be in any order."),
+                                 TextRole::bodyMedium, TextTone::muted));
+    auto* button = new QPushButton(posIcon(PosIcon::description), m_fileName.value_or(QStringLiteral("Choose file")));
+    button->setObjectName(QStringLiteral("import-pick-file"));
+    button->setProperty("variant", "outlined");
+    button->setMinimumHeight(48);
+    connect(button, &QPushButton::clicked, this, [this] { m_tasks.start(pickFile()); });
+    auto* line = new QHBoxLayout;
+    line->addWidget(button);
+    line->addStretch(1);
+    column->addLayout(line);
+    if (m_error)
+        column->addWidget(importText(*m_error, TextRole::bodyMedium, TextTone::danger, QStringLiteral("import-error")));
+    if (!m_rows.isEmpty())
+        column->addWidget(importText(QStringLiteral("%1 rows, %2 columns").arg(m_rows.size()).arg(m_headers.size()),
+                                     TextRole::bodySmall, TextTone::muted, QStringLiteral("import-file-size")));
+    return body;
+}
+
+QCoro::Task<void> ProductImportScreen::pickFile()
+{
+    const CancellationToken shown = m_tasks.token();
+    m_error.reset();
+    m_outcome.reset();
+    render();
+    const QList<PickedFile> files = co_await m_container.read(importFilePickerProvider)
+                                        .pick(QStringLiteral("Price lists"),
+                                              {QStringLiteral("csv"), QStringLiteral("txt"), QStringLiteral("tsv")},
+                                              false);
+    if (!shown || files.isEmpty())
+        co_return;
+    const PickedFile& file = files.first();
+    if (file.bytes.size() > kMaxFileBytes) {
+        m_error = QStringLiteral("That file is too big to import.");
+        render();
+        co_return;
+    }
+    try {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QList<QStringList> rows = parseCsv(utf8.decode(file.bytes));
+        if (rows.size() < 2) {
+            m_error = QStringLiteral("That file has a header row and nothing under it.");
+        } else {
+            m_fileName = file.name;
+            m_headers = rows.first();
+            m_rows = rows.mid(1);
+            m_mapping = guessMapping(m_headers);
+        }
+    } catch (...) {
+        m_error = QStringLiteral("Couldn't read that file: ") + ErrorLogger::errorText(std::current_exception());
+    }
+    render();
+}
+
+void ProductImportScreen::mapField(ImportField field, int column)
+{
+    m_mapping.remove(field);
+    if (column >= 0) {
+        for (auto it = m_mapping.begin(); it != m_mapping.end();)
+            it = it.value() == column ? m_mapping.erase(it) : std::next(it);
+        m_mapping.insert(field, column);
+    }
+    renderSoon();
+}
+
+QWidget* ProductImportScreen::mappingEditor()
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    auto* body = new QWidget;
+    auto* column = importColumnOf(body);
+    for (const ImportField field : kImportFields) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(12);
+        QString label = importFieldLabel(field).toHtmlEscaped();
+        if (importFieldRequired(field))
+            label += QStringLiteral(" <span style=\"color:%1\">*</span>").arg(tokens.danger.name());
+        auto* name = new QLabel(label);
+        name->setTextFormat(Qt::RichText);
+        setTextRole(name, TextRole::bodyMedium, TextTone::ink);
+        name->setFixedWidth(110);
+        line->addWidget(name);
+        auto* choice = new QComboBox;
+        choice->setObjectName(QStringLiteral("import-map-") + importFieldKey(field));
+        choice->setMinimumHeight(44);
+        choice->setMinimumContentsLength(8);
+        choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        choice->addItem(QStringLiteral("— not in this file —"), -1);
+        for (int i = 0; i < m_headers.size(); ++i) {
+            const QString header = m_headers[i].isEmpty() ? QStringLiteral("Column %1").arg(i + 1) : m_headers[i];
+            choice->addItem(header.size() > 40 ? header.left(39) + QStringLiteral("…") : header, i);
+        }
+        choice->setCurrentIndex(choice->findData(m_mapping.value(field, -1)));
+        connect(choice, &QComboBox::activated, this,
+                [this, field, choice](int index) { mapField(field, choice->itemData(index).toInt()); });
+        line->addWidget(choice, 1);
+        column->addLayout(line);
+    }
+    if (!m_mapping.contains(ImportField::name))
+        column->addWidget(importText(QStringLiteral("Point Name at a column to go on."), TextRole::bodyMedium,
+                                     TextTone::danger, QStringLiteral("import-needs-name")));
+    return body;
+}
+
+QWidget* ProductImportScreen::preview(const ImportPlan& plan)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    auto* body = new QWidget;
+    auto* column = importColumnOf(body);
+    const QList<ImportRow> valid = plan.valid();
+    const QList<ImportRow> fresh = plan.fresh();
+    const QList<ImportRow> duplicates = plan.duplicates();
+    const QList<ImportRow> problems = plan.problems();
+    column->addWidget(importTally(QStringLiteral("import-tally-new"), QStringLiteral("New products"),
+                                  static_cast<int>(fresh.size()), tokens.accent));
+    if (!duplicates.isEmpty())
+        column->addWidget(importTally(QStringLiteral("import-tally-existing"), QStringLiteral("Already in the catalogue"),
+                                      static_cast<int>(duplicates.size()), tokens.warn));
+    if (!plan.newCategories.isEmpty())
+        column->addWidget(importTally(QStringLiteral("import-tally-categories"), QStringLiteral("Categories to create"),
+                                      static_cast<int>(plan.newCategories.size()), tokens.accent));
+    if (plan.withoutPrice() > 0)
+        column->addWidget(importTally(QStringLiteral("import-tally-no-price"), QStringLiteral("Without a price"),
+                                      plan.withoutPrice(), tokens.warn));
+    if (!problems.isEmpty())
+        column->addWidget(importTally(QStringLiteral("import-tally-skip"), QStringLiteral("Rows to skip"),
+                                      static_cast<int>(problems.size()), tokens.danger));
+    if (!plan.newCategories.isEmpty())
+        column->addWidget(importText(QStringLiteral("New categories: ") + plan.newCategories.join(QStringLiteral(", ")),
+                                     TextRole::bodySmall, TextTone::muted, QStringLiteral("import-new-categories")));
+    for (int i = 0; i < std::min<qsizetype>(problems.size(), kProductImportProblems); ++i)
+        column->addWidget(importText(QStringLiteral("Line %1: %2").arg(problems[i].line).arg(*problems[i].problem),
+                                     TextRole::bodySmall, TextTone::danger, QStringLiteral("import-problem-%1").arg(i)));
+    if (problems.size() > kProductImportProblems)
+        column->addWidget(importText(QStringLiteral("...and %1 more").arg(problems.size() - kProductImportProblems),
+                                     TextRole::bodySmall, TextTone::danger, QStringLiteral("import-problems-more")));
+    const bool busy = running();
+    if (!duplicates.isEmpty()) {
+        column->addWidget(importText(QStringLiteral("%1 rows name something you already have.").arg(duplicates.size()),
+                                     TextRole::bodyMedium, TextTone::ink));
+        auto* group = new QButtonGroup(body);
+        for (const DuplicatePolicy policy : {DuplicatePolicy::skip, DuplicatePolicy::update}) {
+            auto* radio = new QRadioButton(duplicatePolicyLabel(policy));
+            radio->setObjectName(policy == DuplicatePolicy::skip ? QStringLiteral("import-policy-skip")
+                                                                 : QStringLiteral("import-policy-update"));
+            radio->setChecked(m_policy == policy);
+            radio->setEnabled(!busy);
+            radio->setMinimumHeight(40);
+            group->addButton(radio);
+            connect(radio, &QRadioButton::clicked, this, [this, policy] {
+                m_policy = policy;
+                renderSoon();
+            });
+            column->addWidget(radio);
+        }
+    }
+    for (const MoneyQuestion& question : plan.questions)
+        column->addWidget(moneyQuestion(question));
+    if (!valid.isEmpty()) {
+        column->addWidget(importText(QStringLiteral("First few:"), TextRole::bodySmall, TextTone::muted));
+        QList<ImportRow> samples;
+        for (const ImportRow& row : valid)
+            if (row.hasDoubtfulMoney())
+                samples.append(row);
+        for (const ImportRow& row : valid)
+            if (!row.hasDoubtfulMoney())
+                samples.append(row);
+        for (int i = 0; i < std::min<qsizetype>(samples.size(), kProductImportSamples); ++i) {
+            const ImportRow& row = samples[i];
+            QStringList parts{row.name};
+            if (row.category)
+                parts.append(*row.category);
+            parts.append(row.priceText ? *row.priceText + QStringLiteral(" -> ") + importTwoDecimals(row.price)
+                                       : QStringLiteral("no price"));
+            column->addWidget(importText(parts.join(QStringLiteral("  ·  ")), TextRole::bodySmall, TextTone::muted,
+                                         QStringLiteral("import-sample-%1").arg(i)));
+        }
+    }
+    if (busy) {
+        auto* bar = new QProgressBar;
+        bar->setObjectName(QStringLiteral("import-progress"));
+        bar->setTextVisible(false);
+        bar->setRange(0, m_progress->second == 0 ? 0 : m_progress->second);
+        bar->setValue(m_progress->first);
+        column->addWidget(bar);
+        QLabel* count = importText(QStringLiteral("%1 of %2").arg(m_progress->first).arg(m_progress->second),
+                                   TextRole::bodySmall, TextTone::muted, QStringLiteral("import-progress-text"));
+        count->setAlignment(Qt::AlignCenter);
+        column->addWidget(count);
+    } else {
+        const qsizetype count = m_policy == DuplicatePolicy::skip ? fresh.size() : valid.size();
+        auto* run = new QPushButton(posIcon(PosIcon::download, TextTone::onAccent),
+                                    QStringLiteral("Import %1 products").arg(count));
+        run->setObjectName(QStringLiteral("import-run"));
+        run->setMinimumHeight(48);
+        run->setEnabled(!valid.isEmpty() && !(m_policy == DuplicatePolicy::skip && fresh.isEmpty()));
+        connect(run, &QPushButton::clicked, this, [this] { m_tasks.start(import()); });
+        column->addWidget(run);
+    }
+    return body;
+}
+
+QWidget* ProductImportScreen::moneyQuestion(const MoneyQuestion& question)
+{
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("import-question-") + importFieldKey(question.field));
+    auto* column = importColumnOf(block, 4);
+    const std::optional<double> a = parseMoney(question.sample);
+    const std::optional<double> b = parseMoney(question.sample, question.separator);
+    column->addWidget(importText(QStringLiteral("%1: does \"%2\" mean %3 or %4?")
+                                     .arg(importFieldLabel(question.field), question.sample, importTwoDecimals(a),
+                                          importTwoDecimals(b)),
+                                 TextRole::labelLarge, TextTone::ink));
+    const bool decimal = m_decimalAnswers.contains(question.field);
+    auto* group = new QButtonGroup(block);
+    const std::pair<bool, std::optional<double>> readings[] = {{false, a}, {true, b}};
+    for (const auto& [asDecimal, reading] : readings) {
+        auto* radio = new QRadioButton(importTwoDecimals(reading));
+        radio->setObjectName(block->objectName() + (asDecimal ? QStringLiteral("-decimal") : QStringLiteral("-grouping")));
+        radio->setChecked(decimal == asDecimal);
+        // A reading the sample does not have cannot be chosen.
+        radio->setEnabled(!running() && reading.has_value());
+        radio->setMinimumHeight(40);
+        group->addButton(radio);
+        connect(radio, &QRadioButton::clicked, this, [this, field = question.field, asDecimal] {
+            if (asDecimal)
+                m_decimalAnswers.insert(field);
+            else
+                m_decimalAnswers.remove(field);
+            renderSoon();
+        });
+        column->addWidget(radio);
+    }
+    return block;
+}
+
+QCoro::Task<void> ProductImportScreen::import()
+{
+    const std::optional<ImportPlan> shown = plan();
+    if (!shown || running())
+        co_return;
+    const CancellationToken open = m_tasks.token();
+    m_progress = std::pair<int, int>(0, static_cast<int>(shown->valid().size()));
+    render();
+    QPointer<ProductImportScreen> self(this);
+    ProductImportController& controller = m_container.read(productImportControllerProvider.notifier());
+    const ImportOutcome outcome = co_await controller.run(*shown, m_policy, [self](int done, int total) {
+        if (!self)
+            return;
+        self->m_progress = std::pair<int, int>(done, total);
+        self->renderSoon();
+    });
+    if (!open)
+        co_return;
+    m_progress.reset();
+    m_outcome = outcome;
+    m_rows.clear();
+    m_headers.clear();
+    render();
+}
+
+QWidget* ProductImportScreen::outcomeCard(const ImportOutcome& outcome)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    const bool stopped = outcome.stoppedAtLine || outcome.categoryFailure;
+    auto* card = stopped ? new ImportCard(tokens.danger) : new ImportCard(tokens.accent, tokens.accentWash);
+    card->setObjectName(QStringLiteral("import-outcome"));
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(16, 14, 16, 14);
+    line->setSpacing(12);
+    auto* icon = new IconView(posIcon(stopped ? PosIcon::warning : PosIcon::checkCircle,
+                                      stopped ? TextTone::danger : TextTone::accent),
+                              24);
+    line->addWidget(icon, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    QString title;
+    if (outcome.categoryFailure)
+        title = *outcome.categoryFailure;
+    else if (outcome.stoppedAtLine)
+        title = QStringLiteral("Stopped at line %1").arg(*outcome.stoppedAtLine);
+    else
+        title = QStringLiteral("Imported %1 products").arg(outcome.created + outcome.updated);
+    column->addWidget(importText(title, TextRole::titleMedium, TextTone::ink, QStringLiteral("import-outcome-title")));
+    QStringList counts;
+    if (outcome.created > 0)
+        counts.append(QStringLiteral("%1 created").arg(outcome.created));
+    if (outcome.updated > 0)
+        counts.append(QStringLiteral("%1 updated").arg(outcome.updated));
+    if (outcome.skipped > 0)
+        counts.append(QStringLiteral("%1 skipped").arg(outcome.skipped));
+    if (outcome.categoriesCreated > 0)
+        counts.append(QStringLiteral("%1 categories created").arg(outcome.categoriesCreated));
+    if (!counts.isEmpty())
+        column->addWidget(importText(counts.join(QStringLiteral(" · ")), TextRole::bodySmall, TextTone::muted,
+                                     QStringLiteral("import-outcome-counts")));
+    if (outcome.stoppedAtLine)
+        column->addWidget(importText(QStringLiteral("Everything before that line is saved. Fix the row and import the "
+                                                    "file again -- rows already in the catalogue are skipped."),
+                                     TextRole::bodySmall, TextTone::muted));
+    line->addLayout(column, 1);
+    return card;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,108 @@
+#pragma once
+
+// The screen of the route "products/menu-import": photos, a PDF or the pasted text of a menu,
+// read by the language model into a check list of lines to fix or untick, then saved.
+
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "features/products/services/menu_import/menu_import_controller.h"
+#include "features/products/services/menu_import/menu_reader.h"
+
+#include <QDialog>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace brelvo {
+
+class AppBarFrame;
+
+// "Fix this line": the name and the price of each size, or the one price.
+class MenuLineFixDialog : public QDialog {
+    Q_OBJECT
+public:
+    MenuLineFixDialog(const menu_import::MenuItem& item, QWidget* parent);
+    QLineEdit* nameField() const { return m_name; }
+    QList<QLineEdit*> priceFields() const { return m_prices; }
+    // The item as fixed.
+    menu_import::MenuItem fixed() const;
+
+private:
+    menu_import::MenuItem m_item;
+    QLineEdit* m_name = nullptr;
+    QList<QLineEdit*> m_prices;   // one per size, else the one "Sells for"
+    bool m_bySize = false;
+};
+
+// A typed price: "$" and other signs dropped, "," read as the point; none when it is no number.
+std::optional<double> menuTypedPrice(const QString& text);
+
+class MenuImportScreen : public QWidget {
+    Q_OBJECT
+public:
+    using Leading = std::function<QWidget*(QWidget* screen)>;
+    static constexpr qint64 kMaxPdfBytes = 4 * 1024 * 1024;
+
+    MenuImportScreen(ProviderContainer& container, Leading leading = {}, QWidget* parent = nullptr);
+
+    AppBarFrame* appBar() const { return m_bar; }
+    QCoro::Task<void> chooseFiles();
+    QCoro::Task<void> readPages(QList<menu_import::MenuPage> pages);
+    QCoro::Task<void> readPageAgain(int page);
+    QCoro::Task<void> checkPastedFile();
+    QCoro::Task<void> save();
+    QCoro::Task<void> fixLine(int index);
+    std::shared_ptr<menu_import::MenuImportPlan> plan() const { return m_plan; }
+    const std::optional<menu_import::MenuImportOutcome>& outcome() const { return m_outcome; }
+    bool reading() const { return m_reading; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildSource();
+    void render();
+    void renderSoon();
+    QWidget* checkList();
+    QWidget* lineRow(int index);
+    QWidget* outcomeCard(const menu_import::MenuImportOutcome& outcome);
+    QCoro::Task<void> checkMenuFile(menu_import::MenuFile file);
+
+    ProviderContainer& m_container;
+    ProviderConsumer m_consumer;
+    AppBarFrame* m_bar = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_outcomeHolder = nullptr;
+    QWidget* m_source = nullptr;
+    QWidget* m_sourceIdle = nullptr;
+    QWidget* m_sourceBusy = nullptr;
+    QLabel* m_error = nullptr;
+    QWidget* m_pasteBox = nullptr;
+    QPlainTextEdit* m_pasted = nullptr;
+    QWidget* m_adminBox = nullptr;
+    QPlainTextEdit* m_pastedFile = nullptr;
+    QVBoxLayout* m_checkHolder = nullptr;
+    bool m_renderQueued = false;
+
+    std::shared_ptr<menu_import::MenuImportPlan> m_plan;
+    menu_import::MenuFile m_file;                     // what the plan was built from
+    QList<menu_import::MenuPage> m_pages;              // the pages of the last reading
+    QList<menu_import::MenuPageFailure> m_failed;      // its pages that did not read
+    bool m_reading = false;
+    std::optional<menu_import::MenuImportOutcome> m_outcome;
+    std::optional<std::pair<int, int>> m_progress;
+    bool m_admin = false;
+    TaskScope m_tasks;  // last: its token says whether the screen is still shown
+};
+
+}  // namespace brelvo
