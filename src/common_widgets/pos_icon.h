@@ -154,6 +154,22 @@ enum class PosIcon {
     horizontalRule,
     personOutline,
     cloudUpload,
+    // The loyalty programmes' icon set, and the customer screens'.
+    loyalty,
+    coffee,
+    localCafe,
+    localBar,
+    bakeryDining,
+    lunchDining,
+    restaurant,
+    localPizza,
+    icecream,
+    cake,
+    localGroceryStore,
+    eco,
+    redeem,
+    personAdd,
+    errorOutline,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

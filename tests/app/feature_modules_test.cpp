@@ -30,8 +30,8 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         paymentsPage,
         payrollScreen, rosterScreen,
-        customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
-        customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
+        customerDetailScreen, customerActivityScreen,
+        customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
         productImportScreen, menuImportScreen,
         salesSetupScreen, generalSettingsPage, inventorySetupScreen, printersPage, registersPrintersScreen,
