@@ -138,12 +138,7 @@ CustomerEditAccountScreen::~CustomerEditAccountScreen() = default;
 
 QString CustomerEditAccountScreen::shownBody() const
 {
-    QWidget* shown = m_bodies->currentWidget();
-    if (shown == m_formPage)
-        return QStringLiteral("form");
-    if (shown == m_busy)
-        return m_customer ? QStringLiteral("busy") : QStringLiteral("loading");
-    return shown->property("body").toString();
+    return customerPageShows(m_bodies, m_formPage, m_busy, m_customer.has_value());
 }
 
 void CustomerEditAccountScreen::showMessage(QWidget* body, const QString& name)
@@ -255,17 +250,7 @@ QWidget* CustomerEditAccountScreen::buildForm()
     cards->setSpacing(16);
     cards->addWidget(settings);
     cards->addWidget(payCard);
-    auto* scrolled = new QWidget;
-    auto* scrolledColumn = new QVBoxLayout(scrolled);
-    scrolledColumn->setContentsMargins(0, 0, 0, 0);
-    scrolledColumn->addWidget(new ResponsiveCenter(content, ResponsiveCenter::usualWidth, QMargins(16, 16, 16, 16)));
-    scrolledColumn->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setProperty("clear", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(scrolled);
+    QScrollArea* scroll = customerPageScroll(content, QStringLiteral("customer-account-scroll"));
     return scroll;
 }
 

@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/pos_icon.h"
@@ -93,6 +94,28 @@ void alertOnCustomerEditFailure(ProviderConsumer& consumer, QWidget* screen, Tas
             return;
         tasks.start(showExceptionAlertDialog(screen, QStringLiteral("Error"), state.error));
     });
+}
+
+QScrollArea* customerPageScroll(QWidget* content, const QString& name)
+{
+    auto* column = new QWidget;
+    auto* lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(new ResponsiveCenter(content, ResponsiveCenter::usualWidth, QMargins(16, 16, 16, 16)));
+    lines->addStretch(1);
+    QScrollArea* scroll = clearScrollArea(name, Qt::Vertical);
+    scroll->setWidget(column);
+    return scroll;
+}
+
+QString customerPageShows(const QStackedWidget* bodies, const QWidget* form, const QWidget* spinner, bool loaded)
+{
+    const QWidget* shown = bodies->currentWidget();
+    if (form && shown == form)
+        return QStringLiteral("form");
+    if (shown == spinner)
+        return loaded ? QStringLiteral("busy") : QStringLiteral("loading");
+    return shown ? shown->property("body").toString() : QString();
 }
 
 void closeCustomerPage(ProviderContainer& container)
@@ -253,12 +276,7 @@ CustomerEditProfileScreen::~CustomerEditProfileScreen() = default;
 
 QString CustomerEditProfileScreen::shownBody() const
 {
-    QWidget* shown = m_bodies->currentWidget();
-    if (shown == m_formPage)
-        return QStringLiteral("form");
-    if (shown == m_busy)
-        return m_form ? QStringLiteral("busy") : QStringLiteral("loading");
-    return shown->property("body").toString();
+    return customerPageShows(m_bodies, m_formPage, m_busy, m_form != nullptr);
 }
 
 void CustomerEditProfileScreen::showMessage(QWidget* body, const QString& name)
@@ -291,18 +309,7 @@ void CustomerEditProfileScreen::showLoaded(const std::optional<Customer>& custom
     auto* inCard = new QVBoxLayout(card);
     inCard->setContentsMargins(16, 16, 16, 16);
     inCard->addWidget(m_form);
-    auto* scroll = new QScrollArea;
-    scroll->setProperty("clear", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    auto* contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->addWidget(new ResponsiveCenter(card, ResponsiveCenter::usualWidth, QMargins(16, 16, 16, 16)));
-    contentColumn->addStretch(1);
-    scroll->setWidget(content);
-    m_formPage = scroll;
+    m_formPage = customerPageScroll(card, QStringLiteral("customer-profile-scroll"));
     m_bodies->addWidget(m_formPage);
     m_bodies->setCurrentWidget(m_formPage);
     showBusy(m_container.read(customerEditControllerProvider).isBusy());
@@ -378,11 +385,7 @@ CustomerQuickEditDialog::CustomerQuickEditDialog(ProviderContainer& container, c
     heading->setTextFormat(Qt::PlainText);
     setTextRole(heading, TextRole::dialogTitle);
     column->addWidget(heading);
-    auto* scroll = new QScrollArea;
-    scroll->setProperty("clear", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = clearScrollArea(QStringLiteral("customer-quick-edit-scroll"), Qt::Vertical);
     scroll->setWidget(m_form);
     scroll->setMinimumHeight(std::min(m_form->sizeHint().height(), 420));
     column->addWidget(scroll, 1);

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace brelvo {
@@ -150,6 +151,10 @@ QCoro::Task<std::optional<Customer>> showCustomerQuickEditDialog(ProviderContain
 
 // Shows the controller's failures as the "Error" alert over `screen` while it stands.
 void alertOnCustomerEditFailure(ProviderConsumer& consumer, QWidget* screen, TaskScope& tasks);
+// The page's content at the usual width, scrolling down.
+QScrollArea* customerPageScroll(QWidget* content, const QString& name);
+// What an edit page shows: "form", "busy" (saving), "loading", or the name its message carries.
+QString customerPageShows(const QStackedWidget* bodies, const QWidget* form, const QWidget* spinner, bool loaded);
 // Closes the page on top, out of the running step.
 void closeCustomerPage(ProviderContainer& container);
 
