@@ -70,9 +70,8 @@ void openTillWithLine(ProviderContainer& container, const CartItem& line)
 
 }  // namespace
 
-QString customerCreditHelperText(const QString& typed, const QString& formattedAmount, double amount)
+QString customerCreditHelperText(const QString& formattedAmount, double amount)
 {
-    Q_UNUSED(typed);
     if (amount > 0)
         return QStringLiteral("Can owe up to ") + formattedAmount + QStringLiteral(" before paying.");
     return QStringLiteral("Must pay in full - the account cannot go into debt.");
@@ -257,8 +256,7 @@ QWidget* CustomerEditAccountScreen::buildForm()
 void CustomerEditAccountScreen::updateCreditHelp()
 {
     const double amount = accountNumberOf(m_limit->text()).value_or(0);
-    m_limitHelp->setText(customerCreditHelperText(
-        m_limit->text(), m_container.read(currencyFormatterProvider).format(amount), amount));
+    m_limitHelp->setText(customerCreditHelperText(m_container.read(currencyFormatterProvider).format(amount), amount));
 }
 
 void CustomerEditAccountScreen::setAccountEnabled(bool enabled)

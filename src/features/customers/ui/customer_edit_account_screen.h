@@ -29,7 +29,7 @@ class AppBarFrame;
 class PosSwitch;
 
 // "Can owe up to $250.00 before paying." for a positive limit, else the pay-in-full sentence.
-QString customerCreditHelperText(const QString& typed, const QString& formattedAmount, double amount);
+QString customerCreditHelperText(const QString& formattedAmount, double amount);
 
 class CustomerEditAccountScreen : public QWidget {
     Q_OBJECT

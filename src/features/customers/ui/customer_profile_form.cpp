@@ -329,7 +329,6 @@ QCoro::Task<void> CustomerEditProfileScreen::submit()
         co_return;
     QPointer<CustomerEditProfileScreen> alive = this;
     const bool adding = m_adding;
-    ProviderContainer& container = m_container;
     const std::function<void()> close = m_close;
     const std::optional<Customer> saved = co_await m_form->submit();
     if (!saved || !alive)
