@@ -156,6 +156,21 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::cloudUpload: return 0xe2c3;
     case PosIcon::calendarToday: return 0xe935;
     case PosIcon::calculate: return 0xea5f;
+    case PosIcon::loyalty: return 0xe89a;
+    case PosIcon::coffee: return 0xefef;
+    case PosIcon::localCafe: return 0xe541;
+    case PosIcon::localBar: return 0xe540;
+    case PosIcon::bakeryDining: return 0xea53;
+    case PosIcon::lunchDining: return 0xea61;
+    case PosIcon::restaurant: return 0xe56c;
+    case PosIcon::localPizza: return 0xe552;
+    case PosIcon::icecream: return 0xea69;
+    case PosIcon::cake: return 0xe7e9;
+    case PosIcon::localGroceryStore: return 0xe547;
+    case PosIcon::eco: return 0xea35;
+    case PosIcon::redeem: return 0xe8b1;
+    case PosIcon::personAdd: return 0xe7fe;
+    case PosIcon::errorOutline: return 0xe001;
     }
     return 0;
 }

@@ -156,6 +156,22 @@ enum class PosIcon {
     cloudUpload,
     calendarToday,
     calculate,
+    // The loyalty programmes' icon set, and the customer screens'.
+    loyalty,
+    coffee,
+    localCafe,
+    localBar,
+    bakeryDining,
+    lunchDining,
+    restaurant,
+    localPizza,
+    icecream,
+    cake,
+    localGroceryStore,
+    eco,
+    redeem,
+    personAdd,
+    errorOutline,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -30,8 +30,8 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         paymentsPage,
         rosterScreen,
-        customersListScreen, customerEditProfileScreen, customerDetailScreen, customerActivityScreen,
-        customerEditAccountScreen, customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
+        customerDetailScreen, customerActivityScreen,
+        customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
         salesSetupScreen, generalSettingsPage, inventorySetupScreen,
         adjustmentsPage, categoriesPage, appearanceScreen, filtersPage, usersPage,

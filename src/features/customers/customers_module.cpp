@@ -2,6 +2,15 @@
 
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
+#include "features/customers/ui/customer_edit_account_screen.h"
+#include "features/customers/ui/customer_profile_form.h"
+#include "features/customers/ui/customers_list_screen.h"
+#include "layout/app_menu_button.h"
+#include "layout/router_view.h"
+#include "routing/screen_names.h"
+#include "routing/screen_registrar.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -20,11 +29,50 @@ void startCustomersRefresher(ProviderContainer& container, KeptAlive& kept)
     kept.push_back(container.listen(customersCacheRefresherProvider, [](const auto&) {}));
 }
 
+std::optional<QString> customerIdOf(const ScreenRequest& request)
+{
+    const QString id = request.arguments.value(QStringLiteral("customerId")).toString();
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+void registerCustomersScreens(ScreenRegistrar& registrar, ProviderContainer& container)
+{
+    registrar.registerScreen(screens::customersListScreen, [&container](const ScreenRequest&, const RouteState&,
+                                                                         QWidget* parent) -> QWidget* {
+        // The screen is the context its router is found from, so it is known only once made.
+        auto from = std::make_shared<QPointer<QWidget>>();
+        auto* screen = new CustomersListScreen(
+            container, &AppMenuButton::leadingFor,
+            [from](const QString& name, const QMap<QString, QString>& pathParameters) {
+                if (*from)
+                    goInArea(from->data(), name, pathParameters);
+            },
+            parent);
+        *from = screen;
+        return screen;
+    });
+    registrar.registerScreen(screens::customerEditProfileScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CustomerEditProfileScreen(container, customerIdOf(request),
+                                                                      &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::customerEditAccountScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CustomerEditAccountScreen(
+                                     container, customerIdOf(request).value_or(QString()),
+                                     request.arguments.value(QStringLiteral("add")).toBool(),
+                                     &AppMenuButton::leadingFor, {}, parent);
+                             });
+}
+
 }  // namespace
 
 const FeatureModule customersModule{
     .openLocalRepositories = &openAccountCustomers,
     .startRefreshers = &startCustomersRefresher,
+    .registerScreens = &registerCustomersScreens,
 };
 
 }  // namespace brelvo

@@ -1,6 +1,7 @@
 #include "features/pos/pos_module.h"
 
 #include "base/clock_provider.h"
+#include "features/customers/services/customer_account_service.h"
 #include "features/customers/services/layby_orders_hooks.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
@@ -107,6 +108,18 @@ LaybyOrders ordersForLaybys(ProviderContainer& container)
     };
 }
 
+// An account payment starts a fresh sale with the customer and the account credit line.
+AccountPaymentTill tillForAccountPayments(ProviderContainer& container)
+{
+    return AccountPaymentTill{
+        .startNewCart = [&container] { return container.read(cartServiceProvider).resetCurrentCart(); },
+        .setCustomer = [&container](Customer customer) {
+            return container.read(cartServiceProvider).setCustomer(std::move(customer));
+        },
+        .addItem = [&container](CartItem line) { return container.read(cartServiceProvider).addItem(std::move(line)); },
+    };
+}
+
 }  // namespace
 
 const FeatureModule posModule{
@@ -152,6 +165,8 @@ const FeatureModule posModule{
         overrides.push_back(todaysOrdersProvider.overrideWith(&tillTodaysOrders));
         overrides.push_back(tablesTillProvider.overrideWith([](Ref& ref) { return tillForTables(ref.container()); }));
         overrides.push_back(laybyOrdersProvider.overrideWith([](Ref& ref) { return ordersForLaybys(ref.container()); }));
+        overrides.push_back(accountPaymentTillProvider.overrideWith(
+            [](Ref& ref) { return tillForAccountPayments(ref.container()); }));
     },
     // Right after the signed-in user: the current cart is read and its events are raised from then on.
     .keepAlive = [](ProviderContainer& container, KeptAlive& kept) {

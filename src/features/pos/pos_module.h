@@ -12,7 +12,8 @@ namespace brelvo {
 // display's controls and dialog), `productFavoritesProvider` and `toggleFavoriteProductProvider`
 // (products: the product form's favourite chip), `todaysOrdersProvider` and `tablesTillProvider`
 // (tables: the day's orders, and seating, opening and paying them at the till),
-// `laybyOrdersProvider` (customers: laybys read, unlink and free their orders).
+// `laybyOrdersProvider` (customers: laybys read, unlink and free their orders),
+// `accountPaymentTillProvider` (customers: an account payment starts a fresh sale).
 extern const FeatureModule posModule;
 
 }  // namespace brelvo

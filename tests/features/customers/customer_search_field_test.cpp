@@ -67,8 +67,14 @@ protected:
     {
         QStringList shown;
         QListWidget* list = field->suggestions();
-        for (int row = 0; list && list->isVisible() && row < list->count(); ++row)
-            shown.append(list->item(row)->text());
+        // The notes and the customers, up to the divider before the "New customer" line.
+        for (int row = 0; list && list->isVisible() && row < list->count(); ++row) {
+            const QListWidgetItem* item = list->item(row);
+            const QString text = item->data(Qt::AccessibleTextRole).toString();
+            if (text.isEmpty() && item->text().isEmpty())
+                break;
+            shown.append(text.isEmpty() ? item->text() : text);
+        }
         return shown;
     }
 

@@ -5,6 +5,7 @@
 
 #include "features/customers/customer_stubs.h"
 #include "features/customers/data/loyalty_remote_repository.h"
+#include "base/async/shared_result.h"
 #include "utils/http_client.h"
 
 #include <QHash>
@@ -45,7 +46,7 @@ struct FakeLoyalty : LoyaltyRemoteRepository {
     {
         ++cardReads;
         fail();
-        co_return cards;
+        co_return QList<LoyaltyEnrollment>(cards);   // a copy: returning the member would move it away
     }
     QCoro::Task<QList<LoyaltyTransaction>> fetchTransactions(QString customerId, QString programId) override
     {
@@ -128,14 +129,35 @@ struct FakeLoyalty : LoyaltyRemoteRepository {
     Override binding() { return loyaltyRemoteRepositoryProvider.overrideWithValue(std::shared_ptr<LoyaltyRemoteRepository>(this, [](LoyaltyRemoteRepository*) {})); }
 };
 
-// The shop's customers, for the search field.
+// The shop's customers, for the search field and the customer screens.
 struct FakeCustomers : CustomerRecordStubs {
     QList<Customer> cloud;
     QList<Customer> accounts;
     bool offline = false;
+    bool searchesHang = false;   // a search never answers
     QStringList searched;
     int accountReads = 0;
     bool accountReadsFail = false;
+    QList<std::pair<Customer, std::optional<BalanceOverride>>> saved;
+    QStringList deleted;
+
+    QCoro::Task<void> upsertCustomer(Customer customer, std::optional<BalanceOverride> balanceOverride) override
+    {
+        if (offline)
+            throw HttpTransportException("ClientException: Connection refused", QNetworkReply::ConnectionRefusedError);
+        saved.append({customer, balanceOverride});
+        cloud.removeIf([&](const Customer& c) { return c.id == customer.id; });
+        cloud.append(customer);
+        co_return;
+    }
+    QCoro::Task<void> deleteCustomer(QString id) override
+    {
+        if (offline)
+            throw HttpTransportException("ClientException: Connection refused", QNetworkReply::ConnectionRefusedError);
+        deleted.append(id);
+        cloud.removeIf([&](const Customer& c) { return c.id == id; });
+        co_return;
+    }
 
     QCoro::Task<std::optional<Customer>> fetchCustomer(QString id) override
     {
@@ -147,6 +169,11 @@ struct FakeCustomers : CustomerRecordStubs {
     QCoro::Task<QList<Customer>> fetchCustomers(QString query) override
     {
         searched.append(query);
+        if (searchesHang) {
+            auto never = std::make_shared<SharedResult<bool>>();
+            hanging.append(never);
+            co_await *never;
+        }
         if (offline)
             throw HttpTransportException("ClientException: Connection refused", QNetworkReply::ConnectionRefusedError);
         QList<Customer> found;
@@ -155,6 +182,7 @@ struct FakeCustomers : CustomerRecordStubs {
                 found.append(customer);
         co_return found;
     }
+    QList<std::shared_ptr<SharedResult<bool>>> hanging;
     QCoro::Task<std::optional<Customer>> cachedAccountCustomer(QString) override { co_return std::nullopt; }
     // The cloud's account customers to the refresh, the local copy's to the search field.
     QCoro::Task<QList<Customer>> fetchAccountCustomers() override

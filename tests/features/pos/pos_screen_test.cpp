@@ -18,6 +18,7 @@
 #include "features/auth/services/default_site_factory.h"
 #include "features/auth/ui/pin_code_dialog.h"
 #include "features/pos/model/till_line.h"
+#include "features/customers/services/customer_account_service.h"
 #include "features/pos/pos_module.h"
 #include "features/pos/services/products_grid_state.h"
 #include "features/pos/ui/cart_flight.h"
@@ -477,6 +478,56 @@ TEST_F(PosScreenTest, TheTillsAppBarNamesTheSiteAndEndsWithTheAccountButton)
     // The connection dot opens the actions, before the shortcuts of a signed-in user.
     EXPECT_LT(shown.indexOf(bar->connectivityDot()), shown.indexOf(bar->cartIcon()));
     EXPECT_GT(shown.indexOf(bar->connectivityDot()), shown.indexOf(static_cast<QWidget*>(bar->titleLabel())));
+}
+
+// An account payment as the customer's account page starts it, through the till's own binding:
+// a fresh sale for the customer with an "Account Credit" line of what they owe, which the till
+// opens in its line drawer.
+TEST(PosAccountPayment, ACustomerOwing3750GetsTheCreditLineOpenedInTheDrawer)
+{
+    ReducedMotion::setOverride(true);
+    PanelPrefs::setShared(std::make_shared<PanelPrefs>());
+    TillCatalogue catalogue;
+    std::vector<Override> more = catalogue.overrides();
+    posModule.addOverrides(more);
+    PaymentFixture till{{openRegister()}, std::nullopt, std::move(more)};
+    till.addLine("l1", 4);
+    const QString before = till.cart().id;
+    const Customer owing{.id = "c1", .name = "Ann Lee", .balance = -37.5, .accountEnabled = true};
+
+    const CartItem line = runTask(till.container->read(customerAccountServiceProvider).createAccountPaymentCart(owing));
+    EXPECT_EQ(line.name, "Account Credit");
+    EXPECT_EQ(line.productId, "SYS#ACCOUNT_CREDIT");
+    ASSERT_EQ(line.options.size(), 1);
+    EXPECT_EQ(line.options[0].name, "Payment Amount");
+    EXPECT_DOUBLE_EQ(*line.options[0].price, 37.5);
+    EXPECT_DOUBLE_EQ(*line.price, 37.5);
+    const Cart cart = till.cart();
+    EXPECT_NE(cart.id, before);
+    ASSERT_TRUE(cart.account.has_value());
+    EXPECT_EQ(cart.account->id, "c1");
+    ASSERT_EQ(cart.items.size(), 1);
+
+    ScreenRegistry registry;
+    posModule.registerScreens(registry, *till.container);
+    std::unique_ptr<QWidget> opened(registry.buildScreen(
+        ScreenRequest{screens::posScreen, {{"newCart", false}, {"openCartItem", QVariant::fromValue(line)}}},
+        RouteState{}, nullptr));
+    auto* screen = qobject_cast<PosScreen*>(opened.get());
+    ASSERT_NE(screen, nullptr);
+    opened->resize(1280, 720);
+    opened->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->scrim()->drawer() != nullptr; }));
+    EXPECT_EQ(screen->scrim()->drawer()->objectName(), "line-" + *line.id);
+
+    // No owing, no amount: the line comes without the option.
+    const CartItem plain = CustomerAccountService::accountPaymentLine(Customer{.balance = 12}, "x1");
+    EXPECT_TRUE(plain.options.isEmpty());
+    EXPECT_DOUBLE_EQ(*plain.price, 0);
+    EXPECT_THROW(runTask(till.container->read(customerAccountServiceProvider)
+                             .createAccountPaymentCart(Customer{.id = "c2", .name = "Bo"})),
+                 AppException);
+    ReducedMotion::setOverride(std::nullopt);
 }
 
 // Pictures for a person to look at: a busy till wide and below 600 px, in a light and a dark

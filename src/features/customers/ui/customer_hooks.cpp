@@ -1,9 +1,9 @@
 #include "features/customers/ui/customer_hooks.h"
 
 #include "common_widgets/alert_dialog.h"
-#include "core/theme/text_role.h"
 #include "base/di/provider_container.h"
 #include "features/customers/data/laybys_remote_repository.h"
+#include "features/customers/ui/customer_card.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -11,15 +11,6 @@
 namespace brelvo {
 
 namespace {
-
-QWidget* namedCustomerPlaceholder(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    setTextTone(label, TextTone::muted);
-    return label;
-}
 
 QCoro::Task<void> notOnThisTillYet(QWidget* context, QString what)
 {
@@ -53,7 +44,7 @@ CustomerHooks CustomerHooks::defaults(ProviderContainer& container)
         .fetchLaybyTransactions = [&container](QString laybyId) {
             return container.read(laybysRemoteRepositoryProvider).fetchLaybyTransactions(std::move(laybyId));
         },
-        .customerCard = [](Customer customer) { return namedCustomerPlaceholder(customer.name); },
+        .customerCard = [&container](Customer customer) -> QWidget* { return new CustomerCard(container, std::move(customer)); },
     };
 }
 

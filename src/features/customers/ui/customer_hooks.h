@@ -4,7 +4,7 @@
 // the payment page.
 //
 //   the customer field         staff type a name; the shop's customers that match are suggested
-//   customerHooksProvider      the layby reads of the cloud table; the customer's card, gift voucher
+//   customerHooksProvider      the layby reads of the cloud table, the customer's card; gift voucher
 //                              redeem and print preview, lay-by create and payment summary: not
 //                              built yet, so each is a plain stand-in (a test binds its own to
 //                              drive the payment screens)
@@ -40,6 +40,9 @@ struct CustomerFieldInputs {
     QWidget* prefix = nullptr;  // shown before the text; the field takes it
     std::optional<int> textPixelSize{};
     bool underlineOnly = false;  // no outline; an accent underline while focused
+    // For a customer added from the field: when set, the phone is required and this is said
+    // for an empty one.
+    std::optional<QString> phoneRequiredMessage{};
 };
 
 class CustomerField : public QWidget {

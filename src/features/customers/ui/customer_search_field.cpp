@@ -1,6 +1,9 @@
 #include "features/customers/ui/customer_search_field.h"
 
 #include "common_widgets/needs_internet.h"
+#include "common_widgets/pos_icon.h"
+#include "core/theme/text_role.h"
+#include "features/customers/ui/customer_profile_form.h"
 #include "base/clock_provider.h"
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/session/current_session.h"
@@ -16,7 +19,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -32,17 +37,110 @@ void sortedByName(QList<Customer>& customers)
                      [](const Customer& a, const Customer& b) { return a.name < b.name; });
 }
 
-QString balanceNote(const Customer& customer)
+bool customerSearchWordCharacter(QChar c)
 {
-    const double balance = customer.balance.value_or(0);
-    if (balance > 0)
-        return QStringLiteral("   %1 credit").arg(balance, 0, 'f', 2);
-    if (balance < 0)
-        return QStringLiteral("   Owes %1").arg(-balance, 0, 'f', 2);
-    return {};
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
 }  // namespace
+
+// ---- a suggested customer
+
+QList<CustomerNameRun> CustomerSearchRow::highlight(const QString& name, const QString& query)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList words = query.toLower().split(spaces, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {CustomerNameRun{name, false}};
+    const QString lower = name.toLower();
+    QList<bool> marked(name.size(), false);
+    for (const QString& word : words) {
+        for (qsizetype at = lower.indexOf(word); at >= 0; at = lower.indexOf(word, at + 1)) {
+            if (at > 0 && customerSearchWordCharacter(lower.at(at - 1)))
+                continue;
+            for (qsizetype i = at; i < at + word.size() && i < marked.size(); ++i)
+                marked[i] = true;
+        }
+    }
+    QList<CustomerNameRun> runs;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (runs.isEmpty() || runs.last().bold != marked[i])
+            runs.append(CustomerNameRun{QString(), marked[i]});
+        runs.last().text.append(name.at(i));
+    }
+    return runs;
+}
+
+QString CustomerSearchRow::highlightMarkup(const QList<CustomerNameRun>& runs)
+{
+    QString markup;
+    for (const CustomerNameRun& run : runs)
+        markup += run.bold ? QStringLiteral("<b>") + run.text.toHtmlEscaped() + QStringLiteral("</b>")
+                           : run.text.toHtmlEscaped();
+    return markup;
+}
+
+QString CustomerSearchRow::phoneEnding(const std::optional<QString>& phone)
+{
+    QString digits;
+    for (const QChar c : phone.value_or(QString()))
+        if (c.isDigit())
+            digits.append(c);
+    if (digits.size() < 3)
+        return {};
+    return QStringLiteral("Phone ends ") + digits.right(3);
+}
+
+QString CustomerSearchRow::balanceNote(const Customer& customer)
+{
+    const double balance = customer.balance.value_or(0);
+    if (balance > 0)
+        return QStringLiteral("%1 credit").arg(balance, 0, 'f', 2);
+    if (balance < 0)
+        return QStringLiteral("Owes %1").arg(-balance, 0, 'f', 2);
+    return {};
+}
+
+CustomerSearchRow::CustomerSearchRow(const Customer& customer, const QString& query, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("customer-search-row"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);   // the list's row takes the press
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(10);
+    row->addWidget(new IconView(posIcon(PosIcon::person), 20));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    auto* name = new QLabel(highlightMarkup(highlight(customer.name, query)));
+    name->setObjectName(QStringLiteral("customer-search-name"));
+    name->setTextFormat(Qt::RichText);   // built from escaped text: a name never reads as markup
+    name->setWordWrap(true);   // a long name takes a second line rather than being cut
+    setTextRole(name, TextRole::bodyLarge);
+    lines->addWidget(name);
+    const QString ending = phoneEnding(customer.phone);
+    if (!ending.isEmpty()) {
+        auto* phone = new QLabel(ending);
+        phone->setObjectName(QStringLiteral("customer-search-phone"));
+        phone->setTextFormat(Qt::PlainText);
+        setTextRole(phone, TextRole::bodySmall, TextTone::muted);
+        lines->addWidget(phone);
+    }
+    row->addLayout(lines, 1);
+    const QString note = balanceNote(customer);
+    if (!note.isEmpty()) {
+        auto* balance = new QLabel(note);
+        balance->setObjectName(QStringLiteral("customer-search-balance"));
+        balance->setTextFormat(Qt::PlainText);
+        setTextRole(balance, TextRole::labelMedium,
+                    customer.balance.value_or(0) > 0 ? TextTone::statusPass : TextTone::statusFail);
+        row->addWidget(balance);
+    }
+    m_plain = note.isEmpty() ? customer.name : customer.name + QStringLiteral("   ") + note;
+    setAccessibleName(m_plain);
+}
+
+// ---- the field
 
 CustomerSearchField::CustomerSearchField(ProviderContainer& container, Inputs inputs, QWidget* parent)
     : CustomerField(parent),
@@ -151,12 +249,15 @@ bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event)
             const int key = static_cast<QKeyEvent*>(event)->key();
             const int row = m_panel->currentRow();
             if (key == Qt::Key_Down || key == Qt::Key_Up) {
-                const int next = key == Qt::Key_Down ? std::max(row + 1, m_noteRows) : row - 1;
-                if (next >= m_noteRows && next < m_panel->count())
+                const int step = key == Qt::Key_Down ? 1 : -1;
+                int next = row < 0 && step > 0 ? 0 : row + step;
+                while (next >= 0 && next < m_panel->count() && !isChoice(next))
+                    next += step;
+                if (next >= 0 && next < m_panel->count())
                     m_panel->setCurrentRow(next);
                 return true;
             }
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row >= m_noteRows) {
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isChoice(row)) {
                 chosen(row);
                 return true;
             }
@@ -265,13 +366,20 @@ QCoro::Task<QList<Customer>> CustomerSearchField::accountCustomersHere(QString t
     } catch (...) {
         co_return QList<Customer>{};
     }
+    QList<Customer> found = matching(all, text);
+    sortedByName(found);
+    co_return found;
+}
+
+QList<Customer> CustomerSearchField::matching(const QList<Customer>& customers, const QString& text)
+{
     const QString wanted = text.toLower();
-    QList<Customer> matching;
-    for (const Customer& customer : all)
-        if (customer.name.toLower().contains(wanted))
-            matching.append(customer);
-    sortedByName(matching);
-    co_return matching;
+    QList<Customer> found;
+    for (const Customer& customer : customers)
+        if (customer.name.toLower().contains(wanted) || customer.phone.value_or(QString()).contains(wanted)
+            || customer.email.value_or(QString()).toLower().contains(wanted))
+            found.append(customer);
+    return found;
 }
 
 void CustomerSearchField::showResults()
@@ -286,34 +394,57 @@ void CustomerSearchField::showResults()
         m_panel = new QListWidget(over);
         m_panel->setObjectName(QStringLiteral("customer-search-results"));
         m_panel->setFocusPolicy(Qt::NoFocus);
+        m_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_panel->setProperty("card", true);
         m_panel->setFrameShape(QFrame::StyledPanel);
         connect(m_panel, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { chosen(m_panel->row(item)); });
     }
+    const QPoint under = m_editor->mapTo(over, QPoint(0, m_editor->height()));
+    const int width = std::min({480, std::max(m_editor->width(), 240), over->width() - under.x()});
+    const int rowWidth = width - 2 * m_panel->frameWidth() - 2;
+    // Rows take the viewport's width as they are added: the panel has its width first.
+    m_panel->setGeometry(under.x(), under.y(), width, std::max(m_panel->height(), 120));
     m_panel->clear();
     m_shownCustomers.clear();
-    const auto note = [this](const QString& text) {
-        auto* row = new QListWidgetItem(text, m_panel);
+    m_newCustomerRow = -1;
+    const auto note = [this](PosIcon icon, const QString& text) {
+        auto* row = new QListWidgetItem(posIcon(icon), text, m_panel);
         row->setFlags(Qt::NoItemFlags);   // a note, not a choice
     };
     const Results& results = *m_results;
     if (!results.customers)
-        note(QStringLiteral("Searching..."));
+        note(PosIcon::hourglass, QStringLiteral("Searching..."));
     else if (results.fromCache)
-        note(needsInternetText(QStringLiteral("search customers not on account")));
+        note(PosIcon::cloudOff, needsInternetText(QStringLiteral("search customers not on account")));
     else if (results.failed)
-        note(QStringLiteral("Couldn't search customers just now."));
+        note(PosIcon::errorOutline, QStringLiteral("Couldn't search customers just now."));
     else if (results.customers->isEmpty())
-        note(QStringLiteral("No customer matches \"%1\".").arg(results.query));
+        note(PosIcon::searchOff, QStringLiteral("No customer matches \"%1\".").arg(results.query));
     m_noteRows = m_panel->count();
     for (const Customer& customer : results.customers.value_or(QList<Customer>{})) {
-        new QListWidgetItem(customer.name + balanceNote(customer), m_panel);
+        auto* item = new QListWidgetItem(m_panel);
+        auto* row = new CustomerSearchRow(customer, results.query);
+        item->setData(Qt::AccessibleTextRole, row->plainText());
+        row->setFixedWidth(rowWidth);
+        item->setSizeHint(QSize(rowWidth, std::max(row->heightForWidth(rowWidth), 48)));
+        m_panel->setItemWidget(item, row);
         m_shownCustomers.append(customer);
     }
-    const QPoint under = m_editor->mapTo(over, QPoint(0, m_editor->height()));
-    const int rowHeight = std::max(m_panel->sizeHintForRow(0), 24);
-    const int height = std::min(360, rowHeight * m_panel->count() + 2 * m_panel->frameWidth() + 4);
-    const int width = std::min({480, std::max(m_editor->width(), 240), over->width() - under.x()});
+    auto* divider = new QListWidgetItem(m_panel);
+    divider->setFlags(Qt::NoItemFlags);
+    divider->setSizeHint(QSize(rowWidth, 1));
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    m_panel->setItemWidget(divider, rule);
+    m_newCustomerRow = m_panel->count();
+    auto* add = new QListWidgetItem(posIcon(PosIcon::personAdd), QStringLiteral("New customer \"%1\"").arg(results.query),
+                                    m_panel);
+    add->setData(Qt::AccessibleTextRole, add->text());
+    add->setSizeHint(QSize(rowWidth, 48));
+    int rowsHeight = 0;
+    for (int row = 0; row < m_panel->count(); ++row)
+        rowsHeight += std::max(m_panel->sizeHintForRow(row), row == m_newCustomerRow - 1 ? 1 : 24);
+    const int height = std::min(360, rowsHeight + 2 * m_panel->frameWidth() + 4);
     m_panel->setGeometry(under.x(), under.y(), width, height);
     m_panel->show();
     m_panel->raise();
@@ -325,14 +456,45 @@ void CustomerSearchField::hideResults()
         m_panel->hide();
 }
 
+bool CustomerSearchField::isChoice(int row) const
+{
+    return row == m_newCustomerRow || (row >= m_noteRows && row - m_noteRows < m_shownCustomers.size());
+}
+
 void CustomerSearchField::chosen(int row)
 {
+    if (row == m_newCustomerRow && m_results) {
+        m_edited = false;
+        m_tasks.start(addNewCustomer(m_results->query));
+        return;
+    }
     const int index = row - m_noteRows;
     if (index < 0 || index >= m_shownCustomers.size())
         return;
     const Customer customer = m_shownCustomers.at(index);
     m_edited = false;
     picked(customer);
+}
+
+QCoro::Task<void> CustomerSearchField::addNewCustomer(QString text)
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    stopSearch();
+    m_results.reset();
+    hideResults();
+    const CustomerProfileField first = text.isEmpty() ? CustomerProfileField::name : CustomerProfileField::phone;
+    const std::optional<Customer> saved = co_await showCustomerQuickEditDialog(
+        container, this, first, Customer::create(text, container.read(clockProvider)), m_inputs.phoneRequiredMessage,
+        QStringLiteral("New customer"));
+    if (alive.isCancelled())
+        co_return;
+    if (saved) {
+        picked(*saved);
+        co_return;
+    }
+    if (m_inputs.onCommitText)
+        m_inputs.onCommitText(text);
 }
 
 void CustomerSearchField::picked(const Customer& customer)

@@ -1,8 +1,9 @@
 #pragma once
 
 // The till's customer field: staff type a name, and while search is on the shop's customers
-// that match are suggested under it. A chosen customer goes to `onSelected`; text typed and
-// left without choosing goes to `onCommitText`, trimmed, when the field loses the focus.
+// that match are suggested under it, with a last line that adds a new customer by that name. A
+// chosen customer goes to `onSelected`; text typed and left without choosing goes to
+// `onCommitText`, trimmed, when the field loses the focus.
 
 #include "base/async/task_scope.h"
 #include "base/clock.h"
@@ -26,6 +27,37 @@ class QLineEdit;
 
 namespace brelvo {
 
+// A run of a name, bold where it matched a word of the query.
+struct CustomerNameRun {
+    QString text{};
+    bool bold = false;
+    bool operator==(const CustomerNameRun&) const = default;
+};
+
+// One suggested customer: the name with the query's words in bold where a word starts, the last
+// three digits of the phone, and what the customer owes or holds in credit.
+class CustomerSearchRow : public QWidget {
+    Q_OBJECT
+public:
+    CustomerSearchRow(const Customer& customer, const QString& query, QWidget* parent = nullptr);
+
+    // Each word of the query (split at white space, any letter case) marked where it starts the
+    // name or follows a character that is no letter a-z or digit.
+    static QList<CustomerNameRun> highlight(const QString& name, const QString& query);
+    // The runs as rich text, every character escaped.
+    static QString highlightMarkup(const QList<CustomerNameRun>& runs);
+    // "Phone ends 234" for a phone of three digits or more, else empty.
+    static QString phoneEnding(const std::optional<QString>& phone);
+    // "20.00 credit", "Owes 7.50", or empty at 0.
+    static QString balanceNote(const Customer& customer);
+
+    // The row as plain text: the name, then the balance note.
+    QString plainText() const { return m_plain; }
+
+private:
+    QString m_plain;
+};
+
 class CustomerSearchField : public CustomerField {
     Q_OBJECT
 public:
@@ -39,6 +71,9 @@ public:
 
     // Two characters at least, and not a number of 1 to 3 digits.
     static bool shouldSearchCustomers(const QString& text);
+    // The customers of the device's copy whose name, phone as stored or e-mail holds the text
+    // whole, in any letter case.
+    static QList<Customer> matching(const QList<Customer>& customers, const QString& text);
 
     // What the caller shows; applied after this frame unless staff are typing.
     void setText(const QString& text) override;
@@ -50,7 +85,8 @@ public:
 
     QLineEdit* editor() const { return m_editor; }
     // The suggestions, laid over the window under the field: a note row first when there is
-    // one, then one row per customer. None until first shown.
+    // one, then one row per customer (a `CustomerSearchRow`), a divider and the "New customer"
+    // line. None until first shown.
     QListWidget* suggestions() const { return m_panel; }
     bool suggestionsShown() const;
 
@@ -74,6 +110,8 @@ private:
     void showResults();
     void hideResults();
     void chosen(int row);
+    bool isChoice(int row) const;
+    QCoro::Task<void> addNewCustomer(QString text);
     void picked(const Customer& customer);
     void commit();
     void applyLook();
@@ -90,6 +128,7 @@ private:
     std::optional<Results> m_results;
     QList<Customer> m_shownCustomers;   // by row, after the note rows
     int m_noteRows = 0;
+    int m_newCustomerRow = -1;          // the last line, which adds a customer by the text
     TimerHandle m_timer;
     int m_generation = 0;
     TaskScope m_tasks;
