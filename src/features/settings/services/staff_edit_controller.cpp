@@ -16,7 +16,7 @@ StaffEditController::StaffEditController(ProviderContainer& container) : m_conta
 
 StaffEditController::~StaffEditController()
 {
-    *m_mounted = false;
+    m_mounted.cancel();
 }
 
 QCoro::Task<Staff> StaffEditController::freshest(Staff staff)
@@ -33,11 +33,11 @@ QCoro::Task<Staff> StaffEditController::freshest(Staff staff)
 
 QCoro::Task<std::optional<Staff>> StaffEditController::upsertStaff(StaffEdit edit)
 {
-    const std::shared_ptr<bool> mounted = m_mounted;
+    const CancellationToken mounted = m_mounted.token();
     const QString username = edit.username.trimmed();
     Staff base = edit.staff ? co_await freshest(*edit.staff)
                             : Staff::create(StaffFields{.username = username}, m_container.read(clockProvider));
-    if (!*mounted)
+    if (mounted.isCancelled())
         co_return std::nullopt;
 
     StaffChanges changes;
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<Staff>> StaffEditController::upsertStaff(StaffEdit edi
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*mounted)
+    if (mounted.isCancelled())
         co_return failure ? std::nullopt : std::optional(record);
     if (failure) {
         m_state = State{Status::failed, failure};
@@ -107,7 +107,7 @@ bool StaffEditController::isUsernameUnique(const std::optional<Staff>& staff, co
 
 QCoro::Task<void> StaffEditController::deleteStaff(Staff staff)
 {
-    const std::shared_ptr<bool> mounted = m_mounted;
+    const CancellationToken mounted = m_mounted.token();
     m_state = State{Status::loading, {}};
     std::exception_ptr failure;
     try {
@@ -116,7 +116,7 @@ QCoro::Task<void> StaffEditController::deleteStaff(Staff staff)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*mounted)
+    if (mounted.isCancelled())
         co_return;
     if (!failure)
         m_container.invalidate(staffRemoteRepositoryProvider);
@@ -125,9 +125,9 @@ QCoro::Task<void> StaffEditController::deleteStaff(Staff staff)
 
 QCoro::Task<bool> StaffEditController::setOnRoster(Staff staff, bool onRoster)
 {
-    const std::shared_ptr<bool> mounted = m_mounted;
+    const CancellationToken mounted = m_mounted.token();
     const Staff base = co_await freshest(std::move(staff));
-    if (!*mounted)
+    if (mounted.isCancelled())
         co_return false;
     const Staff record = base.copyWith(StaffChanges{.onRoster = onRoster});
     try {
@@ -136,7 +136,7 @@ QCoro::Task<bool> StaffEditController::setOnRoster(Staff staff, bool onRoster)
     } catch (...) {
         co_return false;
     }
-    if (!*mounted)
+    if (mounted.isCancelled())
         co_return true;
     if (const std::optional<QString> siteId = m_container.read(currentSiteIdProvider)) {
         try {

@@ -3,6 +3,7 @@
 // The one writer of staff records for the settings pages and the roster: each change starts from
 // the member as stored now, keeps its id and date, and makes the site's staff list load again.
 
+#include "base/async/cancellation_token.h"
 #include "base/di/provider.h"
 #include "features/settings/model/staff.h"
 
@@ -66,7 +67,7 @@ private:
 
     ProviderContainer& m_container;
     State m_state;
-    std::shared_ptr<bool> m_mounted = std::make_shared<bool>(true);
+    CancellationSource m_mounted;   // cancelled when the container disposes the controller
 };
 
 extern const Provider<StaffEditController> staffEditControllerProvider;
