@@ -230,6 +230,9 @@ QCoro::Task<void> AwsCredentialProvider::refreshIfStale()
 
 QCoro::Task<void> AwsCredentialProvider::rescopeToSite(QString siteId)
 {
+    // Owed from the start, so nothing is sent for the site under the credentials held now.
+    if (m_session)
+        m_rescopeOwed = siteId;
     // A running renewal would be shared without the site; let it end first.
     if (const auto running = m_inFlight) {
         try {
@@ -237,8 +240,13 @@ QCoro::Task<void> AwsCredentialProvider::rescopeToSite(QString siteId)
         } catch (...) {
         }
     }
-    if (!m_session || m_session->credentials.scopedToSiteId == siteId)
+    if (!m_session)
         co_return;
+    if (m_session->credentials.scopedToSiteId == siteId) {
+        if (m_rescopeOwed == siteId)
+            m_rescopeOwed.reset();
+        co_return;
+    }
     try {
         co_await refreshSingleFlight(true, siteId);
     } catch (const SessionInvalidException&) {
@@ -313,6 +321,8 @@ QCoro::Task<AuthApiSession> AwsCredentialProvider::doRefresh(std::optional<QStri
         m_lastRefresh = m_clock.nowUtc();
         const AuthApiSession renewed = outcome->value().session;
         m_session = renewed;
+        if (siteId && m_rescopeOwed == siteId)
+            m_rescopeOwed.reset();
         co_await persist(renewed);
         if (generation != m_generation)
             co_return heldOrSignedOut();

@@ -53,7 +53,11 @@ public:
     QCoro::Task<LogoutOutcome> logout();
     QCoro::Task<void> forceRefresh();
     QCoro::Task<void> refreshIfStale();
+    // Until a renewal narrowed to `siteId` is answered, `rescopeOwed` names the site; a renewal
+    // the service could not be reached for leaves it owed.
     QCoro::Task<void> rescopeToSite(QString siteId);
+    // The site whose re-scope has not succeeded yet; none when signed out.
+    std::optional<QString> rescopeOwed() const { return m_session ? m_rescopeOwed : std::nullopt; }
     void fillMissingSettings();
 
     // Runs the cloud call; when it failed on expired credentials, renews once (forced) and
@@ -94,6 +98,7 @@ private:
     std::optional<QDateTime> m_lastRefresh;
     std::optional<QDateTime> m_lastFailedRefresh;
     std::optional<QDateTime> m_lastSettingsRequest;
+    std::optional<QString> m_rescopeOwed;
     TaskScope m_tasks;  // last: goes first
 };
 

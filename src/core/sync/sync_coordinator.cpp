@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/connectivity/offline_error.h"
+#include "core/session/auth_providers.h"
 #include "core/sync/sync_session.h"
 #include "utils/dynamo_client.h"
 #include "utils/error_handlers.h"
@@ -154,7 +155,41 @@ void SyncCoordinator::kick()
 void SyncCoordinator::wake()
 {
     m_quietUntil.reset();
+    m_rescopeDue = true;
     kick();
+}
+
+void SyncCoordinator::siteChanged()
+{
+    m_rescopeDue = true;
+    m_heldLogged = false;
+}
+
+// Sending a site's changes under credentials still narrowed to another site would only get them
+// refused and counted until they give up; they wait instead until the re-scope is answered.
+QCoro::Task<bool> SyncCoordinator::credentialsServe(QString siteId)
+{
+    AwsCredentialProvider* credentials = boundCredentialProvider(m_container);
+    if (!credentials || credentials->rescopeOwed() != siteId)
+        co_return true;
+    if (std::exchange(m_rescopeDue, false)) {
+        const CancellationToken alive = m_tasks.token();
+        try {
+            co_await credentials->rescopeToSite(siteId);
+        } catch (...) {
+            if (!alive.isCancelled())
+                log(QStringLiteral("SyncEvent"), QStringLiteral("Credential re-scope failed"),
+                    QJsonObject{{"error", ErrorLogger::errorText(std::current_exception())}});
+        }
+        if (alive.isCancelled())
+            co_return false;
+        if (credentials->rescopeOwed() != siteId)
+            co_return true;
+    }
+    if (!std::exchange(m_heldLogged, true))
+        log(QStringLiteral("SyncEvent"), QStringLiteral("Sends held until the credentials are scoped to the site"),
+            QJsonObject{{"siteId", siteId}});
+    co_return false;
 }
 
 QCoro::Task<void> SyncCoordinator::drain(bool force)
@@ -236,6 +271,8 @@ QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
         co_return;
     const std::optional<QString> siteId = currentSiteId();
     if (!siteId)
+        co_return;
+    if (!co_await credentialsServe(*siteId) || alive.isCancelled() || currentSiteId() != siteId)
         co_return;
     const std::optional<QString> accountId = currentAccountId();
     auto pass = std::make_shared<Pass>();

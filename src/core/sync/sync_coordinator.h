@@ -62,8 +62,10 @@ public:
 
     void kick();
     QCoro::Task<void> drain(bool force = false);
-    // Ends any quiet period, then kicks.
+    // Ends any quiet period, tries an owed credential re-scope again, then kicks.
     void wake();
+    // Another site: its owed re-scope is tried on the next pass.
+    void siteChanged();
     // Sends everything again, given-up changes included; the unsent count of all sites after.
     QCoro::Task<int> forceRetryPending();
 
@@ -104,6 +106,7 @@ private:
     struct Pass;
     QCoro::Task<void> runLoop(std::shared_ptr<SharedResult<bool>> done);
     QCoro::Task<void> runPass(std::optional<QDateTime> forcedSince);
+    QCoro::Task<bool> credentialsServe(QString siteId);
     void startSend(SyncEvent event, std::size_t chain, std::shared_ptr<Pass> pass);
     QCoro::Task<Outcome> send(SyncEvent event, std::shared_ptr<Pass> pass);
     static QCoro::Task<void> runSend(std::shared_ptr<SyncRepository> repository, SyncEvent event,
@@ -134,6 +137,9 @@ private:
     int m_throttledWindow = 0;
     std::optional<QDateTime> m_throttledAt;
     CancellationSource m_sessionSends;
+    // Whether the next pass that finds the site's re-scope owed asks the sign-in service again.
+    bool m_rescopeDue = true;
+    bool m_heldLogged = false;
     SyncNotices m_notices;
     // Last, so it goes first: coroutines that outlive the coordinator check its token before
     // touching it.
@@ -162,6 +168,7 @@ inline const Provider<SyncCoordinator> syncCoordinatorProvider{[](Ref& ref) {
         if (now == before)
             return;
         raw->abandonSends();
+        raw->siteChanged();
         if (now)
             raw->kick();
     });

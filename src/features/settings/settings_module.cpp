@@ -17,6 +17,8 @@
 #include "features/settings/ui/reports/sales_reports_screen.h"
 #include "features/settings/ui/reports/stock_changes_report_screen.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
+#include "features/settings/ui/staff/permissions_settings_page.h"
+#include "features/settings/ui/staff/users_page.h"
 #include "layout/app_menu_button.h"
 #include "layout/placeholder_screen.h"
 #include "routing/screen_names.h"
@@ -56,6 +58,14 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new RegisterScreen(container, request.arguments.value("registerId").toString(),
                                                            &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::usersPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new UsersPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::permissionsSettingsPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new PermissionsSettingsPage(container, &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::salesReportsScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {

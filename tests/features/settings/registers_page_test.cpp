@@ -35,9 +35,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +227,24 @@ TEST_F(RegistersScreens, RowsShowTheStoredSwitchesAndTheOnlyOnRegisterCannotGoOf
     }));
     EXPECT_FALSE(stored().registers[1].switchedOff);
     EXPECT_TRUE(page->row("R2")->findChild<PosSwitch*>("register-on")->isChecked());
+
+    // The row menu's "Delete" is in the danger colour and, pressed, asks before deleting.
+    QMenu* menu = page->row("R2")->findChild<QToolButton*>("register-menu")->menu();
+    QWidgetAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->data() == "delete")
+            remove = qobject_cast<QWidgetAction*>(action);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), "Delete");
+    EXPECT_EQ(remove->defaultWidget()->property("textTone").toString(), "danger");
+    menu->popup(page->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QWidget* entry = remove->defaultWidget();
+    QTest::mouseMove(entry, entry->rect().center());
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    AlertDialog* asked = waitForAlert();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(textsOf(asked).contains("Delete Register"));
 }
 
 TEST_F(RegistersScreens, DeletingRefusesTheOnlyRegisterAndAnOpenOneAndClearsThisDevicesChoice)

@@ -9,6 +9,7 @@
 #include "base/di/provider_container.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"
+#include "features/settings/services/staff_level_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -236,9 +237,12 @@ TEST_F(SiteServiceTest, OperationsWriteThroughTheProtocolAndAnUnknownIdStillRais
     cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 1));
     holdStored();
     open();
+    test::runTask(service().setCapabilityRequirement(Capability::refund, Permissions::admin));
     test::runTask(service().setStaffSignIn(true, true));
     test::runTask(service().renameRegister("r9", "Nowhere"));
-    test::runTask(service().setCapabilityRequirement(Capability::refund, Permissions::admin));
+    // Once PINs are asked, nobody signed in may move a bar above staff.
+    EXPECT_THROW(test::runTask(service().setCapabilityRequirement(Capability::voidSale, Permissions::manager)),
+                 StaffLevelRefusedException);
     test::runTask(service().updateStockLocations([](const QStringList&) { return QStringList{" Cool room", "cool room "}; }));
     const Site stored = *cloud.stored("a1", "s1");
     EXPECT_EQ(stored.ver, 5);

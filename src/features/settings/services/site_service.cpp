@@ -10,6 +10,8 @@
 #include "features/settings/services/cashup_service.h"
 #include "features/settings/model/mutable_site.h"
 #include "features/settings/services/pub_media_service.h"
+#include "features/settings/services/staff_level_gate.h"
+#include "core/audit/audit_service.h"
 #include "utils/log_categories.h"
 
 #include <QSet>
@@ -122,6 +124,18 @@ QCoro::Task<std::optional<Site>> SiteService::fetchWithinLimit(QString accountId
     });
     co_return co_await *result;
 }
+
+namespace {
+
+QCoro::Task<void> logBarLevel(ProviderContainer& container, Capability capability, Permissions level)
+{
+    QCoro::Task<void> logging = container.read(auditServiceProvider)
+                                    .logEvent(AuditAction::siteConfigured,
+                                              QJsonObject{{"capability", memberName(capability)}, {"level", memberName(level)}});
+    co_await std::move(logging);
+}
+
+}  // namespace
 
 QCoro::Task<Site> SiteService::mutate(SiteChange change)
 {
@@ -497,16 +511,40 @@ QCoro::Task<void> SiteService::setStaffSignIn(bool pickStaff, bool requireStaffA
 
 QCoro::Task<void> SiteService::setCapabilityRequirement(Capability capability, Permissions level)
 {
-    return change([=](const Site& site) {
+    const StaffEditor editor = currentStaffEditor(m_container);
+    QCoro::Task<void> changing = change([=](const Site& site) {
+        if (const std::optional<QString> refusal = barLevelRefusal(
+                editor, site.requireStaffAuth, shownBarLevel(capability, site.capabilityRequirements), level))
+            throw StaffLevelRefusedException(*refusal);
         Site changed = site;
         changed.capabilityRequirements[capability] = level;
         return changed;
     });
+    co_await std::move(changing);
+    co_await logBarLevel(m_container, capability, level);
 }
 
 QCoro::Task<void> SiteService::applyRecommendedPreset()
 {
-    return change(settingField(&Site::capabilityRequirements, MutableSite::recommendedRequirements()));
+    const StaffEditor editor = currentStaffEditor(m_container);
+    const CapabilityRequirements preset = MutableSite::recommendedRequirements();
+    auto moved = std::make_shared<QList<std::pair<Capability, Permissions>>>();
+    QCoro::Task<void> changing = change([=](const Site& site) {
+        moved->clear();
+        for (const auto& [capability, level] : preset) {
+            const Permissions stored = shownBarLevel(capability, site.capabilityRequirements);
+            if (const std::optional<QString> refusal = barLevelRefusal(editor, site.requireStaffAuth, stored, level))
+                throw StaffLevelRefusedException(*refusal);
+            if (stored != level)
+                moved->append({capability, level});
+        }
+        Site changed = site;
+        changed.capabilityRequirements = preset;
+        return changed;
+    });
+    co_await std::move(changing);
+    for (const auto& [capability, level] : *moved)
+        co_await logBarLevel(m_container, capability, level);
 }
 
 QCoro::Task<void> SiteService::updateOnlinePaymentsEnabled(bool on)

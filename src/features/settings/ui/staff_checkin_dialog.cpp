@@ -1,8 +1,296 @@
 #include "features/settings/ui/staff_checkin_dialog.h"
 
+#include "base/clock_provider.h"
+#include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/setup_dialog_frame.h"
+#include "core/session/staff_list.h"
+#include "core/theme/text_role.h"
+#include "exceptions/app_exception.h"
+#include "features/settings/services/staff_clock_service.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
 
 namespace brelvo {
+
+namespace {
+
+void clearCheckinLayout(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* shown = item->widget()) {
+            shown->hide();
+            shown->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QLabel* checkinText(const QString& text, TextRole role = TextRole::bodyMedium, TextTone tone = TextTone::inherit)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    setTextRole(label, role, tone);
+    return label;
+}
+
+QString checkinFailure(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& failure) {
+        return failure.userMessage();
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QString checkinEntryLine(const StaffTime& time)
+{
+    QString line = time.timeInRnd().toString(QStringLiteral("ddd d MMM, HH:mm"));
+    if (const std::optional<QDateTime> out = time.timeOutRnd())
+        line += QStringLiteral(" – ") + out->toString(QStringLiteral("HH:mm")) + QStringLiteral("  (") + time.timeDifferenceString() + QStringLiteral(")");
+    else
+        line += QStringLiteral(" – checked in");
+    return line;
+}
+
+// The member's form: the note field outlives every redraw, so a refresh never wipes a note
+// being typed.
+class CheckinForm : public QWidget {
+public:
+    CheckinForm(ProviderContainer& container, Staff member, QDialog* dialog)
+        : m_container(container), m_member(std::move(member)), m_dialog(dialog), m_consumer(container)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        layout->addWidget(checkinText(m_member.name.value_or(QString()).isEmpty() ? m_member.username : *m_member.name,
+                                      TextRole::titleMedium));
+        m_status = new QVBoxLayout;
+        layout->addLayout(m_status);
+        m_prompt = checkinText(QString(), TextRole::bodyMedium);
+        layout->addWidget(m_prompt);
+        m_note = new QPlainTextEdit;
+        m_note->setObjectName(QStringLiteral("checkin-note"));
+        m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 2 + 20);
+        layout->addWidget(m_note);
+        m_action = new QPushButton;
+        m_action->setObjectName(QStringLiteral("checkin-action"));
+        m_action->setProperty("variant", "filled");
+        m_action->setMinimumHeight(48);
+        QObject::connect(m_action, &QPushButton::clicked, this, [this] { press(); });
+        layout->addWidget(m_action);
+        m_recent = new QVBoxLayout;
+        layout->addLayout(m_recent);
+        m_consumer.watch(staffTimeListFutureProvider(StaffTimeRange{m_member.id}),
+                         [this](const AsyncValue<QList<StaffTime>>&) { redraw(); });
+        redraw();
+    }
+
+    QPlainTextEdit* note() const { return m_note; }
+
+private:
+    void redraw()
+    {
+        clearCheckinLayout(m_status);
+        clearCheckinLayout(m_recent);
+        const AsyncValue<QList<StaffTime>> value = m_container.read(staffTimeListFutureProvider(StaffTimeRange{m_member.id}));
+        const QList<StaffTime>* entries = value.valueOrNull();
+        if (!entries) {
+            m_prompt->hide();
+            m_note->hide();
+            m_action->hide();
+            m_status->addWidget(checkinText(value.isLoading() ? QStringLiteral("Loading…")
+                                                              : QStringLiteral("Could not load the check-ins: ") + checkinFailure(value.error()),
+                                            TextRole::bodyMedium, value.isLoading() ? TextTone::muted : TextTone::danger));
+            return;
+        }
+        m_entries = *entries;
+        m_open.reset();
+        // Only the newest entry says whether they are checked in.
+        if (!m_entries.isEmpty() && !m_entries.first().timeOut)
+            m_open = m_entries.first();
+        m_prompt->show();
+        m_note->show();
+        m_action->show();
+        if (m_open) {
+            if (m_open->note && !m_open->note->isEmpty()) {
+                auto* heading = checkinText(QStringLiteral("Check-in note:"), TextRole::bodyMedium);
+                heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+                m_status->addWidget(heading);
+                auto* box = new QLabel(*m_open->note);
+                box->setObjectName(QStringLiteral("checkin-open-note"));
+                box->setWordWrap(true);
+                box->setFrameShape(QFrame::Box);
+                box->setMargin(8);
+                m_status->addWidget(box);
+            }
+            m_prompt->setText(QStringLiteral("Additional note (optional):"));
+            m_note->setPlaceholderText(QStringLiteral("e.g., \"Left early for appointment\""));
+            m_action->setText(QStringLiteral("Check out "));
+        } else {
+            m_prompt->setText(QStringLiteral("Note (optional):"));
+            m_note->setPlaceholderText(QStringLiteral("e.g., \"Late due to traffic\" or \"Starting early\""));
+            m_action->setText(QStringLiteral("Check in "));
+        }
+        if (!m_entries.isEmpty()) {
+            auto* line = new QFrame;
+            line->setFrameShape(QFrame::HLine);
+            m_recent->addWidget(line);
+            m_recent->addWidget(checkinText(QStringLiteral("Recent checkins"), TextRole::titleMedium));
+            for (const StaffTime& time : m_entries) {
+                auto* row = checkinText(checkinEntryLine(time) + (time.note && !time.note->isEmpty() ? QStringLiteral("\n") + *time.note : QString()));
+                row->setObjectName(QStringLiteral("checkin-entry"));
+                m_recent->addWidget(row);
+            }
+        }
+    }
+
+    void press()
+    {
+        const QString typed = m_note->toPlainText().trimmed();
+        const QDateTime now = m_container.read(clockProvider).now();
+        StaffTime time;
+        QString action;
+        if (m_open) {
+            time = *m_open;
+            time.timeOut = now;
+            time.note = checkOutNote(m_open->note, typed);
+            action = QStringLiteral("Check out");
+        } else {
+            time.staffId = m_member.id;
+            time.timeIn = now;
+            if (!typed.isEmpty())
+                time.note = typed;
+            action = QStringLiteral("Check in");
+        }
+        m_container.read(staffClockServiceProvider).record(time, action);
+        m_note->clear();
+        m_dialog->accept();
+    }
+
+    ProviderContainer& m_container;
+    Staff m_member;
+    QDialog* m_dialog;
+    ProviderConsumer m_consumer;
+    QVBoxLayout* m_status;
+    QLabel* m_prompt;
+    QPlainTextEdit* m_note;
+    QPushButton* m_action;
+    QVBoxLayout* m_recent;
+    QList<StaffTime> m_entries;
+    std::optional<StaffTime> m_open;
+};
+
+// "Click to choose staff member" and the site's staff, enabled or not.
+class CheckinStaffList : public QWidget {
+public:
+    CheckinStaffList(ProviderContainer& container, std::function<void(Staff)> chosen)
+        : m_container(container), m_chosen(std::move(chosen)), m_consumer(container)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(checkinText(QStringLiteral("Click to choose staff member")));
+        m_rows = new QVBoxLayout;
+        m_rows->setSpacing(0);
+        layout->addLayout(m_rows);
+        m_consumer.watch(staffListFutureProvider, [this](const AsyncValue<QList<Staff>>&) { redraw(); });
+        redraw();
+    }
+
+private:
+    void redraw()
+    {
+        clearCheckinLayout(m_rows);
+        const AsyncValue<QList<Staff>> value = m_container.read(staffListFutureProvider);
+        const QList<Staff>* staff = value.valueOrNull();
+        if (!staff) {
+            m_rows->addWidget(checkinText(value.isLoading() ? QStringLiteral("Loading…") : QStringLiteral("Could not load the staff"),
+                                          TextRole::bodyMedium, value.isLoading() ? TextTone::muted : TextTone::danger));
+            return;
+        }
+        if (staff->isEmpty()) {
+            auto* none = checkinText(QStringLiteral("No users found"), TextRole::titleMedium);
+            none->setAlignment(Qt::AlignCenter);
+            m_rows->addWidget(none);
+            return;
+        }
+        for (const Staff& member : *staff) {
+            auto* row = new QPushButton(posIcon(PosIcon::person, member.enabled ? TextTone::inherit : TextTone::muted),
+                                        member.username);
+            row->setObjectName(QStringLiteral("checkin-staff-") + member.id);
+            row->setProperty("variant", "text");
+            row->setMinimumHeight(48);
+            row->setStyleSheet(QStringLiteral("text-align: left;"));
+            if (member.enabled) {
+                auto* line = new QHBoxLayout(row);
+                line->setContentsMargins(0, 0, 12, 0);
+                line->addStretch(1);
+                auto* timer = new QLabel;
+                timer->setPixmap(posIcon(PosIcon::timeClock).pixmap(20, 20));
+                line->addWidget(timer);
+            }
+            QObject::connect(row, &QPushButton::clicked, this, [this, member] { m_chosen(member); });
+            m_rows->addWidget(row);
+        }
+    }
+
+    ProviderContainer& m_container;
+    std::function<void(Staff)> m_chosen;
+    ProviderConsumer m_consumer;
+    QVBoxLayout* m_rows;
+};
+
+}  // namespace
+
+std::optional<QString> checkOutNote(const std::optional<QString>& checkInNote, const QString& added)
+{
+    if (added.isEmpty())
+        return checkInNote;
+    if (checkInNote && !checkInNote->isEmpty())
+        return *checkInNote + QStringLiteral("\n---\n") + added;
+    return added;
+}
+
+QCoro::Task<void> StaffCheckinDialogs::open(QWidget* context, std::optional<Staff> staff)
+{
+    QPointer<QWidget> over(context);
+    auto* dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("staff-checkin-dialog"));
+    const QString title = staff ? staff->username + QStringLiteral(", check-in/out") : QStringLiteral("Staff check-in/out");
+    const SetupDialogFrame frame = buildSetupDialogFrame(dialog, title, 400);
+    auto picked = std::make_shared<std::optional<Staff>>();
+    if (staff) {
+        frame.content->addWidget(new CheckinForm(m_container, *staff, dialog));
+    } else {
+        frame.content->addWidget(new CheckinStaffList(m_container, [dialog, picked](Staff member) {
+            *picked = std::move(member);
+            dialog->reject();
+        }));
+    }
+    frame.content->addStretch(1);
+    auto* close = setupDialogButton(QStringLiteral("Close"), QStringLiteral("checkin-close"), SetupButtonLook::text);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    frame.actions->addWidget(close);
+    co_await awaitDialog(dialog);
+    if (*picked && (!context || over))
+        co_await open(over, *picked);
+}
 
 QCoro::Task<void> showStaffCheckinDialog(ProviderContainer& container, QWidget* context,
                                          std::optional<Staff> staff)

@@ -22,14 +22,22 @@ public:
     virtual QCoro::Task<void> open(QWidget* context, std::optional<Staff> staff) = 0;
 };
 
-// Until the clock-in screens land there is no dialog to open.
-class NoStaffCheckinDialog final : public StaffCheckinDialogOpener {
+// "Staff check-in/out": without a member the site's staff to choose from, then that member's
+// form; a check-in or out goes to the clock service and closes the dialog.
+class StaffCheckinDialogs final : public StaffCheckinDialogOpener {
 public:
-    QCoro::Task<void> open(QWidget*, std::optional<Staff>) override { co_return; }
+    explicit StaffCheckinDialogs(ProviderContainer& container) : m_container(container) {}
+    QCoro::Task<void> open(QWidget* context, std::optional<Staff> staff) override;
+
+private:
+    ProviderContainer& m_container;
 };
 
 inline const Provider<StaffCheckinDialogOpener> staffCheckinDialogProvider{
-    [](Ref&) -> std::shared_ptr<StaffCheckinDialogOpener> { return std::make_shared<NoStaffCheckinDialog>(); }};
+    [](Ref& ref) -> std::shared_ptr<StaffCheckinDialogOpener> { return std::make_shared<StaffCheckinDialogs>(ref.container()); }};
+
+// The note a check-out stores: the check-in's note, then "---" and the added note when both exist.
+std::optional<QString> checkOutNote(const std::optional<QString>& checkInNote, const QString& added);
 
 QCoro::Task<void> showStaffCheckinDialog(ProviderContainer& container, QWidget* context,
                                          std::optional<Staff> staff = std::nullopt);

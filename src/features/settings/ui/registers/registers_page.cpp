@@ -11,6 +11,7 @@
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
+#include "core/theme/pos_theme.h"
 #include "core/theme/text_role.h"
 #include "features/payments/services/payment_api.h"
 #include "features/payments/services/payment_api_factory.h"
@@ -37,6 +38,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -463,8 +465,23 @@ QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const Q
     more->setIcon(posIcon(PosIcon::moreVert));
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
-    const auto entry = [&](const QString& label, const QString& value) {
-        QAction* action = menu->addAction(label);
+    const auto entry = [&](const QString& label, const QString& value, TextTone tone = TextTone::inherit) {
+        QAction* action = nullptr;
+        if (tone == TextTone::inherit) {
+            action = menu->addAction(label);
+        } else {
+            // A plain menu entry takes no colour of its own: a label stands in for its text.
+            auto* toned = new QWidgetAction(menu);
+            auto* text = new QLabel(label, menu);
+            text->setObjectName(QStringLiteral("register-menu-") + value);
+            text->setMinimumHeight(kTouchRowHeight);
+            text->setContentsMargins(16, 0, 24, 0);
+            setTextRole(text, TextRole::bodyLarge, tone);
+            toned->setDefaultWidget(text);
+            toned->setText(label);
+            menu->addAction(toned);
+            action = toned;
+        }
         action->setData(value);
         connect(action, &QAction::triggered, this,
                 [this, till, value, receiptPrinters] { runRowMenu(till, value, receiptPrinters); });
@@ -474,7 +491,7 @@ QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const Q
         entry(QStringLiteral("Receipt printer"), QStringLiteral("receipts"));
     if (mine)
         entry(QStringLiteral("Deselect"), QStringLiteral("deselect"));
-    entry(QStringLiteral("Delete"), QStringLiteral("delete"));
+    entry(QStringLiteral("Delete"), QStringLiteral("delete"), TextTone::danger);
     more->setMenu(menu);
     line->addWidget(more);
     blockLayout->addWidget(row);

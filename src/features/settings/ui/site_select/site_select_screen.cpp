@@ -7,6 +7,7 @@
 #include "common_widgets/row_list_view.h"
 #include "common_widgets/status_banner.h"
 #include "common_widgets/text_buttons.h"
+#include "core/connectivity/offline_error.h"
 #include "core/session/auth_providers.h"
 #include "core/session/aws_credential_provider.h"
 #include "core/session/current_session.h"
@@ -220,19 +221,23 @@ void SiteSelectScreen::openSite(const UserSite& site)
     refresh();
     ProviderContainer& container = m_container;
     m_tasks.start([this, &container, site](CancellationToken alive) -> QCoro::Task<void> {
+        std::exception_ptr rescopeFailure;
         try {
             if (!container.read(currentUserIsAdminProvider)) {
                 QCoro::Task<void> rescoping = container.read(awsCredentialProviderProvider).rescopeToSite(site.id);
                 co_await std::move(rescoping);
             }
         } catch (...) {
-            // Not one the credential provider absorbs: the site is not opened, and the row is
-            // ready for another try.
+            rescopeFailure = std::current_exception();
+        }
+        // Without a connection the site still opens: its changes wait in the queue until the
+        // re-scope is answered. Any other failure leaves the row ready for another try.
+        if (rescopeFailure && !isOfflineError(rescopeFailure)) {
             if (alive) {
                 m_opening.reset();
                 refresh();
             }
-            throw;
+            std::rethrow_exception(rescopeFailure);
         }
         QCoro::Task<SiteRecord> reading = siteRecordOf(container, site.accountId, site.id);
         const SiteRecord record = co_await std::move(reading);
