@@ -37,13 +37,26 @@ QString label(AutofillBlock block)
     return {};
 }
 
+namespace {
+
+QString rosterTenthsText(double tenths)
+{
+    if (std::fmod(tenths, 10.0) == 0.0)
+        return QString::number(static_cast<qint64>(tenths / 10.0));
+    return QString::number(tenths / 10.0, 'f', 1);
+}
+
+}  // namespace
+
 QString rosterHours(int minutes)
 {
-    const double tenths = std::round(minutes / 6.0);   // round() takes halves away from zero
-    const double hours = tenths / 10.0;
-    if (std::fmod(tenths, 10.0) == 0.0)
-        return QString::number(static_cast<qint64>(hours));
-    return QString::number(hours, 'f', 1);
+    // Tenths straight from the minutes, so no rounding error meets a half; round() takes halves away from zero.
+    return rosterTenthsText(std::round(minutes / 6.0));
+}
+
+QString roundedRosterHours(double hours)
+{
+    return rosterTenthsText(std::round(hours * 10.0));
 }
 
 namespace {

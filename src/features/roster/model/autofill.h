@@ -44,5 +44,7 @@ QList<WhoCanWork> whoCanWork(const Shift& shift, const QList<Staff>& staff, cons
 
 // Minutes as hours to one decimal, halves away from zero, a whole value without decimals: "7.5".
 QString rosterHours(int minutes);
+// The same for hours: the one rounding every roster hour text uses.
+QString roundedRosterHours(double hours);
 
 }  // namespace brelvo
