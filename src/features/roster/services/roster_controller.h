@@ -78,5 +78,7 @@ protected:
 inline const NotifierProvider<RosterLensState> rosterLensProvider;
 inline const NotifierProvider<RosterToggle> rosterShowDemandProvider;
 inline const NotifierProvider<RosterToggle> rosterShowActualsProvider;
+// Yes while the week's PDF is built and shared: one of the action bar's busy flags.
+inline const NotifierProvider<RosterToggle> rosterSharingProvider;
 
 }  // namespace brelvo
