@@ -19,6 +19,7 @@
 #include "features/roster/data/roster_remote_repository.h"
 #include "features/roster/services/roster_controller.h"
 #include "features/roster/services/roster_demand.h"
+#include "features/roster/ui/staff_next_shift_panel.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/logging_providers.h"
 
@@ -60,7 +61,7 @@ protected:
                 return DynamoService(test::localDynamoClient(wire.urlFor(table.endpoint()), "BRELVOTEST", {}, 3s),
                                      [name] { return name; }, clock);
             }),
-            staffListFutureProvider.overrideWithValue(QList<Staff>{}),
+            staffListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Staff>> { co_return staffList; }),
         });
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
         container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("boss"));
@@ -89,6 +90,7 @@ protected:
     test::TestTable table;
     test::TcpRelay wire{QStringLiteral("127.0.0.1"), static_cast<quint16>(table.endpoint().port())};
     test::FakeClock clock;
+    QList<Staff> staffList;
     std::unique_ptr<ProviderContainer> container;
     ProviderSubscription screen;
 };
@@ -311,6 +313,38 @@ TEST_F(RosterInTheCloud, UpcomingShiftsAreThePublishedOnesFromToday)
     ASSERT_EQ(upcoming.size(), 2);
     EXPECT_EQ(upcoming[0].id, "t1");
     EXPECT_EQ(upcoming[1].id, "t2");
+}
+
+TEST_F(RosterInTheCloud, TheNextShiftPanelTellsAMemberTheirPublishedShifts)
+{
+    Staff me;
+    me.id = QStringLiteral("s1");
+    me.username = QStringLiteral("sam");
+    Staff ana;
+    ana.id = QStringLiteral("s2");
+    ana.username = QStringLiteral("ana");
+    ana.name = QStringLiteral("Ana");
+    staffList = {me, ana};
+    Shift mine = rosterShift("2025-03-12", "16:00", "21:00", "p1");
+    Shift later = rosterShift("2025-03-14", "09:00", "13:00", "p2");
+    Shift hers = rosterShift("2025-03-12", "08:00", "12:00", "p3", QStringLiteral("s2"));
+    for (Shift* shift : {&mine, &later, &hers}) {
+        shift->status = ShiftStatus::published;
+        putElsewhere(*shift);
+    }
+    putElsewhere(rosterShift("2025-03-12", "06:00", "08:00", "unpublished"));
+
+    StaffNextShiftPanel panel(*container, QStringLiteral("s1"));
+    EXPECT_TRUE(panel.isHidden());   // no room while the shifts load
+    QTRY_VERIFY(!panel.lines().isEmpty());
+    EXPECT_FALSE(panel.isHidden());
+    EXPECT_EQ(panel.lines(), (QStringList{"Your shift today", "16:00-21:00", "Then Fri 14 Mar, 09:00-13:00", "Also on today",
+                                          "Ana  08:00-12:00"}));
+
+    StaffNextShiftPanel nobody(*container, QStringLiteral("s9"));
+    QTRY_VERIFY(container->read(rosterUpcomingProvider(7)).hasValue());
+    QTest::qWait(50);
+    EXPECT_EQ(nobody.lines(), (QStringList{"Also on today", "Ana  08:00-12:00", "sam  16:00-21:00"}));
 }
 
 // The reporting fake runs the demand query on PostgreSQL over a seeded v_sale_item that keeps

@@ -1,5 +1,6 @@
 #include "features/roster/model/autofill.h"
 #include "features/roster/model/coverage_layout.h"
+#include "features/roster/model/next_shift.h"
 #include "features/roster/model/roster_actuals.h"
 #include "features/roster/model/shift.h"
 
@@ -332,6 +333,49 @@ TEST(DemandRows, WholeNumbersInRangeAndTheLastRowWins)
               "SELECT date_part('isodow', sold_at_local)::int AS weekday, date_part('hour', sold_at_local)::int AS "
               "hour, COUNT(DISTINCT order_id) AS orders FROM v_sale_item WHERE sold_date >= DATE '2025-02-10' AND "
               "sold_date < DATE '2025-03-10' GROUP BY 1, 2 ORDER BY 1, 2");
+}
+
+}  // namespace
+}  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+TEST(NextShiftSummary, TodaysShiftsOrTheNextAndWhoElseIsOn)
+{
+    const auto published = [](const QString& date, const QString& from, const QString& to, std::optional<QString> staffId,
+                              std::optional<QString> role = std::nullopt) {
+        Shift shift = Shift::create(ShiftFields{.date = date, .from = from, .to = to, .staffId = std::move(staffId),
+                                                .role = std::move(role), .status = ShiftStatus::published});
+        return shift;
+    };
+    Shift draft = published("2025-03-12", "06:00", "08:00", "me");
+    draft.status = ShiftStatus::draft;
+    const QList<Shift> upcoming{
+        published("2025-03-14", "10:00", "14:00", "me"),
+        published("2025-03-12", "16:00", "21:00", "me", "Barista"),
+        published("2025-03-12", "06:30", "10:00", "me"),
+        published("2025-03-13", "07:00", "11:00", "me"),
+        published("2025-03-12", "11:00", "15:00", "ben"),
+        published("2025-03-12", "08:00", "12:00", "ana"),
+        published("2025-03-12", "09:00", "17:00", std::nullopt),
+        published("2025-03-12", "09:00", "17:00", "gone"),
+        draft,
+    };
+    const QHash<QString, QString> names{{"me", "Me"}, {"ana", "Ana"}, {"ben", "Ben"}};
+    const NextShiftSummary summary = nextShiftSummary("me", upcoming, names, "2025-03-12");
+    ASSERT_EQ(summary.today.size(), 2);
+    EXPECT_EQ(describeNextShift(summary.today[0]), "06:30-10:00");
+    EXPECT_EQ(describeNextShift(summary.today[1]), "16:00-21:00 \u00b7 Barista");
+    EXPECT_EQ(summary.next->date, "2025-03-13");
+    EXPECT_EQ(summary.others, (QStringList{"Ana  08:00-12:00", "Ben  11:00-15:00"}));
+
+    const NextShiftSummary offToday = nextShiftSummary("ana", upcoming, names, "2025-03-13");
+    EXPECT_TRUE(offToday.today.isEmpty());
+    EXPECT_FALSE(offToday.next);
+    EXPECT_EQ(offToday.others, QStringList{"Me  07:00-11:00"});
+    EXPECT_TRUE(nextShiftSummary("me", {}, names, "2025-03-12").isEmpty());
+    EXPECT_TRUE(nextShiftSummary("me", {draft}, names, "2025-03-12").isEmpty());
 }
 
 }  // namespace
