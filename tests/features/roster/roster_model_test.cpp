@@ -1,6 +1,7 @@
 #include "features/roster/model/autofill.h"
 #include "features/roster/model/coverage_layout.h"
 #include "features/roster/model/next_shift.h"
+#include "features/roster/model/shift_edit.h"
 #include "features/roster/model/roster_actuals.h"
 #include "features/roster/model/shift.h"
 
@@ -376,6 +377,112 @@ TEST(NextShiftSummary, TodaysShiftsOrTheNextAndWhoElseIsOn)
     EXPECT_EQ(offToday.others, QStringList{"Me  07:00-11:00"});
     EXPECT_TRUE(nextShiftSummary("me", {}, names, "2025-03-12").isEmpty());
     EXPECT_TRUE(nextShiftSummary("me", {draft}, names, "2025-03-12").isEmpty());
+}
+
+}  // namespace
+}  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+const QList<QDate> kEditWeek = rosterWeekDays(QDate(2025, 3, 10));
+
+TEST(ShiftEditState, AddingStartsOnTheFirstDayAndRepeatsOnTickedWeekdaysInWeekOrder)
+{
+    ShiftEditState adding({}, {}, kEditWeek);
+    Shift draft = adding.draft();
+    EXPECT_EQ(draft.date, "2025-03-10");
+    EXPECT_EQ(draft.from, "09:00");
+    EXPECT_EQ(draft.to, "17:00");
+    EXPECT_TRUE(draft.isOpen());
+    EXPECT_EQ(draft.role, std::nullopt);
+    EXPECT_EQ(draft.breakMinutes, std::nullopt);
+
+    adding.toggleRepeat(kEditWeek[3]);   // Thursday first, still week order
+    adding.toggleRepeat(kEditWeek[1]);
+    adding.toggleRepeat(kEditWeek[0]);   // its own day stays ticked
+    EXPECT_TRUE(adding.repeatsOn(kEditWeek[0]));
+    auto saved = std::get<ShiftSaved>(adding.submit());
+    EXPECT_EQ(saved.copyDates, (QStringList{"2025-03-11", "2025-03-13"}));
+    const QList<Shift> copies = saved.copies();
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_NE(copies[0].id, saved.shift.id);
+    EXPECT_EQ(copies[1].date, "2025-03-13");
+    EXPECT_EQ(copies[1].from, "09:00");
+    EXPECT_FALSE(saved.isMove());
+
+    adding.date = "2025-03-13";
+    saved = std::get<ShiftSaved>(adding.submit());
+    EXPECT_EQ(saved.copyDates, QStringList{"2025-03-11"});
+}
+
+TEST(ShiftEditState, EditingKeepsTheShiftAndSaveRefusesWhatTheRecordRefuses)
+{
+    Shift existing = Shift::create(ShiftFields{.date = "2025-03-11", .from = "22:00", .to = "06:00", .id = "keep",
+                                               .staffId = "a", .breakMinutes = 30, .status = ShiftStatus::published,
+                                               .source = ShiftSource::ai});
+    existing.timestamp = "2025-03-01T10:00:00.000+13:00";
+    ShiftEditState editing({}, {}, kEditWeek, existing);
+    EXPECT_EQ(editing.draft().timestamp, std::nullopt);
+    EXPECT_TRUE(editing.draft().wrapsMidnight());
+    editing.date = "2025-03-12";
+    editing.toggleRepeat(kEditWeek[4]);
+    const auto saved = std::get<ShiftSaved>(editing.submit());
+    EXPECT_EQ(saved.shift.id, "keep");
+    EXPECT_EQ(saved.shift.status, ShiftStatus::published);
+    EXPECT_EQ(saved.shift.source, ShiftSource::ai);
+    EXPECT_TRUE(saved.isMove());
+    EXPECT_TRUE(saved.copyDates.isEmpty());
+
+    struct Case {
+        QString from, to, brk;
+        std::optional<QString> error;
+        std::optional<int> breakMinutes;
+    };
+    const QList<Case> cases{
+        {"09:00", "17:00", "lunch", std::nullopt, std::nullopt},
+        {"09:00", "17:00", " 30 ", std::nullopt, 30},
+        {"09:00", "17:00", "-5", "A break cannot be negative", std::nullopt},
+        {"09:00", "17:00", "480", "The break is longer than the shift", std::nullopt},
+        {"09:00", "09:00", "", "Start and end cannot be the same", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brk.toStdString());
+        ShiftEditState state({}, {}, kEditWeek);
+        state.from = c.from;
+        state.to = c.to;
+        state.breakText = c.brk;
+        const auto outcome = state.submit();
+        if (c.error) {
+            EXPECT_EQ(std::get<QString>(outcome), *c.error);
+        } else {
+            EXPECT_EQ(std::get<ShiftSaved>(outcome).shift.breakMinutes, c.breakMinutes);
+        }
+    }
+}
+
+TEST(ShiftEditState, RolesAndTheAvailabilityWarning)
+{
+    Staff ana;
+    ana.id = "a";
+    ana.username = "ana";
+    ana.name = "Ana";
+    ana.availability = {AvailabilityWindow{{1}, "09:00", "13:00"}, AvailabilityWindow{{2}, "10:00", "20:00"}};
+    ShiftEditState state({"Kitchen", " bar ", "Bar", ""}, {ana}, kEditWeek);
+    EXPECT_TRUE(state.takeTypedRole("  kitchen "));
+    EXPECT_EQ(state.roles(), (QStringList{"bar", "Kitchen"}));
+    EXPECT_EQ(state.draft().role, "kitchen");
+    state.toggleRole("Kitchen");
+    EXPECT_EQ(state.role, std::nullopt);
+
+    state.staffId = "a";
+    EXPECT_EQ(state.availabilityWarning(), "Ana is only available part of that stretch.");
+    state.date = "2025-03-12";   // Wednesday: no window
+    EXPECT_EQ(state.availabilityWarning(), "Ana is not available that day.");
+    EXPECT_TRUE(std::holds_alternative<ShiftSaved>(state.submit()));
+    state.date = "2025-03-11";
+    state.from = "10:00";
+    EXPECT_EQ(state.availabilityWarning(), std::nullopt);
 }
 
 }  // namespace
