@@ -1,6 +1,7 @@
 #include "admin_console.h"
 #include "screen_check.h"
 
+#include "common_widgets/async_data_view.h"
 #include "common_widgets/pos_drawer.h"
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
@@ -17,6 +18,8 @@
 #include "features/admin/ui/widgets/admin_components.h"
 #include "features/admin/ui/widgets/site_actions.h"
 #include "common_widgets/status_banner.h"
+#include "features/products/data/catalogue_rule.h"
+#include "features/products/data/products_remote_repository.h"
 #include "features/settings/services/site_service.h"
 
 #include <QCheckBox>
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +196,37 @@ TEST_F(AdminConsoleTest, ANewSiteForANewAddressWritesTheUserItsSiteAndStarterPro
     EXPECT_EQ(adminCreatedNotice(controller.state()).text, QString::fromUtf8("✅ Site created successfully!"));
 }
 
+TEST_F(AdminConsoleTest, ASiteJoiningASharedAccountGetsTheStarterProductsAndAnEntryOnEachSharedProduct)
+{
+    putSite("acct1", "s1", "Harbour Cafe", "2026-01-02T09:00:00+13:00");
+    putSite("acct1", "s2", "Quay Deli", "2026-01-03T09:00:00+13:00");
+    putUser("u1", "Mere", "2026-01-02T09:00:00.000", QJsonArray{QJsonObject{{"id", "s1"}, {"name", "Harbour Cafe"}, {"act", "acct1"}}},
+            "mere@harbourcafe.nz");
+    put({{"pk", "ACCOUNT#acct1"}, {"sk", "CATALOGUE"}, {"mode", dbName(CatalogueMode::sharedFirst)}});
+    Product shared;
+    shared.id = "p1";
+    shared.name = "Flat white";
+    shared.price = 5.0;
+    shared.sites = QMap<QString, ProductSiteEntry>{{"s1", {.price = 4.5, .visibleToCustomer = true}},
+                                                   {"s2", {.price = 6.0, .visibleToCustomer = true}}};
+    dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", ProductsRemoteRepository::toSharedDdb(shared, "acct1")}});
+
+    AdminCreateSiteController controller(open());
+    controller.updateEmail("mere@harbourcafe.nz");
+    controller.updateFirstName("Mere");
+    controller.updateLastName("Tipoki");
+    controller.updateSiteName("Kiosk");
+    controller.joinAccount("acct1", "Harbour Cafe");
+    ASSERT_TRUE(runTask(controller.submit(), std::chrono::seconds(30)));
+    EXPECT_FALSE(controller.state().productsNotAddedReason);
+    const QString siteId = controller.state().attempt->site.id;
+    EXPECT_GT(itemsUnder("SITE#" + siteId, "PRODUCT#").size(), 0);
+    // Priced like the first other shop by name, and not yet shown to customers.
+    const QJsonObject entry = stored("ACCOUNT#acct1", "PRODUCT#p1")->value("shops").toObject().value(siteId).toObject();
+    EXPECT_DOUBLE_EQ(entry.value("price").toDouble(), 4.5);
+    EXPECT_FALSE(entry.value("vis").toBool(true));
+}
+
 TEST_F(AdminConsoleTest, ARefusedSiteTransactionWritesNoSiteAndALostAnswerMakesNoSecondSite)
 {
     putUser("u1", "Mere", "2026-01-02T09:00:00.000", {}, "mere@harbourcafe.nz");
@@ -322,6 +357,101 @@ TEST_F(AdminConsoleTest, ACappedDirectoryIsSaidToBeIncompleteOnTheUsersPageAndTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard.findChild<StatusBanner*>("listIncomplete") != nullptr; }, 8000));
 }
 
+TEST_F(AdminConsoleTest, ASearchShowsEachListsOwnFailureBesideTheOtherListsMatches)
+{
+    putSite("acct1", "s1", "Harbour Cafe", "2026-01-05T09:00:00+13:00");
+    putSite("acct1", "s2", "Quay Deli", "2026-01-06T09:00:00+13:00");
+    relay.answerWith([](const RecordedRequest& request) -> std::optional<HttpRelay::Answer> {
+        if (!isDynamoCall(request, "Query") || !request.body.contains("\"USER\""))
+            return std::nullopt;
+        return HttpRelay::Answer{.status = 400,
+                                 .body = R"({"__type":"com.amazonaws.dynamodb.v20120810#ValidationException","message":"refused"})",
+                                 .forwardFirst = false};
+    });
+    AdminDashboardScreen dashboard(open());
+    dashboard.resize(1000, 800);
+    dashboard.show();
+    dashboard.searchBar()->field()->setText("harbour");
+    const auto state = [&](const char* name) { return dashboard.findChild<AsyncDataViewBase*>(name); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state("usersSectionState")->shows() == AsyncDataViewBase::Shows::error; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state("sitesSectionState")->isVisible(); }, 8000));
+    EXPECT_EQ(dashboard.findChild<QLabel*>("sitesSection")->text(), "Sites (1)");
+    EXPECT_EQ(dashboard.findChild<RowListView*>("siteResults")->model()->rowCount(), 1);
+    EXPECT_TRUE(state("usersSectionState")->isVisible());
+    EXPECT_EQ(dashboard.findChild<QLabel*>("usersSection")->text(), "Users");
+    EXPECT_FALSE(dashboard.findChild<QLabel*>("usersSectionNone")->isVisible());
+    EXPECT_EQ(dashboard.findChild<RowListView*>("userResults")->model()->rowCount(), 0);
+}
+
+TEST_F(AdminConsoleTest, TheUserDialogsConfirmOnlyAValidEntryAndAFailureKeepsTheDialogOpen)
+{
+    putUser("u1", "Mere", "2026-01-05T09:00:00.000", {}, "mere@harbourcafe.nz");
+    putUser("u2", "Kim", "2026-01-06T09:00:00.000", {}, "kim@bakery.nz");
+    ProviderContainer& console = open();
+    AdminUserSummary mere;
+    mere.userId = "u1";
+    mere.firstName = "Mere";
+    mere.email = "mere@harbourcafe.nz";
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    const auto dialog = [&] { return host.findChild<QDialog*>("adminUserDialog"); };
+    const auto field = [&] { return dialog()->findChild<QLineEdit*>("userField"); };
+    const auto confirm = [&] { return dialog()->findChild<QPushButton*>("confirm"); };
+
+    showAdminChangeEmailDialog(console, &host, mere);
+    ASSERT_NE(dialog(), nullptr);
+    const struct {
+        const char* typed;
+        bool confirms;
+    } addresses[] = {{"", false}, {"not-an-address", false}, {" Mere@HarbourCafe.NZ", false}, {"kim@bakery.nz", true}};
+    for (const auto& address : addresses) {
+        field()->setText(address.typed);
+        EXPECT_EQ(confirm()->isEnabled(), address.confirms) << address.typed;
+    }
+    field()->clear();
+    QTest::keyClicks(field(), "mere @quay.nz");
+    EXPECT_EQ(field()->text(), "mere@quay.nz");
+
+    // Another user's address is refused by the store: the dialog stays with the reason.
+    field()->setText("kim@bakery.nz");
+    confirm()->click();
+    auto* error = dialog()->findChild<QLabel*>("userDialogError");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 8000));
+    EXPECT_EQ(error->text(), "Email already in use");
+    EXPECT_TRUE(field()->isEnabled());
+    EXPECT_TRUE(audit.events.empty());
+
+    field()->setText("Mere@Quay.nz");
+    confirm()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 8000));
+    EXPECT_TRUE(stored("EMAIL#mere@quay.nz", "USER#u1").has_value());
+    EXPECT_FALSE(stored("EMAIL#mere@harbourcafe.nz", "USER#u1").has_value());
+    ASSERT_EQ(audit.events.size(), 1u);
+    EXPECT_EQ(audit.events[0].details.value("newEmail").toString(), "mere@quay.nz");
+
+    showAdminSetPasswordDialog(console, &host, mere);
+    ASSERT_NE(dialog(), nullptr);
+    field()->setText(" seven77 ");
+    EXPECT_FALSE(confirm()->isEnabled());
+    field()->setText("eight888");
+    confirm()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 8000));
+    EXPECT_EQ(session.service.callsTo("/auth/admin/password"), 1);
+
+    // The directory has not been read here, so the dialog cannot say who else reaches the sites.
+    showAdminDeleteUserDialog(console, &host, mere);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->findChild<QLabel*>("orphanNote")->text().startsWith("Could not check"));
+    field()->setText("delete Mere");
+    EXPECT_FALSE(confirm()->isEnabled());
+    field()->setText(" DELETE Mere ");
+    confirm()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 8000));
+    EXPECT_FALSE(stored("USER#u1", "USER#u1").has_value());
+    EXPECT_TRUE(stored("USER#u2", "USER#u2").has_value());
+}
+
 // ---- pictures ----
 
 class AdminLooks : public AdminConsoleTest, public testing::WithParamInterface<std::pair<const char*, bool>> {
@@ -376,6 +506,11 @@ protected:
             if (width == 480) {
                 shell->drawer()->open();
                 settle(400);
+                QWidget* panel = shell->drawer()->panel();
+                const QList<QWidget*> tiles = panel->findChildren<QWidget*>(QRegularExpression("^nav:"));
+                EXPECT_FALSE(tiles.isEmpty());
+                for (const QWidget* tile : tiles)
+                    EXPECT_LE(tile->mapTo(panel, QPoint(tile->width(), 0)).x(), panel->width()) << name.toStdString();
             }
             expectScreenshot(window, QStringLiteral("%1_%2_%3").arg(name, GetParam().first).arg(width));
             if (width == 480) {

@@ -25,6 +25,7 @@
 #include "features/payments/ui/payment_page.h"
 #include "features/payments/ui/payment_screen.h"
 #include "features/payments/ui/start_payment.h"
+#include "features/pos/ui/cart_list/cart_footer.h"
 #include "features/settings/services/register_providers.h"
 
 #include <QApplication>
@@ -543,6 +544,18 @@ TEST(PaymentScreenLooks, OnThePaperPreset)
     QApplication::processEvents();
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     brelvo::test::expectScreenshot(*shown.page, QStringLiteral("payment_screen"));
+}
+
+TEST(PaymentPageCart, TheCartBesideThePaymentIsShownButNotPaidOrAddedTo)
+{
+    ThreeLinePayment shown;
+    QWidget* panel = shown.page->sidePanel()->currentWidget();
+    ASSERT_TRUE(test::waitUntil([&] { return panel->findChild<CartFooter*>() && panel->findChild<CartFooter*>()->isVisible(); }));
+    const auto* footer = panel->findChild<CartFooter*>();
+    EXPECT_FALSE(footer->payButton()->isVisibleTo(panel));
+    EXPECT_FALSE(footer->sendButton()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->findChild<QWidget*>("cart-add-buttons")->isVisibleTo(panel));
+    EXPECT_TRUE(shown.screen().tenderButton("Cash")->isVisible());
 }
 
 TEST(PaymentSplitStrip, TheCounterStepsThePeopleInPlaceDownToTheLastToPay)

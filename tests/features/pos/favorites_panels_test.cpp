@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,33 @@ TEST_P(FavoritesEditorLooks, OneRowHalfSwiped)
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     brelvo::test::expectScreenshot(dialog, QStringLiteral("favorites_editor_%1").arg(preset));
     send(QEvent::MouseButtonRelease, {from.x() - 140, from.y()}, Qt::NoButton);
+}
+
+// The product area's favourites view with three favourites, wide and narrow.
+TEST_P(FavoritesEditorLooks, TheFavouritesViewWithThreeFavourites)
+{
+    const auto [preset, dark] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(preset, dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    favourFiveInTwoCategories();
+    favour(QJsonArray{"d", "a", "e"});
+    auto container = open();
+    container->read(showFavoritesViewProvider.notifier()).set(true);
+    QWidget window;
+    test::paintCanvas(window, tokens->canvas);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 8, 0, 0);
+    auto* grid = new ProductsGrid(*container, ProductTapAction{}, AreaGo{}, &window);
+    layout->addWidget(grid);
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const QSize size : {QSize(1280, 720), QSize(480, 720)}) {
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(test::waitUntil([&] { return grid->gridView() && grid->gridView()->tiles().size() == 3; }));
+        QApplication::processEvents();
+        brelvo::test::expectScreenshot(window, QStringLiteral("till_favourites_%1_%2").arg(preset).arg(size.width()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, FavoritesEditorLooks, testing::Values(std::pair{"paper", false}, std::pair{"dusk", true}),

@@ -14,7 +14,6 @@
 #include "features/settings/data/site_remote_repository.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
-#include "utils/error_logger.h"
 #include "utils/logging_providers.h"
 
 #include <QLabel>
@@ -40,15 +39,26 @@ QLabel* dashboardTitle(const QString& text)
     return label;
 }
 
-// A section of the search results: its header, the loading or failure view while its list has
-// not loaded, the no-match line or its rows.
-template <typename Record>
-struct DashboardSection {
-    QLabel* header;
-    AsyncDataViewBase* state;
-    QLabel* none;
-    AdminRowList<Record>* rows;
-};
+// A section of the search results: its header, the shared loading or failure view while its list
+// has not loaded, then the no-match line or its rows. The rows stay between keystrokes: only the
+// texts and records change.
+template <typename Value>
+bool showDashboardSection(QWidget* results, const char* name, const QString& title, const AsyncValue<Value>& value,
+                          const std::function<int(const Value&)>& fill, const QString& noMatch)
+{
+    auto* header = results->findChild<QLabel*>(QLatin1String(name));
+    auto* state = static_cast<AsyncDataView<Value>*>(
+        results->findChild<AsyncDataViewBase*>(QLatin1String(name) + QStringLiteral("State")));
+    auto* none = results->findChild<QLabel*>(QLatin1String(name) + QStringLiteral("None"));
+    state->setValue(value);
+    const bool loaded = state->shows() == AsyncDataViewBase::Shows::data;
+    state->setVisible(!loaded);
+    const int found = loaded ? fill(*value.latestValue()) : 0;
+    header->setText(loaded ? title + QStringLiteral(" (") + QString::number(found) + QLatin1Char(')') : title);
+    none->setText(noMatch);
+    none->setVisible(loaded && found == 0);
+    return loaded;
+}
 
 }  // namespace
 
@@ -243,13 +253,16 @@ void AdminDashboardScreen::fillFigures()
 
 void AdminDashboardScreen::fillResults()
 {
-    // The rows stay between keystrokes: only the sections' texts and records change.
     const char* kSitesKey = "sitesSection";
+    const char* kUsersKey = "usersSection";
     if (!m_results->findChild<QLabel*>(QLatin1String(kSitesKey))) {
-        const auto section = [this](const char* name, const QString& title, QWidget* rows) {
-            auto* header = dashboardTitle(title);
+        DebugLoggerService* logger = &m_container.read(debugLoggerProvider);
+        const auto section = [this](const char* name, QWidget* state, QWidget* rows) {
+            auto* header = dashboardTitle(QString());
             header->setObjectName(QLatin1String(name));
             m_resultsColumn->addWidget(header);
+            state->setObjectName(QLatin1String(name) + QStringLiteral("State"));
+            m_resultsColumn->addWidget(state);
             auto* none = new QLabel;
             none->setObjectName(QLatin1String(name) + QStringLiteral("None"));
             setTextRole(none, TextRole::bodySmall, TextTone::muted);
@@ -261,50 +274,42 @@ void AdminDashboardScreen::fillResults()
             [this](const AdminSiteRowLook& look) { return new AdminSiteRow(m_container, look.site); }, 56);
         siteRows->setObjectName(QStringLiteral("siteResults"));
         siteRows->setFitsRows(true);
-        section(kSitesKey, tr("Sites"), siteRows);
+        section(kSitesKey,
+                new AsyncDataView<QList<Site>>(
+                    [] { return new AdminDataSink<QList<Site>>([](const QList<Site>&) {}); }, logger),
+                siteRows);
         auto* userRows = new AdminRowList<AdminUserSummary>(
             [](const AdminUserSummary& user) { return user.userId; },
             [this](const AdminUserSummary& user) { return new AdminUserRow(m_container, user); }, 60);
         userRows->setObjectName(QStringLiteral("userResults"));
         userRows->setFitsRows(true);
-        section("usersSection", tr("Users"), userRows);
+        section(kUsersKey,
+                new AsyncDataView<AdminUserDirectory>(
+                    [] { return new AdminDataSink<AdminUserDirectory>([](const AdminUserDirectory&) {}); }, logger),
+                userRows);
         m_resultsColumn->addStretch(1);
     }
-    auto* siteHeader = m_results->findChild<QLabel*>(QStringLiteral("sitesSection"));
-    auto* siteNone = m_results->findChild<QLabel*>(QStringLiteral("sitesSectionNone"));
     auto* siteRows = static_cast<AdminRowList<AdminSiteRowLook>*>(m_results->findChild<RowListView*>(QStringLiteral("siteResults")));
-    auto* userHeader = m_results->findChild<QLabel*>(QStringLiteral("usersSection"));
-    auto* userNone = m_results->findChild<QLabel*>(QStringLiteral("usersSectionNone"));
     auto* userRows = static_cast<AdminRowList<AdminUserSummary>*>(m_results->findChild<RowListView*>(QStringLiteral("userResults")));
-
-    if (const QList<Site>* sites = m_sites.latestValue()) {
-        const QList<Site> ranked = rankMatches<Site>(*sites, m_query, &matchSite, &compareSiteNames);
-        siteHeader->setText(tr("Sites") + QStringLiteral(" (") + QString::number(ranked.size()) + QLatin1Char(')'));
-        siteNone->setText(tr("No sites match"));
-        siteNone->setVisible(ranked.isEmpty());
-        QList<AdminSiteRowLook> looks;
-        for (const Site& site : ranked)
-            looks.append({site});
-        siteRows->setRecords(looks);
-    } else {
-        siteHeader->setText(tr("Sites"));
-        siteNone->setText(m_sites.latestError() ? ErrorLogger::errorText(m_sites.latestError()) : tr("Loading..."));
-        siteNone->setVisible(true);
+    if (!showDashboardSection<QList<Site>>(m_results, kSitesKey, tr("Sites"), m_sites,
+        [&](const QList<Site>& sites) {
+            QList<AdminSiteRowLook> looks;
+            for (const Site& site : rankMatches<Site>(sites, m_query, &matchSite, &compareSiteNames))
+                looks.append({site});
+            siteRows->setRecords(looks);
+            return int(looks.size());
+        },
+        tr("No sites match")))
         siteRows->setRecords({});
-    }
-    if (const AdminUserDirectory* directory = m_users.latestValue()) {
-        const QList<AdminUserSummary> ranked =
-            rankMatches<AdminUserSummary>(directory->users, m_query, &matchUser, &compareUserNames);
-        userHeader->setText(tr("Users") + QStringLiteral(" (") + QString::number(ranked.size()) + QLatin1Char(')'));
-        userNone->setText(tr("No users match"));
-        userNone->setVisible(ranked.isEmpty());
-        userRows->setRecords(ranked);
-    } else {
-        userHeader->setText(tr("Users"));
-        userNone->setText(m_users.latestError() ? ErrorLogger::errorText(m_users.latestError()) : tr("Loading..."));
-        userNone->setVisible(true);
+    if (!showDashboardSection<AdminUserDirectory>(m_results, kUsersKey, tr("Users"), m_users,
+        [&](const AdminUserDirectory& directory) {
+            const QList<AdminUserSummary> ranked =
+                rankMatches<AdminUserSummary>(directory.users, m_query, &matchUser, &compareUserNames);
+            userRows->setRecords(ranked);
+            return int(ranked.size());
+        },
+        tr("No users match")))
         userRows->setRecords({});
-    }
 }
 
 }  // namespace brelvo

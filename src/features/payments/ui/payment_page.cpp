@@ -41,6 +41,7 @@ void PaymentPage::rebuildPage(SidePanelRoute route)
                                  .onLineTapped = [this](const CartItem& item) { handleLineTapped(item); },
                                  .onOpenHistory = [this](const QString& cartId) { handleOpenHistory(cartId); },
                                  .onOpenPayments = [this] { changeSidePanel(SidePanelRoute::payments); },
+                                 .paying = true,
                              });
         break;
     case SidePanelRoute::item:

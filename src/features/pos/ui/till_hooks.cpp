@@ -41,6 +41,7 @@ QWidget* tillCartPanel(ProviderContainer& container, CartPanelActions actions)
                                              .onItemTap = std::move(actions.onLineTapped),
                                              .onOpenHistory = std::move(actions.onOpenHistory),
                                              .onShowPayments = std::move(actions.onOpenPayments),
+                                             .paying = actions.paying,
                                          });
 }
 

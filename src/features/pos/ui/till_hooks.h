@@ -57,6 +57,7 @@ struct CartPanelActions {
     std::function<void(const CartItem&)> onLineTapped;
     std::function<void(const QString& cartId)> onOpenHistory;
     std::function<void()> onOpenPayments;
+    bool paying = false;   // beside the payment page: the cart is shown, not paid from
 };
 
 // The cart panel of the current order.

@@ -153,10 +153,12 @@ AdminShell::AdminShell(ProviderContainer& container, QWidget* page, QWidget* par
     column->addLayout(body, 1);
 
     m_drawer = new PosDrawer(this);
-    auto* drawerColumn = new QVBoxLayout(m_drawer);
-    drawerColumn->setContentsMargins(0, 16, 0, 16);
+    // Inside the drawer's own surface, so a chosen row's highlight ends at the drawer's edge.
+    auto* drawerBody = new QWidget;
+    auto* drawerColumn = new QVBoxLayout(drawerBody);
+    drawerColumn->setContentsMargins(0, 0, 0, 0);
     auto* header = new QLabel(tr("Brelvo admin"));
-    header->setContentsMargins(16, 0, 16, 8);
+    header->setContentsMargins(8, 0, 8, 8);
     setTextRole(header, TextRole::titleMedium);
     QFont bold = header->font();
     bold.setBold(true);
@@ -164,6 +166,7 @@ AdminShell::AdminShell(ProviderContainer& container, QWidget* page, QWidget* par
     drawerColumn->addWidget(header);
     drawerColumn->addWidget(navTiles(true));
     drawerColumn->addStretch(1);
+    m_drawer->setContent(drawerBody);
     connect(menu, &QToolButton::clicked, m_drawer, &PosDrawer::open);
 
     m_consumer.watch(currentUserProvider, [this](const AsyncValue<std::optional<AppUser>>& value) {

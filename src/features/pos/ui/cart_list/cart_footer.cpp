@@ -210,9 +210,9 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_column->setContentsMargins(0, 4, 0, 8);
     m_column->setSpacing(4);
 
-    auto* adds = new QWidget;
-    adds->setObjectName(QStringLiteral("cart-add-buttons"));
-    auto* flow = new FlowLayout(4, 0, adds);
+    m_adds = new QWidget;
+    m_adds->setObjectName(QStringLiteral("cart-add-buttons"));
+    auto* flow = new FlowLayout(4, 0, m_adds);
     flow->setContentsMargins(4, 0, 4, 0);
     flow->setSpread(true);
     m_addDiscount = cartAddButton(QStringLiteral("cart-add-discount"), QStringLiteral("+ Discount"), [this] { m_commands.addDiscount(); });
@@ -223,7 +223,7 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_addCode->setToolTip(QStringLiteral("A code from one of your ads, for its discount"));
     for (QPushButton* button : {m_addDiscount, m_addCode, m_addCashout, m_addNote})
         flow->addWidget(button);
-    m_column->addWidget(adds);
+    m_column->addWidget(m_adds);
 
     m_note = cartNoteField(std::nullopt, [this](std::optional<QString> note) { m_commands.setNote(std::move(note)); });
     m_noteBox = new QWidget;
@@ -356,7 +356,8 @@ void CartFooter::redraw()
     fillPayments(m_pendingBox, *m_pendingRows, m_pending, view.payConfig);
     fillPayments(m_paymentsBox, *m_paymentRows, cart.payments, view.payConfig);
 
-    m_sendRow->setVisible(!view.accepting);
+    m_adds->setVisible(!m_state.paying);
+    m_sendRow->setVisible(!view.accepting && !m_state.paying);
     m_send->setVisible(view.offersSend);
     m_send->setEnabled(!m_state.sending);
     m_pay->setLabel(view.payLabel);

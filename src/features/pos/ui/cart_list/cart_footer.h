@@ -41,6 +41,7 @@ public:
         bool noteOpen = false;
         bool sending = false;
         bool opensPayments = false;   // the panel has a payments page to open from a payment row
+        bool paying = false;          // beside the payment page: no add buttons and no second Pay
     };
 
     CartFooter(ProviderContainer& container, Clock& clock, CartCommands& commands, QWidget* parent = nullptr);
@@ -71,6 +72,7 @@ private:
     PanelState m_state;
 
     QVBoxLayout* m_column;
+    QWidget* m_adds;
     QPushButton* m_addDiscount;
     QPushButton* m_addCode;
     QPushButton* m_addCashout;

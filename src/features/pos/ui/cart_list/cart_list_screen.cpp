@@ -199,7 +199,8 @@ public:
         m_actions->setCart(cart, view.readOnly);
         m_footer->setCart(cart, {.noteOpen = m_screen.m_noteOpen,
                                  .sending = m_screen.m_sending,
-                                 .opensPayments = static_cast<bool>(m_screen.m_inputs.onShowPayments)});
+                                 .opensPayments = static_cast<bool>(m_screen.m_inputs.onShowPayments),
+                                 .paying = m_screen.m_inputs.paying});
     }
 
     CartLinesArea* lines() const { return m_cart ? m_lines : nullptr; }

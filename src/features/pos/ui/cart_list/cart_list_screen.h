@@ -41,6 +41,7 @@ public:
         std::optional<QString> selectedItemId{};                 // the line open in the drawer
         std::function<void()> onListTap{};                       // a tap in the lines area no line takes
         CartListKey listKey{};                                    // given the lines area
+        bool paying = false;                                      // shown beside the payment page
     };
 
     static constexpr int flashMs = 1100;
