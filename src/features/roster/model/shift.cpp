@@ -4,6 +4,7 @@
 #include "features/settings/model/service_hours.h"
 #include "utils/date_extensions.h"
 #include "utils/id_gen.h"
+#include "utils/json_text.h"
 #include "utils/ordered_json.h"
 
 #include <cmath>
@@ -39,13 +40,7 @@ namespace {
 
 QString shiftText(const QJsonValue& value)
 {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
+    return jsonTextForm(value).value_or(QString());
 }
 
 std::optional<QString> shiftOptionalText(const QJsonObject& map, const QString& key)
@@ -158,6 +153,19 @@ Shift Shift::copyWith(std::optional<QString> newDate, std::optional<QString> new
     if (newBy)
         copy.by = std::move(newBy);
     return copy;
+}
+
+Shift Shift::repeatedOn(const QString& day) const
+{
+    return create(ShiftFields{.date = day,
+                              .from = from,
+                              .to = to,
+                              .staffId = staffId,
+                              .role = role,
+                              .breakMinutes = breakMinutes,
+                              .note = note,
+                              .status = status,
+                              .source = source});
 }
 
 MinuteSpan Shift::span() const

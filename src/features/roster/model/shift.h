@@ -66,6 +66,9 @@ struct Shift {
                    std::optional<ShiftStatus> status = std::nullopt, std::optional<QString> timestamp = std::nullopt,
                    std::optional<QString> by = std::nullopt) const;
 
+    // The same shift as a new one on `day`: a fresh id and no edit stamp.
+    Shift repeatedOn(const QString& day) const;
+
     bool isOpen() const { return !staffId.has_value(); }
     // From midnight of the shift's own day; equal times span the whole day.
     MinuteSpan span() const;

@@ -14,15 +14,7 @@ QList<Shift> ShiftSaved::copies() const
     for (const QString& day : copyDates) {
         if (day == shift.date)
             continue;
-        made.append(Shift::create(ShiftFields{.date = day,
-                                              .from = shift.from,
-                                              .to = shift.to,
-                                              .staffId = shift.staffId,
-                                              .role = shift.role,
-                                              .breakMinutes = shift.breakMinutes,
-                                              .note = shift.note,
-                                              .status = shift.status,
-                                              .source = shift.source}));
+        made.append(shift.repeatedOn(day));
     }
     return made;
 }

@@ -116,13 +116,10 @@ QList<Shift> RosterController::copiedIntoWeek(const QList<Shift>& lastWeek, cons
         const std::optional<QDate> day = rosterDay(shift.date);
         if (!day)
             continue;
-        copies.append(Shift::create(ShiftFields{.date = dayKey(days[day->dayOfWeek() - 1]),
-                                                .from = shift.from,
-                                                .to = shift.to,
-                                                .staffId = shift.staffId,
-                                                .role = shift.role,
-                                                .breakMinutes = shift.breakMinutes,
-                                                .note = shift.note}));
+        Shift copy = shift.repeatedOn(dayKey(days[day->dayOfWeek() - 1]));
+        copy.status = ShiftStatus::draft;
+        copy.source = ShiftSource::manual;
+        copies.append(copy);
     }
     return copies;
 }
