@@ -15,6 +15,7 @@
 #include "features/pos/pos_module.h"
 #include "features/print/print_module.h"
 #include "features/products/products_module.h"
+#include "features/roster/roster_module.h"
 #include "features/settings/settings_module.h"
 #include "features/tables/tables_module.h"
 
@@ -30,6 +31,7 @@ const FeatureModules& featureModules()
         &notificationsModule,
         &onlineModule,
         &adminModule,
+        &rosterModule,
     };
     return modules;
 }

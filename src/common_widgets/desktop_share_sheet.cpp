@@ -36,18 +36,25 @@ QCoro::Task<std::optional<QString>> DesktopShareSheet::askSavePath(QString fileN
     co_return dialog->selectedFiles().constFirst();
 }
 
-QCoro::Task<void> DesktopShareSheet::shareFile(QByteArray bytes, QString fileName, QString mimeType, QString)
+QCoro::Task<void> DesktopShareSheet::shareFile(QByteArray bytes, QString fileName, QString mimeType, QString text)
+{
+    co_await shareFileWithOutcome(std::move(bytes), std::move(fileName), std::move(mimeType), std::move(text));
+}
+
+QCoro::Task<ShareOutcome> DesktopShareSheet::shareFileWithOutcome(QByteArray bytes, QString fileName, QString mimeType,
+                                                                  QString)
 {
     QCoro::Task<std::optional<QString>> asking = m_savePath(fileName, mimeType);
     const std::optional<QString> path = co_await std::move(asking);
     if (!path || path->isEmpty())
-        co_return;
+        co_return ShareOutcome::dismissed;
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw AppException(QStringLiteral("Could not save %1: %2").arg(*path, file.errorString()));
     const QUrl address = QUrl::fromLocalFile(*path);
     QCoro::Task<bool> opening = m_opener->openExternal(address);
     co_await std::move(opening);
+    co_return ShareOutcome::shared;
 }
 
 }  // namespace brelvo

@@ -22,6 +22,9 @@ public:
 
     // Throws AppException when the file cannot be written.
     QCoro::Task<void> shareFile(QByteArray bytes, QString fileName, QString mimeType, QString text) override;
+    // Dismissed when the save is cancelled.
+    QCoro::Task<ShareOutcome> shareFileWithOutcome(QByteArray bytes, QString fileName, QString mimeType,
+                                                   QString text) override;
 
     // The save dialog over the active window.
     static QCoro::Task<std::optional<QString>> askSavePath(QString fileName, QString mimeType);

@@ -1,0 +1,37 @@
+#pragma once
+
+// Tells one staff member when they work: their shifts today or their next one, and who else is
+// on today. Hidden, taking no room, while the shifts load, when they failed or when there is
+// nothing to tell.
+
+#include "base/di/provider_consumer.h"
+#include "features/roster/model/next_shift.h"
+#include "features/settings/model/staff.h"
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+
+class QVBoxLayout;
+
+namespace brelvo {
+
+class StaffNextShiftPanel : public QFrame {
+    Q_OBJECT
+public:
+    StaffNextShiftPanel(ProviderContainer& container, QString staffId, QWidget* parent = nullptr);
+
+    // The lines shown, in order, for tests and screen readers.
+    QStringList lines() const;
+
+private:
+    void refresh();
+
+    QString m_staffId;
+    QList<Shift> m_upcoming;
+    QList<Staff> m_staff;
+    QVBoxLayout* m_layout;
+    ProviderConsumer m_consumer;   // last: its subscriptions end first
+};
+
+}  // namespace brelvo
