@@ -11,6 +11,7 @@
 #include "features/products/ui/edit/product_edit_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/route_page.h"
+#include "layout/shell_links_for.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -75,7 +76,7 @@ void registerProductScreens(ScreenRegistrar& registrar, ProviderContainer& conta
                              });
     registrar.registerScreen(screens::menuImportScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
-                                 return new MenuImportScreen(container, &AppMenuButton::leadingFor, parent);
+                                 return new MenuImportScreen(container, shellLinksFor(container), parent);
                              });
 }
 

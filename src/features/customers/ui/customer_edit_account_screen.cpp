@@ -281,7 +281,7 @@ void CustomerEditAccountScreen::showBusy(bool busy)
 
 QCoro::Task<void> CustomerEditAccountScreen::toggleLock()
 {
-    QPointer<CustomerEditAccountScreen> alive = this;
+    const CancellationToken alive = m_tasks.token();
     if (!m_unlocked) {
         const std::optional<bool> answer = co_await showAlertDialog(
             this, QStringLiteral("Override Account balance?"),
@@ -323,7 +323,7 @@ QCoro::Task<void> CustomerEditAccountScreen::submit()
 {
     if (!m_customer || m_closing || m_container.read(customerEditControllerProvider).isBusy())
         co_return;
-    QPointer<CustomerEditAccountScreen> alive = this;
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     const std::function<void()> close = m_close;
     const Customer& loaded = *m_customer;
@@ -348,10 +348,10 @@ QCoro::Task<void> CustomerEditAccountScreen::payAccount()
 {
     if (!m_customer)
         co_return;
-    QPointer<CustomerEditAccountScreen> alive = this;
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     const OpenTill openTill = m_openTill;
-    QPointer<QWidget> window = this->window();
+    const QPointer<QWidget> window(this->window());
     try {
         const CartItem line = co_await container.read(customerAccountServiceProvider).createAccountPaymentCart(*m_customer);
         if (!alive)

@@ -327,7 +327,7 @@ QCoro::Task<void> CustomerEditProfileScreen::submit()
 {
     if (!m_form || m_closing || m_container.read(customerEditControllerProvider).isBusy())
         co_return;
-    QPointer<CustomerEditProfileScreen> alive = this;
+    const CancellationToken alive = m_tasks.token();
     const bool adding = m_adding;
     const std::function<void()> close = m_close;
     const std::optional<Customer> saved = co_await m_form->submit();
@@ -342,7 +342,7 @@ QCoro::Task<void> CustomerEditProfileScreen::deleteCustomer()
 {
     if (!m_form || m_closing)
         co_return;
-    QPointer<CustomerEditProfileScreen> alive = this;
+    const CancellationToken alive = m_tasks.token();
     const Customer customer = m_form->customer();
     if (customer.accountEnabled) {
         co_await showAlertDialog(this, QStringLiteral("Cannot delete customer with account"),
@@ -427,7 +427,7 @@ QCoro::Task<void> CustomerQuickEditDialog::submit()
 {
     if (m_busy)
         co_return;
-    QPointer<CustomerQuickEditDialog> alive = this;
+    const CancellationToken alive = m_tasks.token();
     const std::optional<Customer> saved = co_await m_form->submit();
     if (!saved || !alive)
         co_return;

@@ -374,18 +374,18 @@ QCoro::Task<void> CampaignScreen::save(Campaign campaign, QString message)
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!siteId)
         co_return;
-    QPointer<QWidget> host = this;
     try {
         co_await m_container.read(campaignsRepositoryProvider).update(*siteId, campaign);
     } catch (...) {
-        if (!shown.isCancelled() && host)
-            SnackBar::showOn(host, QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
+        if (!shown.isCancelled())
+            SnackBar::showOn(this,
+                             QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
                              SnackBar::Tone::danger);
         co_return;
     }
     m_container.invalidate(campaignsProvider);
-    if (!shown.isCancelled() && host)
-        SnackBar::showOn(host, message);
+    if (!shown.isCancelled())
+        SnackBar::showOn(this, message);
 }
 
 QCoro::Task<void> CampaignScreen::edit()

@@ -474,25 +474,24 @@ void PrintMap::tapAt(const QPointF& viewPoint)
 {
     const QString key = boxAt(viewPoint);
     const QString id = key.mid(2);
-    QPointer<QWidget> context(this);
     if (key.startsWith(QLatin1String("p:"))) {
         if (const auto printer = m_now.setup.printer(id))
-            m_tasks.start(showPrinterSheet(context, m_container, *printer));
+            m_tasks.start(showPrinterSheet(this, m_container, *printer));
     } else if (key.startsWith(QLatin1String("j:"))) {
         for (const MapRow& row : m_layout.rows)
             if (rowKey(row) == key)
-                m_tasks.start(openPrintSlot(context, m_container, row.job));
+                m_tasks.start(openPrintSlot(this, m_container, row.job));
     } else if (key.startsWith(QLatin1String("m:"))) {
         if (const auto till = m_now.registerById(id))
-            m_tasks.start(showRegisterEditDialog(context, m_container, *till));
+            m_tasks.start(showRegisterEditDialog(this, m_container, *till));
     } else if (key.startsWith(QLatin1String("r:"))) {
         setLitRegister(id);
-        m_tasks.start(showRegisterWindow(context, m_container, id));
+        m_tasks.start(showRegisterWindow(this, m_container, id));
     } else if (key.startsWith(QLatin1String("t:"))) {
         for (const TerminalWire& wire : m_layout.terminalWires)
             if (wire.terminal == id) {
                 if (const auto till = m_now.registerById(wire.registerId))
-                    m_tasks.start(openTerminal(context, m_container, *till));
+                    m_tasks.start(openTerminal(this, m_container, *till));
                 break;
             }
     } else {
@@ -502,19 +501,18 @@ void PrintMap::tapAt(const QPointF& viewPoint)
 
 void PrintMap::showKey()
 {
-    m_tasks.start([context = QPointer<QWidget>(this)]() -> QCoro::Task<void> {
-        co_await showAlertDialog(
-            context, QStringLiteral("What the map shows"),
-            QStringLiteral("Drag to move; pinch or scroll to zoom.\n\n"
-                           "Card terminals are on the left, wired to the registers that use them. Two registers can share one.\n\n"
-                           "Tap a register to light up everything it prints. Tap a card terminal, a receipt or docket, or a printer "
-                           "to see how it stands and what to do next, the same as on the list.\n\n"
-                           "The mark on each box: a tick works, orange is worth a look, a red cross does not work, an empty ring "
-                           "is none or cannot tell, and a spinner is still checking.\n\n"
-                           "Dashed: not connected yet. Red: this device cannot reach it. A browser cannot check printers, so none "
-                           "is red there."),
-            std::nullopt, QStringLiteral("OK"));
-    });
+    m_tasks.start(showAlertDialog(
+        this, QStringLiteral("What the map shows"),
+        QStringLiteral(
+            "Drag to move; pinch or scroll to zoom.\n\n"
+            "Card terminals are on the left, wired to the registers that use them. Two registers can share one.\n\n"
+            "Tap a register to light up everything it prints. Tap a card terminal, a receipt or docket, or a printer "
+            "to see how it stands and what to do next, the same as on the list.\n\n"
+            "The mark on each box: a tick works, orange is worth a look, a red cross does not work, an empty ring "
+            "is none or cannot tell, and a spinner is still checking.\n\n"
+            "Dashed: not connected yet. Red: this device cannot reach it. A browser cannot check printers, so none "
+            "is red there."),
+        std::nullopt, QStringLiteral("OK")));
 }
 
 void PrintMap::userMoves()

@@ -441,7 +441,7 @@ QCoro::Task<void> OlderPrinterDialog::save()
         co_return;
     }
     const Printer printer = edited();
-    QPointer<OlderPrinterDialog> self(this);
+    const CancellationToken alive = m_tasks.token();
     m_save->setEnabled(false);
     m_error->hide();
     SiteService& sites = m_container.read(siteServiceProvider);
@@ -454,7 +454,7 @@ QCoro::Task<void> OlderPrinterDialog::save()
     } catch (...) {
         failed = ErrorLogger::errorText(std::current_exception());
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_save->setEnabled(true);
     if (failed) {
@@ -467,14 +467,14 @@ QCoro::Task<void> OlderPrinterDialog::save()
 
 QCoro::Task<void> OlderPrinterDialog::removeIt()
 {
-    QPointer<OlderPrinterDialog> self(this);
+    const CancellationToken alive = m_tasks.token();
     const std::optional<bool> yes = co_await showAlertDialog(
         this, QStringLiteral("Delete Printer \"") + m_printer.name + QStringLiteral("\"?"), QStringLiteral("Are you sure?"),
         QStringLiteral("Cancel"), QStringLiteral("Delete"));
-    if (yes != true || !self)
+    if (yes != true || !alive)
         co_return;
     co_await m_container.read(siteServiceProvider).removePrinter(m_printer.id);
-    if (self)
+    if (alive)
         reject();
 }
 
@@ -484,10 +484,10 @@ QCoro::Task<void> OlderPrinterDialog::scan()
     const QString around = typed.section(QLatin1Char(':'), 0, 0).trimmed();
     bool ok = false;
     const int port = typed.contains(QLatin1Char(':')) ? typed.section(QLatin1Char(':'), 1).trimmed().toInt(&ok) : 9100;
-    QPointer<OlderPrinterDialog> self(this);
+    const CancellationToken alive = m_tasks.token();
     const std::optional<QString> chosen =
         co_await chooseNetworkPrinter(this, m_container, around, typed.contains(QLatin1Char(':')) && ok ? port : 9100);
-    if (chosen && self)
+    if (chosen && alive)
         m_address->setText(*chosen);
 }
 
@@ -662,15 +662,17 @@ void PrintersPage::redraw()
                                                 : QStringLiteral("Kitchen dockets only print after successful payment confirmation."),
                                        TextRole::bodySmall, TextTone::muted));
     connect(toggle, &QCheckBox::toggled, this, [this](bool on) {
-        m_tasks.start([this, on, self = QPointer<PrintersPage>(this)]() -> QCoro::Task<void> {
+        m_tasks.start([this, on](CancellationToken alive) -> QCoro::Task<void> {
             try {
                 co_await m_container.read(siteServiceProvider).updateDocketsPrePrint(on);
-                if (self)
-                    SnackBar::showOn(self, on ? QStringLiteral("Dockets will now print before payment completes")
+                if (alive)
+                    SnackBar::showOn(this, on ? QStringLiteral("Dockets will now print before payment completes")
                                               : QStringLiteral("Dockets will only print after successful payment"));
             } catch (...) {
-                if (self)
-                    SnackBar::showOn(self, QStringLiteral("Error updating setting: ") + ErrorLogger::errorText(std::current_exception()),
+                if (alive)
+                    SnackBar::showOn(this,
+                                     QStringLiteral("Error updating setting: ")
+                                         + ErrorLogger::errorText(std::current_exception()),
                                      SnackBar::Tone::danger);
             }
         });

@@ -232,7 +232,6 @@ void RegistersPrintersScreen::redraw()
         return;
     }
     m_body->addWidget(buildToolbar(m_narrow));
-    QPointer<QWidget> context(this);
     switch (m_view) {
     case View::map:
         m_map = new PrintMap(m_container, [this] { m_tasks.start(showFullScreenMap()); });
@@ -325,7 +324,6 @@ QWidget* RegistersPrintersScreen::buildInvitation()
 
 QCoro::Task<void> RegistersPrintersScreen::add(Add kind)
 {
-    QPointer<RegistersPrintersScreen> self(this);
     ProviderContainer& container = m_container;
     Clock& clock = container.read(clockProvider);
     const CancellationToken token = m_tasks.token();
@@ -338,7 +336,7 @@ QCoro::Task<void> RegistersPrintersScreen::add(Add kind)
         const RegisterActions actions = container.read(registerActionsProvider);
         if (actions.showAddRegisterDialog)
             co_await actions.showAddRegisterDialog(this, container);
-        if (!self)
+        if (!token)
             co_return;
         const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));
         if (site)
@@ -352,24 +350,24 @@ QCoro::Task<void> RegistersPrintersScreen::add(Add kind)
     case Add::printer: {
         showView(View::printers);
         const std::optional<PrinterDevice> found = co_await showFindPrinters(this, container);
-        if (self && found)
+        if (token && found)
             co_await revealSetupCard(printerCardKey(found->id), clock, token);
         co_return;
     }
     case Add::docket: {
         showView(View::printers);
         const std::optional<PrintJob> job = co_await showPrintJobDialog(this, container, {.kind = PrintJobKind::docket});
-        if (self && job && !job->printerIds.isEmpty())
+        if (token && job && !job->printerIds.isEmpty())
             co_await revealSetupCard(printerCardKey(job->printerIds.first()), clock, token);
         co_return;
     }
     case Add::receipts: {
         showView(View::registers);
         const std::optional<Register> till = co_await pickRegister();
-        if (!self || !till)
+        if (!token || !till)
             co_return;
         co_await revealSetupCard(registerCardKey(till->id), clock, token);
-        if (self)
+        if (token)
             co_await pickReceiptPrinter(this, container, *till);
         co_return;
     }

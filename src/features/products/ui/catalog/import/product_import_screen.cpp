@@ -391,13 +391,12 @@ QCoro::Task<void> ProductImportScreen::import()
     const CancellationToken open = m_tasks.token();
     m_progress = std::pair<int, int>(0, static_cast<int>(shown->valid().size()));
     render();
-    QPointer<ProductImportScreen> self(this);
     ProductImportController& controller = m_container.read(productImportControllerProvider.notifier());
-    const ImportOutcome outcome = co_await controller.run(*shown, m_policy, [self](int done, int total) {
-        if (!self)
+    const ImportOutcome outcome = co_await controller.run(*shown, m_policy, [this, open](int done, int total) {
+        if (!open)
             return;
-        self->m_progress = std::pair<int, int>(done, total);
-        self->renderSoon();
+        m_progress = std::pair<int, int>(done, total);
+        renderSoon();
     });
     if (!open)
         co_return;

@@ -17,12 +17,10 @@
 #include "exceptions/format_exception.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/ui/catalog/import/import_widgets.h"
-#include "layout/help_pages.h"
 #include "utils/error_logger.h"
 #include "utils/image_helpers.h"
-#include "utils/logging_providers.h"
 #include "utils/log_categories.h"
-#include "utils/url_opener_provider.h"
+#include "utils/logging_providers.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -208,15 +206,19 @@ MenuItem MenuLineFixDialog::fixed() const
     return item;
 }
 
-MenuImportScreen::MenuImportScreen(ProviderContainer& container, Leading leading, QWidget* parent)
-    : QWidget(parent), m_container(container), m_consumer(container),
+MenuImportScreen::MenuImportScreen(ProviderContainer& container, ShellLinks shell, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_shell(std::move(shell)),
+      m_consumer(container),
       m_tasks(logFailureTo(lcProducts(), "MenuImportScreen"))
 {
     setObjectName(QStringLiteral("menu-import-screen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Bring your menu in"), this);
+    m_bar =
+        new AppBarFrame(m_shell.leading ? m_shell.leading(this) : nullptr, QStringLiteral("Bring your menu in"), this);
     auto* help = new QToolButton;
     help->setObjectName(QStringLiteral("menu-import-help"));
     help->setIcon(posIcon(PosIcon::help, TextTone::barInk));
@@ -225,15 +227,10 @@ MenuImportScreen::MenuImportScreen(ProviderContainer& container, Leading leading
     help->setAutoRaise(true);
     help->setMinimumSize(48, 48);
     connect(help, &QToolButton::clicked, this, [this] {
-        const std::optional<QString> address = helpUrlFor(QStringLiteral("menuImport"));
-        if (!address)
-            return;
-        QPointer<QWidget> shown(this);
-        m_tasks.start(openHelpUrl(*address, m_container.read(urlOpenerProvider),
-                                  [shown](const QString& text, std::chrono::milliseconds) {
-                                      if (shown)
-                                          SnackBar::showOn(shown, text);
-                                  }));
+        const std::optional<QString> address =
+            m_shell.helpUrl ? m_shell.helpUrl(QStringLiteral("menuImport")) : std::nullopt;
+        if (address && m_shell.openLink)
+            m_shell.openLink(this, *address);
     });
     m_bar->addTrailing(help);
     outer->addWidget(m_bar);
@@ -668,13 +665,12 @@ QCoro::Task<void> MenuImportScreen::save()
     const CancellationToken shown = m_tasks.token();
     m_progress = std::pair<int, int>(0, static_cast<int>(m_plan->toSave().size()));
     render();
-    QPointer<MenuImportScreen> self(this);
     MenuImportController& controller = m_container.read(menuImportControllerProvider.notifier());
-    const MenuImportOutcome outcome = co_await controller.run(m_plan, [self](int done, int total) {
-        if (!self)
+    const MenuImportOutcome outcome = co_await controller.run(m_plan, [this, shown](int done, int total) {
+        if (!shown)
             return;
-        self->m_progress = std::pair<int, int>(done, total);
-        self->renderSoon();
+        m_progress = std::pair<int, int>(done, total);
+        renderSoon();
     });
     if (!shown)
         co_return;

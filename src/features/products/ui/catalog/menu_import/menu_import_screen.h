@@ -5,6 +5,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/shell_links.h"
 #include "features/products/services/menu_import/menu_import_controller.h"
 #include "features/products/services/menu_import/menu_reader.h"
 
@@ -50,10 +51,9 @@ std::optional<double> menuTypedPrice(const QString& text);
 class MenuImportScreen : public QWidget {
     Q_OBJECT
 public:
-    using Leading = std::function<QWidget*(QWidget* screen)>;
     static constexpr qint64 kMaxPdfBytes = 4 * 1024 * 1024;
 
-    MenuImportScreen(ProviderContainer& container, Leading leading = {}, QWidget* parent = nullptr);
+    MenuImportScreen(ProviderContainer& container, ShellLinks shell = {}, QWidget* parent = nullptr);
 
     AppBarFrame* appBar() const { return m_bar; }
     QCoro::Task<void> chooseFiles();
@@ -79,6 +79,7 @@ private:
     QCoro::Task<void> checkMenuFile(menu_import::MenuFile file);
 
     ProviderContainer& m_container;
+    ShellLinks m_shell;
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar = nullptr;
     QScrollArea* m_scroll = nullptr;
