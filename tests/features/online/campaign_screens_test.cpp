@@ -88,8 +88,9 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
             currentSiteIdProvider.overrideWithValue(std::optional<QString>("A")),
-            currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return site; }),
-            campaignsProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Campaign>> { co_return campaigns; }),
+            // Copies: QCoro's co_return of a named lvalue moves from it, which would empty the fixture.
+            currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return Site(site); }),
+            campaignsProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Campaign>> { co_return QList<Campaign>(campaigns); }),
             onlineActivityProvider.overrideWith(
                 [](Ref&, const int&) -> QCoro::Task<OnlineActivity> { co_return seededMonth(); }),
             campaignActivityProvider.overrideWith(

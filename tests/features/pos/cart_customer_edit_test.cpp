@@ -165,7 +165,9 @@ TEST_F(CartCustomerEditTest, LinkingACustomerWithAFullCardAsksAtOnceAndNotNowLea
     fixture.clock.advance(250ms);
     ASSERT_TRUE(test::waitUntil([&] {
         QListWidget* list = searchField(edit)->suggestions();
-        return list && list->isVisible() && list->count() == 1 && list->item(0)->text() == "Aroha";
+        // Aroha, the divider, then the line that adds a new customer.
+        return list && list->isVisible() && list->count() == 3
+               && list->item(0)->data(Qt::AccessibleTextRole).toString() == "Aroha";
     }));
     QListWidget* list = searchField(edit)->suggestions();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());

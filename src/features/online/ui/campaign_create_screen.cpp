@@ -177,6 +177,7 @@ CampaignCreateScreen::CampaignCreateScreen(ProviderContainer& container, Campaig
     m_withOfferSwitch = new PosSwitch;
     m_withOfferSwitch->setObjectName(QStringLiteral("campaign-with-offer"));
     m_withOfferSwitch->setCheckable(true);
+    m_withOfferSwitch->setMinimumSize(48, 48);   // a thumb's target
     connect(m_withOfferSwitch, &QAbstractButton::clicked, this, [this](bool on) {
         m_withOffer = on;
         m_alreadyOut = false;

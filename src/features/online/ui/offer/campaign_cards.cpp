@@ -120,6 +120,7 @@ CampaignOfferCard::CampaignOfferCard(Campaign campaign, CampaignChange onChange,
         m_switch = new PosSwitch;
         m_switch->setObjectName(QStringLiteral("campaign-offer-switch"));
         m_switch->setCheckable(true);
+        m_switch->setMinimumSize(48, 48);   // a thumb's target
         m_switch->setChecked(offer.on);
         second->addWidget(m_switch, 0, Qt::AlignTop);
         auto* stateWords = new QVBoxLayout;
