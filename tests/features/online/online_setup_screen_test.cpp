@@ -236,7 +236,8 @@ TEST_F(OnlineSetupScreenTest, TheAddressIsSavedNormalisedAndATakenOneKeepsTheOld
     EXPECT_EQ(shown.slugField()->text(), "  My Shop ");   // the field keeps what was typed
 
     shown.slugField()->setText("-shop");
-    EXPECT_TRUE(shown.slugMessage()->isVisibleTo(&shown));
+    // The saved address's reload may redraw the form just after the snack bar shows.
+    EXPECT_TRUE(test::waitUntil([&] { return shown.slugMessage()->isVisibleTo(&shown); }));
     EXPECT_EQ(shown.slugMessage()->text(), "Use lowercase letters, numbers, and dashes only");
     const QStringList before = slugCalls();
     test::runTask(shown.save());
