@@ -1,6 +1,7 @@
 #include "common_widgets/snack_bar.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/progress_spinner.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kHeight = 48;
 constexpr int kMaxWidth = 560;
+constexpr int kRing = 18;
 }  // namespace
 
 SnackBar::SnackBar(QWidget* parent) : QWidget(parent)
@@ -35,6 +37,8 @@ void SnackBar::showMessage(const QString& text, const QString& actionText, Tone 
     m_text = text;
     m_action = actionText;
     m_tone = tone;
+    m_lasting = TimerHandle();
+    delete m_progress;
     place();
     raise();
     show();
@@ -43,7 +47,30 @@ void SnackBar::showMessage(const QString& text, const QString& actionText, Tone 
 
 void SnackBar::dismiss()
 {
+    m_lasting = TimerHandle();
     hide();
+}
+
+SnackBar* SnackBar::lastFor(Clock::Duration lasting, Clock& clock)
+{
+    m_lasting = clock.singleShot(lasting, [this] { hide(); });
+    return this;
+}
+
+SnackBar* SnackBar::withProgress(Clock& clock)
+{
+    delete m_progress;
+    m_progress = new ProgressSpinner(kRing, clock, this);
+    m_progress->setObjectName(QStringLiteral("snack-bar-progress"));
+    m_progress->setGeometry(kMargin, (height() - kRing) / 2, kRing, kRing);
+    m_progress->show();
+    update();
+    return this;
+}
+
+bool SnackBar::showsProgress() const
+{
+    return m_progress && !m_progress->isHidden();
 }
 
 QRect SnackBar::actionRect() const
@@ -52,6 +79,11 @@ QRect SnackBar::actionRect() const
         return {};
     const int w = fontMetrics().horizontalAdvance(m_action) + 2 * kMargin;
     return {width() - w, 0, w, height()};
+}
+
+int SnackBar::textLeft() const
+{
+    return m_progress ? kMargin + kRing + 12 : kMargin;
 }
 
 void SnackBar::place()
@@ -68,12 +100,16 @@ void SnackBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const bool toned = m_tone != Tone::plain;
-    painter.setBrush(m_tone == Tone::danger ? t.danger : m_tone == Tone::warning ? t.warn : t.ink);
+    painter.setBrush(m_tone == Tone::danger    ? t.danger
+                     : m_tone == Tone::warning ? t.warn
+                     : m_tone == Tone::success ? t.success
+                                               : t.ink);
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     const QRect action = actionRect();
     painter.setPen(toned ? t.onAccent : t.canvas);
-    painter.drawText(QRect(kMargin, 0, width() - 2 * kMargin - action.width(), height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+    const QRect words(textLeft(), 0, width() - textLeft() - kMargin - action.width(), height());
+    painter.drawText(words, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(m_text, Qt::ElideRight, words.width()));
     if (!action.isEmpty()) {
         QFont bold = font();
         bold.setWeight(QFont::DemiBold);

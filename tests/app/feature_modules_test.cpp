@@ -1,6 +1,7 @@
 #include "app/feature_modules.h"
 #include "common_widgets/product_image.h"
 #include "features/customers/services/layby_orders_hooks.h"
+#include "features/customers/ui/customer_print_hooks.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
 #include "features/print/services/print_setup_hooks.h"
@@ -93,7 +94,7 @@ TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYe
 // photos, the till's option controls, the image picker of category covers and storefront images,
 // the product form's stock, favourites, barcodes, labels and wastage dialog, the printer setup's
 // test label and register switch, the tables' moves at
-// the till, the till's update banner.
+// the till, the till's update banner, the customer screens' statements.
 TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
 {
     std::vector<Override> overrides;
@@ -139,6 +140,10 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NE(orders.unlinkLaybyUpdate.target_type(), LaybyOrders::defaults().unlinkLaybyUpdate.target_type());
     EXPECT_NE(container.read(tillHooksProvider).appUpdateBanner.target_type(),
               TillHooks::defaults().appUpdateBanner.target_type());
+    const CustomerPrintHooks& customerPrints = container.read(customerPrintHooksProvider);
+    EXPECT_NE(customerPrints.showStatementPreview.target_type(),
+              CustomerPrintHooks::defaults().showStatementPreview.target_type());
+    EXPECT_NE(customerPrints.printStatement.target_type(), CustomerPrintHooks::defaults().printStatement.target_type());
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include "base/clock_provider.h"
 #include "core/connectivity/kept_sends.h"
 #include "core/sync/sync_coordinator.h"
+#include "features/customers/ui/customer_print_hooks.h"
+#include "features/print/services/customer_statement_print_service.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/receipt_email_queue.h"
 #include "features/print/ui/printers_page.h"
 #include "features/print/ui/registers_printers_screen.h"
+#include "features/print/ui/statement_preview_screen.h"
 #include "layout/app_menu_button.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
@@ -25,6 +28,17 @@ void createPrintStoreRepositories(DocumentDatabase& database, const Clock&, std:
 // The e-mails whose send may have gone out, for the connection panel.
 void addPrintOverrides(std::vector<Override>& overrides)
 {
+    // The customer screens' statements are laid out, previewed and printed here.
+    overrides.push_back(customerPrintHooksProvider.overrideWith([](Ref& ref) {
+        ProviderContainer& container = ref.container();
+        return CustomerPrintHooks{
+            .showStatementPreview = [&container](QWidget* context, Customer customer) {
+                return showStatementPreview(context, container, std::move(customer));
+            },
+            .printStatement = [&container](Customer customer) {
+                return container.read(customerStatementServiceProvider).printStatement(std::move(customer));
+            }};
+    }));
     overrides.push_back(keptSendsProvider.overrideWith([](Ref& ref) {
         ProviderContainer& container = ref.container();
         return KeptSends{

@@ -5,7 +5,7 @@
 namespace brelvo {
 
 // The printing engine: the print setup's store, its entity types and its refresher. Hooks it
-// fills: none.
+// fills: the customer screens' statements (`customerPrintHooksProvider`).
 extern const FeatureModule printModule;
 
 }  // namespace brelvo

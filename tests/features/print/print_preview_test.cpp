@@ -32,9 +32,14 @@
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/receipt_email_queue.h"
+#include "features/print/services/receipt_html_renderer.h"
+#include "exceptions/format_exception.h"
 #include "features/print/ui/capture_printer_preview.h"
 #include "features/print/ui/email_dialog.h"
 #include "features/print/ui/print_preview_screen.h"
+#include "features/print/ui/statement_preview_screen.h"
+#include "features/print/services/customer_statement_print_service.h"
+#include "escpos_paper.h"
 #include "features/products/data/products_cached_repository.h"
 
 #include <QApplication>
@@ -81,11 +86,15 @@ public:
     }
     QCoro::Task<QList<Customer>> fetchCustomers(QString) override { co_return {}; }
     QCoro::Task<QList<Customer>> fetchAccountCustomers() override { co_return {}; }
-    QCoro::Task<QList<CustomerTransaction>> fetchTransactions(QString) override { co_return {}; }
+    QCoro::Task<QList<CustomerTransaction>> fetchTransactions(QString id) override
+    {
+        co_return id == customer.id ? ledger : QList<CustomerTransaction>{};
+    }
     QCoro::Task<void> upsertCustomer(Customer, std::optional<BalanceOverride>) override { co_return; }
     QCoro::Task<void> deleteCustomer(QString) override { co_return; }
 
     Customer customer;
+    QList<CustomerTransaction> ledger;  // newest first
     bool offline = false;
 };
 
@@ -601,6 +610,265 @@ TEST_F(PrintPreview, ScreenshotsOfTheReceiptTheDocketTabsAndTheEmailDialog)
             settle();
         }
     }
+}
+
+
+CustomerTransaction ledgerEntry(const QString& id, TransactionType type, std::optional<double> amount, double balance,
+                                const QString& timestamp, const QString& note = {})
+{
+    return CustomerTransaction{.id = id,
+                               .type = type,
+                               .customerId = QStringLiteral("c7"),
+                               .note = note,
+                               .amount = amount,
+                               .balance = balance,
+                               .timestamp = timestamp};
+}
+
+// Newest first: owing 20, paid off, owing 50, then 20 paid back.
+QList<CustomerTransaction> owingThirty()
+{
+    return {ledgerEntry("e4", TransactionType::credit, 20, -30, "2026-12-10T03:00:00Z", "Paid at the counter"),
+            ledgerEntry("e3", TransactionType::debit, 50, -50, "2026-12-05T01:00:00Z"),
+            ledgerEntry("e2", TransactionType::credit, 20, 0, "2026-12-01T22:00:00Z"),
+            ledgerEntry("e1", TransactionType::debit, 20, -20, "2026-11-20T22:00:00Z")};
+}
+
+QStringList entryIds(const QList<CustomerTransaction>& entries)
+{
+    QStringList ids;
+    for (const CustomerTransaction& entry : entries)
+        ids.append(entry.id);
+    return ids;
+}
+
+TEST(StatementEntries, RunBackToTheLastSquareBalanceAndNamesKeepOnlyPlainCharacters)
+{
+    EXPECT_EQ(entryIds(CustomerStatementPrintService::statementEntries(owingThirty())),
+              (QStringList{"e4", "e3", "e2"}));
+    const QList<CustomerTransaction> nearlySquare{
+        ledgerEntry("n2", TransactionType::credit, 5, 0.004, "2026-12-10T03:00:00Z"),
+        ledgerEntry("n1", TransactionType::debit, 5, -5, "2026-12-09T03:00:00Z")};
+    EXPECT_EQ(entryIds(CustomerStatementPrintService::statementEntries(nearlySquare)), QStringList{"n2"});
+    const QList<CustomerTransaction> neverSquare{
+        ledgerEntry("m2", TransactionType::debit, 5, -10, "2026-12-10T03:00:00Z"),
+        ledgerEntry("m1", TransactionType::debit, 5, -5, "2026-12-09T03:00:00Z")};
+    EXPECT_EQ(entryIds(CustomerStatementPrintService::statementEntries(neverSquare)), (QStringList{"m2", "m1"}));
+    try {
+        CustomerStatementPrintService::statementEntries({});
+        ADD_FAILURE() << "an empty ledger has no statement";
+    } catch (const AppException& refused) {
+        EXPECT_EQ(refused.userMessage(), "No transactions to print");
+    }
+
+    EXPECT_EQ(CustomerStatementPrintService::fileNamePart("Mary O'Neil & Co."), "Mary_ONeil_Co");
+    EXPECT_EQ(CustomerStatementPrintService::fileNamePart(""), "");
+    EXPECT_EQ(CustomerStatementPrintService::fileNamePart("../../etc/passwd"), "etcpasswd");
+    EXPECT_EQ(CustomerStatementPrintService::fileNamePart("  Ana   Smith-Jones "), "Ana_Smith-Jones");
+}
+
+// The statement screens: Mary O'Neil's account at Harbour Café, laid out by the print feature.
+class StatementPreview : public PrintPreview {
+protected:
+    StatementPreview()
+    {
+        customers->customer.name = QStringLiteral("Mary O'Neil & Co.");
+        customers->customer.phone = QStringLiteral("021 555 0101");
+        customers->ledger = owingThirty();
+    }
+    CustomerStatementPrintService& statements() { return container->read(customerStatementServiceProvider); }
+    CapturedDocumentScreen* openStatement()
+    {
+        CapturedDocumentScreen* screen = makeStatementPreviewScreen(*container, customers->customer, [] {}, &window);
+        screen->resize(window.size());
+        screen->show();
+        settle();
+        return screen;
+    }
+    static QString rowText(const RowCommand& row)
+    {
+        QStringList texts;
+        for (const PrintColumn& column : row.columns)
+            texts.append(column.text);
+        return texts.join(QLatin1Char('|'));
+    }
+    static QStringList rowsOf(const CapturePrinter& capture)
+    {
+        QStringList found;
+        for (const PrintCommand& command : capture.commands())
+            if (const auto* row = std::get_if<RowCommand>(&command))
+                found.append(rowText(*row));
+        return found;
+    }
+};
+
+TEST_F(StatementPreview, TheLayoutRunsOldestFirstAndNamesWhatIsOwedOrHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(start({}, {}));
+    const std::shared_ptr<CapturePrinter> owing = test::runTask(statements().captureStatement(customers->customer));
+    EXPECT_EQ(owing->paper(), PrintPaper::mm80) << "no receipt printer: 80 mm";
+    // 22:00 UTC on 1 December is 2 December in Auckland.
+    EXPECT_EQ(rowsOf(*owing), (QStringList{"Date|Type|Amount|Balance", "2/12|CR|20.00|0.00", "5/12|DR|50.00|50.00",
+                                           "10/12|CR|20.00|30.00", "Amount Owing|$30.00"}));
+    const QStringList lines = ReceiptHtmlRenderer(*owing).toLines();
+    EXPECT_EQ(lines.first().trimmed(), "STATEMENT OF ACCOUNT");
+    EXPECT_TRUE(anyLineHolds(lines, "Mary O'Neil & Co."));
+    EXPECT_TRUE(anyLineHolds(lines, "021 555 0101"));
+    EXPECT_TRUE(anyLineHolds(lines, "Date: 14/12/2026 12:30"));
+    EXPECT_TRUE(anyLineHolds(lines, "  Paid at the counter"));
+    EXPECT_TRUE(anyLineHolds(lines, "Harbour Café"));
+    EXPECT_TRUE(std::holds_alternative<CutCommand>(owing->commands().last()));
+
+    // In credit, an override without an amount; the balance column never tells the two apart.
+    customers->ledger = {ledgerEntry("c2", TransactionType::override, std::nullopt, 12.5, "2026-12-10T03:00:00Z"),
+                         ledgerEntry("c1", TransactionType::debit, 5, 0, "2026-12-09T03:00:00Z")};
+    const QStringList credit = rowsOf(*test::runTask(statements().captureStatement(customers->customer)));
+    EXPECT_TRUE(credit.contains("10/12|OVERRIDE||12.50"));
+    EXPECT_EQ(credit.last(), "Credit Balance|$12.50");
+
+    // A legacy entry without a time fails the layout with the reason.
+    customers->ledger = {ledgerEntry("l1", TransactionType::debit, 5, -5, "")};
+    EXPECT_THROW(test::runTask(statements().captureStatement(customers->customer)), FormatException);
+}
+
+TEST_F(StatementPreview, PrintsOnTheRegistersReceiptPrinterOrSaysWhyNot)
+{
+    test::RecordingTcpListener counter;
+    ASSERT_NO_FATAL_FAILURE(
+        start({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port()))},
+              {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
+    EXPECT_EQ(test::runTask(statements().printStatement(customers->customer)), "Statement printed successfully");
+    ASSERT_TRUE(counter.waitForBytes(1));
+    const QStringList paper = test::readEscPos(counter.received(), 576).texts();
+    const auto lineOf = [&](const QString& text) {
+        for (qsizetype i = 0; i < paper.size(); ++i)
+            if (paper[i].contains(text))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype squared = lineOf("2/12"), owed = lineOf("5/12"), paid = lineOf("10/12");
+    ASSERT_GE(squared, 0) << paper.join('\n').toStdString();
+    EXPECT_LT(squared, owed);
+    EXPECT_LT(owed, paid);
+    EXPECT_EQ(lineOf("20/11"), -1) << "before the balance was square";
+    EXPECT_EQ(paper[paid].split(' ', Qt::SkipEmptyParts), (QStringList{"10/12", "CR", "20.00", "30.00"}));
+    const qsizetype total = lineOf("Amount Owing");
+    ASSERT_GE(total, 0);
+    EXPECT_TRUE(paper[total].contains("$30.00"));
+
+    // Without a receipt printer nothing is printed and the reason is given.
+    kept.clear();
+    container.reset();
+    ASSERT_NO_FATAL_FAILURE(start({}, {}));
+    try {
+        test::runTask(statements().printStatement(customers->customer));
+        ADD_FAILURE() << "printed without a printer";
+    } catch (const AppException& refused) {
+        EXPECT_EQ(refused.userMessage(), "No receipt printer configured");
+    }
+}
+
+TEST_F(StatementPreview, ThePagesPrintFailsWithTheReasonAndSavePdfWritesAPrivateFile)
+{
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort());
+    ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Counter", closed, 58)},
+                                  {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
+    CapturedDocumentScreen* screen = openStatement();
+    CapturePrinterPreview* shown = paper(screen);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->paper(), PrintPaper::mm58) << "the first receipt printer's paper";
+    EXPECT_TRUE(anyLineHolds(shown->shownLines(), "Amount Owing"));
+
+    screen->printButton()->click();
+    for (int step = 0; step < 40 && !snack().startsWith("Print error"); ++step) {
+        session.clock.advance(500ms);
+        test::waitUntil([&] { return snack().startsWith("Print error"); }, 50ms);
+    }
+    EXPECT_EQ(snack(), "Print error: Print failed with: Error. Printer connection timeout");
+    EXPECT_EQ(window.findChild<SnackBar*>()->tone(), SnackBar::Tone::danger);
+
+    screen->savePdfButton()->click();
+    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.startsWith("PDF"); }));
+    ASSERT_TRUE(snack().startsWith("PDF saved: ")) << snack().toStdString();
+    SnackBar* bar = window.findChild<SnackBar*>();
+    EXPECT_EQ(bar->tone(), SnackBar::Tone::success);
+    EXPECT_FALSE(bar->showsProgress());
+    const QString path = snack().mid(QStringLiteral("PDF saved: ").size());
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("brelvo_statement_Mary_ONeil_Co-")) << path.toStdString();
+    EXPECT_EQ(unixMode(path), 0600);
+    EXPECT_EQ(unixMode(QFileInfo(path).absolutePath()), 0700);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = test::pdfText(file.readAll());
+    // Twice as wide, the heading takes two lines of 58 mm paper.
+    EXPECT_TRUE(text.contains("STATEMENT OF")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ACCOUNT"));
+    EXPECT_TRUE(text.contains("Amount Owing"));
+    EXPECT_TRUE(text.contains("$30.00"));
+    EXPECT_TRUE(text.contains("10/12"));
+    EXPECT_FALSE(text.contains("20/11"));
+    QFile::remove(path);
+
+    // The outcome stays eight seconds.
+    session.clock.advance(7s);
+    EXPECT_TRUE(bar->isVisible());
+    session.clock.advance(2s);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(PrintPreviewEmail, TheStatementGoesToTheCustomerOrWaitsOffline)
+{
+    test::verifyInMoto(QStringLiteral("receipts@brelvo.invalid"));
+    session.signIn();
+    customers->customer.name = QStringLiteral("Mary O'Neil");
+    customers->customer.email = test::uniqueMotoAddress(QStringLiteral("mary"));
+    customers->ledger = owingThirty();
+    ASSERT_NO_FATAL_FAILURE(start({}, {}));
+    CapturedDocumentScreen* screen = makeStatementPreviewScreen(*container, customers->customer, [] {}, &window);
+    screen->resize(window.size());
+    screen->show();
+    settle();
+
+    screen->emailButton()->click();
+    EmailDialog* dialog = emailDialogShown();
+    ASSERT_NE(dialog, nullptr);
+    const QString to = *customers->customer.email;
+    EXPECT_EQ(dialog->emailField()->text(), to);
+    EXPECT_EQ(dialog->subjectField()->text(), "Your Account Statement from Harbour Café");
+    EXPECT_EQ(dialog->messageField()->toPlainText(), "Please find your account statement below.");
+    dialog->sendButton()->click();
+    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.startsWith("Statement "); }));
+    EXPECT_EQ(snack(), "Statement emailed to " + to);
+    const QList<QJsonObject> received = test::motoMessagesTo(to);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0]["subject"].toString(), "Your Account Statement from Harbour Café");
+    EXPECT_TRUE(received[0]["body"].toString().contains("Amount Owing"));
+
+    relay->cut();
+    screen->emailButton()->click();
+    dialog = emailDialogShown();
+    ASSERT_NE(dialog, nullptr);
+    dialog->sendButton()->click();
+    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.contains("when you're back online"); }, 30s));
+    EXPECT_EQ(snack(), "Statement will be emailed to " + to + " when you're back online");
+    ASSERT_EQ(coordinator().getPending().size(), 1);
+    EXPECT_EQ(coordinator().getPending()[0].entityType, "receiptEmail");
+}
+
+TEST_F(PrintPreview, WithoutASiteThePreviewSaysSoAndTheEmailIsFromTheStore)
+{
+    hasSite = false;
+    ASSERT_NO_FATAL_FAILURE(start({}, {}));
+    PrintPreviewScreen* screen = open();
+    EXPECT_TRUE(texts(screen).contains("No site configuration found"));
+    EXPECT_EQ(screen->findChild<CapturePrinterPreview*>(), nullptr);
+    screen->emailButton()->click();
+    EmailDialog* dialog = emailDialogShown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->emailField()->text().isEmpty()) << "no customer on the cart";
+    EXPECT_EQ(dialog->subjectField()->text(), "Your Receipt from Store");
+    dialog->cancelButton()->click();
+    settle();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/private_pdf_file.h"
 #include "features/print/services/receipt_email_queue.h"
+#include "base/clock_provider.h"
+#include "features/print/ui/captured_document_screen.h"
 #include "features/print/ui/capture_printer_preview.h"
 #include "features/print/ui/email_dialog.h"
 #include "common_widgets/setup_dialog_frame.h"
@@ -58,62 +60,16 @@ QCoro::Task<void> writePreviewCapture(CartPrinterService& printer, CapturePrinte
                                               capture.heading);
 }
 
-// One capture on the screen: a progress ring while it is made, then the paper or the failure.
-class PrintPreviewCaptureView : public QWidget {
-public:
-    PrintPreviewCaptureView(ProviderContainer& container, Cart cart, PrintType type, PrintPreviewCapture capture)
-        : m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "PrintPreviewCaptureView"); })
-    {
-        setObjectName(QStringLiteral("print-preview-capture"));
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(0, 0, 0, 0);
-        auto* waiting = new ProgressSpinner(36);
-        m_column->addStretch(1);
-        m_column->addWidget(waiting, 0, Qt::AlignCenter);
-        m_column->addStretch(1);
-        CartPrinterService& printer = container.read(cartPrinterServiceProvider);
-        m_tasks.start([this, &printer, cart = std::move(cart), type,
-                       capture = std::move(capture)](CancellationToken alive) mutable -> QCoro::Task<void> {
-            auto surface = std::make_shared<CapturePrinter>(capture.paper);
-            std::exception_ptr failure;
-            try {
-                co_await writePreviewCapture(printer, *surface, type, std::move(cart), std::move(capture));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (alive.isCancelled())
-                co_return;
-            show(*surface, failure);
-        });
-    }
-
-private:
-    void show(const CapturePrinter& surface, std::exception_ptr failure)
-    {
-        while (QLayoutItem* item = m_column->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (failure) {
-            auto* error = new QLabel(QStringLiteral("Error generating preview: ") + ErrorLogger::errorText(failure));
-            error->setObjectName(QStringLiteral("print-preview-error"));
-            error->setWordWrap(true);
-            error->setTextFormat(Qt::PlainText);
-            setTextRole(error, TextRole::bodyMedium, TextTone::danger);
-            m_column->setContentsMargins(16, 16, 16, 16);
-            m_column->addWidget(error);
-            m_column->addStretch(1);
-            return;
-        }
-        QScrollArea* scroll = clearScrollArea(QStringLiteral("print-preview-scroll"), Qt::Vertical);
-        scroll->setWidget(new CapturePrinterPreview(surface));
-        scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        m_column->addWidget(scroll, 1);
-    }
-
-    QVBoxLayout* m_column = nullptr;
-    TaskScope m_tasks;  // last: goes first
-};
+// One capture of the cart through the engine's own writer.
+CaptureDocument previewCaptureOf(ProviderContainer& container, Cart cart, PrintType type, PrintPreviewCapture capture)
+{
+    return [&container, cart = std::move(cart), type,
+            capture = std::move(capture)]() -> QCoro::Task<std::shared_ptr<CapturePrinter>> {
+        auto surface = std::make_shared<CapturePrinter>(capture.paper);
+        co_await writePreviewCapture(container.read(cartPrinterServiceProvider), *surface, type, cart, capture);
+        co_return surface;
+    };
+}
 
 QWidget* previewNothingForPrinter()
 {
@@ -204,30 +160,11 @@ PrintPreviewScreen::PrintPreviewScreen(ProviderContainer& container, Cart cart, 
     bar->addTrailing(types);
     column->addWidget(bar);
 
-    auto* background = new QWidget;
-    background->setObjectName(QStringLiteral("print-preview-background"));
-    auto* around = new QHBoxLayout(background);
-    around->setContentsMargins(16, 16, 16, 16);
-    auto* sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("print-preview-sheet"));
-    sheet->setMaximumWidth(kSheetWidth);
-    m_sheet = new QVBoxLayout(sheet);
-    m_sheet->setContentsMargins(0, 0, 0, 0);
-    around->addWidget(sheet, 1);
-    column->addWidget(background, 1);
-
-    auto* actions = new QHBoxLayout;
-    actions->setContentsMargins(16, 8, 16, 16);
-    actions->setSpacing(8);
-    m_print = setupDialogButton(QStringLiteral("Print"), QStringLiteral("print-preview-print"), SetupButtonLook::outlined);
-    m_print->setIcon(posIcon(PosIcon::print));
-    m_savePdf = setupDialogButton(QStringLiteral("Save PDF"), QStringLiteral("print-preview-save-pdf"), SetupButtonLook::outlined);
-    m_savePdf->setIcon(posIcon(PosIcon::description));
-    m_email = setupDialogButton(QStringLiteral("Email"), QStringLiteral("print-preview-email"), SetupButtonLook::filled);
-    m_email->setIcon(posIcon(PosIcon::email, TextTone::onAccent));
-    for (QPushButton* button : {m_print, m_savePdf, m_email})
-        actions->addWidget(button, 1);
-    column->addLayout(actions);
+    column->addWidget(capturedSheetBackground(m_sheet), 1);
+    const CapturedActionBar actions = addCapturedActionBar(column);
+    m_print = actions.print;
+    m_savePdf = actions.savePdf;
+    m_email = actions.email;
     // Each press is its own run; a second press starts another.
     connect(m_print, &QPushButton::clicked, this, [this] { m_tasks.start(print()); });
     connect(m_savePdf, &QPushButton::clicked, this, [this] { m_tasks.start(savePdf()); });
@@ -342,8 +279,8 @@ void PrintPreviewScreen::redraw()
             capture.heading = target.job.headingOn(&target.printer);
             const qsizetype count = capture.items.size();
             QWidget* page = count == 0 ? previewNothingForPrinter()
-                                       : new PrintPreviewCaptureView(m_container, m_cart, PrintType::docket,
-                                                                     std::move(capture));
+                                       : new CapturedDocumentView(previewCaptureOf(m_container, m_cart, PrintType::docket,
+                                                                                          std::move(capture)));
             const int index = tabs->addTab(page, target.printer.name + QStringLiteral(": ") + target.job.label());
             tabs->tabBar()->setTabButton(index, QTabBar::RightSide, previewTabBadge(count));
         }
@@ -352,7 +289,7 @@ void PrintPreviewScreen::redraw()
         const std::optional<PrintTarget> target = receipt ? firstTarget(PrintType::receipt)
                                                   : dockets.isEmpty() ? std::nullopt
                                                                       : std::optional<PrintTarget>(dockets.first());
-        m_shown = new PrintPreviewCaptureView(m_container, m_cart, m_type, captureFor(m_cart, m_type, target));
+        m_shown = new CapturedDocumentView(previewCaptureOf(m_container, m_cart, m_type, captureFor(m_cart, m_type, target)));
     }
     m_sheet->addWidget(m_shown);
 }
@@ -399,102 +336,50 @@ QCoro::Task<void> PrintPreviewScreen::print()
         tell(receipt ? QStringLiteral("Receipt sent to printer") : QStringLiteral("Docket sent to printer"));
 }
 
-QCoro::Task<std::shared_ptr<CapturePrinter>> PrintPreviewScreen::captureReceipt()
+CaptureDocument PrintPreviewScreen::receiptCapture()
 {
     std::optional<PrintTarget> target;
     if (loadedSite(m_container.read(currentSiteProvider)))
         target = firstTarget(PrintType::receipt);
     // A receipt always holds the whole cart, whatever the job's categories.
-    const PrintPreviewCapture capture = captureFor(m_cart, PrintType::receipt, target);
-    auto surface = std::make_shared<CapturePrinter>(capture.paper);
-    CartPrinterService& printer = m_container.read(cartPrinterServiceProvider);
-    co_await writePreviewCapture(printer, *surface, PrintType::receipt, m_cart, capture);
-    co_return surface;
+    return previewCaptureOf(m_container, m_cart, PrintType::receipt, captureFor(m_cart, PrintType::receipt, target));
 }
 
 QCoro::Task<void> PrintPreviewScreen::savePdf()
 {
-    const CancellationToken alive = m_tasks.token();
-    tell(QStringLiteral("Generating PDF…"));
-    std::exception_ptr failure;
-    QString saved;
-    try {
-        const std::shared_ptr<CapturePrinter> surface = co_await captureReceipt();
-        const QString path = newPrivatePdfPath(QStringLiteral("receipt"));
-        const QFileInfo written = co_await CapturePrinterPdfRenderer().saveToFile(*surface, path);
-        saved = written.absoluteFilePath();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive.isCancelled())
-        co_return;
-    if (failure)
-        tell(QStringLiteral("PDF error: ") + ErrorLogger::errorText(failure), true);
-    else
-        tell(QStringLiteral("PDF saved: ") + saved);
+    co_await saveCapturedPdf(this, m_container.read(clockProvider), m_tasks.token(), receiptCapture(),
+                             QStringLiteral("receipt"));
 }
 
 QCoro::Task<void> PrintPreviewScreen::email()
 {
     const CancellationToken alive = m_tasks.token();
-    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-    const QString store = site && !site->name.isEmpty() ? site->name : QStringLiteral("Store");
-
+    CapturedEmail email{.subject = QStringLiteral("Your Receipt from ") + capturedStoreName(m_container),
+                        .message = QStringLiteral("Thank you for your purchase. Please find your receipt attached."),
+                        .what = QStringLiteral("Receipt"),
+                        .store = capturedStoreName(m_container)};
     // The customer's address is only a suggestion: a failed lookup leaves it empty.
-    std::optional<QString> suggested;
     if (m_cart.account && !m_cart.account->id.isEmpty()) {
         try {
             const std::optional<Customer> customer =
                 co_await m_container.read(customersRemoteRepositoryProvider).fetchCustomer(m_cart.account->id);
             if (customer)
-                suggested = customer->email;
+                email.suggested = customer->email;
         } catch (...) {
             reportInterfaceError(std::current_exception(), "PrintPreviewScreen");
         }
         if (alive.isCancelled())
             co_return;
     }
-    const std::optional<EmailDialogResult> typed =
-        co_await showEmailDialog(this, suggested, QStringLiteral("Your Receipt from ") + store,
-                                 QStringLiteral("Thank you for your purchase. Please find your receipt attached."),
-                                 alive);
-    if (!typed || alive.isCancelled())
-        co_return;
-
-    tell(QStringLiteral("Sending email…"));
-    std::exception_ptr failure;
-    bool sent = false;
-    try {
-        const std::shared_ptr<CapturePrinter> surface = co_await captureReceipt();
-        sent = co_await m_container.read(receiptEmailQueueProvider)
-                   .send(typed->message, *surface, store, typed->subject, typed->email);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive.isCancelled())
-        co_return;
-    if (failure)
-        tell(QStringLiteral("Email failed: ") + ErrorLogger::errorText(failure), true);
-    else
-        tell(ReceiptEmailQueue::sentMessage(sent, QStringLiteral("Receipt"), typed->email));
+    co_await emailCaptured(this, m_container, alive, receiptCapture(), std::move(email));
 }
 
 QCoro::Task<void> showPrintPreview(QWidget* context, ProviderContainer& container, Cart cart, PrintType type)
 {
-    QPointer<QWidget> over = context ? context->window() : nullptr;
-    if (!over)
-        co_return;
-    auto closing = std::make_shared<QPointer<QDialog>>();
-    const DialogPage page(QStringLiteral("printPreview"), [&container, cart = std::move(cart), type,
-                                                           closing]() -> QWidget* {
-        return new PrintPreviewScreen(container, cart, type, [closing] {
-            if (*closing)
-                (*closing)->accept();
-        });
-    });
-    QDialog* dialog = page.createRoute(over);
-    *closing = dialog;
-    co_await awaitDialog(dialog);
+    co_await showCapturedPage(context, QStringLiteral("printPreview"),
+                              [&container, cart = std::move(cart), type](std::function<void()> onBack) -> QWidget* {
+                                  return new PrintPreviewScreen(container, cart, type, std::move(onBack));
+                              });
 }
 
 }  // namespace brelvo

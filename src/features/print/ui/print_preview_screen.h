@@ -9,6 +9,7 @@
 #include "features/pos/model/cart.h"
 #include "features/print/model/capture_printer.h"
 #include "features/print/model/print_setup.h"
+#include "features/print/ui/captured_document_screen.h"
 #include "features/print/ui/print_preview_hooks.h"
 
 #include <QWidget>
@@ -39,8 +40,6 @@ struct PrintPreviewCapture {
 class PrintPreviewScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kSheetWidth = 400;
-
     // `onBack` closes the screen; without it the screen shows no way back.
     PrintPreviewScreen(ProviderContainer& container, Cart cart, PrintType type = PrintType::receipt,
                        std::function<void()> onBack = {}, QWidget* parent = nullptr);
@@ -69,7 +68,7 @@ private:
     void redraw();
     std::optional<QString> registerId() const;
     std::optional<PrintTarget> firstTarget(PrintType type) const;
-    QCoro::Task<std::shared_ptr<CapturePrinter>> captureReceipt();
+    CaptureDocument receiptCapture();
     void tell(const QString& text, bool failed = false);
 
     ProviderContainer& m_container;

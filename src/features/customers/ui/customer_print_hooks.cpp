@@ -1,0 +1,29 @@
+#include "features/customers/ui/customer_print_hooks.h"
+
+#include "common_widgets/snack_bar.h"
+#include "exceptions/app_exception.h"
+
+#include <QWidget>
+
+namespace brelvo {
+
+namespace {
+const QString kNotHere = QStringLiteral("This is not available on this till yet.");
+}  // namespace
+
+CustomerPrintHooks CustomerPrintHooks::defaults()
+{
+    return CustomerPrintHooks{
+        .showStatementPreview = [](QWidget* context, Customer) -> QCoro::Task<void> {
+            if (context)
+                SnackBar::showOn(context, kNotHere);
+            co_return;
+        },
+        .printStatement = [](Customer) -> QCoro::Task<QString> {
+            throw AppException(kNotHere);
+            co_return QString();
+        },
+    };
+}
+
+}  // namespace brelvo

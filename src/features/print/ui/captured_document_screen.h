@@ -1,0 +1,123 @@
+#pragma once
+
+// A captured document on screen as it will print, with Print, Save PDF and Email. The receipt
+// preview and the statement, voucher and layby previews are built of these parts, so every
+// picture, PDF and e-mail of a print comes from one capture of the engine's own layout.
+
+#include "base/async/cancellation_token.h"
+#include "base/async/task_scope.h"
+#include "base/clock.h"
+#include "features/print/model/capture_printer.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace brelvo {
+
+class ProviderContainer;
+
+// Makes the document afresh on a capture printer.
+using CaptureDocument = std::function<QCoro::Task<std::shared_ptr<CapturePrinter>>()>;
+
+// How long a progress message may stay up, and an outcome after it.
+inline constexpr std::chrono::seconds capturedProgressLimit{30};
+inline constexpr std::chrono::seconds capturedOutcomeTime{8};
+
+// A progress ring while the capture runs, then the paper in a scroll area, or "Error generating
+// preview: " and the reason.
+class CapturedDocumentView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CapturedDocumentView(CaptureDocument capture, QWidget* parent = nullptr);
+    ~CapturedDocumentView() override;
+
+private:
+    void show(std::shared_ptr<CapturePrinter> surface, std::exception_ptr failure);
+
+    QVBoxLayout* m_column = nullptr;
+    TaskScope m_tasks;  // last: goes first
+};
+
+// The paper-coloured sheet at most 400 wide with a soft shadow, centred 16 from the edges; the
+// page puts its content in `column`.
+QWidget* capturedSheetBackground(QVBoxLayout*& column);
+
+// The bar of three equal buttons along the bottom; "Email" is the emphasised one.
+struct CapturedActionBar {
+    QPushButton* print = nullptr;
+    QPushButton* savePdf = nullptr;
+    QPushButton* email = nullptr;
+};
+CapturedActionBar addCapturedActionBar(QVBoxLayout* page);
+
+// Writes a fresh capture to a new private file ("<stem>-XXXXXX.pdf", owner-only) and tells where
+// ("PDF saved: ") or why not ("PDF error: ") over `screen`, while `alive` holds.
+QCoro::Task<void> saveCapturedPdf(QWidget* screen, Clock& clock, CancellationToken alive, CaptureDocument capture,
+                                  QString stem);
+
+struct CapturedEmail {
+    std::optional<QString> suggested;  // the address offered
+    QString subject;
+    QString message;
+    QString what;   // what the outcome names: "Receipt", "Statement"
+    QString store;  // the shop's name in the e-mail
+};
+
+// Asks through the e-mail dialog, then sends a fresh capture, or queues it while offline, and
+// tells the outcome ("Email failed: " and the reason on a failure).
+QCoro::Task<void> emailCaptured(QWidget* screen, ProviderContainer& container, CancellationToken alive,
+                                CaptureDocument capture, CapturedEmail email);
+
+// The current site's name, "Store" without one.
+QString capturedStoreName(ProviderContainer& container);
+
+// A page of one captured document: its title, the paper and the three actions.
+class CapturedDocumentScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString title;
+        QString key;  // the page's object name
+        CaptureDocument capture;
+        // Prints on the real printers; the outcome's text, else throws ("Print error: ").
+        std::function<QCoro::Task<QString>()> print;
+        QString pdfStem;
+        // The e-mail's suggested address and texts, read when Email is pressed.
+        std::function<QCoro::Task<CapturedEmail>()> email;
+        std::function<void()> onBack{};
+    };
+
+    CapturedDocumentScreen(ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);
+    ~CapturedDocumentScreen() override;
+
+    QPushButton* printButton() const { return m_actions.print; }
+    QPushButton* savePdfButton() const { return m_actions.savePdf; }
+    QPushButton* emailButton() const { return m_actions.email; }
+
+    QCoro::Task<void> print();
+    QCoro::Task<void> savePdf();
+    QCoro::Task<void> email();
+
+private:
+    ProviderContainer& m_container;
+    Inputs m_inputs;
+    CapturedActionBar m_actions;
+    TaskScope m_tasks;  // last: goes first
+};
+
+// Lays a page built by `build` over the whole window of `context`, under the route name `name`;
+// completes when the page's back button closes it, at once when `context` is gone.
+QCoro::Task<void> showCapturedPage(QWidget* context, QString name,
+                                   std::function<QWidget*(std::function<void()> onBack)> build);
+
+}  // namespace brelvo
