@@ -10,6 +10,16 @@ ResponsiveCenter::ResponsiveCenter(QWidget* child, int maxContentWidth, QMargins
     : QWidget(parent), m_child(child), m_maxContentWidth(maxContentWidth), m_insets(insets)
 {
     child->setParent(this);
+    markHeightForWidth(QSizePolicy::Preferred);
+}
+
+// A scroll area and a layout read the policy's flag, not the virtual, to ask the height for the
+// width: without it they size the column by its minimum and squeeze what wraps.
+void ResponsiveCenter::markHeightForWidth(QSizePolicy::Policy vertical)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, vertical);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QRect ResponsiveCenter::childRect(const QRect& space) const
@@ -58,7 +68,7 @@ int ResponsiveCenter::heightForWidth(int width) const
 ResponsiveSliverCenter::ResponsiveSliverCenter(QWidget* child, QMargins insets, QWidget* parent)
     : ResponsiveCenter(child, usualWidth, insets, parent)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    markHeightForWidth(QSizePolicy::Maximum);
 }
 
 }  // namespace brelvo

@@ -29,6 +29,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
+protected:
+    void markHeightForWidth(QSizePolicy::Policy vertical);
+
 private:
     QRect childRect(const QRect& space) const;
 

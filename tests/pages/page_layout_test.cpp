@@ -7,10 +7,12 @@
 #include "common_widgets/setup_tile.h"
 #include "common_widgets/snack_bar.h"
 #include "fake_clock.h"
+#include "run_task.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -57,6 +59,53 @@ TEST(ResponsiveCenter, CentresAtItsWidthAndFillsNarrowerSpace)
     EXPECT_EQ(content->geometry(), QRect(16, 8, 700 - 32, 400 - 16));
     center.resize(1600, 400);
     EXPECT_EQ(content->geometry(), QRect((1600 - 900) / 2 + 16, 8, 900 - 32, 400 - 16));
+}
+
+// Wrapped text added to a shown column, with the centre the scroll area's own widget and inside
+// a layout that centres it: the column grows to the height its text needs at the width and
+// scrolls, never squeezing the rows into the window.
+TEST(ResponsiveCenter, AColumnGrowsInItsScrollAreaWhenTextIsAddedAfterItShows)
+{
+    for (const bool inLayout : {false, true}) {
+        SCOPED_TRACE(inLayout ? "inside a layout" : "the scroll area's widget");
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* column = new QWidget;
+        auto* rows = new QVBoxLayout(column);
+        rows->addWidget(new QLabel(QStringLiteral("Check and import")));
+        auto* center = new ResponsiveCenter(column, 720, QMargins(16, 16, 16, 16));
+        if (inLayout) {
+            auto* content = new QWidget;
+            auto* centred = new QVBoxLayout(content);
+            centred->addStretch(1);
+            centred->addWidget(center);
+            centred->addStretch(1);
+            scroll.setWidget(content);
+        } else {
+            scroll.setWidget(center);
+        }
+        scroll.resize(480, 300);
+        scroll.show();
+        QCoreApplication::processEvents();
+        QList<QLabel*> added;
+        for (int i = 0; i < 12; ++i) {
+            auto* line = new QLabel(QStringLiteral("Line %1: a sentence long enough to wrap at least once in a column "
+                                                   "less than five hundred pixels wide").arg(i + 1));
+            line->setWordWrap(true);
+            rows->addWidget(line);
+            added.append(line);
+        }
+        const auto grown = [&] {
+            for (QLabel* line : added)
+                if (!line->isVisible() || line->height() < line->heightForWidth(line->width()))
+                    return false;
+            return column->height() >= column->heightForWidth(column->width());
+        };
+        EXPECT_TRUE(test::waitUntil(grown, std::chrono::seconds(2)));
+        EXPECT_GT(column->height(), scroll.viewport()->height());
+        EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0);
+    }
 }
 
 TEST(ScrollingSidePanel, ShortContentFillsThePanelLongContentScrolls)

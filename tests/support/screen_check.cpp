@@ -393,8 +393,35 @@ const QSet<QString>& knownProblems()
 
 }  // namespace
 
+namespace {
+
+// Each widget's layout answers the one below it a turn of the event loop later, and a paint can
+// come between: the picture is taken once the layouts have settled, as staff see the screen.
+void settleLayouts()
+{
+    struct Counter : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            seen += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    for (int pass = 0; pass < 64; ++pass) {
+        counter.seen = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (counter.seen == 0)
+            break;
+    }
+    qApp->removeEventFilter(&counter);
+}
+
+}  // namespace
+
 QImage expectScreenshot(QWidget& root, const QString& name)
 {
+    settleLayouts();
     const QImage picture = root.grab().toImage();
     QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR "/screen_problems"));
     const QString file = QStringLiteral(BRELVO_ARTIFACTS_DIR "/%1.png").arg(name);

@@ -31,7 +31,8 @@ QStringList screenProblems(QWidget& root, const QImage& picture);
 // measures and colours left out, so a pixel more or less does not make it a new one.
 QString problemKey(const QString& screen, const QString& problem);
 
-// Grabs `root` to BRELVO_ARTIFACTS_DIR/<name>.png, writes each problem of `screenProblems` to
+// Grabs `root`, once the layouts' posted requests have run (as staff see it a moment later), to
+// BRELVO_ARTIFACTS_DIR/<name>.png, writes each problem of `screenProblems` to
 // screen_problems/<name>.txt there, and fails the running test on a problem that
 // tests/support/screen_problems_known.txt does not list (the screens not yet brought to the
 // check: the list only ever shrinks), and when the application carries no theme (the picture

@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brelvo {
 namespace {
 
@@ -202,6 +204,14 @@ protected:
         W* found = nullptr;
         test::waitUntil([&] { return (found = screen->findChild<W*>(name)) != nullptr; }, std::chrono::seconds(5));
         return found;
+    }
+    // A redraw puts new widgets in, shown a turn of the event loop later: the picture waits for them.
+    bool shown(QWidget* screen, const QString& name)
+    {
+        return test::waitUntil([&] {
+            const QList<QWidget*> found = screen->findChildren<QWidget*>(name);
+            return std::any_of(found.begin(), found.end(), [](QWidget* widget) { return widget->isVisible(); });
+        });
     }
     QString textOf(QWidget* screen, const QString& name)
     {
@@ -492,7 +502,7 @@ TEST_P(ImportLooks, ThePriceListStepsAndItsStop)
                                                         "Scone;Bakery;5.50;2,500\nX;Food;3;\nMuffin;Bakery;4.80;1,800\n"}});
     test::runTask(screen->pickFile());
     QApplication::processEvents();
-    ASSERT_NE(find<QWidget>(screen, "import-question-costPrice"), nullptr);
+    ASSERT_TRUE(shown(screen, "import-question-costPrice"));
     expectNothingCutAtTheRight(root, screen, width);
     test::expectScreenshot(root, QStringLiteral("product_import_plan_%1").arg(tag));
 
@@ -500,6 +510,7 @@ TEST_P(ImportLooks, ThePriceListStepsAndItsStop)
     QTest::mouseClick(find<QPushButton>(screen, "import-run"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return screen->outcome().has_value(); }));
     QApplication::processEvents();
+    ASSERT_TRUE(shown(screen, "import-outcome"));
     EXPECT_EQ(textOf(screen, "import-outcome-title"), "Stopped at line 5");
     expectNothingCutAtTheRight(root, screen, width);
     test::expectScreenshot(root, QStringLiteral("product_import_stopped_%1").arg(tag));
@@ -520,12 +531,13 @@ TEST_P(ImportLooks, TheMenuCheckListWithAFailedPageAndItsOutcome)
     test::runTask(screen->chooseFiles());
     QApplication::processEvents();
     ASSERT_NE(screen->plan(), nullptr);
-    ASSERT_NE(find<QPushButton>(screen, "menu-page-again-2"), nullptr);
+    ASSERT_TRUE(shown(screen, "menu-page-again-2"));
     expectNothingCutAtTheRight(root, screen, width);
     test::expectScreenshot(root, QStringLiteral("menu_import_check_list_%1").arg(tag));
 
     test::runTask(screen->save());
     QApplication::processEvents();
+    ASSERT_TRUE(shown(screen, "menu-outcome"));
     EXPECT_EQ(textOf(screen, "menu-outcome-text"), "Saved. 1 added. 1 changed.");
     EXPECT_EQ(find<ImportCard>(screen, "menu-outcome")->border(), PosTokensContext::of(screen).accent);
     expectNothingCutAtTheRight(root, screen, width);

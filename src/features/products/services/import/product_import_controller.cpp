@@ -55,31 +55,48 @@ void reloadProductLists(ProviderContainer& container)
     container.invalidate(productsListFutureProvider);
 }
 
-ImportRunState ProductImportController::build(Ref& ref)
+ImportRunState ImportRunController::build(Ref& ref)
 {
     m_container = &ref.container();
     return {};
 }
 
-QCoro::Task<ImportOutcome> ProductImportController::run(ImportPlan plan, DuplicatePolicy policy,
-                                                        ImportProgress onProgress)
+QCoro::Task<bool> ImportRunController::runImport(
+    QStringList newCategories, std::function<QString(const QString&)> key, CategoriesAdded& categories,
+    std::function<QCoro::Task<void>(ProviderContainer&)> products)
 {
-    // The screen may go while the run goes on, and this controller with it: the writes go on,
-    // but nothing of the controller is touched after that.
     const CancellationToken alive = ref().cancellationToken();
     ProviderContainer& container = *m_container;
     setState({ImportRunState::Kind::running, {}});
-    ImportOutcome outcome;
-    std::optional<int> line;
     std::exception_ptr failure;
-    const auto lowered = [](const QString& name) { return name.toLower(); };
     try {
         try {
-            outcome.categoriesCreated = co_await addMissingCategories(container, plan.newCategories, lowered);
+            categories.count = co_await addMissingCategories(container, newCategories, key);
         } catch (const CategoryCreationException& refused) {
-            outcome.categoryFailure = refused.text();
+            categories.failure = refused.text();
             throw;
         }
+        co_await products(container);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive) {
+        setState(failure ? ImportRunState{ImportRunState::Kind::failed, failure}
+                         : ImportRunState{ImportRunState::Kind::done, {}});
+        reloadProductLists(container);
+    }
+    co_return failure != nullptr;
+}
+
+QCoro::Task<ImportOutcome> ProductImportController::run(ImportPlan plan, DuplicatePolicy policy,
+                                                        ImportProgress onProgress)
+{
+    ImportOutcome outcome;
+    std::optional<int> line;
+    const auto lowered = [](const QString& name) { return name.toLower(); };
+    CategoriesAdded added;
+    const bool stopped = co_await runImport(plan.newCategories, lowered, added,
+                                                          [&](ProviderContainer& container) -> QCoro::Task<void> {
         const QHash<QString, QString> categories = co_await categoryIdsByKey(container, lowered);
         ProductsCachedRepository& repository = container.read(productsCachedRepositoryProvider);
         const QList<ImportRow> rows = plan.valid();
@@ -118,15 +135,10 @@ QCoro::Task<ImportOutcome> ProductImportController::run(ImportPlan plan, Duplica
             if (onProgress)
                 onProgress(i + 1, static_cast<int>(rows.size()));
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive) {
-        setState(failure ? ImportRunState{ImportRunState::Kind::failed, failure}
-                         : ImportRunState{ImportRunState::Kind::done, {}});
-        reloadProductLists(container);
-    }
-    if (failure)
+    });
+    outcome.categoriesCreated = added.count;
+    outcome.categoryFailure = added.failure;
+    if (stopped)
         outcome.stoppedAtLine = line;
     co_return outcome;
 }

@@ -47,16 +47,30 @@ QCoro::Task<QHash<QString, QString>> categoryIdsByKey(ProviderContainer& contain
                                                       std::function<QString(const QString&)> key);
 void reloadProductLists(ProviderContainer& container);
 
-class ProductImportController : public Notifier<ImportRunState> {
-public:
-    // Never fails towards the caller: the outcome and the state say how far it got.
-    QCoro::Task<ImportOutcome> run(ImportPlan plan, DuplicatePolicy policy, ImportProgress onProgress);
-
+// What both imports' runs share: the state says running, the missing categories are added,
+// then `products` saves the lines; at the end the state says done or failed and the product
+// lists are read again. The controller may go with its screen while the writes go on: nothing
+// of it is touched after that.
+class ImportRunController : public Notifier<ImportRunState> {
 protected:
+    struct CategoriesAdded {
+        int count = 0;
+        std::optional<QString> failure;  // the sentence of the outcome card
+    };
+    // True when a failure stopped the run; false when every line went through.
+    QCoro::Task<bool> runImport(QStringList newCategories, std::function<QString(const QString&)> key,
+                                              CategoriesAdded& categories,
+                                              std::function<QCoro::Task<void>(ProviderContainer&)> products);
     ImportRunState build(Ref& ref) override;
 
 private:
     ProviderContainer* m_container = nullptr;
+};
+
+class ProductImportController : public ImportRunController {
+public:
+    // Never fails towards the caller: the outcome and the state say how far it got.
+    QCoro::Task<ImportOutcome> run(ImportPlan plan, DuplicatePolicy policy, ImportProgress onProgress);
 };
 
 inline const NotifierProvider<ProductImportController> productImportControllerProvider{AutoDispose};

@@ -4,28 +4,14 @@
 
 namespace brelvo::menu_import {
 
-ImportRunState MenuImportController::build(Ref& ref)
-{
-    m_container = &ref.container();
-    return {};
-}
-
 QCoro::Task<MenuImportOutcome> MenuImportController::run(std::shared_ptr<MenuImportPlan> plan,
                                                          ImportProgress onProgress)
 {
-    const CancellationToken alive = ref().cancellationToken();
-    ProviderContainer& container = *m_container;
-    setState({ImportRunState::Kind::running, {}});
     MenuImportOutcome outcome;
     std::optional<QString> noted;
-    std::exception_ptr failure;
-    try {
-        try {
-            outcome.categoriesAdded = co_await addMissingCategories(container, plan->newCategories(), &menuNameKey);
-        } catch (const CategoryCreationException& refused) {
-            outcome.categoryFailure = refused.text();
-            throw;
-        }
+    CategoriesAdded added;
+    const bool stopped = co_await runImport(plan->newCategories(), &menuNameKey, added,
+                                                          [&](ProviderContainer& container) -> QCoro::Task<void> {
         QHash<QString, QString> categories = plan->categoryIds;
         const QHash<QString, QString> held = co_await categoryIdsByKey(container, &menuNameKey);
         for (auto it = held.cbegin(); it != held.cend(); ++it)
@@ -46,15 +32,10 @@ QCoro::Task<MenuImportOutcome> MenuImportController::run(std::shared_ptr<MenuImp
             if (onProgress)
                 onProgress(i + 1, static_cast<int>(lines.size()));
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive) {
-        setState(failure ? ImportRunState{ImportRunState::Kind::failed, failure}
-                         : ImportRunState{ImportRunState::Kind::done, {}});
-        reloadProductLists(container);
-    }
-    if (failure)
+    });
+    outcome.categoriesAdded = added.count;
+    outcome.categoryFailure = added.failure;
+    if (stopped)
         outcome.stoppedAt = noted;
     co_return outcome;
 }

@@ -23,17 +23,11 @@ struct MenuImportOutcome {
     std::optional<QString> categoryFailure;  // "Couldn't create the category …"; nothing saved then
 };
 
-class MenuImportController : public Notifier<ImportRunState> {
+class MenuImportController : public ImportRunController {
 public:
     // Never fails towards the caller. `plan` is shared with the screen, which sees the lines
     // marked saved as the run goes.
     QCoro::Task<MenuImportOutcome> run(std::shared_ptr<MenuImportPlan> plan, ImportProgress onProgress);
-
-protected:
-    ImportRunState build(Ref& ref) override;
-
-private:
-    ProviderContainer* m_container = nullptr;
 };
 
 inline const NotifierProvider<MenuImportController> menuImportControllerProvider{AutoDispose};

@@ -308,8 +308,8 @@ RegistersPage::RegistersPage(ProviderContainer& container, std::function<QWidget
     scroll->setWidget(new ResponsiveCenter(column, kRegistersColumnWidth));
     layout->addWidget(scroll, 1);
 
-    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { redrawSoon(); });
-    m_consumer.watch(currentRegisterIdProvider, [this](const std::optional<QString>&) { redrawSoon(); });
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { m_redrawSoon.ask(); });
+    m_consumer.watch(currentRegisterIdProvider, [this](const std::optional<QString>&) { m_redrawSoon.ask(); });
 }
 
 RegistersPage::~RegistersPage() = default;
@@ -317,19 +317,6 @@ RegistersPage::~RegistersPage() = default;
 QWidget* RegistersPage::row(const QString& registerId) const
 {
     return findChild<QWidget*>(QStringLiteral("register-row-") + registerId);
-}
-
-void RegistersPage::redrawSoon()
-{
-    // Changes come in bursts (the site, then each terminal's settings) and from inside the
-    // container's own notifications: one redraw after them.
-    if (m_redrawQueued)
-        return;
-    m_redrawQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_redrawQueued = false;
-        redraw();
-    });
 }
 
 void RegistersPage::redraw()
@@ -381,7 +368,7 @@ void RegistersPage::redraw()
     for (const QString& id : named)
         if (!m_configWatches.contains(id))
             m_configWatches.emplace(id, m_container.listen(registerPaymentConfigProvider(id),
-                                                           [this](const ConfigValue&) { redrawSoon(); }));
+                                                           [this](const ConfigValue&) { m_redrawSoon.ask(); }));
 
     const QList<Printer> receiptPrinters = siteReceiptPrinters(*site);
     const int onCount = static_cast<int>(std::count_if(site->registers.begin(), site->registers.end(),

@@ -9,6 +9,7 @@
 #include "base/di/async_value.h"
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/soon_call.h"
 #include "features/payments/model/payment_api_config.h"
 #include "features/settings/model/site.h"
 
@@ -53,7 +54,6 @@ public:
 
 private:
     using ConfigValue = AsyncValue<std::optional<PaymentApiConfig>>;
-    void redrawSoon();
     void redraw();
     QWidget* buildRow(const Site& site, const Register& till, const QList<Printer>& receiptPrinters, int onCount);
     void runRowMenu(const Register& till, const QString& choice, const QList<Printer>& receiptPrinters);
@@ -64,7 +64,9 @@ private:
     QWidget* m_add;
     QVBoxLayout* m_list;
     std::map<QString, ProviderSubscription> m_configWatches;
-    bool m_redrawQueued = false;
+    // Changes come in bursts (the site, then each terminal's settings) and from inside the
+    // container's own notifications: one redraw after them.
+    SoonCall m_redrawSoon{this, [this] { redraw(); }};
     TaskScope m_tasks;   // last: goes first
 };
 

@@ -1,6 +1,8 @@
 #include "features/products/ui/catalog/import/import_widgets.h"
 
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/pos_icon.h"
+#include "core/theme/pos_tokens.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -10,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 
 namespace brelvo {
 
@@ -63,14 +64,21 @@ void ImportCard::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
 }
 
-void fitImportColumn(QScrollArea* scroll)
+ImportOutcomeCard importOutcomeCard(const PosTokens& tokens, bool stopped, const QString& name)
 {
-    QWidget* column = scroll->widget();
-    if (!column || !column->hasHeightForWidth())
-        return;
-    const int height = column->heightForWidth(scroll->viewport()->width());
-    if (column->minimumHeight() != height)
-        column->setMinimumHeight(height);
+    auto* card = stopped ? new ImportCard(tokens.danger) : new ImportCard(tokens.accent, tokens.accentWash);
+    card->setObjectName(name);
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(16, 14, 16, 14);
+    line->setSpacing(12);
+    line->addWidget(new IconView(posIcon(stopped ? PosIcon::warning : PosIcon::checkCircle,
+                                         stopped ? TextTone::danger : TextTone::accent),
+                                 24),
+                    0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    line->addLayout(lines, 1);
+    return {card, lines};
 }
 
 QLabel* importText(const QString& text, TextRole role, TextTone tone, const QString& name)

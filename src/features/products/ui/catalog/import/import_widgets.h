@@ -16,9 +16,11 @@
 #include <QCoro/QCoroTask>
 
 class QLabel;
-class QScrollArea;
+class QVBoxLayout;
 
 namespace brelvo {
+
+struct PosTokens;
 
 struct PickedFile {
     QString name;
@@ -50,9 +52,13 @@ private:
     QColor m_tint;
 };
 
-// Keeps the scrolled column as tall as its wrapped content at the viewport's width, so the scroll
-// area scrolls it instead of squeezing it.
-void fitImportColumn(QScrollArea* scroll);
+// The card at the top after a run: a check on the accent's wash when it went through, a warning
+// in a danger border when it stopped. The texts go in `lines`.
+struct ImportOutcomeCard {
+    ImportCard* card;
+    QVBoxLayout* lines;
+};
+ImportOutcomeCard importOutcomeCard(const PosTokens& tokens, bool stopped, const QString& name);
 
 QLabel* importText(const QString& text, TextRole role, TextTone tone, const QString& name = {});
 // A dot in `colour`, the label and the count in bold at the end.

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
-#include <QTimer>
 
 namespace brelvo {
 
@@ -60,20 +59,20 @@ ProductImportScreen::ProductImportScreen(ProviderContainer& container, Leading l
     auto* body = new QWidget;
     m_column = importColumnOf(body, 16);
     m_column->setContentsMargins(16, 16, 16, 24);
-    m_scroll = clearScrollArea(QStringLiteral("product-import-scroll"), Qt::Vertical);
-    m_scroll->setWidget(new ResponsiveCenter(body, kProductImportWidth));
-    outer->addWidget(m_scroll, 1);
+    QScrollArea* scroll = clearScrollArea(QStringLiteral("product-import-scroll"), Qt::Vertical);
+    scroll->setWidget(new ResponsiveCenter(body, kProductImportWidth));
+    outer->addWidget(scroll, 1);
 
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>& value) {
         m_categoryNames.clear();
         if (const std::optional<Site>* site = value.latestValue(); site && *site)
             for (const Category& category : (*site)->categories)
                 m_categoryNames.append(category.name);
-        renderSoon();
+        m_renderSoon.ask();
     });
     m_consumer.watch(productsListFutureProvider, [this](const AsyncValue<QList<Product>>& value) {
         m_products = value.hasError() || !value.valueOrNull() ? QList<Product>{} : *value.valueOrNull();
-        renderSoon();
+        m_renderSoon.ask();
     });
     // Held while the screen is shown, so a run's controller lives to its end.
     m_consumer.watch(productImportControllerProvider, [](const ImportRunState&) {});
@@ -87,23 +86,6 @@ std::optional<ImportPlan> ProductImportScreen::plan() const
     return buildPlan(m_categoryNames, m_products, m_mapping, m_decimalAnswers, m_rows);
 }
 
-void ProductImportScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    QTimer::singleShot(0, this, [this] { fitImportColumn(m_scroll); });
-}
-
-void ProductImportScreen::renderSoon()
-{
-    if (m_renderQueued)
-        return;
-    m_renderQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_renderQueued = false;
-        render();
-    });
-}
-
 void ProductImportScreen::render()
 {
     clearLayout(m_column);
@@ -115,8 +97,6 @@ void ProductImportScreen::render()
     if (const std::optional<ImportPlan> shown = plan())
         m_column->addWidget(step(3, QStringLiteral("Check and import"), preview(*shown)));
     m_column->addStretch(1);
-    m_column->activate();
-    fitImportColumn(m_scroll);
 }
 
 QWidget* ProductImportScreen::step(int number, const QString& title, QWidget* body)
@@ -210,7 +190,7 @@ void ProductImportScreen::mapField(ImportField field, int column)
             it = it.value() == column ? m_mapping.erase(it) : std::next(it);
         m_mapping.insert(field, column);
     }
-    renderSoon();
+    m_renderSoon.ask();
 }
 
 QWidget* ProductImportScreen::mappingEditor()
@@ -298,7 +278,7 @@ QWidget* ProductImportScreen::preview(const ImportPlan& plan)
             group->addButton(radio);
             connect(radio, &QRadioButton::clicked, this, [this, policy] {
                 m_policy = policy;
-                renderSoon();
+                m_renderSoon.ask();
             });
             column->addWidget(radio);
         }
@@ -376,7 +356,7 @@ QWidget* ProductImportScreen::moneyQuestion(const MoneyQuestion& question)
                 m_decimalAnswers.insert(field);
             else
                 m_decimalAnswers.remove(field);
-            renderSoon();
+            m_renderSoon.ask();
         });
         column->addWidget(radio);
     }
@@ -396,7 +376,7 @@ QCoro::Task<void> ProductImportScreen::import()
         if (!open)
             return;
         m_progress = std::pair<int, int>(done, total);
-        renderSoon();
+        m_renderSoon.ask();
     });
     if (!open)
         co_return;
@@ -409,19 +389,8 @@ QCoro::Task<void> ProductImportScreen::import()
 
 QWidget* ProductImportScreen::outcomeCard(const ImportOutcome& outcome)
 {
-    const PosTokens& tokens = PosTokensContext::of(this);
     const bool stopped = outcome.stoppedAtLine || outcome.categoryFailure;
-    auto* card = stopped ? new ImportCard(tokens.danger) : new ImportCard(tokens.accent, tokens.accentWash);
-    card->setObjectName(QStringLiteral("import-outcome"));
-    auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(16, 14, 16, 14);
-    line->setSpacing(12);
-    auto* icon = new IconView(posIcon(stopped ? PosIcon::warning : PosIcon::checkCircle,
-                                      stopped ? TextTone::danger : TextTone::accent),
-                              24);
-    line->addWidget(icon, 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(4);
+    const auto [card, column] = importOutcomeCard(PosTokensContext::of(this), stopped, QStringLiteral("import-outcome"));
     QString title;
     if (outcome.categoryFailure)
         title = *outcome.categoryFailure;
@@ -446,7 +415,6 @@ QWidget* ProductImportScreen::outcomeCard(const ImportOutcome& outcome)
         column->addWidget(importText(QStringLiteral("Everything before that line is saved. Fix the row and import the "
                                                     "file again -- rows already in the catalogue are skipped."),
                                      TextRole::bodySmall, TextTone::muted));
-    line->addLayout(column, 1);
     return card;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/soon_call.h"
 #include "features/products/services/import/product_import_controller.h"
 #include "features/products/services/import/product_import_plan.h"
 
@@ -16,7 +17,6 @@
 #include <functional>
 #include <optional>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -39,12 +39,8 @@ public:
     bool running() const { return m_progress.has_value(); }
     const std::optional<ImportOutcome>& outcome() const { return m_outcome; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void render();
-    void renderSoon();
     QWidget* step(int number, const QString& title, QWidget* body);
     QWidget* filePicker();
     QWidget* mappingEditor();
@@ -56,9 +52,8 @@ private:
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar = nullptr;
-    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
-    bool m_renderQueued = false;
+    SoonCall m_renderSoon{this, [this] { render(); }};
 
     std::optional<QString> m_fileName;
     QStringList m_headers;

@@ -33,7 +33,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QToolButton>
 
 namespace brelvo {
@@ -247,13 +246,13 @@ MenuImportScreen::MenuImportScreen(ProviderContainer& container, ShellLinks shel
     m_checkHolder = menuColumnOf(checks, 8);
     column->addWidget(checks);
     column->addStretch(1);
-    m_scroll = clearScrollArea(QStringLiteral("menu-import-scroll"), Qt::Vertical);
-    m_scroll->setWidget(new ResponsiveCenter(body, kMenuImportWidth));
-    outer->addWidget(m_scroll, 1);
+    QScrollArea* scroll = clearScrollArea(QStringLiteral("menu-import-scroll"), Qt::Vertical);
+    scroll->setWidget(new ResponsiveCenter(body, kMenuImportWidth));
+    outer->addWidget(scroll, 1);
 
     m_consumer.watch(currentUserIsAdminProvider, [this](bool admin) {
         m_admin = admin;
-        renderSoon();
+        m_renderSoon.ask();
     });
     m_consumer.watch(menuImportControllerProvider, [](const ImportRunState&) {});
     render();
@@ -295,7 +294,6 @@ QWidget* MenuImportScreen::buildSource()
     connect(choose, &QPushButton::clicked, this, [this] { m_tasks.start(chooseFiles()); });
     connect(paste, &QPushButton::clicked, this, [this] {
         m_pasteBox->setVisible(!m_pasteBox->isVisibleTo(m_source));
-        fitImportColumn(m_scroll);
     });
     idle->addWidget(buttons);
     m_error = importText(QString(), TextRole::bodyMedium, TextTone::danger, QStringLiteral("menu-error"));
@@ -349,23 +347,6 @@ QWidget* MenuImportScreen::buildSource()
     return source;
 }
 
-void MenuImportScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    QTimer::singleShot(0, this, [this] { fitImportColumn(m_scroll); });
-}
-
-void MenuImportScreen::renderSoon()
-{
-    if (m_renderQueued)
-        return;
-    m_renderQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_renderQueued = false;
-        render();
-    });
-}
-
 void MenuImportScreen::render()
 {
     clearLayout(m_outcomeHolder);
@@ -379,8 +360,6 @@ void MenuImportScreen::render()
     clearLayout(m_checkHolder);
     if (m_plan)
         m_checkHolder->addWidget(checkList());
-    m_checkHolder->activate();
-    fitImportColumn(m_scroll);
 }
 
 QCoro::Task<void> MenuImportScreen::chooseFiles()
@@ -586,7 +565,7 @@ QWidget* MenuImportScreen::checkList()
     connect(again, &QPushButton::clicked, this, [this] {
         m_plan.reset();
         m_failed.clear();
-        renderSoon();
+        m_renderSoon.ask();
     });
     connect(save, &QPushButton::clicked, this, [this] { m_tasks.start(this->save()); });
     actions->addWidget(again);
@@ -614,7 +593,7 @@ QWidget* MenuImportScreen::lineRow(int index)
     tick->setMinimumSize(48, 48);
     connect(tick, &QCheckBox::toggled, this, [this, index](bool on) {
         m_plan->lines[index].include = on;
-        renderSoon();
+        m_renderSoon.ask();
     });
     outer->addWidget(tick, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -670,7 +649,7 @@ QCoro::Task<void> MenuImportScreen::save()
         if (!shown)
             return;
         m_progress = std::pair<int, int>(done, total);
-        renderSoon();
+        m_renderSoon.ask();
     });
     if (!shown)
         co_return;
@@ -685,12 +664,8 @@ QCoro::Task<void> MenuImportScreen::save()
 
 QWidget* MenuImportScreen::outcomeCard(const MenuImportOutcome& outcome)
 {
-    const PosTokens& tokens = PosTokensContext::of(this);
     const bool failed = outcome.stoppedAt || outcome.categoryFailure;
-    auto* card = failed ? new ImportCard(tokens.danger) : new ImportCard(tokens.accent, tokens.accentWash);
-    card->setObjectName(QStringLiteral("menu-outcome"));
-    auto* column = menuColumnOf(card);
-    column->setContentsMargins(16, 14, 16, 14);
+    const auto [card, column] = importOutcomeCard(PosTokensContext::of(this), failed, QStringLiteral("menu-outcome"));
     QString text;
     if (outcome.categoryFailure) {
         text = *outcome.categoryFailure;

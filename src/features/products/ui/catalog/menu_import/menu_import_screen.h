@@ -6,6 +6,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/shell_links.h"
+#include "common_widgets/soon_call.h"
 #include "features/products/services/menu_import/menu_import_controller.h"
 #include "features/products/services/menu_import/menu_reader.h"
 
@@ -21,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -66,13 +66,9 @@ public:
     const std::optional<menu_import::MenuImportOutcome>& outcome() const { return m_outcome; }
     bool reading() const { return m_reading; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildSource();
     void render();
-    void renderSoon();
     QWidget* checkList();
     QWidget* lineRow(int index);
     QWidget* outcomeCard(const menu_import::MenuImportOutcome& outcome);
@@ -82,7 +78,6 @@ private:
     ShellLinks m_shell;
     ProviderConsumer m_consumer;
     AppBarFrame* m_bar = nullptr;
-    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_outcomeHolder = nullptr;
     QWidget* m_source = nullptr;
     QWidget* m_sourceIdle = nullptr;
@@ -93,7 +88,7 @@ private:
     QWidget* m_adminBox = nullptr;
     QPlainTextEdit* m_pastedFile = nullptr;
     QVBoxLayout* m_checkHolder = nullptr;
-    bool m_renderQueued = false;
+    SoonCall m_renderSoon{this, [this] { render(); }};
 
     std::shared_ptr<menu_import::MenuImportPlan> m_plan;
     menu_import::MenuFile m_file;                     // what the plan was built from
