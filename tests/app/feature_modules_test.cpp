@@ -41,7 +41,7 @@ const QSet<QString>& notBuiltYet()
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, suppliersScreen, supplierScreen,
         onlineStorefrontScreen,
-        storefrontOrderScreen, categoryProductOrderScreen, onlineOrderingScreen, onlinePaymentsScreen,
+        storefrontOrderScreen, categoryProductOrderScreen, onlinePaymentsScreen,
         inventoryDashboardScreen, stockListScreen, menuMarginScreen, freightScreen, expiringScreen,
         stockLocationsScreen, countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
     };

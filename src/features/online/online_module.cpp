@@ -5,6 +5,7 @@
 #include "features/online/ui/campaign_screen.h"
 #include "features/online/ui/campaigns_screen.h"
 #include "features/online/ui/online_activity_screen.h"
+#include "features/online/ui/online_ordering_screen.h"
 #include "features/online/ui/online_setup_screen.h"
 #include "layout/app_menu_button.h"
 #include "routing/screen_names.h"
@@ -34,6 +35,10 @@ void registerOnlineScreens(ScreenRegistrar& registrar, ProviderContainer& contai
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new CampaignScreen(container, request.arguments.value("tag").toString(),
                                                            &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::onlineOrderingScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new OnlineOrderingScreen(container, &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::onlineSetupScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

@@ -1,7 +1,4 @@
-#include "dynamo_table.h"
-#include "features/settings/site_cloud.h"
-#include "http_relay.h"
-#include "local_cloud.h"
+#include "online_shop.h"
 #include "run_task.h"
 #include "screen_check.h"
 #include "session/session_fixture.h"
@@ -51,54 +48,14 @@ TEST(StorefrontAddress, NormalisesWhatTheShopTypes)
     EXPECT_EQ(storefrontAddress("yourstore"), "order.brelvo.app/yourstore");
 }
 
-// Site "s1" of account "a1" in one table, its storefront profile in another behind a relay, the
-// fake sign-in service holding the web addresses, and a signed-in manager.
-class OnlineSetupScreenTest : public testing::Test {
+// The shop's site, storefront profile and web addresses, with a signed-in manager.
+class OnlineSetupScreenTest : public testing::Test, public test::OnlineShop {
 protected:
-    OnlineSetupScreenTest()
-    {
-        session.clock.setTimeZone(QTimeZone("Pacific/Auckland"));
-        session.signIn();
-        AppUser user;
-        user.id = "u1";
-        user.name = "Sam";
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clockProvider.overrideWithValue(test::lent(static_cast<Clock*>(&session.clock))),
-            awsCredentialProviderProvider.overrideWithValue(test::lent(&session.provider)),
-            authApiClientProvider.overrideWithValue(test::lent(&session.api)),
-            currentUserProvider.overrideWithValue(std::optional<AppUser>(user)),
-            devicePreferencesProvider.overrideWithValue(test::lent(&device.preferences)),
-            siteRemoteRepositoryProvider.overrideWithValue(sites.sites),
-            currentSiteStreamProvider.overrideWith([this](Ref&, StreamSink<std::optional<Site>> sink) -> QCoro::Task<void> {
-                sink.add(sites.stored("a1", "s1"));
-                co_return;
-            }),
-            currentSiteProvider.overrideWith(
-                [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return sites.stored("a1", "s1"); }),
-            pubRemoteRepositoryProvider.overrideWith([this](Ref& ref) {
-                return std::make_unique<PubRemoteRepository>(DecimalDocumentClient(test::localDynamoClient(relay.url())),
-                                                             [this] { return pubTable.name(); },
-                                                             ref.watch(currentSiteIdProvider));
-            })});
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
-        userKept = container->listen(currentUserProvider, [](const auto&) {});
-        streamKept = container->listen(currentSiteStreamProvider, [](const auto&) {});
-        test::waitUntil([&] { return container->read(currentUserProvider).hasValue(); });
-        window.resize(1280, 800);
-    }
+    OnlineSetupScreenTest() { window.resize(1280, 800); }
 
     void seedSite(bool selfOrder)
     {
-        Site site;
-        site.accountId = "a1";
-        site.id = "s1";
-        site.name = "Harbour Cafe";
-        site.created = "2026-01-05T08:00:00";
-        site.ver = 3;
-        site.enabledFeatures.removeAll(SiteFeature::onlineCheckout);
-        if (selfOrder)
-            site.enabledFeatures.append(SiteFeature::selfOrder);
-        sites.seed(SiteRemoteRepository::toDdb(site));
+        OnlineShop::seedSite(selfOrder ? QList<SiteFeature>{SiteFeature::selfOrder} : QList<SiteFeature>{});
     }
     void seedSlug(const QString& slug)
     {
@@ -128,6 +85,7 @@ protected:
         window.show();
         screen->resize(window.size());
         screen->show();
+        test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); });
         return *screen;
     }
     bool showsForm()
@@ -153,14 +111,6 @@ protected:
         return found;
     }
 
-    test::SignedInSession session;
-    test::SessionDevice device{&session.clock};
-    test::SiteCloud sites;
-    test::TestTable pubTable;
-    test::HttpRelay relay{pubTable.endpoint()};
-    std::unique_ptr<ProviderContainer> container;
-    ProviderSubscription userKept;
-    ProviderSubscription streamKept;
     QWidget window;
     OnlineSetupScreen* screen = nullptr;
 };

@@ -17,17 +17,19 @@
 
 namespace brelvo::test {
 
-// `endpoint` reaches the table: its own, or a relay's in front of it.
-inline std::unique_ptr<ProviderContainer> onlineTableContainer(FakeClock& clock, const TestTable& table, QUrl endpoint)
+// `endpoint` reaches the table: its own, or a relay's in front of it. `more` adds the test's own
+// overrides.
+inline std::unique_ptr<ProviderContainer> onlineTableContainer(FakeClock& clock, const TestTable& table, QUrl endpoint,
+                                                               std::vector<Override> more = {})
 {
     const QTimeZone auckland("Pacific/Auckland");
     clock.setTimeZone(auckland);
     clock.setNow(QDateTime(QDate(2026, 12, 16), QTime(12, 0), auckland));
-    return std::make_unique<ProviderContainer>(std::vector<Override>{
-        clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
-        dynamoServiceProvider.overrideWith([name = table.name(), endpoint](Ref&) {
-            return DynamoService(localDynamoClient(endpoint), [name] { return name; });
-        })});
+    more.push_back(clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})));
+    more.push_back(dynamoServiceProvider.overrideWith([name = table.name(), endpoint](Ref&) {
+        return DynamoService(localDynamoClient(endpoint), [name] { return name; });
+    }));
+    return std::make_unique<ProviderContainer>(std::move(more));
 }
 
 }  // namespace brelvo::test

@@ -1,0 +1,364 @@
+#include "features/online/ui/online_ordering_screen.h"
+
+#include "base/di/settled.h"
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/pos_switch.h"
+#include "common_widgets/primary_button.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/setup_dialog_frame.h"
+#include "common_widgets/snack_bar.h"
+#include "core/session/current_site.h"
+#include "core/session/loaded_site.h"
+#include "core/theme/text_role.h"
+#include "features/online/model/notify_contact.h"
+#include "features/online/ui/online_page.h"
+#include "features/online/ui/online_text.h"
+#include "features/online/ui/ordering/delivery_options_section.h"
+#include "features/online/ui/ordering/ordering_parts.h"
+#include "features/online/ui/ordering/service_hours_section.h"
+#include "features/settings/services/pub_profile_provider.h"
+#include "features/settings/services/pub_service.h"
+#include "features/settings/services/site_service.h"
+#include "routing/screen_names.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+
+namespace brelvo {
+
+namespace {
+
+const QString kPickup = QStringLiteral("pickup");
+const QString kDelivery = QStringLiteral("delivery");
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+// A labelled box with its help line and, under it, the message it shows while it does not pass.
+QLabel* addField(QVBoxLayout* column, const QString& label, QWidget* field, const QString& help, const QString& errorName)
+{
+    column->addWidget(setupFieldLabel(label));
+    column->addWidget(field);
+    QLabel* error = onlineText({}, TextRole::bodySmall, TextTone::danger, errorName);
+    error->hide();
+    column->addWidget(error);
+    column->addWidget(onlineText(help, TextRole::bodySmall, TextTone::muted));
+    return error;
+}
+
+// Sets the field to the stored value when that value changed since the field was last set.
+template <typename Field>
+void followStored(Field* field, std::optional<QString>& synced, const QString& stored)
+{
+    if (synced == stored)
+        return;
+    synced = stored;
+    if (field->toPlainText() != stored)
+        field->setPlainText(stored);
+}
+
+}  // namespace
+
+OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading,
+                                           QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_tasks(logFailureTo(lcOnline(), "OnlineOrderingScreen"))
+{
+    setObjectName(screens::onlineOrderingScreen);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Ordering"), this);
+    outer->addWidget(m_bar);
+    m_states = new QStackedWidget;
+    outer->addWidget(m_states, 1);
+    m_loading = new QWidget;
+    (new QVBoxLayout(m_loading))->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
+    m_states->addWidget(m_loading);
+    m_noticePage = new QWidget;
+    m_notice = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("ordering-notice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(m_noticePage))->addWidget(m_notice, 0, Qt::AlignCenter);
+    m_states->addWidget(m_noticePage);
+
+    QList<QWidget*> parts;
+    auto* taking = new QWidget;
+    auto* takingColumn = new QVBoxLayout(taking);
+    takingColumn->setContentsMargins(0, 0, 0, 0);
+    addSectionHeading(takingColumn, QStringLiteral("Taking orders"),
+                      QStringLiteral("Close this while you are away, fully booked, or out of stock. Your storefront stays "
+                                     "up and customers can still browse — they just can't place an order until you open "
+                                     "again."));
+    m_taking = new PosSwitch;
+    takingColumn->addWidget(switchRow(m_taking, QStringLiteral("Accept online orders"), QString(),
+                                      QStringLiteral("ordering-taking"), &m_takingSubtitle));
+    connect(m_taking, &QAbstractButton::clicked, this, [this](bool on) { m_tasks.start(setOnlineCheckout(on)); });
+    parts.append(taking);
+    parts.append(divider());
+
+    auto* ways = new QWidget;
+    auto* waysColumn = new QVBoxLayout(ways);
+    waysColumn->setContentsMargins(0, 0, 0, 0);
+    addSectionHeading(waysColumn, QStringLiteral("How customers get their order"),
+                      QStringLiteral("Turn off anything you do not do — a store with no counter should not be offering "
+                                     "pickup. Customers only see what is left, and the order will be refused if they "
+                                     "somehow ask for the other one. Table ordering is unaffected: that comes from the QR "
+                                     "on the table."));
+    m_pickup = new PosSwitch;
+    waysColumn->addWidget(switchRow(m_pickup, QStringLiteral("Pickup"), QStringLiteral("They collect it from you."),
+                                    QStringLiteral("ordering-pickup")));
+    connect(m_pickup, &QAbstractButton::clicked, this, [this](bool on) { m_tasks.start(updateFulfilment(kPickup, on)); });
+    m_delivery = new PosSwitch;
+    waysColumn->addWidget(switchRow(m_delivery, QStringLiteral("Delivery"), QStringLiteral("You get it to them."),
+                                    QStringLiteral("ordering-delivery")));
+    connect(m_delivery, &QAbstractButton::clicked, this,
+            [this](bool on) { m_tasks.start(updateFulfilment(kDelivery, on)); });
+    parts.append(ways);
+    parts.append(divider());
+
+    m_deliveryOptions = new DeliveryOptionsSection(container);
+    parts.append(m_deliveryOptions);
+    parts.append(divider());
+    m_serviceHours = new ServiceHoursSection(container);
+    parts.append(m_serviceHours);
+    parts.append(divider());
+
+    auto* details = new QWidget;
+    auto* detailsColumn = new QVBoxLayout(details);
+    detailsColumn->setContentsMargins(0, 0, 0, 0);
+    detailsColumn->setSpacing(6);
+    addSectionHeading(detailsColumn, QStringLiteral("Order details"));
+    m_terms = new QPlainTextEdit;
+    m_terms->setObjectName(QStringLiteral("ordering-terms"));
+    m_terms->setPlaceholderText(QStringLiteral("e.g. No refunds on chilled goods. Deliveries are left at the door if nobody "
+                                               "is home."));
+    const int line = m_terms->fontMetrics().lineSpacing();
+    m_terms->setMinimumHeight(3 * line + 16);
+    m_terms->setMaximumHeight(8 * line + 16);
+    detailsColumn->addWidget(setupFieldLabel(QStringLiteral("Terms and conditions (optional)")));
+    detailsColumn->addWidget(m_terms);
+    m_termsCount = onlineText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("ordering-terms-count"));
+    m_termsCount->setAlignment(Qt::AlignRight);
+    detailsColumn->addWidget(m_termsCount);
+    detailsColumn->addWidget(onlineText(QStringLiteral("Customers must tick to accept these before they can place an "
+                                                       "order. Leave blank to ask for nothing."),
+                                        TextRole::bodySmall, TextTone::muted));
+    connect(m_terms, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_terms->toPlainText();
+        if (text.size() > kTermsLimit) {
+            m_terms->setPlainText(text.left(kTermsLimit));
+            m_terms->moveCursor(QTextCursor::End);
+            return;
+        }
+        m_termsCount->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kTermsLimit));
+    });
+    m_termsCount->setText(QStringLiteral("0/%1").arg(kTermsLimit));
+    m_email = new QLineEdit;
+    m_email->setObjectName(QStringLiteral("ordering-email"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_emailError = addField(detailsColumn, QStringLiteral("New-order email"), m_email,
+                            QStringLiteral("We'll email here when an online order arrives"),
+                            QStringLiteral("ordering-email-error"));
+    m_phone = new QLineEdit;
+    m_phone->setObjectName(QStringLiteral("ordering-phone"));
+    m_phone->setPlaceholderText(QStringLiteral("e.g. 021 123 4567"));
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_phoneError = addField(detailsColumn, QStringLiteral("New-order text (optional)"), m_phone,
+                            QStringLiteral("We'll also text this mobile the moment an online order arrives. Useful when "
+                                           "nobody's at the till."),
+                            QStringLiteral("ordering-phone-error"));
+    connect(m_email, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const std::optional<QString> problem = notifyEmailProblem(text);
+        m_emailError->setText(problem.value_or(QString()));
+        m_emailError->setVisible(problem.has_value());
+    });
+    connect(m_phone, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const std::optional<QString> problem = notifyPhoneProblem(text);
+        m_phoneError->setText(problem.value_or(QString()));
+        m_phoneError->setVisible(problem.has_value());
+    });
+    m_save = new PrimaryButton(QStringLiteral("Save"), [this] { m_tasks.start(save()); });
+    m_save->setObjectName(QStringLiteral("ordering-save"));
+    detailsColumn->addWidget(m_save, 0, Qt::AlignLeft);
+    parts.append(details);
+
+    m_form = new OnlinePage(parts);
+    m_form->setObjectName(QStringLiteral("ordering-form"));
+    m_states->addWidget(m_form);
+
+    m_consumer.watch(currentSiteProvider, [this](const auto&) { showSite(); });
+    m_consumer.watch(pubProfileFutureProvider, [this](const auto&) { showProfile(); });
+}
+
+OnlineOrderingScreen::~OnlineOrderingScreen() = default;
+
+QString OnlineOrderingScreen::shownBody() const
+{
+    QWidget* shown = m_states->currentWidget();
+    if (shown == m_loading)
+        return QStringLiteral("loading");
+    if (shown == m_noticePage)
+        return QStringLiteral("error");
+    return QStringLiteral("form");
+}
+
+void OnlineOrderingScreen::showSite()
+{
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    const bool on = site && site->enabledFeatures.contains(SiteFeature::onlineCheckout);
+    m_taking->setChecked(on);
+    m_takingSubtitle->setText(on ? QStringLiteral("Customers can place orders now.")
+                                 : QStringLiteral("Customers can browse, but not order."));
+}
+
+void OnlineOrderingScreen::showProfile()
+{
+    const AsyncValue<std::optional<PubProfile>> profile = m_container.read(pubProfileFutureProvider);
+    const std::optional<PubProfile>* value = profile.latestValue();
+    if (!value) {
+        if (profile.hasError()) {
+            m_notice->setText(QStringLiteral("Error loading profile: ") + ErrorLogger::errorText(profile.error()));
+            m_states->setCurrentWidget(m_noticePage);
+        } else {
+            m_states->setCurrentWidget(m_loading);
+        }
+        return;
+    }
+    const PubProfile stored = value->value_or(PubProfile());
+    const QSet<QString> offered = stored.offeredFulfilment();
+    m_pickup->setChecked(offered.contains(kPickup));
+    m_delivery->setChecked(offered.contains(kDelivery));
+    followStored(m_terms, m_syncedTerms, stored.terms.value_or(QString()));
+    const auto followLine = [](QLineEdit* field, std::optional<QString>& synced, const QString& text) {
+        if (synced == text)
+            return;
+        synced = text;
+        if (field->text() != text)
+            field->setText(text);
+    };
+    followLine(m_email, m_syncedEmail, stored.notifyEmail.value_or(QString()));
+    followLine(m_phone, m_syncedPhone, stored.notifyPhone.value_or(QString()));
+    showBusy();
+    m_states->setCurrentWidget(m_form);
+}
+
+void OnlineOrderingScreen::showBusy()
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{m_taking, m_pickup, m_delivery, m_save})
+        control->setEnabled(!m_busy);
+    m_save->setLoading(m_busy);
+}
+
+void OnlineOrderingScreen::report(const QString& text, bool danger)
+{
+    SnackBar::showOn(this, text, danger ? SnackBar::Tone::danger : SnackBar::Tone::plain);
+}
+
+bool OnlineOrderingScreen::validate()
+{
+    const std::optional<QString> email = notifyEmailProblem(m_email->text());
+    const std::optional<QString> phone = notifyPhoneProblem(m_phone->text());
+    m_emailError->setText(email.value_or(QString()));
+    m_emailError->setVisible(email.has_value());
+    m_phoneError->setText(phone.value_or(QString()));
+    m_phoneError->setVisible(phone.has_value());
+    return !email && !phone;
+}
+
+QCoro::Task<void> OnlineOrderingScreen::save()
+{
+    if (m_busy || !validate())
+        co_return;
+    const CancellationToken shown = m_tasks.token();
+    m_busy = true;
+    showBusy();
+    try {
+        co_await m_container.read(pubServiceProvider)
+            .updateProfile(PubProfileChanges{.terms = m_terms->toPlainText().trimmed(),
+                                             .notifyEmail = m_email->text().trimmed(),
+                                             .notifyPhone = normalizeNotifyPhone(m_phone->text().trimmed()).value_or(QString())});
+        if (!shown.isCancelled())
+            report(QStringLiteral("Order details saved"), false);
+    } catch (...) {
+        if (!shown.isCancelled())
+            report(QStringLiteral("Error saving: ") + ErrorLogger::errorText(std::current_exception()), true);
+    }
+    if (shown.isCancelled())
+        co_return;
+    m_busy = false;
+    showBusy();
+}
+
+QCoro::Task<void> OnlineOrderingScreen::setOnlineCheckout(bool on)
+{
+    const CancellationToken shown = m_tasks.token();
+    m_busy = true;
+    showBusy();
+    try {
+        co_await m_container.read(siteServiceProvider).updateOnlineCheckoutEnabled(on);
+        if (!shown.isCancelled())
+            report(on ? QStringLiteral("Now taking online orders")
+                      : QStringLiteral("Closed for online orders — customers can still browse"),
+                   false);
+    } catch (...) {
+        if (!shown.isCancelled())
+            report(QStringLiteral("Error updating online orders: ") + ErrorLogger::errorText(std::current_exception()), true);
+    }
+    if (shown.isCancelled())
+        co_return;
+    m_busy = false;
+    showBusy();
+    showSite();
+}
+
+QCoro::Task<void> OnlineOrderingScreen::updateFulfilment(QString kind, bool on)
+{
+    const CancellationToken shown = m_tasks.token();
+    const AsyncValue<std::optional<PubProfile>> profile = m_container.read(pubProfileFutureProvider);
+    const std::optional<PubProfile>* value = profile.latestValue();
+    QSet<QString> next = (value && *value ? **value : PubProfile()).offeredFulfilment();
+    if (on)
+        next.insert(kind);
+    else
+        next.remove(kind);
+    if (next.isEmpty()) {
+        report(QStringLiteral("Offer at least one. To stop taking orders altogether, use Taking orders above."), false);
+        showProfile();   // the switch shows the stored state
+        co_return;
+    }
+    m_busy = true;
+    showBusy();
+    bool stored = false;
+    try {
+        co_await m_container.read(pubServiceProvider).setFulfilment(next);
+        stored = true;
+        m_container.invalidate(pubProfileFutureProvider);
+        co_await settledValue(m_container, pubProfileFutureProvider);
+    } catch (...) {
+        // A change that was stored is never reported as failed; only its read-back is.
+        if (!shown.isCancelled())
+            report(stored ? QStringLiteral("Saved, but it could not be read back: ")
+                                + ErrorLogger::errorText(std::current_exception())
+                          : QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
+                   false);
+    }
+    if (shown.isCancelled())
+        co_return;
+    m_busy = false;
+    showBusy();
+    showProfile();
+}
+
+}  // namespace brelvo

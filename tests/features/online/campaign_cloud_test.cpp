@@ -1,0 +1,166 @@
+#include "online_table.h"
+#include "run_task.h"
+
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/pos_switch.h"
+#include "common_widgets/primary_button.h"
+#include "common_widgets/snack_bar.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "features/online/data/campaign_providers.h"
+#include "features/online/data/campaigns_repository.h"
+#include "features/online/data/online_activity_repository.h"
+#include "features/online/services/online_activity_view.h"
+#include "features/online/ui/campaign_create_screen.h"
+#include "features/online/ui/campaign_screen.h"
+#include "features/online/ui/offer/campaign_offer_fields.h"
+#include "features/products/data/products_cached_repository.h"
+#include "features/settings/services/pub_profile_provider.h"
+#include "routing/app_route_table.h"
+#include "routing/app_router_provider.h"
+#include "utils/dynamo_attributes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+// The campaign screens of site A writing to a table of their own on DynamoDB Local; the visits
+// and the storefront profile are the test's own.
+class CampaignScreensOnTheTable : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        router = std::make_unique<Router>(appRouteTable(), RedirectFunction{}, notFoundScreen, QStringLiteral("/online/campaigns"));
+        Site site;
+        site.id = "A";
+        site.enabledFeatures.append(SiteFeature::selfOrder);
+        container = test::onlineTableContainer(
+            clock, table, table.endpoint(),
+            {currentSiteIdProvider.overrideWithValue(std::optional<QString>("A")),
+             currentSiteProvider.overrideWith([site](Ref&) -> QCoro::Task<std::optional<Site>> { co_return Site(site); }),
+             onlineActivityProvider.overrideWith(
+                 [](Ref&, const int&) -> QCoro::Task<OnlineActivity> { co_return OnlineActivity(); }),
+             campaignActivityProvider.overrideWith(
+                 [](Ref&, const CampaignActivityKey&) -> QCoro::Task<OnlineActivity> { co_return OnlineActivity(); }),
+             productsListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Product>> { co_return {}; }),
+             pubProfileFutureProvider.overrideWith(
+                 [](Ref&) -> QCoro::Task<std::optional<PubProfile>> { co_return std::optional<PubProfile>(); }),
+             appRouterProvider.overrideWithValue(std::shared_ptr<Router>(router.get(), [](Router*) {}))});
+        window.resize(1280, 900);
+        window.show();
+    }
+    void TearDown() override
+    {
+        delete shown;
+        listKept = {};
+        container.reset();
+    }
+
+    template <typename S>
+    S& show(S* screen)
+    {
+        delete shown;
+        screen->resize(window.size());
+        screen->show();
+        shown = screen;
+        return *screen;
+    }
+    QJsonObject stored(const QString& tag)
+    {
+        const std::optional<QJsonObject> item = table.item("SITE#A", "CAMPAIGN#" + tag);
+        return item ? ddbToJson(*item) : QJsonObject();
+    }
+    bool listLoaded()
+    {
+        listKept = container->listen(campaignsProvider, [](const auto&) {});
+        return test::waitUntil([&] { return container->read(campaignsProvider).hasValue(); });
+    }
+    QString snack(SnackBar::Tone* tone = nullptr)
+    {
+        auto* bar = window.findChild<SnackBar*>();
+        if (bar && tone)
+            *tone = bar->tone();
+        return bar && bar->isVisible() ? bar->text() : QString();
+    }
+    void chooseFromMenu(CampaignScreen& screen, const QString& action)
+    {
+        QAction* entry = screen.menuButton()->menu()->findChild<QAction*>(action);
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+    }
+
+    test::TestTable table;
+    test::FakeClock clock;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<ProviderContainer> container;
+    ProviderSubscription listKept;
+    QWidget window;
+    QWidget* shown = nullptr;
+};
+
+TEST_F(CampaignScreensOnTheTable, RenamingArchivingRestoringAndLinkingAreStored)
+{
+    CampaignsRepository& repository = container->read(campaignsRepositoryProvider);
+    test::runTask(repository.create(
+        "A", Campaign{.tag = "flyer-dec", .name = "December flyer", .channel = CampaignChannel::flyer,
+                      .start = QDate(2026, 12, 1), .cost = 100}));
+    CampaignScreen& screen = show(new CampaignScreen(*container, "flyer-dec", {}, &window));
+    ASSERT_TRUE(test::waitUntil([&] { return screen.shownState() == "shown"; }));
+
+    screen.editButton()->click();
+    CampaignEditDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<CampaignEditDialog*>()) != nullptr; }));
+    dialog->nameField()->setText("  December drop ");
+    dialog->costField()->clear();   // an empty cost clears it
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.appBar()->title() == "December drop"; }));
+    EXPECT_EQ(snack(), "Saved");
+    EXPECT_EQ(stored("flyer-dec").value("name").toString(), "December drop");
+    EXPECT_FALSE(stored("flyer-dec").contains("cost"));
+
+    chooseFromMenu(screen, "archive");
+    ASSERT_TRUE(test::waitUntil([&] { return screen.campaign() && screen.campaign()->archived; }));
+    EXPECT_EQ(snack(), "Archived. It still counts.");
+    EXPECT_TRUE(stored("flyer-dec").value("arch").toBool());
+    chooseFromMenu(screen, "archive");
+    ASSERT_TRUE(test::waitUntil([&] { return screen.campaign() && !screen.campaign()->archived; }));
+    EXPECT_EQ(snack(), "Back in your campaigns");
+    EXPECT_FALSE(stored("flyer-dec").value("arch").toBool());
+
+    // A campaign deleted on another device is not made again: the write is refused and said so.
+    test::dynamoCall("DeleteItem", {{"TableName", table.name()},
+                                    {"Key", jsonToDdb({{"pk", "SITE#A"}, {"sk", "CAMPAIGN#flyer-dec"}})}});
+    chooseFromMenu(screen, "archive");
+    SnackBar::Tone tone = SnackBar::Tone::plain;
+    ASSERT_TRUE(test::waitUntil([&] { return snack(&tone).startsWith("Could not save: "); }));
+    EXPECT_EQ(tone, SnackBar::Tone::danger);
+    EXPECT_FALSE(screen.campaign()->archived);
+    EXPECT_TRUE(stored("flyer-dec").isEmpty());
+
+    test::runTask(repository.create("A", Campaign{.tag = "radio", .name = "Radio spot", .channel = CampaignChannel::other,
+                                                  .start = QDate(2026, 11, 20), .hasLink = false}));
+    CampaignScreen& codeOnly = show(new CampaignScreen(*container, "radio", {}, &window));
+    container->invalidate(campaignsProvider);
+    QPushButton* makeLink = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return codeOnly.view() && (makeLink = codeOnly.view()->findChild<QPushButton*>("campaign-make-link")) != nullptr;
+    }));
+    makeLink->click();
+    ASSERT_TRUE(test::waitUntil([&] { return codeOnly.view()->findChild<QWidget*>("campaign-code-card") != nullptr; }));
+    EXPECT_EQ(snack(), "The QR code and link are ready");
+    EXPECT_FALSE(stored("radio").contains("link"));
+}
+
+}  // namespace
+}  // namespace brelvo
