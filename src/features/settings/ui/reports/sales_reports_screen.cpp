@@ -3,6 +3,7 @@
 #include "common_widgets/app_bar_frame.h"
 #include "features/settings/ui/reports/day_reports_page.h"
 #include "features/settings/ui/reports/month_reports_page.h"
+#include "features/settings/ui/reports/reports_chat_hook.h"
 #include "features/settings/ui/reports/summary_page.h"
 
 #include <QLabel>
@@ -54,9 +55,9 @@ SalesReportsScreen::SalesReportsScreen(ProviderContainer& container, ReportsTab 
             return new SummaryPage(container);
         if (index == static_cast<int>(ReportsTab::revenue))
             return new MonthReportsPage(container);
-        // Until its screen is built the chat tab shows the stand-in naming it.
-        static const char* const screens[] = {"", "SummaryPage", "MonthReportsPage", "ReportingChatScreen"};
-        const QString name = QString::fromLatin1(screens[index]);
+        if (const ReportsChatHook& chat = container.read(reportsChatHookProvider); chat.makeChat)
+            return chat.makeChat(container);
+        const QString name = QStringLiteral("ReportingChatScreen");
         return standIn ? standIn(name, nullptr) : new QLabel(name);
     };
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { showTab(static_cast<ReportsTab>(index)); });
