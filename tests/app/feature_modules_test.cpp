@@ -12,7 +12,6 @@
 #include "features/products/ui/options/product_options_hooks.h"
 #include "features/ai/ui/reporting/reporting_chat_screen.h"
 #include "features/settings/ui/desktop_image_picker.h"
-#include "features/settings/ui/reports/reports_chat_hook.h"
 #include "features/settings/ui/reports/sales_reports_screen.h"
 #include "features/tables/services/tables_till_hooks.h"
 #include "routing/app_route_table.h"
@@ -143,14 +142,11 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NE(orders.unlinkLaybyUpdate.target_type(), LaybyOrders::defaults().unlinkLaybyUpdate.target_type());
     EXPECT_NE(container.read(tillHooksProvider).appUpdateBanner.target_type(),
               TillHooks::defaults().appUpdateBanner.target_type());
-    EXPECT_TRUE(container.read(reportsChatHookProvider).makeChat);
 }
 
 TEST(FeatureModuleScreens, TheReportsAskTabHoldsTheReportingChat)
 {
-    std::vector<Override> overrides;
-    callModules<&FeatureModule::addOverrides>(featureModules(), overrides);
-    ProviderContainer container(std::move(overrides));
+    ProviderContainer container;
     SalesReportsScreen screen(container, reportsTabNamed("ask"));
     EXPECT_EQ(screen.currentTab(), ReportsTab::ask);
     EXPECT_NE(qobject_cast<ReportingChatScreen*>(screen.page(ReportsTab::ask)), nullptr);

@@ -8,8 +8,6 @@
 #include "features/ai/services/tool_registry.h"
 #include "features/ai/ui/advisor/briefing_screen.h"
 #include "features/ai/ui/help/help_screen.h"
-#include "features/ai/ui/reporting/reporting_chat_screen.h"
-#include "features/settings/ui/reports/reports_chat_hook.h"
 #include "layout/help_pages.h"
 #include "layout/shell_links_for.h"
 #include "routing/app_router_provider.h"
@@ -17,10 +15,7 @@
 #include "routing/screen_registrar.h"
 #include "utils/log_categories.h"
 
-#include <QPointer>
-
 #include <exception>
-#include <memory>
 
 namespace brelvo {
 
@@ -66,24 +61,6 @@ void registerAiScreens(ScreenRegistrar& registrar, ProviderContainer& container)
 
 }  // namespace
 
-const FeatureModule aiModule{
-    .addOverrides = [](std::vector<Override>& overrides) {
-        overrides.push_back(reportsChatHookProvider.overrideWith([](Ref&) {
-            return ReportsChatHook{.makeChat = [](ProviderContainer& container) -> QWidget* {
-                // An answer's links open outside, as the shell's help links do, telling the chat
-                // when they cannot.
-                auto shown = std::make_shared<QPointer<QWidget>>();
-                auto* chat = new ReportingChatScreen(container, [&container, shown](const QString& address) {
-                    if (*shown)
-                        shellLinksFor(container).openLink(*shown, address);
-                });
-                *shown = chat;
-                return chat;
-            }};
-        }));
-    },
-    .keepAlive = &keepAiCore,
-    .registerScreens = &registerAiScreens,
-};
+const FeatureModule aiModule{.keepAlive = &keepAiCore, .registerScreens = &registerAiScreens};
 
 }  // namespace brelvo
