@@ -11,12 +11,15 @@
 #include "features/products/services/product_stock.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "features/products/ui/options/product_options_hooks.h"
+#include "features/ai/ui/reporting/reporting_chat_screen.h"
 #include "features/settings/ui/desktop_image_picker.h"
+#include "features/settings/ui/reports/sales_reports_screen.h"
 #include "features/tables/services/tables_till_hooks.h"
 #include "routing/app_route_table.h"
 #include "routing/screen_names.h"
 
 #include <QSet>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,15 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NE(customerPrints.showStatementPreview.target_type(),
               CustomerPrintHooks::defaults().showStatementPreview.target_type());
     EXPECT_NE(customerPrints.printStatement.target_type(), CustomerPrintHooks::defaults().printStatement.target_type());
+}
+
+TEST(FeatureModuleScreens, TheReportsAskTabHoldsTheReportingChat)
+{
+    ProviderContainer container;
+    SalesReportsScreen screen(container, reportsTabNamed("ask"));
+    EXPECT_EQ(screen.currentTab(), ReportsTab::ask);
+    EXPECT_NE(qobject_cast<ReportingChatScreen*>(screen.page(ReportsTab::ask)), nullptr);
+    EXPECT_EQ(screen.tabBar()->tabText(3), "Ask AI");
 }
 
 }  // namespace

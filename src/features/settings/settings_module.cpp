@@ -20,7 +20,6 @@
 #include "features/settings/ui/staff/permissions_settings_page.h"
 #include "features/settings/ui/staff/users_page.h"
 #include "layout/app_menu_button.h"
-#include "layout/placeholder_screen.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -71,9 +70,7 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new SalesReportsScreen(
                                      container, reportsTabNamed(request.arguments.value(QStringLiteral("tab")).toString()),
-                                     &AppMenuButton::leadingFor,
-                                     [](const QString& screen, QWidget* within) { return new PlaceholderPart(screen, within); },
-                                     parent);
+                                     &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::payrollScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

@@ -21,6 +21,7 @@
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/payroll.h"
 #include "features/settings/ui/payroll/payroll_screen.h"
+#include "features/settings/ui/payroll/staff_time_row.h"
 #include "features/settings/ui/payroll/staff_times_dialogs.h"
 
 #include <QApplication>
@@ -55,6 +56,15 @@ TEST(PayrollTotals, WholeMinutesAfterCuttingEachRecord)
     const StaffTimePeriod one = payrollRange(at(5, 0, 0), 1);
     EXPECT_EQ(one.fromDate, one.toDate);
     EXPECT_EQ(payrollRange(at(5, 0, 0), 7).fromDate, at(5, 0, 0).addSecs(-6 * 86400));
+}
+
+TEST(StaffTimeRows, TimesCutToTheMinuteAndTheNoteBeneath)
+{
+    EXPECT_EQ(StaffTimeRow(StaffTime{"s", at(3, 8, 59, 59), at(3, 17, 0, 30)}).texts(),
+              (QStringList{"Tue", "03 Mar", "08:59 - 17:00", "08:01"}));
+    EXPECT_EQ(StaffTimeRow(StaffTime{"s", at(4, 9, 5), std::nullopt, "late bus"}).texts(),
+              (QStringList{"Wed", "04 Mar", "09:05 - ", "", "Note: late bus"}));
+    EXPECT_EQ(StaffTimeRow(StaffTime{"s", at(4, 9, 5), at(4, 9, 35), ""}).texts().size(), 4);   // an empty note: no line
 }
 
 TEST(TimeEntryForm, PickersFollowTheClockInAndTheClockOutTimeOfDay)
@@ -259,7 +269,13 @@ TEST_F(PayrollOverDynamo, PicturesOfTheTimesheetsAndTheEditor)
         for (const int width : {1280, 480}) {
             open(width);
             screen->expandAll();
-            QApplication::processEvents();
+            // Each opened row grows through its layouts' posted requests before it is pictured.
+            ASSERT_TRUE(test::waitUntil([&] {
+                for (QWidget* row : screen->findChildren<QWidget*>("payrollRow"))
+                    if (row->height() < row->sizeHint().height())
+                        return false;
+                return true;
+            }));
             EXPECT_EQ(screen->rowTexts().value(0), "Ana * | 12.33 | 12:20");
             test::expectScreenshot(*screen, QStringLiteral("payroll_timesheets_%1_%2").arg(preset).arg(width));
             EditStaffTimesDialog* dialog = editor();
@@ -270,6 +286,8 @@ TEST_F(PayrollOverDynamo, PicturesOfTheTimesheetsAndTheEditor)
             TimeEntryFormDialog* form = dialog->openEdit(0);
             QApplication::processEvents();
             EXPECT_EQ(form->buttonTexts(), (QStringList{"Thu, 05 Mar 2026", "09:00", "Thu, 05 Mar 2026", "17:00"}));
+            if (width == 1280)   // the list shows around the narrower form
+                EXPECT_GT(dialog->card()->width(), form->findChild<QWidget*>("dialogCard")->width() + 100);
             test::expectScreenshot(*screen, QStringLiteral("payroll_time_entry_form_%1_%2").arg(preset).arg(width));
             form->reject();
             dialog->reject();

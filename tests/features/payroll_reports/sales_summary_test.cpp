@@ -10,15 +10,25 @@
 #include "core/theme/pos_theme.h"
 #include "features/settings/services/revenue_series.h"
 #include "features/settings/services/sales_summary.h"
+#include "features/settings/ui/reports/day_report_charts.h"
 #include "features/settings/ui/reports/month_reports_page.h"
 #include "features/settings/ui/reports/report_load_error.h"
 #include "features/settings/ui/reports/sales_reports_screen.h"
 #include "features/settings/ui/reports/summary_page.h"
+#include "common_widgets/day_picker_dialog.h"
+#include "common_widgets/pos_chip.h"
+#include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +125,97 @@ TEST(RevenueSeriesRules, MonthsBackDaysAndChartDays)
     EXPECT_EQ(rows[2].mid(4), (QStringList{"$5.00 +", "$35.00 +"}));
 }
 
+// The revenue chart's date axis under Ctrl + wheel, a touchpad pinch and a drag, and a tap on a
+// point, sent as the window system sends them.
+class RevenueChartGestures : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RevenueChartPlan plan;
+        plan.from = d(2025, 1, 1);
+        plan.to = d(2025, 3, 31);
+        plan.current = {{d(2025, 1, 10), 40, 60}, {d(2025, 2, 15), 100, 50}, {d(2025, 3, 20), 80, 20}};
+        plan.top = 200;
+        plan.money = [](double value) { return CurrencyFormatter().format(value); };
+        chart.reset(makeRevenueChart(plan, *presetFor("paper", false).tokens()));
+        chart->resize(600, 300);
+        chart->show();
+        ASSERT_TRUE(test::waitUntil([&] { return revenueChartPlotWidth(chart.get()) > 100; }));
+        viewport = qobject_cast<QAbstractScrollArea*>(chart.get())->viewport();
+        left = revenueChartPosition(chart.get(), d(2025, 1, 1), 0).x();
+        width = revenueChartPlotWidth(chart.get());
+    }
+
+    bool wheel(double x, int delta, Qt::KeyboardModifiers modifiers)
+    {
+        const QPointF at(x, 150);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        event.setAccepted(false);
+        QApplication::sendEvent(viewport, &event);
+        return event.isAccepted();
+    }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    double factor() const { return revenueChartZoomOf(chart.get()).factor(); }
+    double position() const { return revenueChartZoomOf(chart.get()).position(); }
+
+    std::unique_ptr<QWidget> chart;
+    QWidget* viewport = nullptr;
+    double left = 0;
+    double width = 0;
+};
+
+TEST_F(RevenueChartGestures, CtrlScrollZoomsAboutThePointerDownToTwoPercent)
+{
+    const double middle = left + width / 2;
+    EXPECT_FALSE(wheel(middle, 200, Qt::NoModifier) && factor() != 1);
+    EXPECT_EQ(factor(), 1);
+    EXPECT_TRUE(wheel(middle, 200, Qt::ControlModifier));   // claimed: the page does not scroll
+    EXPECT_NEAR(factor(), std::exp(-1.0), 1e-9);
+    EXPECT_NEAR(position(), 0.5 - 0.5 * std::exp(-1.0), 1e-9);   // the middle stays the middle
+    for (int i = 0; i < 10; ++i)
+        wheel(middle, 200, Qt::MetaModifier);
+    EXPECT_DOUBLE_EQ(factor(), 0.02);
+    EXPECT_NEAR(position(), 0.49, 2e-3);   // the plot narrows a little as the labels change
+    wheel(middle, -2000, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(factor(), 1);
+    EXPECT_DOUBLE_EQ(position(), 0);
+}
+
+TEST_F(RevenueChartGestures, APinchZoomsADragMovesAndATapShowsTheDayAndItsValue)
+{
+    const QPointF middle(left + width / 2, 150);
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, middle,
+                              middle, viewport->mapToGlobal(middle), 1.0, QPointF());
+    QApplication::sendEvent(viewport, &pinch);
+    EXPECT_DOUBLE_EQ(factor(), 0.5);
+    EXPECT_DOUBLE_EQ(position(), 0.25);
+
+    // Dragging a quarter of the plot to the right brings a quarter of the view's earlier days in.
+    mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    mouse(QEvent::MouseMove, middle + QPointF(width / 4, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, middle + QPointF(width / 4, 0), Qt::NoButton);
+    EXPECT_NEAR(position(), 0.125, 2e-3);   // the plot narrows a little as the labels change
+    EXPECT_DOUBLE_EQ(factor(), 0.5);
+    EXPECT_FALSE(chart->property("tip").isValid());   // a drag is no tap
+    mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    mouse(QEvent::MouseMove, middle - QPointF(width * 4, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, middle - QPointF(width * 4, 0), Qt::NoButton);
+    EXPECT_DOUBLE_EQ(position(), 0.5);   // no further than the span's end
+
+    resetRevenueChartZoom(chart.get());
+    QApplication::processEvents();
+    // Inside the cash band of 15 February, a little to one side of the day.
+    const QPointF cash = revenueChartPosition(chart.get(), d(2025, 2, 15), 50) + QPointF(3, 0);
+    mouse(QEvent::MouseButtonPress, cash, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, cash, Qt::NoButton);
+    EXPECT_EQ(chart->property("tip").toString(), "15 Feb 2025\n$100.00");
+}
+
 class SummaryOnPostgres : public testing::Test {
 protected:
     static void SetUpTestSuite() { ReducedMotion::setOverride(true); }
@@ -208,6 +309,48 @@ TEST_F(SummaryOnPostgres, AFailedQueryOffersRetryAndNoShopSaysSo)
     ASSERT_TRUE(test::waitUntil([&] { return revenue.shows() != MonthReportsPage::Shows::loading; }));
     ASSERT_NE(revenue.loadError(), nullptr);
     EXPECT_TRUE(revenue.loadError()->text().contains("No shop is open.")) << revenue.loadError()->text().toStdString();
+}
+
+TEST_F(SummaryOnPostgres, PickDatesTakesOneRangeAndCancelKeepsThePeriod)
+{
+    SummaryPage page(*peer.container);
+    page.resize(800, 900);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page.shows() == SummaryPage::Shows::summary; }));
+    const SummaryPeriod week = page.period();
+    const auto open = [&]() -> QDialog* {
+        page.findChild<PosChip*>("Pick dates")->click();
+        QDialog* dialog = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] { return (dialog = page.findChild<QDialog*>("summaryRangePicker")) != nullptr; }));
+        return dialog;
+    };
+    QDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    auto* calendar = dialog->findChild<DayRangeCalendar*>();
+    auto* save = dialog->findChild<QPushButton*>("dayRangeSave");
+    EXPECT_EQ(calendar->range(), (DayRange{week.from, week.to}));   // opens on the period shown
+    EXPECT_EQ(calendar->maximumDate(), d(2026, 3, 5));
+    EXPECT_EQ(calendar->minimumDate(), d(2021, 1, 1));
+    calendar->tap(d(2026, 3, 1));
+    EXPECT_EQ(calendar->range(), std::nullopt);
+    EXPECT_FALSE(save->isEnabled());
+    calendar->tap(d(2026, 2, 20));   // before the start: starts again
+    calendar->tap(d(2026, 3, 4));
+    EXPECT_EQ(dialog->findChild<QLabel*>("dayRangeChosen")->text(), "20 Feb 2026 - 4 Mar 2026");
+    save->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page.period().range == SummaryRange::custom; }));
+    EXPECT_EQ(page.period().from, d(2026, 2, 20));
+    EXPECT_EQ(page.period().to, d(2026, 3, 4));
+    ASSERT_TRUE(test::waitUntil([&] { return page.shows() == SummaryPage::Shows::summary; }));
+
+    const SummaryPeriod picked = page.period();
+    dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<DayRangeCalendar*>()->tap(d(2026, 1, 2));
+    dialog->findChild<QPushButton*>("dayRangeCancel")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page.findChild<QDialog*>("summaryRangePicker") == nullptr; }));
+    EXPECT_EQ(page.period(), picked);
+    EXPECT_EQ(page.shows(), SummaryPage::Shows::summary);
 }
 
 TEST_F(SummaryOnPostgres, AWeekWithoutSalesSaysSoAndOffersNoExport)

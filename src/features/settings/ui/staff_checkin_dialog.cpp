@@ -10,6 +10,7 @@
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/services/staff_clock_service.h"
+#include "features/settings/ui/payroll/staff_time_row.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -56,16 +57,6 @@ QString checkinFailure(const std::exception_ptr& error)
     } catch (...) {
         return QStringLiteral("unknown error");
     }
-}
-
-QString checkinEntryLine(const StaffTime& time)
-{
-    QString line = time.timeInRnd().toString(QStringLiteral("ddd d MMM, HH:mm"));
-    if (const std::optional<QDateTime> out = time.timeOutRnd())
-        line += QStringLiteral(" – ") + out->toString(QStringLiteral("HH:mm")) + QStringLiteral("  (") + time.timeDifferenceString() + QStringLiteral(")");
-    else
-        line += QStringLiteral(" – checked in");
-    return line;
 }
 
 // The member's form: the note field outlives every redraw, so a refresh never wipes a note
@@ -153,7 +144,7 @@ private:
             m_recent->addWidget(line);
             m_recent->addWidget(checkinText(QStringLiteral("Recent checkins"), TextRole::titleMedium));
             for (const StaffTime& time : m_entries) {
-                auto* row = checkinText(checkinEntryLine(time) + (time.note && !time.note->isEmpty() ? QStringLiteral("\n") + *time.note : QString()));
+                auto* row = new StaffTimeRow(time);
                 row->setObjectName(QStringLiteral("checkin-entry"));
                 m_recent->addWidget(row);
             }

@@ -1,4 +1,5 @@
 #include "features/ai/ui/reporting/reporting_chat_screen.h"
+#include "features/ai/ui/reporting/reporting_chat_hooks.h"
 
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -7,10 +8,12 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
+#include "core/app_tasks.h"
 #include "features/ai/services/reporting_chat_controller.h"
 #include "features/ai/ui/ai_widgets.h"
 #include "utils/error_handlers.h"
 #include "utils/ordered_json.h"
+#include "utils/url_opener_provider.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -548,6 +551,22 @@ void ReportingChatScreen::scrollToEnd()
         animation->setEasingCurve(QEasingCurve::OutCubic);
         animation->setEndValue(bar->maximum());
         animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+namespace {
+
+QCoro::Task<void> openChatLink(UrlOpener& opener, QUrl address)
+{
+    co_await opener.openExternal(std::move(address));
+}
+
+}  // namespace
+
+QWidget* makeReportingChatScreen(ProviderContainer& container)
+{
+    return new ReportingChatScreen(container, [&container](const QString& address) {
+        container.read(appTasksProvider).start(openChatLink(container.read(urlOpenerProvider), QUrl(address)));
     });
 }
 

@@ -10,6 +10,7 @@
 #include "common_widgets/small_controls.h"
 #include "core/session/staff_list.h"
 #include "core/theme/text_role.h"
+#include "features/settings/ui/payroll/staff_time_row.h"
 #include "features/settings/ui/payroll/staff_times_dialogs.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
@@ -82,29 +83,8 @@ public:
         auto* entries = new QVBoxLayout(m_entries);
         entries->setContentsMargins(36, 0, 8, 8);
         entries->setSpacing(2);
-        for (const StaffTime& entry : times) {
-            auto* row = new QHBoxLayout;
-            QLabel* weekday = payrollLabel(formatDate(entry.timeIn, QStringLiteral("EEE")));
-            weekday->setFixedWidth(40);
-            row->addWidget(weekday);
-            QLabel* date = payrollLabel(formatDate(entry.timeIn, QStringLiteral("dd MMM")));
-            date->setFixedWidth(56);
-            row->addWidget(date);
-            const std::optional<QDateTime> out = entry.timeOutRnd();
-            row->addWidget(payrollLabel(formatDate(entry.timeInRnd(), QStringLiteral("HH:mm")) + QStringLiteral(" - ")
-                                        + (out ? formatDate(*out, QStringLiteral("HH:mm")) : QString())));
-            row->addStretch(1);
-            row->addWidget(payrollLabel(entry.timeDifferenceString()));
-            entries->addLayout(row);
-            if (entry.note && !entry.note->isEmpty()) {
-                QLabel* note = payrollLabel(QStringLiteral("Note: ") + *entry.note, TextRole::bodySmall, TextTone::muted);
-                QFont italic = note->font();
-                italic.setItalic(true);
-                note->setFont(italic);
-                note->setWordWrap(true);
-                entries->addWidget(note);
-            }
-        }
+        for (const StaffTime& entry : times)
+            entries->addWidget(new StaffTimeRow(entry));
         m_entries->hide();
         column->addWidget(m_entries);
         QObject::connect(m_header, &QPushButton::clicked, this, [this] { m_entries->setVisible(m_entries->isHidden()); });

@@ -26,6 +26,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brelvo {
 
 namespace {
@@ -102,7 +104,6 @@ EditStaffTimesDialog::EditStaffTimesDialog(ProviderContainer& container, Staff s
     setObjectName(QStringLiteral("EditStaffTimesDialog"));
     QFrame* card = inWindowCard(this);
     m_card = card;
-    card->setMaximumWidth(640);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);
     auto* title = new QHBoxLayout;
@@ -139,7 +140,7 @@ EditStaffTimesDialog::EditStaffTimesDialog(ProviderContainer& container, Staff s
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
     scroll->setWidget(listHolder);
-    scroll->setMinimumHeight(300);
+    m_scroll = scroll;
     column->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout;
@@ -159,6 +160,20 @@ EditStaffTimesDialog::EditStaffTimesDialog(ProviderContainer& container, Staff s
 }
 
 EditStaffTimesDialog::~EditStaffTimesDialog() = default;
+
+void EditStaffTimesDialog::resizeEvent(QResizeEvent* event)
+{
+    // 600 by 500 of content where the window has room, so the list stays in sight around the
+    // narrower entry form opened over it; less on a small window.
+    constexpr int kMargins = 2 * 40;
+    constexpr int kCardPadding = 2 * 16;
+    constexpr int kTitleAndActions = 2 * 48 + 3 * 6 + 2 * 12;
+    constexpr int kHeaderAndRule = 24 + 6;
+    m_card->setFixedWidth(std::max(0, std::min(600 + kCardPadding, width() - kMargins)));
+    m_scroll->setFixedHeight(
+        std::clamp(height() - kMargins - kTitleAndActions - kHeaderAndRule, 120, 500 - kHeaderAndRule));
+    QDialog::resizeEvent(event);
+}
 
 void EditStaffTimesDialog::showTimes(const AsyncValue<QList<StaffTime>>& times)
 {

@@ -37,6 +37,9 @@ public:
     void askDelete(int row);
     QWidget* card() const { return m_card; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showTimes(const AsyncValue<QList<StaffTime>>& times);
     QCoro::Task<void> deleteEntry(StaffTime time);
@@ -45,6 +48,7 @@ private:
     Staff m_staff;
     ProviderConsumer m_reads;
     QWidget* m_card;
+    QWidget* m_scroll;
     QVBoxLayout* m_list;
     QWidget* m_shown = nullptr;
     QList<StaffTime> m_times;

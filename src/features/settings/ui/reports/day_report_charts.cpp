@@ -4,6 +4,7 @@
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QSplineSeries>
+#include <QtCharts/QXYSeries>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
@@ -16,13 +17,18 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 
+#include <QApplication>
 #include <QCursor>
+#include <QGesture>
+#include <QMouseEvent>
+#include <QLocale>
 #include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
 
 #include <algorithm>
+#include <optional>
 
 namespace brelvo {
 
@@ -256,13 +262,25 @@ void RevenueChartZoom::zoom(double anchor, double scale)
     m_factor = next;
 }
 
+void RevenueChartZoom::pan(double fraction)
+{
+    m_position = std::clamp(m_position + fraction * m_factor, 0.0, 1.0 - m_factor);
+}
+
 namespace {
+
+// The points a tap on one series reads: the day and the value that series draws for it.
+struct RevenueTapSeries {
+    QString name;
+    QList<QPointF> points;
+};
 
 class RevenueChartView : public QChartView {
 public:
-    RevenueChartView(QChart* chart, QDateTimeAxis* dates, QDateTime from, QDateTime to)
-        : QChartView(chart), m_dates(dates), m_from(from), m_to(to)
+    RevenueChartView(QChart* chart, QDateTimeAxis* dates, QDateTime from, QDateTime to, std::function<QString(double)> money)
+        : QChartView(chart), m_dates(dates), m_from(from), m_to(to), m_money(std::move(money))
     {
+        viewport()->grabGesture(Qt::PinchGesture);
     }
     RevenueChartZoom& zoom() { return m_zoom; }
     void apply()
@@ -271,16 +289,53 @@ public:
         m_dates->setRange(m_from.addMSecs(qint64(span * m_zoom.position())),
                           m_from.addMSecs(qint64(span * (m_zoom.position() + m_zoom.factor()))));
     }
-    void zoomAt(double x, double delta)
+    double plotWidth() const { return chart()->plotArea().width(); }
+    // `scale` above 1 zooms in about `x`, in viewport pixels.
+    void zoomAt(double x, double scale)
     {
-        const double width = chart()->plotArea().width();
+        const double width = plotWidth();
         if (width <= 0)
             return;
-        m_zoom.zoom((x - chart()->plotArea().left()) / width, std::exp(delta / 200.0));
+        m_zoom.zoom((x - chart()->plotArea().left()) / width, scale);
         apply();
+    }
+    void tapped(const RevenueTapSeries& series, const QPointF& at)
+    {
+        if (series.points.isEmpty())
+            return;
+        const auto nearest = std::min_element(series.points.begin(), series.points.end(), [&](const QPointF& a, const QPointF& b) {
+            return std::abs(a.x() - at.x()) < std::abs(b.x() - at.x());
+        });
+        const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(nearest->x())).date();
+        const QString tip = QLocale().toString(day, QStringLiteral("d MMM yyyy")) + QStringLiteral("\n") +
+                            (m_money ? m_money(nearest->y()) : QString::number(nearest->y(), 'f', 2));
+        setProperty("tip", tip);
+        QToolTip::showText(QCursor::pos(), tip, this);
     }
 
 protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::NativeGesture) {
+            // A touchpad pinch: the value is the change of scale since the last event.
+            auto* gesture = static_cast<QNativeGestureEvent*>(event);
+            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+                zoomAt(gesture->position().x(), 1 + gesture->value());
+                event->accept();
+                return true;
+            }
+        }
+        if (event->type() == QEvent::Gesture) {
+            auto* gestures = static_cast<QGestureEvent*>(event);
+            if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+                if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
+                    zoomAt(viewport()->mapFromGlobal(pinch->centerPoint()).x(), pinch->scaleFactor());
+                gestures->accept(pinch);
+                return true;
+            }
+        }
+        return QChartView::viewportEvent(event);
+    }
     void wheelEvent(QWheelEvent* event) override
     {
         if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
@@ -288,14 +343,55 @@ protected:
             return;
         }
         event->accept();   // claimed, so the page does not scroll with it
-        zoomAt(event->position().x(), event->angleDelta().y());
+        zoomAt(event->position().x(), std::exp(event->angleDelta().y() / 200.0));
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            m_pressX = event->position().x();
+            m_dragging = false;
+        }
+        QChartView::mousePressEvent(event);   // the series see the press, for a tap
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton) || !m_pressX) {
+            QChartView::mouseMoveEvent(event);
+            return;
+        }
+        const double moved = event->position().x() - *m_pressX;
+        if (!m_dragging && std::abs(moved) < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+        const double width = plotWidth();
+        if (width > 0) {
+            // The dates follow the finger: dragging right shows earlier days.
+            m_zoom.pan(-moved / width);
+            apply();
+        }
+        m_pressX = event->position().x();
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool dragged = m_dragging;
+        m_pressX.reset();
+        m_dragging = false;
+        if (dragged) {
+            event->accept();   // a drag is no tap
+            return;
+        }
+        QChartView::mouseReleaseEvent(event);
     }
 
 private:
     QDateTimeAxis* m_dates;
     QDateTime m_from;
     QDateTime m_to;
+    std::function<QString(double)> m_money;
     RevenueChartZoom m_zoom;
+    std::optional<double> m_pressX;
+    bool m_dragging = false;
 };
 
 QDateTime revenueChartTime(QDate day)
@@ -335,8 +431,9 @@ QWidget* makeRevenueChart(const RevenueChartPlan& plan, const PosTokens& tokens)
     for (const RevenueChartPoint& point : plan.current)
         total->append(double(revenueChartTime(point.day).toMSecsSinceEpoch()), point.cash + point.card);
     attach(total);
+    QSplineSeries* prior = nullptr;
     if (!plan.prior.isEmpty()) {
-        auto* prior = new QSplineSeries;
+        prior = new QSplineSeries;
         prior->setName(QStringLiteral("Prior total"));
         QColor muted = tokens.inkMuted;
         muted.setAlphaF(0.82);
@@ -378,12 +475,29 @@ QWidget* makeRevenueChart(const RevenueChartPlan& plan, const PosTokens& tokens)
     card->setPen(Qt::NoPen);
     attach(card);
 
-    auto* view = new RevenueChartView(chart, dates, revenueChartTime(plan.from), revenueChartTime(plan.to));
+    auto* view = new RevenueChartView(chart, dates, revenueChartTime(plan.from), revenueChartTime(plan.to), plan.money);
     view->setObjectName(QStringLiteral("revenueChart"));
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedHeight(300);
     view->setBackgroundBrush(tokens.surface);
     view->setProperty("seriesNames", names);
+    // A tap reads the nearest day of the series it lands on, as that series draws it.
+    const auto tappable = [view](QXYSeries* clicked, RevenueTapSeries series) {
+        QObject::connect(clicked, &QXYSeries::clicked, view,
+                         [view, series = std::move(series)](const QPointF& at) { view->tapped(series, at); });
+    };
+    tappable(total, {total->name(), total->points()});
+    if (prior)
+        tappable(prior, {prior->name(), prior->points()});
+    QList<QPointF> cardOnly;
+    for (qsizetype index = 0; index < cardTop->count(); ++index)
+        cardOnly << QPointF(cardTop->at(index).x(), cardTop->at(index).y() - cashTop->at(index).y());
+    QObject::connect(cash, &QAreaSeries::clicked, view,
+                     [view, series = RevenueTapSeries{cash->name(), cashTop->points()}](const QPointF& at) {
+                         view->tapped(series, at);
+                     });
+    QObject::connect(card, &QAreaSeries::clicked, view,
+                     [view, series = RevenueTapSeries{card->name(), cardOnly}](const QPointF& at) { view->tapped(series, at); });
     view->apply();
     return view;
 }
@@ -402,10 +516,20 @@ RevenueChartZoom revenueChartZoomOf(QWidget* chart)
     return view ? view->zoom() : RevenueChartZoom{};
 }
 
-void zoomRevenueChart(QWidget* chart, double x, double delta)
+QPointF revenueChartPosition(QWidget* chart, QDate day, double value)
 {
-    if (auto* view = dynamic_cast<RevenueChartView*>(chart))
-        view->zoomAt(x, delta);
+    auto* view = dynamic_cast<RevenueChartView*>(chart);
+    if (!view || view->chart()->series().isEmpty())
+        return {};
+    const QPointF inScene = view->chart()->mapToPosition(
+        QPointF(double(revenueChartTime(day).toMSecsSinceEpoch()), value), view->chart()->series().front());
+    return view->viewportTransform().map(view->chart()->mapToScene(inScene));
+}
+
+double revenueChartPlotWidth(QWidget* chart)
+{
+    auto* view = dynamic_cast<RevenueChartView*>(chart);
+    return view ? view->plotWidth() : 0;
 }
 
 }  // namespace brelvo

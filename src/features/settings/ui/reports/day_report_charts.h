@@ -6,6 +6,7 @@
 #include "core/theme/pos_tokens.h"
 
 #include <QColor>
+#include <QPointF>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -67,6 +68,7 @@ struct RevenueChartPlan {
     QList<RevenueChartPoint> current;
     QList<RevenueChartPoint> prior;   // already moved onto this year's dates
     std::optional<double> top;        // none leaves the value axis to the chart
+    std::function<QString(double)> money;   // a tapped point's value
 };
 
 // Ctrl + wheel or a pinch zooms the date axis about the pointer, between 2 % and all of the span.
@@ -76,6 +78,8 @@ public:
     double position() const { return m_position; }
     // `anchor` is where the pointer is across the chart, 0 to 1; `scale` above 1 zooms in.
     void zoom(double anchor, double scale);
+    // Moves the view by `fraction` of what it shows (positive: later dates), within the span.
+    void pan(double fraction);
     void reset() { m_factor = 1; m_position = 0; }
 
 private:
@@ -83,12 +87,14 @@ private:
     double m_position = 0;
 };
 
-// The chart as a widget; its "seriesNames" property lists the series drawn. `resetZoom` on the
-// widget's "resetZoom" slot shows the whole span again.
+// The chart as a widget; its "seriesNames" property lists the series drawn. Ctrl + wheel, a
+// pinch and a drag zoom and move its date axis; a tapped point shows its date and value as a
+// tooltip, which the widget's "tip" property also holds.
 QWidget* makeRevenueChart(const RevenueChartPlan& plan, const PosTokens& tokens);
 void resetRevenueChartZoom(QWidget* chart);
 RevenueChartZoom revenueChartZoomOf(QWidget* chart);
-// As a ctrl-scroll of `delta` units at `x` across the chart does.
-void zoomRevenueChart(QWidget* chart, double x, double delta);
+// Where a day and value fall in the chart's viewport, and how wide its plot is.
+QPointF revenueChartPosition(QWidget* chart, QDate day, double value);
+double revenueChartPlotWidth(QWidget* chart);
 
 }  // namespace brelvo

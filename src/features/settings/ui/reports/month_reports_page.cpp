@@ -211,6 +211,7 @@ void MonthReportsPage::showSeries(const AsyncValue<RevenueSeries>& value)
     }
     if (top > 0)
         plan.top = std::ceil(top * 1.1);
+    plan.money = &revenueMoney;
     auto* heading = new QHBoxLayout;
     heading->addWidget(reportLabel(QStringLiteral("REVENUE — LAST %1 MONTHS").arg(chosen), TextRole::labelLarge,
                                     TextTone::accent, QFont::Bold),

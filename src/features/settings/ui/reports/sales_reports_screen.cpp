@@ -1,11 +1,11 @@
 #include "features/settings/ui/reports/sales_reports_screen.h"
 
 #include "common_widgets/app_bar_frame.h"
+#include "features/ai/ui/reporting/reporting_chat_hooks.h"
 #include "features/settings/ui/reports/day_reports_page.h"
 #include "features/settings/ui/reports/month_reports_page.h"
 #include "features/settings/ui/reports/summary_page.h"
 
-#include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -24,7 +24,7 @@ ReportsTab reportsTabNamed(const QString& name)
 }
 
 SalesReportsScreen::SalesReportsScreen(ProviderContainer& container, ReportsTab tab,
-                                       std::function<QWidget*(QWidget*)> leading, StandIn standIn, QWidget* parent)
+                                       std::function<QWidget*(QWidget*)> leading, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SalesReportsScreen"));
@@ -47,17 +47,14 @@ SalesReportsScreen::SalesReportsScreen(ProviderContainer& container, ReportsTab 
     for (int index = 0; index < m_tabs->count(); ++index)
         m_pages->addWidget(new QWidget);   // built when its tab is first shown, kept from then on
     column->addWidget(m_pages, 1);
-    m_build = [this, &container, standIn = std::move(standIn)](int index) -> QWidget* {
+    m_build = [this, &container](int index) -> QWidget* {
         if (index == static_cast<int>(ReportsTab::daily))
             return m_daily = new DayReportsPage(container);
         if (index == static_cast<int>(ReportsTab::summary))
             return new SummaryPage(container);
         if (index == static_cast<int>(ReportsTab::revenue))
             return new MonthReportsPage(container);
-        // Until its screen is built the chat tab shows the stand-in naming it.
-        static const char* const screens[] = {"", "SummaryPage", "MonthReportsPage", "ReportingChatScreen"};
-        const QString name = QString::fromLatin1(screens[index]);
-        return standIn ? standIn(name, nullptr) : new QLabel(name);
+        return makeReportingChatScreen(container);
     };
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { showTab(static_cast<ReportsTab>(index)); });
     showTab(tab);

@@ -27,11 +27,8 @@ ReportsTab reportsTabNamed(const QString& name);
 class SalesReportsScreen : public QWidget {
     Q_OBJECT
 public:
-    // `stand_in` builds the page of a tab whose screen is not built yet, by that screen's name.
-    using StandIn = std::function<QWidget*(const QString& screen, QWidget* parent)>;
-
     SalesReportsScreen(ProviderContainer& container, ReportsTab tab, std::function<QWidget*(QWidget*)> leading = {},
-                       StandIn standIn = {}, QWidget* parent = nullptr);
+                       QWidget* parent = nullptr);
 
     ReportsTab currentTab() const;
     void showTab(ReportsTab tab);

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brelvo {
@@ -406,15 +407,13 @@ QCoro::Task<void> SummaryPage::pickDates()
     watchPeriod();   // the chip shows the period still chosen until a range is picked
     const QDate today = m_container.read(clockProvider).now().date();
     const QDate first(today.year() - 5, 1, 1);
-    const std::optional<QDate> from =
-        co_await pickDay(this, m_choice.period().from, first, today, QStringLiteral("rangeStartPicker"));
-    if (alive.isCancelled() || !from)
+    const SummaryPeriod shown = m_choice.period();
+    const std::optional<DayRange> picked = co_await pickDayRange(
+        this, {std::clamp(shown.from, first, today), std::clamp(shown.to, first, today)}, first, today,
+        QStringLiteral("summaryRangePicker"));
+    if (alive.isCancelled() || !picked)
         co_return;
-    const std::optional<QDate> to =
-        co_await pickDay(this, std::max(*from, m_choice.period().to), *from, today, QStringLiteral("rangeEndPicker"));
-    if (alive.isCancelled() || !to)
-        co_return;
-    custom(*from, *to);
+    custom(picked->first, picked->second);
 }
 
 QCoro::Task<void> SummaryPage::exportSummary(bool pdf)
