@@ -8,6 +8,7 @@
 #include "core/theme/text_role.h"
 #include "features/roster/model/coverage_layout.h"
 #include "utils/date_extensions.h"
+#include "utils/error_handlers.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -208,7 +209,8 @@ void ShiftClusterSheet::pick(int row)
 
 WhoCanWorkSheet::WhoCanWorkSheet(Shift shift, QList<WhoCanWork> people, std::function<void(WhoCanWorkOutcome)> onChoose,
                                  QWidget* parent)
-    : QWidget(parent), m_shift(std::move(shift)), m_people(std::move(people)), m_onChoose(std::move(onChoose))
+    : QWidget(parent), m_shift(std::move(shift)), m_people(std::move(people)), m_onChoose(std::move(onChoose)),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "WhoCanWorkSheet"); })
 {
     setObjectName(QStringLiteral("who-can-work-sheet"));
     QVBoxLayout* rows = nullptr;
@@ -223,7 +225,7 @@ WhoCanWorkSheet::WhoCanWorkSheet(Shift shift, QList<WhoCanWork> people, std::fun
     for (int i = 0; i < m_people.size(); ++i) {
         const WhoCanWork& person = m_people.at(i);
         const bool blocked = person.block.has_value();
-        auto* row = new TapArea([this, i] { choose(i); });
+        auto* row = new TapArea([this, i] { m_tasks.start(choose(i)); });
         row->setObjectName(QStringLiteral("who-row-") + person.staff.id);
         row->setMinimumHeight(56);
         auto* layout = new QHBoxLayout(row);
@@ -282,17 +284,17 @@ QCoro::Task<void> WhoCanWorkSheet::choose(int row)
     if (row < 0 || row >= m_people.size())
         co_return;
     const WhoCanWork person = m_people.at(row);
-    QPointer<WhoCanWorkSheet> self(this);
+    const CancellationToken alive = m_tasks.token();
     if (person.block) {
         const std::optional<bool> answer = co_await showAlertDialog(
             this, person.staff.displayName() + QStringLiteral(": ") + person.reason().toLower(),
             QStringLiteral("Roster them on this shift anyway? Nothing about their availability changes."),
             QStringLiteral("Cancel"), QStringLiteral("Roster anyway"));
-        if (!self || answer != true || !self->isVisible())
+        if (alive.isCancelled() || answer != true || !isVisible())
             co_return;
     }
-    if (self->m_onChoose)
-        self->m_onChoose(WhoCanWorkAssigned{person.staff});
+    if (this->m_onChoose)
+        this->m_onChoose(WhoCanWorkAssigned{person.staff});
 }
 
 void WhoCanWorkSheet::edit()

@@ -3,6 +3,7 @@
 // The two sheets the coverage view opens: the shifts of a pile of overlapping bars to pick one
 // from, and for one shift who is free to work it and why not. Both only answer a choice.
 
+#include "base/async/task_scope.h"
 #include "features/roster/model/autofill.h"
 #include "features/roster/model/shift.h"
 
@@ -63,6 +64,7 @@ private:
     QList<WhoCanWork> m_people;
     QLabel* m_heading;
     std::function<void(WhoCanWorkOutcome)> m_onChoose;
+    TaskScope m_tasks;   // last: goes first
 };
 
 QCoro::Task<std::optional<Shift>> showShiftClusterSheet(QWidget* context, QHash<QString, QString> names,

@@ -90,7 +90,7 @@ void RosterActionBar::say(const QString& text)
 
 QCoro::Task<void> RosterActionBar::copyLastWeek()
 {
-    const QPointer<RosterActionBar> self(this);
+    const CancellationToken alive = m_tasks.token();
     const QDate week = m_input.week;
     const bool hasShifts = !m_input.view.shifts().isEmpty();
     ProviderContainer& container = m_container;
@@ -99,30 +99,30 @@ QCoro::Task<void> RosterActionBar::copyLastWeek()
     co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
         if (hasShifts) {
             const std::optional<bool> answer = co_await showAlertDialog(
-                self, QStringLiteral("This week already has shifts"),
+                this, QStringLiteral("This week already has shifts"),
                 QStringLiteral("Copying last week adds to what is here rather than replacing it."),
                 QStringLiteral("Cancel"), QStringLiteral("Copy anyway"));
-            if (answer != true || !self)
+            if (answer != true || alive.isCancelled())
                 co_return;
         }
         asked = true;
         copied = co_await container.read(rosterControllerProvider.notifier()).copyLastWeek(week);
     });
-    if (!asked || !self)
+    if (!asked || alive.isCancelled())
         co_return;
     if (!copied)
-        self->say(QStringLiteral("Could not copy last week"));
+        this->say(QStringLiteral("Could not copy last week"));
     else if (*copied == 0)
-        self->say(QStringLiteral("Last week had no shifts to copy"));
+        this->say(QStringLiteral("Last week had no shifts to copy"));
     else if (*copied == 1)
-        self->say(QStringLiteral("Copied 1 shift from last week"));
+        this->say(QStringLiteral("Copied 1 shift from last week"));
     else
-        self->say(QStringLiteral("Copied ") + QString::number(*copied) + QStringLiteral(" shifts from last week"));
+        this->say(QStringLiteral("Copied ") + QString::number(*copied) + QStringLiteral(" shifts from last week"));
 }
 
 QCoro::Task<void> RosterActionBar::autofill()
 {
-    const QPointer<RosterActionBar> self(this);
+    const CancellationToken alive = m_tasks.token();
     const QDate week = m_input.week;
     const int open = m_input.view.openCount();
     ProviderContainer& container = m_container;
@@ -134,18 +134,18 @@ QCoro::Task<void> RosterActionBar::autofill()
             co_return;
         result = co_await container.read(rosterControllerProvider.notifier()).autofill(week);
     });
-    if (!ran || !self)
+    if (!ran || alive.isCancelled())
         co_return;
     if (open == 0)
-        self->say(QStringLiteral("Auto-fill assigns open shifts. Add one on the Open shifts row first, then it will "
+        this->say(QStringLiteral("Auto-fill assigns open shifts. Add one on the Open shifts row first, then it will "
                                  "pick who works it."));
     else
-        self->say(result ? result->summary() : QStringLiteral("Could not fill the roster"));
+        this->say(result ? result->summary() : QStringLiteral("Could not fill the roster"));
 }
 
 QCoro::Task<void> RosterActionBar::draftWithAi()
 {
-    const QPointer<RosterActionBar> self(this);
+    const CancellationToken alive = m_tasks.token();
     const QDate week = m_input.week;
     ProviderContainer& container = m_container;
     bool ran = false;
@@ -154,20 +154,20 @@ QCoro::Task<void> RosterActionBar::draftWithAi()
         ran = true;
         result = co_await container.read(rosterDraftControllerProvider.notifier()).draft(week);
     });
-    if (!ran || !self)
+    if (!ran || alive.isCancelled())
         co_return;
     if (result) {
-        co_await showRosterDraftedDialog(self, *result);
+        co_await showRosterDraftedDialog(this, *result);
         co_return;
     }
     const AsyncValue<std::monostate>& state = container.read(rosterDraftControllerProvider);
     if (state.hasError())
-        self->say(QStringLiteral("Could not draft the roster: ") + ErrorLogger::errorText(state.error()));
+        this->say(QStringLiteral("Could not draft the roster: ") + ErrorLogger::errorText(state.error()));
 }
 
 QCoro::Task<void> RosterActionBar::publish()
 {
-    const QPointer<RosterActionBar> self(this);
+    const CancellationToken alive = m_tasks.token();
     const QDate week = m_input.week;
     const QSet<QString> shown = m_input.view.draftIds();
     ProviderContainer& container = m_container;
@@ -177,16 +177,16 @@ QCoro::Task<void> RosterActionBar::publish()
         ran = true;
         published = co_await container.read(rosterControllerProvider.notifier()).publish(week, shown);
     });
-    if (!ran || !self)
+    if (!ran || alive.isCancelled())
         co_return;
     if (!published)
-        self->say(QStringLiteral("Could not publish the roster"));
+        this->say(QStringLiteral("Could not publish the roster"));
     else if (*published == 0)
-        self->say(QStringLiteral("Already published"));
+        this->say(QStringLiteral("Already published"));
     else if (*published == 1)
-        self->say(QStringLiteral("Published 1 shift. Staff can see it now."));
+        this->say(QStringLiteral("Published 1 shift. Staff can see it now."));
     else
-        self->say(QStringLiteral("Published ") + QString::number(*published) +
+        this->say(QStringLiteral("Published ") + QString::number(*published) +
                   QStringLiteral(" shifts. Staff can see them now."));
 }
 

@@ -661,6 +661,7 @@ RosterBusyTimesStrip::RosterBusyTimesStrip(std::function<void(bool)> onSwitch, s
     flow->setContentsMargins(8, 2, 16, 3);
     m_switch->setObjectName(QStringLiteral("busy-times-switch"));
     m_switch->setCheckable(true);
+    m_switch->setMinimumSize(52, 48);   // a thumb's target; the track is drawn centred
     m_switch->setAccessibleName(QStringLiteral("Busy times"));
     connect(m_switch, &PosSwitch::toggled, this, [this](bool on) {
         if (m_onSwitch)

@@ -134,10 +134,10 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
     connect(m_people, &QToolButton::clicked, this, [this] {
         m_tasks.start([this]() -> QCoro::Task<void> {
             ProviderContainer& container = m_container;
-            const QPointer<RosterScreen> self(this);
+            const CancellationToken alive = m_tasks.token();
             co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
-                if (self)
-                    co_await showRosterPeopleDialog(container, self);
+                if (!alive.isCancelled())
+                    co_await showRosterPeopleDialog(container, this);
             });
         });
     });
@@ -367,8 +367,6 @@ void RosterScreen::showState(const RosterScreenState& state)
     const bool data = m_view->shows() == AsyncDataViewBase::Shows::data;
     m_view->setVisible(!data);
     m_bodyWidget->setVisible(data);
-    if (data && m_body)
-        showBody(*m_body);
 }
 
 CoverageAxis RosterScreen::axisFor(const RosterBody& body)
@@ -438,8 +436,10 @@ void RosterScreen::showDayList(const RosterBody& body)
     m_dayHours->setText(formatRosterHours(body.week.hoursOn(day)) + QStringLiteral(" h"));
     QWidget* cards = m_dayCards->parentWidget();
     while (QLayoutItem* item = m_dayCards->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     QHash<QString, QString> names;
@@ -472,13 +472,13 @@ QCoro::Task<void> RosterScreen::editShift(Shift shift)
     if (!m_body)
         co_return;
     const RosterBody body = *m_body;
-    const QPointer<RosterScreen> self(this);
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
         std::optional<ShiftDialogOutcome> outcome = co_await showShiftEditDialog(
-            self, body.roleSuggestions, body.week.staff(), body.week.days(), shift);
-        if (self)
-            co_await self->apply(std::move(outcome));
+            this, body.roleSuggestions, body.week.staff(), body.week.days(), shift);
+        if (!alive.isCancelled())
+            co_await this->apply(std::move(outcome));
     });
 }
 
@@ -487,14 +487,14 @@ QCoro::Task<void> RosterScreen::addShift(QDate day, std::optional<QString> staff
     if (!m_body)
         co_return;
     const RosterBody body = *m_body;
-    const QPointer<RosterScreen> self(this);
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
         std::optional<ShiftDialogOutcome> outcome =
-            co_await showShiftEditDialog(self, body.roleSuggestions, body.week.staff(), body.week.days(), std::nullopt,
+            co_await showShiftEditDialog(this, body.roleSuggestions, body.week.staff(), body.week.days(), std::nullopt,
                                          ShiftEditStart{.date = day, .staffId = staffId});
-        if (self)
-            co_await self->apply(std::move(outcome));
+        if (!alive.isCancelled())
+            co_await this->apply(std::move(outcome));
     });
 }
 
@@ -506,20 +506,20 @@ QCoro::Task<void> RosterScreen::addAt(QDate day, int startMinute, std::optional<
     const int axisEnd = m_axis ? m_axis->endMinute : CoverageAxis{}.endMinute;
     const int end = endMinute ? *endMinute
                               : std::clamp(startMinute + 240, startMinute + 30, std::max(startMinute + 30, axisEnd));
-    const QPointer<RosterScreen> self(this);
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
         std::optional<ShiftDialogOutcome> outcome = co_await showShiftEditDialog(
-            self, body.roleSuggestions, body.week.staff(), body.week.days(), std::nullopt,
+            this, body.roleSuggestions, body.week.staff(), body.week.days(), std::nullopt,
             ShiftEditStart{.date = day, .from = wallClockAt(startMinute), .to = wallClockAt(end)});
-        if (self)
-            co_await self->apply(std::move(outcome));
+        if (!alive.isCancelled())
+            co_await this->apply(std::move(outcome));
     });
 }
 
 QCoro::Task<void> RosterScreen::duplicateShift(Shift shift)
 {
-    const QPointer<RosterScreen> self(this);
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     bool ran = false;
     bool saved = false;
@@ -527,8 +527,8 @@ QCoro::Task<void> RosterScreen::duplicateShift(Shift shift)
         ran = true;
         saved = co_await container.read(rosterControllerProvider.notifier()).save(shift.repeatedOn(shift.date));
     });
-    if (ran && !saved && self)
-        self->say(QStringLiteral("Could not add that shift"));
+    if (ran && !saved && !alive.isCancelled())
+        this->say(QStringLiteral("Could not add that shift"));
 }
 
 QCoro::Task<void> RosterScreen::openShift(Shift shift)
@@ -540,13 +540,13 @@ QCoro::Task<void> RosterScreen::openShift(Shift shift)
     if (!m_body)
         co_return;
     const RosterBody body = *m_body;
-    const QPointer<RosterScreen> self(this);
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
         std::optional<WhoCanWorkOutcome> outcome =
-            co_await showWhoCanWorkSheet(self, shift, body.week.staff(), body.week.shifts());
-        if (self)
-            co_await self->applyWhoCanWork(shift, std::move(outcome));
+            co_await showWhoCanWorkSheet(this, shift, body.week.staff(), body.week.shifts());
+        if (!alive.isCancelled())
+            co_await this->applyWhoCanWork(shift, std::move(outcome));
     });
 }
 
@@ -554,20 +554,20 @@ QCoro::Task<void> RosterScreen::applyWhoCanWork(Shift shift, std::optional<WhoCa
 {
     if (!outcome)
         co_return;
-    const QPointer<RosterScreen> self(this);
+    const CancellationToken alive = m_tasks.token();
     if (std::holds_alternative<WhoCanWorkEdit>(*outcome)) {
         // Already past the check: the dialog opens at once.
         const RosterBody body = *m_body;
         std::optional<ShiftDialogOutcome> edited = co_await showShiftEditDialog(
             this, body.roleSuggestions, body.week.staff(), body.week.days(), shift);
-        if (self)
-            co_await self->apply(std::move(edited));
+        if (!alive.isCancelled())
+            co_await this->apply(std::move(edited));
         co_return;
     }
     const Staff person = std::get<WhoCanWorkAssigned>(*outcome).staff;
     const bool saved = co_await m_container.read(rosterControllerProvider.notifier()).save(shift.copyWith(std::nullopt, person.id));
-    if (!saved && self)
-        self->say(QStringLiteral("Could not put them on that shift"));
+    if (!saved && !alive.isCancelled())
+        this->say(QStringLiteral("Could not put them on that shift"));
 }
 
 QCoro::Task<void> RosterScreen::openCluster(QList<Shift> shifts)
@@ -581,35 +581,35 @@ QCoro::Task<void> RosterScreen::openCluster(QList<Shift> shifts)
     QHash<QString, QString> names;
     for (const Staff& member : m_body->week.staff())
         names.insert(member.id, member.displayName());
-    const QPointer<RosterScreen> self(this);
+    const CancellationToken alive = m_tasks.token();
     const std::optional<Shift> chosen = co_await showShiftClusterSheet(this, names, shifts);
-    if (chosen && self && self->isVisible())
-        co_await self->openShift(*chosen);
+    if (chosen && !alive.isCancelled() && this->isVisible())
+        co_await this->openShift(*chosen);
 }
 
 QCoro::Task<void> RosterScreen::apply(std::optional<ShiftDialogOutcome> outcome)
 {
     if (!outcome)
         co_return;
-    const QPointer<RosterScreen> self(this);
+    const CancellationToken alive = m_tasks.token();
     RosterController& controller = m_container.read(rosterControllerProvider.notifier());
     if (const ShiftDeleted* deleted = std::get_if<ShiftDeleted>(&*outcome)) {
         const bool removed = co_await controller.remove(deleted->shift);
-        if (!removed && self)
-            self->say(QStringLiteral("Could not delete that shift"));
+        if (!removed && !alive.isCancelled())
+            this->say(QStringLiteral("Could not delete that shift"));
         co_return;
     }
     const ShiftSaved saved = std::get<ShiftSaved>(*outcome);
     if (saved.isMove()) {
         const Shift stored = saved.shift.copyWith(*saved.oldDate);
         const bool moved = co_await controller.move(stored, saved.shift.date);
-        if (!moved && self)
-            self->say(QStringLiteral("Could not move that shift"));
+        if (!moved && !alive.isCancelled())
+            this->say(QStringLiteral("Could not move that shift"));
         co_return;
     }
     if (!co_await controller.save(saved.shift)) {
-        if (self)
-            self->say(QStringLiteral("Could not save that shift"));
+        if (!alive.isCancelled())
+            this->say(QStringLiteral("Could not save that shift"));
         co_return;
     }
     const QList<Shift> copies = saved.copies();
@@ -617,12 +617,12 @@ QCoro::Task<void> RosterScreen::apply(std::optional<ShiftDialogOutcome> outcome)
         co_return;
     RosterController& again = m_container.read(rosterControllerProvider.notifier());
     const bool copied = co_await again.saveAll(copies);
-    if (!self)
+    if (alive.isCancelled())
         co_return;
     if (!copied)
-        self->say(QStringLiteral("Saved the shift, but could not copy it to the other days"));
+        this->say(QStringLiteral("Saved the shift, but could not copy it to the other days"));
     else
-        self->say(copies.size() == 1 ? QStringLiteral("Added the shift on 2 days")
+        this->say(copies.size() == 1 ? QStringLiteral("Added the shift on 2 days")
                                      : QStringLiteral("Added the shift on ") + QString::number(copies.size() + 1) +
                                            QStringLiteral(" days"));
 }

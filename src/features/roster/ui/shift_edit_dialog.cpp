@@ -12,6 +12,7 @@
 #include "features/food_safety/model/day_key.h"
 #include "features/settings/model/service_hours.h"
 #include "utils/date_extensions.h"
+#include "utils/error_handlers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -45,7 +46,9 @@ QLabel* shiftDialogLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
-ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent) : QDialog(parent), m_state(std::move(state))
+ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent)
+    : QDialog(parent), m_state(std::move(state)),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "ShiftEditDialog"); })
 {
     setObjectName(QStringLiteral("shift-edit-dialog"));
     const SetupDialogFrame frame = buildSetupDialogFrame(
@@ -122,7 +125,7 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent) : QDialo
         button->setProperty("variant", "outlined");
         button->setIcon(glyphIcon(0xe8b5, TextTone::ink));   // the icon font's "schedule"
         button->setMinimumHeight(48);
-        connect(button, &QPushButton::clicked, this, [this, end] { pick(end); });
+        connect(button, &QPushButton::clicked, this, [this, end] { m_tasks.start(pick(end)); });
         return button;
     };
     m_start = timeButton(QStringLiteral("shift-start"), false);
@@ -216,7 +219,7 @@ ShiftEditDialog::ShiftEditDialog(ShiftEditState state, QWidget* parent) : QDialo
         m_delete->setToolTip(QStringLiteral("Delete"));
         m_delete->setAccessibleName(QStringLiteral("Delete"));
         m_delete->setMinimumSize(48, 48);
-        connect(m_delete, &QToolButton::clicked, this, [this] { confirmDelete(); });
+        connect(m_delete, &QToolButton::clicked, this, [this] { m_tasks.start(confirmDelete()); });
         frame.actions->insertWidget(0, m_delete);
     }
     QPushButton* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("shift-cancel"), SetupButtonLook::text);
@@ -274,22 +277,22 @@ void ShiftEditDialog::submit()
 
 QCoro::Task<void> ShiftEditDialog::pick(bool end)
 {
-    QPointer<ShiftEditDialog> self(this);
+    const CancellationToken alive = m_tasks.token();
     const std::optional<QTime> chosen = co_await pickTimeOfDay(
         this, end ? QStringLiteral("ENDS") : QStringLiteral("STARTS"), shiftDialogTimeOf(end ? m_state.to : m_state.from));
-    if (self && chosen)
-        self->setTime(end, *chosen);
+    if (!alive.isCancelled() && chosen)
+        this->setTime(end, *chosen);
 }
 
 QCoro::Task<void> ShiftEditDialog::confirmDelete()
 {
-    QPointer<ShiftEditDialog> self(this);
+    const CancellationToken alive = m_tasks.token();
     const std::optional<bool> answer = co_await showAlertDialog(this, QStringLiteral("Delete this shift?"), std::nullopt,
                                                                 QStringLiteral("Cancel"), QStringLiteral("Delete"));
-    if (!self || answer != true || !self->isVisible() || !self->m_state.existing())
+    if (alive.isCancelled() || answer != true || !isVisible() || !m_state.existing())
         co_return;
-    self->m_outcome = ShiftDeleted{*self->m_state.existing()};
-    self->accept();
+    this->m_outcome = ShiftDeleted{*this->m_state.existing()};
+    this->accept();
 }
 
 void ShiftEditDialog::refresh()

@@ -4,6 +4,7 @@
 // person or nobody, the times, a role, a break and a note; deleting an existing one. It writes
 // nothing: it closes with an outcome that the roster screen applies.
 
+#include "base/async/task_scope.h"
 #include "features/roster/model/shift_edit.h"
 
 #include <QDialog>
@@ -82,6 +83,7 @@ private:
     QLabel* m_errorLine = nullptr;
     QToolButton* m_delete = nullptr;
     QPushButton* m_save = nullptr;
+    TaskScope m_tasks;   // last: goes first
 };
 
 // Opens the dialog over `context`'s window; none when it was cancelled or dismissed.
