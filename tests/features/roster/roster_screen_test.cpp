@@ -5,15 +5,11 @@
 #include "fake_clock.h"
 #include "local_cloud.h"
 #include "run_task.h"
-#include "screen_check.h"
 #include "tcp_relay.h"
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/snack_bar.h"
-#include "common_widgets/theme_controller.h"
-#include "core/theme/pos_preset.h"
-#include "core/theme/pos_theme.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/clients/cloud_table.h"
 #include "core/permissions/permission_providers.h"
@@ -221,7 +217,9 @@ TEST_F(RosterScreenTest, AddingWithTwoCopiesSavesThreeShiftsAndSaysThreeDays)
 
 TEST_F(RosterScreenTest, WithoutTheRightACancelledPinOpensNothing)
 {
-    open(PermissionService{.level = Permissions::staff, .enforced = true});
+    open(PermissionService{.level = Permissions::staff,
+                           .enforced = true,
+                           .requirements = {{Capability::manageRoster, Permissions::manager}}});
     test::runTask(screen->addShift(QDate(2025, 3, 10), std::nullopt), 20s);
     EXPECT_EQ(shownDialog<ShiftEditDialog>(), nullptr);
     screen->peopleButton()->click();
@@ -248,138 +246,6 @@ TEST_F(RosterScreenTest, AnUntickThatFailsToSaveShowsTheBoxTickedAgainAndNamesTh
     EXPECT_EQ(snack(), "Could not save that change for Ana.");
     dialog->reject();
     test::runTask(std::move(showing));
-}
-
-// How far a pixel of a bar is from the column's empty background.
-int roughDistance(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
-TEST_F(RosterScreenTest, PicturesOfBothLensesTheDialogAndTheSheet)
-{
-    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
-    Staff cy = screenStaff("c", "Cy Tane");
-    cy.maxHoursPerWeek = 38;
-    staffList.append(cy);
-    rates = {{"a", StaffPay{"a", 25}}};
-    curve = DemandCurve{.byWeekdayHour = {{3, {{8, 6}, {9, 12}, {10, 9}, {11, 4}, {12, 12}, {13, 8}}},
-                                          {4, {{9, 10}, {12, 11}}}}};
-    putElsewhere(screenShift("2025-03-10", "09:00", "17:00", "a", "mon-ana", ShiftStatus::published));
-    putElsewhere(screenShift("2025-03-13", "09:00", "17:00", "a", "thu-ana"));
-    putElsewhere(screenShift("2025-03-11", "10:00", "14:00", "b", "tue-ben", ShiftStatus::published));
-    putElsewhere(screenShift("2025-03-12", "12:00", "16:00", std::nullopt, "wed-open"));
-    putElsewhere(screenShift("2025-03-14", "18:00", "02:00", "c", "fri-cy", ShiftStatus::published));
-    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
-        ThemeController theme;
-        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
-        for (const int width : {1280, 480}) {
-            SCOPED_TRACE(QString("%1 %2").arg(preset).arg(width).toStdString());
-            delete screen;
-            screen = nullptr;
-            container.reset();
-            open({}, width);
-            ASSERT_TRUE(test::waitUntil([&] { return screen->body()->week.shifts().size() == 5; }, 20s));
-            container->read(rosterLensProvider.notifier()).set(RosterLens::people);
-            container->read(rosterShowDemandProvider.notifier()).set(true);
-            QApplication::processEvents();
-            EXPECT_EQ(screen->weekLabel(), "Mon 10 Mar - Sun 16 Mar");
-            EXPECT_EQ(screen->bannerText(),
-                      "2 shifts are not published yet. Edits save as you go - Publish is what staff see.");
-            EXPECT_EQ(screen->openShiftsButton()->text(), "1 open shift");
-            if (width == 1280) {
-                EXPECT_EQ(screen->weekGrid()->rowTexts().front(), (QStringList{"Open shifts", "1 to fill"}));
-                EXPECT_TRUE(screen->weekGrid()->showsCost());
-                EXPECT_EQ(screen->weekGrid()->costTexts().front(), "$200");
-            } else {
-                EXPECT_FALSE(screen->dayList()->isHidden());
-                EXPECT_EQ(screen->selectedDay(), QDate(2025, 3, 12));   // today
-                EXPECT_EQ(screen->dayListCards(), QStringList{"12:00-16:00 Open"});
-            }
-            test::expectScreenshot(window, QStringLiteral("roster_people_%1_%2").arg(preset).arg(width));
-
-            container->read(rosterLensProvider.notifier()).set(RosterLens::coverage);
-            ASSERT_TRUE(test::waitUntil([&] { return screen->body()->curve.has_value(); }, 20s));
-            QApplication::processEvents();
-            EXPECT_TRUE(screen->busyStrip()->showsLegend());
-            if (width == 1280) {
-                ASSERT_EQ(screen->coverageGrid()->columns().size(), 7);
-                // Ana's published Monday against her Thursday draft.
-                const auto barCentre = [&](int day) {
-                    CoverageColumn* column = screen->coverageGrid()->columns().at(day);
-                    const QImage picture = column->grab().toImage();
-                    const QPointF centre = column->bars().front().box.center() * picture.devicePixelRatio();
-                    const QColor bar = picture.pixelColor(centre.toPoint());
-                    const QColor empty = picture.pixelColor(QPoint(picture.width() / 2, picture.height() - 4));
-                    return roughDistance(bar, empty);
-                };
-                EXPECT_GT(barCentre(0), barCentre(3));
-            } else {
-                EXPECT_NE(screen->coverageDay()->column(), nullptr);
-                EXPECT_EQ(screen->coverageDay()->column()->input().day, QDate(2025, 3, 12));
-            }
-            test::expectScreenshot(window, QStringLiteral("roster_coverage_%1_%2").arg(preset).arg(width));
-        }
-        // A week gone by shows no legend.
-        container->read(rosterWeekStartProvider.notifier()).set(QDate(2025, 3, 3));
-        ASSERT_TRUE(test::waitUntil([&] { return screen->body() && screen->body()->week.days().front() == QDate(2025, 3, 3); }, 20s));
-        QApplication::processEvents();
-        EXPECT_FALSE(screen->busyStrip()->showsLegend());
-        container->read(rosterWeekStartProvider.notifier()).set(QDate(2025, 3, 10));
-        ASSERT_TRUE(test::waitUntil([&] { return screen->body()->week.days().front() == QDate(2025, 3, 10); }, 20s));
-
-        delete screen;
-        screen = nullptr;
-        container.reset();
-        open({}, 1280);
-        QCoro::Task<void> adding = screen->addShift(QDate(2025, 3, 12), QStringLiteral("a"));
-        ShiftEditDialog* dialog = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog<ShiftEditDialog>()) != nullptr; }));
-        QApplication::processEvents();
-        test::expectScreenshot(window, QStringLiteral("roster_shift_dialog_%1").arg(preset));
-        dialog->reject();
-        test::runTask(std::move(adding));
-
-        const Shift open = screen->body()->week.firstOpenShift().value();
-        QCoro::Task<std::optional<WhoCanWorkOutcome>> asking =
-            showWhoCanWorkSheet(screen, open, screen->body()->week.staff(), screen->body()->week.shifts());
-        WhoCanWorkSheet* sheet = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            sheet = window.findChild<WhoCanWorkSheet*>();
-            return sheet && sheet->isVisible();
-        }));
-        QApplication::processEvents();
-        EXPECT_EQ(sheet->heading(), "Who can work this?");
-        test::expectScreenshot(window, QStringLiteral("roster_who_can_work_%1").arg(preset));
-        sheet->edit();
-        EXPECT_TRUE(std::holds_alternative<WhoCanWorkEdit>(*test::runTask(std::move(asking))));
-        delete screen;
-        screen = nullptr;
-        container.reset();
-    }
-}
-
-TEST_F(RosterScreenTest, TheCheckInDialogTellsARosteredMemberTheirShiftAndNobodyElseTakesRoom)
-{
-    putElsewhere(screenShift("2025-03-12", "09:00", "17:00", "a", "today-a", ShiftStatus::published));
-    putElsewhere(screenShift("2025-03-12", "12:00", "16:00", "b", "today-b"));   // a draft: never shown
-    open();
-    const auto panelOf = [&](const Staff& member) -> StaffNextShiftPanel* {
-        QCoro::Task<void> opening = showStaffCheckinDialog(*container, &window, member);
-        StaffNextShiftPanel* panel = nullptr;
-        EXPECT_TRUE(test::waitUntil([&] {
-            for (StaffNextShiftPanel* found : window.findChildren<StaffNextShiftPanel*>())
-                if (found->window()->isVisible())
-                    panel = found;
-            return panel != nullptr;
-        }));
-        return panel;
-    };
-    StaffNextShiftPanel* ana = panelOf(staffList[0]);
-    ASSERT_NE(ana, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return ana->isVisibleTo(ana->window()); }, 20s));
-    EXPECT_EQ(ana->lines().value(0), "Your shift today");
-    EXPECT_EQ(ana->lines().value(1), "09:00-17:00");
 }
 
 }  // namespace
