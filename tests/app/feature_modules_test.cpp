@@ -33,7 +33,6 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         paymentsPage,
-        rosterScreen,
         customerDetailScreen, customerActivityScreen,
         customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,

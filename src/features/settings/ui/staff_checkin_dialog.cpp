@@ -1,5 +1,7 @@
 #include "features/settings/ui/staff_checkin_dialog.h"
 
+#include "features/settings/services/staff_checkin_hooks.h"
+
 #include "base/clock_provider.h"
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
@@ -71,6 +73,9 @@ public:
         layout->setSpacing(8);
         layout->addWidget(checkinText(m_member.name.value_or(QString()).isEmpty() ? m_member.username : *m_member.name,
                                       TextRole::titleMedium));
+        if (const auto& panel = m_container.read(staffCheckinHooksProvider).nextShiftPanel)
+            if (QWidget* shown = panel(m_container, m_member.id, this))
+                layout->addWidget(shown);
         m_status = new QVBoxLayout;
         layout->addLayout(m_status);
         m_prompt = checkinText(QString(), TextRole::bodyMedium);

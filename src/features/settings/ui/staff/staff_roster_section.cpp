@@ -4,6 +4,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/setup_dialog_frame.h"
+#include "common_widgets/time_of_day_picker.h"
 #include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
 
@@ -78,29 +79,6 @@ QToolButton* rosterRemoveButton(const QString& key, const QString& tip)
     remove->setToolTip(tip);
     remove->setAccessibleName(tip);
     return remove;
-}
-
-QCoro::Task<std::optional<QTime>> pickRosterTime(QWidget* context, QString help, QTime initial)
-{
-    auto* dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("roster-time-dialog"));
-    const SetupDialogFrame frame = buildSetupDialogFrame(dialog, help, 240);
-    auto* edit = new QTimeEdit(initial);
-    edit->setObjectName(QStringLiteral("roster-time"));
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    frame.content->addWidget(edit);
-    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("roster-time-cancel"), SetupButtonLook::text);
-    auto* ok = setupDialogButton(QStringLiteral("OK"), QStringLiteral("roster-time-ok"), SetupButtonLook::filled);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    frame.actions->addWidget(cancel);
-    frame.actions->addWidget(ok);
-    auto chosen = std::make_shared<QTime>();
-    QObject::connect(dialog, &QDialog::accepted, edit, [chosen, edit] { *chosen = edit->time(); });
-    if (co_await awaitDialog(dialog) != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return *chosen;
 }
 
 // From 1 January of last year to 31 December of next year.
@@ -397,7 +375,7 @@ QCoro::Task<void> StaffRosterSection::pickWindowTime(int index, bool start)
 {
     const CancellationToken alive = m_tasks.token();
     const AvailabilityWindow window = m_draft->availability.value(index);
-    const std::optional<QTime> chosen = co_await pickRosterTime(
+    const std::optional<QTime> chosen = co_await pickTimeOfDay(
         this, start ? QStringLiteral("FROM") : QStringLiteral("UNTIL"),
         rosterTimeOf(start ? window.from : window.to, start ? QTime(9, 0) : QTime(17, 0)));
     if (!alive || !chosen || index >= m_draft->availability.size())
@@ -413,7 +391,7 @@ QCoro::Task<void> StaffRosterSection::pickExceptionTime(int index, bool start)
 {
     const CancellationToken alive = m_tasks.token();
     const AvailabilityException exception = m_draft->availabilityExceptions.value(index);
-    const std::optional<QTime> chosen = co_await pickRosterTime(
+    const std::optional<QTime> chosen = co_await pickTimeOfDay(
         this, start ? QStringLiteral("FROM") : QStringLiteral("UNTIL"),
         rosterTimeOf((start ? exception.from : exception.to).value_or(QString()), start ? QTime(9, 0) : QTime(17, 0)));
     if (!alive || !chosen || index >= m_draft->availabilityExceptions.size())
