@@ -1,5 +1,6 @@
 #include "routing/app_route_table.h"
 
+#include "features/inventory/model/stock_list_preset.h"
 #include "features/labels/model/shelf_ticket.h"
 #include "features/online/model/campaign_draft_seed.h"
 #include "routing/screen_names.h"
@@ -297,10 +298,10 @@ std::vector<RouteDefinition> onlineRoutes()
 std::vector<RouteDefinition> inventoryRoutes()
 {
     using enum PageKind;
-    // The stock list accepts a StockListPreset and the counts page a CountScopeKind once the
-    // stock screens bring those types.
+    // The counts page accepts a CountScopeKind once the count screens bring that type.
     return {
-        route(AppRoute::inventoryStock, "stock", menu, showScreen(screens::stockListScreen, args({{"facet", "all"}}))),
+        route(AppRoute::inventoryStock, "stock", menu, showScreen(screens::stockListScreen, args({{"facet", "all"}})))
+            .accepting<StockListPreset>(),
         route(AppRoute::inventoryIngredients, "ingredients", menu,
               showScreen(screens::stockListScreen, args({{"facet", "ingredients"}}))),
         route(AppRoute::inventoryMargins, "margins", menu,

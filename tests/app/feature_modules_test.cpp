@@ -41,11 +41,11 @@ const QSet<QString>& notBuiltYet()
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
-        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, suppliersScreen, supplierScreen,
+        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, supplierScreen,
         onlineStorefrontScreen,
         storefrontOrderScreen, categoryProductOrderScreen, onlinePaymentsScreen,
-        inventoryDashboardScreen, stockListScreen, menuMarginScreen, freightScreen, expiringScreen,
-        stockLocationsScreen, countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
+        stockListScreen,
+        countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
     };
     return names;
 }

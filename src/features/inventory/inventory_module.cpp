@@ -16,7 +16,17 @@
 #include "features/inventory/ui/log_wastage_dialog.h"
 #include "features/inventory/ui/stock_item_picker.h"
 #include "features/inventory/ui/stock_section.h"
+#include "features/inventory/ui/expiring_screen.h"
+#include "features/inventory/ui/freight_screen.h"
+#include "features/inventory/ui/inventory_dashboard_screen.h"
+#include "features/inventory/ui/menu_margin_screen.h"
+#include "features/inventory/ui/stock_locations_screen.h"
+#include "features/inventory/ui/suppliers_screen.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
+#include "layout/app_menu_button.h"
+#include "layout/shell_links_for.h"
+#include "routing/screen_names.h"
+#include "routing/screen_registrar.h"
 
 #include <QPointer>
 
@@ -107,15 +117,16 @@ void addInventoryOverrides(std::vector<Override>& overrides)
     overrides.push_back(productStockProvider.overrideWith([](Ref& ref) {
         return std::shared_ptr<ProductStock>(std::make_shared<InventoryProductStock>(ref.container()));
     }));
-    overrides.push_back(logWastageDialogProvider.overrideWithValue(
-        OpenLogWastage([](QWidget* context, std::optional<ProductStockItem> item, std::optional<Product> product) {
+    overrides.push_back(logWastageDialogProvider.overrideWith([](Ref& ref) {
+        return OpenLogWastage([&container = ref.container()](QWidget* context, std::optional<ProductStockItem> item,
+                                                             std::optional<Product> product) {
             std::optional<StockItem> record;
             if (item)
                 record = InventoryProductStock::recordOf(*item);
-            auto* dialog = new LogWastageDialog(std::move(record), std::move(product), context);
-            QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-            dialog->open();
-        })));
+            container.read(appTasksProvider)
+                .start(showLogWastageDialog(container, context, std::move(record), std::move(product)));
+        });
+    }));
     overrides.push_back(ingredientsSectionProvider.overrideWith([](Ref& ref) {
         return MakeIngredientsSection([&container = ref.container()](IngredientsSectionInputs inputs) {
             return makeIngredientsSection(container, std::move(inputs));
@@ -140,6 +151,40 @@ void addInventoryOverrides(std::vector<Override>& overrides)
     }));
 }
 
+void registerInventoryScreens(ScreenRegistrar& registrar, ProviderContainer& container)
+{
+    registrar.registerScreen(screens::inventoryDashboardScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new InventoryDashboardScreen(container, shellLinksFor(container), parent);
+                             });
+    registrar.registerScreen(screens::menuMarginScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 // The route passes the stock item's id only when it was given one.
+                                 const QVariant itemId = request.arguments.value(QStringLiteral("productId"));
+                                 return new MenuMarginScreen(container, &AppMenuButton::leadingFor,
+                                                             itemId.isValid() ? std::optional(itemId.toString())
+                                                                              : std::nullopt,
+                                                             parent);
+                             });
+    registrar.registerScreen(screens::stockLocationsScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new StockLocationsScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::expiringScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new ExpiringScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::freightScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new FreightScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::suppliersScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new SuppliersScreen(container, request.arguments.value("foodSafety").toBool(),
+                                                            &AppMenuButton::leadingFor, parent);
+                             });
+}
+
 }  // namespace
 
 const FeatureModule inventoryModule{
@@ -148,6 +193,7 @@ const FeatureModule inventoryModule{
     .registerEntityTypes = &registerInventoryEntityTypes,
     .queueLeftovers = &queueInventoryLeftovers,
     .startRefreshers = &startInventoryRefreshers,
+    .registerScreens = &registerInventoryScreens,
 };
 
 }  // namespace brelvo

@@ -1,0 +1,87 @@
+#pragma once
+
+// The painted rows of the stock screens' lists (locations, expiring batches, suppliers, freight
+// dockets, stock items): a title and a muted subtitle on the left, one or two lines of figures on
+// the right, each piece in its own tone, and section headings between them. The rows are a
+// `KeyedListModel`, so a new value updates the list in place and keeps its scroll and selection.
+
+#include "common_widgets/keyed_list_model.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/row_list_view.h"
+
+#include <QList>
+#include <QString>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+
+namespace brelvo {
+
+struct PosTokens;
+
+enum class RowTone { ink, muted, danger, warn, success, accent };
+QColor colourOf(RowTone tone, const PosTokens& tokens);
+
+// One run of text in a row.
+struct RowText {
+    QString text;
+    RowTone tone = RowTone::ink;
+    bool bold = false;
+
+    bool operator==(const RowText&) const = default;
+};
+
+struct StockRowLook {
+    QString key;      // the row's stable key, as the screen's Part names it
+    QString heading;  // not empty: a section heading, and nothing else is drawn
+    QString title;
+    RowTone titleTone = RowTone::ink;
+    QString subtitle;             // muted; empty: none
+    int subtitleLines = 1;        // at most this many, cut with an ellipsis
+    QList<RowText> figures;       // the line at the right, left to right
+    QList<RowText> figuresBelow;  // a smaller second line at the right
+    bool chevron = false;
+    std::optional<PosIcon> icon{};  // at the left, in `iconTone`
+    RowTone iconTone = RowTone::muted;
+    int indent = 0;  // logical pixels, for rows under a group
+    bool tappable = true;
+
+    QString text() const;  // every piece of text, joined by blanks: what a test reads
+    bool operator==(const StockRowLook&) const = default;
+};
+
+class StockRowsModel : public KeyedListModel<StockRowLook> {
+public:
+    StockRowsModel() : KeyedListModel([](const StockRowLook& row) { return row.key; }) {}
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+};
+
+class StockRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The view over the rows; a tap on a row that is not a heading reports its key.
+class StockRowList : public RowListView {
+    Q_OBJECT
+public:
+    explicit StockRowList(std::function<void(const QString&)> onTap, QWidget* parent = nullptr);
+
+    StockRowsModel& rows() { return m_rows; }
+    const StockRowsModel& rows() const { return m_rows; }
+    void setRows(QList<StockRowLook> rows) { m_rows.setRecords(std::move(rows)); }
+    // The row of `key`, or none.
+    const StockRowLook* row(const QString& key) const;
+    // Taps the row of `key` as a finger would.
+    void tap(const QString& key);
+
+private:
+    StockRowsModel m_rows;
+    std::function<void(const QString&)> m_onTap;
+};
+
+}  // namespace brelvo
