@@ -2,6 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/responsive_center.h"
@@ -118,11 +119,7 @@ FreightScreen::FreightScreen(ProviderContainer& container, std::function<QWidget
     outer->setSpacing(0);
     outer->addWidget(new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Freight"), this));
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = clearScrollArea(QString(), Qt::Vertical);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

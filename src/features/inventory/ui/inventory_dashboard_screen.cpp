@@ -2,6 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
@@ -255,11 +256,7 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
     bar->addTrailing(m_refreshSpinner);
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = clearScrollArea(QString(), Qt::Vertical);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "features/inventory/ui/log_wastage_dialog.h"
 
 #include "base/di/provider_container.h"
+#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/progress_spinner.h"
@@ -167,12 +168,7 @@ QList<QuantityUnit> LogWastageDialog::units() const
 
 void LogWastageDialog::showForm()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("wastage-form"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = clearScrollArea(QStringLiteral("wastage-form"), Qt::Vertical);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 16);

@@ -1,6 +1,7 @@
 #include "features/inventory/ui/stock_locations_screen.h"
 
 #include "base/di/provider_container.h"
+#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
@@ -195,11 +196,7 @@ StockLocationsScreen::StockLocationsScreen(ProviderContainer& container, std::fu
     outer->setSpacing(0);
     outer->addWidget(new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Storage locations"), this));
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = clearScrollArea(QString(), Qt::Vertical);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

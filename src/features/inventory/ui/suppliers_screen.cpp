@@ -2,6 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
 #include "common_widgets/floating_action_button.h"
@@ -138,11 +139,7 @@ SuppliersScreen::SuppliersScreen(ProviderContainer& container, bool foodSafety, 
             return m_failure;
         });
     m_view->setObjectName(QStringLiteral("suppliers-view"));
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = clearScrollArea(QString(), Qt::Vertical);
     scroll->setWidget(new ResponsiveCenter(m_view, 720, QMargins(16, 16, 16, 16)));
     outer->addWidget(scroll, 1);
 
