@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -472,6 +473,12 @@ TEST_F(CashupsScreen, PicturesOfTheCorrectionWithAPendingSummary)
             EXPECT_EQ(dialog->difference("Cash drawer")->text(), "-2.70");
             EXPECT_EQ(dialog->difference("Cards")->property("textTone").toString(), "statusPass");
             EXPECT_EQ(test::cutAtTheRight(*dialog), QStringList());
+            // The scroll area clips sideways without a bar: the differences must lie inside it.
+            const auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("amend-scroll"));
+            ASSERT_NE(scroll, nullptr);
+            const QLabel* cardsDifference = dialog->difference("Cards");
+            EXPECT_LE(cardsDifference->mapTo(scroll->viewport(), QPoint(cardsDifference->width(), 0)).x(), scroll->viewport()->width())
+                << width;
             delete dialog;
         }
     }

@@ -26,6 +26,8 @@ namespace brelvo {
 
 namespace {
 
+constexpr int kAmendFieldWidth = 88;
+
 QLabel* amendMuted(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -102,12 +104,12 @@ CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup
     auto* body = new QWidget;
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 8, 0, 8);
-    grid->setHorizontalSpacing(8);
+    grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(0, 1);
-    grid->setColumnMinimumWidth(1, 70);
-    grid->setColumnMinimumWidth(2, 100);
-    grid->setColumnMinimumWidth(3, 80);
+    grid->setColumnMinimumWidth(1, 56);
+    grid->setColumnMinimumWidth(2, kAmendFieldWidth);
+    grid->setColumnMinimumWidth(3, 64);
     const auto head = [&](const char* text, int col, Qt::Alignment align) {
         QLabel* label = amendMuted(QString::fromUtf8(text));
         label->setWordWrap(false);
@@ -132,12 +134,13 @@ CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup
     const auto addInput = [&](const char* key, const char* label, const QString& text, std::optional<double> expectedValue,
                               QString hint = {}, std::function<void()> onTap = {}) {
         auto* name = new QLabel(QString::fromUtf8(label));
+        name->setWordWrap(true); // the names give way first on a phone
         setTextRole(name, TextRole::titleMedium, TextTone::ink, QFont::Normal);
         grid->addWidget(name, row, 0);
         auto* shownExpected = new QLabel(expectedText(expectedValue));
         shownExpected->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(shownExpected, row, 1);
-        auto* field = new CountInputField(100, CountInputMode::money, std::move(hint), std::move(onTap),
+        auto* field = new CountInputField(kAmendFieldWidth, CountInputMode::money, std::move(hint), std::move(onTap),
                                           Qt::AlignRight | Qt::AlignVCenter);
         field->setObjectName(QStringLiteral("amend-") + QString::fromUtf8(key));
         field->setText(text);
@@ -149,6 +152,7 @@ CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup
     };
     const auto addTotal = [&](const char* label, std::optional<double> expectedValue, bool bold) {
         auto* name = new QLabel(QString::fromUtf8(label));
+        name->setWordWrap(true);
         setTextRole(name, TextRole::titleMedium, TextTone::ink, bold ? QFont::Bold : QFont::DemiBold);
         grid->addWidget(name, row, 0);
         auto* shownExpected = new QLabel(expectedText(expectedValue));
@@ -158,7 +162,7 @@ CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup
         auto* counted = new QLabel;
         counted->setObjectName(QStringLiteral("counted-") + QString::fromUtf8(label));
         counted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        counted->setMinimumWidth(100);
+        counted->setMinimumWidth(kAmendFieldWidth);
         setTextRole(counted, TextRole::bodyMedium, TextTone::ink, bold ? QFont::Bold : QFont::DemiBold);
         grid->addWidget(counted, row, 2, Qt::AlignRight);
         addDifference(QString::fromUtf8(label), counted);

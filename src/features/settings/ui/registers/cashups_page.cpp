@@ -312,6 +312,8 @@ CashupsPage::CashupsPage(ProviderContainer& container, std::function<QWidget*(QW
     m_listView->setObjectName(QStringLiteral("cashups"));
     m_listView->setFitsRows(true);
     m_listView->setMouseTracking(true);
+    // Tiles take the view's width; a scroll bar across would only ever show their edge.
+    m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->setModel(m_rows);
     m_listView->setItemDelegate(new CashupRowDelegate(m_container.read(clockProvider), m_listView));
     m_listView->viewport()->installEventFilter(this);
@@ -330,6 +332,7 @@ CashupsPage::CashupsPage(ProviderContainer& container, std::function<QWidget*(QW
     scroll->setObjectName(QStringLiteral("cashups-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(new ResponsiveCenter(master, kCashupListWidth));
     m_page = new MasterDetailPage(MasterDetailPage::Config{.master = scroll, .appBar = m_bar},
                                   m_container.read(clockProvider));
