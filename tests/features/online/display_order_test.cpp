@@ -112,7 +112,8 @@ protected:
     std::map<QString, std::optional<qint64>> storedSortWeb() const
     {
         std::map<QString, std::optional<qint64>> stored;
-        for (const Category& kept : storedSite()->categories)
+        const std::optional<Site> site = storedSite();   // held: the loop outlives the call's value
+        for (const Category& kept : site->categories)
             stored[kept.id] = kept.sortWeb;
         return stored;
     }

@@ -97,7 +97,10 @@ QCoro::Task<void> runSaves(LatestOrderSaves<T>& saves, CancellationToken screenS
     try {
         while (saves.pending) {
             QList<T> next = *std::exchange(saves.pending, std::nullopt);
-            co_await store(std::move(next));
+            // Made before it is awaited: g++ 12 destroys the temporaries of a co_await
+            // expression twice when the awaited task fails, and a refused save does.
+            QCoro::Task<void> saving = store(std::move(next));
+            co_await std::move(saving);
             if (screenShown.isCancelled())
                 co_return;
         }
@@ -111,6 +114,17 @@ QCoro::Task<void> runSaves(LatestOrderSaves<T>& saves, CancellationToken screenS
     }
     saves.saving = false;
     showSaving();
+}
+
+// One save of the categories' online order. The site reads itself again after each write; the
+// next write waits for it. A plain coroutine, not a capturing lambda one: its frame holds what it
+// needs.
+QCoro::Task<void> storeCategorySortWeb(ProviderContainer& container, SiteService& sites, QList<Category> list)
+{
+    auto reading = settledValue(container, currentSiteProvider);
+    co_await std::move(reading);
+    QCoro::Task<void> writing = sites.saveCategorySortWeb(std::move(list));
+    co_await std::move(writing);
 }
 
 }  // namespace
@@ -232,14 +246,11 @@ QCoro::Task<void> StorefrontOrderScreen::persist()
 {
     SiteService& sites = m_container.read(siteServiceProvider);
     ProviderContainer& container = m_container;
-    const auto store = [&sites, &container](QList<Category> list) -> QCoro::Task<void> {
-        // The site reads itself again after each write; the next write waits for it.
-        co_await settledValue(container, currentSiteProvider);
-        co_await sites.saveCategorySortWeb(std::move(list));
-    };
-    co_await runSaves(
-        m_saves, m_tasks.token(), store,
+    QCoro::Task<void> run = runSaves(
+        m_saves, m_tasks.token(),
+        [&sites, &container](QList<Category> list) { return storeCategorySortWeb(container, sites, std::move(list)); },
         [this] { m_savingIndicator->setSaving(m_saves.saving); }, this);
+    co_await std::move(run);
 }
 
 CategoryProductOrderScreen::CategoryProductOrderScreen(ProviderContainer& container, QString categoryId,
@@ -350,10 +361,11 @@ void CategoryProductOrderScreen::move(int from, int to)
 QCoro::Task<void> CategoryProductOrderScreen::persist()
 {
     ProductsCachedRepository& products = m_container.read(productsCachedRepositoryProvider);
-    co_await runSaves(
+    QCoro::Task<void> run = runSaves(
         m_saves, m_tasks.token(),
         [&products](QList<Product> list) { return products.reorderCategoryProductsWeb(std::move(list)); },
         [this] { m_savingIndicator->setSaving(m_saves.saving); }, this);
+    co_await std::move(run);
 }
 
 }  // namespace brelvo
