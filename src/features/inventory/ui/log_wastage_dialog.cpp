@@ -34,7 +34,7 @@
 
 namespace brelvo {
 
-QList<MovementReason> dialogWastageReasons()
+QList<MovementReason> wastageReasons()
 {
     using enum MovementReason;
     // Quality before mistake, unlike the reasons' own order.
@@ -243,9 +243,9 @@ void LogWastageDialog::showForm()
     m_reasonBox = new QComboBox;
     m_reasonBox->setObjectName(QStringLiteral("wastage-reason-field"));
     m_reasonBox->setMinimumHeight(48);
-    for (MovementReason reason : dialogWastageReasons())
+    for (MovementReason reason : wastageReasons())
         m_reasonBox->addItem(label(reason), static_cast<int>(reason));
-    m_reasonBox->setCurrentIndex(int(dialogWastageReasons().indexOf(m_reason)));
+    m_reasonBox->setCurrentIndex(int(wastageReasons().indexOf(m_reason)));
     connect(m_reasonBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
             m_reason = static_cast<MovementReason>(m_reasonBox->itemData(index).toInt());
