@@ -80,10 +80,11 @@ TEST_F(MonitoringInTheCloud, APendingHubCodeIsRenewedByItsSiteButNeverTakenByAno
     test::runTask(monitoring.createPendingActivation("s1", "K7Q2"));
     clock.advance(std::chrono::hours(1));
     test::runTask(monitoring.createPendingActivation("s1", "K7Q2"));
+    const QJsonValue renewedAt = QJsonValue(syncTimeText(clock.nowUtc()));
     std::optional<QJsonObject> pending = stored("FS_ACTIVATION#K7Q2", "FS_ACTIVATION#K7Q2");
     ASSERT_TRUE(pending);
     EXPECT_EQ(pending->value("site_id"), "s1");
-    EXPECT_EQ(pending->value("created_at"), "2025-03-03T21:00:00.000Z");
+    EXPECT_EQ(pending->value("created_at"), renewedAt);
     EXPECT_EQ(pending->value("ttl").toInteger(), clock.nowUtc().toSecsSinceEpoch() + 604800);
 
     clock.advance(std::chrono::minutes(5));
@@ -95,7 +96,7 @@ TEST_F(MonitoringInTheCloud, APendingHubCodeIsRenewedByItsSiteButNeverTakenByAno
     }
     pending = stored("FS_ACTIVATION#K7Q2", "FS_ACTIVATION#K7Q2");
     EXPECT_EQ(pending->value("site_id"), "s1");
-    EXPECT_EQ(pending->value("created_at"), "2025-03-03T21:00:00.000Z");
+    EXPECT_EQ(pending->value("created_at"), renewedAt) << "the other site's attempt wrote nothing";
 }
 
 TEST_F(MonitoringInTheCloud, ADaysReadingsAreThoseOfTheLocalDayInUtcBounds)
