@@ -80,7 +80,7 @@ TEST_F(MonitoringInTheCloud, APendingHubCodeIsRenewedByItsSiteButNeverTakenByAno
     test::runTask(monitoring.createPendingActivation("s1", "K7Q2"));
     clock.advance(std::chrono::hours(1));
     test::runTask(monitoring.createPendingActivation("s1", "K7Q2"));
-    const QJsonValue renewedAt = QJsonValue(syncTimeText(clock.nowUtc()));
+    const QJsonValue renewedAt = "2025-03-03T21:00:00.000Z";   // UTC, ending in "Z"
     std::optional<QJsonObject> pending = stored("FS_ACTIVATION#K7Q2", "FS_ACTIVATION#K7Q2");
     ASSERT_TRUE(pending);
     EXPECT_EQ(pending->value("site_id"), "s1");

@@ -259,7 +259,7 @@ QCoro::Task<void> FoodSafetyRemoteRepository::createPendingActivation(QString si
     QJsonObject item = attributeKey(key, key);
     item.insert("site_id", QJsonObject{{"S", siteId}});
     item.insert("code", QJsonObject{{"S", code}});
-    item.insert("created_at", QJsonObject{{"S", syncTimeText(now)}});
+    item.insert("created_at", QJsonObject{{"S", syncTimeText(now.toUTC())}});   // ends in "Z"
     item.insert("ttl", QJsonObject{{"N", QString::number(now.toSecsSinceEpoch() + activationTtlSeconds)}});
     item.insert("EntityType", QJsonObject{{"S", "FS_ACTIVATION"}});
     bool taken = false;
