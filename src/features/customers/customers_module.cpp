@@ -71,8 +71,17 @@ void registerCustomersScreens(ScreenRegistrar& registrar, ProviderContainer& con
                              });
     registrar.registerScreen(screens::customerDetailScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
-                                 return new CustomerDetailScreen(container, customerIdOf(request).value_or(QString()),
-                                                                 &AppMenuButton::leadingFor, {}, {}, parent);
+                                 auto from = std::make_shared<QPointer<QWidget>>();
+                                 auto* screen = new CustomerDetailScreen(
+                                     container, customerIdOf(request).value_or(QString()), &AppMenuButton::leadingFor,
+                                     [from](const QString& name, const QMap<QString, QString>& path,
+                                            const QMap<QString, QString>& query) {
+                                         if (*from)
+                                             goInArea(from->data(), name, path, query);
+                                     },
+                                     {}, parent);
+                                 *from = screen;
+                                 return screen;
                              });
     registrar.registerScreen(screens::customerActivityScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {

@@ -488,10 +488,9 @@ TEST_F(LoyaltyScreens, TheProgrammesListSortsSummarisesAndFadesTheRetired)
     EXPECT_EQ(names, (QStringList{"bakery club", "Coffee card", "Spend & save", "Old card"}));
     EXPECT_EQ(summaries[0], "1 stamp per item · in gone · reward at 6 · free item");
     EXPECT_EQ(badges, (QStringList{"active", "active", "active", "inactive"}));
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(page->rows()[3]->graphicsEffect());
-    ASSERT_NE(fade, nullptr);
-    EXPECT_TRUE(fade->isEnabled());
-    EXPECT_DOUBLE_EQ(fade->opacity(), 0.5);
+    EXPECT_TRUE(page->rows()[3]->property("inactive").toBool());
+    EXPECT_FALSE(page->rows()[0]->property("inactive").toBool());
+    EXPECT_EQ(page->rows()[3]->findChild<QLabel*>("loyalty-program-name")->property("textTone").toString(), "muted");
 
     // A retired programme opens without "Delete".
     QTest::mouseClick(page->rows()[3], Qt::LeftButton);

@@ -179,8 +179,8 @@ TEST_F(CustomerOrderPanelsTest, ScreenshotsWithAnOrderOpenInPaperAndDusk)
             open();
             screen->handleTapped(ActivityEvent::account(customers.ledger[0], clock.timeZone()));
             ASSERT_TRUE(test::waitUntil([&] { return screen->panelShows() == CustomerActivityScreen::PanelShows::order; }, 20s));
-            ASSERT_TRUE(test::waitUntil([&] { return screen->page()->openness() >= 1.0; }, 5s));
-            QApplication::processEvents();
+            ASSERT_TRUE(test::waitUntil([&] { return screen->page()->shownPanel() == screen->pager(); }, 5s));
+            QTest::qWait(300);
             EXPECT_EQ(shownLines(), (QStringList{"Flat white", "Bacon roll"}));
             // Narrow, the panel floats over the list as a page of its own.
             EXPECT_EQ(screen->page()->isDocked(), width != 480);

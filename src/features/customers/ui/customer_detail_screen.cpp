@@ -18,7 +18,6 @@
 #include "features/customers/ui/customer_profile_form.h"
 #include "features/customers/ui/loyalty_icons.h"
 #include "features/customers/ui/loyalty_progress_indicator.h"
-#include "layout/router_view.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
@@ -163,11 +162,6 @@ CustomerDetailScreen::CustomerDetailScreen(ProviderContainer& container, QString
       m_tasks(logFailureTo(lcCustomers(), "CustomerDetailScreen"))
 {
     setObjectName(screens::customerDetailScreen);
-    if (!m_go) {
-        m_go = [this](const QString& name, const QMap<QString, QString>& path, const QMap<QString, QString>& query) {
-            goInArea(this, name, path, query);
-        };
-    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -321,7 +315,9 @@ void CustomerDetailScreen::rebuildProfile()
         flow->addWidget(contactItem(PosIcon::phoneIphone, phone, QStringLiteral("customer-detail-phone")));
     if (const QString email = trimmedOrEmpty(customer.email); !email.isEmpty())
         flow->addWidget(contactItem(PosIcon::email, email, QStringLiteral("customer-detail-email")));
-    flow->addWidget(new CopyableId(customer.id, QStringLiteral("Customer ID"), nullptr, m_container.read(clockProvider)));
+    auto* id = new CopyableId(customer.id, QStringLiteral("Customer ID"), nullptr, m_container.read(clockProvider));
+    id->setMinimumSize(std::max(48, id->sizeHint().width()), 48);
+    flow->addWidget(id);
     lines->addWidget(contacts);
     if (const QString notes = trimmedOrEmpty(customer.notes); !notes.isEmpty()) {
         auto* notesRow = new QHBoxLayout;

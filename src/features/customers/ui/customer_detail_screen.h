@@ -41,7 +41,7 @@ public:
     using Go = std::function<void(const QString& name, const QMap<QString, QString>& pathParameters,
                                   const QMap<QString, QString>& query)>;
 
-    // Without `go` the pages open in the customers' area of the router the page lies in.
+    // `go` opens the named page of the customers' area (the module gives the router's).
     CustomerDetailScreen(ProviderContainer& container, QString customerId,
                          std::function<QWidget*(QWidget*)> leading = {}, Go go = {},
                          std::function<void(const CartItem& line)> openTill = {}, QWidget* parent = nullptr);

@@ -32,7 +32,6 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -217,22 +216,22 @@ public:
         texts->addWidget(m_summary);
         m_row->addLayout(texts, 1);
         m_row->addWidget(new IconView(posIcon(PosIcon::chevronRight), 20));
-        m_fade = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(m_fade);
     }
 
     void setProgram(const LoyaltyProgram& program, const QString& summary)
     {
         m_program = program;
         setAccessibleName(program.name);
-        m_icon->setIcon(posIcon(loyaltyIconOrDefault(program.icon), TextTone::accent));
+        // An inactive programme reads faded: its name and glyph in the muted tone (a half-opaque
+        // row would leave its glyphs below the contrast a glance needs).
+        setProperty("inactive", !program.active);
+        m_icon->setIcon(posIcon(loyaltyIconOrDefault(program.icon), program.active ? TextTone::accent : TextTone::muted));
         m_name->setText(program.name);
+        setTextRole(m_name, TextRole::bodyLarge, program.active ? TextTone::ink : TextTone::muted, QFont::Medium);
         m_summary->setText(summary);
         delete m_badge;
         m_badge = new StatusBadge(program.active);
         m_row->insertWidget(2, m_badge, 0, Qt::AlignVCenter);
-        m_fade->setOpacity(program.active ? 1.0 : 0.5);
-        m_fade->setEnabled(!program.active);
     }
     const LoyaltyProgram& program() const { return m_program; }
 
@@ -260,7 +259,6 @@ private:
     QLabel* m_name;
     QLabel* m_summary;
     QLabel* m_badge = nullptr;
-    QGraphicsOpacityEffect* m_fade;
 };
 
 QString twoDecimals(double value)
