@@ -316,7 +316,7 @@ void CustomerDetailScreen::rebuildProfile()
     if (const QString email = trimmedOrEmpty(customer.email); !email.isEmpty())
         flow->addWidget(contactItem(PosIcon::email, email, QStringLiteral("customer-detail-email")));
     auto* id = new CopyableId(customer.id, QStringLiteral("Customer ID"), nullptr, m_container.read(clockProvider));
-    id->setMinimumSize(std::max(48, id->sizeHint().width()), 48);
+    id->setMinimumSize(48, 48);   // a thumb's target; the flow gives it at least this
     flow->addWidget(id);
     lines->addWidget(contacts);
     if (const QString notes = trimmedOrEmpty(customer.notes); !notes.isEmpty()) {
