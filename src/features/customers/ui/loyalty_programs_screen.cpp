@@ -183,7 +183,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const PosTokens& tokens = PosTokensContext::of(this);
         QColor tint = m_active ? tokens.accent : tokens.inkMuted;
-        tint.setAlphaF(0.14);
+        tint.setAlphaF(0.08);   // a lighter wash keeps the word above 4.5:1 on dusk
         painter.setPen(Qt::NoPen);
         painter.setBrush(tint);
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
@@ -422,7 +422,7 @@ LoyaltyProgramEditDialog::LoyaltyProgramEditDialog(ProviderContainer& container,
     form->addWidget(m_active);
 
     m_delete = setupDialogButton(QStringLiteral("Delete"), QStringLiteral("loyalty-program-delete"), SetupButtonLook::text);
-    setTextRole(m_delete, TextRole::labelLarge, TextTone::danger);
+    setTextRole(m_delete, TextRole::labelLarge, TextTone::statusFail);
     m_cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("loyalty-program-cancel"), SetupButtonLook::text);
     m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("loyalty-program-save"), SetupButtonLook::filled);
     frame.actions->insertWidget(0, m_delete);
