@@ -230,7 +230,11 @@ TEST_F(StaffClock, ACheckInAndOutInTheDialogOfflineReachTheTableWithTheNotesJoin
     EXPECT_TRUE(cloudItem("SITE#A#STAFF#s1", inKey).isEmpty());
 
     relay.restore();
-    ASSERT_NO_FATAL_FAILURE(sendAll());
+    // The queued changes sent in their order, not waiting out the retry delay the cut has built up.
+    const QList<SyncEvent> pending = coordinator().getPending();
+    ASSERT_FALSE(pending.isEmpty());
+    for (const SyncEvent& event : pending)
+        test::runTask(local().syncToRemote(event, CancellationToken()));
     const QJsonObject item = cloudItem("SITE#A#STAFF#s1", inKey);
     EXPECT_EQ(item.value("out").toObject().value("S").toString(), QStringLiteral("2026-03-02T17:00:01.000+13:00"));
     EXPECT_EQ(item.value("note").toObject().value("S").toString(), QStringLiteral("y\n---\nx"));
