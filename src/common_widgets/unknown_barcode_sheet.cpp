@@ -54,10 +54,7 @@ QCoro::Task<void> showUnknownBarcodeSheet(QWidget* screen, QString code, Router*
         *choice = QStringLiteral("skip");
         sheet->close();
     });
-    sheet->open();
-    co_await qCoro(sheet.data(), &OverlayPanel::closed);
-    if (sheet)
-        sheet->deleteLater();
+    co_await openSheetUntilClosed(sheet);
 
     if (*choice != QStringLiteral("add") || !context || !context->isVisible())
         co_return;

@@ -108,6 +108,8 @@ QFrame[frameShape="4"], QFrame[frameShape="5"] { background: @rule; border: none
 QMenu[rows="touch"]::item { height: @touchRowHeight; padding: 0 24px 0 8px; }
 QMenu[rows="touch"]::icon { padding-left: 16px; }
 QPushButton[variant="barText"] { background: transparent; color: @barInk; border: none; margin: 0 16px; padding: 8px 8px; }
+QPushButton[variant="barSegment"] { background: transparent; color: @barInk; border: 1px solid @barInk; border-radius: 8px; padding: 8px 16px; }
+QPushButton[variant="barSegmentChosen"] { background: @barInk; color: @bar; border: 1px solid @barInk; border-radius: 8px; padding: 8px 16px; }
 QPushButton[tone="danger"] { background: @danger; color: @onAccent; }
 QPushButton[variant="text"][tone="danger"] { background: transparent; color: @danger; }
 QPushButton[variant="outlined"][tone="danger"] { background: transparent; color: @ink; border: 1px solid @danger; }

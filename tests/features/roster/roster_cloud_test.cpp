@@ -3,6 +3,8 @@
 #include "fake_lambda_service.h"
 #include "local_cloud.h"
 #include "postgres_peer.h"
+#include "reporting_on_postgres.h"
+#include "roster_sales.h"
 #include "run_task.h"
 #include "signed_in_session.h"
 #include "tcp_listener.h"
@@ -61,7 +63,10 @@ protected:
                 return DynamoService(test::localDynamoClient(wire.urlFor(table.endpoint()), "BRELVOTEST", {}, 3s),
                                      [name] { return name; }, clock);
             }),
-            staffListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Staff>> { co_return staffList; }),
+            staffListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Staff>> {
+                // A copy: the task would move a named member out.
+                co_return QList<Staff>(staffList);
+            }),
         });
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
         container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("boss"));
@@ -359,23 +364,8 @@ protected:
 
     void SetUp() override
     {
-        s.clock.setTimeZone(rosterZone);
-        s.clock.setNow(QDateTime(QDate(2025, 3, 10), QTime(8, 15), rosterZone));
-        fake.serve("/query");
-        QJsonObject settings = test::FakeSignInService::fullSettings();
-        settings.insert("dsqlProxyUrl", fake.baseUrl().toString() + "/query");
-        s.service.setSettings(settings);
-        s.signIn();
-        fake.acceptCredentials(test::runTask(s.provider.retrieve()));
-        fake.runQueriesWith([this](const QString& sql, const QStringList& sites) {
-            return pg.rows(sql, {"brelvo.sites=" + sites.join(',')});
-        });
-        pg.exec(R"(
-            CREATE TABLE sale_item (site_id text, order_id text, sold_at_local timestamp);
-            CREATE VIEW v_sale_item AS
-                SELECT order_id, sold_at_local, sold_at_local::date AS sold_date FROM sale_item
-                WHERE site_id = ANY (string_to_array(current_setting('brelvo.sites'), ','));
-        )");
+        reporting.start(rosterZone, QDateTime(QDate(2025, 3, 10), QTime(8, 15), rosterZone));
+        pg.exec(test::kRosterSalesSchema);
         QStringList values;
         for (const Sale& sale : sales)
             values.append(QStringLiteral("('%1', '%2', '%3')")
@@ -401,9 +391,10 @@ protected:
         {"s1", "o8", local(QDate(2025, 2, 9), 9, 0)},    {"s1", "o9", local(QDate(2025, 3, 10), 7, 0)},
         {"s2", "x1", local(QDate(2025, 2, 11), 9, 0)},
     };
-    test::SignedInSession s;
-    test::FakeLambdaService fake;
-    test::PostgresSchema pg;
+    test::ReportingOnPostgres reporting;
+    test::SignedInSession& s = reporting.s;
+    test::FakeLambdaService& fake = reporting.fake;
+    test::PostgresSchema& pg = reporting.pg;
     std::unique_ptr<ProviderContainer> container;
 };
 

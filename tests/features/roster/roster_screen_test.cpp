@@ -5,12 +5,19 @@
 #include "fake_clock.h"
 #include "local_cloud.h"
 #include "run_task.h"
+#include "screen_check.h"
 #include "tcp_relay.h"
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
-#include "common_widgets/snack_bar.h"
+#include "common_widgets/bottom_sheet.h"
+#include "common_widgets/pos_switch.h"
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/reduced_motion.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "core/clients/cloud_table.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_site.h"
@@ -39,7 +46,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimeZone>
 #include <QToolButton>
 
@@ -77,7 +86,8 @@ protected:
         clock.setTimeZone(kScreenZone);
         clock.setNow(QDateTime(QDate(2025, 3, 12), QTime(10, 0), kScreenZone));
     }
-    void TearDown() override
+    void TearDown() override { close(); }
+    void close()
     {
         // Dialogs still open hold the container's providers: they go first.
         QList<QPointer<QDialog>> dialogs;
@@ -85,11 +95,18 @@ protected:
             dialogs.append(dialog);
         for (const QPointer<QDialog>& dialog : dialogs)
             delete dialog.data();
+        QList<QPointer<BottomSheet>> sheets;
+        for (BottomSheet* sheet : window.findChildren<BottomSheet*>())
+            sheets.append(sheet);
+        for (const QPointer<BottomSheet>& sheet : sheets)
+            delete sheet.data();
         delete screen;
+        screen = nullptr;
         container.reset();
     }
     void open(PermissionService permissions = {}, int width = 1280)
     {
+        close();
         Site site;
         site.id = QStringLiteral("s1");
         site.name = QStringLiteral("Joe's");
@@ -106,11 +123,14 @@ protected:
                     DecimalDocumentClient(test::localDynamoClient(wire.urlFor(table.endpoint()), "BRELVOTEST", {}, 3s)),
                     [name] { return name; }, [&owner] { return owner.read(currentSiteIdProvider); }, clock);
             }),
-            staffListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Staff>> { co_return staffList; }),
+            staffListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Staff>> {
+                // A copy: the task would move a named member out.
+                co_return QList<Staff>(staffList);
+            }),
             staffPayRatesProvider.overrideWith(
-                [this](Ref&) -> QCoro::Task<QMap<QString, StaffPay>> { co_return rates; }),
+                [this](Ref&) -> QCoro::Task<QMap<QString, StaffPay>> { co_return QMap<QString, StaffPay>(rates); }),
             rosterDemandCurveProvider.overrideWith(
-                [this](Ref&) -> QCoro::Task<std::optional<DemandCurve>> { co_return curve; }),
+                [this](Ref&) -> QCoro::Task<std::optional<DemandCurve>> { co_return std::optional<DemandCurve>(curve); }),
             permissionServiceProvider.overrideWithValue(std::make_shared<PermissionService>(permissions)),
             currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
         };
@@ -152,6 +172,16 @@ protected:
         return test::waitUntil([&] {
             return !container->read(rosterControllerProvider).isLoading() && screen->body().has_value();
         }, 20s);
+    }
+    // The check-in dialog on screen, by its note box.
+    static QDialog* shownCheckIn()
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget);
+                dialog && dialog->isVisible() && dialog->objectName() == "staff-checkin-dialog" &&
+                dialog->findChild<QPlainTextEdit*>("checkin-note"))
+                return dialog;
+        return nullptr;
     }
     template <typename D>
     D* shownDialog() const
@@ -246,6 +276,197 @@ TEST_F(RosterScreenTest, AnUntickThatFailsToSaveShowsTheBoxTickedAgainAndNamesTh
     EXPECT_EQ(snack(), "Could not save that change for Ana.");
     dialog->reject();
     test::runTask(std::move(showing));
+}
+
+// The staff check-in dialog, as the roster module fills its hook: a member rostered today reads
+// their shift under their name; a member with nothing rostered sees no panel and loses no room.
+TEST_F(RosterScreenTest, TheCheckInDialogShowsTodaysShiftAndNothingForAMemberWithNone)
+{
+    open();
+    const Staff ben = staffList[1];
+    QCoro::Task<void> opening = showStaffCheckinDialog(*container, screen, ben);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownCheckIn()) != nullptr; }, 20s));
+    StaffNextShiftPanel* panel = dialog->findChild<StaffNextShiftPanel*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(rosterUpcomingProvider(7)).hasValue(); }, 20s));
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(panel->lines().isEmpty());
+    dialog->reject();
+    EXPECT_TRUE(test::waitUntil([&] { return opening.isReady(); }, 5s)) << "the first dialog's task";
+
+    putElsewhere(screenShift("2025-03-12", "16:00", "21:00", "a", "today001", ShiftStatus::published));
+    const Staff ana = staffList[0];
+    QCoro::Task<void> again = showStaffCheckinDialog(*container, screen, ana);
+    dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownCheckIn()) != nullptr; }, 20s));
+    panel = dialog->findChild<StaffNextShiftPanel*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->isHidden(); }, 20s));
+    EXPECT_EQ(panel->lines(), (QStringList{"Your shift today", "16:00-21:00"}));
+    dialog->reject();
+    EXPECT_TRUE(test::waitUntil([&] { return again.isReady(); }, 5s)) << "the second dialog's task";
+}
+
+// A week with published and draft shifts, an open one and a busy curve, pictured in both themes:
+// the people lens at 1280 (the grid) and 480 (the day list), the coverage lens at 1280 (seven
+// columns) and 480 (one day under its chips), the shift dialog and who can work.
+class RosterPictures : public RosterScreenTest {
+protected:
+    void SetUp() override
+    {
+        RosterScreenTest::SetUp();
+        ReducedMotion::setOverride(true);
+        QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+        staffList[0].roles = {"Barista"};
+        staffList[1].roles = {"Kitchen"};
+        for (const Shift& shift : week)
+            putElsewhere(shift);
+        curve = DemandCurve{};
+        for (int weekday = 1; weekday <= 7; ++weekday)
+            for (int hour = 7; hour < 16; ++hour)
+                curve->byWeekdayHour[weekday][hour] = (hour == 8 || hour == 12) ? 40 : 12;
+    }
+    void TearDown() override
+    {
+        RosterScreenTest::TearDown();
+        ReducedMotion::setOverride(false);
+    }
+    void showLens(RosterLens lens)
+    {
+        screen->lensButton(lens)->click();
+        QApplication::processEvents();
+    }
+    // The colour the picture shows a little inside a bar's lower right corner.
+    QColor barColour(const QImage& picture, const CoverageColumn* column, const QString& id) const
+    {
+        for (const CoverageColumn::BarPlace& place : column->bars())
+            if (place.bar.shift.id == id)
+                return picture.pixelColor(column->mapTo(&window, place.box.bottomRight().toPoint() - QPoint(5, 5)));
+        ADD_FAILURE() << "no bar for " << id.toStdString();
+        return {};
+    }
+    static int distance(const QColor& a, const QColor& b)
+    {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    }
+
+    const QList<Shift> week{
+        Shift::create({.date = "2025-03-10", .from = "07:00", .to = "15:00", .id = "mon00001", .staffId = "a",
+                       .role = "Barista", .status = ShiftStatus::published}),
+        Shift::create({.date = "2025-03-11", .from = "07:00", .to = "15:00", .id = "tue00001", .staffId = "a",
+                       .role = "Barista"}),
+        Shift::create({.date = "2025-03-12", .from = "11:00", .to = "19:00", .id = "wed00001", .staffId = "b",
+                       .role = "Kitchen", .breakMinutes = 30, .status = ShiftStatus::published}),
+        Shift::create({.date = "2025-03-13", .from = "10:00", .to = "14:00", .id = "open0001"}),
+        Shift::create({.date = "2025-03-15", .from = "08:00", .to = "13:00", .id = "sat00001", .staffId = "b"}),
+    };
+};
+
+TEST_F(RosterPictures, TheWeekInBothLensesAtBothWidths)
+{
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        SCOPED_TRACE(preset);
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+        // Pay rates for paper only: the cost footer shows with them and not without.
+        rates = dark ? QMap<QString, StaffPay>{} : QMap<QString, StaffPay>{{"a", StaffPay{.staffId = "a", .rate = 25}}};
+        for (const int width : {1280, 480}) {
+            SCOPED_TRACE(width);
+            open({}, width);
+            ASSERT_TRUE(test::waitUntil([&] { return screen->body()->week.shifts().size() == 5; }, 20s));
+            EXPECT_EQ(screen->weekLabel(), "Mon 10 Mar - Sun 16 Mar");
+            EXPECT_EQ(screen->bannerText(), "3 shifts are not published yet. Edits save as you go - Publish is what staff see.");
+            EXPECT_TRUE(screen->openShiftsButton()->isVisible());
+            EXPECT_EQ(screen->openShiftsButton()->text(), "1 open shift");
+            if (width == 1280) {
+                ASSERT_TRUE(screen->weekGrid()->isVisible());
+                EXPECT_EQ(screen->weekGrid()->table()->width(), 1072);
+                EXPECT_EQ(screen->weekGrid()->rowTexts().value(0), (QStringList{"Open shifts", "1 to fill"}));
+                EXPECT_EQ(screen->weekGrid()->showsCost(), !dark);
+            } else {
+                ASSERT_TRUE(screen->dayList()->isVisible());
+                QStringList ids;
+                for (const Staff& member : screen->body()->week.staff())
+                    ids.append(member.id);
+                EXPECT_EQ(screen->dayListCards(), (QStringList{"11:00-19:00 Ben - Kitchen"})) << ids.join(',').toStdString();
+            }
+            test::expectScreenshot(window, QStringLiteral("roster_people_%1_%2").arg(preset).arg(width));
+
+            showLens(RosterLens::coverage);
+            ASSERT_TRUE(screen->busyStrip()->isVisible());
+            screen->busyStrip()->toggle()->click();
+            QApplication::processEvents();
+            ASSERT_TRUE(test::waitUntil([&] { return screen->busyStrip()->showsLegend(); }, 20s))
+                << screen->busyStrip()->explanation().toStdString();
+            const CoverageColumn* monday = nullptr;
+            const CoverageColumn* tuesday = nullptr;
+            if (width == 1280) {
+                ASSERT_TRUE(screen->coverageGrid()->isVisible());
+                ASSERT_EQ(screen->coverageGrid()->columns().size(), 7);
+                monday = screen->coverageGrid()->columns()[0];
+                tuesday = screen->coverageGrid()->columns()[1];
+            } else {
+                ASSERT_TRUE(screen->coverageDay()->isVisible());
+                EXPECT_TRUE(screen->coverageDay()->chips()->isVisible());
+            }
+            const QImage picture =
+                test::expectScreenshot(window, QStringLiteral("roster_coverage_%1_%2").arg(preset).arg(width));
+            if (monday) {
+                // The draft is the published bar's colour at lower opacity: nearer the canvas.
+                const QColor canvas = PosTokensContext::of(&window).canvas;
+                const QColor published = barColour(picture, monday, "mon00001");
+                const QColor draft = barColour(picture, tuesday, "tue00001");
+                EXPECT_NE(published, draft);
+                EXPECT_LT(distance(draft, canvas), distance(published, canvas));
+            }
+            // Busy times belong to this week and later: a past week shows no legend.
+            screen->previousWeekButton()->click();
+            ASSERT_TRUE(test::waitUntil([&] { return screen->body()->week.days().front() == QDate(2025, 3, 3); }, 20s));
+            QApplication::processEvents();
+            EXPECT_FALSE(screen->busyStrip()->showsLegend());
+            screen->thisWeekButton()->click();
+            ASSERT_TRUE(test::waitUntil([&] { return screen->weekLabel() == "Mon 10 Mar - Sun 16 Mar"; }, 20s));
+            showLens(RosterLens::people);
+        }
+        close();
+    }
+}
+
+TEST_F(RosterPictures, TheShiftDialogAndWhoCanWork)
+{
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        SCOPED_TRACE(preset);
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+        open();
+        ASSERT_TRUE(test::waitUntil([&] { return screen->body()->week.shifts().size() == 5; }, 20s));
+
+        QCoro::Task<void> editing = screen->editShift(week[2]);
+        ShiftEditDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog<ShiftEditDialog>()) != nullptr; }));
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->startButton()->text(), "11:00");
+        EXPECT_EQ(dialog->endButton()->text(), "19:00");
+        EXPECT_EQ(dialog->breakField()->text(), "30");
+        test::expectScreenshot(window, QStringLiteral("roster_shift_dialog_%1").arg(preset));
+        dialog->reject();
+        test::runTask(std::move(editing), 20s);
+
+        QCoro::Task<void> opening = screen->openShift(week[3]);
+        WhoCanWorkSheet* sheet = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            sheet = window.findChild<WhoCanWorkSheet*>();
+            return sheet && sheet->isVisible();
+        }));
+        QApplication::processEvents();
+        EXPECT_EQ(sheet->names(), (QStringList{"Ben", "Ana"}));   // fewer hours first
+        test::expectScreenshot(window, QStringLiteral("roster_who_can_work_%1").arg(preset));
+        window.findChild<BottomSheet*>("who-can-work-sheet-panel")->close();
+        test::runTask(std::move(opening), 20s);
+        close();
+    }
 }
 
 }  // namespace

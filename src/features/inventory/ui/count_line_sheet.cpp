@@ -127,10 +127,7 @@ QCoro::Task<std::optional<CountLine>> showCountLineSheet(QWidget* screen, CountL
         *saved = line;
         sheet->close();
     }));
-    sheet->open();
-    co_await qCoro(sheet.data(), &OverlayPanel::closed);
-    if (sheet)
-        sheet->deleteLater();
+    co_await openSheetUntilClosed(sheet);
     co_return *saved;
 }
 

@@ -85,17 +85,6 @@ QCoro::Task<T> rosterStarted(F start)
     co_return co_await start();
 }
 
-QCoro::Task<AutofillResult> rosterAutofill(ProviderContainer& container, QDate weekStart)
-{
-    RosterRemoteRepository repository = container.read(rosterRemoteRepositoryProvider);
-    const QList<Shift> week = co_await repository.fetchWeek(weekStart);
-    const QList<Staff> staff = co_await settledValue(container, staffListFutureProvider);
-    AutofillResult result = autofillWeek(week, staff);
-    if (!result.filled.isEmpty())
-        co_await repository.upsertShifts(result.filled);
-    co_return result;
-}
-
 QCoro::Task<int> rosterCopyLastWeek(ProviderContainer& container, QDate weekStart)
 {
     RosterRemoteRepository repository = container.read(rosterRemoteRepositoryProvider);
@@ -107,6 +96,17 @@ QCoro::Task<int> rosterCopyLastWeek(ProviderContainer& container, QDate weekStar
 }
 
 }  // namespace
+
+QCoro::Task<AutofillResult> autofillRosterWeek(ProviderContainer& container, QDate weekStart)
+{
+    RosterRemoteRepository repository = container.read(rosterRemoteRepositoryProvider);
+    const QList<Shift> week = co_await repository.fetchWeek(weekStart);
+    const QList<Staff> staff = co_await settledValue(container, staffListFutureProvider);
+    AutofillResult result = autofillWeek(week, staff);
+    if (!result.filled.isEmpty())
+        co_await repository.upsertShifts(result.filled);
+    co_return result;
+}
 
 QList<Shift> RosterController::copiedIntoWeek(const QList<Shift>& lastWeek, const QDate& weekStart)
 {
@@ -136,7 +136,7 @@ QCoro::Task<std::optional<int>> RosterController::publish(QDate weekStart, QSet<
 QCoro::Task<std::optional<AutofillResult>> RosterController::autofill(QDate weekStart)
 {
     setState(AsyncValue<std::monostate>::loading());
-    return valued(rosterAutofill(ref().container(), weekStart));
+    return valued(autofillRosterWeek(ref().container(), weekStart));
 }
 
 QCoro::Task<std::optional<int>> RosterController::copyLastWeek(QDate weekStart)

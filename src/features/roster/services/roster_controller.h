@@ -23,6 +23,8 @@
 
 namespace brelvo {
 
+class ProviderContainer;
+
 class RosterController : public Notifier<AsyncValue<std::monostate>> {
 public:
     // `weekStart` is any day of the week. Only the drafts among `shownDraftIds` are published.
@@ -48,6 +50,10 @@ private:
 };
 
 inline const NotifierProvider<RosterController> rosterControllerProvider{AutoDispose};
+
+// Reads the week and the staff fresh, fills its open shifts by the fixed rules and writes the
+// filled ones; the caller reloads the weeks.
+QCoro::Task<AutofillResult> autofillRosterWeek(ProviderContainer& container, QDate weekStart);
 
 enum class RosterLens { people, coverage };
 QString label(RosterLens lens);   // "People", "Coverage"

@@ -321,10 +321,7 @@ QCoro::Task<std::optional<Answer>> coverageSheetAnswer(QWidget* context, double 
     content->setMaximumHeight(static_cast<int>(context->window()->height() * heightShare));
     sheet->setObjectName(content->objectName() + QStringLiteral("-panel"));
     sheet->setContent(content);
-    sheet->open();
-    co_await qCoro(sheet.data(), &OverlayPanel::closed);
-    if (sheet)
-        sheet->deleteLater();
+    co_await openSheetUntilClosed(sheet);
     co_return *answer;
 }
 

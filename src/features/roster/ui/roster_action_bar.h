@@ -5,7 +5,7 @@
 
 #include "base/async/task_scope.h"
 #include "features/roster/model/roster_week_view.h"
-#include "features/roster/services/roster_draft_stand_in.h"
+#include "features/roster/services/roster_draft.h"
 
 #include <QDate>
 #include <QWidget>

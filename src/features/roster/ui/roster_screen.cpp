@@ -12,7 +12,7 @@
 #include "features/food_safety/model/day_key.h"
 #include "features/roster/data/roster_remote_repository.h"
 #include "features/roster/services/roster_demand.h"
-#include "features/roster/services/roster_draft_stand_in.h"
+#include "features/roster/services/roster_draft.h"
 #include "features/roster/ui/roster_action_bar.h"
 #include "features/roster/ui/roster_coverage.h"
 #include "features/roster/ui/roster_day_chips.h"
@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,7 +115,7 @@ RosterScreen::RosterScreen(ProviderContainer& container, std::function<QWidget*(
         auto* segment = new QPushButton(label(lens), lenses);
         segment->setObjectName(QStringLiteral("lens-") + label(lens).toLower());
         segment->setCheckable(true);
-        segment->setProperty("variant", "outlined");
+        segment->setProperty("variant", "barSegment");   // on the bar's colour; the chosen one filled
         segment->setMinimumHeight(48);
         connect(segment, &QPushButton::clicked, this, [this, lens] {
             m_container.read(rosterLensProvider.notifier()).set(lens);
@@ -351,8 +352,14 @@ void RosterScreen::showState(const RosterScreenState& state)
     if (m_state && m_state->weekStart != state.weekStart)
         m_axis.reset();
     m_state = state;
-    m_peopleLens->setChecked(state.lens == RosterLens::people);
-    m_coverageLens->setChecked(state.lens == RosterLens::coverage);
+    for (QPushButton* segment : {m_peopleLens, m_coverageLens}) {
+        const bool chosen = (segment == m_peopleLens) == (state.lens == RosterLens::people);
+        segment->setChecked(chosen);
+        // A look of its own rather than ":checked", so the chosen one's ink is in its palette too.
+        segment->setProperty("variant", chosen ? "barSegmentChosen" : "barSegment");
+        segment->style()->unpolish(segment);
+        segment->style()->polish(segment);
+    }
     m_actuals->setVisible(state.lens == RosterLens::people);
     m_actuals->setToolTip(state.showActuals ? QStringLiteral("Hide clocked hours") : QStringLiteral("Show clocked hours"));
     m_actuals->setIcon(glyphIcon(state.showActuals ? 0xe192 : kScheduleGlyph,   // "access time" filled while shown
@@ -467,54 +474,42 @@ void RosterScreen::say(const QString& text)
         SnackBar::showOn(this, text);
 }
 
-QCoro::Task<void> RosterScreen::editShift(Shift shift)
+QCoro::Task<void> RosterScreen::shiftDialog(std::optional<Shift> existing, ShiftEditStart start, bool guarded)
 {
     if (!m_body)
         co_return;
     const RosterBody body = *m_body;
     const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
+    const auto run = [this, body, alive, existing, start]() -> QCoro::Task<void> {
         std::optional<ShiftDialogOutcome> outcome = co_await showShiftEditDialog(
-            this, body.roleSuggestions, body.week.staff(), body.week.days(), shift);
+            this, body.roleSuggestions, body.week.staff(), body.week.days(), existing, start);
         if (!alive.isCancelled())
             co_await this->apply(std::move(outcome));
-    });
+    };
+    if (!guarded) {
+        co_await run();
+        co_return;
+    }
+    co_await guardRosterChange(m_container, run);
+}
+
+QCoro::Task<void> RosterScreen::editShift(Shift shift)
+{
+    return shiftDialog(std::move(shift), {});
 }
 
 QCoro::Task<void> RosterScreen::addShift(QDate day, std::optional<QString> staffId)
 {
-    if (!m_body)
-        co_return;
-    const RosterBody body = *m_body;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
-        std::optional<ShiftDialogOutcome> outcome =
-            co_await showShiftEditDialog(this, body.roleSuggestions, body.week.staff(), body.week.days(), std::nullopt,
-                                         ShiftEditStart{.date = day, .staffId = staffId});
-        if (!alive.isCancelled())
-            co_await this->apply(std::move(outcome));
-    });
+    return shiftDialog(std::nullopt, ShiftEditStart{.date = day, .staffId = std::move(staffId)});
 }
 
 QCoro::Task<void> RosterScreen::addAt(QDate day, int startMinute, std::optional<int> endMinute)
 {
-    if (!m_body)
-        co_return;
-    const RosterBody body = *m_body;
     const int axisEnd = m_axis ? m_axis->endMinute : CoverageAxis{}.endMinute;
     const int end = endMinute ? *endMinute
                               : std::clamp(startMinute + 240, startMinute + 30, std::max(startMinute + 30, axisEnd));
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
-        std::optional<ShiftDialogOutcome> outcome = co_await showShiftEditDialog(
-            this, body.roleSuggestions, body.week.staff(), body.week.days(), std::nullopt,
-            ShiftEditStart{.date = day, .from = wallClockAt(startMinute), .to = wallClockAt(end)});
-        if (!alive.isCancelled())
-            co_await this->apply(std::move(outcome));
-    });
+    return shiftDialog(std::nullopt,
+                       ShiftEditStart{.date = day, .from = wallClockAt(startMinute), .to = wallClockAt(end)});
 }
 
 QCoro::Task<void> RosterScreen::duplicateShift(Shift shift)
@@ -557,11 +552,7 @@ QCoro::Task<void> RosterScreen::applyWhoCanWork(Shift shift, std::optional<WhoCa
     const CancellationToken alive = m_tasks.token();
     if (std::holds_alternative<WhoCanWorkEdit>(*outcome)) {
         // Already past the check: the dialog opens at once.
-        const RosterBody body = *m_body;
-        std::optional<ShiftDialogOutcome> edited = co_await showShiftEditDialog(
-            this, body.roleSuggestions, body.week.staff(), body.week.days(), shift);
-        if (!alive.isCancelled())
-            co_await this->apply(std::move(edited));
+        co_await shiftDialog(std::move(shift), {}, false);
         co_return;
     }
     const Staff person = std::get<WhoCanWorkAssigned>(*outcome).staff;

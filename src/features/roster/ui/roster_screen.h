@@ -86,6 +86,9 @@ private:
     void showBody(const RosterBody& body);
     void showDayList(const RosterBody& body);
     void reveal(int minute);
+    // The shift dialog for `existing`, or for a new shift from `start`, and its outcome applied;
+    // after the permission check unless the caller has passed it (`guarded` false).
+    QCoro::Task<void> shiftDialog(std::optional<Shift> existing, ShiftEditStart start, bool guarded = true);
     QCoro::Task<void> apply(std::optional<ShiftDialogOutcome> outcome);
     QCoro::Task<void> applyWhoCanWork(Shift shift, std::optional<WhoCanWorkOutcome> outcome);
     void say(const QString& text);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace brelvo {
 
 namespace {
@@ -64,7 +66,8 @@ QSize ShiftCard::sizeHint() const
 {
     const QFontMetrics line(textFont(TextRole::bodySmall, font()));
     const int lines = secondLine().isEmpty() ? 1 : 2;
-    return {120, 2 * kShiftCardInsetY + lines * line.height() + kBottomGap};
+    // One line is never under a thumb's target; a second line adds its own height.
+    return {120, std::max(48, 2 * kShiftCardInsetY + line.height() + kBottomGap) + (lines - 1) * line.height()};
 }
 
 void ShiftCard::paintEvent(QPaintEvent*)
@@ -87,7 +90,11 @@ void ShiftCard::paintEvent(QPaintEvent*)
     const bool draft = m_shift.status != ShiftStatus::published;
     const int textWidth = width() - 2 * kShiftCardInsetX;
     const int iconRoom = draft ? kShiftCardDraftIcon + 4 : 0;
-    QRect line(kShiftCardInsetX, kShiftCardInsetY, textWidth, timeMetrics.height());
+    const QString second = secondLine();
+    // The lines sit in the middle of a card taller than they are.
+    const int textHeight = (second.isEmpty() ? 1 : 2) * timeMetrics.height();
+    QRect line(kShiftCardInsetX, std::max(kShiftCardInsetY, (height() - kBottomGap - textHeight) / 2), textWidth,
+               timeMetrics.height());
     painter.setFont(times);
     painter.setPen(t.ink);
     const QString timeText =
@@ -100,7 +107,6 @@ void ShiftCard::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(x, line.center().y() - kShiftCardDraftIcon / 2.0, kShiftCardDraftIcon, kShiftCardDraftIcon), Qt::AlignCenter,
                          QString(QChar(kShiftCardEditNoteGlyph)));
     }
-    const QString second = secondLine();
     if (!second.isEmpty()) {
         const QFont small = textFont(TextRole::bodySmall, font());
         const QFontMetrics metrics(small);

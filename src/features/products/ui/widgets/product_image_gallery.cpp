@@ -321,10 +321,7 @@ QCoro::Task<std::optional<ImageSource>> pickImageSourceSheet(QWidget* context)
     row(PosIcon::photoCamera, QStringLiteral("Take photo"), ImageSource::camera, "image-source-camera");
     row(PosIcon::photoLibrary, QStringLiteral("Choose from gallery"), ImageSource::gallery, "image-source-gallery");
     sheet->setContent(content);
-    sheet->open();
-    co_await qCoro(sheet.data(), &OverlayPanel::closed);
-    if (sheet)
-        sheet->deleteLater();
+    co_await openSheetUntilClosed(sheet);
     co_return *answer;
 }
 
