@@ -333,7 +333,8 @@ TEST(AiScreens, HelpWithoutAnAnswerOrWithoutTheGateway)
         screen->ask();
         ASSERT_TRUE(test::waitUntil([&] { return !screen->isBusy(); }));
         const QStringList shown = texts(screen);
-        EXPECT_TRUE(shown.contains("The help pages don't cover that yet. We've noted the question."));
+        EXPECT_TRUE(shown.contains("The help pages don't cover that yet. We've noted the question."))
+            << shown.join(" | ").toStdString();
         EXPECT_FALSE(shown.contains("From"));
         ASSERT_NE(screen->findChild<QPushButton*>("helpSearchSite"), nullptr);
         screen->findChild<QPushButton*>("helpSearchSite")->click();

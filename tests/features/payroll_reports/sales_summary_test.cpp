@@ -1,16 +1,21 @@
 // The sales summary and the revenue series: their periods and texts, their queries run on
 // PostgreSQL through the reporting fake, and the pages over them with their pictures.
 
+#include "local_cloud.h"
 #include "report_peer.h"
+#include "tcp_listener.h"
+#include "right_edge.h"
 #include "screen_check.h"
 
 #include "common_widgets/reduced_motion.h"
+#include "core/clients/cloud_table.h"
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/settings/services/revenue_series.h"
 #include "features/settings/services/sales_summary.h"
 #include "features/settings/ui/reports/day_report_charts.h"
+#include "features/settings/ui/reports/day_reports_page.h"
 #include "features/settings/ui/reports/month_reports_page.h"
 #include "features/settings/ui/reports/report_load_error.h"
 #include "features/settings/ui/reports/sales_reports_screen.h"
@@ -23,6 +28,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -381,7 +387,8 @@ TEST_F(SummaryOnPostgres, PicturesOfTheSummaryAndTheRevenueTabs)
             EXPECT_TRUE(texts.contains("$23.50")) << texts.join("|").toStdString();
             EXPECT_TRUE(texts.contains("Flat white"));
             EXPECT_TRUE(texts.contains("How customers paid"));
-            test::expectScreenshot(screen, QStringLiteral("sales_summary_%1_%2").arg(preset).arg(width));
+            test::expectScreenshot(screen, QStringLiteral("reports_summary_%1_%2").arg(preset).arg(width));
+            EXPECT_EQ(test::cutAtTheRight(screen), QStringList());
 
             screen.showTab(ReportsTab::revenue);
             auto* revenue = qobject_cast<MonthReportsPage*>(screen.page(ReportsTab::revenue));
@@ -391,13 +398,98 @@ TEST_F(SummaryOnPostgres, PicturesOfTheSummaryAndTheRevenueTabs)
             EXPECT_EQ(revenue->cards().value("Total Revenue"), (QStringList{"$23.70", "Last year: $5.00"}));
             EXPECT_EQ(revenue->cards().value("Cash").value(1), "40% of total");
             EXPECT_NE(revenue->chart(), nullptr);
-            test::expectScreenshot(screen, QStringLiteral("monthly_revenue_%1_%2").arg(preset).arg(width));
+            test::expectScreenshot(screen, QStringLiteral("reports_revenue_%1_%2").arg(preset).arg(width));
+            EXPECT_EQ(test::cutAtTheRight(screen), QStringList());
 
             // The summary kept its period and result while the other tab showed.
             screen.showTab(ReportsTab::summary);
             EXPECT_EQ(summary->shows(), SummaryPage::Shows::summary);
         }
     }
+}
+
+// The texts of a card's labels in order, each with its tone when it has one.
+QStringList cardLines(QWidget* card)
+{
+    QStringList lines;
+    for (QLabel* label : card->findChildren<QLabel*>()) {
+        const QString tone = label->property("textTone").toString();
+        lines << label->text() + (tone == "statusPass" || tone == "statusFail" ? " [" + tone + "]" : QString());
+    }
+    return lines;
+}
+
+TEST(SummaryParts, TheKpiCardComparesWithTheColourOfTheChange)
+{
+    const SummaryMeasure& sales = summaryMeasures()[0];
+    const auto card = [&](double now, double before, double lastYear) {
+        SalesSummary summary;
+        summary.period = SummaryPeriod::of(SummaryRange::thisWeek, d(2026, 3, 5));
+        summary.current = {now, 1, 1};
+        summary.previous = {before, before > 0 ? 1 : 0, 1};
+        summary.lastYear = {lastYear, lastYear > 0 ? 1 : 0, 1};
+        std::unique_ptr<QWidget> made(summaryKpiCard(sales, summary));
+        return cardLines(made.get());
+    };
+    EXPECT_EQ(card(110, 100, 0), (QStringList{"Sales", "$110.00", "Same days last week: $100.00", "+10% [statusPass]",
+                                              "Last year: no sales"}));
+    EXPECT_EQ(card(100, 100, 95).mid(2), (QStringList{"Same days last week: $100.00", "0% [statusPass]",
+                                                      "Last year: $95.00", "+5% [statusPass]"}));
+    EXPECT_EQ(card(95, 100, 100).mid(2), (QStringList{"Same days last week: $100.00", "-5% [statusFail]", "Last year: $100.00",
+                                                      "-5% [statusFail]"}));
+    EXPECT_EQ(card(0, 100, 0).value(1), "$0.00");
+}
+
+TEST(SummaryParts, ABarRowTakesOneLineFrom520AndClampsItsFraction)
+{
+    SummaryBarRow row("Flat white with a long name that is cut", std::nullopt, 1.5, "$20.00", "4 sold");
+    row.resize(520, 60);
+    row.show();
+    EXPECT_TRUE(row.isOneLine());
+    EXPECT_EQ(row.fraction(), 1);
+    QApplication::processEvents();
+    const int barTop = row.bar()->y();
+    row.resize(519, 60);
+    EXPECT_FALSE(row.isOneLine());
+    QApplication::processEvents();
+    EXPECT_GT(row.bar()->y(), barTop);   // under the label now
+    row.resize(900, 60);
+    EXPECT_TRUE(row.isOneLine());
+    EXPECT_EQ(SummaryBarRow("Card", QColor(Qt::red), -0.2, "$0.00", {}).fraction(), 0);
+}
+
+TEST_F(SummaryOnPostgres, TheScreenOpensOnItsRouteTabAndKeepsTheSummaryPeriodButNotTheDay)
+{
+    // The daily tab's reads go to a port nobody listens on.
+    peer.open({dynamoServiceProvider.overrideWithValue(std::make_shared<DynamoService>(
+        test::localDynamoClient(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(test::closedLoopbackPort()))),
+        [] { return QStringLiteral("brelvo-data"); }, peer.s.clock))});
+    {
+        SalesReportsScreen monthly(*peer.container, reportsTabNamed("revenue"));
+        EXPECT_EQ(monthly.currentTab(), ReportsTab::revenue);
+        SalesReportsScreen daily(*peer.container, reportsTabNamed("daily"));
+        EXPECT_EQ(daily.currentTab(), ReportsTab::daily);
+    }
+    auto screen = std::make_unique<SalesReportsScreen>(*peer.container, ReportsTab::summary);
+    screen->resize(1000, 900);
+    screen->show();
+    auto* summary = qobject_cast<SummaryPage*>(screen->page(ReportsTab::summary));
+    ASSERT_NE(summary, nullptr);
+    summary->choose(SummaryRange::lastMonth);
+    screen->showTab(ReportsTab::daily);
+    auto* day = qobject_cast<DayReportsPage*>(screen->page(ReportsTab::daily));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->selectedDay(), d(2026, 3, 5));
+    day->selectDay(d(2026, 3, 1));
+    screen->showTab(ReportsTab::summary);
+    EXPECT_EQ(screen->page(ReportsTab::summary), summary);
+    EXPECT_EQ(summary->period().range, SummaryRange::lastMonth);
+
+    screen.reset();
+    screen = std::make_unique<SalesReportsScreen>(*peer.container, ReportsTab::daily);
+    day = qobject_cast<DayReportsPage*>(screen->page(ReportsTab::daily));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->selectedDay(), d(2026, 3, 5));
 }
 
 }  // namespace sales_summary_test_cases

@@ -14,6 +14,7 @@
 #include "features/settings/ui/reports/stock_changes_report_screen.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,39 @@ TEST_F(StockChangesScreen, NamesEachPersonAndReadsAgainOnAPull)
     screen.refresh();
     ASSERT_TRUE(test::waitUntil([&] { return screen.texts().contains("Nobody has changed a stock number in the last 28 days."); }));
     EXPECT_EQ(reads, 2);
+}
+
+// Each card keyed by its user, its total red below zero, the counts that are above 0 and one
+// line per reason.
+TEST_F(StockChangesScreen, EachCardIsKeyedByItsUserWithItsCountsAndReasons)
+{
+    StaffStockChanges counter = stockChangesOf("s-ana", 1, 3, -12);
+    counter.counted = {2, 0};
+    StaffStockChanges counted;
+    counted.user = QStringLiteral("u-me");
+    counted.counted = {1, 3.5};
+    open({counter, counted});
+    StockChangesReportScreen screen(*container);
+    screen.resize(800, 900);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.texts().contains("Sam Taylor"); }));
+    QWidget* ana = screen.findChild<QWidget*>("stock-changes-s-ana");
+    ASSERT_NE(ana, nullptr);
+    QStringList lines;
+    QString totalTone;
+    for (QLabel* label : ana->findChildren<QLabel*>()) {
+        lines << label->text();
+        if (label->text() == "-$12.00")
+            totalTone = label->property("textTone").toString();
+    }
+    EXPECT_EQ(lines, (QStringList{"Ana", "-$12.00", "1 adjustment · 3 wastage entries · 2 counted lines", "Expired (3)", "-$6.00"}));
+    EXPECT_EQ(totalTone, "statusFail");
+    QWidget* me = screen.findChild<QWidget*>("stock-changes-u-me");
+    ASSERT_NE(me, nullptr);
+    QStringList mine;
+    for (QLabel* label : me->findChildren<QLabel*>())
+        mine << label->text() + "|" + label->property("textTone").toString();
+    EXPECT_EQ(mine, (QStringList{"Sam Taylor|ink", "$3.50|ink", "1 counted line|muted"}));
 }
 
 TEST_F(StockChangesScreen, PicturesOfTheReport)

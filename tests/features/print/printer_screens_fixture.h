@@ -155,6 +155,9 @@ protected:
             imagePickerProvider.overrideWithValue(std::static_pointer_cast<ImagePicker>(picker)),
             auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
             registerTestMachineProvider.overrideWithValue(machine())};
+        for (Override& more : extra)
+            overrides.push_back(std::move(more));
+        extra.clear();
         printModule.createStoreRepositories(*database, clock, overrides);
         labelsModule.addOverrides(overrides);
         container = std::make_unique<ProviderContainer>(std::move(overrides));
@@ -175,6 +178,9 @@ protected:
             return container->read(currentSiteProvider).hasValue() && container->read(printSetupProvider).hasValue();
         }));
     }
+    // What a test puts in place of the shop's own, for its next open().
+    std::vector<Override> extra;
+
     RegisterTestMachine machine()
     {
         RegisterTestMachine made;

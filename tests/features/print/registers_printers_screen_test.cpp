@@ -3,8 +3,16 @@
 #include "common_widgets/status_pill.h"
 #include "features/print/ui/print_map.h"
 #include "features/print/ui/register_cards.h"
+#include "features/print/services/setup_status_terminals.h"
+#include "features/print/ui/register_actions_hooks.h"
 #include "features/print/ui/registers_printers_screen.h"
 #include "features/print/ui/setup_sheets.h"
+
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace brelvo;
 using namespace std::chrono_literals;
@@ -28,6 +36,16 @@ protected:
         screen->resize(window.size());
         screen->show();
         settle();
+        return screen;
+    }
+    // The screen once its map shows.
+    RegistersPrintersScreen* openMapScreen()
+    {
+        RegistersPrintersScreen* screen = openScreen();
+        EXPECT_TRUE(test::waitUntil([&] {
+            settle();
+            return screen->map() != nullptr;
+        }));
         return screen;
     }
     // The darkest grey in a map rectangle as drawn.
@@ -104,11 +122,8 @@ TEST_F(RegistersPrinters, ARegistersOwnReceiptPrinterTakesItOffTheJobItSharedWit
 TEST_F(RegistersPrinters, TheMapLightsThisDevicesRegisterAndFadesWhatItDoesNotPrint)
 {
     ASSERT_NO_FATAL_FAILURE(openShop());
-    RegistersPrintersScreen* screen = openScreen();
-    ASSERT_TRUE(test::waitUntil([&] {
-        settle();
-        return screen->map() != nullptr;
-    }));
+    RegistersPrintersScreen* screen = openMapScreen();
+    ASSERT_NE(screen->map(), nullptr);
     PrintMap& map = *screen->map();
     EXPECT_EQ(map.litRegister(), QString("r1"));
     clock.advance(200ms);
@@ -134,6 +149,203 @@ TEST_F(RegistersPrinters, TheMapLightsThisDevicesRegisterAndFadesWhatItDoesNotPr
     settle();
     EXPECT_FALSE(map.litRegister());
     EXPECT_DOUBLE_EQ(map.opacityOf("r:r2"), 1.0);
+}
+
+// Front and Bar share one Windcave terminal, which does not answer until the test says so.
+class TerminalSheets : public RegistersPrinters {
+protected:
+    void openShared()
+    {
+        for (Register& till : site.registers)
+            till.paymentApi = StoredPaymentApi{{{"apiType", "windcave"}, {"stationId", "S1"}}};
+        RegisterActions actions = RegisterActions::defaults();
+        actions.disconnectPaymentApi = [this](ProviderContainer&, QString id) -> QCoro::Task<void> {
+            disconnected.append(id);
+            co_return;
+        };
+        extra = {terminalKeyProvider.overrideWith([](Ref&, const QString&) -> QCoro::Task<std::optional<QString>> {
+                     co_return std::optional<QString>(QStringLiteral("windcave:S1"));
+                 }),
+                 terminalCheckProvider.overrideWith([this](Ref&, const QString& id) -> QCoro::Task<TerminalCheckResult> {
+                     checked.append(id);
+                     co_return TerminalCheckResult{answer, QStringLiteral("No answer from the terminal")};
+                 }),
+                 registerActionsProvider.overrideWithValue(actions)};
+        ASSERT_NO_FATAL_FAILURE(openShop());
+    }
+    QDialog* sheet()
+    {
+        QDialog* found = nullptr;
+        test::waitUntil([&] {
+            settle();
+            // The sheet draws itself anew on every change; what it drew before goes first.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            found = window.findChild<QDialog*>("terminal-sheet");
+            return found && found->isVisible() && !texts(found).isEmpty();
+        });
+        return found;
+    }
+    QPushButton* button(QWidget* root, const char* key) { return root ? root->findChild<QPushButton*>(key) : nullptr; }
+
+    TerminalAnswer answer = TerminalAnswer::offline;
+    QStringList checked;
+    QStringList disconnected;
+};
+
+TEST_F(TerminalSheets, ASharedTerminalNamesBothAndIsCheckedAgainForAtLeast800Ms)
+{
+    ASSERT_NO_FATAL_FAILURE(openShared());
+    QCoro::Task<void> open = openTerminal(&window, *container, site.registers[0]);
+    QDialog* shown = sheet();
+    ASSERT_NE(shown, nullptr);
+    QStringList words = texts(shown);
+    EXPECT_TRUE(words.contains("Shared by Front and Bar")) << words.join("|").toStdString();
+    EXPECT_TRUE(words.contains("No answer from the terminal")) << words.join("|").toStdString();
+    ASSERT_NE(button(shown, "sheet-check-again"), nullptr);
+    EXPECT_EQ(button(shown, "sheet-test-register")->text(), "Test Front");
+    EXPECT_EQ(button(shown, "sheet-remove")->text(), "Remove this card terminal from Front");
+
+    // Both registers on it are asked again; the button says so for 800 ms however fast they answer.
+    checked.clear();
+    answer = TerminalAnswer::online;
+    button(shown, "sheet-check-again")->click();
+    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return checked.size() >= 2; }));
+    EXPECT_TRUE(checked.contains("r1") && checked.contains("r2"));
+    clock.advance(700ms);
+    settle();
+    shown = sheet();
+    ASSERT_NE(button(shown, "sheet-check-again"), nullptr);
+    EXPECT_EQ(button(shown, "sheet-check-again")->text(), "Checking...");
+    EXPECT_FALSE(button(shown, "sheet-check-again")->isEnabled());
+    clock.advance(150ms);
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        shown = sheet();
+        if (!shown)
+            return false;
+        for (const QString& line : texts(shown))
+            if (line.endsWith("says it can take a payment. Checked again just now."))
+                return true;
+        return false;
+    })) << texts(shown).join("|").toStdString();
+    EXPECT_EQ(button(shown, "sheet-check-again"), nullptr);   // it answers: nothing to check again
+    shown->reject();
+}
+
+TEST_F(TerminalSheets, RemovingItFromOneRegisterSaysTheOtherKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openShared());
+    QCoro::Task<void> open = openTerminal(&window, *container, site.registers[0]);
+    QDialog* shown = sheet();
+    ASSERT_NE(shown, nullptr);
+    button(shown, "sheet-remove")->click();
+    AlertDialog* asked = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (AlertDialog* alert : window.findChildren<AlertDialog*>())
+            if (alert->isVisible())
+                asked = alert;
+        return asked != nullptr;
+    }));
+    const QStringList question = texts(asked);
+    EXPECT_TRUE(question.contains("Remove the card terminal from Front?")) << question.join("|").toStdString();
+    EXPECT_TRUE(question.contains("Front will not take cards until a terminal is set up again. Bar keep it. "
+                                  "You may also need to unpair it on the terminal itself."))
+        << question.join("|").toStdString();
+    EXPECT_EQ(asked->cancelButton()->text(), "Keep");
+    asked->cancelButton()->click();
+    settle();
+    EXPECT_TRUE(disconnected.isEmpty());
+
+    button(shown, "sheet-remove")->click();
+    ASSERT_NO_FATAL_FAILURE(confirm());
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return !disconnected.isEmpty() && !window.findChild<QDialog*>("terminal-sheet");
+    }));
+    EXPECT_EQ(disconnected, QStringList{"r1"});
+}
+
+TEST_F(RegistersPrinters, TheMapZoomsByPinchAboutTheFingersAndNamesWhatItsMarksSay)
+{
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    RegistersPrintersScreen* screen = openMapScreen();
+    ASSERT_NE(screen->map(), nullptr);
+    PrintMap& map = *screen->map();
+    settle();
+    const double before = map.scale();
+    const QPointF at(map.width() / 2.0, map.height() / 2.0);
+    const QPointF under = at / map.scale() - map.shift();
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              map.mapToGlobal(at), 0.25, QPointF());
+    QApplication::sendEvent(&map, &pinch);
+    EXPECT_NEAR(map.scale(), std::min(4.0, before * 1.25), 1e-9);
+    EXPECT_TRUE(map.userMoved());
+    const QPointF stays = at / map.scale() - map.shift();
+    EXPECT_NEAR(stays.x(), under.x(), 1e-6);
+    EXPECT_NEAR(stays.y(), under.y(), 1e-6);
+    for (int i = 0; i < 40; ++i)
+        map.zoomAbout(at, 0.5);
+    EXPECT_DOUBLE_EQ(map.scale(), 0.1);
+    map.fit(false, true);
+
+    // Dragged far off, the map stops ten views away, where it can still be found.
+    const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, map.mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&map, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(30, 10), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(30000, 10), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(30000, 10), Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(map.shift().x(), map.width() / 0.1, 1e-6);
+    map.fit(false, true);
+
+    // This device's register carries its mark, and each status mark its words.
+    const QRectF front = *rectOf(map.layout().registers, "r1");
+    const auto inView = [&](const QPointF& point) { return (point + map.shift()) * map.scale(); };
+    EXPECT_EQ(map.tooltipAt(inView(QPointF(front.right() - 61, front.center().y()))),
+              "You are here: this device sells as Front");
+    EXPECT_TRUE(map.tooltipAt(inView(QPointF(front.right() - 38, front.center().y()))).startsWith("Front: "));
+    EXPECT_EQ(map.tooltipAt(inView(QPointF(front.right() - 18, front.center().y()))), "Edit Front");
+    EXPECT_EQ(map.tooltipAt(inView(front.center())), "");
+    const QRectF bar = *rectOf(map.layout().registers, "r2");
+    EXPECT_FALSE(map.tooltipAt(inView(QPointF(bar.right() - 61, bar.center().y()))).startsWith("You are here"));
+}
+
+TEST_F(RegistersPrinters, ThePrintersListKeepsItsPlaceWhenTheSetupChanges)
+{
+    QList<PrinterDevice> printers;
+    for (int i = 0; i < 12; ++i)
+        printers.append(test::printerRecord(QStringLiteral("p%1").arg(i), QStringLiteral("Printer %1").arg(i), ""));
+    ASSERT_NO_FATAL_FAILURE(open(printers, {}));
+    RegistersPrintersScreen* screen = openScreen();
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return screen->movedOver() == true;
+    }));
+    screen->showView(RegistersPrintersScreen::View::printers);
+    settle();
+    ASSERT_NE(screen->list(), nullptr);
+    QScrollBar* bar = screen->list()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 300; }));
+    bar->setValue(300);
+
+    // A printer renamed elsewhere draws the list again.
+    PrinterDevice renamed = printers[11];
+    renamed.name = "Kitchen";
+    container->read(printSetupLocalRepositoryProvider).putPrinter("s1", renamed);
+    container->invalidate(printSetupProvider);
+    ASSERT_TRUE(test::waitUntil([&] {
+        settle();
+        return texts(screen).contains("Kitchen");
+    }));
+    EXPECT_EQ(screen->list()->verticalScrollBar()->value(), 300);
+
+    // Another view starts at its top.
+    screen->showView(RegistersPrintersScreen::View::registers);
+    settle();
+    EXPECT_EQ(screen->list()->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(RegistersPrinters, ScreenshotsOfTheMapTheRegisterCardsAndAPrinterSheet)

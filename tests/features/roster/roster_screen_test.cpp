@@ -4,8 +4,10 @@
 #include "dynamo_table.h"
 #include "fake_clock.h"
 #include "local_cloud.h"
+#include "recording_ai_log_sink.h"
 #include "run_task.h"
 #include "screen_check.h"
+#include "scripted_llm_provider.h"
 #include "tcp_relay.h"
 
 #include "base/clock_provider.h"
@@ -23,9 +25,12 @@
 #include "core/session/current_site.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/staff_list.h"
+#include "features/ai/services/ai_log_sink.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/roster/data/roster_remote_repository.h"
 #include "features/roster/services/roster_demand.h"
 #include "features/roster/services/roster_people.h"
+#include "features/roster/services/roster_tools.h"
 #include "features/roster/ui/coverage_sheets.h"
 #include "features/roster/roster_module.h"
 #include "features/roster/ui/roster_action_bar.h"
@@ -45,6 +50,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,6 +60,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <stdexcept>
 
 namespace brelvo {
 namespace {
@@ -104,7 +114,7 @@ protected:
         screen = nullptr;
         container.reset();
     }
-    void open(PermissionService permissions = {}, int width = 1280)
+    void open(PermissionService permissions = {}, int width = 1280, std::vector<Override> more = {})
     {
         close();
         Site site;
@@ -134,6 +144,7 @@ protected:
             permissionServiceProvider.overrideWithValue(std::make_shared<PermissionService>(permissions)),
             currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
         };
+        std::move(more.begin(), more.end(), std::back_inserter(overrides));
         // As start-up builds the container: the roster fills the check-in dialog's hook.
         rosterModule.addOverrides(overrides);
         container = std::make_unique<ProviderContainer>(std::move(overrides));
@@ -276,6 +287,30 @@ TEST_F(RosterScreenTest, AnUntickThatFailsToSaveShowsTheBoxTickedAgainAndNamesTh
     EXPECT_EQ(snack(), "Could not save that change for Ana.");
     dialog->reject();
     test::runTask(std::move(showing));
+}
+
+// "Draft with AI" from the action bar with a model that fails after it proposed two shifts: the
+// drafts show on the screen at once, without a refresh, and the manager reads why.
+TEST_F(RosterScreenTest, ADraftThatFailsAfterProposingShowsItsDraftsAndSaysWhy)
+{
+    test::ScriptedLlmProvider model;
+    test::RecordingAiLogSink sink;
+    const QJsonArray proposed{QJsonObject{{"date", "2025-03-11"}, {"from", "09:00"}, {"to", "13:00"}},
+                              QJsonObject{{"date", "2025-03-12"}, {"from", "12:00"}, {"to", "16:00"}}};
+    model.then(test::ScriptedLlmProvider::tools({ToolCall{.id = "t1", .name = "roster.propose", .input = {{"shifts", proposed}}}}));
+    model.then(test::ScriptedLlmProvider::failure(std::runtime_error("The model is not answering")));
+    open({}, 1280,
+         {llmProviderProvider.overrideWithValue(std::shared_ptr<LlmProvider>(&model, [](auto*) {})),
+          aiLogSinkProvider.overrideWithValue(std::shared_ptr<AiLogSink>(&sink, [](auto*) {}))});
+    EXPECT_TRUE(screen->body()->week.shifts().isEmpty());
+
+    screen->actionBar()->draftButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }, 20s));
+    EXPECT_EQ(snack(), "Could not draft the roster: The model is not answering");
+    ASSERT_TRUE(test::waitUntil([&] { return screen->body()->week.shifts().size() == 2; }, 20s));
+    EXPECT_EQ(screen->bannerText(), "2 shifts are not published yet. Edits save as you go - Publish is what staff see.");
+    EXPECT_EQ(screen->weekGrid()->rowTexts().value(0), (QStringList{"Open shifts", "2 to fill"}));
+    EXPECT_EQ(container->read(rosterDraftWeekProvider), std::nullopt);
 }
 
 // The staff check-in dialog, as the roster module fills its hook: a member rostered today reads

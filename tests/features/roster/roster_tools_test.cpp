@@ -430,6 +430,20 @@ TEST_F(RosterTools, ADraftCountsWhatItsToolsDidUnderTheDraftPrompt)
     EXPECT_EQ(sink.records.front().surface, "rosterDraft");
 }
 
+TEST_F(RosterTools, AModelStillCallingToolsAfterSixRoundsEndsTheDraftWithWhatItHad)
+{
+    // Past its script the model repeats the last step: it never stops proposing.
+    model.then(ScriptedLlmProvider::tools({call("roster.propose", {{"shifts", openShifts("2025-03-11", 1)}}, "t1")},
+                                          "Still going"));
+    const std::optional<RosterDraftResult> result =
+        test::runTask(container->read(rosterDraftControllerProvider.notifier()).draft(QDate(2025, 3, 10)), 30s);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(model.calls().size(), 6u);
+    EXPECT_EQ(result->created, 6);
+    EXPECT_EQ(result->reply, "Still going");
+    EXPECT_EQ(stored(QDate(2025, 3, 10)).size(), 6);
+}
+
 TEST_F(RosterTools, AFailedDraftShowsItsDraftsAtOnceAndTheNextDraftTakesItsOwnWeek)
 {
     // As the roster screen watches the week.

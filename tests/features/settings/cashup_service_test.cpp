@@ -6,7 +6,10 @@
 #include "run_task.h"
 #include "session/session_fixture.h"
 
+#include "common_widgets/alert_dialog.h"
 #include "core/audit/audit_service.h"
+#include "core/permissions/permission_guard.h"
+#include "core/permissions/permission_providers.h"
 #include "base/clock_provider.h"
 #include "core/session/current_site.h"
 #include "core/session/current_staff_id.h"
@@ -15,8 +18,15 @@
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/data/site_remote_repository.h"
 #include "features/settings/services/cashup_service.h"
+#include "features/settings/ui/registers/cash_count_form.h"
+#include "features/settings/ui/registers/cashup_amend_form.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -29,6 +39,32 @@ bool isCashupCall(const test::RecordedRequest& request, const char* operation)
 {
     return request.header("X-Amz-Target").endsWith(QByteArray(".") + operation);
 }
+
+// Sam is staff; correcting a cash-up takes a manager, or a manager's PIN, which `approve` gives.
+struct CorrectionPermissions : PermissionContext {
+    PermissionService service{Permissions::staff, true, false, {{Capability::amendCashup, Permissions::manager}}};
+    QList<StaffEntry> staff{{"st1", "Sam", true, true, {Permissions::staff}}, {"st2", "Kim", true, true, {Permissions::manager}}};
+    PermissionService permissionService() const override { return service; }
+    std::optional<QString> currentStaffId() const override { return QString("st1"); }
+    QList<StaffEntry> staffList() const override { return staff; }
+};
+
+struct ScriptedPrompt : OverridePinPrompt {
+    bool approve = false;
+    int asked = 0;
+    QList<StaffEntry> approvers;
+    QCoro::Task<bool> requestApproval(Permissions, std::function<void(const StaffEntry&)> onApprover) override
+    {
+        ++asked;
+        if (approve)
+            onApprover(approvers.first());
+        co_return approve;
+    }
+};
+
+struct QuietOverrides : OverrideAuditLog {
+    QCoro::Task<void> logPermissionOverride(QJsonObject) override { co_return; }
+};
 
 // Cash-ups of the site s1 in DynamoDB Local, reached through a relay the test can script.
 class CashupServiceTest : public ::testing::Test {
@@ -57,7 +93,9 @@ protected:
             auditServiceProvider.overrideWithValue(test::lent(static_cast<AuditService*>(&audit))),
             currentSiteProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(site); }),
             currentUserProvider.overrideWith([this](Ref&) -> QCoro::Task<std::optional<AppUser>> { co_return std::optional<AppUser>(sam); }),
+            permissionGuardProvider.overrideWithValue(std::make_shared<PermissionGuard>(permissions, prompt, overrides, elevation)),
         });
+        prompt.approvers = {permissions.staff[1]};
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
         kept = container->listen(currentSiteProvider, [](const auto&) {});
         userKept = container->listen(currentUserProvider, [](const auto&) {});
@@ -112,6 +150,10 @@ protected:
     std::shared_ptr<CashupRemoteRepository> repository = std::make_shared<CashupRemoteRepository>(service, clock);
     std::shared_ptr<SiteRemoteRepository> sites = std::make_shared<SiteRemoteRepository>(service);
     test::RecordingAudit audit;
+    CorrectionPermissions permissions;
+    ScriptedPrompt prompt;
+    QuietOverrides overrides;
+    ElevatedAccessHolder elevation;
     int otherWrites = 0;
     Site site;
     AppUser sam;
@@ -258,6 +300,213 @@ TEST_F(CashupServiceTest, ACorrectionStoredElsewhereMeanwhileKeepsBothOldestFirs
     EXPECT_DOUBLE_EQ(stored.counts.totalCash, 182);
     ASSERT_EQ(audit.events.size(), 1);
     EXPECT_EQ(audit.events[0].details.value("changes").toString(), QStringLiteral("Cash drawer 362.00 -> 372.00"));
+}
+
+// The first put reaches the table but its answer is lost; Save tried again finds the correction
+// stored: one amendment, one audit event, and the list and the record read afresh.
+TEST_F(CashupServiceTest, ASaveTriedAgainAfterALostAnswerStoresOneCorrectionAndShowsIt)
+{
+    const Cashup made = closeTill();
+    auto listKept = container->listen(cashupsListFutureProvider, [](const auto&) {});
+    auto recordKept = container->listen(cashupFutureProvider(CashupKey{made.id, made.timestamp}), [](const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return container->read(cashupsListFutureProvider).hasValue()
+               && container->read(cashupFutureProvider(CashupKey{made.id, made.timestamp})).hasValue();
+    }));
+    bool lost = false;
+    relay.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (lost || !isCashupCall(request, "PutItem"))
+            return std::nullopt;
+        lost = true;
+        return test::HttpRelay::Answer{.status = 500,
+                                       .body = R"({"__type":"InternalServerError","message":"lost"})",
+                                       .forwardFirst = true};
+    });
+    const CashupCounts cards = CashupCounts::fromInputs(410, 7.2, 362, 200, 10);
+    EXPECT_ANY_THROW(test::runTask(cashups().amendCashup(made, made.cash, cards, "late", "slip re-read")));
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(storedCashup(made).amendments.size(), 1);   // the table acted on it
+    EXPECT_TRUE(audit.events.empty());
+
+    const Cashup again = test::runTask(cashups().amendCashup(made, made.cash, cards, "late", "slip re-read"));
+    ASSERT_EQ(again.amendments.size(), 1);
+    EXPECT_EQ(again.amendments[0].summary(), QStringLiteral("Cards 480.50 -> 410.00"));
+    EXPECT_EQ(storedCashup(made).amendments.size(), 1);
+    ASSERT_EQ(audit.events.size(), 1);
+    EXPECT_EQ(audit.events[0].details.value("changes").toString(), QStringLiteral("Cards 480.50 -> 410.00"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<Cashup>* listed = container->read(cashupsListFutureProvider).latestValue();
+        const std::optional<Cashup>* record = container->read(cashupFutureProvider(CashupKey{made.id, made.timestamp})).latestValue();
+        return listed && listed->size() == 1 && listed->first().isAmended() && record && *record && (*record)->isAmended();
+    }));
+
+    // Another writer's equal correction found the same way is shown too, but not audited as ours.
+    const int events = static_cast<int>(audit.events.size());
+    correctElsewhere(made, "drawer stuck");
+    const Cashup read = storedCashup(made);
+    const Cashup same = test::runTask(cashups().amendCashup(again, again.cash, again.counts, "drawer stuck", "their note"));
+    EXPECT_EQ(same.note, QStringLiteral("drawer stuck"));
+    EXPECT_EQ(storedCashup(made), read);
+    EXPECT_EQ(static_cast<int>(audit.events.size()), events);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const std::optional<Cashup>* record = container->read(cashupFutureProvider(CashupKey{made.id, made.timestamp})).latestValue();
+        return !container->read(cashupsListFutureProvider).isLoading() && record && *record
+               && (*record)->note == QStringLiteral("drawer stuck");
+    }));
+}
+
+QStringList alertTexts(AlertDialog* alert)
+{
+    QStringList texts;
+    for (QLabel* label : alert->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+// The shown alert with that title, once it is up.
+AlertDialog* shownAlert(const QString& title)
+{
+    AlertDialog* found = nullptr;
+    test::waitUntil([&] {
+        for (QWidget* top : QApplication::allWidgets())
+            if (auto* alert = qobject_cast<AlertDialog*>(top); alert && alert->isVisible() && alertTexts(alert).contains(title))
+                found = alert;
+        return found != nullptr;
+    });
+    return found;
+}
+
+QCoro::Task<void> answerInto(QCoro::Task<bool> asking, std::optional<bool>& answer)
+{
+    answer = co_await std::move(asking);
+}
+
+// The correction of a cash-up opened over a shown window, and what it answers once closed.
+struct OpenCorrection {
+    OpenCorrection(ProviderContainer& container, const Cashup& cashup) : asking(start(container, cashup))
+    {
+        form = host.findChild<CashupAmendDialog*>();
+    }
+    QCoro::Task<void> start(ProviderContainer& container, const Cashup& cashup)
+    {
+        host.resize(800, 800);
+        host.show();
+        return answerInto(showCashupAmendDialog(&host, container, cashup), answer);
+    }
+    // Presses "Save correction": the confirmation it asks.
+    AlertDialog* save() const
+    {
+        form->saveButton()->click();
+        return shownAlert("Correct this cashup?");
+    }
+
+    QWidget host;
+    std::optional<bool> answer;
+    QCoro::Task<void> asking;
+    CashupAmendDialog* form = nullptr;
+};
+
+TEST_F(CashupServiceTest, TheCorrectionFormStoresTheCardTotalUnderAnApprovingPin)
+{
+    till.state->amount = 200;
+    Site stored = site;
+    stored.created = QStringLiteral("2026-01-05T08:00:00");
+    stored.registers = {till};
+    test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", SiteRemoteRepository::toDdb(stored)}});
+    const Cashup made = test::runTask(cashups().addCashup(till, std::nullopt, CashupCounts::fromInputs(400, 0, 360, 200, 0),
+                                                          {{50, 2}}, CashupCounts{360, 200, 0, 160, 400, 0, 400}));
+    prompt.approve = true;
+    OpenCorrection correction(*container, made);
+    CashupAmendDialog* form = correction.form;
+    ASSERT_NE(form, nullptr);
+    form->field("card")->setText("410.00");
+    form->reasonField()->setText("  slip re-read ");
+    ASSERT_TRUE(form->saveButton()->isEnabled());
+    AlertDialog* sure = correction.save();
+    ASSERT_NE(sure, nullptr);
+    EXPECT_TRUE(alertTexts(sure).contains("Cards 400.00 -> 410.00\n\nReason: slip re-read\n\nThe corrected figures become the "
+                                          "cashup. This is kept on the record against your name."))
+        << alertTexts(sure).join("|").toStdString();
+    ASSERT_EQ(sure->defaultButton()->text(), "Correct it");
+    sure->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return correction.answer.has_value(); }));
+    EXPECT_EQ(correction.answer, true);
+    EXPECT_EQ(prompt.asked, 1);
+    const Cashup read = storedCashup(made);
+    ASSERT_EQ(read.amendments.size(), 1);
+    EXPECT_EQ(read.amendments[0].summary(), "Cards 400.00 -> 410.00");
+    EXPECT_EQ(read.amendments[0].reason, "slip re-read");
+    EXPECT_EQ(read.amendments[0].byName, "Sam");
+    EXPECT_EQ(read.counts.totalCard, 410);
+    EXPECT_EQ(read.expected, made.expected);   // never corrected
+    ASSERT_EQ(audit.events.size(), 1);
+    EXPECT_EQ(audit.events[0].action, AuditAction::cashupAmended);
+    EXPECT_EQ(audit.events[0].details.value("total").toDouble(), 570);
+}
+
+TEST_F(CashupServiceTest, ARefusedPinKeepsTheFormAndCancelAnswersFalseWithNothingWritten)
+{
+    const Cashup made = closeTill();
+    const int putsBefore = puts();
+    OpenCorrection correction(*container, made);
+    CashupAmendDialog* form = correction.form;
+    ASSERT_NE(form, nullptr);
+    form->field("card")->setText("410");
+    form->reasonField()->setText("slip");
+    AlertDialog* sure = correction.save();
+    ASSERT_NE(sure, nullptr);
+    sure->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return prompt.asked == 1 && form->saveButton()->isEnabled(); }));
+    EXPECT_FALSE(correction.answer.has_value());
+    EXPECT_EQ(form->field("card")->text(), "410");   // still as typed
+    form->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return correction.answer.has_value(); }));
+    EXPECT_EQ(correction.answer, false);
+    EXPECT_EQ(puts(), putsBefore);
+    EXPECT_TRUE(storedCashup(made).amendments.isEmpty());
+    EXPECT_TRUE(audit.events.empty());
+}
+
+// The first Save's answer is lost after the table stored it: the form says so and keeps the
+// figures; Save again answers true and the list shows one correction.
+TEST_F(CashupServiceTest, TheFormSavedAgainAfterALostAnswerShowsOneCorrection)
+{
+    const Cashup made = closeTill();
+    prompt.approve = true;
+    auto listKept = container->listen(cashupsListFutureProvider, [](const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(cashupsListFutureProvider).hasValue(); }));
+    bool lost = false;
+    relay.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (lost || !isCashupCall(request, "PutItem"))
+            return std::nullopt;
+        lost = true;
+        return test::HttpRelay::Answer{.status = 500, .body = R"({"__type":"InternalServerError","message":"lost"})"};
+    });
+    OpenCorrection correction(*container, made);
+    CashupAmendDialog* form = correction.form;
+    ASSERT_NE(form, nullptr);
+    form->field("card")->setText("490.50");
+    form->reasonField()->setText("slip re-read");
+    for (int round = 0; round < 2; ++round) {
+        AlertDialog* sure = correction.save();
+        ASSERT_NE(sure, nullptr);
+        sure->defaultButton()->click();
+        if (round == 0) {
+            AlertDialog* failed = shownAlert("Could not save the correction");
+            ASSERT_NE(failed, nullptr);
+            EXPECT_EQ(form->field("card")->text(), "490.50");
+            failed->defaultButton()->click();
+            ASSERT_TRUE(test::waitUntil([&] { return form->saveButton()->isEnabled(); }));
+        }
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return correction.answer.has_value(); }));
+    EXPECT_EQ(correction.answer, true);
+    EXPECT_EQ(storedCashup(made).amendments.size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<Cashup>* listed = container->read(cashupsListFutureProvider).latestValue();
+        return listed && listed->size() == 1 && listed->first().amendments.size() == 1;
+    }));
+    EXPECT_EQ(audit.events.size(), 1);
 }
 
 TEST_F(CashupServiceTest, ACorrectionOvertakenThreeTimesFailsAndAuditsNothing)

@@ -1,11 +1,13 @@
-// The cash-ups page over a list served by the test: the register filter, the side panel's
-// route and the correction's start, and the page's pictures.
+// The cash-ups page over a list served by the test: the register filter, the tiles, the side
+// panel's route and detail, the correction form, and the pictures of the page and the form.
 
 #include "run_task.h"
+#include "right_edge.h"
 #include "screen_check.h"
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/collapsible_section.h"
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/theme_controller.h"
@@ -15,13 +17,19 @@
 #include "fake_clock.h"
 #include "features/settings/services/cashup_service.h"
 #include "features/settings/ui/registers/cash_count_form.h"
+#include "features/settings/ui/registers/cashup_amend_form.h"
+#include "features/settings/ui/registers/cashup_detail.h"
 #include "features/settings/ui/registers/cashups_page.h"
+#include "features/settings/ui/registers/register_badge.h"
+#include "routing/area_go_from.h"
+#include "utils/currency_formatter.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -77,7 +85,17 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
             cashupsListFutureProvider.overrideWith(
-                [this](Ref&) -> QCoro::Task<QList<Cashup>> { co_return QList<Cashup>(listed); })});
+                [this](Ref&) -> QCoro::Task<QList<Cashup>> { co_return QList<Cashup>(listed); }),
+            cashupFutureProvider.overrideWith([this](Ref&, const CashupKey& key) -> QCoro::Task<std::optional<Cashup>> {
+                for (const Cashup& stored : listed)
+                    if (stored.id == key.first)
+                        co_return std::optional<Cashup>(stored);
+                co_return std::nullopt;
+            }),
+            areaGoFromProvider.overrideWithValue(std::make_shared<AreaGoFrom>(
+                [this](const QWidget*, const QString& name, const PathParameters&, const QueryParameters& query) {
+                    wentTo.append(name + "?" + query.value("date"));
+                }))});
         page = std::make_unique<CashupsPage>(*container);
         page->resize(1280, 800);
         page->show();
@@ -113,8 +131,33 @@ protected:
         return labels;
     }
 
+    // The detail's texts, once its read is in.
+    QStringList detailTexts() const
+    {
+        QStringList all;
+        EXPECT_TRUE(test::waitUntil([&] { return page->detail() && page->detail()->findChild<QWidget*>("cashup-detail-scroll"); }));
+        for (QLabel* label : page->detail()->findChildren<QLabel*>())
+            all << label->text();
+        return all;
+    }
+    QWidget* compareRow(const char* label) const
+    {
+        return page->detail()->findChild<QWidget*>(QStringLiteral("compare-") + label);
+    }
+    static QString textOf(QWidget* root, const char* name)
+    {
+        QLabel* label = root ? root->findChild<QLabel*>(name) : nullptr;
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    static QString toneOf(QWidget* root, const char* name)
+    {
+        QLabel* label = root ? root->findChild<QLabel*>(name) : nullptr;
+        return label ? label->property("textTone").toString() : QStringLiteral("<none>");
+    }
+
     test::FakeClock clock;
     QList<Cashup> listed;
+    QStringList wentTo;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<CashupsPage> page;
 };
@@ -155,8 +198,11 @@ TEST_F(CashupsScreen, SelectingBringsAHiddenPanelToCountsAndTheDetailHidesIt)
     EXPECT_EQ(page->sidePanelRoute(), CashupsPage::SidePanelRoute::counts);
     EXPECT_EQ(page->sidePanelPage(), 0);
 
-    QToolButton* close = page->masterDetail()->shownPanel()->findChild<QToolButton*>("detail-close");
-    ASSERT_NE(close, nullptr);
+    QToolButton* close = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (close = page->masterDetail()->shownPanel()->findChild<QToolButton*>("detail-close")) != nullptr;
+    }));
+    EXPECT_EQ(close->toolTip(), "Close cashup");
     close->click();
     EXPECT_EQ(page->sidePanelRoute(), CashupsPage::SidePanelRoute::hide);
     EXPECT_EQ(page->selected(), std::nullopt);   // closing clears the selection, which shuts the panel
@@ -199,11 +245,17 @@ TEST_F(CashupsScreen, PicturesOfTheListWithItsSidePanel)
         ThemeController theme;
         theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
         for (const int width : {1280, 480}) {
-            open({cashup("3", "Front Till", "2026-03-05T17:05:00.000+13:00"),
-                  cashup("2", "Back Till", "2026-03-05T16:00:00.000+13:00"),
+            Cashup corrected = cashup("3", "Front Till", "2026-03-05T17:05:00.000+13:00");
+            clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+            corrected = corrected.amend("u2", "Kim", corrected.cash, CashupCounts::fromInputs(20.3, 0.3, 230, 200, 0),
+                                        "short 5.50", "card slip re-read", std::nullopt, clock);
+            open({corrected, cashup("2", "Back Till", "2026-03-05T16:00:00.000+13:00"),
                   cashup("1", "Front Till", "2026-03-04T17:05:00.000+13:00")});
             page->resize(width, 800);
             clickRow(0);
+            detailTexts();
+            for (auto* section : page->detail()->findChildren<CollapsibleSection*>())
+                section->setOpen(true);
             for (int frame = 0; frame < 30; ++frame) {   // the panel's motion runs on the clock's frames
                 clock.advance(std::chrono::milliseconds(16));
                 QTest::qWait(1);
@@ -213,8 +265,221 @@ TEST_F(CashupsScreen, PicturesOfTheListWithItsSidePanel)
             const QStringList shown = texts();
             EXPECT_EQ(listedNames(), (QStringList{"Front Till", "Back Till", "Front Till"}));
             EXPECT_EQ(chipLabels(), (QStringList{"All*", "Front Till", "Back Till"}));
-            EXPECT_TRUE(shown.contains("Cash drawer: 230.00 (expected 235.50, difference -5.50)"))
-                << shown.join("|").toStdString();
+            const QStringList detail = detailTexts();
+            EXPECT_EQ(page->detail()->findChild<PosChip*>("corrected-chip")->text(), "Corrected");
+            EXPECT_TRUE(detail.contains("Cards 20.00 -> 20.30")) << detail.join("|").toStdString();
+            EXPECT_EQ(textOf(compareRow("Cash drawer"), "difference"), "-5.50");
+            EXPECT_EQ(toneOf(compareRow("Cash drawer"), "difference"), "statusFail");
+            EXPECT_EQ(test::cutAtTheRight(*page), QStringList());
+        }
+    }
+}
+
+TEST_F(CashupsScreen, TheDetailSetsCountedAgainstExpectedWithSignedDifferences)
+{
+    Cashup shortDrawer = cashup("2", "Front Till", "2026-03-05T17:05:00.000+13:00");
+    shortDrawer.counts = CashupCounts::fromInputs(400, 0, 512.3, 200, 0);
+    shortDrawer.expected = CashupCounts{515, 200, 0, 315, 400, 0, 400};
+    Cashup overDrawer = shortDrawer;
+    overDrawer.id = "1";
+    overDrawer.counts = CashupCounts::fromInputs(400, 0, 520.1, 200, 0);
+    Cashup unexpected = cashup("0", "Front Till", "2026-03-03T17:05:00.000+13:00");
+    unexpected.expected = std::nullopt;
+    unexpected.cash = {};
+    open({shortDrawer, overDrawer, unexpected});
+
+    clickRow(0);
+    QStringList shown = detailTexts();
+    EXPECT_TRUE(shown.contains("Counted amount, with expected / difference below"));
+    EXPECT_EQ(textOf(compareRow("Cash drawer"), "counted"), "512.30");
+    EXPECT_EQ(textOf(compareRow("Cash drawer"), "expected"), "exp 515.00   ");
+    EXPECT_EQ(textOf(compareRow("Cash drawer"), "difference"), "-2.70");
+    EXPECT_EQ(toneOf(compareRow("Cash drawer"), "difference"), "statusFail");
+    EXPECT_EQ(textOf(compareRow("Cards"), "difference"), "0.00");
+    EXPECT_EQ(toneOf(compareRow("Cards"), "difference"), "muted");
+    EXPECT_EQ(textOf(compareRow("Plus petty cash"), "expected"), "<none>");
+    EXPECT_EQ(textOf(compareRow("TOTAL"), "counted"), "712.30");
+    EXPECT_EQ(textOf(compareRow("TOTAL"), "difference"), "-2.70");
+    EXPECT_EQ(page->detail()->findChild<CollapsibleSection*>("cash-count")->header()->text(), "Cash count ");
+    EXPECT_EQ(textOf(page->detail(), "cash-units-total"), "230.00");
+    EXPECT_TRUE(shown.contains("50.00") && shown.contains("200.00"));
+
+    clickRow(1);
+    ASSERT_TRUE(test::waitUntil([&] { return textOf(compareRow("Cash drawer"), "counted") == "520.10"; }));
+    EXPECT_EQ(textOf(compareRow("Cash drawer"), "difference"), "+5.10");
+    EXPECT_EQ(toneOf(compareRow("Cash drawer"), "difference"), "statusPass");
+    EXPECT_EQ(toneOf(compareRow("Less float"), "difference"), "muted");
+
+    clickRow(2);
+    ASSERT_TRUE(test::waitUntil([&] { return detailTexts().contains("Expected figures were not recorded for this cashup."); }));
+    EXPECT_EQ(textOf(compareRow("Cash drawer"), "expected"), "<none>");
+    EXPECT_EQ(textOf(compareRow("TOTAL"), "difference"), "<none>");
+    EXPECT_EQ(page->detail()->findChild<CollapsibleSection*>("cash-count")->header()->text(), "Cash count (none)");
+    EXPECT_EQ(textOf(page->detail(), "cash-units-total"), "0.00");
+    EXPECT_EQ(page->detail()->findChild<QWidget*>("corrected-chip"), nullptr);
+    EXPECT_EQ(page->detail()->findChild<QWidget*>("corrections"), nullptr);
+
+    // A selection no longer stored says so with its id.
+    listed.removeLast();
+    container->read(selectedCashupProvider.notifier()).select(unexpected);
+    container->invalidate(cashupFutureProvider(CashupKey{unexpected.id, unexpected.timestamp}));
+    ASSERT_TRUE(test::waitUntil([&] { return textOf(page->detail(), "cashup-not-found") == "Cashup not found 0"; }));
+}
+
+TEST_F(CashupsScreen, CorrectionsShowAsAChipAMarkOnTheTileAndAnOldestFirstSection)
+{
+    Cashup once = cashup("2", "Front Till", "2026-03-05T17:05:00.000+13:00");
+    clock.setTimeZone(QTimeZone("Pacific/Auckland"));
+    clock.setNow(QDateTime(QDate(2026, 3, 6), QTime(9, 15), QTimeZone("Pacific/Auckland")));
+    once = once.amend("u2", "Kim", once.cash, CashupCounts::fromInputs(20.3, 0.3, 230, 200, 0), "short 5.50", "slip re-read",
+                      std::nullopt, clock);
+    Cashup thrice = once;
+    thrice.id = "1";
+    for (const char* note : {"a", "b"})
+        thrice = thrice.amend("u1", "Sam", thrice.cash, thrice.counts, QString::fromUtf8(note), "note", std::nullopt, clock);
+    open({once, thrice, cashup("0", "Back Till", "2026-03-04T17:05:00.000+13:00")});
+
+    EXPECT_TRUE(cashupTileLook(once, clock, CurrencyFormatter()).corrected);
+    const CashupTileParts parts = page->tileParts(0);
+    EXPECT_EQ(page->tooltipAt(parts.corrected.center()), "Corrected after close");
+    EXPECT_EQ(page->tooltipAt(parts.journal.center()), "Day journal (Accounting)");
+    EXPECT_TRUE(page->tileParts(2).corrected.isEmpty());
+
+    clickRow(0);
+    QStringList shown = detailTexts();
+    EXPECT_TRUE(shown.contains("6 Mar 2026, 09:15 \u00b7 Kim")) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown.contains("Cards 20.00 -> 20.30"));
+    EXPECT_TRUE(shown.contains("Reason: slip re-read"));
+    EXPECT_EQ(page->detail()->findChild<PosChip*>("corrected-chip")->text(), "Corrected");
+    EXPECT_EQ(page->detail()->findChild<CollapsibleSection*>("corrections")->header()->text(), "Corrections (1)");
+
+    clickRow(1);
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* chip = page->detail()->findChild<PosChip*>("corrected-chip");
+        return chip && chip->text() == "Corrected 3 times";
+    }));
+    EXPECT_EQ(page->detail()->findChild<CollapsibleSection*>("corrections")->header()->text(), "Corrections (3)");
+    shown = detailTexts();
+    EXPECT_LT(shown.indexOf("Cards 20.00 -> 20.30"), shown.indexOf("Note short 5.50 -> a"));
+}
+
+// Closed at 23:30 in Sydney (+11): 01:30 the next day in Auckland.
+TEST_F(CashupsScreen, TheListShowsTheDevicesDayAndTheDetailTheStoredWallClock)
+{
+    Cashup late = cashup("2", "Front Till", "2026-03-05T23:30:00.000+11:00");
+    late.openDate = "2026-03-05T15:00:00.000+11:00";
+    late.userId = "u1";
+    open({late});
+    const CashupTileLook look = cashupTileLook(late, clock, container->read(currencyFormatterProvider));
+    EXPECT_EQ(look.date, "Fri, 6 Mar 2026");
+    EXPECT_EQ(look.subtitle, "1:30 AM, by: Sam");
+    EXPECT_EQ(look.journalDate, "2026-03-06");
+    EXPECT_EQ(look.total, CurrencyFormatter().format(50.3));
+
+    // The journal button goes to that day's journal and selects nothing.
+    const QRect journal = page->tileParts(0).journal;
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, journal.center());
+    EXPECT_EQ(wentTo, QStringList{"accounting?2026-03-06"});
+    EXPECT_EQ(page->selected(), std::nullopt);
+
+    clickRow(0);
+    detailTexts();
+    EXPECT_EQ(textOf(page->detail(), "detail-date"), "Thu, 5 Mar 2026");
+    EXPECT_EQ(textOf(page->detail(), "detail-closed"), "05 Mar 2026 23:30");
+    EXPECT_EQ(textOf(page->detail(), "detail-opened"), "05 Mar 2026 15:00");
+    EXPECT_EQ(textOf(page->detail(), "detail-user"), "Sam (u1)");
+    EXPECT_EQ(page->detail()->findChild<RegisterBadge*>()->name(), "Front Till");
+}
+
+TEST(RegisterBadges, ALongNameIsCutToOneLineAndTheLargeBadgeIsTaller)
+{
+    RegisterBadge small("The front counter register by the window", RegisterBadge::Size::small);
+    RegisterBadge large("Bar", RegisterBadge::Size::large);
+    small.resize(90, small.sizeHint().height());
+    EXPECT_TRUE(small.shownName().endsWith(QChar(0x2026))) << small.shownName().toStdString();
+    EXPECT_LT(small.sizeHint().height(), large.sizeHint().height());
+    EXPECT_EQ(RegisterBadge::font(RegisterBadge::Size::small, QFont()).pixelSize(), 12);
+    EXPECT_EQ(RegisterBadge::font(RegisterBadge::Size::large, QFont()).pixelSize(), 14);
+}
+
+TEST_F(CashupsScreen, TheCorrectionShowsItsDifferencesAndWhatItWillRecord)
+{
+    Cashup cards = cashup("2", "Front Till", "2026-03-05T17:05:00.000+13:00");
+    cards.counts = CashupCounts::fromInputs(400, 0, 515, 200, 0);
+    cards.expected = CashupCounts{515, 200, 0, 315, 400, 0, 400};
+    open({cards});
+    CashupAmendDialog dialog(*container, cards, page.get());
+    dialog.reasonField()->setText("slip re-read");
+    EXPECT_FALSE(dialog.saveButton()->isEnabled());   // a reason alone corrects nothing
+    EXPECT_EQ(dialog.pendingSummary(), "");
+    EXPECT_EQ(dialog.findChild<QWidget*>("amend-pending")->isVisibleTo(&dialog), false);
+
+    dialog.field("card")->setText("410.00");
+    EXPECT_EQ(dialog.difference("Cards")->text(), "10.00");
+    EXPECT_EQ(dialog.difference("Cards")->property("textTone").toString(), "statusPass");
+    EXPECT_EQ(dialog.difference("TOTAL Cards")->text(), "10.00");
+    EXPECT_EQ(dialog.difference("TOTAL")->text(), "10.00");
+    EXPECT_EQ(dialog.difference("Cash drawer")->text(), "");
+    EXPECT_EQ(dialog.pendingSummary(), "Cards 400.00 -> 410.00");
+    EXPECT_TRUE(dialog.saveButton()->isEnabled());
+
+    dialog.field("float")->setText("210.00");
+    EXPECT_EQ(dialog.difference("Less float")->text(), "-10.00");
+    EXPECT_EQ(dialog.difference("Less float")->property("textTone").toString(), "statusFail");
+    dialog.field("float")->setText("200.00");
+
+    // Typed as staff type it: the comma is the decimal point.
+    dialog.field("card")->clear();
+    QTest::keyClicks(dialog.field("card"), "12,5");
+    EXPECT_EQ(dialog.field("card")->text(), "12,5");
+    EXPECT_EQ(dialog.pendingSummary(), "Cards 400.00 -> 12.50");
+    QTest::keyClicks(dialog.field("card"), "57");   // a third decimal is not taken
+    EXPECT_EQ(dialog.field("card")->text(), "12,55");
+
+    // Back to the recorded figures: nothing pending.
+    dialog.field("card")->setText("400");
+    EXPECT_EQ(dialog.pendingSummary(), "");
+    EXPECT_FALSE(dialog.saveButton()->isEnabled());
+
+    Cashup unexpected = cards;
+    unexpected.expected = std::nullopt;
+    CashupAmendDialog plain(*container, unexpected, page.get());
+    plain.field("card")->setText("410");
+    EXPECT_EQ(plain.difference("Cards")->text(), "");
+    plain.reasonField()->setText("slip");
+    EXPECT_TRUE(plain.saveButton()->isEnabled());
+}
+
+TEST_F(CashupsScreen, PicturesOfTheCorrectionWithAPendingSummary)
+{
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+        for (const int width : {1280, 480}) {
+            Cashup cards = cashup("2", "Front Till", "2026-03-05T17:05:00.000+13:00");
+            cards.counts = CashupCounts::fromInputs(400, 0, 512.3, 200, 0);
+            cards.expected = CashupCounts{515, 200, 0, 315, 400, 0, 400};
+            open({cards});
+            page->resize(width, 800);
+            auto* dialog = new CashupAmendDialog(*container, cards, page.get());
+            dialog->show();
+            dialog->field("card")->setText("410.00");
+            dialog->reasonField()->setText("card total transposed from the slip");
+            QTest::qWait(20);
+            test::paintCanvas(*page->window(), presetFor(preset, dark).tokens()->canvas);
+            test::expectScreenshot(*page->window(), QStringLiteral("cashup_correction_%1_%2").arg(preset).arg(width));
+            EXPECT_EQ(dialog->pendingSummary(), "Cards 400.00 -> 410.00");
+            EXPECT_EQ(dialog->difference("Cash drawer")->text(), "-2.70");
+            EXPECT_EQ(dialog->difference("Cards")->property("textTone").toString(), "statusPass");
+            EXPECT_EQ(test::cutAtTheRight(*dialog), QStringList());
+            // The scroll area clips sideways without a bar: the differences must lie inside it.
+            const auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("amend-scroll"));
+            ASSERT_NE(scroll, nullptr);
+            const QLabel* cardsDifference = dialog->difference("Cards");
+            EXPECT_LE(cardsDifference->mapTo(scroll->viewport(), QPoint(cardsDifference->width(), 0)).x(), scroll->viewport()->width())
+                << width;
+            delete dialog;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "features/settings/site_cloud.h"
 #include "recording_audit.h"
 #include "run_task.h"
+#include "right_edge.h"
 #include "screen_check.h"
 #include "session/session_fixture.h"
 #include "tcp_listener.h"
@@ -478,13 +479,17 @@ TEST_F(ClosingTheRegister, PicturesOfThePageWithItsNotice)
             page->resize(width, 1400);
             page->show();
             ASSERT_TRUE(test::waitUntil([&] { return page->cellText("expected-drawer") == "235.50"; }));
-            type("230", "20", "0.30", "short 5.50");
+            type("230", "20.50", "0.30", "short 5.50");
             QTest::qWait(20);
             test::paintCanvas(*page, presetFor(preset, dark).tokens()->canvas);
             test::expectScreenshot(*page, QStringLiteral("close_register_%1_%2").arg(preset).arg(width));
             const QStringList texts = textsOf(page.get());
             EXPECT_TRUE(texts.contains("235.50"));
-            EXPECT_TRUE(texts.contains("-5.50"));
+            EXPECT_EQ(page->cellText("diff-drawer"), "-5.50");
+            EXPECT_EQ(page->findChild<QLabel*>("diff-drawer")->property("textTone").toString(), "danger");
+            EXPECT_TRUE(page->cellText("diff-card").contains("0.50")) << page->cellText("diff-card").toStdString();
+            EXPECT_EQ(page->findChild<QLabel*>("diff-card")->property("textTone").toString(), "statusPass");
+            EXPECT_EQ(test::cutAtTheRight(*page), QStringList());
             EXPECT_TRUE(texts.contains("Front Till"));
             EXPECT_TRUE(page->notice()->text().startsWith("2 sales are still waiting to send."));
             EXPECT_FALSE(page->closeButton()->isEnabled());

@@ -3,7 +3,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/collapsible_section.h"
-#include "common_widgets/register_status_view.h"
+#include "common_widgets/register_status.h"
 #include "common_widgets/window_overlay.h"
 #include "base/clock_provider.h"
 #include "core/session/current_site.h"
@@ -50,7 +50,7 @@ OpenRegisterDialog::OpenRegisterDialog(const Register& till, double defaultFloat
     column->addWidget(m_note);
     const RegisterStatusLook look = registerStatusLook(till.state, clock);
     m_status = new CollapsibleSection(QStringLiteral("Register current status"),
-                                      new RegisterStatusView(look.status, look.setOn, look.setBy, look.amount, look.note));
+                                      new RegisterStatus(look.status, look.setOn, look.setBy, look.amount, look.note));
     column->addWidget(m_status);
     auto* actions = new QHBoxLayout;
     actions->addStretch();

@@ -13,7 +13,11 @@
 #include "utils/error_handlers.h"
 
 #include <QBoxLayout>
+#include <QGestureEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPinchGesture>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
@@ -237,10 +241,31 @@ QString rowKey(const MapRow& row)
     return QStringLiteral("j:") + row.job.id + QLatin1Char('@') + (row.printer ? row.printer->id : QString());
 }
 
-// Where a register box's edit pencil sits.
+// Where a register box's edit pencil, status mark and "you are here" mark sit.
 QRectF menuRect(const QRectF& box)
 {
     return QRectF(box.right() - 26, box.center().y() - 8, 16, 16);
+}
+
+QRectF registerMarkRect(const QRectF& box)
+{
+    return QRectF(box.right() - 46, box.center().y() - 8, 16, 16);
+}
+
+QRectF hereRect(const QRectF& box)
+{
+    return QRectF(box.right() - 52 - 18, box.center().y() - 9, 18, 18);
+}
+
+// The status mark of a terminal box or a job row, and of a printer's head band.
+QRectF rowMarkRect(const QRectF& box)
+{
+    return QRectF(box.right() - 26, box.center().y() - 8, 16, 16);
+}
+
+QRectF printerMarkRect(const QRectF& band)
+{
+    return QRectF(band.right() - 28, band.center().y() - 8, 16, 16);
 }
 
 }  // namespace
@@ -292,6 +317,7 @@ PrintMap::PrintMap(ProviderContainer& container, std::function<void()> onFullScr
 {
     setObjectName(QStringLiteral("print-map"));
     setMouseTracking(false);
+    grabGesture(Qt::PinchGesture);   // a touch screen's pinch; a touchpad's comes as a native gesture
     auto* overlay = new QVBoxLayout(this);
     overlay->setContentsMargins(12, 12, 12, 12);
     m_buttons = new QHBoxLayout;
@@ -540,6 +566,7 @@ void PrintMap::mouseMoveEvent(QMouseEvent* event)
     }
     if (m_dragging) {
         m_shift += (event->position() - m_lastDrag) / m_scale;
+        keepInBounds();
         m_lastDrag = event->position();
         update();
     }
@@ -557,13 +584,113 @@ void PrintMap::mouseReleaseEvent(QMouseEvent* event)
 
 void PrintMap::wheelEvent(QWheelEvent* event)
 {
+    zoomAbout(event->position(), std::pow(1.0015, event->angleDelta().y()));
+}
+
+void PrintMap::zoomAbout(const QPointF& viewPoint, double factor)
+{
+    if (!std::isfinite(factor) || factor <= 0)
+        return;
     userMoves();
-    const QPointF at = event->position();
-    const QPointF mapAt = toMap(at);
-    const double factor = std::pow(1.0015, event->angleDelta().y());
+    const QPointF mapAt = toMap(viewPoint);
     m_scale = std::clamp(m_scale * factor, kMinZoom, kMaxZoom);
-    m_shift = at / m_scale - mapAt;
+    m_shift = viewPoint / m_scale - mapAt;   // the point under the fingers stays put
+    keepInBounds();
     update();
+}
+
+void PrintMap::keepInBounds()
+{
+    // The view may leave the map by ten viewports on each side, never further, so it can be found again.
+    const double marginX = width() / kMinZoom, marginY = height() / kMinZoom;
+    const auto clampAxis = [this](double shift, double view, double map, double margin) {
+        const double least = view / m_scale - map - margin;
+        return least > margin ? shift : std::clamp(shift, least, margin);
+    };
+    m_shift = QPointF(clampAxis(m_shift.x(), width(), m_layout.size.width(), marginX),
+                      clampAxis(m_shift.y(), height(), m_layout.size.height(), marginY));
+}
+
+bool PrintMap::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::NativeGesture: {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() != Qt::ZoomNativeGesture)
+            break;
+        zoomAbout(gesture->position(), 1 + gesture->value());
+        return true;
+    }
+    case QEvent::Gesture: {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture));
+        if (!pinch)
+            break;
+        if (pinch->changeFlags().testFlag(QPinchGesture::ScaleFactorChanged))
+            zoomAbout(mapFromGlobal(pinch->centerPoint()), pinch->scaleFactor());
+        gestures->accept(pinch);
+        // A pinch is no tap or drag of its own fingers.
+        m_pressAt.reset();
+        m_dragging = false;
+        return true;
+    }
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = tooltipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    default: break;
+    }
+    return QWidget::event(event);
+}
+
+QString PrintMap::tooltipAt(const QPointF& viewPoint) const
+{
+    const QPointF at = toMap(viewPoint);
+    for (const Register& till : m_now.registers()) {
+        const std::optional<QRectF> found = rectOf(m_layout.registers, till.id);
+        if (!found || !found->contains(at))
+            continue;
+        if (m_now.thisRegister == till.id && hereRect(*found).contains(at))
+            return QStringLiteral("You are here: this device sells as ") + till.name;
+        if (registerMarkRect(*found).contains(at))
+            return StatusMark::spokenText(m_now.statusOf(till), till.name);
+        if (menuRect(*found).contains(at))
+            return QStringLiteral("Edit ") + till.name;
+        return {};
+    }
+    for (const auto& [key, rect] : m_layout.terminals) {
+        if (!rect.contains(at))
+            continue;
+        const auto first = std::find_if(m_layout.terminalWires.begin(), m_layout.terminalWires.end(),
+                                        [&](const TerminalWire& wire) { return wire.terminal == key; });
+        if (first != m_layout.terminalWires.end() && rowMarkRect(rect).contains(at))
+            return StatusMark::spokenText(m_now.terminalStatusOf(first->registerId), QStringLiteral("Card terminal"));
+        return {};
+    }
+    for (const MapRow& row : m_layout.rows) {
+        const QRectF rect = row.rect.adjusted(2, 2, -2, -2);
+        if (rect.contains(at))
+            return rowMarkRect(rect).contains(at) ? StatusMark::spokenText(m_now.statusOf(row.job), row.job.label()) : QString();
+    }
+    for (const auto& [key, rect] : m_layout.printers) {
+        const QRectF band(rect.left(), rect.top(), rect.width(), PrintMapLayout::headerHeight);
+        if (!band.contains(at))
+            continue;
+        const std::optional<PrinterDevice> printer = key.isEmpty() ? std::nullopt : m_now.setup.printer(key);
+        if (!printerMarkRect(band).contains(at))
+            return {};
+        const SetupStatus status = printer ? m_now.statusOf(*printer)
+                                           : SetupStatus{StatusTone::actionRequired, QStringLiteral("These print nowhere")};
+        return StatusMark::spokenText(status, printer ? printer->name : QStringLiteral("No printer"));
+    }
+    return {};
 }
 
 void PrintMap::paintEvent(QPaintEvent*)
@@ -603,8 +730,7 @@ void PrintMap::paintEvent(QPaintEvent*)
         drawLine(painter, QRectF(rect.left() + 40, rect.top(), rect.width() - 70, rect.height()),
                  till ? terminalName(m_container, *till) : QString(), mapFont(this, 14, true), tokens.ink);
         if (till)
-            paintMark(painter, tokens, m_now.terminalStatusOf(till->id),
-                      QRectF(rect.right() - 26, rect.center().y() - 8, 16, 16));
+            paintMark(painter, tokens, m_now.terminalStatusOf(till->id), rowMarkRect(rect));
     }
     for (const Register& till : m_now.registers()) {
         const std::optional<QRectF> found = rectOf(m_layout.registers, till.id);
@@ -619,13 +745,13 @@ void PrintMap::paintEvent(QPaintEvent*)
         QString name = till.name + (till.switchedOff ? QStringLiteral("  (off)") : QString());
         double textRight = rect.right() - 52;
         if (m_now.thisRegister == till.id) {
-            paintPosIcon(painter, PosIcon::store, QRectF(textRight - 18, rect.center().y() - 9, 18, 18), tokens.success);
+            paintPosIcon(painter, PosIcon::store, hereRect(rect), tokens.success);
             textRight -= 22;
         }
         drawLine(painter, QRectF(rect.left() + 46, rect.top(), textRight - rect.left() - 46, rect.height()), name, title,
                  tokens.ink);
         painter.setOpacity(opacityOf(QStringLiteral("r:") + till.id));
-        paintMark(painter, tokens, m_now.statusOf(till), QRectF(rect.right() - 46, rect.center().y() - 8, 16, 16));
+        paintMark(painter, tokens, m_now.statusOf(till), registerMarkRect(rect));
         paintPosIcon(painter, PosIcon::edit, menuRect(rect), tokens.inkMuted);
     }
     for (const auto& [key, rect] : m_layout.printers) {
@@ -658,7 +784,7 @@ void PrintMap::paintEvent(QPaintEvent*)
                  printer ? printer->name : QStringLiteral("No printer"), title, tokens.ink);
         drawLine(painter, QRectF(band.left() + 44, band.top() + 28, textWidth, 18), line, small,
                  answer == false ? tokens.danger : tokens.inkMuted);
-        paintMark(painter, tokens, status, QRectF(band.right() - 28, band.center().y() - 8, 16, 16));
+        paintMark(painter, tokens, status, printerMarkRect(band));
     }
     for (const MapRow& row : m_layout.rows) {
         const QRectF rect = row.rect.adjusted(2, 2, -2, -2);
@@ -670,7 +796,7 @@ void PrintMap::paintEvent(QPaintEvent*)
         drawLine(painter, QRectF(rect.left() + 32, rect.top(), rect.width() - 32 - 34, rect.height()),
                  row.job.label() + (row.job.on ? QString() : QStringLiteral("  (off)")), rowFont, tokens.ink);
         painter.setOpacity(opacityOf(rowKey(row)));
-        paintMark(painter, tokens, m_now.statusOf(row.job), QRectF(rect.right() - 26, rect.center().y() - 8, 16, 16));
+        paintMark(painter, tokens, m_now.statusOf(row.job), rowMarkRect(rect));
     }
     painter.setOpacity(1);
 

@@ -63,9 +63,14 @@ public:
     // What a tap at this point of the view would do, as the key of the box it lands on.
     QString boxAt(const QPointF& viewPoint) const;
     void tapAt(const QPointF& viewPoint);
+    // Zooms by `factor` about a point of the view, as a pinch or the wheel does.
+    void zoomAbout(const QPointF& viewPoint, double factor);
+    // What the tooltip at this point of the view says; empty where none shows.
+    QString tooltipAt(const QPointF& viewPoint) const;
     void showKey();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -77,6 +82,7 @@ private:
     void rebuild();
     void startFade();
     void userMoves();
+    void keepInBounds();
     QPointF toMap(const QPointF& viewPoint) const;
     QHash<QString, double> targetOpacities() const;
 

@@ -36,7 +36,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <memory>
 
 namespace brelvo {
 
@@ -52,6 +56,22 @@ QLabel* screenText(const QString& text, TextRole role, TextTone tone = TextTone:
     label->setWordWrap(true);
     setTextRole(label, role, tone);
     return label;
+}
+
+// Scrolls a new list to `value` once its layout gives it the room; a later change of its height
+// leaves the scrolling to the user.
+void keepScrolledTo(QScrollArea* area, int value)
+{
+    if (value <= 0)
+        return;
+    QScrollBar* bar = area->verticalScrollBar();
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, once](int, int maximum) {
+        bar->setValue(std::min(value, maximum));
+        if (maximum >= value)
+            QObject::disconnect(*once);
+    });
+    bar->setValue(std::min(value, bar->maximum()));
 }
 
 QScrollArea* scrolling(QWidget* content)
@@ -205,9 +225,12 @@ void RegistersPrintersScreen::redraw()
     const bool moved = known && *m_moved;
     // The map follows the setup by itself; only a change of what is shown replaces it.
     const bool keepMap = moved && m_view == View::map && m_map;
+    // A list drawn again for the same view stays where it was scrolled to.
+    const int keptScroll = m_list && m_listView == m_view ? m_list->verticalScrollBar()->value() : 0;
     if (!keepMap) {
         if (m_map)
             m_map = nullptr;
+        m_list = nullptr;
         clearLayout(m_body);
     } else {
         // The toolbar is redrawn over the map that stays.
@@ -246,12 +269,17 @@ void RegistersPrintersScreen::redraw()
         for (const Register& till : m_now.registers())
             cards->addWidget(buildRegisterCard(m_container, m_now, till, m_tasks, this));
         cards->addStretch(1);
-        m_body->addWidget(scrolling(list), 1);
+        m_list = scrolling(list);
         break;
     }
     case View::printers:
-        m_body->addWidget(scrolling(buildPrinterPool(m_container, m_now, m_tasks, this)), 1);
+        m_list = scrolling(buildPrinterPool(m_container, m_now, m_tasks, this));
         break;
+    }
+    if (m_list) {
+        m_listView = m_view;
+        m_body->addWidget(m_list, 1);
+        keepScrolledTo(m_list, keptScroll);
     }
     placeAddButton();
 }

@@ -17,6 +17,7 @@
 
 class QPushButton;
 class QToolButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -38,6 +39,8 @@ public:
     void showView(View view);
     QCoro::Task<void> add(Add kind);
     PrintMap* map() const { return m_map; }
+    // The scrolling list of the registers or printers view; none on the map.
+    QScrollArea* list() const { return m_list; }
     QToolButton* addButton() const { return m_add; }
     // None while the site or whether it moved over is not known.
     std::optional<bool> movedOver() const { return m_moved; }
@@ -63,6 +66,8 @@ private:
     AppBarFrame* m_bar;
     QVBoxLayout* m_body;
     PrintMap* m_map = nullptr;
+    QScrollArea* m_list = nullptr;
+    View m_listView = View::map;
     QToolButton* m_add = nullptr;
     View m_view = View::map;
     std::optional<bool> m_moved;

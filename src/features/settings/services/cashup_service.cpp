@@ -62,6 +62,30 @@ CorrectionInputs reappliedOver(const Cashup& fresh, const CashupAmendment& ours,
         .note = changed.contains(cashupFieldKey(CashupField::note)) ? wanted.note : fresh.note.value_or(QString())};
 }
 
+bool sameCorrection(const CashupAmendment& stored, const CashupAmendment& ours)
+{
+    return stored.byId == ours.byId && stored.reason == ours.reason && stored.changes == ours.changes;
+}
+
+QCoro::Task<void> auditCorrection(ProviderContainer& container, const Cashup& stored, const QString& reason)
+{
+    // Named, not a temporary of the co_await: g++ 12 mishandles an initializer list there.
+    QJsonObject details;
+    details.insert("register", stored.name);
+    details.insert("closedAt", stored.timestamp);
+    details.insert("reason", reason);
+    details.insert("changes", stored.amendments.last().summary());
+    details.insert("total", stored.counts.total());
+    co_await container.read(auditServiceProvider)
+        .logEvent(AuditAction::cashupAmended, details, QStringLiteral("CASHUP"), stored.id);
+}
+
+void invalidateCashup(ProviderContainer& container, const Cashup& cashup)
+{
+    container.invalidate(cashupFutureProvider(CashupKey{cashup.id, cashup.timestamp}));
+    container.invalidate(cashupsListFutureProvider);
+}
+
 }  // namespace
 
 Cashup CashupService::newCashup(const Register& reg, std::optional<QString> note, CashupCounts counts, CashCounts cash,
@@ -140,21 +164,19 @@ QCoro::Task<Cashup> CashupService::amendCashup(Cashup cashup, CashCounts cash, C
         base = *fresh;
         const CorrectionInputs again = reappliedOver(base, ours, wanted);
         amended = base.amend(user.id, user.actingName(), again.cash, again.counts, again.note, reason, staffId, clock);
-        if (amended == base)
-            co_return base;   // the other writer already made our change
+        if (amended == base) {
+            // Made already: by another writer, or by our own earlier try whose answer was lost.
+            // Either way what the screens show is stale; only our own try still lacks its audit.
+            const bool oursStored = !base.amendments.isEmpty() && sameCorrection(base.amendments.last(), ours);
+            if (oursStored)
+                co_await auditCorrection(m_container, base, reason);
+            invalidateCashup(m_container, cashup);
+            co_return base;
+        }
     }
 
-    // Named, not a temporary of the co_await: g++ 12 mishandles an initializer list there.
-    QJsonObject details;
-    details.insert("register", stored->name);
-    details.insert("closedAt", stored->timestamp);
-    details.insert("reason", reason);
-    details.insert("changes", stored->amendments.last().summary());
-    details.insert("total", stored->counts.total());
-    co_await m_container.read(auditServiceProvider)
-        .logEvent(AuditAction::cashupAmended, details, QStringLiteral("CASHUP"), stored->id);
-    m_container.invalidate(cashupFutureProvider(CashupKey{cashup.id, cashup.timestamp}));
-    m_container.invalidate(cashupsListFutureProvider);
+    co_await auditCorrection(m_container, *stored, reason);
+    invalidateCashup(m_container, cashup);
     co_return *stored;
 }
 

@@ -1,9 +1,7 @@
 #include "features/settings/ui/registers/cashups_page.h"
 
 #include "base/clock_provider.h"
-#include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/await_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/frame_ticker.h"
 #include "common_widgets/master_detail_page.h"
@@ -12,29 +10,27 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/row_list_view.h"
-#include "common_widgets/window_overlay.h"
-#include "core/permissions/permission_guard.h"
-#include "core/permissions/permission_providers.h"
 #include "core/theme/text_role.h"
 #include "features/settings/services/cashup_service.h"
 #include "features/settings/services/register_status_look.h"
-#include "features/settings/ui/registers/cash_count_form.h"
-#include "features/settings/ui/registers/close_register_page.h"
+#include "features/settings/ui/registers/cashup_detail.h"
+#include "features/settings/ui/registers/close_register_look.h"
+#include "features/settings/ui/registers/register_badge.h"
+#include "routing/area_go_from.h"
+#include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
 #include <QFrame>
-#include <QGridLayout>
+#include <QHelpEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,20 +40,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kCashupListWidth = 900;
-
-QString cashupWhenText(const QString& stored, const Clock& clock)
-{
-    const QDateTime at = registerStateTime(stored, clock);
-    return at.isValid() ? formatDate(at, "EEE, dd MMM yyyy, HH:mm") : stored;
-}
-
-QLabel* cashupMuted(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, TextRole::bodySmall, TextTone::muted);
-    return label;
-}
 
 }  // namespace
 
@@ -89,181 +71,6 @@ QList<Cashup> filteredCashups(const QList<Cashup>& cashups, const std::optional<
     return kept;
 }
 
-CashupAmendStart cashupAmendStart(const Cashup& cashup)
-{
-    return CashupAmendStart{.cash = moneyText(cashup.counts.cash),
-                            .floatAmount = moneyText(cashup.counts.floatAmount),
-                            .petty = moneyText(cashup.counts.pettyCash),
-                            .card = moneyText(cashup.counts.card),
-                            .fees = moneyText(cashup.counts.cardFees),
-                            .note = cashup.note.value_or(QString()),
-                            .reason = QString(),
-                            .cashUnits = cashup.cash};
-}
-
-CashupAmendDialog::CashupAmendDialog(ProviderContainer& container, Cashup cashup, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr),
-      m_container(container),
-      m_cashup(std::move(cashup)),
-      m_note(new QLineEdit),
-      m_reason(new QLineEdit),
-      m_units(new QLabel),
-      m_save(new QPushButton(QStringLiteral("Save"))),
-      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "CashupAmendDialog"); })
-{
-    setObjectName(QStringLiteral("cashup-amend-dialog"));
-    setModal(true);
-    const CashupAmendStart start = cashupAmendStart(m_cashup);
-    m_cashUnits = start.cashUnits;
-    QFrame* card = inWindowCard(this);
-    card->setMinimumWidth(360);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(8);
-    auto* heading = new QLabel(QStringLiteral("Correct cashup: ") + m_cashup.name);
-    setTextRole(heading, TextRole::dialogTitle, TextTone::ink);
-    column->addWidget(heading);
-    auto* grid = new QGridLayout;
-    grid->setVerticalSpacing(4);
-    const std::pair<const char*, std::pair<const char*, QString>> rows[] = {
-        {"cash", {"Total in cash drawer", start.cash}},   {"float", {"Less cash at start (float)", start.floatAmount}},
-        {"petty", {"Plus cash spent (purchases)", start.petty}}, {"card", {"All cards total", start.card}},
-        {"fees", {"Card fees", start.fees}}};
-    int row = 0;
-    for (const auto& [key, entry] : rows) {
-        auto* field = new CountInputField(100, CountInputMode::money, {}, {}, Qt::AlignRight | Qt::AlignVCenter);
-        field->setObjectName(QStringLiteral("amend-") + QString::fromUtf8(key));
-        field->setText(entry.second);
-        connect(field, &QLineEdit::textChanged, this, &CashupAmendDialog::redraw);
-        grid->addWidget(new QLabel(QString::fromUtf8(entry.first)), row, 0);
-        grid->addWidget(field, row, 1);
-        m_fields.append({QString::fromUtf8(key), field});
-        ++row;
-    }
-    column->addLayout(grid);
-    auto* units = new QPushButton(QStringLiteral("Cash units: tap to count"));
-    units->setObjectName(QStringLiteral("amend-count"));
-    units->setProperty("variant", "text");
-    units->setMinimumHeight(48);
-    connect(units, &QPushButton::clicked, this,
-            [this] { m_tasks.start([this](CancellationToken alive) { return count(alive); }); });
-    column->addWidget(units);
-    column->addWidget(m_units);
-    m_note->setObjectName(QStringLiteral("amend-note"));
-    m_note->setPlaceholderText(QStringLiteral("Note"));
-    m_note->setText(start.note);
-    m_note->setMinimumHeight(48);
-    column->addWidget(m_note);
-    m_reason->setObjectName(QStringLiteral("amend-reason"));
-    m_reason->setPlaceholderText(QStringLiteral("Reason for the correction"));
-    m_reason->setMinimumHeight(48);
-    column->addWidget(m_reason);
-    connect(m_note, &QLineEdit::textChanged, this, &CashupAmendDialog::redraw);
-    connect(m_reason, &QLineEdit::textChanged, this, &CashupAmendDialog::redraw);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("amend-cancel"));
-    cancel->setProperty("variant", "text");
-    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    m_save->setObjectName(QStringLiteral("amend-save"));
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { m_tasks.start([this](CancellationToken alive) { return save(alive); }); });
-    actions->addWidget(cancel);
-    actions->addWidget(m_save);
-    column->addLayout(actions);
-    redraw();
-}
-
-CountInputField* CashupAmendDialog::field(const QString& key) const
-{
-    for (const auto& [name, field] : m_fields)
-        if (name == key)
-            return field;
-    return nullptr;
-}
-
-CashupCounts CashupAmendDialog::typed() const
-{
-    return CashupCounts::fromInputs(readMoneyText(field("card")->text()), readMoneyText(field("fees")->text()),
-                                    readMoneyText(field("cash")->text()), readMoneyText(field("float")->text()),
-                                    readMoneyText(field("petty")->text()));
-}
-
-bool CashupAmendDialog::canSave() const
-{
-    if (m_reason->text().trimmed().isEmpty())
-        return false;
-    const Cashup amended = m_cashup.amend({}, {}, m_cashUnits, typed(), m_note->text(), m_reason->text());
-    return !(amended == m_cashup);
-}
-
-void CashupAmendDialog::redraw()
-{
-    m_units->setText(QStringLiteral("Counted: ") + moneyText(sumCashUnits(m_cashUnits)));
-    m_save->setEnabled(canSave());
-}
-
-QCoro::Task<void> CashupAmendDialog::count(CancellationToken alive)
-{
-    const std::optional<CashCounts> answer = co_await CashCountDialog::ask(siteCashUnits(m_container), m_cashUnits, this);
-    if (!alive || !answer)
-        co_return;
-    m_cashUnits = *answer;   // the cash-up's own counts stay as they were
-    redraw();
-}
-
-QCoro::Task<void> CashupAmendDialog::save(CancellationToken alive)
-{
-    if (!canSave())
-        co_return;
-    const std::optional<bool> sure = co_await showAlertDialog(this, QStringLiteral("Correct this cashup?"), std::nullopt,
-                                                              QStringLiteral("Cancel"), QStringLiteral("Correct"));
-    if (!alive || sure != true)
-        co_return;
-    m_save->setEnabled(false);
-    ProviderContainer& container = m_container;
-    const Cashup cashup = m_cashup;
-    const CashCounts units = m_cashUnits;
-    const CashupCounts counts = typed();
-    const QString note = m_note->text();
-    const QString reason = m_reason->text();
-    bool saved = false;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<bool> guarding = container.read(permissionGuardProvider)
-                                         .guard(Capability::amendCashup, [&]() -> QCoro::Task<void> {
-                                             co_await container.read(cashupServiceProvider)
-                                                 .amendCashup(cashup, units, counts, note, reason);
-                                         });
-        saved = co_await std::move(guarding);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (alive) {
-            redraw();
-            co_await showExceptionAlertDialog(this, QStringLiteral("Correct cashup"), failure);
-        }
-        co_return;
-    }
-    if (!alive)
-        co_return;
-    if (saved)
-        done(QDialog::Accepted);
-    else
-        redraw();
-}
-
-QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& container, Cashup cashup)
-{
-    QPointer<CashupAmendDialog> dialog = new CashupAmendDialog(container, std::move(cashup), context);
-    const int outcome = co_await awaitDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    co_return outcome == QDialog::Accepted;
-}
-
 // ---- the list's rows ----
 
 namespace {
@@ -271,13 +78,67 @@ namespace {
 constexpr int kCashupRowGap = 8;
 constexpr int kCashupRowHeight = 72;
 constexpr int kCashupRowPadX = 12;
+constexpr int kCashupDateWidth = 150;
+constexpr int kCashupIconSize = 20;
+constexpr int kCashupButtonSize = 48;
 
 QFont cashupRowFont(const QWidget* context, TextRole role)
 {
     return textFont(role, context ? context->font() : QFont());
 }
 
-// One cash-up as a card: the register and when it closed, by whom, and its counted total.
+}  // namespace
+
+CashupTileLook cashupTileLook(const Cashup& cashup, const Clock& clock, const CurrencyFormatter& money)
+{
+    const QDateTime closed = registerStateTime(cashup.timestamp, clock);
+    return CashupTileLook{
+        .date = closed.isValid() ? formatDate(closed, QStringLiteral("EEE, d MMM yyyy")) : cashup.timestamp,
+        .subtitle = (closed.isValid() ? formatDate(closed, QStringLiteral("h:mm a")) : QString()) + QStringLiteral(", by: ")
+                    + cashup.username,
+        .total = money.format(round2(cashup.counts.totalCash + cashup.counts.totalCard)),
+        .corrected = cashup.isAmended(),
+        .journalDate = closed.isValid() ? formatDate(closed, QStringLiteral("yyyy-MM-dd")) : QString()};
+}
+
+CashupTileParts cashupTileParts(const QRect& rowRect, int row, const Cashup& cashup, const QWidget* context,
+                                const CashupTileLook& look)
+{
+    CashupTileParts parts;
+    parts.card = rowRect.adjusted(0, row > 0 ? kCashupRowGap : 0, 0, 0);
+    const QRect inner = parts.card.adjusted(kCashupRowPadX, 8, -4, -8);
+    parts.journal = QRect(inner.right() - kCashupButtonSize + 1, inner.center().y() - kCashupButtonSize / 2 + 1,
+                          kCashupButtonSize, kCashupButtonSize);
+    const QFont totalFont = cashupRowFont(context, TextRole::titleMedium);
+    const int totalWidth = QFontMetrics(totalFont).horizontalAdvance(look.total) + 1;
+    parts.total = QRect(parts.journal.left() - 4 - totalWidth, inner.top(), totalWidth, inner.height());
+    const int textRight = parts.total.left() - 12;
+    const QFont titleFont = cashupRowFont(context, TextRole::bodyLarge);
+    const QFont subFont = cashupRowFont(context, TextRole::bodySmall);
+    const int titleHeight = std::max(QFontMetrics(titleFont).height(),
+                                     RegisterBadge::naturalSize(cashup.name, RegisterBadge::Size::small, QFont()).height());
+    const int subHeight = std::max(QFontMetrics(subFont).height(), kCashupIconSize);
+    const int top = inner.top() + (inner.height() - titleHeight - subHeight) / 2;
+    const int dateWidth = std::max(0, std::min(kCashupDateWidth, textRight - inner.left()));
+    parts.date = QRect(inner.left(), top, dateWidth, titleHeight);
+    const QSize badge = RegisterBadge::naturalSize(cashup.name, RegisterBadge::Size::small, context ? context->font() : QFont());
+    const int badgeLeft = parts.date.right() + 9;
+    parts.badge = QRect(badgeLeft, top + (titleHeight - badge.height()) / 2, std::max(0, std::min(badge.width(), textRight - badgeLeft)),
+                        badge.height());
+    const QFontMetrics subMetrics(subFont);
+    const int subWidth = std::max(0, std::min(subMetrics.horizontalAdvance(look.subtitle) + 1,
+                                              textRight - inner.left() - (look.corrected ? kCashupIconSize + 6 : 0)));
+    parts.subtitle = QRect(inner.left(), top + titleHeight, subWidth, subHeight);
+    if (look.corrected)
+        parts.corrected = QRect(parts.subtitle.right() + 7, parts.subtitle.top() + (subHeight - kCashupIconSize) / 2,
+                                kCashupIconSize, kCashupIconSize);
+    return parts;
+}
+
+namespace {
+
+// One cash-up as a card: the close date with the register's badge, the time and who closed it
+// (a mark when corrected), the counted total and the way to the day's journal.
 class CashupRowDelegate : public QStyledItemDelegate {
 public:
     CashupRowDelegate(const Clock& clock, QObject* parent) : QStyledItemDelegate(parent), m_clock(clock) {}
@@ -293,37 +154,37 @@ public:
         const Cashup& cashup = model->record(index.row());
         const QWidget* context = option.widget;
         const PosTokens& tokens = PosTokensContext::of(context);
+        const CashupTileLook look = cashupTileLook(cashup, m_clock, CurrencyFormatter());
+        const CashupTileParts parts = cashupTileParts(option.rect, index.row(), cashup, context, look);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRect card = option.rect.adjusted(0, index.row() > 0 ? kCashupRowGap : 0, 0, 0);
         const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
         painter->setPen(QPen(tokens.rule, 1));
         painter->setBrush(hovered ? tokens.well : tokens.surface);
-        painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        const QRect inner = card.adjusted(kCashupRowPadX, 8, -kCashupRowPadX, -8);
+        painter->drawRoundedRect(QRectF(parts.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
         const QFont totalFont = cashupRowFont(context, TextRole::titleMedium);
-        const QString total = moneyText(cashup.counts.total());
-        const int totalWidth = QFontMetrics(totalFont).horizontalAdvance(total);
         painter->setFont(totalFont);
         painter->setPen(tokens.ink);
-        painter->drawText(QRect(inner.right() - totalWidth + 1, inner.top(), totalWidth, inner.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, total);
+        painter->drawText(parts.total, Qt::AlignRight | Qt::AlignVCenter, look.total);
+        posIcon(PosIcon::receipt, TextTone::muted)
+            .paint(painter, QRect(parts.journal.center() - QPoint(11, 11), QSize(22, 22)));
 
-        const int textWidth = std::max(0, inner.width() - totalWidth - 12);
-        const QFont nameFont = cashupRowFont(context, TextRole::bodyLarge);
-        const QFont whenFont = cashupRowFont(context, TextRole::bodySmall);
-        const int nameHeight = QFontMetrics(nameFont).height();
-        const int whenHeight = QFontMetrics(whenFont).height();
-        const int top = inner.top() + (inner.height() - nameHeight - whenHeight) / 2;
-        painter->setFont(nameFont);
-        painter->drawText(QRect(inner.left(), top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(nameFont).elidedText(cashup.name, Qt::ElideRight, textWidth));
-        painter->setFont(whenFont);
+        const QFont titleFont = cashupRowFont(context, TextRole::bodyLarge);
+        painter->setFont(titleFont);
+        painter->setPen(tokens.ink);
+        painter->drawText(parts.date, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(titleFont).elidedText(look.date, Qt::ElideRight, parts.date.width()));
+        if (parts.badge.width() > 0)
+            RegisterBadge::paint(*painter, parts.badge, cashup.name, RegisterBadge::Size::small,
+                                 context ? context->font() : QFont());
+        const QFont subFont = cashupRowFont(context, TextRole::bodySmall);
+        painter->setFont(subFont);
         painter->setPen(tokens.inkMuted);
-        const QString when = cashupWhenText(cashup.timestamp, m_clock) + QStringLiteral(" \u00b7 ") + cashup.username;
-        painter->drawText(QRect(inner.left(), top + nameHeight, textWidth, whenHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(whenFont).elidedText(when, Qt::ElideRight, textWidth));
+        painter->drawText(parts.subtitle, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(subFont).elidedText(look.subtitle, Qt::ElideRight, parts.subtitle.width()));
+        if (look.corrected)
+            posIcon(PosIcon::edit, TextTone::muted).paint(painter, parts.corrected);
         painter->restore();
     }
 
@@ -451,11 +312,19 @@ CashupsPage::CashupsPage(ProviderContainer& container, std::function<QWidget*(QW
     m_listView->setObjectName(QStringLiteral("cashups"));
     m_listView->setFitsRows(true);
     m_listView->setMouseTracking(true);
+    // Tiles take the view's width; a scroll bar across would only ever show their edge.
+    m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->setModel(m_rows);
     m_listView->setItemDelegate(new CashupRowDelegate(m_container.read(clockProvider), m_listView));
+    m_listView->viewport()->installEventFilter(this);
     connect(m_listView, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            select(m_rows->record(index.row()));
+        if (!index.isValid())
+            return;
+        const Cashup cashup = m_rows->record(index.row());
+        if (tileParts(index.row()).journal.contains(m_pressedAt))
+            openDayJournal(cashup);
+        else
+            select(cashup);
     });
     stack->addWidget(m_listView);
     stack->addStretch();
@@ -463,6 +332,7 @@ CashupsPage::CashupsPage(ProviderContainer& container, std::function<QWidget*(QW
     scroll->setObjectName(QStringLiteral("cashups-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(new ResponsiveCenter(master, kCashupListWidth));
     m_page = new MasterDetailPage(MasterDetailPage::Config{.master = scroll, .appBar = m_bar},
                                   m_container.read(clockProvider));
@@ -576,13 +446,16 @@ void CashupsPage::showSelection(const std::optional<Cashup>& cashup)
     if (!cashup) {
         m_page->setPanel(nullptr);
         m_panel = nullptr;
+        m_detail = nullptr;
         return;
     }
     // A new page view starts on the page the last one showed.
-    const int page = m_panel ? m_panel->target() : static_cast<int>(m_route == SidePanelRoute::hide ? SidePanelRoute::counts : m_route);
+    if (m_panel)
+        return;   // the detail follows the selection itself
+    const int page = static_cast<int>(m_route == SidePanelRoute::hide ? SidePanelRoute::counts : m_route);
     m_panel = new CashupSidePages(m_container.read(clockProvider), page);
-    m_panel->addPage(detail(*cashup));
-    m_panel->addPage(detail(*cashup));
+    m_detail = new CashupDetail(m_container, [this] { changeSidePanel(SidePanelRoute::hide); });
+    m_panel->addPage(m_detail);
     m_page->setPanel(m_panel);
     m_page->open();
 }
@@ -599,77 +472,51 @@ void CashupsPage::changeSidePanel(SidePanelRoute route)
         m_panel->animateTo(static_cast<int>(route));
 }
 
-QWidget* CashupsPage::detail(const Cashup& cashup)
+CashupTileParts CashupsPage::tileParts(int row) const
 {
-    const Clock& clock = m_container.read(clockProvider);
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("cashup-detail"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(8);
-    auto* top = new QHBoxLayout;
-    auto* title = new QLabel(cashup.name);
-    setTextRole(title, TextRole::titleLarge, TextTone::ink);
-    top->addWidget(title, 1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("detail-close"));
-    close->setIcon(posIcon(PosIcon::close));
-    close->setMinimumSize(48, 48);
-    connect(close, &QToolButton::clicked, this, [this] { changeSidePanel(SidePanelRoute::hide); });
-    top->addWidget(close);
-    column->addLayout(top);
-    column->addWidget(cashupMuted(QStringLiteral("Opened ") + cashupWhenText(cashup.openDate, clock) + QStringLiteral(" by ")
-                            + cashup.openUserName));
-    column->addWidget(cashupMuted(QStringLiteral("Closed ") + cashupWhenText(cashup.timestamp, clock) + QStringLiteral(" by ")
-                            + cashup.username));
-    // One line per figure: the panel is too narrow for a table at every width.
-    const CashupCounts expected = cashup.expected.value_or(CashupCounts{});
-    const std::pair<const char*, std::pair<double, double>> figures[] = {
-        {"Cash drawer", {cashup.counts.cash, expected.cash}},
-        {"Float", {cashup.counts.floatAmount, expected.floatAmount}},
-        {"Petty cash", {cashup.counts.pettyCash, expected.pettyCash}},
-        {"Cash total", {cashup.counts.totalCash, expected.totalCash}},
-        {"Cards", {cashup.counts.card, expected.card}},
-        {"Card fees", {cashup.counts.cardFees, expected.cardFees}},
-        {"Card total", {cashup.counts.totalCard, expected.totalCard}}};
-    for (const auto& [name, pair] : figures) {
-        QString line = QString::fromUtf8(name) + QStringLiteral(": ") + moneyText(pair.first);
-        if (cashup.expected) {
-            line += QStringLiteral(" (expected ") + moneyText(pair.second);
-            const QString difference = moneyText(pair.first - pair.second);
-            if (difference != QLatin1String("0.00"))
-                line += QStringLiteral(", difference ") + difference;
-            line += QStringLiteral(")");
+    const QModelIndex index = m_rows->index(row, 0);
+    const Cashup& cashup = m_rows->record(row);
+    return cashupTileParts(m_listView->visualRect(index), row, cashup, m_listView,
+                           cashupTileLook(cashup, m_container.read(clockProvider), m_container.read(currencyFormatterProvider)));
+}
+
+QString CashupsPage::tooltipAt(const QPoint& viewportPoint) const
+{
+    const QModelIndex index = m_listView->indexAt(viewportPoint);
+    if (!index.isValid())
+        return {};
+    const CashupTileParts parts = tileParts(index.row());
+    if (parts.journal.contains(viewportPoint))
+        return QStringLiteral("Day journal (Accounting)");
+    if (!parts.corrected.isEmpty() && parts.corrected.contains(viewportPoint))
+        return QStringLiteral("Corrected after close");
+    if (parts.badge.contains(viewportPoint))
+        return m_rows->record(index.row()).name;
+    return {};
+}
+
+void CashupsPage::openDayJournal(const Cashup& cashup)
+{
+    const QString day = cashupTileLook(cashup, m_container.read(clockProvider), m_container.read(currencyFormatterProvider)).journalDate;
+    m_container.read(areaGoFromProvider)(this, QStringLiteral("accounting"), {}, {{QStringLiteral("date"), day}});
+}
+
+bool CashupsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_listView->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressedAt = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString tip = tooltipAt(help->pos());
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, m_listView->viewport());
+            return true;
         }
-        auto* figure = new QLabel(line);
-        figure->setObjectName(QStringLiteral("figure-") + QString::fromUtf8(name));
-        figure->setWordWrap(true);
-        column->addWidget(figure);
     }
-    if (!cashup.cash.isEmpty()) {
-        QStringList units;
-        for (const auto& [unit, count] : cashup.cash)
-            units << QString::number(count) + QStringLiteral(" x ") + moneyText(unit);
-        column->addWidget(cashupMuted(QStringLiteral("Counted: ") + units.join(QStringLiteral(", "))));
-    }
-    if (cashup.note && !cashup.note->isEmpty())
-        column->addWidget(cashupMuted(QStringLiteral("Note: ") + *cashup.note));
-    for (const CashupAmendment& amendment : cashup.amendments)
-        column->addWidget(cashupMuted(cashupWhenText(amendment.at, clock) + QStringLiteral(" ") + amendment.byName + QStringLiteral(": ")
-                                + amendment.summary() + QStringLiteral(" (") + amendment.reason + QStringLiteral(")")));
-    auto* correct = new QPushButton(QStringLiteral("Correct"));
-    correct->setObjectName(QStringLiteral("detail-correct"));
-    correct->setMinimumHeight(48);
-    connect(correct, &QPushButton::clicked, this, [this, cashup] {
-        m_tasks.start([this, cashup](CancellationToken alive) -> QCoro::Task<void> {
-            const bool saved = co_await showCashupAmendDialog(this, m_container, cashup);
-            if (saved && alive)
-                m_container.invalidate(cashupsListFutureProvider);
-        });
-    });
-    column->addWidget(correct, 0, Qt::AlignLeft);
-    column->addStretch();
-    return page;
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace brelvo

@@ -10,8 +10,9 @@
 #include "common_widgets/keyed_list_model.h"
 #include "features/settings/model/cashup.h"
 
-#include <QDialog>
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -20,16 +21,15 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QListView;
-class QPushButton;
 class QVBoxLayout;
 
 namespace brelvo {
 
 class AppBarFrame;
+class CashupDetail;
 class CashupSidePages;
-class CountInputField;
+class Clock;
 class MasterDetailPage;
 class PosChip;
 class RowListView;
@@ -47,49 +47,24 @@ QStringList cashupRegisterNames(const QList<Cashup>& cashups);
 std::optional<QString> effectiveRegisterFilter(const QList<Cashup>& cashups, const std::optional<QString>& chosen);
 QList<Cashup> filteredCashups(const QList<Cashup>& cashups, const std::optional<QString>& chosen);
 
-// The correction's working values, started from the cash-up.
-struct CashupAmendStart {
-    QString cash, floatAmount, petty, card, fees;
-    QString note;
-    QString reason;
-    CashCounts cashUnits;
-    bool operator==(const CashupAmendStart&) const = default;
+// What one tile of the list shows: the close date and time in the device's zone.
+struct CashupTileLook {
+    QString date;        // "EEE, d MMM yyyy"
+    QString subtitle;    // the time, ", by: " and who closed it
+    QString total;       // counted cash and card totals, in the currency format
+    bool corrected = false;
+    QString journalDate;   // the local close date, yyyy-MM-dd
+    bool operator==(const CashupTileLook&) const = default;
 };
-CashupAmendStart cashupAmendStart(const Cashup& cashup);
+class CurrencyFormatter;
+CashupTileLook cashupTileLook(const Cashup& cashup, const Clock& clock, const CurrencyFormatter& money);
 
-// The correction of one cash-up; not closed by a tap beside it.
-class CashupAmendDialog : public QDialog {
-    Q_OBJECT
-public:
-    CashupAmendDialog(ProviderContainer& container, Cashup cashup, QWidget* parent);
-    void reject() override {}
-
-    CountInputField* field(const QString& key) const;   // "cash", "float", "petty", "card", "fees"
-    QLineEdit* noteField() const { return m_note; }
-    QLineEdit* reasonField() const { return m_reason; }
-    QPushButton* saveButton() const { return m_save; }
-    const CashCounts& cashUnits() const { return m_cashUnits; }
-    bool canSave() const;
-
-private:
-    QCoro::Task<void> count(CancellationToken alive);
-    QCoro::Task<void> save(CancellationToken alive);
-    CashupCounts typed() const;
-    void redraw();
-
-    ProviderContainer& m_container;
-    Cashup m_cashup;
-    CashCounts m_cashUnits;
-    QList<std::pair<QString, CountInputField*>> m_fields;
-    QLineEdit* m_note;
-    QLineEdit* m_reason;
-    QLabel* m_units;
-    QPushButton* m_save;
-    TaskScope m_tasks;   // last: goes first
+// Where a tile's parts lie within its row.
+struct CashupTileParts {
+    QRect card, date, badge, subtitle, corrected, total, journal;
 };
-
-// Opens the correction; true when one was saved.
-QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& container, Cashup cashup);
+CashupTileParts cashupTileParts(const QRect& rowRect, int row, const Cashup& cashup, const QWidget* context,
+                                const CashupTileLook& look);
 
 class CashupsPage : public QWidget {
     Q_OBJECT
@@ -115,6 +90,12 @@ public:
     const CashupRowsModel& rows() const { return *m_rows; }
     MasterDetailPage* masterDetail() const { return m_page; }
 
+    CashupDetail* detail() const { return m_detail; }
+    // Where a row's tile shows its parts, in the list's viewport.
+    CashupTileParts tileParts(int row) const;
+    // The tooltip at a point of the list's viewport; empty where none shows.
+    QString tooltipAt(const QPoint& viewportPoint) const;
+
     void select(const Cashup& cashup);
     void changeSidePanel(SidePanelRoute route);
     void chooseRegister(const std::optional<QString>& name);
@@ -124,7 +105,8 @@ private:
     void redrawList();
     void redrawChips();
     void showSelection(const std::optional<Cashup>& cashup);
-    QWidget* detail(const Cashup& cashup);
+    void openDayJournal(const Cashup& cashup);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
@@ -136,6 +118,8 @@ private:
     CashupRowsModel* m_rows;
     RowListView* m_listView;
     CashupSidePages* m_panel = nullptr;
+    CashupDetail* m_detail = nullptr;
+    QPoint m_pressedAt;
     QList<Cashup> m_cashups;
     std::optional<QString> m_filter;
     SidePanelRoute m_route = SidePanelRoute::counts;

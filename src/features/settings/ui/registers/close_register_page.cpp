@@ -8,7 +8,7 @@
 #include "common_widgets/collapsible_section.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
-#include "common_widgets/register_status_view.h"
+#include "common_widgets/register_status.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/status_banner.h"
 #include "common_widgets/window_overlay.h"
@@ -374,7 +374,7 @@ void CloseRegisterPage::showSession(const AsyncValue<std::optional<RegisterSessi
     const RegisterStatusLook status = registerStatusLook(reg->state, clock);
     auto* statusSection = new CollapsibleSection(
         QStringLiteral("Register status"),
-        new RegisterStatusView(status.status, status.setOn, status.setBy, status.amount, status.note));
+        new RegisterStatus(status.status, status.setOn, status.setBy, status.amount, status.note));
     statusSection->setObjectName(QStringLiteral("register-status-section"));
     m_details->addWidget(statusSection);
     const QList<CartPayment>& payments = (*session)->second;

@@ -34,8 +34,6 @@
 
 namespace brelvo {
 
-namespace {
-
 // One headline measure: its value now, then against the previous period and last year.
 QWidget* summaryKpiCard(const SummaryMeasure& measure, const SalesSummary& summary)
 {
@@ -66,6 +64,7 @@ QWidget* summaryKpiCard(const SummaryMeasure& measure, const SalesSummary& summa
     return card;
 }
 
+// The track and the filled part of one breakdown row.
 class SummaryBar : public QWidget {
 public:
     SummaryBar(double fraction, std::optional<QColor> colour) : m_fraction(std::clamp(fraction, 0.0, 1.0)), m_colour(colour)
@@ -96,74 +95,74 @@ private:
     std::optional<QColor> m_colour;
 };
 
-// The label, a bar filled to the fraction, the value and its caption: one line from 520 wide, else two.
-class SummaryBarRow : public QWidget {
-public:
-    SummaryBarRow(const QString& label, std::optional<QColor> colour, double fraction, const QString& value,
-                  const QString& caption)
-    {
-        setObjectName(QStringLiteral("barRow"));
-        m_label = reportLabel(label, TextRole::bodyMedium);
-        m_label->setToolTip(label);
+SummaryBarRow::SummaryBarRow(const QString& label, std::optional<QColor> colour, double fraction, const QString& value,
+                             const QString& caption, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("barRow"));
+    m_label = reportLabel(label, TextRole::bodyMedium);
+    m_label->setToolTip(label);
+    m_label->setMinimumWidth(40);
+    m_bar = new SummaryBar(fraction, colour);
+    m_value = reportLabel(value, TextRole::bodyMedium, TextTone::ink, QFont::DemiBold);
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_caption = reportLabel(caption, TextRole::bodySmall, TextTone::muted);
+    m_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 4, 0, 4);
+    m_grid->setHorizontalSpacing(12);
+    m_grid->setVerticalSpacing(2);
+    place(true);
+}
+
+double SummaryBarRow::fraction() const
+{
+    return m_bar->fraction();
+}
+
+QWidget* SummaryBarRow::bar() const
+{
+    return m_bar;
+}
+
+void SummaryBarRow::resizeEvent(QResizeEvent* event)
+{
+    place(width() >= 520);
+    QWidget::resizeEvent(event);
+}
+
+void SummaryBarRow::place(bool wide)
+{
+    if (m_placed && *m_placed == wide)
+        return;
+    m_placed = wide;
+    for (QWidget* part : {static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_bar), static_cast<QWidget*>(m_value),
+                          static_cast<QWidget*>(m_caption)})
+        m_grid->removeWidget(part);
+    for (int c = 0; c < 4; ++c)
+        m_grid->setColumnStretch(c, 0);
+    if (wide) {
+        m_label->setFixedWidth(160);
+        m_grid->addWidget(m_label, 0, 0);
+        m_grid->addWidget(m_bar, 0, 1, Qt::AlignVCenter);
+        m_grid->addWidget(m_value, 0, 2);
+        m_grid->addWidget(m_caption, 0, 3);
+        m_caption->setFixedWidth(110);
+        m_grid->setColumnStretch(1, 1);
+    } else {
         m_label->setMinimumWidth(40);
-        m_bar = new SummaryBar(fraction, colour);
-        m_value = reportLabel(value, TextRole::bodyMedium, TextTone::ink, QFont::DemiBold);
-        m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_caption = reportLabel(caption, TextRole::bodySmall, TextTone::muted);
-        m_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_grid = new QGridLayout(this);
-        m_grid->setContentsMargins(0, 4, 0, 4);
-        m_grid->setHorizontalSpacing(12);
-        m_grid->setVerticalSpacing(2);
-        place(true);
+        m_label->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_caption->setMinimumWidth(0);
+        m_caption->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_grid->addWidget(m_label, 0, 0);
+        m_grid->addWidget(m_value, 0, 1);
+        m_grid->addWidget(m_bar, 1, 0, Qt::AlignVCenter);
+        m_grid->addWidget(m_caption, 1, 1);
+        m_grid->setColumnStretch(0, 1);
     }
+}
 
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        place(width() >= 520);
-        QWidget::resizeEvent(event);
-    }
-
-private:
-    void place(bool wide)
-    {
-        if (m_placed && *m_placed == wide)
-            return;
-        m_placed = wide;
-        for (QWidget* part : {static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_bar), static_cast<QWidget*>(m_value),
-                              static_cast<QWidget*>(m_caption)})
-            m_grid->removeWidget(part);
-        for (int c = 0; c < 4; ++c)
-            m_grid->setColumnStretch(c, 0);
-        if (wide) {
-            m_label->setFixedWidth(160);
-            m_grid->addWidget(m_label, 0, 0);
-            m_grid->addWidget(m_bar, 0, 1, Qt::AlignVCenter);
-            m_grid->addWidget(m_value, 0, 2);
-            m_grid->addWidget(m_caption, 0, 3);
-            m_caption->setFixedWidth(110);
-            m_grid->setColumnStretch(1, 1);
-        } else {
-            m_label->setMinimumWidth(40);
-            m_label->setMaximumWidth(QWIDGETSIZE_MAX);
-            m_caption->setMinimumWidth(0);
-            m_caption->setMaximumWidth(QWIDGETSIZE_MAX);
-            m_grid->addWidget(m_label, 0, 0);
-            m_grid->addWidget(m_value, 0, 1);
-            m_grid->addWidget(m_bar, 1, 0, Qt::AlignVCenter);
-            m_grid->addWidget(m_caption, 1, 1);
-            m_grid->setColumnStretch(0, 1);
-        }
-    }
-
-    QLabel* m_label;
-    SummaryBar* m_bar;
-    QLabel* m_value;
-    QLabel* m_caption;
-    QGridLayout* m_grid;
-    std::optional<bool> m_placed;
-};
+namespace {
 
 QWidget* summarySection(const QString& title, const QList<QWidget*>& rows)
 {

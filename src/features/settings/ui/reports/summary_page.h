@@ -8,15 +8,50 @@
 #include "base/di/provider_consumer.h"
 #include "features/settings/services/sales_summary.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 namespace brelvo {
+
+// One measure of the summary: its number for the period, then its two comparisons, the change
+// in the success colour when not below, the danger colour when below.
+QWidget* summaryKpiCard(const SummaryMeasure& measure, const SalesSummary& summary);
+
+class SummaryBar;
+
+// One row of a breakdown: label, a bar of the fraction (clamped to 0 to 1), value and detail;
+// one line from 520 wide, else two.
+class SummaryBarRow : public QWidget {
+    Q_OBJECT
+public:
+    SummaryBarRow(const QString& label, std::optional<QColor> colour, double fraction, const QString& value,
+                  const QString& caption, QWidget* parent = nullptr);
+
+    bool isOneLine() const { return m_placed.value_or(true); }
+    double fraction() const;
+    QWidget* bar() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place(bool wide);
+
+    QLabel* m_label;
+    SummaryBar* m_bar;
+    QLabel* m_value;
+    QLabel* m_caption;
+    QGridLayout* m_grid;
+    std::optional<bool> m_placed;
+};
 
 class PosChip;
 class ReportLoadError;

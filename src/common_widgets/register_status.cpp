@@ -1,4 +1,4 @@
-#include "common_widgets/register_status_view.h"
+#include "common_widgets/register_status.h"
 
 #include "core/theme/text_role.h"
 
@@ -8,7 +8,7 @@
 
 namespace brelvo {
 
-RegisterStatusView::RegisterStatusView(const QString& status, const QString& setOn, const QString& setBy,
+RegisterStatus::RegisterStatus(const QString& status, const QString& setOn, const QString& setBy,
                                        const QString& amount, const QString& note, QWidget* parent)
     : QWidget(parent)
 {
@@ -25,6 +25,7 @@ RegisterStatusView::RegisterStatusView(const QString& status, const QString& set
         setTextTone(label, TextTone::muted);
         auto* shown = new QLabel(value);
         shown->setWordWrap(true);
+        shown->setAlignment(Qt::AlignRight | Qt::AlignTop);
         if (row == 4)
             shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 4);
         grid->addWidget(label, row, 0, Qt::AlignTop);

@@ -7,10 +7,10 @@
 
 namespace brelvo {
 
-class RegisterStatusView : public QWidget {
+class RegisterStatus : public QWidget {
     Q_OBJECT
 public:
-    RegisterStatusView(const QString& status, const QString& setOn, const QString& setBy, const QString& amount,
+    RegisterStatus(const QString& status, const QString& setOn, const QString& setBy, const QString& amount,
                        const QString& note, QWidget* parent = nullptr);
 };
 

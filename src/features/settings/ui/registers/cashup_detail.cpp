@@ -1,0 +1,367 @@
+#include "features/settings/ui/registers/cashup_detail.h"
+
+#include "base/clock_provider.h"
+#include "common_widgets/async_data_view.h"
+#include "common_widgets/collapsible_section.h"
+#include "common_widgets/pos_chip.h"
+#include "common_widgets/pos_icon.h"
+#include "core/theme/text_role.h"
+#include "features/settings/ui/registers/cash_count_form.h"
+#include "features/settings/ui/registers/cashup_amend_form.h"
+#include "features/settings/ui/registers/close_register_look.h"
+#include "features/settings/ui/registers/register_badge.h"
+#include "utils/date_extensions.h"
+#include "utils/error_handlers.h"
+#include "utils/logging_providers.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+QLabel* detailLabel(const QString& text, TextRole role, TextTone tone, std::optional<QFont::Weight> weight = std::nullopt)
+{
+    auto* label = new QLabel(text);
+    setTextRole(label, role, tone, weight);
+    return label;
+}
+
+QFrame* detailDivider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setObjectName(QStringLiteral("divider"));
+    return line;
+}
+
+// A stored time as its own wall clock, whatever the device's zone; the text itself when unreadable.
+QString storedWallClock(const QString& stored, const QString& pattern, const QTimeZone& zone)
+{
+    try {
+        return formatDate(DateTimeTz::parseToSame(stored, zone), pattern);
+    } catch (...) {
+        return stored;
+    }
+}
+
+QWidget* cashCountRows(const Cashup& cashup)
+{
+    auto* rows = new QWidget;
+    rows->setObjectName(QStringLiteral("cash-count-rows"));
+    auto* grid = new QGridLayout(rows);
+    grid->setContentsMargins(8, 0, 8, 4);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(2);
+    grid->setColumnStretch(0, 1);
+    CashCounts sorted = cashup.cash;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    int row = 0;
+    for (const auto& [unit, count] : sorted) {
+        auto* denomination = new QLabel(moneyText(unit));
+        denomination->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(denomination, row, 0);
+        grid->addWidget(new QLabel(QStringLiteral("x")), row, 1);
+        auto* counted = new QLabel(QString::number(count));
+        counted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(counted, row, 2);
+        grid->addWidget(new QLabel(QStringLiteral("=")), row, 3);
+        auto* amount = new QLabel(moneyText(unit * static_cast<double>(count)));
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(amount, row, 4);
+        ++row;
+    }
+    grid->addWidget(new QLabel(QStringLiteral("TOTAL cash units")), row, 0, 1, 3, Qt::AlignRight);
+    auto* total = new QLabel(moneyText(cashup.totalCashUnits()));
+    total->setObjectName(QStringLiteral("cash-units-total"));
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextRole(total, TextRole::bodyMedium, TextTone::ink, QFont::Bold);
+    grid->addWidget(total, row, 4);
+    return rows;
+}
+
+QWidget* countsComparison(const Cashup& cashup)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("counts-comparison"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const std::optional<CashupCounts>& expected = cashup.expected;
+    QLabel* caption = expected ? detailLabel(QStringLiteral("Counted amount, with expected / difference below"),
+                                             TextRole::bodySmall, TextTone::muted)
+                               : detailLabel(QStringLiteral("Expected figures were not recorded for this cashup."),
+                                             TextRole::bodySmall, TextTone::muted);
+    if (!expected) {
+        QFont italic = caption->font();
+        italic.setItalic(true);
+        caption->setFont(italic);
+    }
+    caption->setWordWrap(true);
+    column->addWidget(caption);
+    const CashupCounts& counted = cashup.counts;
+    const auto addRow = [&](const char* label, double value, std::optional<double> expectedValue, bool bold) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("compare-") + QString::fromUtf8(label));
+        auto* grid = new QGridLayout(row);
+        grid->setContentsMargins(0, 2, 0, 2);
+        grid->setVerticalSpacing(0);
+        grid->setColumnStretch(0, 1);
+        grid->addWidget(detailLabel(QString::fromUtf8(label), TextRole::bodyMedium, TextTone::ink,
+                                    bold ? std::optional(QFont::Bold) : std::nullopt),
+                        0, 0);
+        QLabel* amount = detailLabel(moneyText(value), TextRole::bodyMedium, TextTone::ink,
+                                     bold ? std::optional(QFont::Bold) : std::nullopt);
+        amount->setObjectName(QStringLiteral("counted"));
+        grid->addWidget(amount, 0, 1, Qt::AlignRight);
+        if (expectedValue) {
+            auto* under = new QHBoxLayout;
+            under->setSpacing(0);
+            QLabel* exp = detailLabel(QStringLiteral("exp ") + moneyText(*expectedValue) + QStringLiteral("   "),
+                                      TextRole::bodySmall, TextTone::muted);
+            exp->setObjectName(QStringLiteral("expected"));
+            under->addWidget(exp);
+            const CashupSignedLook look = cashupSigned(value, *expectedValue);
+            QLabel* difference = detailLabel(look.text, TextRole::bodySmall,
+                                             look.sign > 0   ? TextTone::statusPass
+                                             : look.sign < 0 ? TextTone::statusFail
+                                                             : TextTone::muted);
+            difference->setObjectName(QStringLiteral("difference"));
+            under->addWidget(difference);
+            grid->addLayout(under, 1, 1, Qt::AlignRight);
+        }
+        column->addWidget(row);
+    };
+    const auto exp = [&](double CashupCounts::*field) -> std::optional<double> {
+        return expected ? std::optional<double>((*expected).*field) : std::nullopt;
+    };
+    addRow("Cash drawer", counted.cash, exp(&CashupCounts::cash), false);
+    addRow("Less float", counted.floatAmount, exp(&CashupCounts::floatAmount), false);
+    addRow("Plus petty cash", counted.pettyCash, std::nullopt, false);
+    addRow("TOTAL Cash", counted.totalCash, exp(&CashupCounts::totalCash), true);
+    column->addWidget(detailDivider());
+    addRow("Cards", counted.card, exp(&CashupCounts::card), false);
+    addRow("Card fees", counted.cardFees, exp(&CashupCounts::cardFees), false);
+    addRow("TOTAL Cards", counted.totalCard, exp(&CashupCounts::totalCard), true);
+    column->addWidget(detailDivider());
+    addRow("TOTAL", round2(counted.totalCash + counted.totalCard),
+           expected ? std::optional<double>(round2(expected->totalCash + expected->totalCard)) : std::nullopt, true);
+    return box;
+}
+
+QWidget* amendmentsSection(const Cashup& cashup, const QTimeZone& zone)
+{
+    auto* blocks = new QWidget;
+    auto* column = new QVBoxLayout(blocks);
+    column->setContentsMargins(8, 0, 8, 4);
+    column->setSpacing(10);
+    for (const CashupAmendment& amendment : cashup.amendments) {
+        auto* block = new QVBoxLayout;
+        block->setSpacing(2);
+        block->addWidget(detailLabel(storedWallClock(amendment.at, QStringLiteral("d MMM yyyy, HH:mm"), zone)
+                                         + QStringLiteral(" \u00b7 ") + amendment.byName,
+                                     TextRole::bodySmall, TextTone::muted));
+        QLabel* summary = detailLabel(amendment.summary(), TextRole::bodyMedium, TextTone::ink);
+        summary->setWordWrap(true);
+        block->addWidget(summary);
+        QLabel* reason = detailLabel(QStringLiteral("Reason: ") + amendment.reason, TextRole::bodySmall, TextTone::muted);
+        reason->setWordWrap(true);
+        block->addWidget(reason);
+        column->addLayout(block);
+    }
+    auto* section = new CollapsibleSection(QStringLiteral("Corrections (%1)").arg(cashup.amendments.size()), blocks);
+    section->setObjectName(QStringLiteral("corrections"));
+    return section;
+}
+
+// What the detail shows of one read: the record, or that it is no longer stored.
+class CashupDetailBody : public QWidget {
+public:
+    CashupDetailBody(ProviderContainer& container, std::function<void()> onClose, std::function<void(Cashup)> onCorrect,
+                     QString selectedId)
+        : m_container(container), m_onClose(std::move(onClose)), m_onCorrect(std::move(onCorrect)),
+          m_selectedId(std::move(selectedId))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    void setData(const std::optional<Cashup>& record)
+    {
+        // Rebuilt whole: a correction changes every part of it.
+        if (QLayoutItem* old = layout()->takeAt(0)) {
+            delete old->widget();
+            delete old;
+        }
+        layout()->addWidget(record ? build(*record) : notFound());
+    }
+
+private:
+    QWidget* notFound() const
+    {
+        QLabel* label = detailLabel(QStringLiteral("Cashup not found ") + m_selectedId, TextRole::headlineSmall, TextTone::ink);
+        label->setObjectName(QStringLiteral("cashup-not-found"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        return label;
+    }
+
+    QWidget* build(const Cashup& cashup)
+    {
+        const QTimeZone zone = m_container.read(clockProvider).timeZone();
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("cashup-detail-scroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(16, 8, 16, 16);
+        column->setSpacing(8);
+
+        auto* header = new QHBoxLayout;
+        auto* close = new QToolButton;
+        close->setObjectName(QStringLiteral("detail-close"));
+        close->setIcon(posIcon(PosIcon::close));
+        close->setToolTip(QStringLiteral("Close cashup"));
+        close->setMinimumSize(48, 48);
+        connect(close, &QToolButton::clicked, this, [this] { m_onClose(); });
+        header->addWidget(close);
+        QLabel* date = detailLabel(storedWallClock(cashup.timestamp, QStringLiteral("EEE, d MMM yyyy"), zone),
+                                   TextRole::headlineSmall, TextTone::ink);
+        date->setObjectName(QStringLiteral("detail-date"));
+        header->addWidget(date, 1);
+        auto* correct = new QToolButton;
+        correct->setObjectName(QStringLiteral("detail-correct"));
+        correct->setIcon(posIcon(PosIcon::edit));
+        correct->setToolTip(QStringLiteral("Correct this cashup"));
+        correct->setMinimumSize(48, 48);
+        connect(correct, &QToolButton::clicked, this, [this, cashup] { m_onCorrect(cashup); });
+        header->addWidget(correct);
+        column->addLayout(header);
+
+        if (const QString chip = cashupCorrectedChip(cashup); !chip.isEmpty()) {
+            auto* corrected = new PosChip(chip);
+            corrected->setObjectName(QStringLiteral("corrected-chip"));
+            corrected->setIcon(posIcon(PosIcon::edit));
+            corrected->setShowsTick(false);
+            corrected->setFocusPolicy(Qt::NoFocus);
+            column->addWidget(corrected, 0, Qt::AlignLeft);
+        }
+
+        auto* facts = new QGridLayout;
+        facts->setHorizontalSpacing(8);
+        facts->setVerticalSpacing(4);
+        facts->setColumnMinimumWidth(0, 80);
+        facts->setColumnStretch(1, 1);
+        int row = 0;
+        const auto fact = [&](const char* label, QWidget* value) {
+            facts->addWidget(detailLabel(QString::fromUtf8(label), TextRole::bodyMedium, TextTone::muted), row, 0, Qt::AlignTop);
+            facts->addWidget(value, row, 1);
+            ++row;
+        };
+        const auto factText = [&](const char* label, const QString& text, const char* name) {
+            QLabel* value = detailLabel(text, TextRole::bodyMedium, TextTone::ink);
+            value->setObjectName(QString::fromUtf8(name));
+            value->setWordWrap(true);
+            fact(label, value);
+        };
+        auto* badge = new RegisterBadge(cashup.name, RegisterBadge::Size::large);
+        auto* badgeRow = new QWidget;
+        auto* badgeLine = new QHBoxLayout(badgeRow);
+        badgeLine->setContentsMargins(0, 0, 0, 0);
+        badgeLine->addWidget(badge);
+        badgeLine->addStretch();
+        fact("Register:", badgeRow);
+        factText("Opened:", storedWallClock(cashup.openDate, QStringLiteral("dd MMM yyyy HH:mm"), zone), "detail-opened");
+        factText("Closed:", storedWallClock(cashup.timestamp, QStringLiteral("dd MMM yyyy HH:mm"), zone), "detail-closed");
+        factText("User:", cashup.username + QStringLiteral(" (") + cashup.userId + QStringLiteral(")"), "detail-user");
+        factText("Note:", cashup.note.value_or(QString()), "detail-note");
+        column->addLayout(facts);
+
+        column->addWidget(detailDivider());
+        auto* count = new CollapsibleSection(QStringLiteral("Cash count ") + (cashup.cash.isEmpty() ? QStringLiteral("(none)") : QString()),
+                                             cashCountRows(cashup));
+        count->setObjectName(QStringLiteral("cash-count"));
+        column->addWidget(count);
+        column->addWidget(countsComparison(cashup));
+        if (cashup.isAmended())
+            column->addWidget(amendmentsSection(cashup, zone));
+        column->addStretch();
+        scroll->setWidget(page);
+        return scroll;
+    }
+
+    ProviderContainer& m_container;
+    std::function<void()> m_onClose;
+    std::function<void(Cashup)> m_onCorrect;
+    QString m_selectedId;
+};
+
+}  // namespace
+
+CashupSignedLook cashupSigned(double counted, double expected)
+{
+    const double d = round2(counted - expected);
+    if (d == 0)
+        return CashupSignedLook{.text = moneyText(0), .sign = 0};
+    return CashupSignedLook{.text = (d > 0 ? QStringLiteral("+") : QString()) + moneyText(d), .sign = d > 0 ? 1 : -1};
+}
+
+QString cashupCorrectedChip(const Cashup& cashup)
+{
+    const qsizetype times = cashup.amendments.size();
+    if (times == 0)
+        return {};
+    return times == 1 ? QStringLiteral("Corrected") : QStringLiteral("Corrected %1 times").arg(times);
+}
+
+CashupDetail::CashupDetail(ProviderContainer& container, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_onClose(std::move(onClose)),
+      m_selection(container),
+      m_record(container),
+      m_layout(new QVBoxLayout(this)),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "CashupDetail"); })
+{
+    setObjectName(QStringLiteral("cashup-detail"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_selection.watch(selectedCashupProvider, [this](const std::optional<Cashup>& selected) { showSelected(selected); });
+}
+
+CashupDetail::~CashupDetail() = default;
+
+void CashupDetail::showSelected(const std::optional<Cashup>& selected)
+{
+    // A panel closing keeps what it showed while it slides away.
+    if (!selected)
+        return;
+    const CashupKey key{selected->id, selected->timestamp};
+    if (m_key == key)
+        return;
+    m_key = key;
+    m_record.clear();
+    delete m_view;
+    const auto correct = [this](Cashup cashup) {
+        // The service refreshes the record and the list after a correction.
+        m_tasks.start([this, cashup = std::move(cashup)](CancellationToken) -> QCoro::Task<void> {
+            co_await showCashupAmendDialog(this, m_container, cashup);
+        });
+    };
+    auto* view = new AsyncDataView<std::optional<Cashup>>(
+        [this, correct, id = key.first] { return new CashupDetailBody(m_container, m_onClose, correct, id); },
+        &m_container.read(debugLoggerProvider), AsyncDataViewOptions{.skipLoadingOnRefresh = false});
+    m_view = view;
+    m_layout->addWidget(view);
+    view->watch(m_record, cashupFutureProvider(key));
+}
+
+}  // namespace brelvo
