@@ -29,6 +29,7 @@
 #include "features/auth/services/authentication_service.h"
 #include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
+#include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/print/services/receipt_email_queue.h"
 #include "features/settings/data/staff_time_sync_repository.h"
@@ -215,9 +216,21 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
                                                               auditSyncRepositoryProvider, true));
              m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator, LoyaltySyncRepository::entityType,
                                                               loyaltySyncRepositoryProvider));
+             m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator,
+                                                              FormEntrySyncRepository::entityType,
+                                                              formEntrySyncRepositoryProvider));
              co_return;
          }},
-        // 20: the form entries' leftovers.
+        {20, [this]() -> QCoro::Task<void> {
+             // Filed records whose queued change was lost, now and whenever another site is opened.
+             callModules<&FeatureModule::ticketLeftovers>(m_modules, *m_container);
+             m_keptAlive.push_back(m_container->listen(
+                 currentSiteIdProvider, [this](const std::optional<QString>& before, const std::optional<QString>& now) {
+                     if (now && now != before)
+                         callModules<&FeatureModule::ticketLeftovers>(m_modules, *m_container);
+                 }));
+             co_return;
+         }},
         {21, [this]() -> QCoro::Task<void> {
              // Building the order queue registers "cart" as never given up; the flush moves the
              // older store's writes across and drains.

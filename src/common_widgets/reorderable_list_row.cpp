@@ -79,6 +79,12 @@ ReorderableListRow::ReorderableListRow(int index, const QString& title, QWidget*
     }
 }
 
+void ReorderableListRow::setIndex(int index)
+{
+    m_index = index;
+    m_position->setText(QString::number(index + 1));
+}
+
 void ReorderableListRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)

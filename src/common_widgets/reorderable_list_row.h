@@ -17,6 +17,8 @@ public:
     ReorderableListRow(int index, const QString& title, QWidget* trailing, std::function<void()> onTap, bool dimmed,
                        QWidget* parent = nullptr);
     int index() const { return m_index; }
+    // The row's place after its list moved it.
+    void setIndex(int index);
     QLabel* positionLabel() const { return m_position; }
     QWidget* dragHandle() const { return m_handle; }
 

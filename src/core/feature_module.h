@@ -37,6 +37,10 @@ struct FeatureModule {
     // Step 18, and again whenever the current site changes to another: the feature's records
     // left marked unsent by an earlier version, queued again. Started, not waited for.
     void (*queueLeftovers)(ProviderContainer& container) = nullptr;
+    // Step 20, and again whenever the current site changes to another, after the later entity
+    // types of step 19 are registered: records whose queued change was lost, queued again.
+    // Started, not waited for.
+    void (*ticketLeftovers)(ProviderContainer& container) = nullptr;
     // Step 28: the data refreshers, kept running for the life of the process.
     void (*startRefreshers)(ProviderContainer& container, KeptAlive& kept) = nullptr;
     // The first time the screen registry is read: the feature's screens, frames and parts, under

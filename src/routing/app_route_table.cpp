@@ -1,5 +1,7 @@
 #include "routing/app_route_table.h"
 
+#include "features/food_safety/model/form_entry.h"
+#include "features/food_safety/model/sensor_records.h"
 #include "features/inventory/model/stock_list_preset.h"
 #include "features/labels/model/shelf_ticket.h"
 #include "features/online/model/campaign_draft_seed.h"
@@ -51,6 +53,18 @@ ScreenBuilder withQueryText(QString screen, QString argument, QString query, QVa
     };
 }
 
+// A screen that also takes the attached object of type T, under the given argument, when there is one.
+template <typename T>
+ScreenBuilder withAttached(ScreenBuilder screen, QString argument)
+{
+    return [=](const RouteState& state) {
+        ScreenRequest described = screen(state);
+        if (const auto* object = state.attachedAs<T>())
+            described.arguments.insert(argument, QVariant::fromValue(*object));
+        return described;
+    };
+}
+
 QVariantMap args(std::initializer_list<std::pair<QString, QVariant>> values)
 {
     QVariantMap map;
@@ -79,9 +93,10 @@ ScreenRequest formEntryScreen(const RouteState& state)
 {
     const QString formId = state.pathParameter(QStringLiteral("formId"));
     const bool voice = state.query(QStringLiteral("voice")) == QStringLiteral("1");
-    // Accepts a FormEntry (the record to amend) once the records model brings the type; a record
-    // always opens the form itself, never the quick checks.
-    if (formId == kManualTemperaturesForm)
+    // An attached record is the one to amend; it always opens the form itself, never the quick
+    // checks.
+    const auto* amended = state.attachedAs<FormEntry>();
+    if (formId == kManualTemperaturesForm && !amended)
         return {screens::quickChecksScreen, args({{QStringLiteral("voice"), voice}})};
     ScreenRequest described{screens::formEntryScreen,
                     args({{QStringLiteral("formId"), formId}, {QStringLiteral("voice"), voice}})};
@@ -91,6 +106,8 @@ ScreenRequest formEntryScreen(const RouteState& state)
     }
     if (const auto* prefill = state.attachedAs<QVariantMap>())
         described.arguments.insert(QStringLiteral("prefill"), *prefill);
+    if (amended)
+        described.arguments.insert(QStringLiteral("entry"), QVariant::fromValue(*amended));
     return described;
 }
 
@@ -238,8 +255,8 @@ std::vector<RouteDefinition> underRoot()
 std::vector<RouteDefinition> foodSafetyRoutes()
 {
     using enum PageKind;
-    // The sensor page accepts a SensorWithReading and the entry page a FormEntry once the
-    // food-safety model brings those types.
+    // The sensor page takes the sensor with its latest reading, the form page the record to amend
+    // and the record page the record to show.
     return {
         route(AppRoute::foodSafetyQuickChecks, "quick-checks", plain,
               showScreen(screens::quickChecksScreen, args({{"voice", false}}))),
@@ -247,9 +264,13 @@ std::vector<RouteDefinition> foodSafetyRoutes()
         route(AppRoute::foodSafetyTempMonitor, "temp-monitor", menu,
               showScreen(screens::tempMonitoringDashboardScreen, args({{"accountButton", false}})),
               {route(AppRoute::foodSafetySensorDetail, "sensor/:sensorId", plain,
-                     withPath(screens::sensorDetailScreen, {{"sensorId", "sensorId"}}))}),
+                     withAttached<SensorWithReading>(
+                         withPath(screens::sensorDetailScreen, {{"sensorId", "sensorId"}}), "sensor"))
+                   .accepting<SensorWithReading>()}),
         route(AppRoute::foodSafetyForms, "forms", menu, showScreen(screens::formsListScreen),
-              {route(AppRoute::foodSafetyFormEntry, ":formId", plain, formEntryScreen).accepting<QVariantMap>()}),
+              {route(AppRoute::foodSafetyFormEntry, ":formId", plain, formEntryScreen)
+                   .accepting<QVariantMap>()
+                   .accepting<FormEntry>()}),
         route(AppRoute::foodSafetyCategories, "categories", plain, showScreen(screens::categoryEditorScreen)),
         route(AppRoute::foodSafetyEntries, "entries", menu, showScreen(screens::entriesScreen)),
         route(AppRoute::foodSafetySuppliers, "suppliers", menu,
@@ -259,7 +280,8 @@ std::vector<RouteDefinition> foodSafetyRoutes()
         route(AppRoute::foodSafetyReports, "reports", menu, showScreen(screens::reportsScreen)),
         route(AppRoute::foodSafetyScheduling, "scheduling", menu, showScreen(screens::schedulingScreen)),
         route(AppRoute::foodSafetyFormEntryDetail, "entry/:entryId", plain,
-              withPath(screens::formEntryDetailScreen, {{"entryId", "entryId"}})),
+              withAttached<FormEntry>(withPath(screens::formEntryDetailScreen, {{"entryId", "entryId"}}), "entry"))
+            .accepting<FormEntry>(),
         route(AppRoute::foodSafetyFormBuilderChat, "build-with-ai", plain, showScreen(screens::formBuilderChatScreen)),
         route(AppRoute::foodSafetyVoiceEntry, "voice-entry", plain, showScreen(screens::voiceEntryScreen)),
         route(AppRoute::foodSafetyFormBuilder, "form-builder", plain,

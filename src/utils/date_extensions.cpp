@@ -221,6 +221,11 @@ QDateTime DateTimeTz::parseToLocal(const QString& text, const QTimeZone& zone)
     return toDateTime(parseOrThrow(text), zone).toTimeZone(zone);
 }
 
+QDateTime DateTimeTz::parse(const QString& text, const QTimeZone& zone)
+{
+    return toDateTime(parseOrThrow(text), zone);
+}
+
 QDateTime addCalendarDays(const QDateTime& value, int days)
 {
     const QDate date = value.date().addDays(days);

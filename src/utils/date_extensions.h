@@ -42,6 +42,9 @@ struct DateTimeTz {
     static std::optional<QDateTime> tryParseToSame(const std::optional<QString>& text, const QTimeZone& zone);
     // The instant written in the text (a text without offset is local), in local time.
     static QDateTime parseToLocal(const QString& text, const QTimeZone& zone);
+    // The time as written: a text without offset as a local time in `zone`, one with "Z" or an
+    // offset as a UTC time (written back by `syncTimeText` in the same form).
+    static QDateTime parse(const QString& text, const QTimeZone& zone);
 };
 
 }  // namespace brelvo

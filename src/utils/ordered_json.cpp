@@ -43,6 +43,11 @@ QByteArray OrderedJsonObject::toJson() const
     return text + '}';
 }
 
+QJsonObject OrderedJsonObject::toObject() const
+{
+    return QJsonDocument::fromJson(toJson()).object();
+}
+
 QByteArray orderedJsonList(const QList<OrderedJsonObject>& objects)
 {
     QByteArray list = "[";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -20,6 +21,9 @@ public:
     OrderedJsonObject& insert(const QString& key, const QList<OrderedJsonObject>& values);
 
     QByteArray toJson() const;   // compact
+    // The same members as a QJsonObject, for the stores and the table, which keep no order.
+    QJsonObject toObject() const;
+    bool isEmpty() const { return m_members.isEmpty(); }
 
 private:
     QList<QPair<QString, QByteArray>> m_members;   // key, value already written

@@ -42,8 +42,6 @@ const QSet<QString>& notBuiltYet()
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, supplierScreen,
-        onlineStorefrontScreen,
-        storefrontOrderScreen, categoryProductOrderScreen, onlinePaymentsScreen,
         stockListScreen,
         countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
     };

@@ -14,6 +14,8 @@
 #include "features/ai/services/tool_registry.h"
 #include "features/auth/ui/welcome/welcome_screen.h"
 #include "features/customers/data/loyalty_sync_repositories.h"
+#include "features/food_safety/data/form_entry_local_repository.h"
+#include "features/food_safety/data/form_entry_sync_repository.h"
 #include "core/storage/local_database.h"
 #include "core/sync/pending_sync_provider.h"
 #include "core/session/session_persistence_service.h"
@@ -138,7 +140,7 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
     EXPECT_FALSE(firstPaint.databaseWasOpen);
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 27, 28, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 27, 28, 29, 30}));
     EXPECT_NE(LocalDatabase::dbOrNull(), nullptr);
     EXPECT_EQ(m_view->findChild<StartupSplash*>(), nullptr);
     ASSERT_NE(m_startup->root(), nullptr);
@@ -236,6 +238,41 @@ TEST_F(StartupTest, AnAccountSalesLoyaltyIsRegisteredWithTheChangeQueue)
     EXPECT_EQ(coordinator.getPending()[0].entityType, QStringLiteral("loyalty"));
 }
 
+TEST_F(StartupTest, FiledFoodSafetyRecordsWhoseChangeWasLostAreQueuedForEachSiteOpened)
+{
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    ProviderContainer& container = *m_startup->container();
+    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
+    FormEntryLocalRepository& records = container.read(formEntryLocalRepositoryProvider);
+    const auto filed = [&](const char* id, const char* site, bool complete) {
+        FormEntry entry{.id = QString::fromLatin1(id), .siteId = QString::fromLatin1(site), .formId = QStringLiteral("f1"),
+                        .formName = QStringLiteral("Cleaning"), .submittedAt = m_clock.now(), .isComplete = complete};
+        records.saveEntry(entry);
+    };
+    filed("e1", "s1", true);
+    filed("d1", "s1", false);   // a draft is not sent
+    filed("e2", "s2", true);
+    SyncCoordinator& coordinator = container.read(syncCoordinatorProvider);
+    const auto queuedIds = [&] {
+        QStringList ids;
+        for (const SyncEvent& event : coordinator.getPending())
+            if (event.entityType == FormEntrySyncRepository::entityType)
+                ids.append(event.recordId.value_or(QString()));
+        return ids;
+    };
+    auto& siteId = container.read(currentSiteIdProvider.notifier());
+    siteId.set(QStringLiteral("s1"));
+    ASSERT_TRUE(test::waitUntil([&] { return queuedIds().size() == 1; }));
+    siteId.set(QStringLiteral("s1"));
+    siteId.set(QStringLiteral("s2"));
+    ASSERT_TRUE(test::waitUntil([&] { return queuedIds().size() == 2; }));
+    siteId.set(QStringLiteral("s1"));   // e1's change is still queued
+    QTest::qWait(300);
+    EXPECT_EQ(queuedIds(), QStringList({"e1", "e2"}));
+}
+
 TEST_F(StartupTest, ASessionTheServiceDeclaredInvalidSignsTheUserOut)
 {
     startAndShow();
@@ -317,6 +354,7 @@ struct HeardByModule {
     int keptBuilds = 0;
     int keptDisposals = 0;
     QStringList leftoversFor;   // the current site at each call, "-" for none
+    QStringList ticketsFor;     // the same for the lost changes of step 20
 };
 HeardByModule heardByModule;
 
@@ -355,6 +393,9 @@ const FeatureModule recordingModule{
     },
     .queueLeftovers = [](ProviderContainer& container) {
         heardByModule.leftoversFor.append(container.read(currentSiteIdProvider).value_or(QStringLiteral("-")));
+    },
+    .ticketLeftovers = [](ProviderContainer& container) {
+        heardByModule.ticketsFor.append(container.read(currentSiteIdProvider).value_or(QStringLiteral("-")));
     },
     .registerScreens = [](ScreenRegistrar& registrar, ProviderContainer&) {
         registrar.registerScreen(screens::welcomeScreen, [](const ScreenRequest&, const RouteState&, QWidget* parent) {
@@ -402,12 +443,16 @@ TEST_F(StartupTest, LeftoversAreQueuedAtStartAndWheneverAnotherSiteOpens)
     m_startup = std::make_unique<Startup>(m_view, m_clock, FeatureModules{&recordingModule});
     m_startup->setStepTrace([this](int step) {
         m_trace << step;
-        if (step == 19)
+        if (step == 19) {
             heardByModule.leftoversFor.append(QStringLiteral("step 19"));
+            heardByModule.ticketsFor.append(QStringLiteral("step 19"));
+        }
     });
     startAndShow();
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
     EXPECT_EQ(heardByModule.leftoversFor, (QStringList{"-", "step 19"}));
+    // The lost changes are looked for once the entity types of step 19 are registered.
+    EXPECT_EQ(heardByModule.ticketsFor, (QStringList{"step 19", "-"}));
 
     // Signed in to an account, so the session keeps the sites it is given.
     m_startup->container()->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
@@ -418,6 +463,7 @@ TEST_F(StartupTest, LeftoversAreQueuedAtStartAndWheneverAnotherSiteOpens)
     siteId.set(std::nullopt);
     m_startup->container()->read(siteSessionProvider).openSite(QStringLiteral("acc"), QStringLiteral("s2"));
     EXPECT_EQ(heardByModule.leftoversFor, (QStringList{"-", "step 19", "s1", "s2", "s2"}));
+    EXPECT_EQ(heardByModule.ticketsFor, (QStringList{"step 19", "-", "s1", "s2", "s2"}));
 }
 
 TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
@@ -441,7 +487,7 @@ TEST_F(StartupTest, FailedStepShowsWhatFailedAndTryingAgainResumesThere)
     ASSERT_TRUE(QFile::rename(file("brelvo-local.db"), file("damaged-copy.db")));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("startupTryAgain")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 27, 28, 29, 30}));
+    EXPECT_EQ(m_trace, (QList<int>{1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 27, 28, 29, 30}));
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(m_startup->root()->isVisible());
 }

@@ -1,5 +1,8 @@
 #include "routing/app_route_table.h"
 
+#include "features/food_safety/model/form_entry.h"
+#include "features/food_safety/model/sensor_records.h"
+
 #include <gtest/gtest.h>
 
 namespace brelvo {
@@ -257,6 +260,33 @@ TEST_F(TableRouter, ScreensReceiveWhatTheirRouteReadsFromTheLocation)
     EXPECT_FALSE(shown().arguments.contains("productId"));
     router.go("/", QVariantMap{{"openCartItem", "line"}});
     EXPECT_EQ(shown().arguments.value("openCartItem"), "line");
+}
+
+TEST_F(TableRouter, FoodSafetyPagesTakeTheirAttachedRecordAndSensor)
+{
+    FormEntry amended;
+    amended.id = "e7";
+    amended.formId = "fs_manual_temperatures_v1";
+    // A record to amend opens the form itself, even for the built-in checks form.
+    router.go("/food-safety/forms/fs_manual_temperatures_v1", amended);
+    EXPECT_EQ(shown().screen, "FormEntryScreen");
+    EXPECT_EQ(shown().arguments.value("entry").value<FormEntry>().id, "e7");
+
+    router.go("/food-safety/entry/e7", amended);
+    EXPECT_EQ(shown().screen, "FormEntryDetailScreen");
+    EXPECT_EQ(shown().arguments.value("entryId"), "e7");
+    EXPECT_EQ(shown().arguments.value("entry").value<FormEntry>().id, "e7");
+    router.go("/food-safety/entry/e8");
+    EXPECT_FALSE(shown().arguments.contains("entry"));
+
+    SensorWithReading sensor;
+    sensor.sensor.sensorId = "s1";
+    sensor.latest = SensorReading{.sensorId = "s1", .temperature = 3.5};
+    router.go("/food-safety/temp-monitor/sensor/s1", sensor);
+    EXPECT_EQ(shown().arguments.value("sensor").value<SensorWithReading>().latest->temperature, 3.5);
+    // An object of another type is not handed on.
+    router.go("/food-safety/temp-monitor/sensor/s1", amended);
+    EXPECT_FALSE(shown().arguments.contains("sensor"));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 namespace brelvo {
 
-// Food safety's part of the application start: nothing yet. Its screens are not built; the menu
-// reads its forms due today through their provider. Hooks it fills: none.
+// Food safety's part of the application start: the device stores of units and records (step 3)
+// and, after "foodSafetyEntry" is registered in step 19, the filed records whose queued change
+// was lost queued again (step 20, and on each change to another site). Its screens are not built;
+// the menu reads its forms due today through their provider. Hooks it fills: none.
 extern const FeatureModule foodSafetyModule;
 
 }  // namespace brelvo

@@ -6,7 +6,10 @@
 #include "features/online/ui/campaigns_screen.h"
 #include "features/online/ui/online_activity_screen.h"
 #include "features/online/ui/online_ordering_screen.h"
+#include "features/online/ui/online_payments_screen.h"
 #include "features/online/ui/online_setup_screen.h"
+#include "features/online/ui/online_storefront_screen.h"
+#include "features/online/ui/storefront_order_screens.h"
 #include "layout/app_menu_button.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
@@ -39,6 +42,24 @@ void registerOnlineScreens(ScreenRegistrar& registrar, ProviderContainer& contai
     registrar.registerScreen(screens::onlineOrderingScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new OnlineOrderingScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::onlinePaymentsScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new OnlinePaymentsScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::onlineStorefrontScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new OnlineStorefrontScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::storefrontOrderScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new StorefrontOrderScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::categoryProductOrderScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CategoryProductOrderScreen(
+                                     container, request.arguments.value("categoryId").toString(),
+                                     &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::onlineSetupScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

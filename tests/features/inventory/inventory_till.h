@@ -6,6 +6,7 @@
 
 #include "fake_clock.h"
 #include "local_cloud.h"
+#include "queue_drain.h"
 #include "run_task.h"
 #include "tcp_relay.h"
 
@@ -23,7 +24,6 @@
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/supplier_providers.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -90,23 +90,10 @@ public:
     CountVarianceService& variances() { return container->read(countVarianceServiceProvider); }
     int pending() { return log->getPendingCount(); }
 
-    // Everything queued sent, the network back. Woken again now and then: a send that was still
-    // finding the network gone when first woken starts a quiet period that only a wake ends.
+    // Everything queued sent, the network back.
     void sendAll(std::chrono::milliseconds within = std::chrono::seconds(15))
     {
-        relay.restore();
-        QElapsedTimer sinceWake;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (!sinceWake.isValid() || sinceWake.elapsed() > 200) {
-                    coordinator().wake();
-                    sinceWake.start();
-                }
-                return pending() == 0;
-            },
-            within))
-            << pending() << " changes left, the first failing with: "
-            << log->getPending().value(0).lastError.value_or(QStringLiteral("nothing")).toStdString();
+        drainQueue(relay, coordinator(), *log, within);
     }
     // The network gone; a send already tried finds it so.
     void goOffline() { relay.cut(); }

@@ -162,5 +162,69 @@ TEST_F(CampaignScreensOnTheTable, RenamingArchivingRestoringAndLinkingAreStored)
     EXPECT_FALSE(stored("radio").contains("link"));
 }
 
+TEST_F(CampaignScreensOnTheTable, ANewCampaignIsCreatedOnceAndItsScreenReplacesTheForm)
+{
+    ASSERT_TRUE(listLoaded());
+    // Half past midnight in Auckland, still the day before in UTC.
+    clock.setNow(QDateTime(QDate(2026, 12, 17), QTime(0, 30), QTimeZone("Pacific/Auckland")));
+    CampaignCreateScreen& form = show(new CampaignCreateScreen(*container, {}, {}, &window));
+    form.channelCard(CampaignChannel::flyer)->click();
+    form.offerSwitch()->click();
+    CampaignOfferFields* offer = form.offerFields();
+    offer->valueField()->setText("10");
+    emit offer->valueField()->textEdited("10");
+    form.nameField()->setText("Summer Flyer 2025!");
+    form.tagField()->setText("FRIDAY10");
+    emit form.tagField()->textEdited("FRIDAY10");
+    form.costField()->setText("120");
+    // Pressed twice while the first create runs: one campaign.
+    form.saveButton()->click();
+    form.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return router->location() == "/online/campaigns/friday10"; }));
+    const QJsonObject item = stored("friday10");
+    EXPECT_EQ(item.value("name").toString(), "Summer Flyer 2025!");
+    EXPECT_EQ(item.value("chan").toString(), "flyer");
+    EXPECT_EQ(item.value("cost").toDouble(), 120);
+    EXPECT_TRUE(item.contains("offer"));
+    EXPECT_EQ(item.value("start").toString(), "2026-12-17");   // the shop's day the form opened
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<Campaign>* loaded = container->read(campaignsProvider).valueOrNull();
+        return loaded && loaded->size() == 1;
+    }));
+
+    // A tag another device took after the list was read: refused with the form left as it was.
+    test::runTask(container->read(campaignsRepositoryProvider)
+                      .create("A", Campaign{.tag = "spring", .name = "Spring", .channel = CampaignChannel::other,
+                                            .start = QDate(2026, 9, 1)}));
+    CampaignCreateScreen& again = show(new CampaignCreateScreen(*container, {}, {}, &window));
+    again.channelCard(CampaignChannel::social)->click();
+    again.nameField()->setText("Spring");
+    const QString before = router->location();
+    again.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return again.saveButton()->isEnabled() && !again.saveButton()->isLoading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !again.error()->text().isEmpty(); }));
+    EXPECT_EQ(again.error()->text(), "Another campaign already uses that tag.");
+    EXPECT_EQ(router->location(), before);
+    EXPECT_EQ(stored("spring").value("name").toString(), "Spring");
+}
+
+TEST_F(CampaignScreensOnTheTable, ClosingTheFormWhileItsCreateRunsTouchesNothingOfIt)
+{
+    ASSERT_TRUE(listLoaded());
+    CampaignCreateScreen* form = &show(new CampaignCreateScreen(*container, {}, {}, &window));
+    form->channelCard(CampaignChannel::window)->click();
+    form->nameField()->setText("Counter card");
+    form->saveButton()->click();
+    delete shown;   // gone before DynamoDB Local answers
+    shown = nullptr;
+    // The list is read again once the create is through: the form's work went that far.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<Campaign>* loaded = container->read(campaignsProvider).valueOrNull();
+        return loaded && loaded->size() == 1;
+    }));
+    EXPECT_EQ(stored("counter-card").value("chan").toString(), "window");
+    EXPECT_EQ(router->location(), "/online/campaigns");   // nothing opened for a form no one sees
+}
+
 }  // namespace
 }  // namespace brelvo

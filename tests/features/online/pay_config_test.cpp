@@ -1,6 +1,6 @@
 #include "dynamo_table.h"
 #include "fake_clock.h"
-#include "http_fake.h"
+#include "pay_api_fake.h"
 #include "local_cloud.h"
 #include "run_task.h"
 
@@ -23,6 +23,8 @@
 
 namespace brelvo {
 namespace {
+
+using test::FakePayApi;
 
 TEST(PayConfigRecord, ReadsTheFlattenedItemAsThePayServiceStoredIt)
 {
@@ -57,40 +59,6 @@ TEST(PayConfigRecord, ReadsTheFlattenedItemAsThePayServiceStoredIt)
     EXPECT_THROW(read({{"acct", "a"}, {"mode", true}}), FormatException);
     EXPECT_THROW(read({{"acct", "a"}, {"descr", QJsonArray{"x"}}}), FormatException);
 }
-
-// The pay service's disconnect as the pay service does it: only with a stored, unused, unexpired
-// "disconnect" state value of that site, which it then uses up, and the connection goes.
-class FakePayApi : public test::HttpFake {
-public:
-    FakePayApi(test::TestTable& table, Clock& clock) : m_table(table), m_clock(clock)
-    {
-        handle(QHttpServerRequest::Method::Post, QStringLiteral("/connect/disconnect"),
-               [this](const QHttpServerRequest& request) { return disconnect(request); });
-    }
-
-private:
-    QHttpServerResponse disconnect(const QHttpServerRequest& request)
-    {
-        const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
-        const QString pk = QStringLiteral("SITE#") + body.value("siteId").toString();
-        const QString sk = QStringLiteral("CONNECT_STATE#") + body.value("nonce").toString();
-        const std::optional<QJsonObject> stored = m_table.item(pk, sk);
-        const QJsonObject state = stored ? ddbToJson(*stored) : QJsonObject();
-        const bool good = stored && state.value("op") == "disconnect" && state.value("used") == false
-                          && state.value("ttl").toInteger() > m_clock.nowUtc().toSecsSinceEpoch();
-        if (!good)
-            return jsonResponse({{"error", "bad state"}}, QHttpServerResponse::StatusCode::Forbidden);
-        test::dynamoCall("UpdateItem", {{"TableName", m_table.name()},
-                                        {"Key", jsonToDdb({{"pk", pk}, {"sk", sk}})},
-                                        {"UpdateExpression", "SET used = :t"},
-                                        {"ExpressionAttributeValues", jsonToDdb({{":t", true}})}});
-        test::dynamoCall("DeleteItem", {{"TableName", m_table.name()}, {"Key", jsonToDdb({{"pk", pk}, {"sk", "PAYCFG"}})}});
-        return jsonResponse({{"ok", true}});
-    }
-
-    test::TestTable& m_table;
-    Clock& m_clock;
-};
 
 // Site A's payment settings on DynamoDB Local, the pay service's fake beside it, now 16 December
 // 2026 at noon in Auckland, and a random source scripted for the nonce.

@@ -5,7 +5,11 @@
 // object and "localPath" is null.
 
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace brelvo {
 
@@ -26,5 +30,36 @@ inline bool isPendingMedia(const QJsonObject& item)
     const QJsonValue path = item.value(mediaKeys::localPath);
     return !(key.isString() && !key.toString().isEmpty()) && path.isString() && !path.toString().isEmpty();
 }
+
+enum class MediaKind { image, signature, attachment };
+QString storedName(MediaKind kind);
+std::optional<MediaKind> mediaKindNamed(const QString& name);   // exact names
+
+// A photo, signature or attached file inside a record's field values.
+struct MediaRef {
+    MediaKind kind = MediaKind::image;
+    std::optional<QString> s3Key{};       // the object in the food-safety media bucket once uploaded
+    std::optional<QString> localPath{};   // the file on this device
+    std::optional<QString> thumbnail{};   // "data:image/jpeg;base64,..."
+    std::optional<QString> filename{};    // the picked file's name, for an attachment
+    std::optional<QString> mimeType{};
+    std::optional<qint64> sizeBytes{};
+
+    // "kind" absent reads as image; an unknown kind fails with a FormatException.
+    static MediaRef fromJson(const QJsonObject& json);
+    // "s3Key" and "localPath" always, possibly null; the rest only when set.
+    QJsonObject toJson() const;
+    // "512 B", "1.5 KB", "10 MB"; empty without a size.
+    QString readableSize() const;
+
+    // The media maps of a field value: a map alone, or the maps of a list.
+    static QList<QJsonObject> itemsIn(const QJsonValue& value);
+    static bool isAttachmentValue(const QJsonValue& value);
+    // Uploading: some item has the key "s3Key" holding no value.
+    static bool isUploadingValue(const QJsonValue& value);
+    static bool anyUploading(const QJsonObject& fieldValues);
+
+    bool operator==(const MediaRef&) const = default;
+};
 
 }  // namespace brelvo

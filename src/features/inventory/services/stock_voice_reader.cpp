@@ -56,7 +56,7 @@ QString spokenDescribe(const StockItem& item)
     return QStringList{item.id, item.name, countedIn, packs.join(QStringLiteral(", "))}.join(QStringLiteral(" | "));
 }
 
-const QList<MovementReason>& wastageReasons()
+const QList<MovementReason>& spokenWastageReasons()
 {
     static const QList<MovementReason> reasons{
         MovementReason::expired,  MovementReason::dropped,        MovementReason::quality,
@@ -116,7 +116,7 @@ ToolSpec stockWriteTool(bool wastage)
                            {"heard", typed("string")}};
     if (wastage) {
         QJsonArray names;
-        for (const MovementReason reason : wastageReasons())
+        for (const MovementReason reason : spokenWastageReasons())
             names.push_back(dbName(reason));
         properties.insert(QStringLiteral("reason"), QJsonObject{{"type", "string"}, {"enum", names}});
     }
@@ -202,7 +202,7 @@ SpokenStockResult spokenFrom(const QJsonObject& input, const QList<StockItem>& c
             heardOf[item->id].push_back(heard);
         if (!total.reason) {
             const QString said = line.value(QStringLiteral("reason")).toString();
-            for (const MovementReason reason : wastageReasons())
+            for (const MovementReason reason : spokenWastageReasons())
                 if (dbName(reason) == said) {
                     total.reason = reason;
                     break;

@@ -48,6 +48,8 @@ public:
     {
         return !settings.stripeClientId.isEmpty() && !settings.payApiUrl.isEmpty();
     }
+    // Whether this build's settings name both the pay service and the payment account's app.
+    bool isConfigured() const { return isConfigured(m_settings()); }
     // The pay service's address without one trailing "/".
     static QString payApiBase(const PaySettings& settings);
     // Each stored attribute as a plain value: lists as their texts, numbers as decimal text, texts

@@ -37,13 +37,6 @@ namespace {
 const QString kPickup = QStringLiteral("pickup");
 const QString kDelivery = QStringLiteral("delivery");
 
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    return line;
-}
-
 // A labelled box with its help line and, under it, the message it shows while it does not pass.
 QLabel* addField(QVBoxLayout* column, const QString& label, QWidget* field, const QString& help, const QString& errorName)
 {
@@ -54,17 +47,6 @@ QLabel* addField(QVBoxLayout* column, const QString& label, QWidget* field, cons
     column->addWidget(error);
     column->addWidget(onlineText(help, TextRole::bodySmall, TextTone::muted));
     return error;
-}
-
-// Sets the field to the stored value when that value changed since the field was last set.
-template <typename Field>
-void followStored(Field* field, std::optional<QString>& synced, const QString& stored)
-{
-    if (synced == stored)
-        return;
-    synced = stored;
-    if (field->toPlainText() != stored)
-        field->setPlainText(stored);
 }
 
 }  // namespace
@@ -82,16 +64,12 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
     outer->setSpacing(0);
     m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Ordering"), this);
     outer->addWidget(m_bar);
-    m_states = new QStackedWidget;
+    const WaitingBody body = waitingBody(QStringLiteral("ordering-notice"));
+    m_states = body.stack;
+    m_loading = body.loading;
+    m_noticePage = body.noticePage;
+    m_notice = body.notice;
     outer->addWidget(m_states, 1);
-    m_loading = new QWidget;
-    (new QVBoxLayout(m_loading))->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
-    m_states->addWidget(m_loading);
-    m_noticePage = new QWidget;
-    m_notice = onlineText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("ordering-notice"));
-    m_notice->setAlignment(Qt::AlignCenter);
-    (new QVBoxLayout(m_noticePage))->addWidget(m_notice, 0, Qt::AlignCenter);
-    m_states->addWidget(m_noticePage);
 
     QList<QWidget*> parts;
     auto* taking = new QWidget;
@@ -106,7 +84,7 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
                                       QStringLiteral("ordering-taking"), &m_takingSubtitle));
     connect(m_taking, &QAbstractButton::clicked, this, [this](bool on) { m_tasks.start(setOnlineCheckout(on)); });
     parts.append(taking);
-    parts.append(divider());
+    parts.append(sectionDivider());
 
     auto* ways = new QWidget;
     auto* waysColumn = new QVBoxLayout(ways);
@@ -126,14 +104,14 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
     connect(m_delivery, &QAbstractButton::clicked, this,
             [this](bool on) { m_tasks.start(updateFulfilment(kDelivery, on)); });
     parts.append(ways);
-    parts.append(divider());
+    parts.append(sectionDivider());
 
     m_deliveryOptions = new DeliveryOptionsSection(container);
     parts.append(m_deliveryOptions);
-    parts.append(divider());
+    parts.append(sectionDivider());
     m_serviceHours = new ServiceHoursSection(container);
     parts.append(m_serviceHours);
-    parts.append(divider());
+    parts.append(sectionDivider());
 
     auto* details = new QWidget;
     auto* detailsColumn = new QVBoxLayout(details);
@@ -240,16 +218,9 @@ void OnlineOrderingScreen::showProfile()
     const QSet<QString> offered = stored.offeredFulfilment();
     m_pickup->setChecked(offered.contains(kPickup));
     m_delivery->setChecked(offered.contains(kDelivery));
-    followStored(m_terms, m_syncedTerms, stored.terms.value_or(QString()));
-    const auto followLine = [](QLineEdit* field, std::optional<QString>& synced, const QString& text) {
-        if (synced == text)
-            return;
-        synced = text;
-        if (field->text() != text)
-            field->setText(text);
-    };
-    followLine(m_email, m_syncedEmail, stored.notifyEmail.value_or(QString()));
-    followLine(m_phone, m_syncedPhone, stored.notifyPhone.value_or(QString()));
+    followStored(m_terms, stored.terms.value_or(QString()));
+    followStored(m_email, stored.notifyEmail.value_or(QString()));
+    followStored(m_phone, stored.notifyPhone.value_or(QString()));
     showBusy();
     m_states->setCurrentWidget(m_form);
 }

@@ -84,11 +84,6 @@ private:
     QLineEdit* m_phone;
     QLabel* m_phoneError;
     PrimaryButton* m_save;
-    // The stored texts the fields were last set from: a field follows the store only when the
-    // stored value changes, so what was typed survives a reload for another reason.
-    std::optional<QString> m_syncedTerms;
-    std::optional<QString> m_syncedEmail;
-    std::optional<QString> m_syncedPhone;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first
 };

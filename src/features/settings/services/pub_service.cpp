@@ -97,7 +97,13 @@ QCoro::Task<void> PubService::updateProfile(PubProfileChanges changes)
         assignProfileField(profile.blurb, changes.blurb);
         assignProfileField(profile.phone, changes.phone);
         assignProfileField(profile.hours, changes.hours);
-        assignProfileField(profile.addr, changes.addr);
+        if (changes.addr) {
+            // No screen edits the address's notes: a new address keeps the stored ones.
+            Address next = *changes.addr;
+            if (!next.notes && profile.addr)
+                next.notes = profile.addr->notes;
+            profile.addr = next;
+        }
         assignProfileField(profile.slug, changes.slug);
         assignProfileField(profile.terms, changes.terms);
         assignProfileField(profile.notifyEmail, changes.notifyEmail);

@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/desktop_share_sheet.h"
+#include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -14,6 +15,7 @@
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/online/model/offer_draft.h"
+#include "features/online/model/web_order.h"
 #include "features/online/ui/offer/campaign_offer_fields.h"
 #include "features/online/ui/online_text.h"
 #include "features/products/data/products_cached_repository.h"
@@ -170,7 +172,7 @@ void CampaignOfferCard::describe()
     const AsyncValue<QList<Product>> list = m_container.read(productsListFutureProvider);
     if (const QList<Product>* loaded = list.valueOrNull())
         for (const Product& product : *loaded)
-            products.insert(product.id, offerProductName(product));
+            products.insert(product.id, webDisplayName(product));
     m_description->setText(
         describeOffer(*m_campaign.offer, categories, products, m_container.read(clockProvider).timeZone()));
 }
@@ -262,12 +264,13 @@ CampaignCodeCard::CampaignCodeCard(Campaign campaign, ProviderContainer& contain
         if (isVisible())
             SnackBar::showOn(this, QStringLiteral("Link copied"));
     });
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_copy);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    // The buttons go under each other where the card is narrow, so it never runs wider than
+    // the page.
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(8, 8, buttons);
+    flow->addWidget(m_save);
+    flow->addWidget(m_copy);
+    column->addWidget(buttons);
     column->addStretch(1);
     row->addLayout(column, 1);
     m_consumer.watch(storeLinkPartProvider, [this](const QString& part) { showLink(part); });

@@ -4,6 +4,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/site_categories.h"
 #include "core/theme/text_role.h"
+#include "features/online/model/web_order.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/product.h"
 
@@ -28,7 +29,7 @@ QList<OfferProductChoice> destinationProducts(const QList<Product>& products)
     std::stable_sort(shown.begin(), shown.end(),
                      [](const Product* a, const Product* b) { return a->name.toLower() < b->name.toLower(); });
     for (const Product* product : shown)
-        offered.append({product->id, offerProductName(*product)});
+        offered.append({product->id, webDisplayName(*product)});
     return offered;
 }
 

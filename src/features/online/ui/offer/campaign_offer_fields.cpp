@@ -9,6 +9,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/site_categories.h"
 #include "core/theme/text_role.h"
+#include "features/online/model/web_order.h"
 #include "features/online/ui/online_text.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/product.h"
@@ -71,28 +72,26 @@ QWidget* offerLabelledField(const QString& label, QLineEdit* field, QLabel* befo
     return box;
 }
 
+// A chip's own click redraws its flow: the chip goes once that click has run.
 void clearOfferFlow(FlowLayout* flow)
 {
     while (QLayoutItem* item = flow->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* chip = item->widget()) {
+            chip->hide();
+            chip->deleteLater();
+        }
         delete item;
     }
 }
 
 }  // namespace
 
-QString offerProductName(const Product& product)
-{
-    const QString web = product.webName.value_or(QString()).trimmed();
-    return web.isEmpty() ? product.name : web;
-}
-
 QList<OfferProductChoice> offerProductChoices(const QList<Product>& products)
 {
     QList<OfferProductChoice> choices;
     for (const Product& product : products)
         if (product.visibleToCustomer)
-            choices.append({product.id, offerProductName(product)});
+            choices.append({product.id, webDisplayName(product)});
     std::stable_sort(choices.begin(), choices.end(), [](const OfferProductChoice& a, const OfferProductChoice& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });

@@ -33,8 +33,6 @@ struct OfferProductChoice {
 
 // The site's products shown online, by display name ignoring case.
 QList<OfferProductChoice> offerProductChoices(const QList<Product>& products);
-// The trimmed web name when there is one, else the name.
-QString offerProductName(const Product& product);
 
 class CampaignOfferFields : public QWidget {
     Q_OBJECT

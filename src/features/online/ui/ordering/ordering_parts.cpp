@@ -1,12 +1,17 @@
 #include "features/online/ui/ordering/ordering_parts.h"
 
 #include "common_widgets/pos_switch.h"
+#include "common_widgets/progress_spinner.h"
 #include "core/theme/text_role.h"
 #include "features/online/ui/online_text.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QToolButton>
 
 namespace brelvo {
@@ -58,6 +63,51 @@ QProgressBar* loadingBar()
     bar->setTextVisible(false);
     bar->setFixedHeight(4);
     return bar;
+}
+
+QFrame* sectionDivider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+WaitingBody waitingBody(const QString& noticeName)
+{
+    WaitingBody body{.stack = new QStackedWidget, .loading = new QWidget, .noticePage = new QWidget, .notice = nullptr};
+    (new QVBoxLayout(body.loading))->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
+    body.stack->addWidget(body.loading);
+    body.notice = onlineText({}, TextRole::bodyMedium, TextTone::danger, noticeName);
+    body.notice->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(body.noticePage))->addWidget(body.notice, 0, Qt::AlignCenter);
+    body.stack->addWidget(body.noticePage);
+    return body;
+}
+
+namespace {
+
+// Whether the stored text changed since the field last followed it; remembers it when it did.
+bool storedChanged(QWidget* field, const QString& stored)
+{
+    const QVariant last = field->property("storedText");
+    if (last.isValid() && last.toString() == stored)
+        return false;
+    field->setProperty("storedText", stored);
+    return true;
+}
+
+}  // namespace
+
+void followStored(QLineEdit* field, const QString& stored)
+{
+    if (storedChanged(field, stored) && field->text() != stored)
+        field->setText(stored);
+}
+
+void followStored(QPlainTextEdit* field, const QString& stored)
+{
+    if (storedChanged(field, stored) && field->toPlainText() != stored)
+        field->setPlainText(stored);
 }
 
 }  // namespace brelvo

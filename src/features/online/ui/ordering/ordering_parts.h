@@ -1,12 +1,17 @@
 #pragma once
 
-// Pieces the ordering and payments screens share: a section's heading over its explanation, a
-// switch beside its title and muted line, and a thin bar while a part loads.
+// Pieces the online settings screens share: a section's heading over its explanation, a switch
+// beside its title and muted line, a thin bar while a part loads, the waiting body and fields
+// that follow what is stored.
 
 #include <QString>
 
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
+class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -30,5 +35,23 @@ QToolButton* rowToolButton(PosIcon icon, const QString& tip, const QString& name
 
 // A thin bar that runs while its part loads.
 QProgressBar* loadingBar();
+
+// The thin line between two sections.
+QFrame* sectionDivider();
+
+// A body that waits for its data: a centred ring while it loads and a centred notice in the
+// danger colour when it fails; the screen adds its own pages after them.
+struct WaitingBody {
+    QStackedWidget* stack;
+    QWidget* loading;
+    QWidget* noticePage;
+    QLabel* notice;
+};
+WaitingBody waitingBody(const QString& noticeName);
+
+// Sets the field to the stored text only when that text changed since the field was last set
+// from it, so what was typed survives a reload for another reason.
+void followStored(QLineEdit* field, const QString& stored);
+void followStored(QPlainTextEdit* field, const QString& stored);
 
 }  // namespace brelvo

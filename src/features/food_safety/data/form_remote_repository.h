@@ -1,0 +1,101 @@
+#pragma once
+
+// The cloud side of the food-safety forms: a site's form definitions, categories, site rules,
+// first-run seed marker, filed records and shared drafts, as items under "SITE#" + site id.
+
+#include "base/clock.h"
+#include "base/di/provider.h"
+#include "core/clients/cloud_table.h"
+#include "features/food_safety/model/food_safety_form.h"
+#include "features/food_safety/model/form_entry.h"
+#include "features/food_safety/model/site_rules.h"
+#include "utils/dynamo_service.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace brelvo {
+
+// Hears of a stored form that could not be read: its sort key ("?" without one) and the error.
+using UnreadableFormCallback = std::function<void(const QString& sortKey, const std::exception& error)>;
+
+class FormRemoteRepository {
+public:
+    static constexpr qint64 entryTtlSeconds = 126230400;   // 1,461 days
+    static constexpr qint64 draftTtlSeconds = 1209600;     // 14 days
+    static inline const QString seedVersion = QStringLiteral("v8");
+    // A stored record changed by another device between our read and our write is read again,
+    // at most this many times.
+    static constexpr int pushAttempts = 3;
+
+    // Local times of stored items read in the clock's zone.
+    FormRemoteRepository(DynamoService table, const Clock& clock) : m_table(std::move(table)), m_clock(clock) {}
+
+    static QString partitionKey(const QString& siteId) { return QStringLiteral("SITE#") + siteId; }
+    // "FORM_ENTRY#" + the UTC digits of the time the record covers + "#" + its id.
+    static QString entrySortKey(const FormEntry& entry);
+    static QString draftSortKey(const FormEntry& entry);
+    static QPair<QString, QString> entryKeyRange(const QDateTime& from, const std::optional<QDateTime>& to);
+    static qint64 entryTtlEpochSeconds(const FormEntry& entry);
+    static qint64 draftTtlEpochSeconds(const FormEntry& entry);
+
+    // A template (no site) is not written.
+    QCoro::Task<void> saveForm(FoodSafetyForm form);
+    // The active forms in key order; one that cannot be read is skipped, and told to `onUnreadable`.
+    QCoro::Task<QList<FoodSafetyForm>> getFormsForSite(QString siteId, UnreadableFormCallback onUnreadable = {});
+    QCoro::Task<std::optional<FoodSafetyForm>> getFormForSite(QString siteId, QString formId);
+
+    QCoro::Task<void> pushCategory(QString siteId, FormCategory category);
+    QCoro::Task<QList<FormCategory>> fetchCategories(QString siteId);
+    QCoro::Task<void> deleteCategory(QString siteId, QString categoryId);
+
+    QCoro::Task<void> pushSiteRules(QString siteId, SiteRules rules);
+    // None only when the site has no rules item; an unreachable table or an unreadable item
+    // raises, so a caller never takes a failed read for a site without rules.
+    QCoro::Task<std::optional<SiteRules>> fetchSiteRules(QString siteId);
+    QCoro::Task<void> pushSeedVersion(QString siteId);
+    // None only when the marker item or its "seedVersion" is absent; any failure raises.
+    QCoro::Task<std::optional<QString>> fetchSeedVersion(QString siteId);
+
+    // Writes the filed record under its key. The write holds only while the stored record has
+    // the amendments it was built on (none stored: no record), so a copy never replaces another
+    // device's correction: a refused write reads the stored record again and keeps the
+    // amendments of both. Sending the same record again writes the same item.
+    QCoro::Task<void> pushEntry(QString siteId, FormEntry entry);
+    QCoro::Task<void> deleteEntry(QString siteId, FormEntry entry);
+    QCoro::Task<QList<FormEntry>> getEntriesForSite(QString siteId, QDateTime from, std::optional<QDateTime> to = std::nullopt);
+    QCoro::Task<QList<FormEntry>> getEntriesForForm(QString siteId, QString formId, QDateTime from,
+                                                    std::optional<QDateTime> to = std::nullopt);
+    // Per form, the latest local time a complete record covers, among records from `since` on.
+    QCoro::Task<QHash<QString, QDateTime>> lastFiledByFormSince(QString siteId, QDateTime since);
+
+    QCoro::Task<void> pushDraft(QString siteId, FormEntry entry);
+    QCoro::Task<void> deleteDraft(QString siteId, FormEntry entry);
+    // Most recently saved first.
+    QCoro::Task<QList<FormEntry>> getDraftsForSite(QString siteId);
+
+    // The record both devices' writes add up to: the amendments of both, oldest first, and the
+    // answers of `ours` with the other device's later corrections applied over them.
+    static FormEntry mergedWithStored(const FormEntry& stored, const FormEntry& ours);
+
+private:
+    QCoro::Task<std::optional<QJsonObject>> readOnce(const QString& pk, const QString& sk);
+    QJsonObject entryItem(const QString& siteId, const FormEntry& entry) const;
+
+    DynamoService m_table;
+    const Clock& m_clock;
+};
+
+std::unique_ptr<FormRemoteRepository> makeFormRemoteRepository(Ref& ref);
+inline const Provider<FormRemoteRepository> formRemoteRepositoryProvider{&makeFormRemoteRepository};
+
+}  // namespace brelvo

@@ -1,0 +1,119 @@
+#pragma once
+
+// The order the web storefront shows categories in, and the products inside one category,
+// set by dragging. A drag shows at once; the newest whole order is saved, one save at a time.
+
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "common_widgets/pos_icon.h"
+#include "features/products/model/product.h"
+#include "features/settings/model/category.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace brelvo {
+
+class AppBarFrame;
+class DisplayOrderList;
+
+// An 18-pixel ring with room around it, among an app bar's actions while an order saves. The
+// bar holds its place; the ring shows only while saving.
+class SavingIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit SavingIndicator(QWidget* parent = nullptr);
+    void setSaving(bool saving);
+    bool showsRing() const;
+
+private:
+    QWidget* m_ring;
+};
+
+// The centred empty state: a large muted icon, a title and a small message.
+QWidget* storefrontOrderEmpty(PosIcon icon, const QString& title, const QString& message, const QString& name);
+
+// The latest-wins saving both screens share: a list handed over while a save runs waits, and
+// only the newest waiting one is saved next.
+template <typename T>
+class LatestOrderSaves {
+public:
+    std::optional<QList<T>> pending;
+    bool saving = false;
+};
+
+class StorefrontOrderScreen : public QWidget {
+    Q_OBJECT
+public:
+    StorefrontOrderScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading = {},
+                          QWidget* parent = nullptr);
+    ~StorefrontOrderScreen() override;
+
+    AppBarFrame* appBar() const { return m_bar; }
+    DisplayOrderList* list() const { return m_list; }
+    QWidget* emptyState() const { return m_empty; }
+    bool isSaving() const { return m_saves.saving; }
+    // The categories as shown.
+    QList<Category> shown() const;
+    void move(int from, int to);
+
+private:
+    void redraw();
+    QCoro::Task<void> persist();
+
+    ProviderContainer& m_container;
+    AppBarFrame* m_bar;
+    SavingIndicator* m_savingIndicator;
+    QStackedWidget* m_states;
+    QWidget* m_listPage;
+    DisplayOrderList* m_list;
+    QWidget* m_empty;
+    std::optional<QStringList> m_dragOrder;
+    LatestOrderSaves<Category> m_saves;
+    ProviderConsumer m_consumer;
+    TaskScope m_tasks;   // last: goes first
+};
+
+class CategoryProductOrderScreen : public QWidget {
+    Q_OBJECT
+public:
+    CategoryProductOrderScreen(ProviderContainer& container, QString categoryId,
+                               std::function<QWidget*(QWidget*)> leading = {}, QWidget* parent = nullptr);
+    ~CategoryProductOrderScreen() override;
+
+    AppBarFrame* appBar() const { return m_bar; }
+    // "loading", "error", "empty" or "list".
+    QString state() const;
+    QLabel* notice() const { return m_notice; }
+    DisplayOrderList* list() const { return m_list; }
+    bool isSaving() const { return m_saves.saving; }
+    QList<Product> shown() const;
+    void move(int from, int to);
+
+private:
+    void redraw();
+    QCoro::Task<void> persist();
+
+    ProviderContainer& m_container;
+    QString m_categoryId;
+    AppBarFrame* m_bar;
+    SavingIndicator* m_savingIndicator;
+    QStackedWidget* m_states;
+    QWidget* m_loading;
+    QWidget* m_noticePage;
+    QLabel* m_notice;
+    QWidget* m_empty;
+    QWidget* m_listPage;
+    DisplayOrderList* m_list;
+    std::optional<QStringList> m_dragOrder;
+    LatestOrderSaves<Product> m_saves;
+    ProviderConsumer m_consumer;
+    TaskScope m_tasks;   // last: goes first
+};
+
+}  // namespace brelvo
