@@ -1,6 +1,7 @@
 #include "app/feature_modules.h"
 #include "common_widgets/product_image.h"
 #include "features/customers/services/layby_orders_hooks.h"
+#include "features/customers/ui/customer_order_hooks.h"
 #include "features/customers/ui/customer_print_hooks.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
@@ -33,9 +34,8 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         paymentsPage,
-        customerDetailScreen, customerActivityScreen,
-        customerAdjustLoyaltyScreen, vouchersListScreen, bulkVoucherBatchScreen,
-        voucherDetailScreen, laybysListScreen, laybyDetailScreen, loyaltyProgramsScreen,
+        vouchersListScreen, bulkVoucherBatchScreen,
+        voucherDetailScreen, laybysListScreen, laybyDetailScreen,
         generalSettingsPage, inventorySetupScreen,
         adjustmentsPage, categoriesPage, appearanceScreen, filtersPage,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
@@ -144,6 +144,8 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NE(customerPrints.showStatementPreview.target_type(),
               CustomerPrintHooks::defaults().showStatementPreview.target_type());
     EXPECT_NE(customerPrints.printStatement.target_type(), CustomerPrintHooks::defaults().printStatement.target_type());
+    EXPECT_NE(container.read(customerOrderPanelsProvider).fetchOrder.target_type(),
+              CustomerOrderPanels::defaults().fetchOrder.target_type());
 }
 
 TEST(FeatureModuleScreens, TheReportsAskTabHoldsTheReportingChat)

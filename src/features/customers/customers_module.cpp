@@ -2,9 +2,13 @@
 
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
+#include "features/customers/ui/customer_activity_screen.h"
+#include "features/customers/ui/customer_adjust_loyalty_screen.h"
+#include "features/customers/ui/customer_detail_screen.h"
 #include "features/customers/ui/customer_edit_account_screen.h"
 #include "features/customers/ui/customer_profile_form.h"
 #include "features/customers/ui/customers_list_screen.h"
+#include "features/customers/ui/loyalty_programs_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
 #include "routing/screen_names.h"
@@ -64,6 +68,34 @@ void registerCustomersScreens(ScreenRegistrar& registrar, ProviderContainer& con
                                      container, customerIdOf(request).value_or(QString()),
                                      request.arguments.value(QStringLiteral("add")).toBool(),
                                      &AppMenuButton::leadingFor, {}, parent);
+                             });
+    registrar.registerScreen(screens::customerDetailScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 auto from = std::make_shared<QPointer<QWidget>>();
+                                 auto* screen = new CustomerDetailScreen(
+                                     container, customerIdOf(request).value_or(QString()), &AppMenuButton::leadingFor,
+                                     [from](const QString& name, const QMap<QString, QString>& path,
+                                            const QMap<QString, QString>& query) {
+                                         if (*from)
+                                             goInArea(from->data(), name, path, query);
+                                     },
+                                     {}, parent);
+                                 *from = screen;
+                                 return screen;
+                             });
+    registrar.registerScreen(screens::customerActivityScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CustomerActivityScreen(
+                                     container, customerIdOf(request).value_or(QString()), &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::customerAdjustLoyaltyScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CustomerAdjustLoyaltyScreen(
+                                     container, customerIdOf(request).value_or(QString()), &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::loyaltyProgramsScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new LoyaltyProgramsScreen(container, &AppMenuButton::leadingFor, parent);
                              });
 }
 

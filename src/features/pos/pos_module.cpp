@@ -16,6 +16,7 @@
 #include "features/pos/ui/options/option_editor_dialog.h"
 #include "features/pos/ui/orders/carts_page.h"
 #include "features/pos/ui/pos_screen.h"
+#include "features/pos/ui/customer_order_panels.h"
 #include "features/pos/ui/till_hooks.h"
 #include "features/products/services/product_form_hooks.h"
 #include "features/tables/services/tables_till_hooks.h"
@@ -167,6 +168,9 @@ const FeatureModule posModule{
         overrides.push_back(laybyOrdersProvider.overrideWith([](Ref& ref) { return ordersForLaybys(ref.container()); }));
         overrides.push_back(accountPaymentTillProvider.overrideWith(
             [](Ref& ref) { return tillForAccountPayments(ref.container()); }));
+        // A customer's activity page opens their past orders read-only in the till's panels.
+        overrides.push_back(customerOrderPanelsProvider.overrideWith(
+            [](Ref& ref) { return tillCustomerOrderPanels(ref.container()); }));
     },
     // Right after the signed-in user: the current cart is read and its events are raised from then on.
     .keepAlive = [](ProviderContainer& container, KeptAlive& kept) {

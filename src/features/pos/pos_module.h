@@ -13,7 +13,8 @@ namespace brelvo {
 // (products: the product form's favourite chip), `todaysOrdersProvider` and `tablesTillProvider`
 // (tables: the day's orders, and seating, opening and paying them at the till),
 // `laybyOrdersProvider` (customers: laybys read, unlink and free their orders),
-// `accountPaymentTillProvider` (customers: an account payment starts a fresh sale).
+// `accountPaymentTillProvider` (customers: an account payment starts a fresh sale),
+// `customerOrderPanelsProvider` (customers: a customer's past orders shown read-only).
 extern const FeatureModule posModule;
 
 }  // namespace brelvo

@@ -1,4 +1,5 @@
 #include "features/customers/fake_loyalty.h"
+#include "features/customers/rows_whole.h"
 #include "fake_clock.h"
 #include "run_task.h"
 #include "screen_check.h"
@@ -486,19 +487,6 @@ TEST_F(CustomerScreens, TheListSearchesFiltersAndOpensACustomer)
     EXPECT_EQ(container->read(customersFilterProvider), CustomersFilter::all);
 }
 
-// Every row whole within the window: no card, field or line reaching past its right edge.
-void expectRowsWhole(QWidget& window)
-{
-    const int right = window.width();
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!widget->isVisible() || qobject_cast<QScrollArea*>(widget->parentWidget()))
-            continue;
-        const QRect inWindow(widget->mapTo(&window, QPoint(0, 0)), widget->size());
-        EXPECT_LE(inWindow.right(), right) << widget->metaObject()->className() << " "
-                                           << widget->objectName().toStdString();
-    }
-}
-
 TEST_F(CustomerScreens, ScreenshotsInPaperAndDuskWideAndNarrow)
 {
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
@@ -520,7 +508,7 @@ TEST_F(CustomerScreens, ScreenshotsInPaperAndDuskWideAndNarrow)
             EXPECT_EQ(ann->customer().name, "Ann Lee");
             EXPECT_EQ(ann->balanceLabel()->text(), "-$37.50");
             EXPECT_EQ(ann->balanceLabel()->property("textTone").toString(), "statusFail");
-            expectRowsWhole(window);
+            test::expectRowsWhole(window);
             test::expectScreenshot(window, "customers_list_" + suffix);
             delete list;
 
@@ -528,7 +516,7 @@ TEST_F(CustomerScreens, ScreenshotsInPaperAndDuskWideAndNarrow)
             ASSERT_TRUE(test::waitUntil([&] { return profile->shownBody() == "form"; }));
             QApplication::processEvents();
             EXPECT_EQ(profile->form()->nameField()->text(), "Ann Lee");
-            expectRowsWhole(window);
+            test::expectRowsWhole(window);
             test::expectScreenshot(window, "customer_profile_" + suffix);
             delete profile;
 
@@ -537,7 +525,7 @@ TEST_F(CustomerScreens, ScreenshotsInPaperAndDuskWideAndNarrow)
             QApplication::processEvents();
             EXPECT_EQ(account->balanceField()->text(), "-37.50");
             EXPECT_EQ(account->creditHelp()->text(), "Can owe up to $250.00 before paying.");
-            expectRowsWhole(window);
+            test::expectRowsWhole(window);
             test::expectScreenshot(window, "customer_account_" + suffix);
             delete account;
 

@@ -140,6 +140,8 @@ struct FakeCustomers : CustomerRecordStubs {
     bool accountReadsFail = false;
     QList<std::pair<Customer, std::optional<BalanceOverride>>> saved;
     QStringList deleted;
+    QList<CustomerTransaction> ledger;   // every customer's account entries, newest first
+    std::optional<QString> ledgerRefusal;   // ledger reads fail with this text
 
     QCoro::Task<void> upsertCustomer(Customer customer, std::optional<BalanceOverride> balanceOverride) override
     {
@@ -159,6 +161,16 @@ struct FakeCustomers : CustomerRecordStubs {
         co_return;
     }
 
+    QCoro::Task<QList<CustomerTransaction>> fetchTransactions(QString customerId) override
+    {
+        if (ledgerRefusal)
+            throw std::runtime_error(ledgerRefusal->toStdString());
+        QList<CustomerTransaction> found;
+        for (const CustomerTransaction& entry : ledger)
+            if (entry.customerId == customerId)
+                found.append(entry);
+        co_return found;
+    }
     QCoro::Task<std::optional<Customer>> fetchCustomer(QString id) override
     {
         for (const Customer& customer : cloud)

@@ -5,12 +5,20 @@
 #include "core/session/current_session.h"
 #include "base/di/provider_container.h"
 #include "features/customers/data/loyalty_remote_repository.h"
+#include "features/customers/ui/customer_adjust_loyalty_screen.h"
+#include "common_widgets/pos_switch.h"
 #include "exceptions/app_exception.h"
 #include "utils/dynamo_attributes.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace brelvo;
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -103,6 +111,35 @@ TEST_F(LoyaltyTableTest, WritesNeedASiteAndAnOverrideIsBookedOnce)
     } catch (const AppException& refused) {
         EXPECT_EQ(refused.userMessage(), "No site selected");
     }
+}
+
+// The loyalty page read the card at 7; a till then earns a stamp; switching the customer out
+// must leave the card at 8.
+TEST_F(LoyaltyTableTest, SwitchingACustomerOutOnTheLoyaltyPageKeepsAStampEarnedMeanwhile)
+{
+    const QString coffee = QStringLiteral("20260101000000#coffee01");
+    ProviderContainer screens{{loyaltyRemoteRepositoryProvider.overrideWithValue(
+        std::shared_ptr<LoyaltyRemoteRepository>(&repository, [](LoyaltyRemoteRepository*) {}))}};
+    QWidget window;
+    auto* page = new CustomerAdjustLoyaltyScreen(screens, "c1");
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "cards"; }, 20s));
+    ASSERT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(page->cards()[0]->enrollment().stamps, 7);
+
+    const LoyaltyTransaction earned =
+        LoyaltyTransaction::earn("c1", 1, "20260302100000#order001", coffee, 8, std::nullopt, "2026-03-02T10:00:00.000Z");
+    ASSERT_EQ(test::runTask(repository.earn(earned, "s1")), LoyaltyWriteOutcome::written);
+    page->cards()[0]->enrolledSwitch()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->cards()[0]->statusLabel()->text() == "opted out"; }, 20s));
+
+    const QList<LoyaltyEnrollment> cards = test::runTask(repository.fetchCustomerEnrollments("c1", std::nullopt));
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[1].stamps, 8);
+    EXPECT_FALSE(cards[1].enrolled);
+    EXPECT_EQ(page->cards()[0]->enrollment().stamps, 8);   // read again after the write
 }
 
 }  // namespace

@@ -62,13 +62,34 @@ QLabel* accountText(const QString& text, TextRole role, TextTone tone, const QSt
     return label;
 }
 
-void openTillWithLine(ProviderContainer& container, const CartItem& line)
+}  // namespace
+
+std::function<void(const CartItem& line)> openTillWithAccountLine(ProviderContainer& container)
 {
-    container.read(appRouterProvider)
-        .goNamed(QStringLiteral("home"), {}, {}, QVariantMap{{QStringLiteral("openCartItem"), QVariant::fromValue(line)}});
+    return [&container](const CartItem& line) {
+        container.read(appRouterProvider)
+            .goNamed(QStringLiteral("home"), {}, {},
+                     QVariantMap{{QStringLiteral("openCartItem"), QVariant::fromValue(line)}});
+    };
 }
 
-}  // namespace
+QCoro::Task<void> payCustomerAccount(ProviderContainer& container, QWidget* context, Customer customer,
+                                     std::function<void(const CartItem& line)> openTill, CancellationToken alive)
+{
+    const QPointer<QWidget> window(context ? context->window() : nullptr);
+    try {
+        const CartItem line = co_await container.read(customerAccountServiceProvider).createAccountPaymentCart(customer);
+        if (!alive)
+            co_return;
+        openTill(line);
+        if (window)
+            SnackBar::showOn(window, QStringLiteral("Ready to enter payment amount"));
+    } catch (...) {
+        if (window)
+            SnackBar::showOn(window, QStringLiteral("Error: ") + ErrorLogger::errorText(std::current_exception()),
+                             SnackBar::Tone::danger);
+    }
+}
 
 QString customerCreditHelperText(const QString& formattedAmount, double amount)
 {
@@ -91,8 +112,7 @@ CustomerEditAccountScreen::CustomerEditAccountScreen(ProviderContainer& containe
     : QWidget(parent),
       m_container(container),
       m_add(add),
-      m_openTill(openTill ? std::move(openTill)
-                          : OpenTill([&container](const CartItem& line) { openTillWithLine(container, line); })),
+      m_openTill(openTill ? std::move(openTill) : openTillWithAccountLine(container)),
       m_bodies(new QStackedWidget),
       m_busy(new QWidget),
       m_close([&container] { closeCustomerPage(container); }),
@@ -348,22 +368,7 @@ QCoro::Task<void> CustomerEditAccountScreen::payAccount()
 {
     if (!m_customer)
         co_return;
-    const CancellationToken alive = m_tasks.token();
-    ProviderContainer& container = m_container;
-    const OpenTill openTill = m_openTill;
-    const QPointer<QWidget> window(this->window());
-    try {
-        const CartItem line = co_await container.read(customerAccountServiceProvider).createAccountPaymentCart(*m_customer);
-        if (!alive)
-            co_return;
-        openTill(line);
-        if (window)
-            SnackBar::showOn(window, QStringLiteral("Ready to enter payment amount"));
-    } catch (...) {
-        if (window)
-            SnackBar::showOn(window, QStringLiteral("Error: ") + ErrorLogger::errorText(std::current_exception()),
-                             SnackBar::Tone::danger);
-    }
+    co_await payCustomerAccount(m_container, this, *m_customer, m_openTill, m_tasks.token());
 }
 
 }  // namespace brelvo

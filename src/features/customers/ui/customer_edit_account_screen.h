@@ -31,6 +31,14 @@ class PosSwitch;
 // "Can owe up to $250.00 before paying." for a positive limit, else the pay-in-full sentence.
 QString customerCreditHelperText(const QString& formattedAmount, double amount);
 
+// Starts an account payment for the customer: a fresh sale with the Account Credit line, handed
+// to `openTill` (the till, unless a caller sets its own); says so, or the failure, over the
+// window of `context`. Nothing happens after `alive` is cancelled.
+QCoro::Task<void> payCustomerAccount(ProviderContainer& container, QWidget* context, Customer customer,
+                                     std::function<void(const CartItem& line)> openTill, CancellationToken alive);
+// The till, opened to ask for the amount of the line.
+std::function<void(const CartItem& line)> openTillWithAccountLine(ProviderContainer& container);
+
 class CustomerEditAccountScreen : public QWidget {
     Q_OBJECT
 public:

@@ -10,10 +10,12 @@
 #include "common_widgets/tap_area.h"
 #include "base/clock_provider.h"
 #include "core/permissions/permission_providers.h"
+#include "core/session/current_site.h"
 #include "core/theme/category_paint.h"
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
 #include "features/pos/services/cart_panel_view.h"
+#include "features/pos/services/cart_totals_look.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/ui/cart_list/cart_actions_menu.h"
@@ -24,6 +26,7 @@
 #include "features/pos/ui/cart_list/cart_note_field.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/pos/ui/orders/order_fulfilment_card.h"
+#include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/logging_providers.h"
 
@@ -112,11 +115,18 @@ QString cartStartedText(const Cart& cart, const QTimeZone& zone)
     }
 }
 
+// What the panel's view holds once the cart has loaded: the current cart's panel, or an order
+// shown read-only.
+class CartContent : public QWidget {
+public:
+    virtual void setData(const std::optional<Cart>& cart) = 0;
+};
+
 }  // namespace
 
 // What the panel shows once the cart has loaded: "Cart not found", or the header, the lines and
 // the footer in one scrolling column.
-class CartPanelContent : public QWidget {
+class CartPanelContent : public CartContent {
 public:
     explicit CartPanelContent(CartListScreen& screen)
         : m_screen(screen), m_stack(new QStackedLayout(this)), m_notFound(new QLabel(QStringLiteral("Cart not found")))
@@ -176,7 +186,7 @@ public:
         m_stack->addWidget(m_panel);
     }
 
-    void setData(const std::optional<Cart>& cart)
+    void setData(const std::optional<Cart>& cart) override
     {
         m_cart = cart;
         redraw();
@@ -239,6 +249,108 @@ private:
     std::optional<Cart> m_cart;
 };
 
+// An order shown for reading: who it was for, when it started and its history, its lines and its
+// totals. Nothing in it changes the order or the current cart.
+class CartOrderContent : public CartContent {
+public:
+    CartOrderContent(CartListScreen& screen, const Cart& order) : m_screen(screen), m_order(order)
+    {
+        setObjectName(QStringLiteral("cart-order-read-only"));
+        auto* header = new QWidget;
+        header->setObjectName(QStringLiteral("cart-header"));
+        auto* column = new QVBoxLayout(header);
+        column->setContentsMargins(8, 8, 8, 4);
+        column->setSpacing(6);
+        QString customer = order.customer.value_or(QString()).trimmed();
+        if (customer.isEmpty() && order.account)
+            customer = order.account->name;
+        auto* who = new QLabel(customer.isEmpty() ? QStringLiteral("No customer") : customer);
+        who->setObjectName(QStringLiteral("cart-order-customer"));
+        who->setTextFormat(Qt::PlainText);
+        setTextRole(who, TextRole::titleMedium, TextTone::ink);
+        column->addWidget(who);
+        auto* layby = new CartLaybyBadge;
+        layby->setVisible(order.laybyId.has_value());
+        column->addWidget(layby);
+        auto* history = new CartHistoryLink([this] {
+            if (m_screen.m_inputs.onOpenHistory)
+                m_screen.m_inputs.onOpenHistory(m_order.id);
+        });
+        history->setStarted(cartStartedText(order, m_screen.m_clock.timeZone()));
+        column->addWidget(history);
+
+        CartLineTile::Actions actions{
+            .onTap = [this](const CartItem& line) {
+                if (m_screen.m_inputs.onItemTap)
+                    m_screen.m_inputs.onItemTap(line);
+            },
+            .onSwiped = [](const CartItem&) {},
+            .onTicked = [](const CartItem&, bool) {},
+        };
+        m_lines = new CartLinesArea(m_screen.m_clock, std::move(actions), [] {});
+        if (m_screen.m_inputs.listKey)
+            *m_screen.m_inputs.listKey = m_lines;
+
+        m_totals = new QWidget;
+        m_totals->setObjectName(QStringLiteral("cart-order-totals"));
+        auto* totals = new QVBoxLayout(m_totals);
+        totals->setContentsMargins(12, 8, 12, 12);
+        totals->setSpacing(4);
+        const CurrencyFormatter money;
+        QList<std::pair<QString, QString>> rows;
+        for (const CartTotalRow& row : cartTotalRows(order, order.totalDue(), money))
+            rows.append({row.label, row.value});
+        rows.append({QStringLiteral("Paid"), money.format(order.totalPaid())});
+        rows.append({QStringLiteral("Balance"), money.format(order.totalBalance())});
+        for (const auto& [label, value] : rows) {
+            auto* line = new QHBoxLayout;
+            auto* name = new QLabel(label);
+            name->setTextFormat(Qt::PlainText);
+            name->setWordWrap(true);
+            setTextRole(name, TextRole::bodyMedium, TextTone::ink);
+            line->addWidget(name, 1);
+            auto* amount = new QLabel(value);
+            amount->setTextFormat(Qt::PlainText);
+            setTextRole(amount, TextRole::bodyMedium, TextTone::ink);
+            line->addWidget(amount);
+            totals->addLayout(line);
+        }
+
+        auto* panel = new ScrollingSidePanel(
+            {{header, 0}, {cartPanelDivider(), 0}, {m_lines, 1}, {cartPanelDivider(), 0}, {m_totals, 0}});
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(panel);
+        redraw();
+    }
+
+    void redraw()
+    {
+        CartLineInputs inputs;
+        if (const std::optional<Site>* site = m_screen.m_container.read(currentSiteProvider).valueOrNull(); site && *site)
+            inputs.categories = (*site)->categories;
+        const QList<CartLineView> views = cartLineViews(m_order, inputs, CurrencyFormatter());
+        const PosTokens& tokens = PosTokensContext::of(this);
+        QList<CartLineTileLook> looks;
+        for (const CartLineView& line : views) {
+            const QString id = line.line.id.value_or(QString());
+            looks.append(CartLineTileLook{
+                line, CategoryPaint::paint(line.swatch ? &*line.swatch : nullptr, line.tone, tokens).edge,
+                !id.isEmpty() && id == m_screen.m_inputs.selectedItemId, false});
+        }
+        m_lines->setLines(looks, {}, true);
+    }
+
+    void setData(const std::optional<Cart>&) override {}
+    CartLinesArea* lines() const { return m_lines; }
+
+private:
+    CartListScreen& m_screen;
+    Cart m_order;
+    CartLinesArea* m_lines;
+    QWidget* m_totals;
+};
+
 CartListScreen::CartListScreen(ProviderContainer& container, Inputs inputs, QWidget* parent)
     : QWidget(parent),
       m_container(container),
@@ -246,8 +358,13 @@ CartListScreen::CartListScreen(ProviderContainer& container, Inputs inputs, QWid
       m_clock(container.read(clockProvider)),
       m_inputs(std::move(inputs)),
       m_commands(std::make_unique<CartCommands>(*this)),
-      m_view(new AsyncDataView<std::optional<Cart>>([this] { return new CartPanelContent(*this); },
-                                                   &container.read(debugLoggerProvider))),
+      m_view(new AsyncDataView<std::optional<Cart>>(
+          [this]() -> CartContent* {
+              if (m_inputs.order)
+                  return new CartOrderContent(*this, *m_inputs.order);
+              return new CartPanelContent(*this);
+          },
+          &container.read(debugLoggerProvider))),
       m_tasks([&container](std::exception_ptr error) { container.read(errorLoggerProvider).logError(error); })
 {
     setObjectName(QStringLiteral("cartListScreen"));
@@ -255,6 +372,10 @@ CartListScreen::CartListScreen(ProviderContainer& container, Inputs inputs, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
+    if (m_inputs.order) {
+        m_view->setValue(AsyncValue<std::optional<Cart>>::data(m_inputs.order));
+        return;
+    }
     // The lines and flags the panel shows; the cart itself for its loading, its failure and a
     // line just added.
     m_consumer.watch(cartPanelViewProvider, [this](const CartPanelView&) { redraw(); });
@@ -285,11 +406,16 @@ void CartListScreen::setSending(bool sending)
 
 CartPanelContent* CartListScreen::content() const
 {
+    if (m_inputs.order)
+        return nullptr;
     return m_view->shows() == AsyncDataViewBase::Shows::data ? static_cast<CartPanelContent*>(m_view->content()) : nullptr;
 }
 
 CartLinesArea* CartListScreen::linesArea() const
 {
+    if (m_inputs.order)
+        return m_view->shows() == AsyncDataViewBase::Shows::data ? static_cast<CartOrderContent*>(m_view->content())->lines()
+                                                                  : nullptr;
     CartPanelContent* shown = content();
     return shown ? shown->lines() : nullptr;
 }
@@ -314,6 +440,11 @@ void CartListScreen::focusNoteField()
 
 void CartListScreen::redraw()
 {
+    if (m_inputs.order) {
+        if (m_view->shows() == AsyncDataViewBase::Shows::data)
+            static_cast<CartOrderContent*>(m_view->content())->redraw();
+        return;
+    }
     if (m_view->shows() == AsyncDataViewBase::Shows::data)
         static_cast<CartPanelContent*>(m_view->content())->redraw();
 }

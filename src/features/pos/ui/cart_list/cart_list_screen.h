@@ -23,6 +23,7 @@ class CartActionsMenu;
 class CartCommands;
 class CartFooter;
 class CartLinesArea;
+class CartOrderContent;
 class CartPanelContent;
 
 // Where the panel puts its lines area, so the screen showing it can find the area on screen.
@@ -42,6 +43,10 @@ public:
         std::function<void()> onListTap{};                       // a tap in the lines area no line takes
         CartListKey listKey{};                                    // given the lines area
         bool paying = false;                                      // shown beside the payment page
+        // An order shown read-only in place of the current cart: its lines open with `onItemTap`,
+        // its history with `onOpenHistory`; nothing of it can be changed, and the current cart
+        // is neither read nor touched.
+        std::optional<Cart> order{};
     };
 
     static constexpr int flashMs = 1100;
@@ -61,13 +66,15 @@ public:
     void setSending(bool sending);
     const std::optional<QString>& flashedLineId() const { return m_flashed; }
 
-    // The parts on screen, none while the cart loads or is missing.
+    // The parts on screen, none while the cart loads or is missing (the footer and the menu also
+    // for an order shown read-only).
     CartLinesArea* linesArea() const;
     CartFooter* footer() const;
     CartActionsMenu* actionsMenu() const;
     void focusNoteField();
 
 private:
+    friend class CartOrderContent;
     friend class CartPanelContent;
     friend class CartCommands;
     CartPanelContent* content() const;

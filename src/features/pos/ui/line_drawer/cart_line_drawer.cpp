@@ -208,6 +208,15 @@ CartLineDrawer::CartLineDrawer(ProviderContainer& container, CartLineDrawerInput
     m_loading = loading;
     m_stack->addWidget(m_loading);
 
+    if (m_inputs.readOnly && m_inputs.item) {
+        const CartItem line = *m_inputs.item;
+        showMessage(QStringLiteral("readOnly"), [this, line] {
+            return lineSummaryView(line, QStringLiteral("line-drawer-read-only"), QStringLiteral("Order item"),
+                                   QStringLiteral("Items of a past order cannot be edited here."));
+        });
+        return;
+    }
+
     m_consumer.watch(cartProvider, [this](const AsyncValue<std::optional<Cart>>& cart) {
         AsyncDataAlerts::showAlertDialogOnError(cart, this, m_tasks);
         refresh();
@@ -910,17 +919,24 @@ void CartLineDrawer::showLaybyView(const CartItem& line)
 
 QWidget* CartLineDrawer::laybyView(const CartItem& line)
 {
+    return lineSummaryView(line, QStringLiteral("line-drawer-layby"), QStringLiteral("Layby Order"),
+                           QStringLiteral("Items on layby cannot be edited."));
+}
+
+QWidget* CartLineDrawer::lineSummaryView(const CartItem& line, const QString& key, const QString& heading,
+                                         const QString& note)
+{
     auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("line-drawer-layby"));
+    view->setObjectName(key);
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     column->addWidget(new IconView(posIcon(PosIcon::basket, TextTone::accent), 64), 0, Qt::AlignHCenter);
-    auto* title = drawerLabel(QStringLiteral("Layby Order"), TextRole::titleLarge, TextTone::accent);
+    auto* title = drawerLabel(heading, TextRole::titleLarge, TextTone::accent);
     setTextRole(title, TextRole::titleLarge, TextTone::accent, QFont::Bold);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* locked = drawerLabel(QStringLiteral("Items on layby cannot be edited."));
+    auto* locked = drawerLabel(note);
     locked->setAlignment(Qt::AlignCenter);
     column->addWidget(locked);
     column->addWidget(drawerDivider());
@@ -937,7 +953,7 @@ QWidget* CartLineDrawer::laybyView(const CartItem& line)
         if (m_inputs.onClose)
             m_inputs.onClose();
     });
-    close->setObjectName(QStringLiteral("line-drawer-layby-close"));
+    close->setObjectName(key + QStringLiteral("-close"));
     column->addWidget(close);
     return view;
 }

@@ -46,6 +46,9 @@ struct CartLineDrawerInputs {
     // Told of a line that "Add to cart" added, with the button's rectangle on screen.
     std::function<void(const CartItem&, const QRect&)> onAdded{};
     AreaGo go{};   // the product's details page
+    // The line of an order shown for reading (`item`): nothing of it can be changed, and the
+    // current cart is neither watched nor touched.
+    bool readOnly = false;
 };
 
 class CartLineDrawer : public QWidget {
@@ -83,6 +86,8 @@ private:
     // Not found, an error or the layby view, made once for each kind in a row.
     void showMessage(const QString& kind, const std::function<QWidget*()>& build);
     QWidget* laybyView(const CartItem& line);
+    // The line's name, quantity and options under a heading, with Close.
+    QWidget* lineSummaryView(const CartItem& line, const QString& key, const QString& heading, const QString& note);
     void buildEditor();
     void updateEditor(const CartItem& line);
     void rebuildFooter(const CartItem& line);

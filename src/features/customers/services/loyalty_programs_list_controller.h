@@ -1,0 +1,38 @@
+#pragma once
+
+// The programmes page's list (every programme of the shop, active or not) and its writes. A
+// save reaches every reader of programmes: the till, the customer pages, the loyalty page.
+
+#include "base/di/future_provider.h"
+#include "base/di/provider.h"
+#include "features/customers/model/loyalty.h"
+
+#include <QList>
+
+#include <QCoro/QCoroTask>
+
+namespace brelvo {
+
+class ProviderContainer;
+
+// Every programme of the current site, as the repository gives them; read afresh after a save
+// (a failed read is the list's error, never thrown at the saver).
+extern const FutureProvider<QList<LoyaltyProgram>> loyaltyProgramsListProvider;
+
+class LoyaltyProgramsListController {
+public:
+    explicit LoyaltyProgramsListController(ProviderContainer& container) : m_container(container) {}
+
+    // A plain put of the programme; then every cached programme read is dropped and the list
+    // read again. A failed put reaches the caller with nothing dropped.
+    QCoro::Task<void> save(LoyaltyProgram program);
+    // The programme as given, with only `active` turned off.
+    QCoro::Task<void> deactivate(LoyaltyProgram program);
+
+private:
+    ProviderContainer& m_container;
+};
+
+extern const Provider<LoyaltyProgramsListController> loyaltyProgramsListControllerProvider;
+
+}  // namespace brelvo
