@@ -103,6 +103,7 @@ QListView::item:selected, QTreeView::item:selected, QTableView::item:selected { 
 QProgressBar { background: @well; border: none; border-radius: 2px; max-height: 4px; text-align: center; }
 QProgressBar::chunk { background: @accent; border-radius: 2px; }
 QToolTip { background: @ink; color: @canvas; border: none; border-radius: 6px; font-size: 13px; padding: 4px 8px; }
+QPlainTextEdit[inverted="true"] { background: @ink; color: @surface; border: none; font-family: monospace; padding: 8px; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { background: @rule; border: none; max-height: 1px; }
 QMenu[rows="touch"]::item { height: @touchRowHeight; padding: 0 24px 0 8px; }
 QMenu[rows="touch"]::icon { padding-left: 16px; }

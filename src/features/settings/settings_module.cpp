@@ -5,6 +5,7 @@
 #include "features/settings/data/local_settings_repository.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
+#include "features/settings/ui/debug/debug_page.h"
 #include "features/settings/ui/desktop_image_picker.h"
 #include "features/settings/ui/payroll/payroll_screen.h"
 #include "features/settings/ui/registers/cashups_page.h"
@@ -16,6 +17,7 @@
 #include "features/settings/ui/registers/terminal_setup_dialogs.h"
 #include "features/settings/ui/reports/sales_reports_screen.h"
 #include "features/settings/ui/reports/stock_changes_report_screen.h"
+#include "features/settings/ui/sales_setup_screen.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "features/settings/ui/staff/permissions_settings_page.h"
 #include "features/settings/ui/staff/users_page.h"
@@ -75,6 +77,14 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
     registrar.registerScreen(screens::payrollScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new PayrollScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::salesSetupScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new SalesSetupScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::debugPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new DebugPage(container, &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::stockChangesReportScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

@@ -7,9 +7,14 @@
 #include "base/clock_provider.h"
 #include "core/session/current_site.h"
 #include "base/di/provider_container.h"
+#include "features/settings/model/mutable_site.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"
 #include "features/settings/services/staff_level_gate.h"
+#include "core/audit/audit_service.h"
+#include "core/permissions/permission_providers.h"
+#include "core/permissions/permission_service.h"
+#include "recording_audit.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +39,8 @@ public:
 // The current site held in memory, and what each reader saw in the cache when it was built.
 class SiteServiceTest : public ::testing::Test {
 protected:
-    void open(bool withPreferences = true, std::shared_ptr<SiteRemoteRepository> sites = nullptr)
+    void open(bool withPreferences = true, std::shared_ptr<SiteRemoteRepository> sites = nullptr,
+              std::vector<Override> more = {})
     {
         std::vector<Override> overrides{
             clockProvider.overrideWithValue(test::lent(static_cast<Clock*>(&cloud.clock))),
@@ -51,6 +57,7 @@ protected:
         };
         if (withPreferences)
             overrides.push_back(devicePreferencesProvider.overrideWithValue(test::lent(&device.preferences)));
+        overrides.insert(overrides.end(), more.begin(), more.end());
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         streamKept = container->listen(currentSiteStreamProvider, [](const auto&) {});
         siteKept = container->listen(currentSiteProvider, [](const auto&) {});
@@ -252,6 +259,75 @@ TEST_F(SiteServiceTest, OperationsWriteThroughTheProtocolAndAnUnknownIdStillRais
     EXPECT_EQ(stored.settings.stockLocations, QStringList{"Cool room"});
     EXPECT_THROW(test::runTask(service().removeCategory("c9")), std::out_of_range);
     EXPECT_EQ(cloud.stored("a1", "s1")->ver, 5);
+}
+
+// The drag's positions are those of the list as shown: C, added since the last reorder and so
+// without a sort, is shown beside A; dragged to the end it ends there, and A and B keep theirs.
+TEST_F(SiteServiceTest, ACategoryDraggedMovesFromWhereItIsShown)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 1));
+    Site site = *cloud.stored("a1", "s1");
+    site.categories = {Category{.id = "A", .name = "A", .sort = 0}, Category{.id = "B", .name = "B", .sort = 1},
+                       Category{.id = "C", .name = "C"}};
+    cloud.seed(SiteRemoteRepository::toDdb(site));
+    holdStored();
+    open();
+    QStringList shown;
+    for (const Category& category : MutableSite::categoriesInDisplayOrder(held->categories))
+        shown << category.id;
+    ASSERT_EQ(shown, (QStringList{"A", "C", "B"}));
+
+    test::runTask(service().updateCategorySort(1, 2));
+    QStringList stored;
+    for (const Category& category : MutableSite::categoriesInDisplayOrder(cloud.stored("a1", "s1")->categories))
+        stored << category.id + QString::number(category.sort.value_or(-1));
+    EXPECT_EQ(stored, (QStringList{"A0", "B1", "C2"}));
+}
+
+// A manager on a site that asks for PINs moves only bars at or below their own level, and not pay
+// rates (admin until lowered); let in by the account password ("Forgot PIN") they may. Each moved
+// bar is audited.
+TEST_F(SiteServiceTest, AManagerMovesOnlyBarsWithinTheirLevelUnlessLetInByTheAccountPassword)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 1));
+    Site pins = *cloud.stored("a1", "s1");
+    pins.requireStaffAuth = true;
+    pins.capabilityRequirements = {{Capability::manageStaff, Permissions::manager}};
+    cloud.seed(SiteRemoteRepository::toDdb(pins));
+    holdStored();
+    auto audit = std::make_shared<test::RecordingAudit>();
+    open(true, nullptr,
+         {permissionServiceProvider.overrideWithValue(
+              std::make_shared<PermissionService>(PermissionService{.level = Permissions::manager, .enforced = true})),
+          auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit))});
+
+    const auto refused = [&](QCoro::Task<void> task) {
+        try {
+            test::runTask(std::move(task));
+        } catch (const StaffLevelRefusedException& refusal) {
+            return std::optional(refusal.userMessage());
+        }
+        return std::optional<QString>();
+    };
+    const std::optional<QString> upToManager(QStringLiteral("You can only give levels up to your own (Manager)."));
+    EXPECT_EQ(refused(service().setCapabilityRequirement(Capability::viewPayRates, Permissions::manager)), upToManager);
+    EXPECT_EQ(refused(service().setCapabilityRequirement(Capability::refund, Permissions::admin)), upToManager);
+    EXPECT_EQ(refused(service().applyRecommendedPreset()), upToManager);   // it holds admin bars
+    EXPECT_TRUE(audit->events.empty());
+    EXPECT_EQ(refused(service().setCapabilityRequirement(Capability::refund, Permissions::manager)), std::nullopt);
+    ASSERT_EQ(audit->events.size(), 1u);
+    EXPECT_EQ(audit->events[0].action, AuditAction::siteConfigured);
+    EXPECT_EQ(audit->events[0].details, (QJsonObject{{"capability", "refund"}, {"level", "manager"}}));
+
+    container->read(elevatedAccessProvider).set(ElevatedAccess{QStringLiteral("/settings/users"), Permissions::superadmin});
+    EXPECT_EQ(refused(service().setCapabilityRequirement(Capability::viewPayRates, Permissions::manager)), std::nullopt);
+    ASSERT_EQ(audit->events.size(), 2u);
+    EXPECT_EQ(audit->events[1].details, (QJsonObject{{"capability", "viewPayRates"}, {"level", "manager"}}));
+    const Site stored = *cloud.stored("a1", "s1");
+    EXPECT_EQ(stored.capabilityRequirements,
+              (CapabilityRequirements{{Capability::refund, Permissions::manager},
+                                      {Capability::manageStaff, Permissions::manager},
+                                      {Capability::viewPayRates, Permissions::manager}}));
 }
 
 // Each operation's change refuses an unknown record by throwing inside the protocol; the failure

@@ -13,8 +13,12 @@
 #include "features/settings/data/staff_time_sync_repository.h"
 #include "features/settings/services/staff_clock_service.h"
 #include "features/settings/settings_module.h"
+#include "features/settings/ui/staff_checkin_dialog.h"
 #include "utils/logging_providers.h"
 
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -190,6 +194,50 @@ TEST_F(StaffClock, ACheckOutOfflineShowsAtOnceAndReachesTheSiteItWasMadeAtOnceTh
     EXPECT_EQ(item.value("out").toObject().value("S").toString(), QStringLiteral("2026-03-02T17:00:01.000+13:00"));
     EXPECT_EQ(item.value("note").toObject().value("S").toString(), QStringLiteral("left early"));
     EXPECT_TRUE(cloudItem("SITE#B#STAFF#s1", inKey).isEmpty());
+}
+
+// At the counter with the network gone: the dialog's check-in and check-out are kept on the device,
+// and reach the table once it returns, the check-out's note added under the check-in's.
+TEST_F(StaffClock, ACheckInAndOutInTheDialogOfflineReachTheTableWithTheNotesJoined)
+{
+    test::runTask(local().cache("A", "s1", {}));
+    relay.cut();
+    root.show();
+    const Staff sam = Staff::create(StaffFields{.username = "sam", .id = QStringLiteral("s1")}, clock);
+    const auto press = [&](const QString& word, const QString& note) {
+        auto opening = showStaffCheckinDialog(*container, &root, sam);
+        QDialog* dialog = nullptr;
+        QPushButton* action = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = nullptr;
+            for (QDialog* shown : root.findChildren<QDialog*>("staff-checkin-dialog"))
+                if (shown->isVisible())
+                    dialog = shown;
+            action = dialog ? dialog->findChild<QPushButton*>("checkin-action") : nullptr;
+            return action && action->isVisible();
+        }));
+        ASSERT_EQ(action->text(), word);
+        dialog->findChild<QPlainTextEdit*>("checkin-note")->setPlainText(note);
+        action->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+    };
+    clock.setNow(at("2026-03-02T09:03:59"));
+    ASSERT_NO_FATAL_FAILURE(press("Check in ", " y "));
+    ASSERT_TRUE(test::waitUntil([&] { return copyOf().size() == 1; }));
+    clock.setNow(at("2026-03-02T17:00:01"));
+    ASSERT_NO_FATAL_FAILURE(press("Check out ", "x"));
+    ASSERT_TRUE(test::waitUntil([&] { return copyOf().value(0).timeOut.has_value(); }));
+    EXPECT_TRUE(cloudItem("SITE#A#STAFF#s1", inKey).isEmpty());
+
+    relay.restore();
+    // The queued changes sent in their order, not waiting out the retry delay the cut has built up.
+    const QList<SyncEvent> pending = coordinator().getPending();
+    ASSERT_FALSE(pending.isEmpty());
+    for (const SyncEvent& event : pending)
+        test::runTask(local().syncToRemote(event, CancellationToken()));
+    const QJsonObject item = cloudItem("SITE#A#STAFF#s1", inKey);
+    EXPECT_EQ(item.value("out").toObject().value("S").toString(), QStringLiteral("2026-03-02T17:00:01.000+13:00"));
+    EXPECT_EQ(item.value("note").toObject().value("S").toString(), QStringLiteral("y\n---\nx"));
 }
 
 TEST_F(StaffClock, AQueuedClockChangeNeverUndoesAPayrollCorrectionNorBringsBackADeletedTime)

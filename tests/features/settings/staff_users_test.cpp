@@ -4,19 +4,25 @@
 
 #include "dynamo_table.h"
 #include "fake_clock.h"
+#include "http_relay.h"
 #include "local_cloud.h"
 #include "recording_audit.h"
 #include "run_task.h"
+#include "screen_check.h"
 #include "tcp_relay.h"
 
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/theme_controller.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/session/current_staff_id.h"
 #include "core/storage/document_database.h"
 #include "core/sync/local_event_log.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/settings/data/staff_pay_repository.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/data/staff_time_sync_repository.h"
 #include "features/settings/model/staff_roster_draft.h"
@@ -25,13 +31,23 @@
 #include "features/settings/services/staff_level_gate.h"
 #include "features/settings/services/staff_pins.h"
 #include "features/settings/ui/staff/lockout_warning.h"
+#include "features/settings/ui/staff/permissions_settings_page.h"
+#include "features/settings/ui/staff/set_pin_dialog.h"
 #include "features/settings/ui/staff/users_page.h"
 #include "features/settings/ui/staff_checkin_dialog.h"
+#include "layout/account_button.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,9 +92,14 @@ protected:
             localEventLogProvider.overrideWithValue(log),
             staffRemoteRepositoryProvider.overrideWith([this, name](Ref& ref) {
                 ProviderContainer& owner = ref.container();
+                const QUrl endpoint = staffEndpoint.value_or(wire.urlFor(table.endpoint()));
                 return std::make_unique<StaffRemoteRepository>(
-                    DecimalDocumentClient(test::localDynamoClient(wire.urlFor(table.endpoint()), "BRELVOTEST", {}, 3s)),
+                    DecimalDocumentClient(test::localDynamoClient(endpoint, "BRELVOTEST", {}, 3s)),
                     [name] { return name; }, [&owner] { return owner.read(currentSiteIdProvider); }, clock);
+            }),
+            staffPayRatesProvider.overrideWith([this](Ref&) -> QCoro::Task<QMap<QString, StaffPay>> {
+                QMap<QString, StaffPay> copy = payRates;   // a copy: the member is read again on each load
+                co_return copy;
             }),
             staffTimeSyncRepositoryProvider.overrideWith([this](Ref& ref) {
                 return std::make_unique<StaffTimeSyncRepository>(ref.container(), database.get());
@@ -123,6 +144,44 @@ protected:
                          .enabled = member.enabled};
     }
 
+    // The visible alert over any window, none when there is none.
+    static AlertDialog* shownAlert()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* itself = qobject_cast<AlertDialog*>(top); itself && itself->isVisible())
+                return itself;
+            for (AlertDialog* found : top->findChildren<AlertDialog*>())
+                if (found->isVisible())
+                    return found;
+        }
+        return nullptr;
+    }
+    template <typename W = QDialog>
+    static W* shownDialog(const QString& key)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* itself = qobject_cast<W*>(top); itself && itself->objectName() == key && itself->isVisible())
+                return itself;
+            for (W* found : top->findChildren<W*>(key))
+                if (found->isVisible())
+                    return found;
+        }
+        return nullptr;
+    }
+    static QStringList textsOf(QWidget* root)
+    {
+        QStringList texts;
+        for (QLabel* label : root->findChildren<QLabel*>())
+            if (label->isVisibleTo(root))
+                texts << label->text();
+        for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(root) && !button->text().isEmpty())
+                texts << button->text();
+        return texts;
+    }
+
+    std::optional<QUrl> staffEndpoint;
+    QMap<QString, StaffPay> payRates;
     test::TestTable table;
     test::TcpRelay wire{table.endpoint().host(), static_cast<quint16>(table.endpoint().port())};
     QTemporaryDir directory;
@@ -392,6 +451,228 @@ TEST_F(StaffUsers, ARefreshOfTheEntriesKeepsTheNoteBeingTyped)
     auto* action = note->window()->findChild<QPushButton*>("checkin-action");
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), "Check in ");
+}
+
+TEST_F(StaffUsers, AStaffWriteRefusedByTheTableIsShownWithTheMembersName)
+{
+    test::HttpRelay refusing{table.endpoint()};
+    refusing.answerWith([](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!request.header("X-Amz-Target").endsWith(".PutItem"))
+            return std::nullopt;
+        return test::HttpRelay::Answer{
+            .status = 400,
+            .body = R"({"__type":"com.amazonaws.dynamodb.v20120810#ValidationException","message":"Item size has exceeded the maximum allowed size"})",
+            .forwardFirst = false};
+    });
+    staffEndpoint = refusing.url();
+    open();
+    const Staff sam = memberNamed("st1", "sam");
+    local->setStaff("s1", {sam});
+    ASSERT_EQ(settledList().size(), 1);
+    UsersPage page(*container);
+    page.resize(800, 700);
+    page.show();
+    auto editing = page.userDialog(sam);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog("user-dialog")) != nullptr; }));
+    dialog->findChild<QLineEdit*>("user-name")->setText(QStringLiteral("Sam Carter"));
+    dialog->findChild<QLineEdit*>("user-initials")->setText(QStringLiteral("SC"));
+    dialog->findChild<QPushButton*>("user-save")->click();
+    AlertDialog* alert = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (alert = shownAlert()) != nullptr; }, 15s))
+        << "controller status " << int(controller().state().status) << ", dialog still open "
+        << (shownDialog("user-dialog") != nullptr) << ", requests " << refusing.requests().size();
+    const QString shown = textsOf(alert).join('|');
+    EXPECT_TRUE(shown.contains("Could not save sam: ValidationException: Item size has exceeded the maximum allowed size"))
+        << shown.toStdString();
+    EXPECT_EQ(controller().state().status, StaffEditController::Status::failed);
+    alert->defaultButton()->click();
+}
+
+TEST_F(StaffUsers, TheAccountButtonsCheckInOutListsTheStaffAndChoosingOneShowsTheirForm)
+{
+    open();
+    const Staff sam = memberNamed("st1", "sam");
+    const Staff kiri = memberNamed("st2", "kiri").copyWith(StaffChanges{.enabled = false});
+    local->setStaff("s1", {sam, kiri});
+    test::runTask(remote().upsertStaff(sam));
+    test::runTask(remote().upsertStaff(kiri));
+    ASSERT_EQ(settledList().size(), 2);
+    QWidget window;
+    window.resize(800, 700);
+    auto* button = new AccountButton(*container, &window);
+    window.show();
+    std::unique_ptr<QMenu> menu(button->buildMenu(&window));
+    QAction* checkIn = nullptr;
+    for (QAction* row : menu->actions())
+        if (row->text() == "Check-in/out")
+            checkIn = row;
+    ASSERT_NE(checkIn, nullptr);
+    checkIn->trigger();
+
+    QDialog* list = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (list = shownDialog("staff-checkin-dialog")) != nullptr; }));
+    EXPECT_TRUE(textsOf(list).contains("Staff check-in/out"));
+    EXPECT_TRUE(textsOf(list).contains("Click to choose staff member"));
+    ASSERT_TRUE(test::waitUntil([&] { return list->findChild<QPushButton*>("checkin-staff-st2") != nullptr; }));
+    ASSERT_NE(list->findChild<QPushButton*>("checkin-staff-st1"), nullptr);
+    list->findChild<QPushButton*>("checkin-staff-st2")->click();   // a disabled member may clock in too
+
+    QDialog* form = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        form = shownDialog("staff-checkin-dialog");
+        return form && textsOf(form).contains("kiri, check-in/out");
+    }));
+    QPushButton* action = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        action = form->findChild<QPushButton*>("checkin-action");
+        return action && action->isVisible();
+    }, 15s));
+    EXPECT_EQ(action->text(), "Check in ");
+    form->findChild<QPushButton*>("checkin-close")->click();
+}
+
+TEST_F(StaffUsers, AManagerCannotRaiseTheirOwnLevel)
+{
+    open(PermissionService{.level = Permissions::manager, .enforced = true});
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("me"));
+    const Staff me = memberNamed("me", "mere", QStringLiteral("2468"), {Permissions::manager});
+    test::runTask(remote().upsertStaff(me));
+    StaffEdit toAdmin = editOf(me);
+    toAdmin.permissions = QList<Permissions>{Permissions::admin};
+    EXPECT_FALSE(test::runTask(controller().upsertStaff(toAdmin)));
+    ASSERT_TRUE(controller().state().error);
+    try {
+        std::rethrow_exception(controller().state().error);
+    } catch (const StaffLevelRefusedException& refusal) {
+        EXPECT_EQ(refusal.userMessage(), "You cannot raise your own level.");
+    }
+    EXPECT_EQ(test::runTask(remote().fetchStaff("me"))->level(), Permissions::manager);
+    EXPECT_TRUE(audit->events.empty());
+}
+
+// The staff page, the edit dialog, the set-PIN dialog, the permission levels with the warning and
+// the check-in dialog (list and form), as a person sees them in both looks and widths.
+TEST_F(StaffUsers, PicturesOfTheStaffPagesAndDialogs)
+{
+    std::vector<quint32> draws;
+    for (quint32 i = 0; i < 400; ++i)
+        draws.push_back(i * 37 % 9000);
+    random = std::make_shared<test::ScriptedRandomSource>(draws);
+    Site site;
+    site.accountId = "a1";
+    site.id = "s1";
+    site.requireStaffAuth = true;
+    site.capabilityRequirements = {{Capability::manageStaff, Permissions::admin}, {Capability::refund, Permissions::manager}};
+    open(PermissionService{.enforced = true, .isAdmin = true}, site);
+    Staff ana = memberNamed("st1", "ana", QStringLiteral("5555"), {Permissions::admin})
+                    .copyWith(StaffChanges{.name = QStringLiteral("Ana Ngata"), .email = QStringLiteral("ana@kowhai.nz"),
+                                           .phone = QStringLiteral("021 555 0101"), .roles = QStringList{"Bar", "Front"},
+                                           .availability = QList<AvailabilityWindow>{{{1, 2, 3, 4, 5}, "07:00", "15:00"}}});
+    const Staff sam = memberNamed("st2", "sam", QStringLiteral("6666"), {Permissions::manager})
+                          .copyWith(StaffChanges{.name = QStringLiteral("Sam Carter")});
+    const Staff kiri = memberNamed("st3", "kiri").copyWith(StaffChanges{.enabled = false});
+    payRates.insert("st1", StaffPay{.staffId = "st1", .rate = 27.5, .unit = PayUnit::hour});
+    local->setStaff("s1", {ana, sam, kiri});
+    test::runTask(container->read(staffTimeSyncRepositoryProvider)
+                      .cache("s1", "st1", {StaffTime{"st1", clock.now().addSecs(-3 * 3600), std::nullopt, QStringLiteral("Opening")},
+                                           StaffTime{"st1", clock.now().addDays(-1).addSecs(-9 * 3600),
+                                                     clock.now().addDays(-1).addSecs(-1 * 3600)}}));
+    ASSERT_EQ(settledList().size(), 3);
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+        const QColor canvas = presetFor(preset, dark).tokens()->canvas;
+        for (const int width : {1280, 480}) {
+            const QString suffix = QStringLiteral("%1_%2").arg(preset).arg(width);
+            {
+                UsersPage page(*container);
+                page.resize(width, 900);
+                test::paintCanvas(page, canvas);
+                page.show();
+                ASSERT_TRUE(test::waitUntil([&] { return page.row("st3") != nullptr; }));
+                test::expectScreenshot(page, "staff_users_page_" + suffix);
+                const QStringList texts = textsOf(&page);
+                for (const char* shown : {"ana", "Ana Ngata", "Admin", "sam", "Manager", "kiri", "Staff enter their PIN"})
+                    EXPECT_TRUE(texts.contains(shown)) << shown << " " << suffix.toStdString();
+                EXPECT_TRUE(page.findChild<QRadioButton*>("sign-in-pin")->isChecked());
+
+                auto editing = page.userDialog(ana);
+                QDialog* dialog = nullptr;
+                ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog("user-dialog")) != nullptr; }));
+                test::expectScreenshot(page, "staff_edit_dialog_" + suffix);
+                EXPECT_EQ(dialog->findChild<QLineEdit*>("user-username")->text(), "ana");
+                EXPECT_EQ(dialog->findChild<QComboBox*>("user-level")->currentText(), "Admin");
+                EXPECT_EQ(dialog->findChild<QLineEdit*>("user-pay")->text(), "27.5");
+                EXPECT_TRUE(textsOf(dialog).contains("Edit user"));
+                EXPECT_TRUE(textsOf(dialog).contains("Rostering"));
+
+                auto choosing = showSetPinCodeDialog(dialog, *container);
+                QDialog* pins = nullptr;
+                ASSERT_TRUE(test::waitUntil([&] { return (pins = shownDialog("set-pin-dialog")) != nullptr; }));
+                test::expectScreenshot(page, "staff_set_pin_dialog_" + suffix);
+                EXPECT_TRUE(textsOf(pins).contains("Choose new pin code"));
+                EXPECT_EQ(pins->findChildren<QPushButton*>(QRegularExpression("^set-pin-\\d{4}$")).size(), kOfferedPins);
+                pins->findChild<QPushButton*>("set-pin-close")->click();
+                ASSERT_TRUE(test::waitUntil([&] { return shownDialog("set-pin-dialog") == nullptr; }));
+                dialog->findChild<QPushButton*>("user-cancel")->click();
+                ASSERT_TRUE(test::waitUntil([&] { return shownDialog("user-dialog") == nullptr; }));
+            }
+            {
+                PermissionsSettingsPage page(*container);
+                page.resize(width, 900);
+                test::paintCanvas(page, canvas);
+                page.show();
+                QApplication::processEvents();
+                EXPECT_EQ(page.levelChoice(Capability::refund)->currentText(), "Manager");
+                EXPECT_EQ(page.levelChoice(Capability::viewPayRates)->currentText(), "Admin");
+                EXPECT_EQ(page.levelChoice(Capability::applyDiscount)->currentText(), "Staff");
+                test::expectScreenshot(page, "staff_permissions_page_" + suffix);
+                auto warning = confirmLockoutRisk({{Capability::manageStaff, Permissions::superadmin}}, &page);
+                AlertDialog* alert = nullptr;
+                ASSERT_TRUE(test::waitUntil([&] { return (alert = shownAlert()) != nullptr; }));
+                test::expectScreenshot(page, "staff_permissions_warning_" + suffix);
+                const QString said = textsOf(alert).join('|');
+                EXPECT_TRUE(said.contains("Nobody could approve this"));
+                EXPECT_TRUE(said.contains("No staff PIN on this site is Superadmin or higher — nobody could approve \"Manage users\""));
+                EXPECT_TRUE(said.contains("Save anyway"));
+                alert->cancelButton()->click();
+                ASSERT_TRUE(test::waitUntil([&] { return shownAlert() == nullptr; }));
+            }
+            {
+                QWidget window;
+                window.resize(width, 800);
+                test::paintCanvas(window, canvas);
+                window.show();
+                auto listing = showStaffCheckinDialog(*container, &window);
+                QDialog* list = nullptr;
+                ASSERT_TRUE(test::waitUntil([&] {
+                    list = shownDialog("staff-checkin-dialog");
+                    return list && list->findChild<QPushButton*>("checkin-staff-st3");
+                }));
+                test::expectScreenshot(window, "staff_checkin_list_" + suffix);
+                EXPECT_TRUE(textsOf(list).contains("ana"));
+                list->findChild<QPushButton*>("checkin-close")->click();
+                ASSERT_TRUE(test::waitUntil([&] { return shownDialog("staff-checkin-dialog") == nullptr; }));
+
+                auto checking = showStaffCheckinDialog(*container, &window, ana);
+                QDialog* form = nullptr;
+                QPushButton* action = nullptr;
+                ASSERT_TRUE(test::waitUntil([&] {
+                    form = shownDialog("staff-checkin-dialog");
+                    action = form ? form->findChild<QPushButton*>("checkin-action") : nullptr;
+                    return action && action->isVisible();
+                }));
+                test::expectScreenshot(window, "staff_checkin_form_" + suffix);
+                EXPECT_EQ(action->text(), "Check out ");
+                EXPECT_TRUE(textsOf(form).contains("Opening"));
+                EXPECT_TRUE(textsOf(form).contains("Recent checkins"));
+                form->findChild<QPushButton*>("checkin-close")->click();
+                ASSERT_TRUE(test::waitUntil([&] { return shownDialog("staff-checkin-dialog") == nullptr; }));
+            }
+        }
+    }
 }
 
 }  // namespace staff_users_test_cases

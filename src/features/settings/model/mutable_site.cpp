@@ -122,9 +122,18 @@ Site removeCategory(const Site& site, const QString& id)
 
 Site updateCategorySort(const Site& site, int from, int to)
 {
+    // The positions are those of the list as shown, so the list is put in that order first: a
+    // category added since the last reorder has no sort, is stored last and shown among the first.
     Site changed = site;
-    changed.categories = moved(site.categories, from, to);
+    changed.categories = moved(categoriesInDisplayOrder(site.categories), from, to);
     return changed;
+}
+
+QList<Category> categoriesInDisplayOrder(QList<Category> categories)
+{
+    std::stable_sort(categories.begin(), categories.end(),
+                     [](const Category& a, const Category& b) { return a.sort.value_or(0) < b.sort.value_or(0); });
+    return categories;
 }
 
 Site setCategorySortWeb(const Site& site, const QList<Category>& webOrder)

@@ -20,7 +20,11 @@ Site addCategory(const Site& site, const QString& name, const std::optional<QStr
 Site updateCategory(const Site& site, const QString& id, const QString& name, const std::optional<QString>& swatch,
                     std::optional<double> taxRate, std::optional<SwatchTone> tone);
 Site removeCategory(const Site& site, const QString& id);
+// Moves by positions in the displayed order (`categoriesInDisplayOrder`), then renumbers.
 Site updateCategorySort(const Site& site, int from, int to);
+// The categories as the categories page lists them: ascending `sort`, a missing one counting as
+// 0, ties in stored order.
+QList<Category> categoriesInDisplayOrder(QList<Category> categories);
 Site setCategorySortWeb(const Site& site, const QList<Category>& webOrder);
 Site setCategorySchedules(const Site& site, const QMap<QString, std::optional<QString>>& schedules);
 Site updateCategorySchedule(const Site& site, const QString& id, const std::optional<QString>& schedule);

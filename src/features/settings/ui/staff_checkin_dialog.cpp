@@ -12,6 +12,7 @@
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/services/staff_clock_service.h"
+#include "features/settings/ui/failure_text.h"
 #include "features/settings/ui/payroll/staff_time_row.h"
 
 #include <QDialog>
@@ -46,19 +47,6 @@ QLabel* checkinText(const QString& text, TextRole role = TextRole::bodyMedium, T
     label->setWordWrap(true);
     setTextRole(label, role, tone);
     return label;
-}
-
-QString checkinFailure(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& failure) {
-        return failure.userMessage();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 // The member's form: the note field outlives every redraw, so a refresh never wipes a note
@@ -104,15 +92,18 @@ private:
     {
         clearCheckinLayout(m_status);
         clearCheckinLayout(m_recent);
-        const AsyncValue<QList<StaffTime>> value = m_container.read(staffTimeListFutureProvider(StaffTimeRange{m_member.id}));
+        const AsyncValue<QList<StaffTime>> value =
+            m_container.read(staffTimeListFutureProvider(StaffTimeRange{m_member.id}));
         const QList<StaffTime>* entries = value.valueOrNull();
         if (!entries) {
             m_prompt->hide();
             m_note->hide();
             m_action->hide();
-            m_status->addWidget(checkinText(value.isLoading() ? QStringLiteral("Loading…")
-                                                              : QStringLiteral("Could not load the check-ins: ") + checkinFailure(value.error()),
-                                            TextRole::bodyMedium, value.isLoading() ? TextTone::muted : TextTone::danger));
+            m_status->addWidget(
+                checkinText(value.isLoading()
+                                ? QStringLiteral("Loading…")
+                                : QStringLiteral("Could not load the check-ins: ") + settingsFailureText(value.error()),
+                            TextRole::bodyMedium, value.isLoading() ? TextTone::muted : TextTone::danger));
             return;
         }
         m_entries = *entries;
@@ -215,8 +206,9 @@ private:
         const AsyncValue<QList<Staff>> value = m_container.read(staffListFutureProvider);
         const QList<Staff>* staff = value.valueOrNull();
         if (!staff) {
-            m_rows->addWidget(checkinText(value.isLoading() ? QStringLiteral("Loading…") : QStringLiteral("Could not load the staff"),
-                                          TextRole::bodyMedium, value.isLoading() ? TextTone::muted : TextTone::danger));
+            m_rows->addWidget(
+                checkinText(value.isLoading() ? QStringLiteral("Loading…") : QStringLiteral("Could not load the staff"),
+                            TextRole::bodyMedium, value.isLoading() ? TextTone::muted : TextTone::danger));
             return;
         }
         if (staff->isEmpty()) {
@@ -268,7 +260,8 @@ QCoro::Task<void> StaffCheckinDialogs::open(QWidget* context, std::optional<Staf
     auto* dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("staff-checkin-dialog"));
-    const QString title = staff ? staff->username + QStringLiteral(", check-in/out") : QStringLiteral("Staff check-in/out");
+    const QString title =
+        staff ? staff->username + QStringLiteral(", check-in/out") : QStringLiteral("Staff check-in/out");
     const SetupDialogFrame frame = buildSetupDialogFrame(dialog, title, 400);
     auto picked = std::make_shared<std::optional<Staff>>();
     if (staff) {
@@ -288,8 +281,7 @@ QCoro::Task<void> StaffCheckinDialogs::open(QWidget* context, std::optional<Staf
         co_await open(over, *picked);
 }
 
-QCoro::Task<void> showStaffCheckinDialog(ProviderContainer& container, QWidget* context,
-                                         std::optional<Staff> staff)
+QCoro::Task<void> showStaffCheckinDialog(ProviderContainer& container, QWidget* context, std::optional<Staff> staff)
 {
     StaffCheckinDialogOpener& opener = container.read(staffCheckinDialogProvider);
     QCoro::Task<void> opening = opener.open(context, std::move(staff));

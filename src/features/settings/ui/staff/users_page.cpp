@@ -20,6 +20,7 @@
 #include "features/settings/services/site_service.h"
 #include "features/settings/services/staff_edit_controller.h"
 #include "features/settings/services/staff_level_gate.h"
+#include "features/settings/ui/failure_text.h"
 #include "features/settings/ui/staff/lockout_warning.h"
 #include "features/settings/ui/staff/set_pin_dialog.h"
 #include "features/settings/ui/staff/staff_roster_section.h"
@@ -84,6 +85,7 @@ QRadioButton* signInChoice(QVBoxLayout* into, QButtonGroup* group, const QString
 {
     auto* choice = new QRadioButton(title);
     choice->setObjectName(key);
+    choice->setMinimumHeight(48);
     group->addButton(choice);
     into->addWidget(choice);
     if (!subtitle.isEmpty()) {
@@ -101,19 +103,6 @@ QString payRateText(double rate)
     while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QStringLiteral(".0")))
         text.chop(1);
     return text;
-}
-
-QString failureText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& failure) {
-        return failure.userMessage();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 }  // namespace
@@ -229,7 +218,7 @@ void UsersPage::redrawList()
         return;
     }
     if (!staff && value.hasError()) {
-        m_list->addWidget(usersText(QStringLiteral("Could not load the staff: ") + failureText(value.error()),
+        m_list->addWidget(usersText(QStringLiteral("Could not load the staff: ") + settingsFailureText(value.error()),
                                     TextRole::bodyMedium, TextTone::danger));
         return;
     }
@@ -402,6 +391,7 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
         auto* word = usersText(*enabled ? QStringLiteral("Enabled") : QStringLiteral("Not enabled"), TextRole::bodyMedium);
         auto* toggle = new PosSwitch;
         toggle->setObjectName(QStringLiteral("user-enabled"));
+        toggle->setMinimumHeight(48);
         toggle->setToolTip(QStringLiteral("Enable staff pin access"));
         toggle->setChecked(*enabled);
         QObject::connect(toggle, &PosSwitch::toggled, dialog, [enabled, word](bool on) {
@@ -569,7 +559,7 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
         const std::exception_ptr failure = controller.state().error;
         const QString shownName = member ? member->displayName() : newName;
         co_await showAlertDialog(this, QString(),
-                                 QStringLiteral("Could not save ") + shownName + QStringLiteral(": ") + failureText(failure),
+                                 QStringLiteral("Could not save ") + shownName + QStringLiteral(": ") + settingsFailureText(failure),
                                  std::nullopt, QStringLiteral("OK"));
         co_return;
     }
@@ -608,7 +598,7 @@ QCoro::Task<void> UsersPage::deleteMember(Staff member, QWidget* dialog)
         co_return;
     co_await showAlertDialog(this, QString(),
                              QStringLiteral("Could not delete ") + member.displayName() + QStringLiteral(": ")
-                                 + failureText(controller.state().error),
+                                 + settingsFailureText(controller.state().error),
                              std::nullopt, QStringLiteral("OK"));
 }
 
