@@ -4,6 +4,7 @@
 #include "peers.h"
 #include "recording_audit.h"
 
+#include "base/di/settled.h"
 #include "core/audit/audit_service.h"
 #include "core/clients/object_storage.h"
 #include "core/storage/local_database.h"
@@ -394,6 +395,48 @@ TEST_F(FormServiceOnPeers, AReadingSavedWhileItsRecordIsSentReachesTheCloud)
     ASSERT_NO_FATAL_FAILURE(device.sendAll());
     EXPECT_EQ(inTheCloud(entry)->fieldValues.value("units").toArray().size(), 2);
     EXPECT_FALSE(device.local().getEntry("e1"));
+}
+
+TEST_F(FormServiceOnPeers, FormsFallBackToTheTemplatesAndLinkedRecordsAreFound)
+{
+    EXPECT_EQ(test::runTask(service().getForm("tpl_pest_v1"))->name, ExampleForms::pest().name);
+    EXPECT_EQ(test::runTask(service().getForm("nope")), std::nullopt);
+    test::runTask(service().deactivateForm("tpl_pest_v1"));
+    EXPECT_FALSE(table.item("SITE#s1", "FORM#tpl_pest_v1")) << "a template never copied stays unwritten";
+
+    const FoodSafetyForm site = ExampleForms::correctiveAction().copyWith({.id = "f1", .siteId = "s1"});
+    test::runTask(service().saveForm(site));
+    EXPECT_EQ(test::runTask(settledValue(*device.container, formsProvider)).size(), 1);
+    test::runTask(service().deactivateForm("f1"));
+    EXPECT_TRUE(test::runTask(service().getFormsForSite("s1")).isEmpty());
+    EXPECT_FALSE(test::runTask(service().getForm("f1"))->isActive) << "still found, inactive";
+
+    EXPECT_EQ(service().currentActorId(), QStringLiteral("unknown"));
+    EXPECT_EQ(service().currentActorName(), QStringLiteral("Unknown"));
+
+    // Records that link to a record, from the day before it on.
+    device.clock.setNow(at(2025, 3, 10, 9));
+    FormEntry target = test::filedCoolingRecord("t");
+    target.recordedFor = at(2025, 3, 5, 12);
+    device.local().saveEntry(target);
+    QString refId;
+    for (const FormElement& element : site.allElements())
+        if (element.type == FieldType::entryRef)
+            refId = element.id;
+    const auto linking = [&](const QString& id, const QDateTime& when) {
+        FormEntry entry = test::filedCoolingRecord(id);
+        entry.formId = site.id;
+        entry.formSnapshot = site.toJson();
+        entry.recordedFor = when;
+        entry.fieldValues = {{refId, "t"}};
+        device.local().saveEntry(entry);
+    };
+    linking("early", at(2025, 3, 4, 11));
+    linking("dayBefore", at(2025, 3, 4, 13));
+    linking("after", at(2025, 3, 6, 8));
+    const QList<FormEntry> linked =
+        test::runTask(settledValue(*device.container, correctiveActionsForProvider("t")));
+    EXPECT_EQ(idsOf(linked), (QStringList{"dayBefore", "after"}));
 }
 
 TEST(FormServiceMerging, DevicesCopiesWinAndLinksAreFoundInTheFormOfTheRecord)
