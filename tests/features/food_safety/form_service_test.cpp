@@ -439,6 +439,34 @@ TEST_F(FormServiceOnPeers, FormsFallBackToTheTemplatesAndLinkedRecordsAreFound)
     EXPECT_EQ(idsOf(linked), (QStringList{"dayBefore", "after"}));
 }
 
+TEST_F(FormServiceOnPeers, RecentReadsKeepWaitingRecordsAndSkipDraftsWhereAsked)
+{
+    device.clock.setNow(at(2025, 9, 1, 9));
+    FormEntry old = test::filedCoolingRecord("old");   // March: outside 90 days
+    device.local().saveEntry(old);
+    FormEntry sent = test::filedCoolingRecord("sent");
+    test::runTask(device.remote().pushEntry("s1", FormService::cloudCopy(sent, sent.submittedAt)));
+    for (int i = 0; i < 11; ++i) {
+        FormEntry entry = test::filedCoolingRecord(QStringLiteral("n%1").arg(i));
+        entry.submittedAt = at(2025, 8, 1 + i, 8);
+        entry.recordedFor = entry.submittedAt;
+        device.local().saveEntry(entry);
+    }
+    FormEntry draft = draftOf("draft", at(2025, 8, 31, 8));
+    device.local().saveEntry(draft);
+
+    const QStringList recent = idsOf(test::runTask(service().recentEntries("s1", 20)));
+    EXPECT_TRUE(recent.contains("old")) << "still waiting, whatever its age";
+    EXPECT_FALSE(recent.contains("sent")) << "older than 90 days in the cloud";
+    EXPECT_TRUE(recent.contains("draft"));
+    const QList<FormEntry> forForm = test::runTask(service().recentForForm("tpl_cooling_v1"));
+    EXPECT_EQ(forForm.size(), 10);
+    EXPECT_EQ(forForm[0].id, QStringLiteral("draft"));
+    EXPECT_EQ(test::runTask(service().lastEntryForForm("tpl_cooling_v1"))->id, QStringLiteral("n10"));
+    EXPECT_EQ(test::runTask(service().findEntryById("sent")), std::nullopt);
+    EXPECT_EQ(test::runTask(service().findEntryById("old"))->id, QStringLiteral("old"));
+}
+
 TEST(FormServiceMerging, DevicesCopiesWinAndLinksAreFoundInTheFormOfTheRecord)
 {
     FormEntry cloud = test::filedCoolingRecord("a");
