@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 const QTimeZone serviceZone("Pacific/Auckland");
 
-QDateTime at(int year, int month, int day, int hour, int minute = 0)
+QDateTime atLocal(int year, int month, int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), serviceZone);
 }
@@ -109,11 +109,11 @@ protected:
 TEST_F(FormServiceOnPeers, DraftsAreSharedBetweenDevicesAndMergedByTheirTime)
 {
     test::FoodSafetyDevice other{table, "s1", "u2", bindings()};
-    device.clock.setNow(at(2025, 3, 4, 9));
-    other.clock.setNow(at(2025, 3, 4, 9));
+    device.clock.setNow(atLocal(2025, 3, 4, 9));
+    other.clock.setNow(atLocal(2025, 3, 4, 9));
 
-    const FormEntry saved = test::runTask(service().saveDraft(draftOf("d1", at(2025, 3, 4, 8))));
-    EXPECT_EQ(saved.draftUpdatedAt, at(2025, 3, 4, 9));
+    const FormEntry saved = test::runTask(service().saveDraft(draftOf("d1", atLocal(2025, 3, 4, 8))));
+    EXPECT_EQ(saved.draftUpdatedAt, atLocal(2025, 3, 4, 9));
     EXPECT_EQ(device.local().getEntry("d1")->syncStatus, SyncStatus::synced) << "shared, so marked";
 
     // Equal draft times: one draft, the device's own copy (the cloud copy carries its syncedAt).
@@ -124,18 +124,18 @@ TEST_F(FormServiceOnPeers, DraftsAreSharedBetweenDevicesAndMergedByTheirTime)
     ASSERT_EQ(idsOf(there), QStringList{"d1"}) << "the other device resumes it from the cloud";
 
     // The other device saves it later: its newer copy wins here.
-    other.clock.setNow(at(2025, 3, 4, 9, 5));
-    test::runTask(service(other).saveDraft(draftOf("d1", at(2025, 3, 4, 8), "Stew")));
+    other.clock.setNow(atLocal(2025, 3, 4, 9, 5));
+    test::runTask(service(other).saveDraft(draftOf("d1", atLocal(2025, 3, 4, 8), "Stew")));
     here = test::runTask(service().openDrafts("s1"));
     ASSERT_EQ(here.size(), 1);
     EXPECT_EQ(here[0].fieldValues.value("product_name").toString(), QStringLiteral("Stew"));
 
     // An unshared draft stays whatever its age; offline the device drafts show, newest first.
     device.relay.cut();
-    test::runTask(service().saveDraft(draftOf("d2", at(2025, 3, 4, 9))));
+    test::runTask(service().saveDraft(draftOf("d2", atLocal(2025, 3, 4, 9))));
     EXPECT_EQ(device.local().getEntry("d2")->syncStatus, SyncStatus::pending);
-    device.clock.setNow(at(2025, 3, 4, 9, 1));
-    test::runTask(service().saveDraft(draftOf("d3", at(2025, 3, 4, 9))));
+    device.clock.setNow(atLocal(2025, 3, 4, 9, 1));
+    test::runTask(service().saveDraft(draftOf("d3", atLocal(2025, 3, 4, 9))));
     EXPECT_EQ(idsOf(test::runTask(service().openDrafts("s1"))), (QStringList{"d3", "d2", "d1"}));
     device.relay.restore();
 
@@ -156,8 +156,8 @@ TEST_F(FormServiceOnPeers, DraftsAreSharedBetweenDevicesAndMergedByTheirTime)
 
 TEST_F(FormServiceOnPeers, FilingJudgesQueuesAndAmendingIsAudited)
 {
-    device.clock.setNow(at(2025, 3, 4, 9));
-    test::runTask(service().saveDraft(draftOf("e1", at(2025, 3, 4, 7, 30))));
+    device.clock.setNow(atLocal(2025, 3, 4, 9));
+    test::runTask(service().saveDraft(draftOf("e1", atLocal(2025, 3, 4, 7, 30))));
     FormEntry entry = test::filedCoolingRecord("e1");
     entry.computedStatuses = {{"stale", ComputedStatusValue::fail}};
     test::runTask(service().saveEntry(entry, ExampleForms::cooling()));
@@ -184,7 +184,7 @@ TEST_F(FormServiceOnPeers, FilingJudgesQueuesAndAmendingIsAudited)
     device.relay.cut();   // it waits on the device
     test::runTask(service().saveEntry(amended));
     EXPECT_EQ(device.local().getEntry("e1")->computedStatuses, amended.computedStatuses);
-    EntryAmendment amendment{.at = at(2025, 3, 4, 10), .reason = QStringLiteral("typo"),
+    EntryAmendment amendment{.at = atLocal(2025, 3, 4, 10), .reason = QStringLiteral("typo"),
                              .changes = {{"product_name", {QJsonValue("Soup"), QJsonValue("Broth")}}},
                              .statusesBefore = {{"status_outcome", ComputedStatusValue::fail}}};
     test::runTask(service().logAmendment(amended, amendment));
@@ -204,17 +204,17 @@ TEST_F(FormServiceOnPeers, FilingJudgesQueuesAndAmendingIsAudited)
 
 TEST_F(FormServiceOnPeers, ADayHoldsItsOwnRecordsAcrossClockChanges)
 {
-    device.clock.setNow(at(2025, 10, 1, 9));
+    device.clock.setNow(atLocal(2025, 10, 1, 9));
     // 6 April 2025 has 25 hours in Auckland, 28 September 23.
     struct Case {
         QDateTime recordedFor;
         QDate day;
         bool listed;
-    } cases[] = {{at(2025, 4, 6, 23, 30), QDate(2025, 4, 6), true},
-                 {at(2025, 4, 7, 0, 0), QDate(2025, 4, 6), false},
-                 {at(2025, 9, 29, 0, 30), QDate(2025, 9, 28), false},
-                 {at(2025, 9, 29, 0, 30), QDate(2025, 9, 29), true},
-                 {at(2025, 9, 28, 23, 59), QDate(2025, 9, 28), true}};
+    } cases[] = {{atLocal(2025, 4, 6, 23, 30), QDate(2025, 4, 6), true},
+                 {atLocal(2025, 4, 7, 0, 0), QDate(2025, 4, 6), false},
+                 {atLocal(2025, 9, 29, 0, 30), QDate(2025, 9, 28), false},
+                 {atLocal(2025, 9, 29, 0, 30), QDate(2025, 9, 29), true},
+                 {atLocal(2025, 9, 28, 23, 59), QDate(2025, 9, 28), true}};
     int n = 0;
     for (const Case& c : cases) {
         FormEntry cloud = test::filedCoolingRecord(QStringLiteral("c%1").arg(n));
@@ -232,8 +232,8 @@ TEST_F(FormServiceOnPeers, ADayHoldsItsOwnRecordsAcrossClockChanges)
     }
 
     // A shared draft of the day shows, held only in the cloud.
-    test::runTask(device.remote().pushDraft("s1", draftOf("d9", at(2025, 4, 6, 23, 45))));
-    EXPECT_TRUE(idsOf(test::runTask(service().entriesForDay("s1", at(2025, 4, 6, 1)))).contains("d9"));
+    test::runTask(device.remote().pushDraft("s1", draftOf("d9", atLocal(2025, 4, 6, 23, 45))));
+    EXPECT_TRUE(idsOf(test::runTask(service().entriesForDay("s1", atLocal(2025, 4, 6, 1)))).contains("d9"));
 }
 
 TEST_F(FormServiceOnPeers, ASubmitDuringADraftsUploadLeavesTheFiledRecord)
@@ -242,7 +242,7 @@ TEST_F(FormServiceOnPeers, ASubmitDuringADraftsUploadLeavesTheFiledRecord)
     s3Endpoint = s3Http.url();
     int puts = 0;
     s3Http.holdWhen([&puts](const test::RecordedRequest& request) { return request.method == QHttpServerRequest::Method::Put && ++puts == 1; });
-    FormEntry draft = draftOf("e1", at(2026, 3, 2, 8));
+    FormEntry draft = draftOf("e1", atLocal(2026, 3, 2, 8));
     const QString photo = mediaFile("e1", "p_evidence.jpg");
     draft.fieldValues.insert("photo", QJsonObject{{"s3Key", QJsonValue()}, {"thumbnail", "t"}, {"localPath", photo}});
     QCoro::Task<FormEntry> saving = service().saveDraft(draft);
@@ -272,7 +272,7 @@ TEST_F(FormServiceOnPeers, ASyncedRecordIsNotDeletedWhileTheTableCannotBeReached
     bucket.put("e1/p_evidence.jpg", "jpeg");
     FormEntry synced = test::filedCoolingRecord("e1");
     synced.fieldValues.insert("photo", QJsonObject{{"s3Key", "e1/p_evidence.jpg"}, {"localPath", QJsonValue()}});
-    synced = FormService::cloudCopy(synced, at(2025, 3, 4, 9));
+    synced = FormService::cloudCopy(synced, atLocal(2025, 3, 4, 9));
     test::runTask(device.remote().pushEntry("s1", synced));
 
     device.relay.cut();
@@ -302,7 +302,7 @@ TEST_F(FormServiceOnPeers, AMediaFolderNamedOutsideItsPlaceIsNeverDeleted)
     file.close();
     mediaFile("other", "a.jpg");
     for (const QString& id : {QStringLiteral(".."), QString(), QStringLiteral("../other")}) {
-        FormEntry draft = draftOf(id, at(2026, 3, 2, 8));
+        FormEntry draft = draftOf(id, atLocal(2026, 3, 2, 8));
         if (!id.isEmpty())
             device.local().saveEntry(draft);
         test::runTask(service().discardDraft(id));
@@ -415,9 +415,9 @@ TEST_F(FormServiceOnPeers, FormsFallBackToTheTemplatesAndLinkedRecordsAreFound)
     EXPECT_EQ(service().currentActorName(), QStringLiteral("Unknown"));
 
     // Records that link to a record, from the day before it on.
-    device.clock.setNow(at(2025, 3, 10, 9));
+    device.clock.setNow(atLocal(2025, 3, 10, 9));
     FormEntry target = test::filedCoolingRecord("t");
-    target.recordedFor = at(2025, 3, 5, 12);
+    target.recordedFor = atLocal(2025, 3, 5, 12);
     device.local().saveEntry(target);
     QString refId;
     for (const FormElement& element : site.allElements())
@@ -431,19 +431,47 @@ TEST_F(FormServiceOnPeers, FormsFallBackToTheTemplatesAndLinkedRecordsAreFound)
         entry.fieldValues = {{refId, "t"}};
         device.local().saveEntry(entry);
     };
-    linking("early", at(2025, 3, 4, 11));
-    linking("dayBefore", at(2025, 3, 4, 13));
-    linking("after", at(2025, 3, 6, 8));
+    linking("early", atLocal(2025, 3, 4, 11));
+    linking("dayBefore", atLocal(2025, 3, 4, 13));
+    linking("after", atLocal(2025, 3, 6, 8));
     const QList<FormEntry> linked =
         test::runTask(settledValue(*device.container, correctiveActionsForProvider("t")));
     EXPECT_EQ(idsOf(linked), (QStringList{"dayBefore", "after"}));
+}
+
+TEST_F(FormServiceOnPeers, RecentReadsKeepWaitingRecordsAndSkipDraftsWhereAsked)
+{
+    device.clock.setNow(atLocal(2025, 9, 1, 9));
+    FormEntry old = test::filedCoolingRecord("old");   // March: outside 90 days
+    device.local().saveEntry(old);
+    FormEntry sent = test::filedCoolingRecord("sent");
+    test::runTask(device.remote().pushEntry("s1", FormService::cloudCopy(sent, sent.submittedAt)));
+    for (int i = 0; i < 11; ++i) {
+        FormEntry entry = test::filedCoolingRecord(QStringLiteral("n%1").arg(i));
+        entry.submittedAt = atLocal(2025, 8, 1 + i, 8);
+        entry.recordedFor = entry.submittedAt;
+        device.local().saveEntry(entry);
+    }
+    FormEntry draft = draftOf("draft", atLocal(2025, 8, 31, 8));
+    device.local().saveEntry(draft);
+
+    const QStringList recent = idsOf(test::runTask(service().recentEntries("s1", 20)));
+    EXPECT_TRUE(recent.contains("old")) << "still waiting, whatever its age";
+    EXPECT_FALSE(recent.contains("sent")) << "older than 90 days in the cloud";
+    EXPECT_TRUE(recent.contains("draft"));
+    const QList<FormEntry> forForm = test::runTask(service().recentForForm("tpl_cooling_v1"));
+    EXPECT_EQ(forForm.size(), 10);
+    EXPECT_EQ(forForm[0].id, QStringLiteral("draft"));
+    EXPECT_EQ(test::runTask(service().lastEntryForForm("tpl_cooling_v1"))->id, QStringLiteral("n10"));
+    EXPECT_EQ(test::runTask(service().findEntryById("sent")), std::nullopt);
+    EXPECT_EQ(test::runTask(service().findEntryById("old"))->id, QStringLiteral("old"));
 }
 
 TEST(FormServiceMerging, DevicesCopiesWinAndLinksAreFoundInTheFormOfTheRecord)
 {
     FormEntry cloud = test::filedCoolingRecord("a");
     cloud.syncStatus = SyncStatus::synced;
-    cloud.submittedAt = at(2025, 3, 4, 10);
+    cloud.submittedAt = atLocal(2025, 3, 4, 10);
     FormEntry device = test::filedCoolingRecord("a");
     device.syncStatus = SyncStatus::syncFailed;
     const FormEntry older = test::filedCoolingRecord("b");
