@@ -365,8 +365,11 @@ QCoro::Task<QList<FormEntry>> FormService::entriesForDay(QString siteId, QDateTi
 
 QCoro::Task<QList<FormEntry>> FormService::entriesSince(QString siteId, QDateTime start)
 {
+    // The device's copies are read before the wait: a reader's run may outlive the container
+    // (a closing session), and nothing held by it is touched once the cloud answers.
+    const QList<FormEntry> device = m_container.read(formEntryLocalRepositoryProvider).getEntriesForSite(siteId, onDevice(start));
     const QList<FormEntry> cloud = co_await m_container.read(formRemoteRepositoryProvider).getEntriesForSite(siteId, start);
-    co_return mergeEntries(cloud, m_container.read(formEntryLocalRepositoryProvider).getEntriesForSite(siteId, onDevice(start)));
+    co_return mergeEntries(cloud, device);
 }
 
 QCoro::Task<QList<FormEntry>> FormService::recentEntries(QString siteId, int count)
