@@ -9,6 +9,7 @@
 
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/session/current_site.h"
+#include "core/tax_providers.h"
 #include "features/inventory/inventory_module.h"
 #include "features/inventory/services/count_providers.h"
 #include "features/inventory/services/count_variance_service.h"
@@ -16,6 +17,7 @@
 #include "features/inventory/services/receiving_service.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/supplier_providers.h"
+#include "features/products/data/products_local_repository.h"
 
 #include <functional>
 
@@ -62,5 +64,14 @@ public:
     // The network gone; a send already tried finds it so.
     void goOffline() { relay.cut(); }
 };
+
+// The products' device copy over the till's database and a flat 15% tax, for the screens that
+// read products and show money.
+inline void withProductsAndGst(DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings)
+{
+    bindings.push_back(productsLocalRepositoryProvider.overrideWithValue(
+        std::make_shared<ProductsLocalRepository>(database, clock)));
+    bindings.push_back(taxRatesProvider.overrideWithValue(std::make_shared<TaxRates>(15, TaxRates::CategoryRates{})));
+}
 
 }  // namespace brelvo::test
