@@ -12,6 +12,7 @@
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/data/form_remote_repository.h"
 #include "features/food_safety/food_safety_module.h"
+#include "features/food_safety/services/follow_up_tasks.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>
@@ -23,15 +24,20 @@ namespace brelvo::test {
 
 class FoodSafetyDevice : public QueuedDevice {
 public:
+    // `extra` binds what a test adds (the media bucket, the audit trail).
     FoodSafetyDevice(const TestTable& table, const QString& siteId = QStringLiteral("s1"),
-                     const QString& userId = QStringLiteral("u1"))
+                     const QString& userId = QStringLiteral("u1"), std::vector<Override> extra = {})
         : QueuedDevice(table.endpoint(), table.name())
     {
         std::vector<Override> overrides = deviceOverrides();
+        for (Override& binding : extra)
+            overrides.push_back(std::move(binding));
         runTask(foodSafetyModule.openLocalRepositories(*database, clock, overrides));
         open(std::move(overrides), siteId, userId);
         kept.push_back(registerListenedRepository(*container, coordinator(), FormEntrySyncRepository::entityType,
                                                   formEntrySyncRepositoryProvider));
+        kept.push_back(registerListenedRepository(*container, coordinator(), FollowUpTaskSync::entityType,
+                                                  followUpTaskSyncProvider));
     }
 
     FormEntryLocalRepository& local() { return container->read(formEntryLocalRepositoryProvider); }
