@@ -23,6 +23,7 @@
 #include "features/inventory/services/scan_resolver.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/wastage_service.h"
+#include "features/inventory/ui/adjust_dialog.h"
 #include "features/inventory/ui/log_wastage_dialog.h"
 #include "features/inventory/ui/say_stock_sheet.h"
 #include "features/inventory/ui/stock_detail_sheet.h"
@@ -789,7 +790,16 @@ QCoro::Task<void> StockListScreen::openDetail(StockItem item, std::optional<Stoc
         co_return;
     switch (result->action) {
     case StockDetailAction::wastage: co_await showLogWastageDialog(m_container, this, item, product); break;
-    case StockDetailAction::adjust: break;
+    case StockDetailAction::adjust: {
+        QPointer<StockListScreen> self = this;
+        QCoro::Task<bool> guarded = m_container.read(permissionGuardProvider)
+                                        .guard(Capability::adjustStock, [self, item, summary, siteId]() -> QCoro::Task<void> {
+                                            if (self)
+                                                co_await showAdjustDialog(self->m_container, self, item, summary, siteId);
+                                        });
+        co_await guarded;
+        break;
+    }
     case StockDetailAction::product:
         if (result->productId)
             m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::productEdit), {{"id", *result->productId}});
