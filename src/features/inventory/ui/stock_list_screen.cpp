@@ -791,11 +791,10 @@ QCoro::Task<void> StockListScreen::openDetail(StockItem item, std::optional<Stoc
     switch (result->action) {
     case StockDetailAction::wastage: co_await showLogWastageDialog(m_container, this, item, product); break;
     case StockDetailAction::adjust: {
-        QPointer<StockListScreen> self = this;
         QCoro::Task<bool> guarded = m_container.read(permissionGuardProvider)
-                                        .guard(Capability::adjustStock, [self, item, summary, siteId]() -> QCoro::Task<void> {
-                                            if (self)
-                                                co_await showAdjustDialog(self->m_container, self, item, summary, siteId);
+                                        .guard(Capability::adjustStock, [this, alive, item, summary, siteId]() -> QCoro::Task<void> {
+                                            if (alive)
+                                                co_await showAdjustDialog(m_container, this, item, summary, siteId);
                                         });
         co_await guarded;
         break;
