@@ -37,7 +37,7 @@ const QSet<QString>& notBuiltYet()
         vouchersListScreen, bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen,
         generalSettingsPage, inventorySetupScreen,
-        adjustmentsPage, categoriesPage, appearanceScreen, filtersPage,
+        appearanceScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
