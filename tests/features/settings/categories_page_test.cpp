@@ -8,7 +8,7 @@
 #include "common_widgets/product_image.h"
 #include "common_widgets/reorderable_list_row.h"
 #include "core/tax_providers.h"
-#include "features/online/ui/display_order_list.h"
+#include "common_widgets/display_order_list.h"
 #include "features/settings/services/pub_media_service.h"
 #include "features/settings/ui/categories/categories_page.h"
 

@@ -4,7 +4,7 @@
 #include "features/settings/site_page_fixture.h"
 
 #include "common_widgets/reorderable_list_row.h"
-#include "features/online/ui/display_order_list.h"
+#include "common_widgets/display_order_list.h"
 #include "features/settings/ui/filters/filters_page.h"
 
 #include <QCheckBox>

@@ -3,9 +3,11 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/responsive_center.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,6 +57,20 @@ QToolButton* settingsIconButton(PosIcon icon, TextTone tone, const QString& tool
     button->setAccessibleName(tooltip);
     button->setMinimumSize(48, 48);
     return button;
+}
+
+QRadioButton* settingsRadioChoice(QVBoxLayout* into, QButtonGroup* group, int id, const QString& title,
+                                  const QString& line, const QString& name)
+{
+    auto* radio = new QRadioButton(title);
+    radio->setObjectName(name);
+    radio->setMinimumHeight(48);
+    group->addButton(radio, id);
+    into->addWidget(radio);
+    QLabel* below = settingsText(line, TextRole::bodySmall, TextTone::muted);
+    below->setContentsMargins(32, 0, 0, 4);
+    into->addWidget(below);
+    return radio;
 }
 
 }  // namespace brelvo

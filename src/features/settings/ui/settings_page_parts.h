@@ -8,8 +8,10 @@
 
 #include <QString>
 
+class QButtonGroup;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -24,5 +26,8 @@ QLabel* settingsText(const QString& text, TextRole role, TextTone tone);
 // "+" and the text, at least 48 high.
 QPushButton* settingsAddButton(const QString& text, const QString& name);
 QToolButton* settingsIconButton(PosIcon icon, TextTone tone, const QString& tooltip, const QString& name);
+// A radio choice in `group` with its muted line below, both added to `into`.
+QRadioButton* settingsRadioChoice(QVBoxLayout* into, QButtonGroup* group, int id, const QString& title,
+                                  const QString& line, const QString& name);
 
 }  // namespace brelvo

@@ -13,8 +13,8 @@
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
-#include "features/online/ui/display_order_list.h"
-#include "features/products/ui/widgets/product_image_gallery.h"
+#include "common_widgets/display_order_list.h"
+#include "features/products/ui/widgets/image_source_hooks.h"
 #include "features/settings/model/mutable_site.h"
 #include "features/settings/services/pub_media_service.h"
 #include "features/settings/services/site_service.h"
@@ -260,16 +260,15 @@ QCoro::Task<void> CategoryDialog::pickCoverImage()
     if (!source || !alive)
         co_return;
     const QString categoryId = m_category->id;
-    QPointer<CategoryDialog> self = this;
     bool failed = false;
     try {
         QCoro::Task<std::optional<QString>> uploading = m_container.read(pubMediaServiceProvider)
                                                             .pickAndUploadCategoryCover(
                                                                 categoryId,
-                                                                [self] {
-                                                                    if (self) {
-                                                                        self->m_busy = true;
-                                                                        self->showCover();
+                                                                [this, alive] {
+                                                                    if (alive) {
+                                                                        m_busy = true;
+                                                                        showCover();
                                                                     }
                                                                 },
                                                                 *siteId, *source);

@@ -10,7 +10,7 @@
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
-#include "features/online/ui/display_order_list.h"
+#include "common_widgets/display_order_list.h"
 #include "features/settings/services/site_service.h"
 #include "features/settings/ui/settings_page_parts.h"
 #include "utils/error_handlers.h"

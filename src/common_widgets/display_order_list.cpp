@@ -1,4 +1,4 @@
-#include "features/online/ui/display_order_list.h"
+#include "common_widgets/display_order_list.h"
 
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
