@@ -104,13 +104,13 @@ private:
         for (FieldIconButton* icon : m_leading) {
             const int box = boxOf(icon);
             icon->setGeometry(left - reach(box), (m_field->height() - box) / 2, box, box);
-            left += box - 2 * reach(box);
+            left += box - reach(box);   // the text starts clear of the whole square
         }
         int right = m_field->width() - kFieldIconInset;
         for (FieldIconButton* icon : m_trailing) {
             const int box = boxOf(icon);
-            right -= box - 2 * reach(box);
-            icon->setGeometry(right - reach(box), (m_field->height() - box) / 2, box, box);
+            icon->setGeometry(right + reach(box) - box, (m_field->height() - box) / 2, box, box);
+            right -= box - reach(box);
         }
         // The text margins come on top of the style's frame.
         const int frame = m_field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_field);
