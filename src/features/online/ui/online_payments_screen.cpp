@@ -22,6 +22,7 @@
 #include "features/online/ui/online_page.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/ordering_parts.h"
+#include "features/online/ui/setting_save.h"
 #include "features/settings/services/site_service.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
@@ -111,6 +112,10 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
                                            QWidget* parent)
     : QWidget(parent),
       m_container(container),
+      m_saveLook{m_saving, [this] { redraw(); },
+                 [this](const QString& text, bool failed) {
+                     report(text, failed ? SnackBar::Tone::danger : SnackBar::Tone::plain);
+                 }},
       m_consumer(container),
       m_tasks(logFailureTo(lcOnline(), "OnlinePaymentsScreen"))
 {
@@ -387,30 +392,17 @@ void OnlinePaymentsScreen::report(const QString& text, SnackBar::Tone tone)
 
 QCoro::Task<void> OnlinePaymentsScreen::setOnlinePayments(bool on)
 {
-    const CancellationToken shown = m_tasks.token();
-    m_saving = true;
-    redraw();
-    try {
-        co_await m_container.read(siteServiceProvider).updateOnlinePaymentsEnabled(on);
-        if (!shown.isCancelled())
-            report(on ? QStringLiteral("Online payments turned on") : QStringLiteral("Online payments turned off"));
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Error updating online payments: ") + ErrorLogger::errorText(std::current_exception()),
-                   SnackBar::Tone::danger);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_saving = false;
-    redraw();
+    return saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, on] { return container.read(siteServiceProvider).updateOnlinePaymentsEnabled(on); },
+        on ? QStringLiteral("Online payments turned on") : QStringLiteral("Online payments turned off"),
+        QStringLiteral("Error updating online payments: "));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setCardFee(bool on)
 {
     if (m_saving)
         co_return;
-    const CancellationToken shown = m_tasks.token();
-    const QString id = m_watchedSite;
     const QString typed = m_feeField->text().trimmed();
     // An empty field counts as 0, which the range check refuses when turning the fee on; a typo
     // is refused here rather than stored as 0.
@@ -420,51 +412,33 @@ QCoro::Task<void> OnlinePaymentsScreen::setCardFee(bool on)
         redraw();
         co_return;
     }
-    m_saving = true;
-    redraw();
-    try {
-        co_await m_container.read(payConfigRepositoryProvider).updateCardFee(id, on, *pct);
-        m_container.invalidate(sitePayConfigProvider(id));
-        if (!shown.isCancelled())
-            report(on ? QStringLiteral("Card payment fee set to ") + QString::number(*pct, 'f', 2) + QStringLiteral("%")
-                      : QStringLiteral("Card payment fee turned off"));
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_saving = false;
-    redraw();
+    co_await saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, id = m_watchedSite, on, pct = *pct]() -> QCoro::Task<void> {
+            co_await container.read(payConfigRepositoryProvider).updateCardFee(id, on, pct);
+            container.invalidate(sitePayConfigProvider(id));
+        },
+        on ? QStringLiteral("Card payment fee set to ") + QString::number(*pct, 'f', 2) + QStringLiteral("%")
+           : QStringLiteral("Card payment fee turned off"),
+        QString());
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setPrepayFor(bool ticked, QString kind)
 {
     if (m_saving)
         co_return;
-    const CancellationToken shown = m_tasks.token();
-    const QString id = m_watchedSite;
     const std::optional<PayConfig> stored = settings();
     QStringList next = stored ? stored->prepayFor : QStringList();
     next.removeAll(kind);
     if (ticked)
         next.append(kind);
-    m_saving = true;
-    redraw();
-    try {
-        co_await m_container.read(payConfigRepositoryProvider).updatePrepayFor(id, QSet<QString>(next.begin(), next.end()));
-        m_container.invalidate(sitePayConfigProvider(id));
-        if (!shown.isCancelled())
-            report(prepayMessage(next));
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Error updating prepayment rules: ") + ErrorLogger::errorText(std::current_exception()),
-                   SnackBar::Tone::danger);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_saving = false;
-    redraw();
+    co_await saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, id = m_watchedSite, kinds = QSet<QString>(next.begin(), next.end())]() -> QCoro::Task<void> {
+            co_await container.read(payConfigRepositoryProvider).updatePrepayFor(id, kinds);
+            container.invalidate(sitePayConfigProvider(id));
+        },
+        prepayMessage(next), QStringLiteral("Error updating prepayment rules: "));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setTablePay(TablePay choice)
@@ -477,24 +451,15 @@ QCoro::Task<void> OnlinePaymentsScreen::setTablePay(TablePay choice)
         redraw();
         co_return;
     }
-    const CancellationToken shown = m_tasks.token();
-    const QString id = m_watchedSite;
     const QStringList prepayFor = settings()->prepayFor;
-    m_saving = true;
-    redraw();
-    try {
-        co_await m_container.read(payConfigRepositoryProvider)
-            .updateTablePay(id, choice, QSet<QString>(prepayFor.begin(), prepayFor.end()));
-        m_container.invalidate(sitePayConfigProvider(id));
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Could not save how tables pay: ") + ErrorLogger::errorText(std::current_exception()),
-                   SnackBar::Tone::danger);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_saving = false;
-    redraw();
+    co_await saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, id = m_watchedSite, choice,
+         kinds = QSet<QString>(prepayFor.begin(), prepayFor.end())]() -> QCoro::Task<void> {
+            co_await container.read(payConfigRepositoryProvider).updateTablePay(id, choice, kinds);
+            container.invalidate(sitePayConfigProvider(id));
+        },
+        QString(), QStringLiteral("Could not save how tables pay: "));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::connectStripe()
