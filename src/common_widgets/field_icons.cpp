@@ -63,6 +63,7 @@ public:
     void add(FieldIconButton* icon, QLineEdit::ActionPosition position)
     {
         (position == QLineEdit::LeadingPosition ? m_leading : m_trailing).push_back(icon);
+        icon->installEventFilter(this);   // a hidden one gives its room back to the text
         icon->show();
         place();
     }
@@ -79,7 +80,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
             place();
         return false;
     }
@@ -102,20 +104,26 @@ private:
         const auto reach = [](int box) { return std::max(0, (box - kFieldIconBox) / 2); };
         int left = kFieldIconInset;
         for (FieldIconButton* icon : m_leading) {
+            if (icon->isHidden())
+                continue;
             const int box = boxOf(icon);
             icon->setGeometry(left - reach(box), (m_field->height() - box) / 2, box, box);
             left += box - reach(box);   // the text starts clear of the whole square
         }
         int right = m_field->width() - kFieldIconInset;
         for (FieldIconButton* icon : m_trailing) {
+            if (icon->isHidden())
+                continue;
             const int box = boxOf(icon);
             icon->setGeometry(right + reach(box) - box, (m_field->height() - box) / 2, box, box);
             right -= box - reach(box);
         }
         // The text margins come on top of the style's frame.
         const int frame = m_field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_field);
-        const int leading = m_leading.empty() ? 0 : std::max(0, left + kFieldIconGap - frame);
-        const int trailing = m_trailing.empty() ? 0 : std::max(0, m_field->width() - right + kFieldIconGap - frame);
+        const int leading = left == kFieldIconInset ? 0 : std::max(0, left + kFieldIconGap - frame);
+        const int trailing = right == m_field->width() - kFieldIconInset
+                                 ? 0
+                                 : std::max(0, m_field->width() - right + kFieldIconGap - frame);
         if (m_field->textMargins() != QMargins(leading, 0, trailing, 0))
             m_field->setTextMargins(leading, 0, trailing, 0);
     }

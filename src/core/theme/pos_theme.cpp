@@ -80,6 +80,8 @@ QPushButton:disabled { background: @well; color: @inkMuted; }
 QPushButton[variant="outlined"] { background: transparent; color: @ink; border: 1px solid @rule; }
 QPushButton[variant="text"] { background: transparent; color: @accentText; border: none; }
 QPushButton[variant="tonal"] { background: @accentWash; color: @ink; border: none; }
+QPushButton[variant="segment"] { background: transparent; color: @ink; border: 1px solid @rule; }
+QPushButton[variant="segmentChosen"] { background: @accent; color: @onAccent; border: 1px solid @accent; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled, QPushButton[variant="tonal"]:disabled { color: @inkMuted; }
 QToolButton { color: @inkMuted; background: transparent; border: none; border-radius: 8px; padding: 4px; min-width: 40px; min-height: 40px; }
 QFrame[card="true"] { background: @surface; border: 1px solid @rule; border-radius: 12px; }
