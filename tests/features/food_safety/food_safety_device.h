@@ -20,8 +20,10 @@
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/data/form_remote_repository.h"
 #include "features/food_safety/food_safety_module.h"
+#include "features/food_safety/services/follow_up_tasks.h"
 #include "utils/dynamo_attributes.h"
 
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -34,8 +36,9 @@ namespace brelvo::test {
 
 class FoodSafetyDevice {
 public:
+    // `extra` binds what a test adds (the media bucket, the audit trail).
     FoodSafetyDevice(const TestTable& table, const QString& siteId = QStringLiteral("s1"),
-                     const QString& userId = QStringLiteral("u1"))
+                     const QString& userId = QStringLiteral("u1"), std::vector<Override> extra = {})
         : relay(table.endpoint().host(), static_cast<quint16>(table.endpoint().port())), m_cloud(table.endpoint()),
           m_table(table.name())
     {
@@ -47,6 +50,8 @@ public:
                 const QString name = m_table;
                 return DynamoService(localDynamoClient(relay.urlFor(m_cloud)), [name] { return name; });
             })};
+        for (Override& binding : extra)
+            overrides.push_back(std::move(binding));
         runTask(foodSafetyModule.openLocalRepositories(*database, clock, overrides));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentUserIdProvider.notifier()).set(userId);
@@ -54,6 +59,8 @@ public:
         container->read(currentSiteIdProvider.notifier()).set(siteId);
         kept.push_back(registerListenedRepository(*container, coordinator(), FormEntrySyncRepository::entityType,
                                                   formEntrySyncRepositoryProvider));
+        kept.push_back(registerListenedRepository(*container, coordinator(), FollowUpTaskSync::entityType,
+                                                  followUpTaskSyncProvider));
     }
     ~FoodSafetyDevice()
     {
@@ -87,6 +94,22 @@ private:
     QUrl m_cloud;
     QString m_table;
 };
+
+// The items of a site under a sort-key prefix, read consistently, as plain JSON.
+inline QList<QJsonObject> siteItemsUnder(const TestTable& table, const QString& prefix,
+                                         const QString& siteId = QStringLiteral("s1"))
+{
+    const QJsonObject reply = dynamoCall(
+        "Query", QJsonObject{{"TableName", table.name()},
+                             {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :sk)"},
+                             {"ExpressionAttributeValues", QJsonObject{{":pk", QJsonObject{{"S", "SITE#" + siteId}}},
+                                                                       {":sk", QJsonObject{{"S", prefix}}}}},
+                             {"ConsistentRead", true}});
+    QList<QJsonObject> items;
+    for (const QJsonValue& item : reply.value("Items").toArray())
+        items.append(ddbToJson(item.toObject()));
+    return items;
+}
 
 // A filed cooling record of site s1 for 07:30 on 4 March 2025, Auckland time, filed at 08:05.
 inline FormEntry filedCoolingRecord(const QString& id = QStringLiteral("e1"))

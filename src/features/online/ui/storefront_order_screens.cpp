@@ -209,16 +209,13 @@ StorefrontOrderScreen::StorefrontOrderScreen(ProviderContainer& container, std::
       m_consumer(container),
       m_tasks(logFailureTo(lcOnline(), "StorefrontOrderScreen"))
 {
-    setObjectName(screens::storefrontOrderScreen);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Display order"), this);
+    const ScreenColumn frame =
+        screenColumn(this, screens::storefrontOrderScreen, QStringLiteral("Display order"), leading);
+    m_bar = frame.bar;
     m_savingIndicator = new SavingIndicator;
     m_bar->addTrailing(m_savingIndicator);
-    outer->addWidget(m_bar);
     m_states = new QStackedWidget;
-    outer->addWidget(m_states, 1);
+    frame.column->addWidget(m_states, 1);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -282,24 +279,17 @@ CategoryProductOrderScreen::CategoryProductOrderScreen(ProviderContainer& contai
       m_consumer(container),
       m_tasks(logFailureTo(lcOnline(), "CategoryProductOrderScreen"))
 {
-    setObjectName(screens::categoryProductOrderScreen);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Category"), this);
+    const ScreenColumn frame =
+        screenColumn(this, screens::categoryProductOrderScreen, QStringLiteral("Category"), leading);
+    m_bar = frame.bar;
     m_savingIndicator = new SavingIndicator;
     m_bar->addTrailing(m_savingIndicator);
-    outer->addWidget(m_bar);
-    const WaitingBody body = waitingBody(QStringLiteral("display-order-notice"));
-    m_states = body.stack;
-    m_loading = body.loading;
-    m_noticePage = body.noticePage;
-    m_notice = body.notice;
-    outer->addWidget(m_states, 1);
+    m_body = waitingBody(QStringLiteral("display-order-notice"));
+    frame.column->addWidget(m_body.stack, 1);
     m_empty = storefrontOrderEmpty(PosIcon::inventory2, QStringLiteral("No products in this category"),
                                    QStringLiteral("Products you put in this category will show up here to order."),
                                    QStringLiteral("display-order-empty"));
-    m_states->addWidget(m_empty);
+    m_body.stack->addWidget(m_empty);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -309,7 +299,7 @@ CategoryProductOrderScreen::CategoryProductOrderScreen(ProviderContainer& contai
     m_list = new DisplayOrderList;
     column->addWidget(m_list);
     m_listPage = orderBody(content);
-    m_states->addWidget(m_listPage);
+    m_body.stack->addWidget(m_listPage);
 
     connect(m_list, &DisplayOrderList::moved, this, &CategoryProductOrderScreen::move);
     m_consumer.watch(currentSiteProvider, [this](const auto&) { redraw(); });
@@ -320,11 +310,10 @@ CategoryProductOrderScreen::~CategoryProductOrderScreen() = default;
 
 QString CategoryProductOrderScreen::state() const
 {
-    QWidget* current = m_states->currentWidget();
-    return current == m_loading      ? QStringLiteral("loading")
-           : current == m_noticePage ? QStringLiteral("error")
-           : current == m_empty      ? QStringLiteral("empty")
-                                     : QStringLiteral("list");
+    const QString waiting = m_body.waitingState();
+    if (!waiting.isEmpty())
+        return waiting;
+    return m_body.stack->currentWidget() == m_empty ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 QList<Product> CategoryProductOrderScreen::shown() const
@@ -348,22 +337,14 @@ void CategoryProductOrderScreen::redraw()
             title = category.name;
     m_bar->setTitle(title);
 
-    const AsyncValue<QList<Product>> products = m_container.read(productsListFutureProvider);
-    if (!products.latestValue()) {
-        if (products.hasError()) {
-            m_notice->setText(QStringLiteral("Error loading products: ") + ErrorLogger::errorText(products.error()));
-            m_states->setCurrentWidget(m_noticePage);
-        } else {
-            m_states->setCurrentWidget(m_loading);
-        }
+    if (!m_body.showsValueOf(m_container.read(productsListFutureProvider), QStringLiteral("products")))
         return;
-    }
     const QList<Product> list = shown();
     QList<DisplayOrderRow> rows;
     for (const Product& product : list)
         rows.append({.id = product.id, .title = webDisplayName(product), .hidden = !product.visibleToCustomer});
     m_list->setRows(rows);
-    m_states->setCurrentWidget(list.isEmpty() ? m_empty : m_listPage);
+    m_body.stack->setCurrentWidget(list.isEmpty() ? m_empty : m_listPage);
 }
 
 void CategoryProductOrderScreen::move(int from, int to)

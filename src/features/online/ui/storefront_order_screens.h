@@ -6,6 +6,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/pos_icon.h"
+#include "features/online/ui/ordering/ordering_parts.h"
 #include "features/products/model/product.h"
 #include "features/settings/model/category.h"
 
@@ -109,7 +110,7 @@ public:
     AppBarFrame* appBar() const { return m_bar; }
     // "loading", "error", "empty" or "list".
     QString state() const;
-    QLabel* notice() const { return m_notice; }
+    QLabel* notice() const { return m_body.notice; }
     DisplayOrderList* list() const { return m_list; }
     bool isSaving() const { return m_order.isSaving(); }
     QList<Product> shown() const;
@@ -122,10 +123,7 @@ private:
     QString m_categoryId;
     AppBarFrame* m_bar;
     SavingIndicator* m_savingIndicator;
-    QStackedWidget* m_states;
-    QWidget* m_loading;
-    QWidget* m_noticePage;
-    QLabel* m_notice;
+    WaitingBody m_body{};
     QWidget* m_empty;
     QWidget* m_listPage;
     DisplayOrderList* m_list;
