@@ -142,12 +142,12 @@ QCoro::Task<std::optional<bool>> PinDialogOpener::open(QWidget* context, PinCode
         // gave it. The caller going (the till screen signed out, the window closed) ends the wait
         // at once: no answer could reach it, and the waiting work would never be freed.
         auto answer = std::make_shared<SharedResult<int>>();
-        auto callerGone = std::make_shared<bool>(false);
+        CancellationSource callerGone;
         QObject::connect(route, &QDialog::finished, route, [answer](int result) {
             QMetaObject::invokeMethod(qApp, [answer, result] { answer->setValue(result); }, Qt::QueuedConnection);
         });
-        QObject::connect(caller, &QObject::destroyed, route, [answer, callerGone] {
-            *callerGone = true;
+        QObject::connect(caller, &QObject::destroyed, route, [answer, callerGone]() mutable {
+            callerGone.cancel();
             answer->setValue(closedWithNone);
         });
         route->open();
@@ -156,7 +156,7 @@ QCoro::Task<std::optional<bool>> PinDialogOpener::open(QWidget* context, PinCode
         // reaches this coroutine.
         if (route)
             route->deleteLater();
-        if (*callerGone) {
+        if (callerGone.isCancelled()) {
             markClosed(container);
             co_return std::nullopt;
         }
