@@ -1,6 +1,10 @@
-#include "features/food_safety/services/form_export_service.h"
+#include "food_safety_device.h"
+#include "python_csv.h"
 
-#include "support/python_csv.h"
+#include "core/storage/local_database.h"
+#include "features/food_safety/model/example_forms.h"
+#include "features/food_safety/services/form_export_service.h"
+#include "features/food_safety/services/form_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -171,6 +175,56 @@ TEST(FormExportTest, ARecordFollowsItsSnapshot)
     EXPECT_EQ(rows[2].mid(5), (QStringList{"Stew", "", ""}));
     EXPECT_EQ(FormExportService::renderCsv(std::nullopt, {}, auckland),
               QStringLiteral("Date,Filed,Filed by,Verified by,Status,Amendments\n"));
+}
+
+}  // namespace form_export_test
+}  // namespace brelvo
+
+namespace brelvo {
+namespace form_export_test {
+
+using namespace std::chrono_literals;
+
+// The export reads the form and the records through the form service: the cloud copies on
+// DynamoDB Local and those still waiting on the device.
+class FormExportOnPeers : public testing::Test {
+protected:
+    FormExportOnPeers() { LocalDatabase::setDocumentsDirectoryOverride(documents.path()); }
+    ~FormExportOnPeers() override { LocalDatabase::setDocumentsDirectoryOverride(std::nullopt); }
+
+    QTemporaryDir documents;
+    test::TestTable table;
+    test::FoodSafetyDevice device{table};
+};
+
+TEST_F(FormExportOnPeers, ExportsTheFiledRecordsOfTheRange)
+{
+    FormService& forms = device.container->read(formServiceProvider);
+    device.clock.setNow(at(2025, 3, 4, 9));
+    FoodSafetyForm cooling = ExampleForms::cooling();
+    cooling.siteId = QStringLiteral("s1");
+    test::runTask(forms.saveForm(cooling));
+    test::runTask(forms.saveEntry(test::filedCoolingRecord("e1"), cooling));
+    ASSERT_NO_FATAL_FAILURE(device.sendAll());
+    ASSERT_FALSE(device.local().getEntry("e1")) << "only the cloud copy is left";
+
+    device.clock.setNow(at(2025, 3, 8, 9));
+    FormEntry onDevice = test::filedCoolingRecord("e2");
+    onDevice.recordedFor = at(2025, 3, 5, 23, 50);
+    onDevice.submittedAt = at(2025, 3, 8, 9);
+    test::runTask(forms.saveEntry(onDevice, cooling));
+    FormEntry after = test::filedCoolingRecord("e3");
+    after.recordedFor = at(2025, 3, 6, 0, 10);
+    test::runTask(forms.saveEntry(after, cooling));
+
+    FormExportService& exports = device.container->read(formExportServiceProvider);
+    const QString text =
+        test::runTask(exports.buildCsv("s1", cooling.id, ExportRange{at(2025, 3, 4, 0), at(2025, 3, 5, 0)}));
+    const QList<QStringList> rows = test::readCsvByPython(FormExportService::csvBytes(text));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("Cooling Method")));
+    EXPECT_EQ(rows[1].mid(0, 3), (QStringList{"2025-03-04", "2025-03-04 08:05", "Ana"}));
+    EXPECT_EQ(rows[2].mid(0, 2), (QStringList{"2025-03-05", "2025-03-08 09:00"})) << "filed late, still its day";
 }
 
 }  // namespace form_export_test
