@@ -1,5 +1,6 @@
 #include "food_safety_device.h"
 #include "python_csv.h"
+#include "report_fixtures.h"
 
 #include "core/storage/local_database.h"
 #include "features/food_safety/model/example_forms.h"
@@ -14,30 +15,13 @@
 namespace brelvo {
 namespace form_export_test {
 
-const QTimeZone auckland("Pacific/Auckland");
-
-QDateTime at(int y, int m, int d, int h = 9, int min = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min), auckland);
-}
-
-FormElement field(const QString& id, const QString& label, FieldType type = FieldType::text)
-{
-    FormElement element;
-    element.id = id;
-    element.label = label;
-    element.type = type;
-    return element;
-}
+const QTimeZone& auckland = test::reportZone;
+using test::at;
+using test::field;
 
 FoodSafetyForm form(QList<FormElement> elements)
 {
-    FoodSafetyForm f;
-    f.id = QStringLiteral("f1");
-    f.name = QStringLiteral("Cooling");
-    f.createdAt = f.updatedAt = at(2025, 1, 1);
-    f.sections = {FormSection{QStringLiteral("main"), QStringLiteral("Main"), std::nullopt, false, elements}};
-    return f;
+    return test::formOf(QStringLiteral("f1"), QStringLiteral("Cooling"), elements);
 }
 
 FormEntry record(const QString& id, const QDateTime& when, const QJsonObject& values)

@@ -169,17 +169,6 @@ QString csvValue(const std::optional<FormElement>& element, const QJsonValue& va
     }
 }
 
-std::optional<FoodSafetyForm> snapshotForm(const FormEntry& entry)
-{
-    if (!entry.formSnapshot)
-        return std::nullopt;
-    try {
-        return FoodSafetyForm::fromJson(*entry.formSnapshot, entry.submittedAt.timeZone());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 QString FormExportService::valueText(const QJsonValue& value)
@@ -312,7 +301,7 @@ QString FormExportService::renderCsv(const std::optional<FoodSafetyForm>& form, 
     });
     QList<std::optional<FoodSafetyForm>> snapshots;
     for (const FormEntry& record : records)
-        snapshots.append(snapshotForm(record));
+        snapshots.append(ReportBuilder::snapshotForm(record));
 
     QList<CsvColumn> columns;
     QSet<QString> keys;
