@@ -7,6 +7,7 @@
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
+#include "utils/http_client.h"
 
 #include <algorithm>
 
@@ -243,8 +244,16 @@ QCoro::Task<void> FormRemoteRepository::pushEntry(QString siteId, FormEntry entr
 {
     const QString pk = partitionKey(siteId);
     const QString sk = entrySortKey(entry);
+    // A push whose read returns after the repository has gone (the session closing) stops there
+    // and stays queued.
+    const CancellationToken alive = m_tasks.token();
+    const auto stopIfGone = [&alive] {
+        if (alive.isCancelled())
+            throw RequestCancelledException("RequestCancelledException: the record's push was given up");
+    };
     for (int attempt = 0; attempt < pushAttempts; ++attempt) {
         const std::optional<QJsonObject> stored = co_await m_table.fetchItem(pk, sk, true);
+        stopIfGone();
         bool refused = false;
         try {
             if (!stored || stored->isEmpty()) {
@@ -261,6 +270,7 @@ QCoro::Task<void> FormRemoteRepository::pushEntry(QString siteId, FormEntry entr
         }
         if (!refused)
             co_return;
+        stopIfGone();
     }
     throw AppException(QStringLiteral("This record is being changed on another device; it will be sent again"));
 }

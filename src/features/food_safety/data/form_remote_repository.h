@@ -3,6 +3,7 @@
 // The cloud side of the food-safety forms: a site's form definitions, categories, site rules,
 // first-run seed marker, filed records and shared drafts, as items under "SITE#" + site id.
 
+#include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "base/di/provider.h"
 #include "core/clients/cloud_table.h"
@@ -96,6 +97,8 @@ private:
 
     DynamoService m_table;
     const Clock& m_clock;
+    // Its token says whether the repository is still there when a push's read comes back.
+    TaskScope m_tasks{[](std::exception_ptr) {}};
 };
 
 std::unique_ptr<FormRemoteRepository> makeFormRemoteRepository(Ref& ref);
