@@ -34,7 +34,7 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         paymentsPage,
-        vouchersListScreen, bulkVoucherBatchScreen,
+        bulkVoucherBatchScreen,
         voucherDetailScreen, laybysListScreen, laybyDetailScreen,
         generalSettingsPage, inventorySetupScreen,
         adjustmentsPage, categoriesPage, appearanceScreen, filtersPage,

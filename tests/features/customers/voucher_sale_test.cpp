@@ -13,6 +13,8 @@
 #include "features/customers/data/customers_local_repository.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
 #include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/services/voucher_payments.h"
+#include "features/customers/services/voucher_service.h"
 #include "features/customers/model/customer_items.h"
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
@@ -69,7 +71,25 @@ protected:
                 [this](Ref&) { return std::make_unique<CustomersLocalRepository>(*database, clock); }),
             auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)),
             tillCodesRepositoryProvider.overrideWithValue(std::shared_ptr<TillCodesRepository>(quiet)),
-            stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(quiet))};
+            stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(quiet)),
+            pendingVoucherPaymentsProvider.overrideWith([this](Ref&) { return std::make_unique<PendingVoucherPayments>(*database); }),
+            // The till's side of a voucher payment, whose cart write the test can fail before
+            // or after it lands.
+            voucherTillProvider.overrideWith([this](Ref& ref) {
+                ProviderContainer& container = ref.container();
+                return VoucherTill{
+                    .currentCart = [&container]() -> QCoro::Task<std::optional<Cart>> {
+                        co_return co_await container.read(currentCartLocalRepositoryProvider).fetchCart();
+                    },
+                    .addPayment = [this, &container](CartPayment payment) -> QCoro::Task<void> {
+                        if (failAddsBefore > 0 && failAddsBefore--)
+                            throw AppException(QStringLiteral("The cart could not be saved"));
+                        co_await container.read(cartServiceProvider).addPayment(std::move(payment));
+                        if (failAddsAfter > 0 && failAddsAfter--)
+                            throw AppException(QStringLiteral("The answer was lost"));
+                    },
+                    .printDocketsWhenPaid = [](Cart) -> QCoro::Task<void> { co_return; }};
+            })};
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
         container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
@@ -131,6 +151,45 @@ protected:
         return QStringLiteral("(not refused)");
     }
 
+    VoucherPaymentService& vouchers() { return container->read(voucherPaymentServiceProvider); }
+    Voucher issued(double value, const QString& order)
+    {
+        return test::runTask(container->read(voucherServiceProvider)
+                                 .issueVoucher(value, std::nullopt, std::nullopt, QStringLiteral("gv#0"), std::nullopt, order, "A"));
+    }
+    // A new sale on the till, as staff start one.
+    Cart sale(double price)
+    {
+        test::runTask(service().resetCurrentCart());
+        CartItem lunch{.id = "l1", .productId = "p-l1", .name = "Lunch", .basePrice = price, .quantity = 1};
+        lunch.price = price;
+        test::runTask(service().addItem(lunch));
+        return current();
+    }
+    Cart current() { return test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart()); }
+    QList<VoucherTransaction> redeems(const Voucher& voucher)
+    {
+        QList<VoucherTransaction> found;
+        for (const VoucherTransaction& entry :
+             test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucherTransactions(voucher.id)))
+            if (entry.type == VoucherEventType::redeem)
+                found.append(entry);
+        return found;
+    }
+    double left(const Voucher& voucher)
+    {
+        return test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(voucher.id))->currentValue;
+    }
+    static int giftPayments(const Cart& cart, double amount)
+    {
+        return int(std::count_if(cart.payments.begin(), cart.payments.end(), [amount](const CartPayment& payment) {
+            return payment.type == PaymentType::giftVoucher && payment.amount == amount;
+        }));
+    }
+    int recordsFor(const Cart& cart) { return int(container->read(pendingVoucherPaymentsProvider).forOrder(cart.id).size()); }
+
+    int failAddsBefore = 0;
+    int failAddsAfter = 0;
     std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
     std::shared_ptr<NoCodesNoStock> quiet = std::make_shared<NoCodesNoStock>();
     std::unique_ptr<ProviderContainer> container;
@@ -197,6 +256,74 @@ TEST_F(VoucherSaleTest, CutFromTheTableOnlyAnAccountInTheRefreshedCopyIsCharged)
     const Cart charged = test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart());
     ASSERT_EQ(charged.payments.size(), 1);
     EXPECT_EQ(charged.payments[0].accountId, "c1");
+}
+
+TEST_F(VoucherSaleTest, AVoucherPaymentLandsOnceWhateverFailsBetweenTheDebitAndTheOrder)
+{
+    // The cart write fails after 30 was taken off a 50 voucher; the retry finishes that payment.
+    const Voucher first = issued(50, QStringLiteral("20261201000000#SOLD0001"));
+    const Cart lunch = sale(80);
+    failAddsBefore = 1;
+    EXPECT_THROW(test::runTask(vouchers().pay(first, 3000, lunch.id, "R1")), AppException);
+    EXPECT_EQ(left(first), 20);
+    EXPECT_EQ(recordsFor(lunch), 1);
+    EXPECT_EQ(current().totalPaid(), 0);
+    const CartPayment paid = test::runTask(vouchers().pay(first, 3000, lunch.id, "R1"));
+    EXPECT_EQ(paid.amount, 30);
+    EXPECT_EQ(paid.desc, "Voucher: " + first.code);
+    EXPECT_EQ(redeems(first).size(), 1);
+    EXPECT_EQ(redeems(first)[0].id, paid.id);
+    EXPECT_EQ(left(first), 20);
+    EXPECT_EQ(giftPayments(current(), 30), 1);
+    EXPECT_EQ(recordsFor(lunch), 0);
+
+    // The same failure, finished when the dialog or the payment screen opens on the order again.
+    const Voucher second = issued(50, QStringLiteral("20261201000000#SOLD0002"));
+    const Cart dinner = sale(80);
+    failAddsBefore = 1;
+    EXPECT_THROW(test::runTask(vouchers().pay(second, 3000, dinner.id, "R1")), AppException);
+    EXPECT_EQ(test::runTask(vouchers().finishLeftOver(dinner.id)).size(), 1);
+    EXPECT_EQ(redeems(second).size(), 1);
+    EXPECT_EQ(left(second), 20);
+    EXPECT_EQ(giftPayments(current(), 30), 1);
+    EXPECT_TRUE(test::runTask(vouchers().finishLeftOver(dinner.id)).isEmpty());   // nothing left: nothing more
+    EXPECT_EQ(giftPayments(current(), 30), 1);
+
+    // The payment reached the order but its answer was lost before the record was cleared.
+    const Voucher third = issued(50, QStringLiteral("20261201000000#SOLD0003"));
+    const Cart supper = sale(80);
+    failAddsAfter = 1;
+    EXPECT_THROW(test::runTask(vouchers().pay(third, 3000, supper.id, "R1")), AppException);
+    EXPECT_EQ(recordsFor(supper), 1);
+    test::runTask(vouchers().finishLeftOver(supper.id));
+    EXPECT_EQ(redeems(third).size(), 1);
+    EXPECT_EQ(left(third), 20);
+    EXPECT_EQ(giftPayments(current(), 30), 1);
+    EXPECT_EQ(recordsFor(supper), 0);
+
+    // A debit that never landed (the table out of reach) is dropped, not taken later.
+    const Voucher fourth = issued(50, QStringLiteral("20261201000000#SOLD0004"));
+    const Cart snack = sale(80);
+    relay.cut();
+    EXPECT_ANY_THROW(test::runTask(vouchers().pay(fourth, 3000, snack.id, "R1")));
+    relay.restore();
+    EXPECT_EQ(recordsFor(snack), 1);
+    EXPECT_TRUE(test::runTask(vouchers().finishLeftOver(snack.id)).isEmpty());
+    EXPECT_EQ(recordsFor(snack), 0);
+    EXPECT_EQ(left(fourth), 50);
+    EXPECT_EQ(current().totalPaid(), 0);
+
+    // Refused: nothing paid and nothing left behind.
+    const Cart late = sale(80);
+    try {
+        test::runTask(vouchers().pay(first, 3000, late.id, "R1"));
+        ADD_FAILURE() << "30 taken off the 20 left";
+    } catch (const VoucherRedemptionException& refused) {
+        EXPECT_FALSE(refused.userMessage().isEmpty());
+    }
+    EXPECT_EQ(current().totalPaid(), 0);
+    EXPECT_EQ(recordsFor(late), 0);
+    EXPECT_EQ(left(first), 20);
 }
 
 }  // namespace
