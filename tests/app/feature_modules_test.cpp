@@ -42,7 +42,6 @@ const QSet<QString>& notBuiltYet()
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, supplierScreen,
-        stockListScreen,
         countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
     };
     return names;

@@ -127,7 +127,7 @@ FormDueToday due(bool overdue, bool started = false)
 {
     FormDueToday form{.formId = "f", .formName = "Fridge temps", .overdue = overdue};
     if (started)
-        form.inProgress = FormDraftStarted{QDateTime::fromSecsSinceEpoch(0), "Mia"};
+        form.inProgress = DraftInProgress{QDateTime::fromSecsSinceEpoch(0), "Mia"};
     return form;
 }
 

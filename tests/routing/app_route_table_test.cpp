@@ -280,10 +280,10 @@ TEST_F(TableRouter, FoodSafetyPagesTakeTheirAttachedRecordAndSensor)
     EXPECT_FALSE(shown().arguments.contains("entry"));
 
     SensorWithReading sensor;
-    sensor.sensor.sensorId = "s1";
-    sensor.latest = SensorReading{.sensorId = "s1", .temperature = 3.5};
+    sensor.config.sensorId = "s1";
+    sensor.reading = SensorReading{.sensorId = "s1", .temperature = 3.5};
     router.go("/food-safety/temp-monitor/sensor/s1", sensor);
-    EXPECT_EQ(shown().arguments.value("sensor").value<SensorWithReading>().latest->temperature, 3.5);
+    EXPECT_EQ(shown().arguments.value("sensor").value<SensorWithReading>().reading->temperature, 3.5);
     // An object of another type is not handed on.
     router.go("/food-safety/temp-monitor/sensor/s1", amended);
     EXPECT_FALSE(shown().arguments.contains("sensor"));

@@ -20,6 +20,7 @@
 #include "features/inventory/ui/freight_screen.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
 #include "features/inventory/ui/menu_margin_screen.h"
+#include "features/inventory/ui/stock_list_screen.h"
 #include "features/inventory/ui/stock_locations_screen.h"
 #include "features/inventory/ui/suppliers_screen.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
@@ -165,6 +166,15 @@ void registerInventoryScreens(ScreenRegistrar& registrar, ProviderContainer& con
                                                              itemId.isValid() ? std::optional(itemId.toString())
                                                                               : std::nullopt,
                                                              parent);
+                             });
+    registrar.registerScreen(screens::stockListScreen,
+                             [&container](const ScreenRequest& request, const RouteState& state, QWidget* parent) -> QWidget* {
+                                 const StockFacet facet = request.arguments.value("facet").toString() == "ingredients"
+                                                              ? StockFacet::ingredients
+                                                              : StockFacet::all;
+                                 const StockListPreset* preset = state.attachedAs<StockListPreset>();
+                                 return new StockListScreen(container, &AppMenuButton::leadingFor, facet,
+                                                            preset ? std::optional(*preset) : std::nullopt, parent);
                              });
     registrar.registerScreen(screens::stockLocationsScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

@@ -22,6 +22,7 @@
 #include "features/food_safety/food_safety_module.h"
 #include "utils/dynamo_attributes.h"
 
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -87,6 +88,22 @@ private:
     QUrl m_cloud;
     QString m_table;
 };
+
+// The items of a site under a sort-key prefix, read consistently, as plain JSON.
+inline QList<QJsonObject> siteItemsUnder(const TestTable& table, const QString& prefix,
+                                         const QString& siteId = QStringLiteral("s1"))
+{
+    const QJsonObject reply = dynamoCall(
+        "Query", QJsonObject{{"TableName", table.name()},
+                             {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :sk)"},
+                             {"ExpressionAttributeValues", QJsonObject{{":pk", QJsonObject{{"S", "SITE#" + siteId}}},
+                                                                       {":sk", QJsonObject{{"S", prefix}}}}},
+                             {"ConsistentRead", true}});
+    QList<QJsonObject> items;
+    for (const QJsonValue& item : reply.value("Items").toArray())
+        items.append(ddbToJson(item.toObject()));
+    return items;
+}
 
 // A filed cooling record of site s1 for 07:30 on 4 March 2025, Auckland time, filed at 08:05.
 inline FormEntry filedCoolingRecord(const QString& id = QStringLiteral("e1"))

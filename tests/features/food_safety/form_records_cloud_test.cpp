@@ -18,19 +18,7 @@ const QTimeZone cloudZone("Pacific/Auckland");
 // A site's forms, rules and records in one table of DynamoDB Local, written by two devices.
 class FormRecordsInTheCloud : public testing::Test {
 protected:
-    QList<QJsonObject> itemsUnder(const QString& prefix)
-    {
-        const QJsonObject reply = test::dynamoCall(
-            "Query", QJsonObject{{"TableName", table.name()},
-                                 {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :sk)"},
-                                 {"ExpressionAttributeValues", QJsonObject{{":pk", QJsonObject{{"S", "SITE#s1"}}},
-                                                                           {":sk", QJsonObject{{"S", prefix}}}}},
-                                 {"ConsistentRead", true}});
-        QList<QJsonObject> items;
-        for (const QJsonValue& item : reply.value("Items").toArray())
-            items.append(ddbToJson(item.toObject()));
-        return items;
-    }
+    QList<QJsonObject> itemsUnder(const QString& prefix) { return test::siteItemsUnder(table, prefix); }
     void putRaw(const QJsonObject& item) { test::dynamoCall("PutItem", QJsonObject{{"TableName", table.name()}, {"Item", item}}); }
 
     test::TestTable table;
@@ -125,7 +113,7 @@ TEST_F(FormRecordsInTheCloud, TheSeedMarkerAndSiteRulesAreNoneOnlyWhenAbsent)
     EXPECT_EQ(test::runTask(device.remote().fetchSiteRules("s1")), std::nullopt);
     test::runTask(device.remote().pushSeedVersion("s1"));
     const SiteRules rules{"s1", "Gloves on", 2, QDateTime(QDate(2025, 3, 4), QTime(7, 30), cloudZone)};
-    test::runTask(device.remote().pushSiteRules("s1", rules));
+    test::runTask(device.remote().pushSiteRules("s1", rules, 0));
     EXPECT_EQ(test::runTask(device.remote().fetchSeedVersion("s1")), "v8");
     EXPECT_EQ(test::runTask(device.remote().fetchSiteRules("s1")), rules);
     const std::optional<QJsonObject> marker = table.item("SITE#s1", "FS_SEED");

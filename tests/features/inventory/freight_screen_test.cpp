@@ -128,6 +128,12 @@ TEST_F(FreightPage, FreightOnlyDocketsAloneShowNothingYet)
     ASSERT_TRUE(test::waitUntil([&] { return container->read(freightWindowPurchasesFutureProvider).hasValue(); }));
     EXPECT_TRUE(screen.nothingYet()->isVisible());
     EXPECT_FALSE(screen.headline()->isVisible());
+
+    // Pulling the list down reads the deliveries again.
+    deliveries.append(delivered("d2", "Dairy", 40, 100, 5));
+    screen.refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.headline()->isVisible(); }));
+    EXPECT_FALSE(screen.nothingYet()->isVisible());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/session/current_site.h"
 #include "core/sync/local_event_log.h"
 #include "core/sync/sync_coordinator.h"
+#include "core/tax_providers.h"
 #include "features/inventory/inventory_module.h"
 #include "features/inventory/services/count_providers.h"
 #include "features/inventory/services/count_variance_service.h"
@@ -23,6 +24,7 @@
 #include "features/inventory/services/receiving_service.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/supplier_providers.h"
+#include "features/products/data/products_local_repository.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -110,5 +112,14 @@ private:
     QUrl m_cloud;
     QString m_table;
 };
+
+// The products' device copy over the till's database and a flat 15% tax, for the screens that
+// read products and show money.
+inline void withProductsAndGst(DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings)
+{
+    bindings.push_back(productsLocalRepositoryProvider.overrideWithValue(
+        std::make_shared<ProductsLocalRepository>(database, clock)));
+    bindings.push_back(taxRatesProvider.overrideWithValue(std::make_shared<TaxRates>(15, TaxRates::CategoryRates{})));
+}
 
 }  // namespace brelvo::test

@@ -82,12 +82,7 @@ class MarginsPage : public testing::Test {
 protected:
     test::InventoryTill till{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("none"), QStringLiteral("s1"),
                              QStringLiteral("u1"),
-                             [](DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings) {
-                                 bindings.push_back(productsLocalRepositoryProvider.overrideWithValue(
-                                     std::make_shared<ProductsLocalRepository>(database, clock)));
-                                 bindings.push_back(taxRatesProvider.overrideWithValue(
-                                     std::make_shared<TaxRates>(15, TaxRates::CategoryRates{})));
-                             }};
+                             &test::withProductsAndGst};
     QWidget root;
 
     void SetUp() override

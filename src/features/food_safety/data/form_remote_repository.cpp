@@ -148,10 +148,19 @@ QCoro::Task<void> FormRemoteRepository::deleteCategory(QString siteId, QString c
     co_await m_table.deleteItem(partitionKey(siteId), kCategoryPrefix + categoryId);
 }
 
-QCoro::Task<void> FormRemoteRepository::pushSiteRules(QString siteId, SiteRules rules)
+QCoro::Task<void> FormRemoteRepository::pushSiteRules(QString siteId, SiteRules rules, int storedVersion)
 {
-    co_await m_table.upsertItem(
-        withKeys(fsRecordToDdb(rules.toJson()), partitionKey(siteId), kSiteRulesKey, QStringLiteral("SITE_RULES")));
+    ItemCondition unchanged{QStringLiteral("attribute_not_exists(pk)"), {}, {}};
+    if (storedVersion > 0) {
+        const QString matches = QStringLiteral("#v = :v");
+        unchanged = {storedVersion == 1 ? matches + QStringLiteral(" OR (attribute_exists(pk) AND attribute_not_exists(#v))")
+                                        : matches,
+                     QJsonObject{{"#v", "version"}},
+                     QJsonObject{{":v", QJsonObject{{"N", QString::number(storedVersion)}}}}};
+    }
+    co_await m_table.putItemIf(
+        withKeys(fsRecordToDdb(rules.toJson()), partitionKey(siteId), kSiteRulesKey, QStringLiteral("SITE_RULES")),
+        unchanged);
 }
 
 QCoro::Task<std::optional<SiteRules>> FormRemoteRepository::fetchSiteRules(QString siteId)

@@ -58,7 +58,10 @@ public:
     QCoro::Task<QList<FormCategory>> fetchCategories(QString siteId);
     QCoro::Task<void> deleteCategory(QString siteId, QString categoryId);
 
-    QCoro::Task<void> pushSiteRules(QString siteId, SiteRules rules);
+    // Writes only over the stored copy whose version is `storedVersion` (0: none stored, and an
+    // item saved without a version counts as 1), so a save never replaces one made meanwhile
+    // elsewhere; a refusal is the table's ConditionalCheckFailed.
+    QCoro::Task<void> pushSiteRules(QString siteId, SiteRules rules, int storedVersion);
     // None only when the site has no rules item; an unreachable table or an unreadable item
     // raises, so a caller never takes a failed read for a site without rules.
     QCoro::Task<std::optional<SiteRules>> fetchSiteRules(QString siteId);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 namespace brelvo {
 
@@ -13,6 +14,17 @@ QString dayKey(const QDate& date);
 inline QString dayKey(const QDateTime& value)
 {
     return dayKey(value.date());
+}
+
+// Local midnight of `date`; days are built from the calendar, so a clock change rolls over.
+inline QDateTime localMidnight(const QDate& date, const QTimeZone& zone)
+{
+    return QDateTime(date, QTime(0, 0), zone);
+}
+// Midnight of the value's own calendar day, in its zone.
+inline QDateTime startOfDay(const QDateTime& value)
+{
+    return localMidnight(value.date(), value.timeZone());
 }
 
 }  // namespace brelvo

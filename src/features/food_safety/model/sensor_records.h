@@ -143,11 +143,14 @@ struct FoodSafetyAlert {
     bool operator==(const FoodSafetyAlert&) const = default;
 };
 
-// A sensor with its latest reading, none before the first one arrives; what the sensor page is
-// opened with.
+enum class SensorStatus { online, offline, outOfRange };
+
+// A sensor with its latest reading (none without one in the last 24 hours) and its status;
+// what the sensor page is opened with.
 struct SensorWithReading {
-    SensorConfig sensor;
-    std::optional<SensorReading> latest{};
+    SensorConfig config;
+    std::optional<SensorReading> reading{};
+    SensorStatus status = SensorStatus::offline;
 
     bool operator==(const SensorWithReading&) const = default;
 };

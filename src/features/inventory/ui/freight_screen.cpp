@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/clear_scroll_area.h"
+#include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/responsive_center.h"
@@ -190,10 +191,16 @@ FreightScreen::FreightScreen(ProviderContainer& container, std::function<QWidget
     column->addStretch(1);
     scroll->setWidget(new ResponsiveCenter(body, 720, QMargins(16, 16, 16, 16)));
     outer->addWidget(scroll, 1);
+    new PullToRefresh(scroll, [this] { refresh(); });
 
     m_consumer.watch(freightWindowPurchasesFutureProvider, [this](const auto&) { redraw(); });
     m_consumer.watch(taxRatesProvider, [this](const auto&) { redraw(); });
     redraw();
+}
+
+void FreightScreen::refresh()
+{
+    m_container.invalidate(freightWindowPurchasesFutureProvider);
 }
 
 void FreightScreen::redraw()

@@ -46,6 +46,9 @@ public:
     StockRowList* suppliers() const { return m_suppliers; }
     StockRowList* dockets() const { return m_dockets; }
 
+    // What pulling the list down does: the deliveries are read again.
+    void refresh();
+
 private:
     void redraw();
 

@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/clear_scroll_area.h"
+#include "common_widgets/pull_to_refresh.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
@@ -328,6 +329,7 @@ InventoryDashboardScreen::InventoryDashboardScreen(ProviderContainer& container,
     center->setSizePolicy(policy);
     scroll->setWidget(center);
     outer->addWidget(scroll, 1);
+    new PullToRefresh(scroll, [this] { refresh(); });
 
     const auto redrawn = [this](const auto&) { redraw(); };
     m_consumer.watch(stockItemsListFutureProvider, redrawn);

@@ -1,17 +1,14 @@
 #include "features/online/ui/online_ordering_screen.h"
 
 #include "base/di/settled.h"
-#include "common_widgets/app_bar_frame.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/primary_button.h"
-#include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "core/session/current_site.h"
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/online/model/notify_contact.h"
-#include "features/online/ui/online_page.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/delivery_options_section.h"
 #include "features/online/ui/ordering/ordering_parts.h"
@@ -28,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 
 namespace brelvo {
 
@@ -55,45 +51,29 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
                                            QWidget* parent)
     : QWidget(parent),
       m_container(container),
+      m_frame(this, screens::onlineOrderingScreen, QStringLiteral("Ordering"), leading, QStringLiteral("ordering")),
+      m_saveLook{m_busy, [this] { showBusy(); }, [this](const QString& text, bool failed) { report(text, failed); }},
       m_consumer(container),
       m_tasks(logFailureTo(lcOnline(), "OnlineOrderingScreen"))
 {
-    setObjectName(screens::onlineOrderingScreen);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Ordering"), this);
-    outer->addWidget(m_bar);
-    const WaitingBody body = waitingBody(QStringLiteral("ordering-notice"));
-    m_states = body.stack;
-    m_loading = body.loading;
-    m_noticePage = body.noticePage;
-    m_notice = body.notice;
-    outer->addWidget(m_states, 1);
-
     QList<QWidget*> parts;
-    auto* taking = new QWidget;
-    auto* takingColumn = new QVBoxLayout(taking);
-    takingColumn->setContentsMargins(0, 0, 0, 0);
-    addSectionHeading(takingColumn, QStringLiteral("Taking orders"),
-                      QStringLiteral("Close this while you are away, fully booked, or out of stock. Your storefront stays "
-                                     "up and customers can still browse — they just can't place an order until you open "
-                                     "again."));
+    QVBoxLayout* takingColumn =
+        addSection(parts, QStringLiteral("Taking orders"),
+                   QStringLiteral("Close this while you are away, fully booked, or out of stock. Your storefront stays "
+                                  "up and customers can still browse — they just can't place an order until you open "
+                                  "again."));
     m_taking = new PosSwitch;
     takingColumn->addWidget(switchRow(m_taking, QStringLiteral("Accept online orders"), QString(),
                                       QStringLiteral("ordering-taking"), &m_takingSubtitle));
     connect(m_taking, &QAbstractButton::clicked, this, [this](bool on) { m_tasks.start(setOnlineCheckout(on)); });
-    parts.append(taking);
     parts.append(sectionDivider());
 
-    auto* ways = new QWidget;
-    auto* waysColumn = new QVBoxLayout(ways);
-    waysColumn->setContentsMargins(0, 0, 0, 0);
-    addSectionHeading(waysColumn, QStringLiteral("How customers get their order"),
-                      QStringLiteral("Turn off anything you do not do — a store with no counter should not be offering "
-                                     "pickup. Customers only see what is left, and the order will be refused if they "
-                                     "somehow ask for the other one. Table ordering is unaffected: that comes from the QR "
-                                     "on the table."));
+    QVBoxLayout* waysColumn =
+        addSection(parts, QStringLiteral("How customers get their order"),
+                   QStringLiteral("Turn off anything you do not do — a store with no counter should not be offering "
+                                  "pickup. Customers only see what is left, and the order will be refused if they "
+                                  "somehow ask for the other one. Table ordering is unaffected: that comes from the QR "
+                                  "on the table."));
     m_pickup = new PosSwitch;
     waysColumn->addWidget(switchRow(m_pickup, QStringLiteral("Pickup"), QStringLiteral("They collect it from you."),
                                     QStringLiteral("ordering-pickup")));
@@ -103,7 +83,6 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
                                     QStringLiteral("ordering-delivery")));
     connect(m_delivery, &QAbstractButton::clicked, this,
             [this](bool on) { m_tasks.start(updateFulfilment(kDelivery, on)); });
-    parts.append(ways);
     parts.append(sectionDivider());
 
     m_deliveryOptions = new DeliveryOptionsSection(container);
@@ -113,11 +92,8 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
     parts.append(m_serviceHours);
     parts.append(sectionDivider());
 
-    auto* details = new QWidget;
-    auto* detailsColumn = new QVBoxLayout(details);
-    detailsColumn->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* detailsColumn = addSection(parts, QStringLiteral("Order details"));
     detailsColumn->setSpacing(6);
-    addSectionHeading(detailsColumn, QStringLiteral("Order details"));
     m_terms = new QPlainTextEdit;
     m_terms->setObjectName(QStringLiteral("ordering-terms"));
     m_terms->setPlaceholderText(QStringLiteral("e.g. No refunds on chilled goods. Deliveries are left at the door if nobody "
@@ -170,27 +146,13 @@ OnlineOrderingScreen::OnlineOrderingScreen(ProviderContainer& container, std::fu
     m_save = new PrimaryButton(QStringLiteral("Save"), [this] { m_tasks.start(save()); });
     m_save->setObjectName(QStringLiteral("ordering-save"));
     detailsColumn->addWidget(m_save, 0, Qt::AlignLeft);
-    parts.append(details);
-
-    m_form = new OnlinePage(parts);
-    m_form->setObjectName(QStringLiteral("ordering-form"));
-    m_states->addWidget(m_form);
+    m_frame.addForm(parts);
 
     m_consumer.watch(currentSiteProvider, [this](const auto&) { showSite(); });
     m_consumer.watch(pubProfileFutureProvider, [this](const auto&) { showProfile(); });
 }
 
 OnlineOrderingScreen::~OnlineOrderingScreen() = default;
-
-QString OnlineOrderingScreen::shownBody() const
-{
-    QWidget* shown = m_states->currentWidget();
-    if (shown == m_loading)
-        return QStringLiteral("loading");
-    if (shown == m_noticePage)
-        return QStringLiteral("error");
-    return QStringLiteral("form");
-}
 
 void OnlineOrderingScreen::showSite()
 {
@@ -203,18 +165,10 @@ void OnlineOrderingScreen::showSite()
 
 void OnlineOrderingScreen::showProfile()
 {
-    const AsyncValue<std::optional<PubProfile>> profile = m_container.read(pubProfileFutureProvider);
-    const std::optional<PubProfile>* value = profile.latestValue();
-    if (!value) {
-        if (profile.hasError()) {
-            m_notice->setText(QStringLiteral("Error loading profile: ") + ErrorLogger::errorText(profile.error()));
-            m_states->setCurrentWidget(m_noticePage);
-        } else {
-            m_states->setCurrentWidget(m_loading);
-        }
+    const std::optional<PubProfile> read = m_frame.readProfile(m_container);
+    if (!read)
         return;
-    }
-    const PubProfile stored = value->value_or(PubProfile());
+    const PubProfile& stored = *read;
     const QSet<QString> offered = stored.offeredFulfilment();
     m_pickup->setChecked(offered.contains(kPickup));
     m_delivery->setChecked(offered.contains(kDelivery));
@@ -222,7 +176,7 @@ void OnlineOrderingScreen::showProfile()
     followStored(m_email, stored.notifyEmail.value_or(QString()));
     followStored(m_phone, stored.notifyPhone.value_or(QString()));
     showBusy();
-    m_states->setCurrentWidget(m_form);
+    m_frame.showForm();
 }
 
 void OnlineOrderingScreen::showBusy()
@@ -252,46 +206,27 @@ QCoro::Task<void> OnlineOrderingScreen::save()
 {
     if (m_busy || !validate())
         co_return;
-    const CancellationToken shown = m_tasks.token();
-    m_busy = true;
-    showBusy();
-    try {
-        co_await m_container.read(pubServiceProvider)
-            .updateProfile(PubProfileChanges{.terms = m_terms->toPlainText().trimmed(),
-                                             .notifyEmail = m_email->text().trimmed(),
-                                             .notifyPhone = normalizeNotifyPhone(m_phone->text().trimmed()).value_or(QString())});
-        if (!shown.isCancelled())
-            report(QStringLiteral("Order details saved"), false);
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Error saving: ") + ErrorLogger::errorText(std::current_exception()), true);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_busy = false;
-    showBusy();
+    const PubProfileChanges changes{.terms = m_terms->toPlainText().trimmed(),
+                                    .notifyEmail = m_email->text().trimmed(),
+                                    .notifyPhone = normalizeNotifyPhone(m_phone->text().trimmed()).value_or(QString())};
+    co_await saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, changes] { return container.read(pubServiceProvider).updateProfile(changes); },
+        QStringLiteral("Order details saved"), QStringLiteral("Error saving: "));
 }
 
 QCoro::Task<void> OnlineOrderingScreen::setOnlineCheckout(bool on)
 {
-    const CancellationToken shown = m_tasks.token();
-    m_busy = true;
-    showBusy();
-    try {
-        co_await m_container.read(siteServiceProvider).updateOnlineCheckoutEnabled(on);
-        if (!shown.isCancelled())
-            report(on ? QStringLiteral("Now taking online orders")
-                      : QStringLiteral("Closed for online orders — customers can still browse"),
-                   false);
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Error updating online orders: ") + ErrorLogger::errorText(std::current_exception()), true);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_busy = false;
-    showBusy();
-    showSite();
+    return saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, on] { return container.read(siteServiceProvider).updateOnlineCheckoutEnabled(on); },
+        on ? QStringLiteral("Now taking online orders")
+           : QStringLiteral("Closed for online orders — customers can still browse"),
+        QStringLiteral("Error updating online orders: "),
+        [this] {
+            showBusy();
+            showSite();
+        });
 }
 
 QCoro::Task<void> OnlineOrderingScreen::updateFulfilment(QString kind, bool on)

@@ -5,6 +5,8 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "features/online/ui/profile_frame.h"
+#include "features/online/ui/setting_save.h"
 #include "features/settings/model/pub_profile.h"
 
 #include <QWidget>
@@ -15,11 +17,9 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QStackedWidget;
 
 namespace brelvo {
 
-class AppBarFrame;
 class DeliveryOptionsSection;
 class PosSwitch;
 class PrimaryButton;
@@ -34,10 +34,10 @@ public:
                          QWidget* parent = nullptr);
     ~OnlineOrderingScreen() override;
 
-    AppBarFrame* appBar() const { return m_bar; }
+    AppBarFrame* appBar() const { return m_frame.bar(); }
     // "loading", "error" or "form".
-    QString shownBody() const;
-    QLabel* notice() const { return m_notice; }
+    QString shownBody() const { return m_frame.shownBody(); }
+    QLabel* notice() const { return m_frame.notice(); }
     bool isBusy() const { return m_busy; }
     PosSwitch* takingOrdersSwitch() const { return m_taking; }
     QLabel* takingOrdersSubtitle() const { return m_takingSubtitle; }
@@ -64,13 +64,9 @@ private:
     void report(const QString& text, bool danger);
 
     ProviderContainer& m_container;
-    AppBarFrame* m_bar;
-    QStackedWidget* m_states;
-    QWidget* m_loading;
-    QWidget* m_noticePage;
-    QLabel* m_notice;
-    QWidget* m_form;
+    ProfileFrame m_frame;
     bool m_busy = false;
+    SettingSaveLook m_saveLook;
     PosSwitch* m_taking;
     QLabel* m_takingSubtitle;
     PosSwitch* m_pickup;

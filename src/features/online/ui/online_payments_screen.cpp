@@ -22,6 +22,7 @@
 #include "features/online/ui/online_page.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/ordering_parts.h"
+#include "features/online/ui/setting_save.h"
 #include "features/settings/services/site_service.h"
 #include "routing/screen_names.h"
 #include "utils/currency_formatter.h"
@@ -52,16 +53,14 @@ const QString kPickup = QStringLiteral("pickup");
 const QString kDelivery = QStringLiteral("delivery");
 constexpr auto kMessageTime = std::chrono::seconds(4);
 
-QWidget* sectionOf(const QString& heading, QLabel** text, const QString& textName)
+// A section of `parts` under `heading` with its muted line, kept in `text`.
+QVBoxLayout* sectionOf(QList<QWidget*>& parts, const QString& heading, QLabel** text, const QString& textName)
 {
-    auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = addSection(parts, heading);
     column->setSpacing(6);
-    addSectionHeading(column, heading);
     *text = onlineText({}, TextRole::bodySmall, TextTone::muted, textName);
     column->addWidget(*text);
-    return section;
+    return column;
 }
 
 // A dense choice line: the box or dot first, its title over a muted line.
@@ -111,25 +110,21 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
                                            QWidget* parent)
     : QWidget(parent),
       m_container(container),
+      m_saveLook{m_saving, [this] { redraw(); },
+                 [this](const QString& text, bool failed) {
+                     report(text, failed ? SnackBar::Tone::danger : SnackBar::Tone::plain);
+                 }},
       m_consumer(container),
       m_tasks(logFailureTo(lcOnline(), "OnlinePaymentsScreen"))
 {
-    setObjectName(screens::onlinePaymentsScreen);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Payments"), this);
-    outer->addWidget(m_bar);
+    const ScreenColumn frame = screenColumn(this, screens::onlinePaymentsScreen, QStringLiteral("Payments"), leading);
+    m_bar = frame.bar;
 
     QList<QWidget*> parts;
-    auto* intro = new QWidget;
-    auto* introColumn = new QVBoxLayout(intro);
-    introColumn->setContentsMargins(0, 0, 0, 0);
-    addSectionHeading(introColumn, QStringLiteral("Online payments"),
-                      QStringLiteral("Let customers pay by card when they order, instead of paying when they collect. "
-                                     "Money goes straight into your own Stripe account — we never hold it and we take "
-                                     "no cut of your sales."));
-    parts.append(intro);
+    addSection(parts, QStringLiteral("Online payments"),
+               QStringLiteral("Let customers pay by card when they order, instead of paying when they collect. "
+                              "Money goes straight into your own Stripe account — we never hold it and we take "
+                              "no cut of your sales."));
 
     // The connection: a bar while it is read, a warning when it cannot be, else the card.
     m_connection = new QStackedWidget;
@@ -184,14 +179,12 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
     connect(m_payments, &QAbstractButton::clicked, this, [this](bool on) { m_tasks.start(setOnlinePayments(on)); });
     parts.append(sectionDivider());
 
-    auto* fee = new QWidget;
-    auto* feeColumn = new QVBoxLayout(fee);
-    feeColumn->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* feeColumn =
+        addSection(parts, QStringLiteral("Card payment fee"),
+                   QStringLiteral("Pass on part of what it costs you to accept a card. Customers see the fee itemised "
+                                  "before they pay, and it is only added when they choose to pay by card — an order "
+                                  "paid on collection never has one."));
     feeColumn->setSpacing(6);
-    addSectionHeading(feeColumn, QStringLiteral("Card payment fee"),
-                      QStringLiteral("Pass on part of what it costs you to accept a card. Customers see the fee itemised "
-                                     "before they pay, and it is only added when they choose to pay by card — an order "
-                                     "paid on collection never has one."));
     m_fee = new PosSwitch;
     feeColumn->addWidget(switchRow(m_fee, QStringLiteral("Add a card payment fee"), QString(), QStringLiteral("payments-fee"),
                                    &m_feeSubtitle));
@@ -215,25 +208,23 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
                                        TextRole::bodySmall, TextTone::muted));
     connect(m_feeField, &QLineEdit::returnPressed, this, [this] { m_tasks.start(setCardFee(true)); });
     feeColumn->addWidget(m_feeBox);
-    parts.append(fee);
     parts.append(sectionDivider());
 
-    QWidget* prepay = sectionOf(QStringLiteral("Require payment up front"), &m_prepayText, QStringLiteral("payments-prepay-text"));
+    QVBoxLayout* prepayColumn = sectionOf(parts, QStringLiteral("Require payment up front"), &m_prepayText,
+                                          QStringLiteral("payments-prepay-text"));
     m_prepayPickup = new QCheckBox(QStringLiteral("Pickup"));
     m_prepayPickup->setObjectName(QStringLiteral("payments-prepay-pickup"));
     m_prepayDelivery = new QCheckBox(QStringLiteral("Delivery"));
     m_prepayDelivery->setObjectName(QStringLiteral("payments-prepay-delivery"));
-    auto* prepayColumn = static_cast<QVBoxLayout*>(prepay->layout());
     prepayColumn->addWidget(choiceLine(m_prepayPickup, QStringLiteral("Collected in store")));
     prepayColumn->addWidget(choiceLine(m_prepayDelivery, QStringLiteral("Taken to the customer")));
     connect(m_prepayPickup, &QCheckBox::clicked, this, [this](bool ticked) { m_tasks.start(setPrepayFor(ticked, kPickup)); });
     connect(m_prepayDelivery, &QCheckBox::clicked, this,
             [this](bool ticked) { m_tasks.start(setPrepayFor(ticked, kDelivery)); });
-    parts.append(prepay);
     parts.append(sectionDivider());
 
-    QWidget* table = sectionOf(QStringLiteral("Customers at a table pay"), &m_tableText, QStringLiteral("payments-table-text"));
-    auto* tableColumn = static_cast<QVBoxLayout*>(table->layout());
+    QVBoxLayout* tableColumn = sectionOf(parts, QStringLiteral("Customers at a table pay"), &m_tableText,
+                                         QStringLiteral("payments-table-text"));
     auto* tableGroup = new QButtonGroup(this);
     const std::pair<TablePay, std::pair<QString, QString>> choices[] = {
         {TablePay::counter, {QStringLiteral("At the counter"), QStringLiteral("One bill at the till. No card payment at the table.")}},
@@ -249,9 +240,8 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
         connect(radio, &QRadioButton::clicked, this, [this, choice] { m_tasks.start(setTablePay(choice)); });
         m_tableChoices.append(radio);
     }
-    parts.append(table);
 
-    outer->addWidget(new OnlinePage(parts), 1);
+    frame.column->addWidget(new OnlinePage(parts), 1);
 
     m_consumer.watch(currentSiteProvider, [this](const auto&) {
         watchSettings();
@@ -387,30 +377,17 @@ void OnlinePaymentsScreen::report(const QString& text, SnackBar::Tone tone)
 
 QCoro::Task<void> OnlinePaymentsScreen::setOnlinePayments(bool on)
 {
-    const CancellationToken shown = m_tasks.token();
-    m_saving = true;
-    redraw();
-    try {
-        co_await m_container.read(siteServiceProvider).updateOnlinePaymentsEnabled(on);
-        if (!shown.isCancelled())
-            report(on ? QStringLiteral("Online payments turned on") : QStringLiteral("Online payments turned off"));
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Error updating online payments: ") + ErrorLogger::errorText(std::current_exception()),
-                   SnackBar::Tone::danger);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_saving = false;
-    redraw();
+    return saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, on] { return container.read(siteServiceProvider).updateOnlinePaymentsEnabled(on); },
+        on ? QStringLiteral("Online payments turned on") : QStringLiteral("Online payments turned off"),
+        QStringLiteral("Error updating online payments: "));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setCardFee(bool on)
 {
     if (m_saving)
         co_return;
-    const CancellationToken shown = m_tasks.token();
-    const QString id = m_watchedSite;
     const QString typed = m_feeField->text().trimmed();
     // An empty field counts as 0, which the range check refuses when turning the fee on; a typo
     // is refused here rather than stored as 0.
@@ -420,51 +397,33 @@ QCoro::Task<void> OnlinePaymentsScreen::setCardFee(bool on)
         redraw();
         co_return;
     }
-    m_saving = true;
-    redraw();
-    try {
-        co_await m_container.read(payConfigRepositoryProvider).updateCardFee(id, on, *pct);
-        m_container.invalidate(sitePayConfigProvider(id));
-        if (!shown.isCancelled())
-            report(on ? QStringLiteral("Card payment fee set to ") + QString::number(*pct, 'f', 2) + QStringLiteral("%")
-                      : QStringLiteral("Card payment fee turned off"));
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_saving = false;
-    redraw();
+    co_await saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, id = m_watchedSite, on, pct = *pct]() -> QCoro::Task<void> {
+            co_await container.read(payConfigRepositoryProvider).updateCardFee(id, on, pct);
+            container.invalidate(sitePayConfigProvider(id));
+        },
+        on ? QStringLiteral("Card payment fee set to ") + QString::number(*pct, 'f', 2) + QStringLiteral("%")
+           : QStringLiteral("Card payment fee turned off"),
+        QString());
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setPrepayFor(bool ticked, QString kind)
 {
     if (m_saving)
         co_return;
-    const CancellationToken shown = m_tasks.token();
-    const QString id = m_watchedSite;
     const std::optional<PayConfig> stored = settings();
     QStringList next = stored ? stored->prepayFor : QStringList();
     next.removeAll(kind);
     if (ticked)
         next.append(kind);
-    m_saving = true;
-    redraw();
-    try {
-        co_await m_container.read(payConfigRepositoryProvider).updatePrepayFor(id, QSet<QString>(next.begin(), next.end()));
-        m_container.invalidate(sitePayConfigProvider(id));
-        if (!shown.isCancelled())
-            report(prepayMessage(next));
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Error updating prepayment rules: ") + ErrorLogger::errorText(std::current_exception()),
-                   SnackBar::Tone::danger);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_saving = false;
-    redraw();
+    co_await saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, id = m_watchedSite, kinds = QSet<QString>(next.begin(), next.end())]() -> QCoro::Task<void> {
+            co_await container.read(payConfigRepositoryProvider).updatePrepayFor(id, kinds);
+            container.invalidate(sitePayConfigProvider(id));
+        },
+        prepayMessage(next), QStringLiteral("Error updating prepayment rules: "));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::setTablePay(TablePay choice)
@@ -477,24 +436,15 @@ QCoro::Task<void> OnlinePaymentsScreen::setTablePay(TablePay choice)
         redraw();
         co_return;
     }
-    const CancellationToken shown = m_tasks.token();
-    const QString id = m_watchedSite;
     const QStringList prepayFor = settings()->prepayFor;
-    m_saving = true;
-    redraw();
-    try {
-        co_await m_container.read(payConfigRepositoryProvider)
-            .updateTablePay(id, choice, QSet<QString>(prepayFor.begin(), prepayFor.end()));
-        m_container.invalidate(sitePayConfigProvider(id));
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Could not save how tables pay: ") + ErrorLogger::errorText(std::current_exception()),
-                   SnackBar::Tone::danger);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_saving = false;
-    redraw();
+    co_await saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, id = m_watchedSite, choice,
+         kinds = QSet<QString>(prepayFor.begin(), prepayFor.end())]() -> QCoro::Task<void> {
+            co_await container.read(payConfigRepositoryProvider).updateTablePay(id, choice, kinds);
+            container.invalidate(sitePayConfigProvider(id));
+        },
+        QString(), QStringLiteral("Could not save how tables pay: "));
 }
 
 QCoro::Task<void> OnlinePaymentsScreen::connectStripe()
@@ -552,22 +502,14 @@ QCoro::Task<void> OnlinePaymentsScreen::confirmDisconnect()
     if (shown.isCancelled() || yes != true)
         co_return;
     const QString userId = m_container.read(currentUserIdProvider).value_or(QStringLiteral("unknown"));
-    m_connecting = true;
-    redraw();
-    try {
-        co_await m_container.read(payConfigRepositoryProvider).disconnect(id, userId);
-        co_await m_container.read(siteServiceProvider).updateOnlinePaymentsEnabled(false);
-        m_container.invalidate(sitePayConfigProvider(id));
-        if (!shown.isCancelled())
-            report(QStringLiteral("Stripe disconnected"));
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_connecting = false;
-    redraw();
+    co_await saveSetting(
+        shown, {.busy = m_connecting, .showBusy = m_saveLook.showBusy, .report = m_saveLook.report},
+        [&container = m_container, id, userId]() -> QCoro::Task<void> {
+            co_await container.read(payConfigRepositoryProvider).disconnect(id, userId);
+            co_await container.read(siteServiceProvider).updateOnlinePaymentsEnabled(false);
+            container.invalidate(sitePayConfigProvider(id));
+        },
+        QStringLiteral("Stripe disconnected"), QString());
 }
 
 StripeConnectDialog::StripeConnectDialog(const QString& link, bool opened, UrlOpener& opener, QWidget* parent)

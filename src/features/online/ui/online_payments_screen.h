@@ -7,6 +7,7 @@
 #include "base/di/provider_consumer.h"
 #include "common_widgets/snack_bar.h"
 #include "features/online/model/pay_config.h"
+#include "features/online/ui/setting_save.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -94,6 +95,7 @@ private:
     QLabel* m_tableText;
     QList<QRadioButton*> m_tableChoices;
     bool m_saving = false;
+    SettingSaveLook m_saveLook;
     bool m_connecting = false;
     QString m_watchedSite;
     ProviderSubscription m_settingsWatch;

@@ -2,7 +2,6 @@
 
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/app_bar_frame.h"
 #include "common_widgets/image_crop_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
@@ -16,7 +15,6 @@
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "exceptions/format_exception.h"
-#include "features/online/ui/online_page.h"
 #include "features/online/ui/online_tap_card.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/ordering_parts.h"
@@ -25,7 +23,6 @@
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/screen_names.h"
-#include "utils/error_logger.h"
 #include "utils/image_helpers.h"
 #include "utils/log_categories.h"
 
@@ -213,28 +210,15 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
                                                QWidget* parent)
     : QWidget(parent),
       m_container(container),
+      m_frame(this, screens::onlineStorefrontScreen, QStringLiteral("Storefront"), leading,
+              QStringLiteral("storefront")),
+      m_saveLook{m_busy, [this] { showBusy(); }, [this](const QString& text, bool failed) { report(text, failed); }},
       m_consumer(container),
       m_tasks(logFailureTo(lcOnline(), "OnlineStorefrontScreen"))
 {
-    setObjectName(screens::onlineStorefrontScreen);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Storefront"), this);
-    outer->addWidget(m_bar);
-    const WaitingBody body = waitingBody(QStringLiteral("storefront-notice"));
-    m_states = body.stack;
-    m_loading = body.loading;
-    m_noticePage = body.noticePage;
-    m_notice = body.notice;
-    outer->addWidget(m_states, 1);
-
     QList<QWidget*> parts;
-    auto* media = new QWidget;
-    auto* mediaColumn = new QVBoxLayout(media);
-    mediaColumn->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* mediaColumn = addSection(parts, QStringLiteral("Logo & hero photo"));
     mediaColumn->setSpacing(12);
-    addSectionHeading(mediaColumn, QStringLiteral("Logo & hero photo"));
     m_logo = new MediaTile(container, QStringLiteral("Logo"), 1, QStringLiteral("Square. Shown beside your shop name."), 96);
     m_logo->setObjectName(QStringLiteral("storefront-logo"));
     m_hero = new MediaTile(container, QStringLiteral("Hero photo"), 20.0 / 9.0,
@@ -247,15 +231,12 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
     // Where photos are picked, the source sheet comes first; nowhere else is a tap answered.
     connect(m_logo, &MediaTile::tapped, this, [this] { m_tasks.start(uploadMedia(Media::logo, ImageSource::gallery)); });
     connect(m_hero, &MediaTile::tapped, this, [this] { m_tasks.start(uploadMedia(Media::hero, ImageSource::gallery)); });
-    parts.append(media);
     parts.append(sectionDivider());
 
-    auto* layout = new QWidget;
-    auto* layoutColumn = new QVBoxLayout(layout);
-    layoutColumn->setContentsMargins(0, 0, 0, 0);
-    addSectionHeading(layoutColumn, QStringLiteral("Storefront layout"),
-                      QStringLiteral("Choose how customers browse your menu. You can change this anytime — your "
-                                     "storefront picks it up within a minute or two."));
+    QVBoxLayout* layoutColumn =
+        addSection(parts, QStringLiteral("Storefront layout"),
+                   QStringLiteral("Choose how customers browse your menu. You can change this anytime — your "
+                                  "storefront picks it up within a minute or two."));
     auto* layoutGroup = new QButtonGroup(this);
     layoutGroup->setExclusive(false);   // a stored layout of another name selects none
     for (const LayoutOption& option : layoutOptions()) {
@@ -272,29 +253,22 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
         connect(radio, &QRadioButton::clicked, this, [this, stored] { m_tasks.start(updateLayout(stored)); });
         m_layouts.append(radio);
     }
-    parts.append(layout);
     parts.append(sectionDivider());
 
-    auto* order = new QWidget;
-    auto* orderColumn = new QVBoxLayout(order);
-    orderColumn->setContentsMargins(0, 0, 0, 0);
-    addSectionHeading(orderColumn, QStringLiteral("Display order"),
-                      QStringLiteral("Choose which categories and products show first online — separate from the "
-                                     "order shown at the till."));
+    QVBoxLayout* orderColumn =
+        addSection(parts, QStringLiteral("Display order"),
+                   QStringLiteral("Choose which categories and products show first online — separate from the "
+                                  "order shown at the till."));
     m_orderCard = new OnlineTapCard(PosIcon::swap, QStringLiteral("Reorder categories & products"),
                                     QStringLiteral("Drag to set what customers see first"));
     m_orderCard->setObjectName(QStringLiteral("storefront-display-order"));
     connect(m_orderCard, &OnlineTapCard::tapped, this,
             [this] { m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::storefrontOrder)); });
     orderColumn->addWidget(m_orderCard);
-    parts.append(order);
     parts.append(sectionDivider());
 
-    auto* details = new QWidget;
-    auto* detailsColumn = new QVBoxLayout(details);
-    detailsColumn->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* detailsColumn = addSection(parts, QStringLiteral("Storefront details"));
     detailsColumn->setSpacing(6);
-    addSectionHeading(detailsColumn, QStringLiteral("Storefront details"));
     const auto line = [&](const QString& name, const QString& label, int limit) {
         auto* field = new QLineEdit;
         field->setObjectName(QStringLiteral("storefront-") + name);
@@ -334,13 +308,9 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
     m_save->setObjectName(QStringLiteral("storefront-save"));
     detailsColumn->addSpacing(6);
     detailsColumn->addWidget(m_save, 0, Qt::AlignLeft);
-    parts.append(details);
     parts.append(sectionDivider());
 
-    auto* listing = new QWidget;
-    auto* listingColumn = new QVBoxLayout(listing);
-    listingColumn->setContentsMargins(0, 0, 0, 0);
-    addSectionHeading(listingColumn, QStringLiteral("Public listing"));
+    QVBoxLayout* listingColumn = addSection(parts, QStringLiteral("Public listing"));
     m_listed = new PosSwitch;
     listingColumn->addWidget(switchRow(
         m_listed, QStringLiteral("List in local store directories"),
@@ -349,22 +319,12 @@ OnlineStorefrontScreen::OnlineStorefrontScreen(ProviderContainer& container, std
                        "link or QR code."),
         QStringLiteral("storefront-listed")));
     connect(m_listed, &QAbstractButton::clicked, this, [this](bool on) { m_tasks.start(updateListed(on)); });
-    parts.append(listing);
-
-    m_form = new OnlinePage(parts);
-    m_form->setObjectName(QStringLiteral("storefront-form"));
-    m_states->addWidget(m_form);
+    m_frame.addForm(parts);
 
     m_consumer.watch(pubProfileFutureProvider, [this](const auto&) { showProfile(); });
 }
 
 OnlineStorefrontScreen::~OnlineStorefrontScreen() = default;
-
-QString OnlineStorefrontScreen::shownBody() const
-{
-    QWidget* shown = m_states->currentWidget();
-    return shown == m_loading ? QStringLiteral("loading") : shown == m_noticePage ? QStringLiteral("error") : QStringLiteral("form");
-}
 
 QLineEdit* OnlineStorefrontScreen::field(const QString& name) const
 {
@@ -373,18 +333,10 @@ QLineEdit* OnlineStorefrontScreen::field(const QString& name) const
 
 void OnlineStorefrontScreen::showProfile()
 {
-    const AsyncValue<std::optional<PubProfile>> read = m_container.read(pubProfileFutureProvider);
-    const std::optional<PubProfile>* value = read.latestValue();
-    if (!value) {
-        if (read.hasError()) {
-            m_notice->setText(QStringLiteral("Error loading profile: ") + ErrorLogger::errorText(read.error()));
-            m_states->setCurrentWidget(m_noticePage);
-        } else {
-            m_states->setCurrentWidget(m_loading);
-        }
+    const std::optional<PubProfile> read = m_frame.readProfile(m_container);
+    if (!read)
         return;
-    }
-    const PubProfile profile = value->value_or(PubProfile());
+    const PubProfile& profile = *read;
     m_logo->display(profile.logoKey, m_logoBusy);
     m_hero->display(profile.heroKey, m_heroBusy);
     for (int i = 0; i < m_layouts.size(); ++i)
@@ -400,7 +352,7 @@ void OnlineStorefrontScreen::showProfile()
         followStored(m_fields.value(kAddressFields[i]), (address.*parts[i]).value_or(QString()));
     m_listed->setChecked(profile.listed);
     showBusy();
-    m_states->setCurrentWidget(m_form);
+    m_frame.showForm();
 }
 
 void OnlineStorefrontScreen::showBusy()
@@ -422,9 +374,6 @@ QCoro::Task<void> OnlineStorefrontScreen::save()
 {
     if (m_busy)
         co_return;
-    const CancellationToken shown = m_tasks.token();
-    m_busy = true;
-    showBusy();
     const auto text = [this](const QString& name) { return m_fields.value(name)->text().trimmed(); };
     const Address address{.line1 = blankToNull(text(QStringLiteral("line1"))),
                           .line2 = blankToNull(text(QStringLiteral("line2"))),
@@ -432,23 +381,15 @@ QCoro::Task<void> OnlineStorefrontScreen::save()
                           .city = blankToNull(text(QStringLiteral("city"))),
                           .postcode = blankToNull(text(QStringLiteral("postcode"))),
                           .country = blankToNull(text(QStringLiteral("country")))};
-    try {
-        co_await m_container.read(pubServiceProvider)
-            .updateProfile(PubProfileChanges{.tagline = text(QStringLiteral("tagline")),
-                                             .blurb = m_blurb->toPlainText().trimmed(),
-                                             .phone = text(QStringLiteral("phone")),
-                                             .hours = text(QStringLiteral("hours")),
-                                             .addr = address});
-        if (!shown.isCancelled())
-            report(QStringLiteral("Storefront saved"), false);
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Error saving: ") + ErrorLogger::errorText(std::current_exception()), true);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_busy = false;
-    showBusy();
+    const PubProfileChanges changes{.tagline = text(QStringLiteral("tagline")),
+                                    .blurb = m_blurb->toPlainText().trimmed(),
+                                    .phone = text(QStringLiteral("phone")),
+                                    .hours = text(QStringLiteral("hours")),
+                                    .addr = address};
+    co_await saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, changes] { return container.read(pubServiceProvider).updateProfile(changes); },
+        QStringLiteral("Storefront saved"), QStringLiteral("Error saving: "));
 }
 
 QCoro::Task<void> OnlineStorefrontScreen::updateLayout(std::optional<QString> layout)
@@ -457,21 +398,11 @@ QCoro::Task<void> OnlineStorefrontScreen::updateLayout(std::optional<QString> la
         showProfile();
         co_return;
     }
-    const CancellationToken shown = m_tasks.token();
-    m_busy = true;
-    showBusy();
-    try {
-        co_await m_container.read(pubServiceProvider).setLayout(layout);
-        if (!shown.isCancelled())
-            report(QStringLiteral("Storefront layout updated"), false);
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Error updating layout: ") + ErrorLogger::errorText(std::current_exception()), true);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_busy = false;
-    showProfile();
+    co_await saveSetting(
+        m_tasks.token(), m_saveLook,
+        [&container = m_container, layout] { return container.read(pubServiceProvider).setLayout(layout); },
+        QStringLiteral("Storefront layout updated"), QStringLiteral("Error updating layout: "),
+        [this] { showProfile(); });
 }
 
 QCoro::Task<void> OnlineStorefrontScreen::updateListed(bool listed)
@@ -495,27 +426,20 @@ QCoro::Task<void> OnlineStorefrontScreen::updateListed(bool listed)
             co_return;
         }
     }
-    m_busy = true;
-    showBusy();
-    try {
-        co_await m_container.read(pubServiceProvider).setListed(listed);
-        co_await m_container.read(auditServiceProvider)
-            .logEvent(AuditAction::siteConfigured,
-                      {{QStringLiteral("setting"), QStringLiteral("listed")},
-                       {QStringLiteral("value"), listed},
-                       {QStringLiteral("summary"), listed ? QStringLiteral("Store listed in local directories")
-                                                          : QStringLiteral("Store hidden from local directories")}},
-                      QStringLiteral("PUB"));
-        if (!shown.isCancelled())
-            report(listed ? QStringLiteral("Store is now listed publicly") : QStringLiteral("Store is now hidden"), false);
-    } catch (...) {
-        if (!shown.isCancelled())
-            report(QStringLiteral("Error updating listing: ") + ErrorLogger::errorText(std::current_exception()), true);
-    }
-    if (shown.isCancelled())
-        co_return;
-    m_busy = false;
-    showProfile();
+    co_await saveSetting(
+        shown, m_saveLook,
+        [&container = m_container, listed]() -> QCoro::Task<void> {
+            co_await container.read(pubServiceProvider).setListed(listed);
+            co_await container.read(auditServiceProvider)
+                .logEvent(AuditAction::siteConfigured,
+                          {{QStringLiteral("setting"), QStringLiteral("listed")},
+                           {QStringLiteral("value"), listed},
+                           {QStringLiteral("summary"), listed ? QStringLiteral("Store listed in local directories")
+                                                              : QStringLiteral("Store hidden from local directories")}},
+                          QStringLiteral("PUB"));
+        },
+        listed ? QStringLiteral("Store is now listed publicly") : QStringLiteral("Store is now hidden"),
+        QStringLiteral("Error updating listing: "), [this] { showProfile(); });
 }
 
 QCoro::Task<void> OnlineStorefrontScreen::uploadMedia(Media media, ImageSource source)

@@ -5,6 +5,8 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "features/online/ui/profile_frame.h"
+#include "features/online/ui/setting_save.h"
 #include "features/settings/model/pub_profile.h"
 #include "features/settings/services/pub_media_service.h"
 
@@ -21,7 +23,6 @@ class QStackedWidget;
 
 namespace brelvo {
 
-class AppBarFrame;
 class OnlineTapCard;
 class PosSwitch;
 class PrimaryButton;
@@ -68,10 +69,10 @@ public:
                            QWidget* parent = nullptr);
     ~OnlineStorefrontScreen() override;
 
-    AppBarFrame* appBar() const { return m_bar; }
+    AppBarFrame* appBar() const { return m_frame.bar(); }
     // "loading", "error" or "form".
-    QString shownBody() const;
-    QLabel* notice() const { return m_notice; }
+    QString shownBody() const { return m_frame.shownBody(); }
+    QLabel* notice() const { return m_frame.notice(); }
     MediaTile* tile(Media media) const { return media == Media::logo ? m_logo : m_hero; }
     // Automatic first, then "single", "grid" and "list".
     QList<QRadioButton*> layoutChoices() const { return m_layouts; }
@@ -96,12 +97,7 @@ private:
     void report(const QString& text, bool danger);
 
     ProviderContainer& m_container;
-    AppBarFrame* m_bar;
-    QStackedWidget* m_states;
-    QWidget* m_loading;
-    QWidget* m_noticePage;
-    QLabel* m_notice;
-    QWidget* m_form;
+    ProfileFrame m_frame;
     MediaTile* m_logo;
     MediaTile* m_hero;
     QList<QRadioButton*> m_layouts;
@@ -111,6 +107,7 @@ private:
     PrimaryButton* m_save;
     PosSwitch* m_listed;
     bool m_busy = false;
+    SettingSaveLook m_saveLook;
     bool m_logoBusy = false;
     bool m_heroBusy = false;
     ProviderConsumer m_consumer;

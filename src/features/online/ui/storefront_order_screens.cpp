@@ -86,36 +86,6 @@ QScrollArea* orderBody(QWidget* content)
     return scroll;
 }
 
-// Runs the saves of `saves` until none waits: one store call at a time, the newest list next.
-// A failure ends the run and is shown; the next drag saves the whole order again.
-template <typename T, typename Store, typename Shown>
-QCoro::Task<void> runSaves(LatestOrderSaves<T>& saves, CancellationToken screenShown, Store store, Shown showSaving,
-                           QWidget* screen)
-{
-    saves.saving = true;
-    showSaving();
-    try {
-        while (saves.pending) {
-            QList<T> next = *std::exchange(saves.pending, std::nullopt);
-            // Made before it is awaited: g++ 12 destroys the temporaries of a co_await
-            // expression twice when the awaited task fails, and a refused save does.
-            QCoro::Task<void> saving = store(std::move(next));
-            co_await std::move(saving);
-            if (screenShown.isCancelled())
-                co_return;
-        }
-    } catch (...) {
-        const QString reason = ErrorLogger::errorText(std::current_exception());
-        qCWarning(lcOnline) << "display order not saved:" << reason;
-        if (screenShown.isCancelled())
-            co_return;
-        saves.pending.reset();
-        SnackBar::showOn(screen, QStringLiteral("Could not save the order: ") + reason, SnackBar::Tone::danger);
-    }
-    saves.saving = false;
-    showSaving();
-}
-
 // One save of the categories' online order. The site reads itself again after each write; the
 // next write waits for it. A plain coroutine, not a capturing lambda one: its frame holds what it
 // needs.
@@ -128,6 +98,64 @@ QCoro::Task<void> storeCategorySortWeb(ProviderContainer& container, SiteService
 }
 
 }  // namespace
+
+template <typename T>
+DraggedOrder<T>::DraggedOrder(QWidget* screen, Store store, std::function<void()> redraw,
+                              std::function<void()> showSaving)
+    : m_screen(screen), m_store(std::move(store)), m_redraw(std::move(redraw)), m_showSaving(std::move(showSaving))
+{
+}
+
+template <typename T>
+QList<T> DraggedOrder<T>::over(const QList<T>& webOrdered) const
+{
+    return applyDragOrder(webOrdered, m_dragOrder);
+}
+
+template <typename T>
+void DraggedOrder<T>::move(QList<T> shown, int from, int to, TaskScope& tasks)
+{
+    if (from == to || from < 0 || to < 0 || from >= shown.size() || to >= shown.size())
+        return;
+    shown.move(from, to);
+    m_dragOrder = idsOf(shown);
+    m_redraw();
+    m_pending = shown;
+    if (!m_saving)
+        tasks.start(runSaves(tasks.token()));
+}
+
+// Runs the saves until none waits: one store call at a time, the newest order next. A failure
+// ends the run and is shown.
+template <typename T>
+QCoro::Task<void> DraggedOrder<T>::runSaves(CancellationToken screenShown)
+{
+    m_saving = true;
+    m_showSaving();
+    try {
+        while (m_pending) {
+            QList<T> next = *std::exchange(m_pending, std::nullopt);
+            // Made before it is awaited: g++ 12 destroys the temporaries of a co_await
+            // expression twice when the awaited task fails, and a refused save does.
+            QCoro::Task<void> saving = m_store(std::move(next));
+            co_await std::move(saving);
+            if (screenShown.isCancelled())
+                co_return;
+        }
+    } catch (...) {
+        const QString reason = ErrorLogger::errorText(std::current_exception());
+        qCWarning(lcOnline) << "display order not saved:" << reason;
+        if (screenShown.isCancelled())
+            co_return;
+        m_pending.reset();
+        SnackBar::showOn(m_screen, QStringLiteral("Could not save the order: ") + reason, SnackBar::Tone::danger);
+    }
+    m_saving = false;
+    m_showSaving();
+}
+
+template class DraggedOrder<Category>;
+template class DraggedOrder<Product>;
 
 SavingIndicator::SavingIndicator(QWidget* parent) : QWidget(parent)
 {
@@ -172,19 +200,22 @@ StorefrontOrderScreen::StorefrontOrderScreen(ProviderContainer& container, std::
                                              QWidget* parent)
     : QWidget(parent),
       m_container(container),
+      m_order(
+          this,
+          [this](QList<Category> list) {
+              return storeCategorySortWeb(m_container, m_container.read(siteServiceProvider), std::move(list));
+          },
+          [this] { redraw(); }, [this] { m_savingIndicator->setSaving(m_order.isSaving()); }),
       m_consumer(container),
       m_tasks(logFailureTo(lcOnline(), "StorefrontOrderScreen"))
 {
-    setObjectName(screens::storefrontOrderScreen);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Display order"), this);
+    const ScreenColumn frame =
+        screenColumn(this, screens::storefrontOrderScreen, QStringLiteral("Display order"), leading);
+    m_bar = frame.bar;
     m_savingIndicator = new SavingIndicator;
     m_bar->addTrailing(m_savingIndicator);
-    outer->addWidget(m_bar);
     m_states = new QStackedWidget;
-    outer->addWidget(m_states, 1);
+    frame.column->addWidget(m_states, 1);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -216,7 +247,7 @@ QList<Category> StorefrontOrderScreen::shown() const
 {
     const std::optional<Site> site =
         siteAsLastLoaded(m_container.read(currentSiteProvider), m_container.read(currentSiteIdProvider));
-    return applyDragOrder(webOrderedCategories(site ? site->categories : QList<Category>{}), m_dragOrder);
+    return m_order.over(webOrderedCategories(site ? site->categories : QList<Category>{}));
 }
 
 void StorefrontOrderScreen::redraw()
@@ -231,26 +262,7 @@ void StorefrontOrderScreen::redraw()
 
 void StorefrontOrderScreen::move(int from, int to)
 {
-    QList<Category> list = shown();
-    if (from == to || from < 0 || to < 0 || from >= list.size() || to >= list.size())
-        return;
-    list.move(from, to);
-    m_dragOrder = idsOf(list);
-    redraw();
-    m_saves.pending = list;
-    if (!m_saves.saving)
-        m_tasks.start(persist());
-}
-
-QCoro::Task<void> StorefrontOrderScreen::persist()
-{
-    SiteService& sites = m_container.read(siteServiceProvider);
-    ProviderContainer& container = m_container;
-    QCoro::Task<void> run = runSaves(
-        m_saves, m_tasks.token(),
-        [&sites, &container](QList<Category> list) { return storeCategorySortWeb(container, sites, std::move(list)); },
-        [this] { m_savingIndicator->setSaving(m_saves.saving); }, this);
-    co_await std::move(run);
+    m_order.move(shown(), from, to, m_tasks);
 }
 
 CategoryProductOrderScreen::CategoryProductOrderScreen(ProviderContainer& container, QString categoryId,
@@ -258,27 +270,26 @@ CategoryProductOrderScreen::CategoryProductOrderScreen(ProviderContainer& contai
     : QWidget(parent),
       m_container(container),
       m_categoryId(std::move(categoryId)),
+      m_order(
+          this,
+          [this](QList<Product> list) {
+              return m_container.read(productsCachedRepositoryProvider).reorderCategoryProductsWeb(std::move(list));
+          },
+          [this] { redraw(); }, [this] { m_savingIndicator->setSaving(m_order.isSaving()); }),
       m_consumer(container),
       m_tasks(logFailureTo(lcOnline(), "CategoryProductOrderScreen"))
 {
-    setObjectName(screens::categoryProductOrderScreen);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Category"), this);
+    const ScreenColumn frame =
+        screenColumn(this, screens::categoryProductOrderScreen, QStringLiteral("Category"), leading);
+    m_bar = frame.bar;
     m_savingIndicator = new SavingIndicator;
     m_bar->addTrailing(m_savingIndicator);
-    outer->addWidget(m_bar);
-    const WaitingBody body = waitingBody(QStringLiteral("display-order-notice"));
-    m_states = body.stack;
-    m_loading = body.loading;
-    m_noticePage = body.noticePage;
-    m_notice = body.notice;
-    outer->addWidget(m_states, 1);
+    m_body = waitingBody(QStringLiteral("display-order-notice"));
+    frame.column->addWidget(m_body.stack, 1);
     m_empty = storefrontOrderEmpty(PosIcon::inventory2, QStringLiteral("No products in this category"),
                                    QStringLiteral("Products you put in this category will show up here to order."),
                                    QStringLiteral("display-order-empty"));
-    m_states->addWidget(m_empty);
+    m_body.stack->addWidget(m_empty);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -288,7 +299,7 @@ CategoryProductOrderScreen::CategoryProductOrderScreen(ProviderContainer& contai
     m_list = new DisplayOrderList;
     column->addWidget(m_list);
     m_listPage = orderBody(content);
-    m_states->addWidget(m_listPage);
+    m_body.stack->addWidget(m_listPage);
 
     connect(m_list, &DisplayOrderList::moved, this, &CategoryProductOrderScreen::move);
     m_consumer.watch(currentSiteProvider, [this](const auto&) { redraw(); });
@@ -299,11 +310,10 @@ CategoryProductOrderScreen::~CategoryProductOrderScreen() = default;
 
 QString CategoryProductOrderScreen::state() const
 {
-    QWidget* current = m_states->currentWidget();
-    return current == m_loading      ? QStringLiteral("loading")
-           : current == m_noticePage ? QStringLiteral("error")
-           : current == m_empty      ? QStringLiteral("empty")
-                                     : QStringLiteral("list");
+    const QString waiting = m_body.waitingState();
+    if (!waiting.isEmpty())
+        return waiting;
+    return m_body.stack->currentWidget() == m_empty ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 QList<Product> CategoryProductOrderScreen::shown() const
@@ -314,7 +324,7 @@ QList<Product> CategoryProductOrderScreen::shown() const
     for (const Product& product : latest ? *latest : QList<Product>{})
         if (product.categoryId == m_categoryId && !product.type)
             inCategory.append(product);
-    return applyDragOrder(webOrderedProducts(inCategory), m_dragOrder);
+    return m_order.over(webOrderedProducts(inCategory));
 }
 
 void CategoryProductOrderScreen::redraw()
@@ -327,45 +337,19 @@ void CategoryProductOrderScreen::redraw()
             title = category.name;
     m_bar->setTitle(title);
 
-    const AsyncValue<QList<Product>> products = m_container.read(productsListFutureProvider);
-    if (!products.latestValue()) {
-        if (products.hasError()) {
-            m_notice->setText(QStringLiteral("Error loading products: ") + ErrorLogger::errorText(products.error()));
-            m_states->setCurrentWidget(m_noticePage);
-        } else {
-            m_states->setCurrentWidget(m_loading);
-        }
+    if (!m_body.showsValueOf(m_container.read(productsListFutureProvider), QStringLiteral("products")))
         return;
-    }
     const QList<Product> list = shown();
     QList<DisplayOrderRow> rows;
     for (const Product& product : list)
         rows.append({.id = product.id, .title = webDisplayName(product), .hidden = !product.visibleToCustomer});
     m_list->setRows(rows);
-    m_states->setCurrentWidget(list.isEmpty() ? m_empty : m_listPage);
+    m_body.stack->setCurrentWidget(list.isEmpty() ? m_empty : m_listPage);
 }
 
 void CategoryProductOrderScreen::move(int from, int to)
 {
-    QList<Product> list = shown();
-    if (from == to || from < 0 || to < 0 || from >= list.size() || to >= list.size())
-        return;
-    list.move(from, to);
-    m_dragOrder = idsOf(list);
-    redraw();
-    m_saves.pending = list;
-    if (!m_saves.saving)
-        m_tasks.start(persist());
-}
-
-QCoro::Task<void> CategoryProductOrderScreen::persist()
-{
-    ProductsCachedRepository& products = m_container.read(productsCachedRepositoryProvider);
-    QCoro::Task<void> run = runSaves(
-        m_saves, m_tasks.token(),
-        [&products](QList<Product> list) { return products.reorderCategoryProductsWeb(std::move(list)); },
-        [this] { m_savingIndicator->setSaving(m_saves.saving); }, this);
-    co_await std::move(run);
+    m_order.move(shown(), from, to, m_tasks);
 }
 
 }  // namespace brelvo

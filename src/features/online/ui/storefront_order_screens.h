@@ -6,6 +6,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/pos_icon.h"
+#include "features/online/ui/ordering/ordering_parts.h"
 #include "features/products/model/product.h"
 #include "features/settings/model/category.h"
 
@@ -38,13 +39,35 @@ private:
 // The centred empty state: a large muted icon, a title and a small message.
 QWidget* storefrontOrderEmpty(PosIcon icon, const QString& title, const QString& message, const QString& name);
 
-// The latest-wins saving both screens share: a list handed over while a save runs waits, and
-// only the newest waiting one is saved next.
+// The order both screens are dragged into: shown at once over the stored order, and saved
+// latest-wins: an order dragged while a save runs waits, and only the newest waiting one is saved
+// next. A failed save is said on the screen; the next drag saves the whole order again.
 template <typename T>
-class LatestOrderSaves {
+class DraggedOrder {
 public:
-    std::optional<QList<T>> pending;
-    bool saving = false;
+    // Saves one whole order.
+    using Store = std::function<QCoro::Task<void>(QList<T>)>;
+
+    // `redraw` shows the order again; `showSaving` shows whether a save runs.
+    DraggedOrder(QWidget* screen, Store store, std::function<void()> redraw, std::function<void()> showSaving);
+
+    bool isSaving() const { return m_saving; }
+    // `webOrdered` with the dragged items first, in their dragged order, then the rest.
+    QList<T> over(const QList<T>& webOrdered) const;
+    // Moves the item at `from` of `shown` to `to`, shows it and saves it; a move to where it is,
+    // or from or to outside `shown`, does nothing.
+    void move(QList<T> shown, int from, int to, TaskScope& tasks);
+
+private:
+    QCoro::Task<void> runSaves(CancellationToken screenShown);
+
+    QWidget* m_screen;
+    Store m_store;
+    std::function<void()> m_redraw;
+    std::function<void()> m_showSaving;
+    std::optional<QStringList> m_dragOrder;
+    std::optional<QList<T>> m_pending;
+    bool m_saving = false;
 };
 
 class StorefrontOrderScreen : public QWidget {
@@ -57,14 +80,13 @@ public:
     AppBarFrame* appBar() const { return m_bar; }
     DisplayOrderList* list() const { return m_list; }
     QWidget* emptyState() const { return m_empty; }
-    bool isSaving() const { return m_saves.saving; }
+    bool isSaving() const { return m_order.isSaving(); }
     // The categories as shown.
     QList<Category> shown() const;
     void move(int from, int to);
 
 private:
     void redraw();
-    QCoro::Task<void> persist();
 
     ProviderContainer& m_container;
     AppBarFrame* m_bar;
@@ -73,8 +95,7 @@ private:
     QWidget* m_listPage;
     DisplayOrderList* m_list;
     QWidget* m_empty;
-    std::optional<QStringList> m_dragOrder;
-    LatestOrderSaves<Category> m_saves;
+    DraggedOrder<Category> m_order;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first
 };
@@ -89,29 +110,24 @@ public:
     AppBarFrame* appBar() const { return m_bar; }
     // "loading", "error", "empty" or "list".
     QString state() const;
-    QLabel* notice() const { return m_notice; }
+    QLabel* notice() const { return m_body.notice; }
     DisplayOrderList* list() const { return m_list; }
-    bool isSaving() const { return m_saves.saving; }
+    bool isSaving() const { return m_order.isSaving(); }
     QList<Product> shown() const;
     void move(int from, int to);
 
 private:
     void redraw();
-    QCoro::Task<void> persist();
 
     ProviderContainer& m_container;
     QString m_categoryId;
     AppBarFrame* m_bar;
     SavingIndicator* m_savingIndicator;
-    QStackedWidget* m_states;
-    QWidget* m_loading;
-    QWidget* m_noticePage;
-    QLabel* m_notice;
+    WaitingBody m_body{};
     QWidget* m_empty;
     QWidget* m_listPage;
     DisplayOrderList* m_list;
-    std::optional<QStringList> m_dragOrder;
-    LatestOrderSaves<Product> m_saves;
+    DraggedOrder<Product> m_order;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first
 };

@@ -1,9 +1,11 @@
 #include "features/online/ui/ordering/ordering_parts.h"
 
+#include "common_widgets/app_bar_frame.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/progress_spinner.h"
 #include "core/theme/text_role.h"
 #include "features/online/ui/online_text.h"
+#include "utils/error_logger.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -16,11 +18,33 @@
 
 namespace brelvo {
 
+ScreenColumn screenColumn(QWidget* screen, const QString& name, const QString& title,
+                          const std::function<QWidget*(QWidget*)>& leading)
+{
+    screen->setObjectName(name);
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new AppBarFrame(leading ? leading(screen) : nullptr, title, screen);
+    column->addWidget(bar);
+    return {.column = column, .bar = bar};
+}
+
 void addSectionHeading(QVBoxLayout* column, const QString& heading, const QString& explanation)
 {
     column->addWidget(onlineText(heading, TextRole::titleMedium));
     if (!explanation.isEmpty())
         column->addWidget(onlineText(explanation, TextRole::bodySmall, TextTone::muted));
+}
+
+QVBoxLayout* addSection(QList<QWidget*>& parts, const QString& heading, const QString& explanation)
+{
+    auto* section = new QWidget;
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    addSectionHeading(column, heading, explanation);
+    parts.append(section);
+    return column;
 }
 
 QWidget* switchRow(PosSwitch* toggle, const QString& title, const QString& subtitle, const QString& name,
@@ -82,6 +106,25 @@ WaitingBody waitingBody(const QString& noticeName)
     (new QVBoxLayout(body.noticePage))->addWidget(body.notice, 0, Qt::AlignCenter);
     body.stack->addWidget(body.noticePage);
     return body;
+}
+
+QString WaitingBody::waitingState() const
+{
+    QWidget* shown = stack->currentWidget();
+    return shown == loading ? QStringLiteral("loading") : shown == noticePage ? QStringLiteral("error") : QString();
+}
+
+bool WaitingBody::showsValue(bool has, std::exception_ptr error, const QString& what) const
+{
+    if (has)
+        return true;
+    if (error) {
+        notice->setText(QStringLiteral("Error loading ") + what + QStringLiteral(": ") + ErrorLogger::errorText(error));
+        stack->setCurrentWidget(noticePage);
+    } else {
+        stack->setCurrentWidget(loading);
+    }
+    return false;
 }
 
 namespace {

@@ -1,0 +1,32 @@
+#include "features/online/ui/setting_save.h"
+
+#include "utils/error_logger.h"
+
+#include <exception>
+#include <utility>
+
+namespace brelvo {
+
+QCoro::Task<void> saveSetting(CancellationToken shown, SettingSaveLook look, std::function<QCoro::Task<void>()> write,
+                              QString done, QString failed, std::function<void()> after)
+{
+    look.busy = true;
+    look.showBusy();
+    try {
+        // Made before it is awaited: g++ 12 destroys the temporaries of a co_await expression
+        // twice when the awaited task fails.
+        QCoro::Task<void> writing = write();
+        co_await std::move(writing);
+        if (!shown.isCancelled() && !done.isEmpty())
+            look.report(done, false);
+    } catch (...) {
+        if (!shown.isCancelled())
+            look.report(failed + ErrorLogger::errorText(std::current_exception()), true);
+    }
+    if (shown.isCancelled())
+        co_return;
+    look.busy = false;
+    (after ? after : look.showBusy)();
+}
+
+}  // namespace brelvo

@@ -1,0 +1,399 @@
+#include "inventory_till.h"
+#include "screen_check.h"
+
+#include "common_widgets/bottom_sheet.h"
+#include "common_widgets/theme_controller.h"
+#include "core/tax_providers.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/inventory/ui/stock_detail_sheet.h"
+#include "features/inventory/ui/stock_list_screen.h"
+#include "features/inventory/ui/stock_rows.h"
+#include "features/products/data/products_cached_repository.h"
+#include "features/products/data/products_local_repository.h"
+#include "features/products/products_module.h"
+#include "layout/screen_registry.h"
+#include "routing/app_route_table.h"
+#include "routing/screen_names.h"
+#include "utils/currency_formatter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using std::chrono::milliseconds;
+
+StockSummary summaryOf(const QString& itemId, double onHand, double costValue, std::optional<double> vel7 = std::nullopt)
+{
+    StockSummary summary = StockSummary::empty(QStringLiteral("s1"), itemId);
+    summary.onHand = onHand;
+    summary.costValue = costValue;
+    summary.vel7 = vel7;
+    return summary;
+}
+
+StockItem tracked(QString id, QString name, BaseUnit unit = BaseUnit::each, std::optional<double> warnAt = std::nullopt,
+                  QString location = {}, QString category = {})
+{
+    StockItem item{.id = std::move(id), .name = std::move(name), .baseUnit = unit};
+    if (!category.isEmpty())
+        item.category = category;
+    item.siteSettings.insert("s1", StockSiteSettings{.track = true,
+                                                     .location = location.isEmpty() ? std::nullopt : std::optional(location),
+                                                     .reorderPoint = warnAt});
+    return item;
+}
+
+QString shown(const QList<RowText>& figures)
+{
+    QStringList parts;
+    for (const RowText& text : figures)
+        parts.append(text.text.trimmed() + "/" + QString::number(int(text.tone)) + (text.bold ? "/bold" : ""));
+    return parts.join(" | ");
+}
+
+// The stock rows as the pure drawing makes them, over a smoothie in two sizes beside two items.
+class StockListLooks : public testing::Test {
+protected:
+    StockMoney money{false, QStringLiteral("GST"), TaxRates(15, {})};
+    CurrencyFormatter currency;
+};
+
+TEST_F(StockListLooks, RowsShowOnHandWarnAtCoverAndWorthAndGroupsTotalTheirSizes)
+{
+    Product smoothie;
+    smoothie.id = "p-smoothie";
+    smoothie.name = "Smoothie";
+    smoothie.variants = {ProductVariant{.id = "v-regular", .values = {"Regular"}},
+                         ProductVariant{.id = "v-large", .values = {"Large"}}};
+    const QList<StockItem> items{tracked("v-large", "Smoothie · Large", BaseUnit::each, 4),
+                                 tracked("v-regular", "Smoothie · Regular"),
+                                 tracked("flour", "Flour", BaseUnit::g, std::nullopt, "Dry store", "Baking"),
+                                 tracked("milk", "Milk", BaseUnit::ml)};
+    const QList<StockSummary> summaries{summaryOf("v-large", 3, 6, 14), summaryOf("v-regular", -5, 0),
+                                        summaryOf("flour", 2500, 10, 7000)};
+    const SizeGroups sizes = SizeGroups::of({smoothie}, items);
+    const QList<StockRow> rows = facetRows(StockFacet::all, items, summaries, {smoothie}, sizes, "s1");
+    StockRowsInput input{.entries = stockListEntries(rows, rows, sizes), .facet = StockFacet::all, .siteId = "s1"};
+
+    QList<StockRowLook> looks = stockListRows(input, money, currency);
+    ASSERT_EQ(looks.size(), 3);   // flour, milk, the closed group
+    EXPECT_EQ(looks[0].key, "stock-row-flour");
+    EXPECT_EQ(looks[0].subtitle, "Baking · Dry store");
+    EXPECT_EQ(shown(looks[0].figures), shown({{"2500 g", RowTone::ink, true}, {"3d", RowTone::muted}, {"$10.00"}}));
+    EXPECT_EQ(shown(looks[1].figures), shown({{"0 ml", RowTone::ink, true}, {"\u2014", RowTone::muted}, {"$0.00"}}));
+    EXPECT_EQ(looks[2].key, "stock-group-p-smoothie");
+    EXPECT_EQ(looks[2].subtitle, "2 sizes");
+    EXPECT_EQ(looks[2].icon, PosIcon::expandMore);
+    // -5 + 3 on hand; the large size at its warn-at level does not outweigh the sum below 0; the
+    // large size's 1.5 days the smallest cover.
+    EXPECT_EQ(shown(looks[2].figures), shown({{"-2", RowTone::danger, true}, {"2d", RowTone::muted}, {"$6.00"}}));
+
+    input.expanded = {"p-smoothie"};
+    looks = stockListRows(input, money, currency);
+    ASSERT_EQ(looks.size(), 5);
+    EXPECT_EQ(looks[2].icon, PosIcon::expandLess);
+    EXPECT_EQ(looks[3].title, "Regular");
+    EXPECT_EQ(shown({looks[3].figures.front()}), shown({{"-5", RowTone::danger, true}}));
+    EXPECT_EQ(looks[4].title, "Large");
+    EXPECT_EQ(shown(looks[4].figures.mid(0, 2)), shown({{"3", RowTone::warn, true}, {" · warn at 4", RowTone::warn}}));
+    EXPECT_GT(looks[4].indent, 0);
+
+    input.facet = StockFacet::notTrackedHere;
+    input.entries = stockListEntries({rows[0]}, {rows[0]}, {});
+    EXPECT_EQ(shown(stockListRows(input, money, currency).front().figures), shown({{"g", RowTone::muted}}));
+}
+
+// Two hundred items on one till's device, offline, with a smoothie in two sizes among them.
+class StockListPage : public testing::Test {
+protected:
+    test::InventoryTill till{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("none"), QStringLiteral("s1"),
+                             QStringLiteral("u1"),
+                             &test::withProductsAndGst};
+    QWidget window;
+
+    void SetUp() override
+    {
+        till.goOffline();
+        till.clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone("Pacific/Auckland")));
+        productsModule.registerEntityTypes(*till.container, till.coordinator(), till.kept);
+        Product smoothie;
+        smoothie.id = "p-smoothie";
+        smoothie.name = "Berry smoothie";
+        smoothie.variantDims = {VariantDim{"Size", {"Regular", "Large"}}};
+        smoothie.variants = {ProductVariant{.id = "v-regular", .values = {"Regular"}},
+                             ProductVariant{.id = "v-large", .values = {"Large"}}};
+        till.container->read(productsLocalRepositoryProvider).write("s1", {smoothie});
+        QList<StockSummary> summaries;
+        for (int i = 0; i < 200; ++i) {
+            const QString id = QStringLiteral("item-%1").arg(i, 3, 10, QLatin1Char('0'));
+            StockItem item = tracked(id, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')), BaseUnit::each,
+                                     i % 10 == 1 ? std::optional(5.0) : std::nullopt, i % 2 ? "Cool room" : "Dry store",
+                                     i % 3 ? "Dairy" : "Baking");
+            if (i == 40)
+                item.barcodes = {QStringLiteral("4012")};
+            till.localItems().upsert("acc", item);
+            summaries.append(summaryOf(id, i % 7 - 1, (i % 7) * 2.5, i % 4 ? std::optional(7.0) : std::nullopt));
+        }
+        till.localItems().upsert("acc", tracked("v-regular", "Smoothie · Regular"));
+        till.localItems().upsert("acc", tracked("v-large", "Smoothie · Large", BaseUnit::each, 2));
+        summaries.append(summaryOf("v-large", 2, 4, 7));
+        till.localSummaries().replaceSite("s1", summaries);
+        window.resize(900, 800);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    std::unique_ptr<StockListScreen> open(std::optional<StockListPreset> preset = std::nullopt)
+    {
+        auto screen = std::make_unique<StockListScreen>(*till.container, nullptr, StockFacet::all, std::move(preset), &window);
+        screen->resize(window.size());
+        screen->show();
+        EXPECT_TRUE(test::waitUntil([&] { return screen->list() && screen->list()->isVisible(); }));
+        return screen;
+    }
+    QList<BottomSheet*> sheets() { return window.findChildren<BottomSheet*>(QStringLiteral("stock-detail")); }
+    StockDetailSheet* openSheet() { return window.findChild<StockDetailSheet*>(); }
+    void closeSheets()
+    {
+        for (BottomSheet* sheet : sheets())
+            sheet->close();
+        EXPECT_TRUE(test::waitUntil([&] { return sheets().isEmpty(); }));
+    }
+    // Keys as a scanner types them, 10 ms apart.
+    void wedge(const QString& code)
+    {
+        for (QChar c : code) {
+            till.clock.advance(milliseconds(10));
+            QTest::keyClick(window.windowHandle(), c.toLatin1());
+        }
+        till.clock.advance(milliseconds(10));
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    }
+};
+
+TEST_F(StockListPage, TheSameWedgeCodeTwiceWithinTwoSecondsOpensOneSheet)
+{
+    auto screen = open();
+    ASSERT_NE(screen->scanner(), nullptr);
+    QCoreApplication::processEvents();
+    wedge("4012");
+    ASSERT_TRUE(test::waitUntil([&] { return openSheet() != nullptr; }));
+    EXPECT_EQ(openSheet()->item().id, "item-040");
+    EXPECT_EQ(openSheet()->heading()->text(), "Item 040");
+    closeSheets();
+
+    till.clock.advance(milliseconds(1500));
+    wedge("4012");
+    QTest::qWait(100);
+    EXPECT_TRUE(sheets().isEmpty());
+
+    // A pause of 2 s after the last one lets it through again.
+    till.clock.advance(milliseconds(2100));
+    wedge("4012");
+    EXPECT_TRUE(test::waitUntil([&] { return openSheet() != nullptr; }));
+}
+
+TEST_F(StockListPage, ASubmittedSearchThatLooksLikeACodeAndNamesNothingResolvesAsOne)
+{
+    auto screen = open();
+    screen->searchField()->setFocus();
+    QTest::keyClicks(screen->searchField(), "tin 400");
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_TRUE(sheets().isEmpty());
+    EXPECT_EQ(screen->note()->text(), "Nothing here matches.");
+
+    screen->searchField()->clear();
+    EXPECT_TRUE(screen->list()->isVisible());
+    screen->searchField()->setText("4012");
+    EXPECT_EQ(screen->search(), "4012");
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return openSheet() != nullptr; }));
+    EXPECT_EQ(openSheet()->item().id, "item-040");
+    // A scanner that typed into the field leaves no search behind.
+    EXPECT_EQ(screen->searchField()->text(), "");
+    EXPECT_EQ(screen->search(), "");
+}
+
+TEST_F(StockListPage, ARefreshWithOneItemChangedKeepsTheScrollAndTheSelectedRow)
+{
+    auto screen = open();
+    StockRowList* list = screen->list();
+    ASSERT_EQ(list->rows().rowCount(), 201);   // 200 items and the smoothie's group
+    const QModelIndex picked = list->rows().indexOf("stock-row-item-150");
+    list->setCurrentIndex(picked);
+    list->scrollTo(picked, QAbstractItemView::PositionAtTop);
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    StockItem changed = tracked("item-151", "Item 151 renamed");
+    till.localItems().upsert("acc", changed);
+    till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+    ASSERT_TRUE(test::waitUntil([&] { return list->row("stock-row-item-151")->title == "Item 151 renamed"; }));
+    EXPECT_EQ(screen->list(), list);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list->rows().record(list->currentIndex().row()).key, "stock-row-item-150");
+}
+
+TEST_F(StockListPage, FiltersPicksAndGroupsNarrowTheList)
+{
+    auto screen = open();
+    StockRowList* list = screen->list();
+    EXPECT_EQ(list->row("stock-group-p-smoothie")->subtitle, "2 sizes");
+    EXPECT_EQ(list->row("stock-row-v-large"), nullptr);
+    list->tap("stock-group-p-smoothie");
+    EXPECT_EQ(list->row("stock-row-v-large")->title, "Large");
+    list->tap("stock-group-p-smoothie");
+    EXPECT_EQ(list->row("stock-row-v-large"), nullptr);
+
+    screen->filterChip(StockFilter::negatives)->click();
+    EXPECT_EQ(screen->filter(), StockFilter::negatives);
+    // Items 0, 7, 14 … have -1 on hand; the sizes without summaries none.
+    EXPECT_EQ(list->rows().rowCount(), 29);
+    EXPECT_NE(list->row("stock-row-item-007"), nullptr);
+    screen->filterChip(StockFilter::negatives)->click();
+    EXPECT_EQ(screen->filter(), StockFilter::none);
+
+    screen->filterChip(StockFilter::atMinimum)->click();
+    // Any narrowing opens the group: the large size is at its warn-at level.
+    EXPECT_NE(list->row("stock-row-v-large"), nullptr);
+    EXPECT_NE(list->row("stock-group-p-smoothie"), nullptr);
+    screen->setFilter(StockFilter::none);
+
+    QMenu* locations = screen->pickerMenu("stock-filter-location");
+    ASSERT_NE(locations, nullptr);
+    QStringList offered;
+    for (QAction* action : locations->actions())
+        offered.append(action->text());
+    EXPECT_EQ(offered, (QStringList{"All", "Cool room", "Dry store"}));
+    locations->actions()[1]->trigger();
+    EXPECT_EQ(screen->pickerChip("stock-filter-location")->text(), "Cool room");
+    EXPECT_EQ(list->rows().rowCount(), 100);
+    screen->pickerMenu("stock-filter-location")->actions()[0]->trigger();
+    EXPECT_EQ(screen->pickerChip("stock-filter-location")->text(), "Location");
+
+    screen->facetChip(StockFacet::products)->click();
+    EXPECT_EQ(screen->facet(), StockFacet::products);
+    EXPECT_EQ(list->rows().rowCount(), 1);   // the group alone: the sizes are what is sold
+    screen->facetChip(StockFacet::notTrackedHere)->click();
+    EXPECT_EQ(screen->note()->text(), "Every ingredient your recipes name is tracked here.");
+    EXPECT_FALSE(screen->list()->isVisible());
+    EXPECT_EQ(screen->scanner(), nullptr);
+}
+
+TEST_F(StockListPage, TheRouteWithAPresetOfThreeShowsThoseRowsUnderItsChip)
+{
+    const std::vector<RouteDefinition> table = appRouteTable();
+    const std::function<const RouteDefinition*(const std::vector<RouteDefinition>&)> find =
+        [&](const std::vector<RouteDefinition>& routes) -> const RouteDefinition* {
+        for (const RouteDefinition& route : routes) {
+            if (route.name == "inventoryStock")
+                return &route;
+            if (const RouteDefinition* found = find(route.children))
+                return found;
+        }
+        return nullptr;
+    };
+    const RouteDefinition* route = find(table);
+    ASSERT_NE(route, nullptr);
+    RouteState state;
+    state.attached = StockListPreset{"Running low", {"item-003", "item-010", "item-120"}};
+    ASSERT_TRUE(route->accepts(state.attached));
+    ScreenRegistry registry;
+    inventoryModule.registerScreens(registry, *till.container);
+    std::unique_ptr<QWidget> built(registry.buildScreen(route->screen(state), state, &window));
+    auto* screen = dynamic_cast<StockListScreen*>(built.get());
+    ASSERT_NE(screen, nullptr);
+    screen->resize(window.size());
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->list() && screen->list()->isVisible(); }));
+    EXPECT_EQ(screen->list()->rows().rowCount(), 3);
+    EXPECT_NE(screen->list()->row("stock-row-item-120"), nullptr);
+    EXPECT_TRUE(screen->presetChip()->isVisible());
+    EXPECT_EQ(screen->presetChip()->text(), "Running low (3)");
+    EXPECT_FALSE(screen->filterChip(StockFilter::negatives)->isVisible());
+
+    screen->presetChip()->click();
+    EXPECT_EQ(screen->preset(), std::nullopt);
+    EXPECT_EQ(screen->list()->rows().rowCount(), 201);
+    EXPECT_TRUE(screen->filterChip(StockFilter::negatives)->isVisible());
+}
+
+TEST_F(StockListPage, TheSheetShowsTheFiguresAndLeavesWithWhatWasAsked)
+{
+    auto screen = open();
+    screen->openItem("item-013");
+    ASSERT_TRUE(test::waitUntil([&] { return openSheet() != nullptr; }));
+    // Item 13: 5 on hand worth $15.00 ex tax, 7 sold a week.
+    QStringList figures;
+    for (const StockFigure& figure : openSheet()->figures())
+        figures.append(figure.label + ": " + figure.value);
+    EXPECT_EQ(figures, (QStringList{"On hand: 5", "Days left: 5.0 days", "Avg cost: $3.00 / each excl. GST",
+                                    "Last count: Never"}));
+    EXPECT_EQ(stockDetailFigures(StockItem{}, summaryOf("x", 4, 0), StockMoney(false, QStringLiteral("GST"), TaxRates(15, {})), QTimeZone::utc())[2].value,
+              "set by the first delivery");
+    closeSheets();
+}
+
+class StockListPictures : public StockListPage, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
+
+TEST_P(StockListPictures, GroupedRowsAndAWarnAtPill)
+{
+    const auto [preset, dark, width] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    window.resize(width, 900);
+    test::paintCanvas(window, tokens->canvas);
+    auto screen = open();
+    screen->list()->tap("stock-group-p-smoothie");
+    QApplication::processEvents();
+    EXPECT_EQ(screen->list()->row("stock-group-p-smoothie")->title, "Berry smoothie");
+    EXPECT_EQ(screen->list()->row("stock-row-v-large")->title, "Large");
+    const StockRowLook* warned = screen->list()->row("stock-row-item-001");
+    ASSERT_NE(warned, nullptr);
+    EXPECT_EQ(warned->title, "Item 001");
+    EXPECT_EQ(warned->figures[0].text, "0");
+    EXPECT_EQ(warned->figures[1].text, " · warn at 5");
+    EXPECT_EQ(warned->figures[2].text.trimmed(), "0d");
+    // The chip lines scroll sideways; everything else stays inside the screen.
+    const auto inChipLine = [&](QWidget* widget) {
+        for (QWidget* up = widget; up && up != screen.get(); up = up->parentWidget())
+            if (up->objectName() == "stock-chip-line")
+                return up != widget;
+        return false;
+    };
+    for (QWidget* widget : screen->findChildren<QWidget*>())
+        if (widget->isVisibleTo(screen.get()) && widget->objectName() != "stock-scanner" && !inChipLine(widget))
+            EXPECT_LE(widget->mapTo(screen.get(), QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
+    test::expectScreenshot(*screen, QStringLiteral("stock_list_%1_%2").arg(QLatin1String(preset)).arg(width));
+
+    screen->openItem("item-013");
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<BottomSheet*> open = sheets();
+        return !open.isEmpty() && open.front()->shown() == 1;
+    }));
+    QApplication::processEvents();
+    test::expectScreenshot(window, QStringLiteral("stock_item_sheet_%1_%2").arg(QLatin1String(preset)).arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, StockListPictures,
+                         testing::Values(std::tuple{"paper", false, 1280}, std::tuple{"paper", false, 480},
+                                         std::tuple{"dusk", true, 1280}, std::tuple{"dusk", true, 480}),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
+
+}  // namespace
+}  // namespace brelvo
