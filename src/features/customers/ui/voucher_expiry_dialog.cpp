@@ -155,7 +155,7 @@ QCoro::Task<void> VoucherExpirySettingDialog::save()
     const std::optional<qint64> days = daysToSave();
     if (!days || m_saving)
         co_return;
-    QPointer<VoucherExpirySettingDialog> self = this;
+    const CancellationToken alive = m_tasks.token();
     QPointer<QWidget> over = parentWidget();
     m_saving = true;
     refresh();
@@ -165,7 +165,7 @@ QCoro::Task<void> VoucherExpirySettingDialog::save()
     } catch (...) {
         failure = ErrorLogger::errorText(std::current_exception());
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_saving = false;
     if (failure.isEmpty()) {

@@ -275,7 +275,7 @@ QCoro::Task<void> VoucherRedeemDialog::lookUp()
     const QString text = m_code->text().trimmed();
     if (text.isEmpty())
         co_return;
-    QPointer<VoucherRedeemDialog> self = this;
+    const CancellationToken alive = m_tasks.token();
     m_lookingUp = true;
     setError({});
     m_selected.reset();
@@ -296,7 +296,7 @@ QCoro::Task<void> VoucherRedeemDialog::lookUp()
         error = isOfflineError(failure) ? QStringLiteral("Can't look up vouchers while offline.")
                                         : QStringLiteral("Error looking up voucher: ") + ErrorLogger::errorText(failure);
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_lookingUp = false;
     if (!error.isEmpty())
@@ -346,7 +346,7 @@ QCoro::Task<void> VoucherRedeemDialog::redeem()
         setError(QStringLiteral("Amount exceeds remaining order balance of $") + twoPlaces(m_orderBalance));
         co_return;
     }
-    QPointer<VoucherRedeemDialog> self = this;
+    const CancellationToken alive = m_tasks.token();
     m_redeeming = true;
     setError({});
     refresh();
@@ -372,7 +372,7 @@ QCoro::Task<void> VoucherRedeemDialog::redeem()
         if (std::optional<Cart> paid = co_await till.currentCart())
             co_await till.printDocketsWhenPaid(*paid);
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_redeeming = false;
     if (payment) {
@@ -386,7 +386,7 @@ QCoro::Task<void> VoucherRedeemDialog::redeem()
 
 QCoro::Task<void> VoucherRedeemDialog::finishLeftOver()
 {
-    QPointer<VoucherRedeemDialog> self = this;
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     const std::optional<Cart> cart = co_await container.read(voucherTillProvider).currentCart();
     if (!cart)
@@ -398,7 +398,7 @@ QCoro::Task<void> VoucherRedeemDialog::finishLeftOver()
         // Checked again the next time the dialog or the payment screen opens on this order.
         logFailureTo(lcCustomers(), "VoucherRedeemDialog finishLeftOver")(std::current_exception());
     }
-    if (self && !finished.isEmpty() && !m_redeeming) {
+    if (alive && !finished.isEmpty() && !m_redeeming) {
         m_payment = finished.first();
         done(QDialog::Accepted);
     }
