@@ -30,6 +30,7 @@
 #include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
+#include "features/food_safety/services/follow_up_tasks.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/print/services/receipt_email_queue.h"
 #include "features/settings/data/staff_time_sync_repository.h"
@@ -219,6 +220,8 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator,
                                                               FormEntrySyncRepository::entityType,
                                                               formEntrySyncRepositoryProvider));
+             m_keptAlive.push_back(registerListenedRepository(*m_container, coordinator, FollowUpTaskSync::entityType,
+                                                              followUpTaskSyncProvider));
              co_return;
          }},
         {20, [this]() -> QCoro::Task<void> {

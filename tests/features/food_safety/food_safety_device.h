@@ -20,6 +20,7 @@
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/data/form_remote_repository.h"
 #include "features/food_safety/food_safety_module.h"
+#include "features/food_safety/services/follow_up_tasks.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>
@@ -35,8 +36,9 @@ namespace brelvo::test {
 
 class FoodSafetyDevice {
 public:
+    // `extra` binds what a test adds (the media bucket, the audit trail).
     FoodSafetyDevice(const TestTable& table, const QString& siteId = QStringLiteral("s1"),
-                     const QString& userId = QStringLiteral("u1"))
+                     const QString& userId = QStringLiteral("u1"), std::vector<Override> extra = {})
         : relay(table.endpoint().host(), static_cast<quint16>(table.endpoint().port())), m_cloud(table.endpoint()),
           m_table(table.name())
     {
@@ -48,6 +50,8 @@ public:
                 const QString name = m_table;
                 return DynamoService(localDynamoClient(relay.urlFor(m_cloud)), [name] { return name; });
             })};
+        for (Override& binding : extra)
+            overrides.push_back(std::move(binding));
         runTask(foodSafetyModule.openLocalRepositories(*database, clock, overrides));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentUserIdProvider.notifier()).set(userId);
@@ -55,6 +59,8 @@ public:
         container->read(currentSiteIdProvider.notifier()).set(siteId);
         kept.push_back(registerListenedRepository(*container, coordinator(), FormEntrySyncRepository::entityType,
                                                   formEntrySyncRepositoryProvider));
+        kept.push_back(registerListenedRepository(*container, coordinator(), FollowUpTaskSync::entityType,
+                                                  followUpTaskSyncProvider));
     }
     ~FoodSafetyDevice()
     {

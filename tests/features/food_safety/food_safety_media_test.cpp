@@ -165,5 +165,45 @@ TEST_F(FoodSafetyMedia, PendingMediaAreUploadedUnderTheFolderAndTheirFilesAreLef
     EXPECT_EQ(again.value("photo"), values.value("photo"));
 }
 
+TEST_F(FoodSafetyMedia, FetchedObjectsAreCachedUpTo32MiBAndDeletesNeverFail)
+{
+    const QByteArray largest(FoodSafetyMediaService::cacheLimitBytes, 'a');
+    bucket.put("e1/big.jpg", largest);
+    bucket.put("e1/bigger.jpg", largest + "b");
+    bucket.put("e1/small.jpg", "small");
+    EXPECT_EQ(test::runTask(service.fetchBytes("e1/small.jpg")), QByteArray("small"));
+    EXPECT_EQ(test::runTask(service.fetchBytes("e1/bigger.jpg")).size(), largest.size() + 1);
+    EXPECT_FALSE(service.isCached("e1/bigger.jpg")) << "one byte over the limit is never cached";
+    EXPECT_EQ(test::runTask(service.fetchBytes("e1/big.jpg")).size(), largest.size());
+    EXPECT_TRUE(service.isCached("e1/big.jpg"));
+    EXPECT_FALSE(service.isCached("e1/small.jpg")) << "the least recently used went";
+    EXPECT_EQ(service.cachedBytes(), largest.size());
+    EXPECT_EQ(test::runTask(service.fetchBytes("e1/small.jpg", false)), QByteArray("small"));
+    EXPECT_FALSE(service.isCached("e1/small.jpg"));
+
+    // A delete the bucket refuses still removes the file and keeps the cached bytes.
+    const QString folder = FoodSafetyMediaService::folderPath("e1");
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath("big.jpg");
+    QFile(file).open(QIODevice::WriteOnly);
+    bucketName = QStringLiteral("brelvo-no-such-bucket");
+    test::runTask(service.deletePhoto(QJsonObject{{"s3Key", "e1/big.jpg"}, {"localPath", file}}));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(service.isCached("e1/big.jpg"));
+    bucketName = bucket.name();
+    test::runTask(service.deletePhoto(QJsonObject{{"s3Key", "e1/big.jpg"}, {"localPath", QJsonValue()}}));
+    EXPECT_FALSE(bucket.exists("e1/big.jpg"));
+    EXPECT_FALSE(service.isCached("e1/big.jpg"));
+
+    // Only a plain folder name is ever deleted.
+    const QString keep = QDir(documents.path()).filePath("keep.db");
+    QFile(keep).open(QIODevice::WriteOnly);
+    for (const QString& name : {QStringLiteral(".."), QString(), QStringLiteral("../e1")})
+        service.deleteEntryLocalMedia(name);
+    EXPECT_TRUE(QFile::exists(keep) && QDir(folder).exists());
+    service.deleteEntryLocalMedia("e1");
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
 }  // namespace
 }  // namespace brelvo

@@ -1,13 +1,16 @@
 #include "inventory_till.h"
 #include "screen_check.h"
 
+#include "common_widgets/alert_dialog.h"
 #include "common_widgets/bottom_sheet.h"
+#include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
 #include "core/tax_providers.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/inventory/ui/stock_detail_sheet.h"
 #include "features/inventory/ui/stock_list_screen.h"
+#include "features/inventory/ui/stock_inputs.h"
 #include "features/inventory/ui/stock_rows.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
@@ -344,6 +347,142 @@ TEST_F(StockListPage, TheSheetShowsTheFiguresAndLeavesWithWhatWasAsked)
     EXPECT_EQ(stockDetailFigures(StockItem{}, summaryOf("x", 4, 0), StockMoney(false, QStringLiteral("GST"), TaxRates(15, {})), QTimeZone::utc())[2].value,
               "set by the first delivery");
     closeSheets();
+}
+
+TEST(StockItemSheetRules, TheUnitLocksForStockOnHandOrARecipeAndTheProductsThatOwnTheItem)
+{
+    StockItem flour{.id = "flour", .name = "Flour", .baseUnit = BaseUnit::g};
+    Product bread;
+    bread.id = "bread";
+    bread.consumes = {Consumption{.stockItemId = "flour", .qtyBase = 300}};
+    EXPECT_EQ(stockUnitLock(flour, summaryOf("flour", -3, 0), {}), StockUnitLock::onHand);
+    EXPECT_EQ(stockUnitLock(flour, summaryOf("flour", 4, 0), {bread}), StockUnitLock::onHand);
+    EXPECT_EQ(stockUnitLock(flour, std::nullopt, {bread}), StockUnitLock::recipe);
+    EXPECT_EQ(stockUnitLock(flour, summaryOf("flour", 0, 0), {}), std::nullopt);
+
+    Product water;
+    water.id = "water";
+    water.consumes = {Consumption{.stockItemId = "water", .qtyBase = 1}};
+    const StockItem own{.id = "water", .name = "Water"};
+    EXPECT_EQ(selfProductOf(own, {bread, water})->id, "water");
+    water.consumes.append(Consumption{.stockItemId = "cup", .qtyBase = 1});
+    EXPECT_EQ(selfProductOf(own, {water}), std::nullopt);
+    Product tee;
+    tee.id = "tee";
+    tee.variants = {ProductVariant{.id = "tee-s"}, ProductVariant{.id = "tee-l"}};
+    EXPECT_EQ(sizeProductOf(StockItem{.id = "tee-l"}, {bread, tee})->id, "tee");
+    EXPECT_EQ(sizeProductOf(flour, {bread, tee}), std::nullopt);
+}
+
+// The sheet over one item of the device, opened as the stock list opens it.
+class StockItemSheet : public StockListPage {
+protected:
+    StockDetailSheet* openOn(const QString& itemId, StockListScreen& screen)
+    {
+        screen.openItem(itemId);
+        EXPECT_TRUE(test::waitUntil([&] { return openSheet() != nullptr; }));
+        return openSheet();
+    }
+    template <typename T>
+    T* in(QWidget* root, const QString& name) { return root->findChild<T*>(name); }
+};
+
+TEST_F(StockItemSheet, CountedInFromGToEachClearsTheLevelsAndCostButKeepsTheOutersAndIsNoEdit)
+{
+    StockItem flour = tracked("flour", "Flour", BaseUnit::g, 2000);
+    flour.displayUnit = DisplayUnit::kg;
+    flour.typedCost = 0.004;
+    flour.packs = {StockPack{.name = "Case", .qtyBase = 12000}};
+    till.localItems().upsert("acc", flour);
+    till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+    auto screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->list()->row("stock-row-flour") != nullptr; }));
+    StockDetailSheet* sheet = openOn("flour", *screen);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(in<QLabel>(sheet, "stock-detail-unit-help")->text(), "Everything below is measured in this.");
+    EXPECT_EQ(sheet->warnAt(), 2000);
+    ASSERT_NE(in<QWidget>(sheet, "stock-detail-cost-g"), nullptr);
+
+    sheet->setCountedIn(BaseUnit::each);
+    EXPECT_EQ(sheet->item().baseUnit, BaseUnit::each);
+    EXPECT_EQ(sheet->item().displayUnit, std::nullopt);
+    EXPECT_EQ(sheet->item().typedCost, std::nullopt);
+    EXPECT_EQ(sheet->warnAt(), std::nullopt);
+    EXPECT_TRUE(sheet->cost().empty());
+    EXPECT_NE(in<QWidget>(sheet, "stock-detail-cost-each"), nullptr);
+    EXPECT_EQ(sheet->otherPacks().size(), 1);
+    EXPECT_EQ(sheet->otherPacks().front().qtyBase, 12000);
+    EXPECT_FALSE(sheet->edited());
+    // Nothing to lose: closing asks nothing.
+    sheet->leaveWith(std::nullopt);
+    EXPECT_TRUE(test::waitUntil([&] { return sheets().isEmpty(); }));
+}
+
+TEST_F(StockItemSheet, OutersKeepTheirKeysAndSavingDropsBlankOnesAndStopsAtOneWithoutAnAmount)
+{
+    auto screen = open();
+    StockDetailSheet* sheet = openOn("item-013", *screen);
+    ASSERT_NE(sheet, nullptr);
+    sheet->addOuter();
+    sheet->addOuter();
+    sheet->removeOuter(0);
+    EXPECT_EQ(sheet->packIds(), QList<int>{1});
+    EXPECT_NE(in<QWidget>(sheet, "ingredient-pack-1"), nullptr);
+    EXPECT_EQ(in<QWidget>(sheet, "ingredient-pack-0"), nullptr);
+    EXPECT_TRUE(sheet->edited());
+
+    // A blank outer goes; the item saves and starts with the edits.
+    EXPECT_TRUE(test::runTask(sheet->persist()));
+    EXPECT_FALSE(sheet->edited());
+    EXPECT_TRUE(till.localItems().fetchOne("acc", "item-013")->packs.isEmpty());
+
+    sheet->addOuter();
+    auto* row = in<QWidget>(sheet, "ingredient-pack-2");
+    ASSERT_NE(row, nullptr);
+    PackRowField* field = row->findChild<PackRowField*>();
+    ASSERT_NE(field, nullptr);
+    field->nameBox()->setText("Crate");
+    QTest::keyClick(field->nameBox(), Qt::Key_End);
+    QTest::keyClicks(field->nameBox(), " ");
+    EXPECT_FALSE(test::runTask(sheet->persist()));
+    ASSERT_NE(window.findChild<SnackBar*>(), nullptr);
+    EXPECT_EQ(window.findChild<SnackBar*>()->text(), "Say how much \"Crate\" holds, or remove it.");
+    EXPECT_TRUE(sheet->edited());
+    EXPECT_FALSE(sheet->saving());
+}
+
+TEST_F(StockItemSheet, LeavingWithEditsAsksFirstAndKeepEditingStays)
+{
+    auto screen = open();
+    StockDetailSheet* sheet = openOn("item-013", *screen);
+    ASSERT_NE(sheet, nullptr);
+    auto* name = in<QLineEdit>(sheet, "stock-detail-name");
+    name->setFocus();
+    QTest::keyClicks(name, " fresh");
+    EXPECT_EQ(sheet->heading()->text(), "Item 013 fresh");
+    EXPECT_TRUE(sheet->edited());
+    in<QAbstractButton>(sheet, "stock-detail-close")->click();
+    AlertDialog* asking = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (asking = window.findChild<AlertDialog*>("stock-detail-discard")) != nullptr; }));
+    asking->findChild<QAbstractButton*>("stock-detail-discard-stay")->click();
+    QTest::qWait(50);
+    EXPECT_EQ(sheets().size(), 1);
+
+    in<QAbstractButton>(sheet, "stock-detail-save")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheets().isEmpty(); }));
+    EXPECT_EQ(till.localItems().fetchOne("acc", "item-013")->name, "Item 013 fresh");
+    ASSERT_TRUE(test::waitUntil([&] { return screen->list()->row("stock-row-item-013")->title == "Item 013 fresh"; }));
+}
+
+TEST_F(StockItemSheet, ASizeItemsNameAndCostBelongToItsProduct)
+{
+    auto screen = open();
+    screen->list()->tap("stock-group-p-smoothie");
+    StockDetailSheet* sheet = openOn("v-large", *screen);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(in<QLineEdit>(sheet, "stock-detail-name")->isReadOnly());
+    EXPECT_NE(in<QWidget>(sheet, "stock-detail-cost-by-size"), nullptr);
+    EXPECT_EQ(in<QWidget>(sheet, "stock-detail-cost-each"), nullptr);
 }
 
 class StockListPictures : public StockListPage, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};

@@ -207,6 +207,101 @@ QCoro::Task<QJsonObject> FoodSafetyMediaService::uploadItem(QString folder, QJso
     co_return uploaded;
 }
 
+QJsonObject FoodSafetyMediaService::saveSignatureToLocal(const QString& folder, const QByteArray& png)
+{
+    const QString path = QDir(madeFolder(folder)).filePath(freshName() + QStringLiteral("_sig.png"));
+    if (!writeWhole(path, png))
+        throw FoodSafetyMediaException(QStringLiteral("The signature could not be saved."));
+    return QJsonObject{{mediaKeys::s3Key, QJsonValue()},
+                       {mediaKeys::thumbnail, QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())},
+                       {mediaKeys::localPath, path}};
+}
+
+bool FoodSafetyMediaService::hasPendingMedia(const QJsonObject& values)
+{
+    for (auto it = values.begin(); it != values.end(); ++it)
+        for (const QJsonObject& item : MediaRef::itemsIn(it.value()))
+            if (isPendingMedia(item))
+                return true;
+    return false;
+}
+
+void FoodSafetyMediaService::deleteEntryLocalMedia(const QString& folder)
+{
+    try {
+        QDir directory(folderPath(folder));
+        if (directory.exists())
+            directory.removeRecursively();
+    } catch (const std::exception& error) {
+        qCWarning(lcFoodSafety).noquote() << QStringLiteral("media folder not deleted:") << folder
+                                          << ErrorLogger::errorText(std::make_exception_ptr(error));
+    }
+}
+
+QCoro::Task<void> FoodSafetyMediaService::deletePhoto(QJsonObject item)
+{
+    const QJsonValue path = item.value(mediaKeys::localPath);
+    if (path.isString() && !path.toString().isEmpty())
+        QFile::remove(path.toString());
+    const QJsonValue key = item.value(mediaKeys::s3Key);
+    if (!key.isString() || key.toString().isEmpty())
+        co_return;
+    try {
+        const QString bucket = m_storage.bucket();
+        const std::unique_ptr<S3Client> client = m_storage.open();
+        co_await client->deleteObject(bucket, key.toString());
+        cacheEvict(key.toString());
+    } catch (...) {
+        qCInfo(lcFoodSafety).noquote() << QStringLiteral("media object not deleted:") << key.toString()
+                                       << ErrorLogger::errorText(std::current_exception());
+    }
+}
+
+QCoro::Task<QByteArray> FoodSafetyMediaService::fetchBytes(QString key, bool cache)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->first != key)
+            continue;
+        m_cache.splice(m_cache.end(), m_cache, it);
+        co_return m_cache.back().second;
+    }
+    const QString bucket = m_storage.bucket();
+    const std::unique_ptr<S3Client> client = m_storage.open();
+    const QByteArray bytes = co_await client->getObject(bucket, key);
+    if (cache)
+        cachePut(key, bytes);
+    co_return bytes;
+}
+
+bool FoodSafetyMediaService::isCached(const QString& key) const
+{
+    return std::any_of(m_cache.begin(), m_cache.end(), [&key](const auto& held) { return held.first == key; });
+}
+
+void FoodSafetyMediaService::cachePut(const QString& key, const QByteArray& bytes)
+{
+    if (bytes.size() > cacheLimitBytes)
+        return;
+    cacheEvict(key);
+    m_cache.emplace_back(key, bytes);
+    m_cachedBytes += bytes.size();
+    while (m_cachedBytes > cacheLimitBytes && !m_cache.empty()) {
+        m_cachedBytes -= m_cache.front().second.size();
+        m_cache.pop_front();
+    }
+}
+
+void FoodSafetyMediaService::cacheEvict(const QString& key)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->first != key)
+            continue;
+        m_cachedBytes -= it->second.size();
+        m_cache.erase(it);
+        return;
+    }
+}
+
 std::unique_ptr<FoodSafetyMediaService> makeFoodSafetyMediaService(Ref& ref)
 {
     ProviderContainer& container = ref.container();

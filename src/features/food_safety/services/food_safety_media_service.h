@@ -17,6 +17,8 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <list>
+#include <utility>
 #include <optional>
 
 namespace brelvo {
@@ -82,15 +84,35 @@ public:
     // "s3Key" and no "localPath". One that cannot be sent comes back unchanged. No local file is
     // deleted: the caller deletes a file once the record holding its key is saved.
     QCoro::Task<QJsonObject> uploadPendingMedia(QString folder, QJsonObject values);
+    // A drawn signature's PNG stored in the folder; its map carries the whole picture.
+    QJsonObject saveSignatureToLocal(const QString& folder, const QByteArray& png);
+
+    // Some value holds media still waiting to upload.
+    static bool hasPendingMedia(const QJsonObject& values);
+    // The folder and everything in it; a refused name is logged and nothing is touched.
+    void deleteEntryLocalMedia(const QString& folder);
+    // Its device file and its object; nothing fails.
+    QCoro::Task<void> deletePhoto(QJsonObject item);
+    // A stored object's bytes, kept in a cache of the last 32 MiB read unless `cache` is false.
+    QCoro::Task<QByteArray> fetchBytes(QString key, bool cache = true);
+
+    static constexpr qint64 cacheLimitBytes = 33554432;   // 32 MiB
+    qint64 cachedBytes() const { return m_cachedBytes; }
+    bool isCached(const QString& key) const;
 
 private:
     QCoro::Task<QJsonObject> uploadItem(QString folder, QJsonObject item);
     QString freshName() const;
+    void cachePut(const QString& key, const QByteArray& bytes);
+    void cacheEvict(const QString& key);
 
     ObjectStorage m_storage;
     std::function<AttachmentPicker&()> m_picker;
     std::function<PhotoCamera&()> m_camera;
     RandomSource& m_random;
+    // Least recently used first.
+    std::list<std::pair<QString, QByteArray>> m_cache;
+    qint64 m_cachedBytes = 0;
 };
 
 std::unique_ptr<FoodSafetyMediaService> makeFoodSafetyMediaService(Ref& ref);

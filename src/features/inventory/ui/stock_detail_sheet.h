@@ -1,11 +1,14 @@
 #pragma once
 
-// The sheet in which a manager looks at one stock item: its figures at the current site, the
-// products whose recipes use it, and the ways on to wastage, adjustment and the cost what-if.
-// The stock list opens it and carries out what it asks for when it closes.
+// The sheet in which a manager looks at one stock item and edits it: its figures at the current
+// site, its name, category, units, cost, storage location, warn-at level, shelf life and outers,
+// the products whose recipes use it, and the ways on to wastage and the cost what-if. The stock
+// list opens it and carries out what it asks for when it closes.
 
+#include "base/async/task_scope.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/model/stock_summary.h"
+#include "features/inventory/ui/cost_inputs.h"
 #include "features/products/model/product.h"
 
 #include <QStringList>
@@ -17,11 +20,15 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
+class PrimaryButton;
 class ProviderContainer;
 class StockMoney;
 
@@ -53,28 +60,91 @@ struct StockFigure {
 QList<StockFigure> stockDetailFigures(const StockItem& item, const std::optional<StockSummary>& summary,
                                       const StockMoney& money, const QTimeZone& zone);
 
+// Why "Counted in" cannot change: stock on hand (also below 0), or a recipe measuring in it.
+enum class StockUnitLock { onHand, recipe };
+std::optional<StockUnitLock> stockUnitLock(const StockItem& item, const std::optional<StockSummary>& summary,
+                                           const QList<Product>& products);
+// The product that sells the item as it comes: its id is the item's, its one recipe line the item.
+std::optional<Product> selfProductOf(const StockItem& item, const QList<Product>& products);
+// The first product with a variant of the item's id: the item is one of its sizes.
+std::optional<Product> sizeProductOf(const StockItem& item, const QList<Product>& products);
+
 class StockDetailSheet : public QWidget {
     Q_OBJECT
 public:
-    // `leave` is called with the result the sheet closes with: none for a plain close.
+    // `leave` is called once with the result the sheet closes with: none for a plain close.
     StockDetailSheet(ProviderContainer& container, StockDetailInputs inputs,
                      std::function<void(std::optional<StockDetailResult>)> leave, QWidget* parent = nullptr);
 
-    const StockItem& item() const { return m_inputs.item; }
+    const StockItem& item() const { return m_item; }
     QLabel* heading() const { return m_heading; }
     QList<StockFigure> figures() const;
+    bool edited() const { return m_edited; }
+    bool saving() const { return m_saving; }
+    const QList<StockPack>& otherPacks() const { return m_otherPacks; }
+    const QList<int>& packIds() const { return m_packIds; }
+    const PackCost& cost() const { return m_cost; }
+    std::optional<double> warnAt() const { return m_warnAt; }
 
-    // Asks to go: without a result for a close, else with the action.
+    void setCountedIn(BaseUnit unit);
+    void setShownAs(std::optional<DisplayUnit> unit);
+    void addOuter();
+    void removeOuter(int index);
+
+    // Asks to go when there are unsaved edits; goes without a result for a close, else with it.
     void leaveWith(std::optional<StockDetailResult> result);
+    // Validates and saves; true when saved.
+    QCoro::Task<bool> persist();
+    // Saves, then closes when saved.
+    void save();
 
 private:
+    void touch() { m_edited = true; }
+    void buildUnits();
+    void buildCost();
+    void buildWarnAt();
+    void buildShelfLife();
+    void buildPacks();
+    void redrawSaving();
+    QCoro::Task<void> runLeave(std::optional<StockDetailResult> result);
+    QCoro::Task<void> runSave();
+    QCoro::Task<void> runSellOuter(StockPack outer);
+    StockMoney money() const;
+
     ProviderContainer& m_container;
     StockDetailInputs m_inputs;
     std::function<void(std::optional<StockDetailResult>)> m_leave;
+    StockItem m_item;  // the working copy: name and units at once, the rest when saved
+    std::optional<QString> m_category;
+    std::optional<QString> m_location;
+    std::optional<double> m_warnAt;
+    QList<StockBatch> m_batches;
+    bool m_shelfLifeOpen = false;
+    std::optional<StockPack> m_buyPackAtOpen;
+    QList<StockPack> m_otherPacks;
+    QList<int> m_packIds;  // one stable number per outer row, for its key
+    int m_nextPackId = 0;
+    std::optional<StockPack> m_costStartPack;
+    std::optional<double> m_costStartUnit;
+    PackCost m_cost;
+    bool m_saving = false;
+    bool m_edited = false;
+    bool m_left = false;
+
     QLabel* m_heading = nullptr;
+    QLineEdit* m_name = nullptr;
+    QWidget* m_unitsHost = nullptr;
+    QWidget* m_costHost = nullptr;
+    QWidget* m_warnAtHost = nullptr;
+    QWidget* m_shelfLifeHost = nullptr;
+    QLineEdit* m_shelfLife = nullptr;
+    QVBoxLayout* m_packRows = nullptr;
+    PrimaryButton* m_saveButton = nullptr;
+    TaskScope m_tasks;  // last: goes first
 };
 
-// Opens the sheet over `screen`'s window; completes with its result once it has closed.
+// Opens the sheet over `screen`'s window; completes with its result once it has closed. A tap
+// beside it asks to leave, as the close button does.
 QCoro::Task<std::optional<StockDetailResult>> showStockDetailSheet(ProviderContainer& container, QWidget* screen,
                                                                    StockDetailInputs inputs);
 

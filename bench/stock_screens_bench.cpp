@@ -1,0 +1,217 @@
+// The stock screens' two slow paths.
+// - The price what-if over 5,000 products, each using the ingredient (goal: under 16 ms a run,
+//   one frame, so the latest cost typed shows at once).
+// - The inventory home's first open: the oldest receipts read from a two-year ledger of 100,000
+//   movements in DynamoDB Local, through the ledger window of twice the longest shelf life and
+//   two days (goal: loaded within 2 s).
+// Run by hand: source scripts/lib/peers.sh; start_peers; build/bench/bench_stock_screens; stop_peers
+
+#include "bench_await.h"
+#include "bench_table.h"
+#include "tests/support/local_cloud.h"
+
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
+#include "core/tax_providers.h"
+#include "features/inventory/data/stock_ledger_repository.h"
+#include "features/inventory/inventory_module.h"
+#include "features/inventory/services/product_cost_service.h"
+#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/work_list_service.h"
+#include "features/inventory/ui/inventory_dashboard_screen.h"
+#include "features/products/data/products_local_repository.h"
+#include "utils/decimal_document_client.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+using namespace brelvo;
+using brelvo::bench::await;
+
+namespace {
+
+constexpr int kProducts = 5000;
+constexpr double kWhatIfGoalMs = 16;
+constexpr int kMovements = 100000;
+constexpr int kLedgerItems = 50;
+constexpr double kOldestGoalMs = 2000;
+
+// One till of site s1, account acc, with the inventory and the products' device copy.
+struct StockShop {
+    explicit StockShop(DynamoService table)
+    {
+        std::vector<Override> overrides{
+            localEventLogProvider.overrideWithValue(log),
+            currentSiteProvider.overrideWithValue(std::optional<Site>()),
+            dynamoServiceProvider.overrideWith([table](Ref&) { return table; }),
+            productsLocalRepositoryProvider.overrideWithValue(
+                std::make_shared<ProductsLocalRepository>(*database, Clock::system())),
+            taxRatesProvider.overrideWithValue(std::make_shared<TaxRates>(15, TaxRates::CategoryRates{})),
+        };
+        inventoryModule.createStoreRepositories(*database, Clock::system(), overrides);
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+    }
+    ~StockShop() { container.reset(); }
+
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database);
+    std::unique_ptr<ProviderContainer> container;
+};
+
+QCoro::Task<void> createTableCall(DynamoClient& client, QJsonObject request)
+{
+    co_await client.call(QStringLiteral("CreateTable"), std::move(request));
+}
+
+QCoro::Task<void> batchWrite(DecimalDocumentClient& client, QString table, QJsonArray puts)
+{
+    QJsonObject left{{table, puts}};
+    while (!left.isEmpty()) {
+        const QJsonObject answer = co_await client.send(QStringLiteral("BatchWriteItem"), QJsonObject{{"RequestItems", left}});
+        left = answer.value("UnprocessedItems").toObject();
+    }
+}
+
+template <typename T>
+T awaitValue(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    await([](QCoro::Task<T> running, std::optional<T>* into) -> QCoro::Task<void> {
+        *into = co_await std::move(running);
+    }(std::move(task), &out));
+    return std::move(*out);
+}
+
+std::map<std::string, double> g_ms;
+
+}  // namespace
+
+static void BM_WhatIfOverFiveThousandProducts(benchmark::State& state)
+{
+    StockShop shop(DynamoService(nullptr, [] { return QString(); }));
+    StockItem beans{.id = "beans", .name = "Coffee beans", .baseUnit = BaseUnit::g, .typedCost = 0.016};
+    beans.siteSettings.insert("s1", StockSiteSettings{.track = true});
+    shop.container->read(stockItemsLocalRepositoryProvider).upsert("acc", beans);
+    for (int i = 0; i < 5; ++i) {
+        StockItem milk{.id = QStringLiteral("milk%1").arg(i), .name = QStringLiteral("Milk %1").arg(i),
+                       .baseUnit = BaseUnit::ml, .typedCost = 0.002};
+        milk.siteSettings.insert("s1", StockSiteSettings{.track = true});
+        shop.container->read(stockItemsLocalRepositoryProvider).upsert("acc", milk);
+    }
+    QList<Product> products;
+    for (int i = 0; i < kProducts; ++i) {
+        Product product;
+        product.id = QStringLiteral("p%1").arg(i);
+        product.name = QStringLiteral("Coffee %1").arg(i);
+        product.price = 5 + (i % 40) * 0.25;
+        product.consumes = {Consumption{.stockItemId = "beans", .qtyBase = 10.0 + i % 30},
+                            Consumption{.stockItemId = QStringLiteral("milk%1").arg(i % 5), .qtyBase = 200}};
+        products.append(product);
+    }
+    shop.container->read(productsLocalRepositoryProvider).write("s1", products);
+    CostWhatIfService& whatIf = shop.container->read(costWhatIfServiceProvider);
+    awaitValue(whatIf.whatIf("beans", 0.02));   // the device copy read once, as the screen has it
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const QList<WhatIfRow> rows = awaitValue(whatIf.whatIf("beans", 0.02 + runs * 0.0001));
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        if (rows.size() != kProducts)
+            state.SkipWithError("a product using the beans was left out");
+    }
+    state.counters["ms_per_run"] = total / runs;
+    g_ms["whatIf"] = total / runs;
+}
+BENCHMARK(BM_WhatIfOverFiveThousandProducts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_InventoryHomeOldestReceiptsFromTwoYears(benchmark::State& state)
+{
+    const QUrl endpoint = DynamoClient::endpointOverride();
+    if (endpoint.isEmpty()) {
+        state.SkipWithError("BRELVO_DYNAMODB_ENDPOINT is not set: start_peers first");
+        return;
+    }
+    auto client = test::localDynamoClient(endpoint, QStringLiteral("BRELVOBENCH"));
+    const QJsonObject request = bench::freshTableRequest(QStringLiteral("bench_stock_home_"));
+    await(createTableCall(*client, request));
+    const QString table = request.value("TableName").toString();
+    StockShop shop(DynamoService(client, [table] { return table; }));
+
+    // Two years of movements, 137 a day: every tenth a delivery received, the rest sales.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 span = qint64(730) * 24 * 3600;
+    DecimalDocumentClient documents(client);
+    QJsonArray puts;
+    for (int i = 0; i < kMovements; ++i) {
+        const QString item = QStringLiteral("item%1").arg(i % kLedgerItems);
+        const QDateTime at = now.addSecs(-span + span * i / kMovements);
+        const bool received = i % 10 == 0;
+        const StockMovement movement = StockMovement::create(
+            QStringLiteral("m%1").arg(i), QStringLiteral("s1"), item,
+            received ? StockMovementType::received : StockMovementType::sold, received ? 40 : -1, 1.25, std::nullopt, at);
+        QJsonObject moved = movement.toJson();
+        moved.insert("pk", QStringLiteral("SITE#s1"));
+        moved.insert("sk", movement.sk());
+        puts.append(QJsonObject{{"PutRequest", QJsonObject{{"Item", moved}}}});
+        if (puts.size() == 25) {
+            await(batchWrite(documents, table, puts));
+            puts = {};
+        }
+    }
+    if (!puts.isEmpty())
+        await(batchWrite(documents, table, puts));
+    QList<StockItem> items;
+    QHash<QString, double> onHand;
+    for (int i = 0; i < kLedgerItems; ++i) {
+        StockItem item{.id = QStringLiteral("item%1").arg(i), .name = QStringLiteral("Item %1").arg(i)};
+        item.shelfLifeDays = 30 + i * 3;   // the longest 177 days: a window of 356 days
+        items.append(item);
+        onHand.insert(item.id, 60);
+    }
+    StockLedgerRepository& ledger = shop.container->read(stockLedgerRepositoryProvider);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto window = oldestReceiptsWindow(items, QDateTime::currentDateTimeUtc());
+        const QList<StockMovement> movements = awaitValue(ledger.fetchWindow("s1", window->first, window->second));
+        const QHash<QString, QDateTime> oldest = oldestStockOnShelf(onHand, movements);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (oldest.size() != kLedgerItems)
+            state.SkipWithError("an item's oldest receipt was not found");
+        state.counters["movements_read"] = double(movements.size());
+        state.counters["ms"] = ms;
+        g_ms["oldest"] = ms;
+    }
+}
+BENCHMARK(BM_InventoryHomeOldestReceiptsFromTwoYears)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (const auto found = g_ms.find("whatIf"); found != g_ms.end())
+        std::printf("\nwhat-if over %d products: %.2f ms a run (goal under %.0f ms): %s\n", kProducts, found->second,
+                    kWhatIfGoalMs, found->second < kWhatIfGoalMs ? "met" : "NOT MET");
+    if (const auto found = g_ms.find("oldest"); found != g_ms.end())
+        std::printf("oldest receipts from %d movements: %.0f ms (goal under %.0f ms): %s\n", kMovements, found->second,
+                    kOldestGoalMs, found->second < kOldestGoalMs ? "met" : "NOT MET");
+    benchmark::Shutdown();
+    return 0;
+}
