@@ -35,7 +35,7 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         paymentsPage,
         bulkVoucherBatchScreen,
-        voucherDetailScreen, laybysListScreen, laybyDetailScreen,
+        laybysListScreen, laybyDetailScreen,
         generalSettingsPage, inventorySetupScreen,
         adjustmentsPage, categoriesPage, appearanceScreen, filtersPage,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,

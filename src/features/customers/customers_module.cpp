@@ -10,6 +10,7 @@
 #include "features/customers/ui/customer_profile_form.h"
 #include "features/customers/ui/customers_list_screen.h"
 #include "features/customers/ui/loyalty_programs_screen.h"
+#include "features/customers/ui/voucher_detail_screen.h"
 #include "features/customers/ui/vouchers_list_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
@@ -105,6 +106,18 @@ void registerCustomersScreens(ScreenRegistrar& registrar, ProviderContainer& con
                     goInArea(from->data(), name, path);
             },
             parent);
+        *from = screen;
+        return screen;
+    });
+    registrar.registerScreen(screens::voucherDetailScreen, [&container](const ScreenRequest& request, const RouteState&,
+                                                                         QWidget* parent) -> QWidget* {
+        auto from = std::make_shared<QPointer<QWidget>>();
+        const auto go = [from](const QString& name, const QMap<QString, QString>& path) {
+            if (*from)
+                goInArea(from->data(), name, path);
+        };
+        auto* screen = new VoucherDetailScreen(container, request.arguments.value(QStringLiteral("voucherId")).toString(),
+                                               go, go, parent);
         *from = screen;
         return screen;
     });

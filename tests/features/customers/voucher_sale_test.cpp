@@ -4,6 +4,8 @@
 #include "run_task.h"
 
 #include "base/clock_provider.h"
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/app_bar_frame.h"
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
@@ -15,6 +17,7 @@
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/services/voucher_payments.h"
 #include "features/customers/services/voucher_service.h"
+#include "features/customers/ui/voucher_detail_screen.h"
 #include "features/customers/model/customer_items.h"
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
@@ -24,6 +27,10 @@
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "utils/dynamo_attributes.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +331,80 @@ TEST_F(VoucherSaleTest, AVoucherPaymentLandsOnceWhateverFailsBetweenTheDebitAndT
     EXPECT_EQ(current().totalPaid(), 0);
     EXPECT_EQ(recordsFor(late), 0);
     EXPECT_EQ(left(first), 20);
+}
+
+TEST(VoucherDetailActions, TheFootOffersWhatTheVoucherAllowsAndDeletingNeedsTheCodeTyped)
+{
+    const auto actions = [](VoucherStatus status, double left) {
+        const VoucherActions offered = VoucherActions::of(Voucher{.originalValue = 50, .status = status, .currentValue = left});
+        return QString("%1%2%3").arg(offered.reenable ? "R" : "-", offered.voidIt ? "V" : "-", offered.remove ? "D" : "-");
+    };
+    EXPECT_EQ(actions(VoucherStatus::active, 50), "-VD");
+    EXPECT_EQ(actions(VoucherStatus::partialUsed, 20), "-V-");
+    EXPECT_EQ(actions(VoucherStatus::cancelled, 50), "R-D");
+    EXPECT_EQ(actions(VoucherStatus::expired, 50), "--D");
+    EXPECT_EQ(actions(VoucherStatus::fullyUsed, 0), "---");
+    EXPECT_TRUE(voucherDeleteConfirmed("  k7qm-4xp ", "K7QM-4XP"));
+    EXPECT_FALSE(voucherDeleteConfirmed("K7QM4XP", "K7QM-4XP"));
+    EXPECT_FALSE(voucherDeleteConfirmed("", " "));
+}
+
+TEST_F(VoucherSaleTest, TheVoucherPageVoidsReEnablesAndDeletesInTheTable)
+{
+    const Voucher sold = issued(50, QStringLiteral("20261201000000#SOLD0009"));
+    QWidget window;
+    new QVBoxLayout(&window);
+    window.resize(1280, 800);
+    QStringList went;
+    auto* page = new VoucherDetailScreen(*container, sold.id, [&](const QString& name, const auto&) { went.append(name); }, {});
+    window.layout()->addWidget(page);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "voucher"; }, 10s));
+    EXPECT_EQ(page->appBar()->title(), "Voucher " + sold.code);
+    EXPECT_TRUE(page->voidButton()->isVisibleTo(page));
+    EXPECT_TRUE(page->deleteButton()->isVisibleTo(page));
+    EXPECT_FALSE(page->reenableButton()->isVisibleTo(page));
+    ASSERT_TRUE(test::waitUntil([&] { return !page->ledger()->findChildren<QWidget*>("voucher-detail-entry").isEmpty(); }, 10s));
+
+    const auto answerAlert = [&](bool yes) {
+        AlertDialog* alert = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            for (AlertDialog* shown : window.findChildren<AlertDialog*>())
+                if (shown->isVisible())
+                    alert = shown;
+            return alert != nullptr;
+        }));
+        if (alert)
+            (yes ? alert->defaultButton() : alert->cancelButton())->click();
+    };
+    QCoro::Task<void> voiding = page->confirmVoid();
+    answerAlert(true);
+    test::runTask(std::move(voiding));
+    ASSERT_TRUE(test::waitUntil([&] { return page->reenableButton()->isVisibleTo(page); }, 10s));
+    EXPECT_EQ(test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(sold.id))->status, VoucherStatus::cancelled);
+    EXPECT_FALSE(page->voidButton()->isVisibleTo(page));
+    ASSERT_FALSE(audit->events.empty());
+    EXPECT_EQ(audit->events.back().action, AuditAction::voucherVoided);
+
+    QCoro::Task<void> restoring = page->confirmReinstate();
+    answerAlert(true);
+    test::runTask(std::move(restoring));
+    ASSERT_TRUE(test::waitUntil([&] { return page->voidButton()->isVisibleTo(page); }, 10s));
+    EXPECT_EQ(test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(sold.id))->status, VoucherStatus::active);
+    EXPECT_EQ(audit->events.back().action, AuditAction::voucherReinstated);
+
+    QCoro::Task<void> deleting = page->confirmDelete();
+    VoucherDeleteDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<VoucherDeleteDialog*>()) && dialog->isVisible(); }));
+    EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+    dialog->codeField()->setText(sold.code.toLower());
+    ASSERT_TRUE(dialog->deleteButton()->isEnabled());
+    dialog->deleteButton()->click();
+    test::runTask(std::move(deleting));
+    EXPECT_FALSE(test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(sold.id)).has_value());
+    EXPECT_EQ(audit->events.back().action, AuditAction::voucherDeleted);
+    EXPECT_EQ(went, QStringList{"vouchers"});
+    delete page;
 }
 
 }  // namespace
