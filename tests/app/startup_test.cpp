@@ -16,6 +16,7 @@
 #include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
+#include "features/food_safety/services/follow_up_tasks.h"
 #include "core/storage/local_database.h"
 #include "core/sync/pending_sync_provider.h"
 #include "core/session/session_persistence_service.h"
@@ -271,6 +272,23 @@ TEST_F(StartupTest, FiledFoodSafetyRecordsWhoseChangeWasLostAreQueuedForEachSite
     siteId.set(QStringLiteral("s1"));   // e1's change is still queued
     QTest::qWait(300);
     EXPECT_EQ(queuedIds(), QStringList({"e1", "e2"}));
+}
+
+TEST_F(StartupTest, AFilingsFollowUpStepsAreQueuedRightAfterItsRecord)
+{
+    startAndShow();
+    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    ProviderContainer& container = *m_startup->container();
+    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    const FormEntry entry{.id = QStringLiteral("e9"), .siteId = QStringLiteral("s1"), .formId = QStringLiteral("f1"),
+                          .formName = QStringLiteral("Cleaning"), .submittedAt = m_clock.now(), .isComplete = true};
+    test::runTask(container.read(followUpTaskSyncProvider).queueCompleteDue(entry, m_clock.now().date()));
+    bool queued = false;
+    for (const SyncEvent& event : container.read(syncCoordinatorProvider).getPending())
+        queued |= event.entityType == FollowUpTaskSync::entityType && event.recordId == QStringLiteral("e9");
+    EXPECT_TRUE(queued);
 }
 
 TEST_F(StartupTest, ASessionTheServiceDeclaredInvalidSignsTheUserOut)

@@ -5,17 +5,9 @@
 // a relay the test cuts to take the network away. Two of them over one table are two devices.
 
 #include "dynamo_table.h"
-#include "fake_clock.h"
-#include "local_cloud.h"
-#include "queue_drain.h"
+#include "queued_device.h"
 #include "run_task.h"
-#include "tcp_relay.h"
 
-#include "base/clock_provider.h"
-#include "core/clients/cloud_table.h"
-#include "core/session/current_session.h"
-#include "core/sync/local_event_log.h"
-#include "core/sync/sync_coordinator.h"
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/data/form_remote_repository.h"
@@ -24,75 +16,33 @@
 #include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-
 namespace brelvo::test {
 
-class FoodSafetyDevice {
+class FoodSafetyDevice : public QueuedDevice {
 public:
     // `extra` binds what a test adds (the media bucket, the audit trail).
     FoodSafetyDevice(const TestTable& table, const QString& siteId = QStringLiteral("s1"),
                      const QString& userId = QStringLiteral("u1"), std::vector<Override> extra = {})
-        : relay(table.endpoint().host(), static_cast<quint16>(table.endpoint().port())), m_cloud(table.endpoint()),
-          m_table(table.name())
+        : QueuedDevice(table.endpoint(), table.name())
     {
-        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
-        std::vector<Override> overrides{
-            clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
-            localEventLogProvider.overrideWithValue(log),
-            dynamoServiceProvider.overrideWith([this](Ref&) {
-                const QString name = m_table;
-                return DynamoService(localDynamoClient(relay.urlFor(m_cloud)), [name] { return name; });
-            })};
+        std::vector<Override> overrides = deviceOverrides();
         for (Override& binding : extra)
             overrides.push_back(std::move(binding));
         runTask(foodSafetyModule.openLocalRepositories(*database, clock, overrides));
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentUserIdProvider.notifier()).set(userId);
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
-        container->read(currentSiteIdProvider.notifier()).set(siteId);
+        open(std::move(overrides), siteId, userId);
         kept.push_back(registerListenedRepository(*container, coordinator(), FormEntrySyncRepository::entityType,
                                                   formEntrySyncRepositoryProvider));
         kept.push_back(registerListenedRepository(*container, coordinator(), FollowUpTaskSync::entityType,
                                                   followUpTaskSyncProvider));
     }
-    ~FoodSafetyDevice()
-    {
-        kept.clear();
-        container.reset();
-    }
-    FoodSafetyDevice(const FoodSafetyDevice&) = delete;
-    FoodSafetyDevice& operator=(const FoodSafetyDevice&) = delete;
 
-    SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
     FormEntryLocalRepository& local() { return container->read(formEntryLocalRepositoryProvider); }
     FormEntrySyncRepository& outbox() { return container->read(formEntrySyncRepositoryProvider); }
     FormRemoteRepository& remote() { return container->read(formRemoteRepositoryProvider); }
-    int pending() { return log->getPendingCount(); }
-
-    // Everything queued sent, the network back.
-    void sendAll(std::chrono::milliseconds within = std::chrono::seconds(15))
-    {
-        drainQueue(relay, coordinator(), *log, within);
-    }
-
-    TcpRelay relay;
-    QTemporaryDir directory;
-    FakeClock clock;
-    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
-    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
-    std::unique_ptr<ProviderContainer> container;
-    KeptAlive kept;
-
-private:
-    QUrl m_cloud;
-    QString m_table;
 };
 
 // The items of a site under a sort-key prefix, read consistently, as plain JSON.

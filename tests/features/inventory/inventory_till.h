@@ -4,18 +4,11 @@
 // and change queue on a fake clock in Pacific/Auckland, sending to a cloud table through a relay
 // the test cuts to take the network away. Two of them over one table are two devices.
 
-#include "fake_clock.h"
-#include "local_cloud.h"
-#include "queue_drain.h"
+#include "queued_device.h"
 #include "run_task.h"
-#include "tcp_relay.h"
 
-#include "base/clock_provider.h"
-#include "core/clients/cloud_table.h"
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/session/current_site.h"
-#include "core/sync/local_event_log.h"
-#include "core/sync/sync_coordinator.h"
 #include "core/tax_providers.h"
 #include "features/inventory/inventory_module.h"
 #include "features/inventory/services/count_providers.h"
@@ -26,16 +19,11 @@
 #include "features/inventory/services/supplier_providers.h"
 #include "features/products/data/products_local_repository.h"
 
-#include <QTemporaryDir>
-#include <QTimeZone>
-
-#include <chrono>
 #include <functional>
-#include <memory>
 
 namespace brelvo::test {
 
-class InventoryTill {
+class InventoryTill : public QueuedDevice {
 public:
     // Binds what another feature's tests add over the same database.
     using MoreBindings = std::function<void(DocumentDatabase&, const Clock&, std::vector<Override>&)>;
@@ -43,45 +31,27 @@ public:
     // `cloud` is the table's endpoint (or a fake's); `table` its name.
     InventoryTill(const QUrl& cloud, const QString& table, const QString& siteId = QStringLiteral("s1"),
                   const QString& userId = QStringLiteral("u1"), const MoreBindings& more = {})
-        : relay(cloud.host(), static_cast<quint16>(cloud.port())), m_cloud(cloud), m_table(table)
+        : QueuedDevice(cloud, table)
     {
-        clock.setTimeZone(QTimeZone("Pacific/Auckland"));
-        std::vector<Override> overrides{
-            clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
-            localEventLogProvider.overrideWithValue(log),
-            currentSiteProvider.overrideWith([siteId](Ref&) -> QCoro::Task<std::optional<Site>> {
-                Site site;
-                site.id = siteId;
-                site.accountId = QStringLiteral("acc");
-                co_return std::optional<Site>(site);
-            }),
-            dynamoServiceProvider.overrideWith([this](Ref&) {
-                const QString name = m_table;
-                return DynamoService(localDynamoClient(relay.urlFor(m_cloud)), [name] { return name; });
-            })};
+        std::vector<Override> overrides = deviceOverrides();
+        overrides.push_back(currentSiteProvider.overrideWith([siteId](Ref&) -> QCoro::Task<std::optional<Site>> {
+            Site site;
+            site.id = siteId;
+            site.accountId = QStringLiteral("acc");
+            co_return std::optional<Site>(site);
+        }));
         inventoryModule.createStoreRepositories(*database, clock, overrides);
         if (more)
             more(*database, clock, overrides);
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentSiteIdProvider.notifier()).set(siteId);
-        container->read(currentUserIdProvider.notifier()).set(userId);
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        open(std::move(overrides), siteId, userId);
         inventoryModule.registerEntityTypes(*container, coordinator(), kept);
     }
-    ~InventoryTill()
-    {
-        kept.clear();
-        container.reset();
-    }
-    InventoryTill(const InventoryTill&) = delete;
-    InventoryTill& operator=(const InventoryTill&) = delete;
 
     StockItemsCachedRepository& items() { return container->read(stockItemsCachedRepositoryProvider); }
     StockItemsLocalRepository& localItems() { return container->read(stockItemsLocalRepositoryProvider); }
     StockMovementSyncRepository& movements() { return container->read(stockMovementSyncRepositoryProvider); }
     StockSummariesRepository& summaries() { return container->read(stockSummariesRepositoryProvider); }
     StockSummariesLocalRepository& localSummaries() { return container->read(stockSummariesLocalRepositoryProvider); }
-    SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
     PurchasesRepository& purchases() { return container->read(purchasesRepositoryProvider); }
     PurchasesLocalRepository& localPurchases() { return container->read(purchasesLocalRepositoryProvider); }
     ReceivingService& receiving() { return container->read(receivingServiceProvider); }
@@ -90,27 +60,9 @@ public:
     CountSessionsRepository& counts() { return container->read(countSessionsRepositoryProvider); }
     CountSessionsLocalRepository& localCounts() { return container->read(countSessionsLocalRepositoryProvider); }
     CountVarianceService& variances() { return container->read(countVarianceServiceProvider); }
-    int pending() { return log->getPendingCount(); }
 
-    // Everything queued sent, the network back.
-    void sendAll(std::chrono::milliseconds within = std::chrono::seconds(15))
-    {
-        drainQueue(relay, coordinator(), *log, within);
-    }
     // The network gone; a send already tried finds it so.
     void goOffline() { relay.cut(); }
-
-    TcpRelay relay;
-    QTemporaryDir directory;
-    FakeClock clock;
-    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
-    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, clock);
-    std::unique_ptr<ProviderContainer> container;
-    KeptAlive kept;
-
-private:
-    QUrl m_cloud;
-    QString m_table;
 };
 
 // The products' device copy over the till's database and a flat 15% tax, for the screens that
