@@ -22,6 +22,7 @@ CopyableId::CopyableId(const QString& id, const QString& label, QWidget* parent,
 {
     setToolTip(QStringLiteral("Copy ") + label);
     setCursor(Qt::PointingHandCursor);
+    setMinimumSize(48, 48);   // a thumb's target, however short the id
 }
 
 QString CopyableId::text() const

@@ -14,7 +14,8 @@ namespace brelvo {
 
 namespace {
 
-constexpr int kFieldIconBox = 32;    // the touch square of one icon
+constexpr int kFieldIconBox = 32;    // the square of one icon
+constexpr int kFieldButtonBox = 48;  // a pressable icon's: a thumb's target, its glyph where an icon's is
 constexpr int kFieldIconSize = 20;   // the glyph inside it
 constexpr int kFieldIconInset = 8;   // clear of the rounded outline
 constexpr int kFieldIconGap = 4;     // between an icon and the text
@@ -62,6 +63,7 @@ public:
     void add(FieldIconButton* icon, QLineEdit::ActionPosition position)
     {
         (position == QLineEdit::LeadingPosition ? m_leading : m_trailing).push_back(icon);
+        icon->installEventFilter(this);   // a hidden one gives its room back to the text
         icon->show();
         place();
     }
@@ -78,7 +80,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
             place();
         return false;
     }
@@ -92,23 +95,35 @@ private:
 
     void place()
     {
-        // A field lower than the touch square (an unthemed one) gets icons that fit it.
-        const int box = std::min(kFieldIconBox, m_field->height());
-        const int top = (m_field->height() - box) / 2;
+        // A field lower than the square (an unthemed one) gets icons that fit it. A button's
+        // larger square reaches into the inset, so its glyph lies where an icon's would.
+        const auto boxOf = [this](const FieldIconButton* icon) {
+            const bool pressable = !icon->testAttribute(Qt::WA_TransparentForMouseEvents);
+            return std::min(pressable ? kFieldButtonBox : kFieldIconBox, m_field->height());
+        };
+        const auto reach = [](int box) { return std::max(0, (box - kFieldIconBox) / 2); };
         int left = kFieldIconInset;
         for (FieldIconButton* icon : m_leading) {
-            icon->setGeometry(left, top, box, box);
-            left += box;
+            if (icon->isHidden())
+                continue;
+            const int box = boxOf(icon);
+            icon->setGeometry(left - reach(box), (m_field->height() - box) / 2, box, box);
+            left += box - reach(box);   // the text starts clear of the whole square
         }
         int right = m_field->width() - kFieldIconInset;
         for (FieldIconButton* icon : m_trailing) {
-            right -= box;
-            icon->setGeometry(right, top, box, box);
+            if (icon->isHidden())
+                continue;
+            const int box = boxOf(icon);
+            icon->setGeometry(right + reach(box) - box, (m_field->height() - box) / 2, box, box);
+            right -= box - reach(box);
         }
         // The text margins come on top of the style's frame.
         const int frame = m_field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_field);
-        const int leading = m_leading.empty() ? 0 : std::max(0, left + kFieldIconGap - frame);
-        const int trailing = m_trailing.empty() ? 0 : std::max(0, m_field->width() - right + kFieldIconGap - frame);
+        const int leading = left == kFieldIconInset ? 0 : std::max(0, left + kFieldIconGap - frame);
+        const int trailing = right == m_field->width() - kFieldIconInset
+                                 ? 0
+                                 : std::max(0, m_field->width() - right + kFieldIconGap - frame);
         if (m_field->textMargins() != QMargins(leading, 0, trailing, 0))
             m_field->setTextMargins(leading, 0, trailing, 0);
     }
@@ -118,11 +133,11 @@ private:
     std::vector<FieldIconButton*> m_trailing;
 };
 
-FieldIconButton* addFieldIconButton(QLineEdit* field, QAction* action, QLineEdit::ActionPosition position)
+void addFieldIconButton(QLineEdit* field, QAction* action, QLineEdit::ActionPosition position, bool pressable)
 {
     auto* icon = new FieldIconButton(action, field);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents, !pressable);
     FieldIconLayout::of(field).add(icon, position);
-    return icon;
 }
 
 }  // namespace
@@ -130,14 +145,14 @@ FieldIconButton* addFieldIconButton(QLineEdit* field, QAction* action, QLineEdit
 QAction* addFieldIcon(QLineEdit* field, const QIcon& icon, QLineEdit::ActionPosition position)
 {
     auto* action = new QAction(icon, QString(), field);
-    addFieldIconButton(field, action, position)->setAttribute(Qt::WA_TransparentForMouseEvents);
+    addFieldIconButton(field, action, position, false);
     return action;
 }
 
 QAction* addFieldButton(QLineEdit* field, QLineEdit::ActionPosition position)
 {
     auto* action = new QAction(field);
-    addFieldIconButton(field, action, position);
+    addFieldIconButton(field, action, position, true);
     return action;
 }
 

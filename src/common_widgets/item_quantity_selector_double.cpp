@@ -1,5 +1,6 @@
 #include "item_quantity_selector_double.h"
 
+#include "common_widgets/pos_icon.h"
 #include "utils/double_extensions.h"
 
 #include <QEvent>
@@ -27,9 +28,15 @@ ItemQuantitySelectorDouble::ItemQuantitySelectorDouble(double initialQuantity, d
     setProperty("card", true);
     setFrameShape(QFrame::StyledPanel);
     m_minus->setObjectName(QStringLiteral("decrement"));
-    m_minus->setText(QStringLiteral("−"));
+    m_minus->setIcon(posIcon(PosIcon::remove));
+    m_minus->setToolTip(QStringLiteral("One less"));
     m_plus->setObjectName(QStringLiteral("increment"));
-    m_plus->setText(QStringLiteral("+"));
+    m_plus->setIcon(posIcon(PosIcon::add));
+    m_plus->setToolTip(QStringLiteral("One more"));
+    for (QToolButton* step : {m_minus, m_plus}) {
+        step->setIconSize(QSize(24, 24));
+        step->setMinimumSize(48, 48);   // a thumb's target
+    }
     m_field->setObjectName(QStringLiteral("quantity"));
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

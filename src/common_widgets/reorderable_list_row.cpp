@@ -51,7 +51,11 @@ protected:
 
 ReorderableListRow::ReorderableListRow(int index, const QString& title, QWidget* trailing,
                                        std::function<void()> onTap, bool dimmed, QWidget* parent)
-    : QFrame(parent), m_index(index), m_position(new QLabel(QString::number(index + 1))), m_handle(new DragIndicator),
+    : QFrame(parent),
+      m_index(index),
+      m_position(new QLabel(QString::number(index + 1))),
+      m_title(new ElidedLabel(title)),
+      m_handle(new DragIndicator),
       m_onTap(std::move(onTap))
 {
     setProperty("card", true);
@@ -59,16 +63,19 @@ ReorderableListRow::ReorderableListRow(int index, const QString& title, QWidget*
     m_position->setFixedWidth(24);
     m_position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextRole(m_position, TextRole::bodySmall, TextTone::muted);
-    auto* titleLabel = new ElidedLabel(title);
-    setTextRole(titleLabel, TextRole::bodyLarge, TextTone::ink);
-    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setTextRole(m_title, TextRole::bodyLarge, TextTone::ink);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 16, 8);
     row->setSpacing(12);
     row->addWidget(m_handle);
     row->addWidget(m_position);
-    row->addWidget(titleLabel, 1);
+    m_words = new QVBoxLayout;
+    m_words->setContentsMargins(0, 0, 0, 0);
+    m_words->setSpacing(2);
+    m_words->addWidget(m_title);
+    row->addLayout(m_words, 1);
     if (trailing)
         row->addWidget(trailing);
     setContentsMargins(0, 4, 0, 4);
@@ -77,6 +84,23 @@ ReorderableListRow::ReorderableListRow(int index, const QString& title, QWidget*
         fade->setOpacity(0.6);
         setGraphicsEffect(fade);
     }
+}
+
+void ReorderableListRow::setLeading(QWidget* leading)
+{
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(row->indexOf(m_position) + 1, leading);
+}
+
+void ReorderableListRow::setSubtitle(const QString& subtitle)
+{
+    if (!m_subtitle) {
+        m_subtitle = new ElidedLabel;
+        setTextRole(m_subtitle, TextRole::bodySmall, TextTone::muted);
+        m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_words->addWidget(m_subtitle);
+    }
+    m_subtitle->setText(subtitle);
 }
 
 void ReorderableListRow::setIndex(int index)

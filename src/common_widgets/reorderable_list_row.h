@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -20,6 +21,10 @@ public:
     // The row's place after its list moved it.
     void setIndex(int index);
     QLabel* positionLabel() const { return m_position; }
+    QLabel* titleLabel() const { return m_title; }
+    // A mark before the title (a colour chip, an icon), and a muted line under it.
+    void setLeading(QWidget* leading);
+    void setSubtitle(const QString& subtitle);
     QWidget* dragHandle() const { return m_handle; }
 
 signals:
@@ -32,6 +37,9 @@ protected:
 private:
     int m_index;
     QLabel* m_position;
+    QLabel* m_title;
+    QLabel* m_subtitle = nullptr;
+    QVBoxLayout* m_words;
     QWidget* m_handle;
     std::function<void()> m_onTap;
 };

@@ -2,6 +2,8 @@
 
 #include "core/theme/text_role.h"
 
+#include <QStyle>
+
 namespace brelvo {
 
 namespace {
@@ -33,6 +35,19 @@ CustomTextButton::CustomTextButton(const QString& text, const QFont& style, std:
     attach(this, std::move(onPressed));
     setFont(style);
     setFixedHeight(48);
+}
+
+void makeSegment(QPushButton* button)
+{
+    button->setCheckable(true);
+    const auto look = [button](bool checked) {
+        button->setProperty("variant", checked ? "segmentChosen" : "segment");
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->update();
+    };
+    look(button->isChecked());
+    QObject::connect(button, &QPushButton::toggled, button, look);
 }
 
 }  // namespace brelvo

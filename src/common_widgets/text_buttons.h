@@ -23,4 +23,9 @@ public:
                      QWidget* parent = nullptr);
 };
 
+// Makes `button` one of two or more checkable choices: outlined, and filled in the accent while
+// checked. The look follows the checked state through the button's variant, so its palette (and
+// what reads it) carries the colours shown.
+void makeSegment(QPushButton* button);
+
 }  // namespace brelvo

@@ -33,11 +33,9 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        paymentsPage,
         bulkVoucherBatchScreen,
         laybysListScreen, laybyDetailScreen,
-        generalSettingsPage, inventorySetupScreen,
-        adjustmentsPage, categoriesPage, appearanceScreen, filtersPage,
+        inventorySetupScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,

@@ -183,6 +183,8 @@ std::optional<ShownText> shownText(const QWidget* widget)
 // Widgets whose text the style draws from the palette; others paint their own.
 bool styleDrawsText(const QWidget* widget)
 {
+    if (widget->property("paintsOwnText").toBool())
+        return false;
     return qobject_cast<const QLabel*>(widget) || qobject_cast<const QLineEdit*>(widget)
            || qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget)
            || qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget);
@@ -337,6 +339,9 @@ QStringList screenProblems(QWidget& root, const QImage& shot)
         if (inPicture.isEmpty())
             continue;
         if (text && !text->text.trimmed().isEmpty()) {
+            // A text scrolled partly out of view may lie where the picture does not show it.
+            if (shown.size() != widget->size())
+                continue;
             const QColor background = dominantColour(picture, inPicture);
             if (!background.isValid())
                 continue;
@@ -348,7 +353,7 @@ QStringList screenProblems(QWidget& root, const QImage& shot)
                                 .arg(ratio, 0, 'f', 2)
                                 .arg(background.name())
                                 .arg(screenCheck::kTextContrast);
-        } else if (isGraphic(widget)) {
+        } else if (isGraphic(widget) && !widget->property("decorative").toBool()) {
             const QColor background = dominantColour(picture, inPicture);
             if (!background.isValid())
                 continue;

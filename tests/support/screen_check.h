@@ -21,6 +21,11 @@ inline constexpr double kTextContrast = 4.5;    // text against what lies under 
 inline constexpr double kGraphicContrast = 3;   // icons and status marks against theirs
 }  // namespace screenCheck
 
+// A widget that paints its text itself over a fill of its own (a badge inside a taller control)
+// says so with the property "paintsOwnText": its contrast is then measured on its pixels. One
+// whose text ends in an ellipsis on purpose says so with "elides", and an icon that only adorns
+// a text beside it (nothing a person needs to see to use the screen) with "decorative".
+//
 // One sentence per fault, naming the widget's class, its object name and its nearest named
 // ancestor: a control under 48 × 48, a text below the theme's smallest role, a text cut by
 // its widget, a text or icon whose contrast is below the ratios above. `picture` is the root

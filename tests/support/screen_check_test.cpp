@@ -91,6 +91,28 @@ TEST_F(ScreenCheck, NamesEachFaultAndTheWidgetWithIt)
         << found.join('\n').toStdString();
 }
 
+// A tile scrolled half out of a grid shows only its top; its text lies where the picture ends.
+TEST_F(ScreenCheck, MeasuresTheContrastOnlyOfTextsWhollyInView)
+{
+    auto* strip = new QWidget;
+    strip->setFixedSize(300, 30);
+    auto* halfOut = new QLabel(QStringLiteral("Gift Voucher"), strip);
+    halfOut->setObjectName(QStringLiteral("half-out"));
+    halfOut->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
+    halfOut->setGeometry(0, 10, 300, 60);
+    auto* faint = new QLabel(QStringLiteral("Faint"));
+    faint->setObjectName(QStringLiteral("faint-label"));
+    QPalette palette = faint->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xCC, 0xCC, 0xCC));
+    faint->setPalette(palette);
+    column->addWidget(strip);
+    column->addWidget(faint);
+
+    const QStringList found = problems();
+    EXPECT_FALSE(names(found, QStringLiteral("\"half-out\" writes"))) << found.join('\n').toStdString();
+    EXPECT_TRUE(names(found, QStringLiteral("\"faint-label\" writes \"Faint\" at a contrast"))) << found.join('\n').toStdString();
+}
+
 TEST(ScreenProblemKey, LeavesTheMeasuresOutAndKeepsTheWidgetAndTheFault)
 {
     EXPECT_EQ(problemKey(QStringLiteral("till_screen_paper_1280"),

@@ -80,6 +80,8 @@ QPushButton:disabled { background: @well; color: @inkMuted; }
 QPushButton[variant="outlined"] { background: transparent; color: @ink; border: 1px solid @rule; }
 QPushButton[variant="text"] { background: transparent; color: @accentText; border: none; }
 QPushButton[variant="tonal"] { background: @accentWash; color: @ink; border: none; }
+QPushButton[variant="segment"] { background: transparent; color: @ink; border: 1px solid @rule; }
+QPushButton[variant="segmentChosen"] { background: @accent; color: @onAccent; border: 1px solid @accent; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled, QPushButton[variant="tonal"]:disabled { color: @inkMuted; }
 QToolButton { color: @inkMuted; background: transparent; border: none; border-radius: 8px; padding: 4px; min-width: 40px; min-height: 40px; }
 QFrame[card="true"] { background: @surface; border: 1px solid @rule; border-radius: 12px; }
@@ -117,6 +119,13 @@ QPushButton[variant="text"][dense="true"] { padding: 8px 8px; }
 QPushButton[key="true"] { padding: 0; min-width: 62px; min-height: 62px; border-radius: 32px; }
 QPushButton[variant="pill"] { background: @accentWash; color: @accentOnWash; border: 2px solid @accent; border-radius: 20px; padding: 8px 16px; margin: 4px 5px; }
 QScrollArea[clear="true"], QScrollArea[clear="true"] > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; border: none; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; border: none; }
+QScrollBar::handle:vertical { background: @rule; border-radius: 3px; min-height: 40px; margin: 2px 2px; }
+QScrollBar::handle:horizontal { background: @rule; border-radius: 3px; min-width: 40px; margin: 2px 2px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: @inkMuted; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QLineEdit[underline="true"] { background: transparent; border: none; border-bottom: 2px solid transparent; padding: 4px 0; }
 QLineEdit[underline="true"]:focus { border-bottom: 2px solid @accent; }
 QLabel[chip="true"] { background: @well; color: @ink; border: 1px solid @rule; border-radius: 12px; padding: 2px 10px; }

@@ -5,7 +5,13 @@
 #include "features/settings/data/local_settings_repository.h"
 #include "features/settings/data/staff_list_providers.h"
 #include "features/settings/services/staff_clock_service.h"
+#include "features/settings/ui/adjustments/adjustments_page.h"
+#include "features/settings/ui/appearance_screen.h"
+#include "features/settings/ui/categories/categories_page.h"
 #include "features/settings/ui/debug/debug_page.h"
+#include "features/settings/ui/filters/filters_page.h"
+#include "features/settings/ui/general_settings_page.h"
+#include "features/settings/ui/history/payments_page.h"
 #include "features/settings/ui/desktop_image_picker.h"
 #include "features/settings/ui/payroll/payroll_screen.h"
 #include "features/settings/ui/registers/cashups_page.h"
@@ -85,6 +91,32 @@ void registerSettingsScreens(ScreenRegistrar& registrar, ProviderContainer& cont
     registrar.registerScreen(screens::debugPage,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new DebugPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::adjustmentsPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new AdjustmentsPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::categoriesPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CategoriesPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::filtersPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new FiltersPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::generalSettingsPage,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new GeneralSettingsPage(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::appearanceScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new AppearanceScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::paymentsPage,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 const QString id = request.arguments.value(QStringLiteral("paymentId")).toString();
+                                 return new PaymentsPage(container, id.isEmpty() ? std::nullopt : std::optional<QString>(id),
+                                                         &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::stockChangesReportScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

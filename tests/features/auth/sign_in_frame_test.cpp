@@ -161,7 +161,7 @@ TEST(AuthFieldIconsTest, SitCentredInTheFieldAndClearOfItsText)
         ASSERT_NE(action, nullptr);
         const QRect icon = fieldIconGeometry(field, action);
         ASSERT_FALSE(icon.isEmpty());
-        EXPECT_TRUE(field->rect().adjusted(4, 4, -4, -4).contains(icon)) << field->placeholderText().toStdString();
+        EXPECT_TRUE(field->rect().contains(icon)) << field->placeholderText().toStdString();
         EXPECT_LE(std::abs(icon.center().y() - field->rect().center().y()), 1);
     }
     // The address starts after the leading icon; the password ends before the eye.

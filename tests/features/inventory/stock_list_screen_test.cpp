@@ -8,6 +8,7 @@
 #include "core/tax_providers.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/inventory/ui/adjust_dialog.h"
 #include "features/inventory/ui/stock_detail_sheet.h"
 #include "features/inventory/ui/stock_list_screen.h"
 #include "features/inventory/ui/stock_inputs.h"
@@ -21,6 +22,7 @@
 #include "utils/currency_formatter.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -483,6 +485,73 @@ TEST_F(StockItemSheet, ASizeItemsNameAndCostBelongToItsProduct)
     EXPECT_TRUE(in<QLineEdit>(sheet, "stock-detail-name")->isReadOnly());
     EXPECT_NE(in<QWidget>(sheet, "stock-detail-cost-by-size"), nullptr);
     EXPECT_EQ(in<QWidget>(sheet, "stock-detail-cost-each"), nullptr);
+}
+
+TEST(AdjustRules, TheWorkingLineTheFactorAndWhatCountsAsNeverMoved)
+{
+    StockItem flour{.id = "flour", .name = "Flour", .baseUnit = BaseUnit::g, .displayUnit = DisplayUnit::kg};
+    EXPECT_EQ(adjustFactor(flour), 1000);
+    EXPECT_EQ(adjustFactor(StockItem{.baseUnit = BaseUnit::g}), 1);
+    EXPECT_EQ(adjustWorkingText(flour, 700), "That is 0.7 kg more than the system thinks.");
+    EXPECT_EQ(adjustWorkingText(flour, -250), "That is 0.25 kg less than the system thinks.");
+    EXPECT_EQ(adjustWorkingText(flour, 0), "That matches what the system thinks.");
+    EXPECT_EQ(adjustWorkingText(flour, std::nullopt), std::nullopt);
+    EXPECT_TRUE(neverMoved(std::nullopt));
+    StockSummary held = summaryOf("flour", 0, 0);
+    EXPECT_TRUE(neverMoved(held));
+    held.lastMoveAt = "2026-03-01T00:00:00Z";
+    EXPECT_FALSE(neverMoved(held));
+    StockSummary onHand = summaryOf("flour", 5, 0);
+    EXPECT_FALSE(neverMoved(onHand));   // no last move, but stock on hand
+}
+
+TEST_F(StockItemSheet, SettingTheActualQuantityPostsTheDifferenceOnce)
+{
+    StockItem flour = tracked("flour", "Flour", BaseUnit::g);
+    flour.displayUnit = DisplayUnit::kg;
+    flour.typedCost = 0.004;
+    till.localItems().upsert("acc", flour);
+    StockSummary held = summaryOf("flour", 1800, 7.2);
+    held.lastMoveAt = "2026-03-01T00:00:00Z";
+    till.localSummaries().replaceSite("s1", {held});
+    const int queued = till.pending();
+    auto* dialog = new AdjustDialog(*till.container, flour, held, "s1", &window);
+    dialog->open();
+    EXPECT_EQ(dialog->reason(), MovementReason::correction);
+    EXPECT_EQ(dialog->reasonBox()->findData(int(MovementReason::opening)), -1);
+    QTest::keyClicks(dialog->quantityBox(), "abc");
+    dialog->submit();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->quantityBox()->clear();
+    QTest::keyClicks(dialog->quantityBox(), "2,5");
+    EXPECT_EQ(dialog->workingLine()->text(), "That is 0.7 kg more than the system thinks.");
+    dialog->submit();
+    dialog->submit();   // a second press while saving does nothing
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(till.pending(), queued + 1);
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", "flour")->onHand, 2500);
+    delete dialog;
+}
+
+TEST_F(StockItemSheet, AnItemThatNeverMovedOffersItsOpeningStockFirst)
+{
+    StockItem salt = tracked("salt", "Salt", BaseUnit::g);
+    till.localItems().upsert("acc", salt);
+    auto* dialog = new AdjustDialog(*till.container, salt, std::nullopt, "s1", &window);
+    dialog->open();
+    EXPECT_EQ(dialog->reason(), MovementReason::opening);
+    EXPECT_EQ(dialog->reasonBox()->itemText(0), "Opening stock");
+    EXPECT_NE(dialog->findChild<QLabel*>("adjust-no-cost"), nullptr);
+    dialog->setMode(AdjustMode::addRemove);
+    QTest::keyClicks(dialog->quantityBox(), "0");
+    dialog->submit();
+    EXPECT_TRUE(dialog->isVisible());   // no change
+    dialog->quantityBox()->clear();
+    QTest::keyClicks(dialog->quantityBox(), "400");
+    dialog->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", "salt")->onHand, 400);
+    delete dialog;
 }
 
 class StockListPictures : public StockListPage, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};

@@ -1,10 +1,14 @@
 #include "inventory_till.h"
 
+#include "features/food_safety/model/example_forms.h"
+#include "features/food_safety/services/supplier_checks.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "features/inventory/ui/supplier_tidy_card.h"
 #include "features/inventory/ui/suppliers_screen.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,68 @@ TEST_F(SuppliersPage, WithoutSuppliersItSaysWhereTheyComeFrom)
     ASSERT_TRUE(test::waitUntil([&] { return screen.body() != nullptr; }));
     EXPECT_TRUE(screen.body()->emptyNote()->isVisible());
     EXPECT_FALSE(screen.body()->showArchivedButton()->isVisible());
+}
+
+FormEntry receivingCheckNaming(const QString& id, const QString& supplier)
+{
+    FormEntry entry;
+    entry.id = id;
+    entry.formId = ExampleForms::delivery().id;
+    entry.formName = ExampleForms::delivery().name;
+    entry.formSnapshot = ExampleForms::delivery().toJson();
+    entry.fieldValues = {{"supplier_name", supplier}};
+    entry.isComplete = true;
+    return entry;
+}
+
+// The list over receiving checks that name suppliers, as the food-safety records give them.
+class SupplierTidy : public testing::Test {
+protected:
+    QList<FormEntry> records;
+    test::InventoryTill till{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("none"), QStringLiteral("s1"),
+                             QStringLiteral("u1"),
+                             [this](DocumentDatabase&, const Clock&, std::vector<Override>& bindings) {
+                                 bindings.push_back(supplierRecordsProvider.overrideWith(
+                                     [this](Ref&) -> QCoro::Task<QList<FormEntry>> { co_return records; }));
+                             }};
+    QWidget root;
+
+    void SetUp() override
+    {
+        till.goOffline();
+        till.clock.setNow(kToday);
+        root.resize(480, 800);
+        root.show();
+    }
+};
+
+TEST_F(SupplierTidy, NamesTypedOnChecksButNotListedAreCountedOnceAndNotesNot)
+{
+    records = {receivingCheckNaming("1", "Fresh Co"), receivingCheckNaming("2", "fresh  co"),
+               receivingCheckNaming("3", "no delivery")};
+    till.localSuppliers().upsert("acc", supplierOf("b", "Bakers"));
+    SuppliersScreen screen(*till.container, false, {}, &root);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.body() != nullptr && screen.body()->tidyCard()->isVisible(); }));
+    const StockRowLook* card = screen.body()->tidyCard()->row()->row("supplier-tidy-card");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->title, "Your receiving checks name 1 supplier that is not on this list");
+    EXPECT_EQ(card->subtitle, "Add them, and their old records count too.");
+    EXPECT_EQ(screen.body()->tidyCard()->groups().size(), 2);   // the note too, for the sheet
+}
+
+TEST_F(SupplierTidy, WithoutRecordsTheCardTakesNoRoom)
+{
+    till.localSuppliers().upsert("acc", supplierOf("b", "Bakers"));
+    SuppliersScreen screen(*till.container, false, {}, &root);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.body() != nullptr && screen.body()->active()->isVisible(); }));
+    QTest::qWait(20);
+    EXPECT_FALSE(screen.body()->tidyCard()->isVisible());
+    EXPECT_EQ(screen.body()->tidySlot()->sizeHint().height(), 0);
+    EXPECT_EQ(supplierTidyTitle({NameGroup{.name = "No delivery", .names = {"No delivery"}, .total = 2}}), std::nullopt);
+    EXPECT_EQ(supplierTidyTitle({NameGroup{.name = "A"}, NameGroup{.name = "B"}}),
+              "Your receiving checks name 2 suppliers that are not on this list");
 }
 
 }  // namespace

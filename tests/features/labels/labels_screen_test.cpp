@@ -7,6 +7,9 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/desktop_share_sheet.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "core/storage/device_preferences.h"
 #include "base/di/provider_container.h"
 #include "features/labels/services/label_preferences.h"
@@ -117,6 +120,8 @@ PrintSetup setupWith(PrintJobKind kind, PrinterDevice printer)
 
 TEST_F(LabelsScreenTest, WithoutALabelPrinterItOpensOnAnA4PageOfShelfTicketsAtTheDeviceSize)
 {
+    ThemeController theme;   // the picture shows what staff see
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
     open({kFlatWhite, kMuffin});
     EXPECT_EQ(screen->appBar()->title(), "Labels for 2 items");
     EXPECT_EQ(find<QComboBox>(QStringLiteral("ticket-print-on"))->currentText(), "A4 page");

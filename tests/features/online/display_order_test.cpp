@@ -13,7 +13,7 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/online/model/web_order.h"
-#include "features/online/ui/display_order_list.h"
+#include "common_widgets/display_order_list.h"
 #include "features/online/ui/storefront_order_screens.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/products_module.h"

@@ -12,6 +12,7 @@
 #include "common_widgets/theme_controller.h"
 #include "core/order_qr_links.h"
 #include "core/session/current_staff_id.h"
+#include "core/session/current_user.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "base/random_source.h"
@@ -539,10 +540,14 @@ protected:
     static void TearDownTestSuite() { ReducedMotion::setOverride(std::nullopt); }
     void SetUp() override { PanelPrefs::setShared(std::make_shared<PanelPrefs>()); }
 
-    static TillCatalogue& busy(TillCatalogue& catalogue)
+    // The seeded shop's products and more, with a member of staff signed in.
+    static std::vector<Override> busy(TillCatalogue& catalogue)
     {
         catalogue.addStarterShop();
-        return catalogue;
+        std::vector<Override> overrides = catalogue.overrides();
+        overrides.push_back(currentUserProvider.overrideWithValue(
+            std::optional<AppUser>(AppUser{.email = "ana@example.com", .name = "Ana", .id = "u1"})));
+        return overrides;
     }
     void fillTheCart()
     {
@@ -573,7 +578,7 @@ protected:
     }
 
     TillCatalogue catalogue;
-    PaymentFixture till{{openRegister()}, std::nullopt, busy(catalogue).overrides()};
+    PaymentFixture till{{openRegister()}, std::nullopt, busy(catalogue)};
 };
 
 TEST_P(PosScreenLooks, WideAndNarrow)

@@ -113,19 +113,22 @@ TEST(TillFilterViews, TheSearchIconsSitCentredInTheThemedFieldAndClearIsAButton)
     QCoreApplication::processEvents();
     QAction* clear = field.findChild<QAction*>(QStringLiteral("products-search-clear"));
     ASSERT_NE(clear, nullptr);
+    field.setText(QStringLiteral("flat"));
+    QCoreApplication::processEvents();
     QList<QRect> icons;
     for (QAction* action : field.findChildren<QAction*>())
         if (const QRect icon = fieldIconGeometry(&field, action); !icon.isEmpty())
             icons.append(icon);
     ASSERT_EQ(icons.size(), 2);   // the glass and the clear button
-    for (const QRect& icon : icons) {
-        EXPECT_EQ(icon.size(), QSize(32, 32));
-        EXPECT_LE(std::abs(icon.center().y() - field.rect().center().y()), 1);
-    }
     const QRect glass = icons[0].x() < icons[1].x() ? icons[0] : icons[1];
+    const QRect cross = fieldIconGeometry(&field, clear);
+    EXPECT_EQ(glass.size(), QSize(32, 32));
+    EXPECT_EQ(cross.size(), QSize(48, 48));   // a thumb's target
+    for (const QRect& icon : icons)
+        EXPECT_LE(std::abs(icon.center().y() - field.rect().center().y()), 1);
     EXPECT_GE(field.textMargins().left() + 8, glass.right());
-    field.setText(QStringLiteral("flat"));
-    QTest::mouseClick(field.childAt(fieldIconGeometry(&field, clear).center()), Qt::LeftButton);
+    EXPECT_LE(field.width() - field.textMargins().right() - 8, cross.left());
+    QTest::mouseClick(field.childAt(cross.center()), Qt::LeftButton);
     EXPECT_TRUE(field.text().isEmpty());
 }
 

@@ -156,6 +156,8 @@ CustomerSearchField::CustomerSearchField(ProviderContainer& container, Inputs in
     m_row->setSpacing(6);
     m_row->addWidget(m_editor, 1);
     m_editor->setMinimumHeight(48);
+    // A hint longer than a narrow field ends in an ellipsis (the line edit elides it itself).
+    m_editor->setProperty("elides", true);
     m_editor->setText(m_inputs.text);
     m_editor->installEventFilter(this);
     setFocusProxy(m_editor);

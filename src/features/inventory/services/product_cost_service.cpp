@@ -5,6 +5,8 @@
 #include "features/inventory/services/stock_providers.h"
 #include "features/products/data/products_cached_repository.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -97,13 +99,29 @@ QCoro::Task<QList<WhatIfRow>> CostWhatIfService::whatIf(QString itemId, double c
     const TaxRates rates = m_container.read(taxRatesProvider);
     ProductCostService& costs = m_container.read(productCostServiceProvider);
     const double oldCost = co_await costs.unitCostOf(itemId);
+    // Each ingredient's unit cost is read once a run, however many recipes name it; a line that
+    // names its own product may fall back to that product's cost price, so it is read per product.
+    QHash<QString, double> unitCosts;
     QList<WhatIfRow> rows;
     for (const Product& product : products) {
         const double base = grossUse(product.consumes, itemId);
         if (base == 0)  // a sum that is not a number is not 0
             continue;
-        const std::optional<ProductCost> now = co_await costs.costOf(product);
-        WhatIfRow row{.product = product, .costNow = now ? now->cost : 0};
+        double costNow = 0;
+        for (const Consumption& line : product.consumes) {
+            const bool own = line.stockItemId == product.id;
+            auto known = unitCosts.constFind(line.stockItemId);
+            double unitCost = 0;
+            if (!own && known != unitCosts.constEnd()) {
+                unitCost = *known;
+            } else {
+                unitCost = co_await costs.unitCostOf(line.stockItemId, std::nullopt, product);
+                if (!own)
+                    unitCosts.insert(line.stockItemId, unitCost);
+            }
+            costNow += RecipeResolver::grossQty(line) * unitCost;
+        }
+        WhatIfRow row{.product = product, .costNow = costNow};
         row.costAfter = base * (cost - oldCost) + row.costNow;
         const double rate = rates.forProduct(product.categoryId.value_or(QString()));
         row.marginNow = ProductCostService::marginPct(product.price, row.costNow, rate);

@@ -191,14 +191,7 @@ void LogWastageDialog::showForm()
     modes->setSpacing(4);
     auto* group = new QButtonGroup(body);
     const auto segment = [&](const QString& text, const QString& key, bool byQuantity) {
-        auto* button = new QPushButton(text);
-        button->setObjectName(key);
-        button->setCheckable(true);
-        button->setChecked(m_byQuantity == byQuantity);
-        button->setProperty("segment", true);
-        button->setMinimumHeight(48);
-        button->setAutoDefault(false);
-        group->addButton(button);
+        QPushButton* button = stockSegment(text, key, m_byQuantity == byQuantity, group);
         connect(button, &QPushButton::clicked, this, [this, byQuantity] { setByQuantity(byQuantity); });
         modes->addWidget(button, 1);
         return button;

@@ -378,6 +378,9 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     QPushButton* wastage = outlinedButton(QStringLiteral("Log wastage"), PosIcon::deleteSweep, QStringLiteral("stock-detail-wastage"));
     connect(wastage, &QPushButton::clicked, this, [this] { leaveWith(StockDetailResult{StockDetailAction::wastage}); });
     actions->addWidget(wastage);
+    QPushButton* adjust = outlinedButton(QStringLiteral("Adjust"), PosIcon::tune, QStringLiteral("stock-detail-adjust"));
+    connect(adjust, &QPushButton::clicked, this, [this] { leaveWith(StockDetailResult{StockDetailAction::adjust}); });
+    actions->addWidget(adjust);
     actions->addStretch(1);
     m_saveButton = new PrimaryButton(QStringLiteral("Save"), [this] { save(); }, false, nullptr,
                                      m_container.read(clockProvider));

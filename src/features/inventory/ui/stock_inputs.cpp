@@ -10,6 +10,7 @@
 #include "utils/error_handlers.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,19 @@ QWidget* labelledStockField(const QString& text, QWidget* field)
     column->addWidget(stockFieldLabel(text));
     column->addWidget(field);
     return holder;
+}
+
+QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(key);
+    button->setCheckable(true);
+    button->setChecked(checked);
+    button->setProperty("segment", true);
+    button->setMinimumHeight(48);
+    button->setAutoDefault(false);
+    group->addButton(button);
+    return button;
 }
 
 // A quantity in a unit ------------------------------------------------------------------------------

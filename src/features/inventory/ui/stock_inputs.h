@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,8 @@ namespace brelvo {
 
 // A small muted label over its field, as every stock form lays its boxes.
 QWidget* labelledStockField(const QString& text, QWidget* field);
+// One segment of a two-way choice in a stock dialog, a member of `group`, a thumb high.
+QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group);
 
 // A pack size as text: six decimals at most, trailing zeros and a trailing point dropped
 // (5 gives "5", 0.25 "0.25", a third "0.333333").

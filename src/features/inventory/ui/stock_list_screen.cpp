@@ -23,6 +23,7 @@
 #include "features/inventory/services/scan_resolver.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/wastage_service.h"
+#include "features/inventory/ui/adjust_dialog.h"
 #include "features/inventory/ui/log_wastage_dialog.h"
 #include "features/inventory/ui/say_stock_sheet.h"
 #include "features/inventory/ui/stock_detail_sheet.h"
@@ -789,7 +790,15 @@ QCoro::Task<void> StockListScreen::openDetail(StockItem item, std::optional<Stoc
         co_return;
     switch (result->action) {
     case StockDetailAction::wastage: co_await showLogWastageDialog(m_container, this, item, product); break;
-    case StockDetailAction::adjust: break;
+    case StockDetailAction::adjust: {
+        QCoro::Task<bool> guarded = m_container.read(permissionGuardProvider)
+                                        .guard(Capability::adjustStock, [this, alive, item, summary, siteId]() -> QCoro::Task<void> {
+                                            if (alive)
+                                                co_await showAdjustDialog(m_container, this, item, summary, siteId);
+                                        });
+        co_await guarded;
+        break;
+    }
     case StockDetailAction::product:
         if (result->productId)
             m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::productEdit), {{"id", *result->productId}});

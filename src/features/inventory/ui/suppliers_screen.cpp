@@ -11,6 +11,7 @@
 #include "core/theme/text_role.h"
 #include "features/inventory/services/supplier_providers.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "features/inventory/ui/supplier_tidy_card.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
@@ -62,6 +63,9 @@ SuppliersListBody::SuppliersListBody(ProviderContainer& container, std::function
     m_tidySlot->setObjectName(QStringLiteral("suppliers-tidy-slot"));
     auto* tidy = new QVBoxLayout(m_tidySlot);
     tidy->setContentsMargins(0, 0, 0, 0);
+    // The tidy sheet that adds the groups comes with the supplier pages.
+    m_tidyCard = new SupplierTidyCard(m_container, {});
+    tidy->addWidget(m_tidyCard);
     column->addWidget(m_tidySlot);
     const auto opened = [open](const QString& key) { open(key.mid(kSupplierRowPrefix.size())); };
     m_empty = new QLabel(QStringLiteral("No suppliers yet. Add one here, or type a new name on a delivery or a receiving check."));
@@ -96,6 +100,7 @@ SuppliersListBody::SuppliersListBody(ProviderContainer& container, std::function
 void SuppliersListBody::setData(const QList<Supplier>& suppliers)
 {
     m_suppliers = suppliers;
+    m_tidyCard->setSuppliers(suppliers);
     redraw();
 }
 

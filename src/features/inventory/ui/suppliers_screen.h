@@ -18,6 +18,7 @@ class QPushButton;
 namespace brelvo {
 
 class StockRowList;
+class SupplierTidyCard;
 struct StockRowLook;
 template <typename T>
 class AsyncDataView;
@@ -38,6 +39,7 @@ public:
     QPushButton* showArchivedButton() const { return m_showArchived; }
     QLabel* emptyNote() const { return m_empty; }
     QWidget* tidySlot() const { return m_tidySlot; }
+    SupplierTidyCard* tidyCard() const { return m_tidyCard; }
 
 private:
     void redraw();
@@ -46,7 +48,7 @@ private:
     QList<Supplier> m_suppliers;
     bool m_showingArchived = false;
     QWidget* m_tidySlot = nullptr;
-    QWidget* m_tidyCard = nullptr;
+    SupplierTidyCard* m_tidyCard = nullptr;
     StockRowList* m_active = nullptr;
     StockRowList* m_archived = nullptr;
     QLabel* m_empty = nullptr;

@@ -13,7 +13,7 @@
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/online/model/web_order.h"
-#include "features/online/ui/display_order_list.h"
+#include "common_widgets/display_order_list.h"
 #include "features/online/ui/online_text.h"
 #include "features/online/ui/ordering/ordering_parts.h"
 #include "features/products/data/products_cached_repository.h"

@@ -3,6 +3,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/text_buttons.h"
 #include "common_widgets/snack_bar.h"
 #include "core/app_tasks.h"
 #include "core/permissions/permission_providers.h"
@@ -285,7 +286,7 @@ QWidget* PaymentScreen::buildSplitStrip()
     m_splitPeople->setObjectName(QStringLiteral("split-people"));
     m_splitItems->setObjectName(QStringLiteral("split-items"));
     for (QPushButton* button : {m_splitPeople, m_splitItems}) {
-        button->setCheckable(true);
+        makeSegment(button);   // the chosen way filled, the other outlined
         row->addWidget(button);
     }
     // A checkable button ticks itself on a click; it shows the split, which the click changes.

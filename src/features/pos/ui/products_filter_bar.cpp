@@ -357,7 +357,7 @@ void ProductsFilterBar::showSelection()
 void ProductsFilterBar::updateLayout()
 {
     const bool wide = isWide();
-    m_tabs->setVisible(wide);
+    m_tabs->setVisible(wide && !m_views.isEmpty());   // no empty strip between the star and the gear
     m_tabs->setMaximumWidth(std::max(0, width() - 380));
     m_filtersMenu->setVisible(!wide && !m_views.isEmpty());
 }

@@ -196,6 +196,13 @@ Site updateFilterSort(const Site& site, int from, int to)
     return changed;
 }
 
+Site updateSiteName(const Site& site, const QString& name)
+{
+    Site changed = site;
+    changed.name = name;
+    return changed;
+}
+
 Site addAdjustment(const Site& site, const Adjustment& adjustment)
 {
     return appended(site, &Site::adjustments, adjustment);

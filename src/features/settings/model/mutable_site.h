@@ -15,6 +15,8 @@
 namespace brelvo::MutableSite {
 
 // Categories
+// The site under another name, as typed.
+Site updateSiteName(const Site& site, const QString& name);
 Site addCategory(const Site& site, const QString& name, const std::optional<QString>& swatch,
                  std::optional<SwatchTone> tone, std::optional<double> taxRate);
 Site updateCategory(const Site& site, const QString& id, const QString& name, const std::optional<QString>& swatch,

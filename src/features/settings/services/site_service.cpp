@@ -484,6 +484,11 @@ QCoro::Task<void> SiteService::updateSizeLists(std::function<QList<SizeList>(con
     return changeSettings([change](SiteSettings& s) { s.sizeLists = MutableSite::normalisedSizeLists(change(s.sizeLists)); });
 }
 
+QCoro::Task<void> SiteService::updateSiteName(QString name)
+{
+    return change(applying(&MutableSite::updateSiteName, name));
+}
+
 QCoro::Task<void> SiteService::updatePrimaryFeature(SiteFeature feature)
 {
     return change(settingField(&Site::primaryFeature, feature));

@@ -132,6 +132,7 @@ public:
     QCoro::Task<void> updateStockLocations(std::function<QStringList(const QStringList&)> change);
     QCoro::Task<void> updateSizeLists(std::function<QList<SizeList>(const QList<SizeList>&)> change);
 
+    QCoro::Task<void> updateSiteName(QString name);
     QCoro::Task<void> updatePrimaryFeature(SiteFeature feature);
     QCoro::Task<void> updateVoucherDefaultExpiryDays(qint64 days);
     QCoro::Task<void> updateAccountingMapping(AccountMapping mapping);

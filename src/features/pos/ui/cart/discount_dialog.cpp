@@ -1,5 +1,7 @@
 #include "features/pos/ui/cart/discount_dialog.h"
 
+#include "common_widgets/text_buttons.h"
+
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/window_overlay.h"
@@ -70,15 +72,8 @@ DiscountDialog::DiscountDialog(QList<double> amountPresets, CurrencyFormatter fo
     m_percent->setObjectName(QStringLiteral("discount-percent"));
     m_amount->setObjectName(QStringLiteral("discount-amount"));
     for (QPushButton* kind : {m_percent, m_amount}) {
-        kind->setCheckable(true);
         kind->setAutoDefault(false);
-        kind->setProperty("variant", "outlined");
-        // The chosen kind is filled, the other outlined.
-        connect(kind, &QPushButton::toggled, kind, [kind](bool checked) {
-            kind->setProperty("variant", checked ? QVariant() : QVariant(QStringLiteral("outlined")));
-            kind->style()->unpolish(kind);
-            kind->style()->polish(kind);
-        });
+        makeSegment(kind);   // the chosen kind filled, the other outlined
         group->addButton(kind);
         kinds->addWidget(kind, 1);
     }

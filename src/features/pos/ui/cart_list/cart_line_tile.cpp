@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,6 +41,63 @@ QLabel* lineLabel(const QString& text, TextRole role, TextTone tone)
     setTextRole(label, role, tone);
     return label;
 }
+
+constexpr int kTouchTarget = 48;
+
+// The split bill's tick box: drawn where the 30 × 30 marker stands, pressed over a thumb's 48 × 48
+// around it, so the marker keeps its size in the row and still takes a thumb.
+class TickTarget : public QCheckBox {
+public:
+    TickTarget(QWidget* anchor, QWidget* parent) : QCheckBox(parent), m_anchor(anchor)
+    {
+        setObjectName(QStringLiteral("cart-line-tick"));
+        setFixedSize(kTouchTarget, kTouchTarget);
+        anchor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_anchor && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+                                    || event->type() == QEvent::Show))
+            place();
+        return QCheckBox::eventFilter(watched, event);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        place();
+        QCheckBox::showEvent(event);
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this);
+        option.rect = QRect(QPoint(0, 0), QSize(side, side));
+        option.rect.moveCenter(mapFrom(parentWidget(), m_anchor->mapTo(parentWidget(), m_anchor->rect().center())));
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    }
+
+private:
+    void place()
+    {
+        QWidget* host = parentWidget();
+        if (!host)
+            return;
+        const QPoint centre = m_anchor->mapTo(host, m_anchor->rect().center());
+        QRect box(QPoint(0, 0), size());
+        box.moveCenter(centre);
+        box.moveTop(std::clamp(box.top(), 0, std::max(0, host->height() - box.height())));
+        box.moveLeft(std::max(0, box.left()));
+        move(box.topLeft());
+        raise();
+        update();
+    }
+
+    QWidget* m_anchor;
+};
 
 }  // namespace
 
@@ -74,7 +132,7 @@ CartLineTile::CartLineTile(Clock& clock, Actions actions, QWidget* parent)
       m_body(new Body(*this)),
       m_row(new QHBoxLayout(m_body)),
       m_markerBox(new QWidget),
-      m_tick(new QCheckBox),
+      m_tick(nullptr),
       m_markerIcon(new IconView(QIcon(), 22)),
       m_title(new QLabel),
       m_sentMark(new IconView(posIcon(PosIcon::doneAll, TextTone::muted), 18)),
@@ -109,7 +167,7 @@ CartLineTile::CartLineTile(Clock& clock, Actions actions, QWidget* parent)
     auto* marker = new QHBoxLayout(m_markerBox);
     marker->setContentsMargins(0, 0, 0, 0);
     m_markerBox->setFixedSize(30, 30);
-    marker->addWidget(m_tick, 0, Qt::AlignCenter);
+    m_tick = new TickTarget(m_markerBox, m_body);
     marker->addWidget(m_markerIcon, 0, Qt::AlignCenter);
     connect(m_tick, &QCheckBox::clicked, this, [this](bool ticked) {
         if (m_actions.onTicked)
@@ -254,7 +312,9 @@ bool CartLineTile::hasHeightForWidth() const
 
 int CartLineTile::heightForWidth(int width) const
 {
-    return m_row->hasHeightForWidth() ? m_row->totalHeightForWidth(width) : m_row->totalSizeHint().height();
+    // Each line is a thumb's target, also when it is one short row.
+    return std::max(kTouchTarget,
+                    m_row->hasHeightForWidth() ? m_row->totalHeightForWidth(width) : m_row->totalSizeHint().height());
 }
 
 QSize CartLineTile::sizeHint() const

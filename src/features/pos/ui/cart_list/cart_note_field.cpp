@@ -39,8 +39,10 @@ CartNoteField::CartNoteField(std::optional<QString> note, OnNote onNote, QWidget
 void CartNoteField::setNote(const std::optional<QString>& note)
 {
     m_startedWith = note.value_or(QString());
-    if (!m_edit->hasFocus())
+    if (!m_edit->hasFocus()) {
         m_edit->setText(m_startedWith);
+        m_edit->setCursorPosition(0);   // a note longer than the field reads from its start
+    }
 }
 
 void CartNoteField::focusField()
@@ -50,8 +52,10 @@ void CartNoteField::focusField()
 
 bool CartNoteField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit && event->type() == QEvent::FocusOut)
+    if (watched == m_edit && event->type() == QEvent::FocusOut) {
         commit();
+        m_edit->setCursorPosition(0);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -5,6 +5,7 @@
 #include "common_widgets/tap_area.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/favorite_products_service.h"
+#include "features/pos/ui/favorites/favorite_rows.h"
 #include "features/pos/ui/favorites/favorites_look.h"
 #include "features/pos/ui/product_button.h"
 #include "features/products/data/products_cached_repository.h"
@@ -55,7 +56,7 @@ CompactFavoritesPanel::CompactFavoritesPanel(ProviderContainer& container, TapAc
     headerRow->setSpacing(6);
     m_chevron = new IconView(posIcon(PosIcon::expandLess, TextTone::muted), 20);
     headerRow->addWidget(m_chevron);
-    headerRow->addWidget(new IconView(posIcon(PosIcon::star, kFavoriteStarAmber), 18));
+    headerRow->addWidget(favoriteStarBeside(18));
     auto* title = new QLabel(QStringLiteral("Favorites"));
     setTextRole(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
     headerRow->addWidget(title);

@@ -34,6 +34,13 @@ QWidget* favoritesEmptyState(const QString& objectName, TextRole hintRole, TextT
     return empty;
 }
 
+IconView* favoriteStarBeside(int size)
+{
+    auto* star = new IconView(posIcon(PosIcon::star, kFavoriteStarAmber), size);
+    star->setProperty("decorative", true);
+    return star;
+}
+
 namespace {
 
 constexpr double kSwipeShare = 0.4;   // of the row's width, to take it out

@@ -22,6 +22,12 @@ namespace brelvo {
 QWidget* favoritesEmptyState(const QString& objectName, TextRole hintRole, TextTone hintTone,
                              QWidget* parent = nullptr);
 
+class IconView;
+
+// The amber star beside the "Favorites" titles. It only marks the title next to it, so it says
+// it is decorative: its light amber need not stand out against the surface as a control would.
+IconView* favoriteStarBeside(int size);
+
 struct FavoriteRowLook {
     QString productId{};
     QString name{};

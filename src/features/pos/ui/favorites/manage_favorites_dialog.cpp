@@ -39,7 +39,7 @@ ManageFavoritesDialog::ManageFavoritesDialog(ProviderContainer& container, QWidg
     column->setSpacing(12);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(new IconView(posIcon(PosIcon::star, kFavoriteStarAmber), 24));
+    title->addWidget(favoriteStarBeside(24));
     auto* heading = new QLabel(QStringLiteral("Manage Favorites"));
     setTextRole(heading, TextRole::dialogTitle, TextTone::ink);
     title->addWidget(heading);

@@ -55,6 +55,7 @@ RegisterChip::RegisterChip(QWidget* parent) : QToolButton(parent)
     setObjectName(QStringLiteral("register-chip"));
     // Its text is drawn in the bar's colour on the status badge; the sheet gives the palette that colour.
     setProperty("barBadge", true);
+    setProperty("paintsOwnText", true);   // on its badge, not on the bar around it
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
 }

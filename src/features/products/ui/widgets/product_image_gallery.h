@@ -4,6 +4,7 @@
 // button, the full-screen viewer, and the sheet that asks where a new picture comes from.
 
 #include "base/async/task_scope.h"
+#include "features/products/ui/widgets/image_source_hooks.h"
 #include "features/settings/services/pub_media_service.h"
 
 #include <QHash>
@@ -73,8 +74,5 @@ private:
 // One photo over the whole window, zoomed from 1 to 5 times; a tap or "Close" ends it.
 QCoro::Task<void> showProductImageViewer(ProviderContainer& container, QWidget* context, QString imageKey,
                                          std::optional<QString> thumbB64);
-
-// "Take photo" or "Choose from gallery"; none when the sheet is dismissed.
-QCoro::Task<std::optional<ImageSource>> pickImageSourceSheet(QWidget* context);
 
 }  // namespace brelvo

@@ -1,8 +1,11 @@
 #pragma once
 
-// The rows of an online display order, each a `ReorderableListRow` kept by its id: a new list
+// The rows of an online display order (and of other reorderable settings lists), each a `ReorderableListRow` kept by its id: a new list
 // moves the rows already shown instead of making them again, and a drag started on a row's
 // handle moves the row under the pointer and reports where it ended.
+
+#include "common_widgets/pos_icon.h"
+#include "core/theme/swatch.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +25,10 @@ struct DisplayOrderRow {
     QString title;
     bool hidden = false;     // dimmed, with the "Hidden" pill
     bool tappable = false;   // with a chevron; a tap reports the id
+    QString subtitle;        // a muted line under the title, when not empty
+    std::optional<PosIcon> icon;   // before the title
+    // A category colour chip before the title: the swatch's key and tone, painted for the theme.
+    std::optional<std::pair<QString, SwatchTone>> chip;
 
     bool operator==(const DisplayOrderRow&) const = default;
 };

@@ -1,13 +1,41 @@
-#include "features/online/ui/display_order_list.h"
+#include "common_widgets/display_order_list.h"
 
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reorderable_list_row.h"
 #include "common_widgets/status_pill.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace brelvo {
+
+namespace {
+
+// A 36-pixel circle in the swatch's fill for the theme shown, ringed by a 2-pixel line in its
+// border colour.
+class ColourChip : public QWidget {
+public:
+    ColourChip(QString swatch, SwatchTone tone) : m_swatch(std::move(swatch)), m_tone(tone) { setFixedSize(36, 36); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const PaintedSwatch& paint = paintSwatch(PosTokensContext::of(this).level, swatchFor(m_swatch), m_tone);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(paint.edge, 2));
+        painter.setBrush(paint.fill);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    QString m_swatch;
+    SwatchTone m_tone;
+};
+
+}  // namespace
 
 DisplayOrderList::DisplayOrderList(QWidget* parent) : QWidget(parent), m_column(new QVBoxLayout(this))
 {
@@ -29,6 +57,12 @@ ReorderableListRow* DisplayOrderList::makeRow(const DisplayOrderRow& row, int in
                                                       : std::function<void()>(),
                                          row.hidden, this);
     shown->setObjectName(QStringLiteral("display-order-row-") + row.id);
+    if (row.chip)
+        shown->setLeading(new ColourChip(row.chip->first, row.chip->second));
+    else if (row.icon)
+        shown->setLeading(new IconView(posIcon(*row.icon, TextTone::muted), 24));
+    if (!row.subtitle.isEmpty())
+        shown->setSubtitle(row.subtitle);
     shown->setMinimumHeight(56);
     connect(shown, &ReorderableListRow::dragRequested, this, [this](int from) {
         m_dragFrom = from;

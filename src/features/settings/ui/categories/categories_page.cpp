@@ -1,0 +1,430 @@
+#include "features/settings/ui/categories/categories_page.h"
+
+#include "base/di/provider_container.h"
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/product_image.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/setup_dialog_frame.h"
+#include "common_widgets/swatch_picker.h"
+#include "common_widgets/tap_area.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/session/loaded_site.h"
+#include "core/theme/text_role.h"
+#include "common_widgets/display_order_list.h"
+#include "features/products/ui/widgets/image_source_hooks.h"
+#include "features/settings/model/mutable_site.h"
+#include "features/settings/services/pub_media_service.h"
+#include "features/settings/services/site_service.h"
+#include "features/settings/ui/settings_page_parts.h"
+#include "utils/error_handlers.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kCoverSize = 72;
+
+QLabel* wrapped(const QString& text, TextRole role, TextTone tone) { return settingsText(text, role, tone); }
+
+// The widget in the middle of a holder that fills whatever it is put in.
+QWidget* centred(QWidget* shown)
+{
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(shown, 0, Qt::AlignCenter);
+    return holder;
+}
+
+QLabel* errorLine(const char* name)
+{
+    QLabel* label = wrapped({}, TextRole::bodySmall, TextTone::danger);
+    label->setObjectName(QLatin1String(name));
+    label->hide();
+    return label;
+}
+
+}  // namespace
+
+QString trimRate(std::optional<double> rate)
+{
+    if (!rate)
+        return {};
+    QString text = QString::number(*rate, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+CategoryDialog::CategoryDialog(ProviderContainer& container, const std::optional<Category>& category,
+                               std::optional<double> siteRate, QWidget* parent)
+    : QDialog(parent),
+      m_container(container),
+      m_category(category),
+      m_swatch(category ? category->swatch : std::nullopt),
+      m_tone(category ? category->tone.value_or(SwatchTone::soft) : SwatchTone::soft),
+      m_coverKey(category ? category->imgKey : std::nullopt),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "CategoryDialog"); })
+{
+    setObjectName(QStringLiteral("category-dialog"));
+    const SetupDialogFrame frame =
+        buildSetupDialogFrame(this, category ? QStringLiteral("Edit category") : QStringLiteral("Add new category"), 560);
+    // The swatch picker sizes itself by the window with its box padding on top: 12 a side leaves
+    // it room at every width.
+    frame.card->layout()->setContentsMargins(12, 24, 12, 16);
+
+    m_name = new QLineEdit(category ? category->name : QString());
+    m_name->setObjectName(QStringLiteral("category-name"));
+    m_name->setPlaceholderText(QStringLiteral("Category name"));
+    frame.content->addWidget(m_name);
+    m_nameError = errorLine("category-name-error");
+    frame.content->addWidget(m_nameError);
+
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Tax rate %")));
+    m_rate = new QLineEdit(trimRate(category ? category->taxRate : std::nullopt));
+    m_rate->setObjectName(QStringLiteral("category-tax-rate"));
+    m_rate->setPlaceholderText(siteRate ? QStringLiteral("Site default (%1%)").arg(trimRate(siteRate))
+                                        : QStringLiteral("Site default"));
+    m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    frame.content->addWidget(m_rate);
+    m_rateError = errorLine("category-tax-rate-error");
+    frame.content->addWidget(m_rateError);
+    QLabel* explain = wrapped(QStringLiteral("Leave blank to charge this site's standard rate."), TextRole::bodySmall,
+                              TextTone::muted);
+    explain->setMaximumHeight(explain->fontMetrics().lineSpacing() * 4);
+    frame.content->addWidget(explain);
+
+    m_pickerHolder = new QWidget;
+    m_pickerHolder->setObjectName(QStringLiteral("category-swatches"));
+    auto* pickerLayout = new QVBoxLayout(m_pickerHolder);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    frame.content->addWidget(m_pickerHolder);
+    rebuildPicker();
+
+    if (category) {
+        frame.content->addWidget(wrapped(QStringLiteral("Cover photo"), TextRole::titleMedium, TextTone::ink));
+        auto* coverRow = new QHBoxLayout;
+        coverRow->setSpacing(12);
+        m_cover = new TapArea([this] {
+            if (!m_busy)
+                m_tasks.start(pickCoverImage());
+        });
+        m_cover->setObjectName(QStringLiteral("category-cover"));
+        m_cover->setAccessibleName(QStringLiteral("Cover photo"));
+        m_cover->setFixedSize(kCoverSize, kCoverSize);
+        auto* coverFrame = new QFrame;
+        coverFrame->setProperty("card", true);
+        auto* coverFill = new QVBoxLayout(m_cover);
+        coverFill->setContentsMargins(0, 0, 0, 0);
+        coverFill->addWidget(coverFrame);
+        m_coverShown = new QStackedLayout(coverFrame);
+        m_coverShown->setContentsMargins(1, 1, 1, 1);
+        coverRow->addWidget(m_cover);
+        m_removeCover = new QPushButton(QStringLiteral("Remove"));
+        m_removeCover->setObjectName(QStringLiteral("category-cover-remove"));
+        m_removeCover->setProperty("variant", "text");
+        m_removeCover->setMinimumHeight(48);
+        connect(m_removeCover, &QPushButton::clicked, this, [this] { m_tasks.start(removeCoverImage()); });
+        coverRow->addWidget(m_removeCover);
+        coverRow->addStretch(1);
+        frame.content->addLayout(coverRow);
+        showCover();
+    }
+
+    auto* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("category-cancel"), SetupButtonLook::text);
+    auto* saveButton = setupDialogButton(QStringLiteral("Save"), QStringLiteral("category-save"), SetupButtonLook::filled);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &CategoryDialog::save);
+    if (category) {
+        QToolButton* remove =
+            settingsIconButton(PosIcon::trash, TextTone::danger, QStringLiteral("Delete"), QStringLiteral("category-delete"));
+        connect(remove, &QToolButton::clicked, this, [this] {
+            m_tasks.start([this](CancellationToken alive) -> QCoro::Task<void> {
+                QCoro::Task<std::optional<bool>> asking = showAlertDialog(
+                    this, QStringLiteral("Are you sure?"), std::nullopt, QStringLiteral("Cancel"), QStringLiteral("Delete"));
+                const std::optional<bool> answer = co_await std::move(asking);
+                if (!alive || answer != true)
+                    co_return;
+                m_deleteAsked = true;
+                reject();
+            });
+        });
+        frame.actions->insertWidget(0, remove);
+    }
+    frame.actions->addWidget(cancel);
+    frame.actions->addWidget(saveButton);
+}
+
+void CategoryDialog::rebuildPicker()
+{
+    QLayout* holder = m_pickerHolder->layout();
+    while (QLayoutItem* item = holder->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    std::optional<QString> selected = m_swatch;
+    if (!selected && m_category)
+        selected = m_category->resolvedSwatch().key;
+    holder->addWidget(new SwatchPicker(selected, m_tone, [this](const QString& key, SwatchTone tone) {
+        // Later: the picker that reported this is still on its way out of the click.
+        QMetaObject::invokeMethod(this, [this, key, tone] { pick(key, tone); }, Qt::QueuedConnection);
+    }));
+}
+
+void CategoryDialog::pick(const QString& swatch, SwatchTone tone)
+{
+    m_swatch = swatch;
+    m_tone = tone;
+    rebuildPicker();
+}
+
+void CategoryDialog::showCover()
+{
+    if (!m_coverShown)
+        return;
+    while (QWidget* shown = m_coverShown->currentWidget()) {
+        m_coverShown->removeWidget(shown);
+        shown->deleteLater();
+    }
+    if (m_busy) {
+        m_coverShown->addWidget(centred(new ProgressSpinner(24)));
+    } else if (!m_coverKey) {
+        m_coverShown->addWidget(centred(new IconView(posIcon(PosIcon::photoCamera, TextTone::muted), 32)));
+    } else {
+        auto* image = new ProductImage(m_container, ProductImageInputs{.imageKey = m_coverKey,
+                                                                        .width = kCoverSize - 2,
+                                                                        .height = kCoverSize - 2,
+                                                                        .fit = ImageFit::cover,
+                                                                        .fetchStored = true});
+        image->setObjectName(QStringLiteral("category-cover-image"));
+        m_coverShown->addWidget(image);
+    }
+    m_removeCover->setVisible(m_coverKey.has_value());
+    m_removeCover->setEnabled(!m_busy);
+}
+
+QString CategoryDialog::fieldError(const QString& field) const
+{
+    const QLabel* label = field == QLatin1String("name") ? m_nameError : m_rateError;
+    return label->isHidden() ? QString() : label->text();
+}
+
+bool CategoryDialog::check()
+{
+    const QString nameProblem = m_name->text().isEmpty() ? QStringLiteral("Can't be empty") : QString();
+    const QString typed = m_rate->text().trimmed();
+    bool read = true;
+    const double rate = typed.isEmpty() ? 0 : typed.toDouble(&read);
+    const QString rateProblem =
+        !typed.isEmpty() && (!read || !std::isfinite(rate) || rate < 0 || rate > 100) ? QStringLiteral("A rate between 0 and 100")
+                                                                                       : QString();
+    m_nameError->setText(nameProblem);
+    m_nameError->setVisible(!nameProblem.isEmpty());
+    m_rateError->setText(rateProblem);
+    m_rateError->setVisible(!rateProblem.isEmpty());
+    return nameProblem.isEmpty() && rateProblem.isEmpty();
+}
+
+void CategoryDialog::save()
+{
+    if (check())
+        accept();
+}
+
+QCoro::Task<void> CategoryDialog::pickCoverImage()
+{
+    const CancellationToken alive = m_tasks.token();
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!m_category || !siteId)
+        co_return;
+    QCoro::Task<std::optional<ImageSource>> asking = pickImageSourceSheet(this);
+    const std::optional<ImageSource> source = co_await std::move(asking);
+    if (!source || !alive)
+        co_return;
+    const QString categoryId = m_category->id;
+    bool failed = false;
+    try {
+        QCoro::Task<std::optional<QString>> uploading = m_container.read(pubMediaServiceProvider)
+                                                            .pickAndUploadCategoryCover(
+                                                                categoryId,
+                                                                [this, alive] {
+                                                                    if (alive) {
+                                                                        m_busy = true;
+                                                                        showCover();
+                                                                    }
+                                                                },
+                                                                *siteId, *source);
+        const std::optional<QString> key = co_await std::move(uploading);
+        if (key) {
+            QCoro::Task<void> storing = m_container.read(siteServiceProvider).setCategoryImage(categoryId, key);
+            co_await std::move(storing);
+            if (alive)
+                m_coverKey = key;
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (!alive)
+        co_return;
+    m_busy = false;
+    showCover();
+    if (failed) {
+        QCoro::Task<std::optional<bool>> telling =
+            showAlertDialog(this, QString(), QStringLiteral("Couldn't upload photo"), std::nullopt, QStringLiteral("OK"));
+        co_await std::move(telling);
+    }
+}
+
+QCoro::Task<void> CategoryDialog::removeCoverImage()
+{
+    const CancellationToken alive = m_tasks.token();
+    if (!m_category || !m_coverKey)
+        co_return;
+    m_busy = true;
+    showCover();
+    bool removed = false;
+    try {
+        QCoro::Task<void> storing = m_container.read(siteServiceProvider).setCategoryImage(m_category->id, std::nullopt);
+        co_await std::move(storing);
+        removed = true;
+    } catch (...) {
+        // Not reported: the cover stays as stored.
+    }
+    if (!alive)
+        co_return;
+    if (removed)
+        m_coverKey.reset();
+    m_busy = false;
+    showCover();
+}
+
+CategoriesPage::CategoriesPage(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "CategoriesPage"); })
+{
+    setObjectName(QStringLiteral("CategoriesPage"));
+    QVBoxLayout* stack = buildSettingsListPage(this, leading ? leading(this) : nullptr, QStringLiteral("Product Categories"),
+                                               QStringLiteral("categories"));
+    stack->setSpacing(8);
+    QLabel* hint = wrapped(QStringLiteral("(tap to edit, drag to reorder)"), TextRole::bodyMedium, TextTone::muted);
+    hint->setAlignment(Qt::AlignCenter);
+    stack->addWidget(hint);
+    m_list = new DisplayOrderList;
+    m_list->setObjectName(QStringLiteral("categories-list"));
+    stack->addWidget(m_list);
+    QPushButton* add = settingsAddButton(QStringLiteral("Add new"), QStringLiteral("categories-add"));
+    connect(add, &QPushButton::clicked, this, [this] { editCategory(std::nullopt); });
+    stack->addWidget(add, 0, Qt::AlignHCenter);
+    stack->addStretch(1);
+
+    connect(m_list, &DisplayOrderList::moved, this, [this](int from, int to) {
+        m_tasks.start(m_container.read(siteServiceProvider).updateCategorySort(from, to));
+    });
+    connect(m_list, &DisplayOrderList::tapped, this, [this](const QString& id) {
+        const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+        if (!site)
+            return;
+        for (const Category& category : site->categories)
+            if (category.id == id)
+                editCategory(category);
+    });
+    m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { m_redrawSoon.ask(); });
+}
+
+CategoriesPage::~CategoriesPage() = default;
+
+QStringList CategoriesPage::shownIds() const
+{
+    return m_shown;
+}
+
+void CategoriesPage::redraw()
+{
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    QList<DisplayOrderRow> rows;
+    m_shown.clear();
+    if (site) {
+        for (const Category& category : MutableSite::categoriesInDisplayOrder(site->categories)) {
+            rows.append(DisplayOrderRow{.id = category.id,
+                                        .title = category.name,
+                                        .tappable = true,
+                                        .chip = std::pair{category.resolvedSwatch().key,
+                                                          category.tone.value_or(SwatchTone::soft)}});
+            m_shown.append(category.id);
+        }
+    }
+    m_list->setRows(rows);
+}
+
+void CategoriesPage::editCategory(const std::optional<Category>& category)
+{
+    m_tasks.start(categoryDialog(category));
+}
+
+QCoro::Task<void> CategoriesPage::categoryDialog(std::optional<Category> category)
+{
+    const CancellationToken alive = m_tasks.token();
+    const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
+    const std::optional<double> siteRate = site ? std::optional<double>(site->settings.country->taxRate) : std::nullopt;
+    // Deleted only once what was typed is read.
+    QPointer<CategoryDialog> dialog = new CategoryDialog(m_container, category, siteRate, window());
+    const int answer = co_await awaitDialog(dialog, alive);
+    if (!dialog)
+        co_return;
+    const QString name = dialog->nameField()->text().trimmed();
+    const QString rateText = dialog->rateField()->text().trimmed();
+    const std::optional<double> rate = rateText.isEmpty() ? std::nullopt : std::optional<double>(rateText.toDouble());
+    const std::optional<QString> swatch = dialog->pendingSwatch();
+    const SwatchTone tone = dialog->tone();
+    const bool deleteAsked = dialog->deleteAsked();
+    dialog->deleteLater();
+    if (!alive)
+        co_return;
+    SiteService& sites = m_container.read(siteServiceProvider);
+    if (deleteAsked && category) {
+        m_tasks.start(sites.removeCategory(category->id));
+        co_return;
+    }
+    if (answer != QDialog::Accepted)
+        co_return;
+    if (category) {
+        m_tasks.start(sites.updateCategory(category->id, name, swatch, rate, tone));
+        co_return;
+    }
+    if (name.isEmpty())
+        co_return;
+    const std::optional<Site> current = sites.currentSite();
+    const QList<Category> existing = current ? current->categories : QList<Category>();
+    const bool taken = std::any_of(existing.begin(), existing.end(), [&](const Category& other) {
+        return other.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (taken) {
+        QCoro::Task<std::optional<bool>> telling = showAlertDialog(
+            this, QString(), QStringLiteral("Category already exists: ") + name, std::nullopt, QStringLiteral("OK"));
+        co_await std::move(telling);
+        co_return;
+    }
+    m_tasks.start(sites.addCategory(name, swatch.value_or(QStringLiteral("stone")), tone, rate));
+}
+
+}  // namespace brelvo

@@ -1,0 +1,448 @@
+#include "features/settings/ui/history/payments_page.h"
+
+#include "base/clock_provider.h"
+#include "base/di/provider_container.h"
+#include "base/di/settled.h"
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/async_data_view.h"
+#include "common_widgets/day_picker_dialog.h"
+#include "common_widgets/master_detail_page.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/responsive_center.h"
+#include "core/theme/text_role.h"
+#include "features/pos/services/cart_service.h"
+#include "features/pos/services/payments_list_provider.h"
+#include "features/settings/services/register_providers.h"
+#include "features/settings/ui/settings_page_parts.h"
+#include "routing/area_go_from.h"
+#include "utils/currency_formatter.h"
+#include "utils/date_extensions.h"
+#include "utils/error_handlers.h"
+#include "utils/logging_providers.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kListWidth = 900;
+
+PosIcon paymentIcon(const std::optional<PaymentType>& type)
+{
+    if (!type)
+        return PosIcon::wallet;
+    switch (*type) {
+    case PaymentType::cash: return PosIcon::payments;
+    case PaymentType::card: return PosIcon::creditCard;
+    case PaymentType::account: return PosIcon::store;
+    case PaymentType::pending: return PosIcon::hourglass;
+    default: return PosIcon::wallet;
+    }
+}
+
+QString typeName(const CartPayment& payment)
+{
+    return payment.type ? dbName(*payment.type) : QStringLiteral("Unknown");
+}
+
+PaymentsRange rangeOf(const QString& registerId, const QDateTime& day)
+{
+    return PaymentsRange{.registerId = registerId, .start = startOfDay(day), .end = endOfDay(day)};
+}
+
+// One payment: its icon, title and time, its amount at the end; shown as selected.
+class PaymentRow : public QWidget {
+public:
+    PaymentRow(const CartPayment& payment, const QString& time, const QString& amount, bool selected,
+               std::function<void()> tapped)
+        : m_selected(selected), m_tapped(std::move(tapped))
+    {
+        setObjectName(QStringLiteral("payment-row-") + payment.id);
+        setMinimumHeight(56);
+        setCursor(Qt::PointingHandCursor);
+        setProperty("selected", selected);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(16, 4, 16, 4);
+        line->setSpacing(16);
+        line->addWidget(new IconView(posIcon(paymentIcon(payment.type), TextTone::muted), 24));
+        auto* words = new QVBoxLayout;
+        words->setSpacing(0);
+        QLabel* title = settingsText(paymentTitle(payment), TextRole::bodyLarge, TextTone::ink);
+        title->setObjectName(QStringLiteral("payment-title"));
+        words->addWidget(title);
+        QLabel* at = settingsText(time, TextRole::bodySmall, TextTone::muted);
+        at->setObjectName(QStringLiteral("payment-time"));
+        words->addWidget(at);
+        line->addLayout(words, 1);
+        QLabel* money = settingsText(amount, TextRole::bodyLarge, TextTone::ink);
+        money->setObjectName(QStringLiteral("payment-amount"));
+        line->addWidget(money);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_selected)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), PosTokensContext::of(this).accentWash);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_tapped();
+    }
+
+private:
+    bool m_selected;
+    std::function<void()> m_tapped;
+};
+
+// The day's payments, newest first, or "No payments found".
+class PaymentsList : public QWidget {
+public:
+    explicit PaymentsList(ProviderContainer& container) : m_container(container)
+    {
+        setObjectName(QStringLiteral("payments-list"));
+        m_rows = new QVBoxLayout(this);
+        m_rows->setContentsMargins(0, 0, 0, 0);
+        m_rows->setSpacing(0);
+    }
+    void setData(const QList<CartPayment>& payments)
+    {
+        m_payments = payments;
+        redraw();
+    }
+    void redraw()
+    {
+        while (QLayoutItem* item = m_rows->takeAt(0)) {
+            if (QWidget* shown = item->widget()) {
+                shown->hide();
+                shown->deleteLater();
+            }
+            delete item;
+        }
+        m_ids.clear();
+        if (m_payments.isEmpty()) {
+            QLabel* none = settingsText(QStringLiteral("No payments found"), TextRole::bodyLarge, TextTone::muted);
+            none->setObjectName(QStringLiteral("payments-empty"));
+            none->setAlignment(Qt::AlignCenter);
+            m_rows->addStretch(1);
+            m_rows->addWidget(none);
+            m_rows->addStretch(1);
+            return;
+        }
+        const std::optional<CartPayment>& selected = m_container.read(selectedPaymentProvider);
+        const QTimeZone zone = m_container.read(clockProvider).timeZone();
+        const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
+        for (const CartPayment& payment : std::as_const(m_payments)) {
+            const std::optional<QDateTime> at = DateTimeTz::tryParseToSame(payment.timestamp, zone);
+            auto* row = new PaymentRow(payment, at ? formatDate(*at, QStringLiteral("HH:mm")) : QString(),
+                                       money.format(payment.amount.value_or(0)), selected && selected->id == payment.id,
+                                       [this, payment] { m_container.read(selectedPaymentProvider.notifier()).set(payment); });
+            m_rows->addWidget(row);
+            m_ids.append(payment.id);
+        }
+        m_rows->addStretch(1);
+    }
+    const QStringList& ids() const { return m_ids; }
+
+private:
+    ProviderContainer& m_container;
+    QVBoxLayout* m_rows;
+    QList<CartPayment> m_payments;
+    QStringList m_ids;
+};
+
+}  // namespace
+
+QDateTime PaymentsDay::build(Ref& ref)
+{
+    return ref.read(clockProvider).now();
+}
+
+QString paymentTitle(const CartPayment& payment)
+{
+    return typeName(payment) + QStringLiteral(" Payment");
+}
+
+QDateTime paymentsDayMoved(const QDateTime& day, int days)
+{
+    return addCalendarDays(day, days);
+}
+
+PaymentsPage::PaymentsPage(ProviderContainer& container, std::optional<QString> paymentId,
+                           std::function<QWidget*(QWidget*)> leading, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_consumer(container),
+      m_dayConsumer(container),
+      m_tasks([](std::exception_ptr error) { reportInterfaceError(error, "PaymentsPage"); })
+{
+    setObjectName(QStringLiteral("PaymentsPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Payments History"), this);
+    auto* titles = new QWidget;
+    auto* titleStack = new QVBoxLayout(titles);
+    titleStack->setContentsMargins(0, 0, 0, 0);
+    titleStack->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("Payments History"));
+    setTextRole(title, TextRole::appBarTitle, TextTone::barInk);
+    titleStack->addWidget(title);
+    m_registerLine = new QLabel;
+    m_registerLine->setObjectName(QStringLiteral("payments-register"));
+    setTextRole(m_registerLine, TextRole::bodySmall, TextTone::barInk);
+    auto* faded = new QGraphicsOpacityEffect(m_registerLine);
+    faded->setOpacity(0.7);
+    m_registerLine->setGraphicsEffect(faded);
+    titleStack->addWidget(m_registerLine);
+    m_bar->setTitleWidget(titles);
+
+    auto* master = new QWidget;
+    auto* stack = new QVBoxLayout(master);
+    stack->setContentsMargins(8, 8, 8, 8);
+    stack->setSpacing(8);
+    auto* dayBar = new QHBoxLayout;
+    dayBar->addStretch(1);
+    m_previous = settingsIconButton(PosIcon::chevronLeft, TextTone::ink, QStringLiteral("Previous day"),
+                                    QStringLiteral("payments-previous"));
+    m_dayButton = new QPushButton;
+    m_dayButton->setObjectName(QStringLiteral("payments-day"));
+    m_dayButton->setProperty("variant", "text");
+    m_dayButton->setMinimumWidth(190);
+    m_dayButton->setMinimumHeight(48);
+    m_next = settingsIconButton(PosIcon::chevronRight, TextTone::ink, QStringLiteral("Next day"),
+                                QStringLiteral("payments-next"));
+    dayBar->addWidget(m_previous);
+    dayBar->addWidget(m_dayButton);
+    dayBar->addWidget(m_next);
+    dayBar->addStretch(1);
+    stack->addLayout(dayBar);
+    m_list = new AsyncDataView<QList<CartPayment>>([this] { return new PaymentsList(m_container); },
+                                                   &container.read(debugLoggerProvider),
+                                                   AsyncDataViewOptions{.skipLoadingOnRefresh = false});
+    m_list->setObjectName(QStringLiteral("payments-view"));
+    stack->addWidget(m_list, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("payments-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(new ResponsiveCenter(master, kListWidth));
+    m_page = new MasterDetailPage(MasterDetailPage::Config{.master = scroll, .appBar = m_bar}, container.read(clockProvider));
+    layout->addWidget(m_page, 1);
+
+    const auto move = [this](int days) {
+        PaymentsDay& day = m_container.read(paymentsDateProvider.notifier());
+        day.set(paymentsDayMoved(m_container.read(paymentsDateProvider), days));
+    };
+    connect(m_previous, &QToolButton::clicked, this, [move] { move(-1); });
+    connect(m_next, &QToolButton::clicked, this, [move] { move(1); });
+    connect(m_dayButton, &QPushButton::clicked, this, [this] { m_tasks.start(pickDay()); });
+
+    m_consumer.watch(paymentsDateProvider, [this](const QDateTime&) { watchDay(); });
+    m_consumer.watch(currentRegisterProvider, [this](const Register& till) {
+        m_registerLine->setText(till.name.trimmed());
+        m_registerLine->setVisible(!till.name.trimmed().isEmpty());
+        watchDay();
+    });
+    m_consumer.watch(selectedPaymentProvider, [this](const std::optional<CartPayment>&) { showSelection(); });
+    if (paymentId)
+        QTimer::singleShot(0, this, [this, id = *paymentId] { m_tasks.start(loadPaymentById(id)); });
+}
+
+PaymentsPage::~PaymentsPage() = default;
+
+void PaymentsPage::watchDay()
+{
+    const QDateTime day = m_container.read(paymentsDateProvider);
+    m_dayButton->setText(formatDate(day, QStringLiteral("E, dd MMM y")));
+    const QDateTime today = startOfDay(m_container.read(clockProvider).now());
+    m_next->setEnabled(day < today);
+    m_dayConsumer.clear();
+    m_list->watch(m_dayConsumer, paymentsListFutureProvider(rangeOf(m_container.read(currentRegisterProvider).id, day)));
+}
+
+QStringList PaymentsPage::listedIds() const
+{
+    auto* list = dynamic_cast<PaymentsList*>(m_list->content());
+    return list && m_list->shows() == AsyncDataViewBase::Shows::data ? list->ids() : QStringList();
+}
+
+QWidget* PaymentsPage::row(const QString& paymentId) const
+{
+    return m_list->findChild<QWidget*>(QStringLiteral("payment-row-") + paymentId);
+}
+
+QList<std::pair<QString, QString>> PaymentsPage::detailRows() const
+{
+    QList<std::pair<QString, QString>> rows;
+    if (!m_detail)
+        return rows;
+    for (QLabel* label : m_detail->findChildren<QLabel*>(QStringLiteral("detail-label"))) {
+        const QString name = label->text().chopped(1);
+        QWidget* value = label->property("value").value<QWidget*>();
+        if (auto* text = qobject_cast<QLabel*>(value))
+            rows.append({name, text->text()});
+        else if (auto* link = qobject_cast<QPushButton*>(value))
+            rows.append({name, link->text()});
+    }
+    return rows;
+}
+
+QPushButton* PaymentsPage::orderLink() const
+{
+    return m_detail ? m_detail->findChild<QPushButton*>(QStringLiteral("detail-order")) : nullptr;
+}
+
+QString PaymentsPage::registerLine() const
+{
+    return m_registerLine->isVisibleTo(m_bar) ? m_registerLine->text() : QString();
+}
+
+void PaymentsPage::showSelection()
+{
+    if (auto* list = dynamic_cast<PaymentsList*>(m_list->content()))
+        list->redraw();
+    const std::optional<CartPayment> payment = m_container.read(selectedPaymentProvider);
+    if (!payment) {
+        m_page->setPanel(nullptr);
+        m_detail = nullptr;
+        return;
+    }
+    const QTimeZone zone = m_container.read(clockProvider).timeZone();
+    const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
+    auto* detail = new QWidget;
+    detail->setObjectName(QStringLiteral("payment-detail"));
+    auto* column = new QVBoxLayout(detail);
+    column->setContentsMargins(16, 8, 8, 16);
+    column->setSpacing(4);
+    auto* head = new QHBoxLayout;
+    head->addWidget(settingsText(QStringLiteral("Payment Details"), TextRole::titleLarge, TextTone::ink), 1);
+    QToolButton* close = settingsIconButton(PosIcon::close, TextTone::muted, QStringLiteral("Close"),
+                                            QStringLiteral("detail-close"));
+    connect(close, &QToolButton::clicked, this,
+            [this] { m_container.read(areaGoFromProvider)(this, QStringLiteral("payments"), {}, {}); });
+    head->addWidget(close);
+    column->addLayout(head);
+    const auto addRow = [&](const QString& label, QWidget* value) {
+        auto* line = new QHBoxLayout;
+        QLabel* name = settingsText(label + QLatin1Char(':'), TextRole::bodyMedium, TextTone::ink);
+        name->setObjectName(QStringLiteral("detail-label"));
+        setTextRole(name, TextRole::bodyMedium, TextTone::ink, QFont::Bold);
+        name->setFixedWidth(120);
+        name->setProperty("value", QVariant::fromValue<QWidget*>(value));
+        line->addWidget(name, 0, Qt::AlignTop);
+        line->addWidget(value, 1);
+        column->addLayout(line);
+    };
+    const auto text = [&](const QString& label, const QString& value) {
+        QLabel* shown = settingsText(value, TextRole::bodyMedium, TextTone::ink);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        addRow(label, shown);
+    };
+    const auto amount = [&](const QString& label, const std::optional<double>& value) {
+        if (value)
+            text(label, money.format(*value));
+    };
+    const auto optional = [&](const QString& label, const std::optional<QString>& value) {
+        if (value)
+            text(label, *value);
+    };
+    text(QStringLiteral("ID"), payment->id);
+    text(QStringLiteral("Type"), typeName(*payment));
+    text(QStringLiteral("Amount"), money.format(payment->amount.value_or(0)));
+    amount(QStringLiteral("Received"), payment->received);
+    amount(QStringLiteral("Cashout"), payment->cashout);
+    amount(QStringLiteral("Card Fee"), payment->cardFee);
+    amount(QStringLiteral("Rounding"), payment->rounding);
+    const std::optional<QDateTime> at = DateTimeTz::tryParseToSame(payment->timestamp, zone);
+    text(QStringLiteral("Date"), at ? formatDate(*at, QStringLiteral("E, dd MMM y, HH:mm")) : payment->timestamp);
+    if (payment->orderId) {
+        auto* link = new QPushButton(*payment->orderId);
+        link->setObjectName(QStringLiteral("detail-order"));
+        link->setProperty("variant", "text");
+        link->setCursor(Qt::PointingHandCursor);
+        link->setMinimumHeight(48);
+        QFont underlined = link->font();
+        underlined.setUnderline(true);
+        link->setFont(underlined);
+        setTextTone(link, TextTone::accent);
+        link->setStyleSheet(QStringLiteral("text-align: left; padding-left: 0px;"));
+        const QString orderId = *payment->orderId;
+        connect(link, &QPushButton::clicked, this, [this, orderId] { m_tasks.start(openOrder(orderId)); });
+        addRow(QStringLiteral("Order"), link);
+    }
+    optional(QStringLiteral("Register ID"), payment->registerId);
+    optional(QStringLiteral("Account ID"), payment->accountId);
+    optional(QStringLiteral("Transaction ID"), payment->transactionId);
+    optional(QStringLiteral("Description"), payment->desc);
+    column->addStretch(1);
+    m_detail = detail;
+    m_page->setPanel(detail);
+    m_page->open();
+}
+
+QCoro::Task<void> PaymentsPage::pickDay()
+{
+    const CancellationToken shown = m_tasks.token();
+    const QDateTime day = m_container.read(paymentsDateProvider);
+    const QDateTime now = m_container.read(clockProvider).now();
+    QCoro::Task<std::optional<QDate>> picking =
+        brelvo::pickDay(this, day.date(), QDate(2023, 1, 1), now.date(), QStringLiteral("payments-day-picker"));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!shown || !picked)
+        co_return;
+    m_container.read(paymentsDateProvider.notifier()).set(QDateTime(*picked, QTime(0, 0), now.timeZone()));
+}
+
+QCoro::Task<void> PaymentsPage::loadPaymentById(QString id)
+{
+    const CancellationToken shown = m_tasks.token();
+    ProviderContainer& container = m_container;
+    const QString registerId = container.read(currentRegisterProvider).id;
+    const QDateTime now = container.read(clockProvider).now();
+    for (int i = 0; i < 7; ++i) {
+        const QDateTime day = paymentsDayMoved(now, -i);
+        QList<CartPayment> payments;
+        try {
+            QCoro::Task<QList<CartPayment>> reading =
+                settledValue(container, paymentsListFutureProvider(rangeOf(registerId, day)));
+            payments = co_await std::move(reading);
+        } catch (...) {
+            continue;   // a day that cannot be read is skipped
+        }
+        if (!shown)
+            co_return;
+        for (const CartPayment& payment : payments) {
+            if (payment.id != id)
+                continue;
+            container.read(paymentsDateProvider.notifier()).set(day);
+            container.read(selectedPaymentProvider.notifier()).set(payment);
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<void> PaymentsPage::openOrder(QString orderId)
+{
+    const CancellationToken shown = m_tasks.token();
+    QCoro::Task<void> opening = m_container.read(cartServiceProvider).resetCurrentCart(orderId);
+    co_await std::move(opening);
+    if (shown && m_detail)
+        m_container.read(areaGoFromProvider)(this, QStringLiteral("carts"), {}, {});
+}
+
+}  // namespace brelvo
