@@ -270,7 +270,11 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
     };
 }
 
-Startup::~Startup() = default;
+Startup::~Startup()
+{
+    // The interface reads the container: it goes first, while what it reads is whole.
+    delete m_root;
+}
 
 QCoro::Task<void> Startup::run()
 {

@@ -40,10 +40,11 @@ protected:
         QApplication::processEvents();
     }
 
+    // Before the window: the field hands in its text as the window takes its focus away.
+    std::vector<double> reported;
     QWidget window;
     ItemQuantitySelectorDouble* selector = nullptr;
     QLineEdit* elsewhere = nullptr;
-    std::vector<double> reported;
 };
 
 TEST_F(QuantitySelector, TypedCommaReadsAsADecimalPointWhenTheFieldIsLeft)

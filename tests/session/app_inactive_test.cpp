@@ -161,7 +161,9 @@ TEST_F(AppInactiveTest, HoverTouchAndTypingEachCountAsInputAndTheFieldKeepsTheCh
     start(siteWith(false, true));
     ASSERT_FALSE(plain->hasMouseTracking());
     const QPoint overPlain = plain->mapTo(&window, plain->rect().center());
-    QPointingDevice* touchscreen = QTest::createTouchDevice();
+    // Qt 6.4 registers the device but never frees it; it unregisters itself as it goes.
+    const std::unique_ptr<QPointingDevice> ownedTouchscreen(QTest::createTouchDevice());
+    QPointingDevice* touchscreen = ownedTouchscreen.get();
 
     const std::vector<std::pair<const char*, std::function<void()>>> inputs{
         {"hover", [&] { QTest::mouseMove(window.windowHandle(), overPlain); }},

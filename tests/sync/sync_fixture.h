@@ -58,7 +58,7 @@ public:
             queue.pop_front();
         }
         if (delay.count() > 0 && reply != Reply::silent)
-            co_await clock->sleep(delay);
+            co_await clock->sleep(delay, cancel);   // a coordinator that goes frees the sends it left out
         switch (reply) {
         case Reply::ok:
             co_return;

@@ -16,6 +16,7 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/status_tone.h"
 #include "fake_clock.h"
+#include "run_task.h"
 #include "layout/app_bar.h"
 #include "theme_test_helpers.h"
 
@@ -228,6 +229,8 @@ TEST_P(ComponentGallery, AnAlertOpensInsideTheWindowOverAScrim)
     EXPECT_EQ(fontPixels(title), styleOf(TextRole::dialogTitle).pixelSize);
     EXPECT_GE(dialog->defaultButton()->height(), 48);
     QTest::mouseClick(dialog->defaultButton(), Qt::LeftButton);
+    // The answer arrives from the event loop; an alert left waiting would outlive the test.
+    EXPECT_TRUE(test::waitUntil([&] { return task.isReady(); }));
 }
 
 TEST_P(ComponentGallery, TheSheetRestsOnTheBottomEdgeOnTheSurface)

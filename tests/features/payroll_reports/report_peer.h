@@ -3,10 +3,7 @@
 // The reporting service over a real PostgreSQL: the fake runs every query on views that keep to
 // the sites the request may read, as the service does, over one shop's seeded sales.
 
-#include "fake_lambda_service.h"
-#include "postgres_peer.h"
-#include "run_task.h"
-#include "signed_in_session.h"
+#include "reporting_on_postgres.h"
 
 #include "base/clock_provider.h"
 #include "core/session/auth_providers.h"
@@ -20,20 +17,10 @@
 
 namespace brelvo::test {
 
-struct ReportPeer {
+struct ReportPeer : ReportingOnPostgres {
     ReportPeer()
     {
-        s.clock.setTimeZone(QTimeZone("Pacific/Auckland"));
-        s.clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(15, 0), QTimeZone("Pacific/Auckland")));
-        fake.serve("/query");
-        QJsonObject settings = FakeSignInService::fullSettings();
-        settings.insert("dsqlProxyUrl", fake.baseUrl().toString() + "/query");
-        s.service.setSettings(settings);
-        s.signIn();
-        fake.acceptCredentials(runTask(s.provider.retrieve()));
-        fake.runQueriesWith([this](const QString& sql, const QStringList& sites) {
-            return pg.rows(sql, {"brelvo.sites=" + sites.join(',')});
-        });
+        start(QTimeZone("Pacific/Auckland"), QDateTime(QDate(2026, 3, 5), QTime(15, 0), QTimeZone("Pacific/Auckland")));
         pg.exec(R"(
             CREATE TABLE sale_item (site_id text, sold_at_local timestamp, order_id text, product_id text,
                                     product_name text, category_id text, category_name text, net_amount numeric,
@@ -108,9 +95,6 @@ struct ReportPeer {
         payment("s2", "2026-03-03 10:01", "CASH", 100);
     }
 
-    SignedInSession s;
-    FakeLambdaService fake;
-    PostgresSchema pg;
     Site site;
     std::unique_ptr<ProviderContainer> container;
 };

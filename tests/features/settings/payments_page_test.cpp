@@ -204,7 +204,15 @@ TEST_F(PaymentsPages, PicturesOfThePaymentsHistory)
     pictures("payments_history", 800, [&] { EXPECT_EQ(rowText(card.id, "payment-amount"), "$24.50"); });
     QTest::mouseClick(payments()->row(card.id), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !payments()->detailRows().isEmpty(); }));
-    pictures("payments_history_detail", 800, [&] { EXPECT_EQ(payments()->detailRows().value(2).second, "$24.50"); });
+    const auto panelMotion = [&] {   // the side panel's motion runs on the clock's frames
+        for (int frame = 0; frame < 30; ++frame) {
+            cloud.clock.advance(std::chrono::milliseconds(16));
+            QTest::qWait(1);
+        }
+    };
+    pictures(
+        "payments_history_detail", 800, [&] { EXPECT_EQ(payments()->detailRows().value(2).second, "$24.50"); },
+        panelMotion);
 }
 
 }  // namespace payments_page_test_cases

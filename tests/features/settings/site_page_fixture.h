@@ -111,7 +111,9 @@ protected:
         return {};
     }
     // Pictures of the page in paper and dusk at 1280 and 480 wide; `check` looks at each.
-    void pictures(const QString& name, int height, const std::function<void()>& check = {})
+    // `settle` runs after each resize, before the picture (a side panel's motion, say).
+    void pictures(const QString& name, int height, const std::function<void()>& check = {},
+                  const std::function<void()>& settle = {})
     {
         QDir().mkpath(BRELVO_ARTIFACTS_DIR);
         for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
@@ -119,6 +121,8 @@ protected:
             theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
             for (const int width : {1280, 480}) {
                 page->resize(width, height);
+                if (settle)
+                    settle();
                 test::paintCanvas(*page, presetFor(preset, dark).tokens()->canvas);
                 test::expectScreenshot(*page, QStringLiteral("%1_%2_%3").arg(name, preset).arg(width));
                 if (check)

@@ -1,6 +1,6 @@
 #include "features/auth/ui/pin_code/pin_dialog_opener.h"
 
-#include "common_widgets/await_dialog.h"
+#include "base/async/shared_result.h"
 #include "common_widgets/window_overlay.h"
 #include "base/clock_provider.h"
 #include "core/session/current_session.h"
@@ -138,11 +138,28 @@ QCoro::Task<std::optional<bool>> PinDialogOpener::open(QWidget* context, PinCode
         // The dialog takes the barrier's presses itself, so the overlay never reads one as outside.
         layInWindow(route, content, options.lock ? OverlayScrim::clear : OverlayScrim::dim);
         dialog->setFocus();
-        closedWith = co_await awaitDialog(route);
+        // The answer arrives from the event loop, as a signal's wait would, after the click that
+        // gave it. The caller going (the till screen signed out, the window closed) ends the wait
+        // at once: no answer could reach it, and the waiting work would never be freed.
+        auto answer = std::make_shared<SharedResult<int>>();
+        CancellationSource callerGone;
+        QObject::connect(route, &QDialog::finished, route, [answer](int result) {
+            QMetaObject::invokeMethod(qApp, [answer, result] { answer->setValue(result); }, Qt::QueuedConnection);
+        });
+        QObject::connect(caller, &QObject::destroyed, route, [answer, callerGone]() mutable {
+            callerGone.cancel();
+            answer->setValue(closedWithNone);
+        });
+        route->open();
+        closedWith = co_await *answer;
         // Deleted once answered, not on close: a route deleted on close can go before its answer
         // reaches this coroutine.
         if (route)
             route->deleteLater();
+        if (callerGone.isCancelled()) {
+            markClosed(container);
+            co_return std::nullopt;
+        }
     } catch (...) {
         markClosed(container);
         co_return std::nullopt;

@@ -92,6 +92,17 @@ bool WelcomeScreen::busy() const
     return m_container.read(welcomeScreenControllerProvider).isLoading();
 }
 
+WelcomeScreen::~WelcomeScreen()
+{
+    // The sign-in fields join the screen on the sign-in step only: a screen that never showed it
+    // still owns them. Its work stops first, so none of it reaches them as they go.
+    m_tasks.cancel();
+    for (QLineEdit* field : {m_emailText, m_passwordText}) {
+        if (!field->parent())
+            delete field;
+    }
+}
+
 QString WelcomeScreen::typedEmail() const
 {
     return m_emailText->text().trimmed().toLower();

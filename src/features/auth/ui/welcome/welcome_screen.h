@@ -28,6 +28,7 @@ public:
     enum class Step { doors, signIn };
 
     WelcomeScreen(ProviderContainer& container, bool passwordReset, QWidget* parent = nullptr);
+    ~WelcomeScreen() override;
 
     bool passwordReset() const { return m_passwordReset; }
     Step step() const { return m_step; }
