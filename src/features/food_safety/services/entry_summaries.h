@@ -72,5 +72,15 @@ QHash<QString, DraftInProgress> deriveInProgress(const QList<FormEntry>& drafts,
 EntryCounts summariseEntries(const QList<FormEntry>& entries, const QDateTime& now);
 // Each record under the local day it covers.
 FiledByDay groupFiledByDay(const QList<FormEntry>& entries);
+// Filed records with a failed check, newest first, each with the labels of its failed checks.
+QList<LinkableFailedEntry> deriveLinkableEntries(const QList<FormEntry>& entries,
+                                                 const QHash<QString, FoodSafetyForm>& formsById);
+
+// Each is read again after every write of records (the form service's revision).
+extern const FutureProvider<QList<FiledTodaySummary>> formsFiledTodayDetailProvider;
+extern const FutureProvider<QHash<QString, DraftInProgress>> formsInProgressProvider;
+extern const FutureProvider<EntryCounts> formEntriesSummaryProvider;
+extern const FutureProvider<QList<LinkableFailedEntry>> recentFailedEntriesProvider;
+extern const FutureProvider<FiledByDay> filedFormsByDayProvider;
 
 }  // namespace brelvo

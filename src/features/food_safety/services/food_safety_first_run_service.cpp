@@ -4,6 +4,7 @@
 #include "features/food_safety/data/food_safety_remote_repository.h"
 #include "features/food_safety/data/form_remote_repository.h"
 #include "features/food_safety/model/example_forms.h"
+#include "features/food_safety/services/form_service.h"
 #include "utils/id_gen.h"
 
 #include <QRegularExpression>
@@ -260,7 +261,8 @@ QCoro::Task<void> FoodSafetyFirstRunService::ensureFridgeForm(QString siteId, Ca
 
 void FoodSafetyFirstRunService::invalidateForms()
 {
-    // The form service's lists of forms and categories are read again once it offers them.
+    m_container.invalidate(formsProvider);
+    m_container.invalidate(formCategoriesProvider);
 }
 
 std::unique_ptr<FoodSafetyFirstRunService> makeFoodSafetyFirstRunService(Ref& ref)

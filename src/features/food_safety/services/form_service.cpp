@@ -284,6 +284,8 @@ QCoro::Task<std::optional<FormEntry>> FormService::sharedDraft(QString entryId)
 
 QCoro::Task<QList<FormEntry>> FormService::openDrafts(QString siteId)
 {
+    // A reader's wait may outlive the service (a closing session): nothing of it is touched then.
+    const CancellationToken alive = m_tasks.token();
     FormEntryLocalRepository& local = m_container.read(formEntryLocalRepositoryProvider);
     QList<FormEntry> device = local.getEntriesForSite(siteId);
     device.removeIf([](const FormEntry& entry) { return entry.isComplete; });
@@ -294,6 +296,8 @@ QCoro::Task<QList<FormEntry>> FormService::openDrafts(QString siteId)
         qCWarning(lcFoodSafety).noquote() << QStringLiteral("could not read shared drafts: ") + warningOf(error);
         co_return mergeDrafts({}, device);
     }
+    if (alive.isCancelled())
+        co_return {};
     QSet<QString> sharedIds;
     for (const FormEntry& draft : shared)
         sharedIds.insert(draft.id);
@@ -355,8 +359,11 @@ QCoro::Task<QList<FormEntry>> FormService::entriesForDay(QString siteId, QDateTi
     const QDateTime start(date, QTime(0, 0), zone);
     // The next midnight, so a day of 23 or 25 hours is covered exactly.
     const QDateTime end = QDateTime(date.addDays(1), QTime(0, 0), zone).addMSecs(-1);
-    const QList<FormEntry> cloud = co_await m_container.read(formRemoteRepositoryProvider).getEntriesForSite(siteId, start, end);
+    const CancellationToken alive = m_tasks.token();
     QList<FormEntry> device = m_container.read(formEntryLocalRepositoryProvider).getEntriesForSite(siteId, start, end);
+    const QList<FormEntry> cloud = co_await m_container.read(formRemoteRepositoryProvider).getEntriesForSite(siteId, start, end);
+    if (alive.isCancelled())
+        co_return {};
     for (const FormEntry& draft : co_await openDrafts(siteId))
         if (draft.coveredAt().toTimeZone(zone).date() == date)
             device.append(draft);
@@ -365,17 +372,23 @@ QCoro::Task<QList<FormEntry>> FormService::entriesForDay(QString siteId, QDateTi
 
 QCoro::Task<QList<FormEntry>> FormService::entriesSince(QString siteId, QDateTime start)
 {
+    // The device's copies are read before the wait: a reader's run may outlive the container
+    // (a closing session), and nothing held by it is touched once the cloud answers.
+    const QList<FormEntry> device = m_container.read(formEntryLocalRepositoryProvider).getEntriesForSite(siteId, onDevice(start));
     const QList<FormEntry> cloud = co_await m_container.read(formRemoteRepositoryProvider).getEntriesForSite(siteId, start);
-    co_return mergeEntries(cloud, m_container.read(formEntryLocalRepositoryProvider).getEntriesForSite(siteId, onDevice(start)));
+    co_return mergeEntries(cloud, device);
 }
 
 QCoro::Task<QList<FormEntry>> FormService::recentEntries(QString siteId, int count)
 {
     const QDateTime since = m_container.read(clockProvider).nowUtc().addSecs(-recentCloudSeconds);
-    const QList<FormEntry> cloud = co_await m_container.read(formRemoteRepositoryProvider).getEntriesForSite(siteId, since);
+    const CancellationToken alive = m_tasks.token();
     // Filed records still waiting to sync show whatever their age.
     QList<FormEntry> device = m_container.read(formEntryLocalRepositoryProvider).getEntriesForSite(siteId);
     device.removeIf([](const FormEntry& entry) { return !entry.isComplete; });
+    const QList<FormEntry> cloud = co_await m_container.read(formRemoteRepositoryProvider).getEntriesForSite(siteId, since);
+    if (alive.isCancelled())
+        co_return {};
     device.append(co_await openDrafts(siteId));
     co_return mergeEntries(cloud, device).mid(0, std::max(count, 0));
 }

@@ -5,8 +5,8 @@
 
 namespace brelvo {
 
-// The forms due today at the current site; none until the schedules are worked out.
-inline const FutureProvider<QList<FormDueToday>> formsDueTodayProvider{
-    AutoDispose, [](Ref&) -> QCoro::Task<QList<FormDueToday>> { co_return QList<FormDueToday>{}; }};
+// The forms due now at the current site (the due-now half of `todaysFormsProvider`); the
+// menu's badge reads it.
+extern const FutureProvider<QList<FormDueToday>> formsDueTodayProvider;
 
 }  // namespace brelvo

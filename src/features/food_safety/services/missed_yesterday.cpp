@@ -5,6 +5,7 @@
 #include "core/session/current_session.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/day_key.h"
+#include "features/food_safety/services/form_service.h"
 
 #include <QDebug>
 
@@ -49,5 +50,33 @@ QList<MissedForm> deriveMissedYesterday(const QList<ScheduledTask>& tasks, const
                      [](const MissedForm& a, const MissedForm& b) { return a.formName.toLower() < b.formName.toLower(); });
     return missed;
 }
+
+const FutureProvider<QList<MissedForm>> missedYesterdayProvider{
+    AutoDispose, [](Ref& ref) -> QCoro::Task<QList<MissedForm>> {
+        const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+        if (!siteId)
+            co_return QList<MissedForm>{};
+        const QList<ScheduledTask>* tasks = settled(ref.watch(pendingScheduledTasksProvider));
+        if (!tasks) {
+            co_await untilReplaced(ref);
+            co_return QList<MissedForm>{};
+        }
+        const QList<ScheduledTask> pending = *tasks;
+        const QDateTime now = ref.read(clockProvider).now();
+        const QDateTime yesterday = localMidnight(now.date().addDays(-1), now.timeZone());
+        if (deriveMissedYesterday(pending, {}, {}, now).isEmpty())
+            co_return QList<MissedForm>{};
+        const QList<FormEntry> entries = co_await ref.read(formServiceProvider).entriesForDay(*siteId, yesterday);
+        QSet<QString> dismissed;
+        try {
+            const std::optional<DueDismissal> dismissal =
+                co_await ref.read(scheduledTaskRepositoryProvider).getDismissal(*siteId, yesterday);
+            if (dismissal)
+                dismissed = QSet<QString>(dismissal->formIds.begin(), dismissal->formIds.end());
+        } catch (const std::exception& error) {
+            qDebug().noquote() << QStringLiteral("could not read yesterday's dismissals: ") + QString::fromUtf8(error.what());
+        }
+        co_return deriveMissedYesterday(pending, entries, dismissed, now);
+    }};
 
 }  // namespace brelvo

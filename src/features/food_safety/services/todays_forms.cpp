@@ -1,13 +1,16 @@
 #include "features/food_safety/services/todays_forms.h"
 
 #include "base/clock_provider.h"
+#include "base/di/settled.h"
 #include "core/audit/audit_service.h"
 #include "core/session/current_session.h"
-#include "core/session/session_actor.h"
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_remote_repository.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/day_key.h"
+#include "features/food_safety/services/entry_summaries.h"
+#include "features/food_safety/services/form_service.h"
+#include "features/food_safety/services/forms_due_today_provider.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -180,13 +183,13 @@ QCoro::Task<void> dismissDueToday(ProviderContainer& container, QList<FormDueTod
         if (item.overdue)
             ++overdue;
     }
-    const std::optional<SessionActor> actor = container.read(sessionActorProvider);
+    const FormService& forms = container.read(formServiceProvider);
     const DueDismissal dismissal{.siteId = *siteId,
                                  .date = dayKey(now),
                                  .formIds = ids,
                                  .formNames = names,
-                                 .dismissedBy = actor ? actor->actorId : QStringLiteral("unknown"),
-                                 .dismissedByName = actor ? actor->actorName : QStringLiteral("Unknown"),
+                                 .dismissedBy = forms.currentActorId(),
+                                 .dismissedByName = forms.currentActorName(),
                                  .dismissedAt = now};
     const DueDismissal saved = co_await container.read(scheduledTaskRepositoryProvider).saveDismissal(dismissal);
     QJsonObject details;
@@ -215,6 +218,73 @@ const FutureProvider<QSet<QString>> formsDismissedTodayProvider{
             qDebug().noquote() << QStringLiteral("\u26A0\uFE0F  could not read today's dismissals: ") + QString::fromUtf8(error.what());
             co_return QSet<QString>{};
         }
+    }};
+
+const FutureProvider<LastFiledMap> formsLastFiledProvider{
+    AutoDispose, [](Ref& ref) -> QCoro::Task<LastFiledMap> {
+        const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+        if (!siteId)
+            co_return LastFiledMap{};
+        const QList<FiledTodaySummary>* filedToday = settled(ref.watch(formsFiledTodayDetailProvider));
+        const QList<ScheduledTask>* tasks = settled(ref.watch(pendingScheduledTasksProvider));
+        if (!filedToday || !tasks) {
+            co_await untilReplaced(ref);
+            co_return LastFiledMap{};
+        }
+        const QDateTime now = ref.read(clockProvider).now();
+        LastFiledMap today;
+        for (const FiledTodaySummary& summary : *filedToday)
+            if (!summary.records.isEmpty())
+                today.insert(summary.formId, summary.records.first().at);
+        const QDateTime lookback = scheduleLookbackStart(*tasks, now);
+        if (lookback >= startOfDay(now))
+            co_return today;
+        LastFiledMap merged = co_await lastFiledByFormSince(ref.container(), *siteId, lookback);
+        for (auto it = today.constBegin(); it != today.constEnd(); ++it)
+            merged.insert(it.key(), it.value());
+        co_return merged;
+    }};
+
+const FutureProvider<TodaysForms> todaysFormsProvider{
+    AutoDispose, [](Ref& ref) -> QCoro::Task<TodaysForms> {
+        if (!ref.watch(currentSiteIdProvider))
+            co_return TodaysForms{};
+        const QList<ScheduledTask>* tasks = settled(ref.watch(pendingScheduledTasksProvider));
+        const LastFiledMap* lastFiled = tasks ? settled(ref.watch(formsLastFiledProvider)) : nullptr;
+        const QSet<QString>* dismissed = lastFiled ? settled(ref.watch(formsDismissedTodayProvider)) : nullptr;
+        const InProgressMap* inProgress = dismissed ? settled(ref.watch(formsInProgressProvider)) : nullptr;
+        if (!inProgress) {
+            co_await untilReplaced(ref);
+            co_return TodaysForms{};
+        }
+        Clock& clock = ref.read(clockProvider);
+        const QDateTime now = clock.now();
+        // One timer: the list changes by the clock at the next listed due hour and at midnight,
+        // when the day's dismissals and filings are read again.
+        const QDateTime next = nextTodaysFormsChange(*tasks, now);
+        const bool newDay = next.date() != now.date();
+        ProviderContainer& container = ref.container();
+        Ref* self = &ref;
+        auto timer = std::make_shared<TimerHandle>(clock.singleShot(
+            Clock::Duration((next.toMSecsSinceEpoch() - now.toMSecsSinceEpoch()) * 1000), [self, &container, newDay] {
+                if (newDay) {
+                    container.invalidate(formsDismissedTodayProvider);
+                    container.invalidate(formsFiledTodayDetailProvider);
+                }
+                self->invalidateSelf();
+            }));
+        ref.onDispose([timer] { timer->cancel(); });
+        co_return deriveTodaysForms(*tasks, *lastFiled, now, *dismissed, *inProgress);
+    }};
+
+const FutureProvider<QList<FormDueToday>> formsDueTodayProvider{
+    AutoDispose, [](Ref& ref) -> QCoro::Task<QList<FormDueToday>> {
+        const TodaysForms* forms = settled(ref.watch(todaysFormsProvider));
+        if (!forms) {
+            co_await untilReplaced(ref);
+            co_return QList<FormDueToday>{};
+        }
+        co_return forms->dueNow;
     }};
 
 }  // namespace brelvo
