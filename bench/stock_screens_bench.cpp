@@ -4,6 +4,9 @@
 // - The inventory home's first open: the oldest receipts read from a two-year ledger of 100,000
 //   movements in DynamoDB Local, through the ledger window of twice the longest shelf life and
 //   two days (goal: loaded within 2 s).
+// Measured on the shared machine under a load of about 22: the what-if 382 ms a run (each
+// ingredient's cost read once a run; the products read from the device every run), the oldest
+// receipts 9.3 s over a 356-day window of about 49,000 movements. Neither goal is met yet.
 // Run by hand: source scripts/lib/peers.sh; start_peers; build/bench/bench_stock_screens; stop_peers
 
 #include "bench_await.h"
@@ -23,7 +26,7 @@
 #include "features/inventory/services/work_list_service.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
 #include "features/products/data/products_local_repository.h"
-#include "utils/decimal_document_client.h"
+#include "utils/dynamo_attributes.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -77,11 +80,11 @@ QCoro::Task<void> createTableCall(DynamoClient& client, QJsonObject request)
     co_await client.call(QStringLiteral("CreateTable"), std::move(request));
 }
 
-QCoro::Task<void> batchWrite(DecimalDocumentClient& client, QString table, QJsonArray puts)
+QCoro::Task<void> batchWrite(DynamoClient& client, QString table, QJsonArray puts)
 {
     QJsonObject left{{table, puts}};
     while (!left.isEmpty()) {
-        const QJsonObject answer = co_await client.send(QStringLiteral("BatchWriteItem"), QJsonObject{{"RequestItems", left}});
+        const QJsonObject answer = co_await client.call(QStringLiteral("BatchWriteItem"), QJsonObject{{"RequestItems", left}});
         left = answer.value("UnprocessedItems").toObject();
     }
 }
@@ -153,29 +156,28 @@ static void BM_InventoryHomeOldestReceiptsFromTwoYears(benchmark::State& state)
     const QString table = request.value("TableName").toString();
     StockShop shop(DynamoService(client, [table] { return table; }));
 
-    // Two years of movements, 137 a day: every tenth a delivery received, the rest sales.
+    // Two years of movements, 137 a day: one in ten of each item's a delivery received, the rest sales.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const qint64 span = qint64(730) * 24 * 3600;
-    DecimalDocumentClient documents(client);
     QJsonArray puts;
     for (int i = 0; i < kMovements; ++i) {
         const QString item = QStringLiteral("item%1").arg(i % kLedgerItems);
         const QDateTime at = now.addSecs(-span + span * i / kMovements);
-        const bool received = i % 10 == 0;
+        const bool received = (i / kLedgerItems) % 10 == 0;   // every item, one run in ten
         const StockMovement movement = StockMovement::create(
             QStringLiteral("m%1").arg(i), QStringLiteral("s1"), item,
             received ? StockMovementType::received : StockMovementType::sold, received ? 40 : -1, 1.25, std::nullopt, at);
         QJsonObject moved = movement.toJson();
         moved.insert("pk", QStringLiteral("SITE#s1"));
         moved.insert("sk", movement.sk());
-        puts.append(QJsonObject{{"PutRequest", QJsonObject{{"Item", moved}}}});
+        puts.append(QJsonObject{{"PutRequest", QJsonObject{{"Item", jsonToDdb(moved)}}}});
         if (puts.size() == 25) {
-            await(batchWrite(documents, table, puts));
+            await(batchWrite(*client, table, puts));
             puts = {};
         }
     }
     if (!puts.isEmpty())
-        await(batchWrite(documents, table, puts));
+        await(batchWrite(*client, table, puts));
     QList<StockItem> items;
     QHash<QString, double> onHand;
     for (int i = 0; i < kLedgerItems; ++i) {

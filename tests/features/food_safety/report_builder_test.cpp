@@ -1,5 +1,7 @@
 #include "features/food_safety/services/record_form.h"
 
+#include "report_fixtures.h"
+
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -7,30 +9,13 @@
 namespace brelvo {
 namespace report_builder_test {
 
-const QTimeZone auckland("Pacific/Auckland");
-
-QDateTime at(int y, int m, int d, int h = 9, int min = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min), auckland);
-}
-
-FormElement field(const QString& id, const QString& label, FieldType type = FieldType::text)
-{
-    FormElement element;
-    element.id = id;
-    element.label = label;
-    element.type = type;
-    return element;
-}
+const QTimeZone& auckland = test::reportZone;
+using test::at;
+using test::field;
 
 FoodSafetyForm form(const QString& id, const QString& name, QList<FormElement> elements = {})
 {
-    FoodSafetyForm f;
-    f.id = id;
-    f.name = name;
-    f.createdAt = f.updatedAt = at(2025, 1, 1);
-    f.sections = {FormSection{QStringLiteral("main"), QStringLiteral("Main"), std::nullopt, false, elements}};
-    return f;
+    return test::formOf(id, name, elements);
 }
 
 FormEntry record(const QString& id, const QString& formId, const QDateTime& when, bool complete = true,

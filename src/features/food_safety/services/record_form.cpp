@@ -9,16 +9,22 @@ QList<FormElement> ReportBuilder::flattenElements(const std::optional<FoodSafety
     return form ? form->allElements() : QList<FormElement>{};
 }
 
+std::optional<FoodSafetyForm> ReportBuilder::snapshotForm(const FormEntry& entry)
+{
+    if (!entry.formSnapshot)
+        return std::nullopt;
+    try {
+        return FoodSafetyForm::fromJson(*entry.formSnapshot, entry.submittedAt.timeZone());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<FoodSafetyForm> ReportBuilder::formForEntry(const FormEntry& entry,
                                                           const QHash<QString, FoodSafetyForm>& formsById)
 {
-    if (entry.formSnapshot) {
-        try {
-            return FoodSafetyForm::fromJson(*entry.formSnapshot, entry.submittedAt.timeZone());
-        } catch (const std::exception&) {
-            // An unreadable snapshot falls back to the form of the id.
-        }
-    }
+    if (std::optional<FoodSafetyForm> snapshot = snapshotForm(entry))
+        return snapshot;
     const auto found = formsById.constFind(entry.formId);
     if (found == formsById.constEnd())
         return std::nullopt;

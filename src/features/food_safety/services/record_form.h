@@ -19,6 +19,8 @@ namespace brelvo {
 struct ReportBuilder {
     // Every element of every section, in order; none without a form.
     static QList<FormElement> flattenElements(const std::optional<FoodSafetyForm>& form);
+    // The record's snapshot of its form; none when missing or unreadable.
+    static std::optional<FoodSafetyForm> snapshotForm(const FormEntry& entry);
     // The form as the record was filed on: its readable snapshot, else the form of its id.
     static std::optional<FoodSafetyForm> formForEntry(const FormEntry& entry,
                                                       const QHash<QString, FoodSafetyForm>& formsById);

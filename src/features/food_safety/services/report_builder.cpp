@@ -55,16 +55,8 @@ bool earlierRecord(const FormEntry& a, const FormEntry& b)
 
 bool snapshotHasPicker(const FormEntry& entry)
 {
-    if (!entry.formSnapshot)
-        return false;
-    try {
-        const FoodSafetyForm snapshot = FoodSafetyForm::fromJson(*entry.formSnapshot, entry.submittedAt.timeZone());
-        const QList<FormElement> elements = snapshot.allElements();
-        return std::any_of(elements.begin(), elements.end(),
-                           [](const FormElement& e) { return e.type == FieldType::entryRef; });
-    } catch (const std::exception&) {
-        return false;
-    }
+    const QList<FormElement> elements = ReportBuilder::flattenElements(ReportBuilder::snapshotForm(entry));
+    return std::any_of(elements.begin(), elements.end(), [](const FormElement& e) { return e.type == FieldType::entryRef; });
 }
 
 QList<ReportException> buildExceptions(const QList<FormEntry>& records,

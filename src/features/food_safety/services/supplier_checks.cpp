@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "core/session/current_session.h"
 #include "features/food_safety/services/form_service.h"
+#include "features/food_safety/services/record_form.h"
 
 #include <QHash>
 
@@ -11,17 +12,6 @@ namespace brelvo {
 namespace {
 
 const QString kSuppliersSource = QStringLiteral("suppliers");
-
-std::optional<FoodSafetyForm> snapshotOf(const FormEntry& entry)
-{
-    if (!entry.formSnapshot)
-        return std::nullopt;
-    try {
-        return FoodSafetyForm::fromJson(*entry.formSnapshot, entry.submittedAt.timeZone());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 bool isOldSupplierBox(const FormElement& element)
 {
@@ -45,7 +35,7 @@ std::optional<FormElement> SupplierChecks::supplierField(const FoodSafetyForm& f
 
 std::optional<QString> SupplierChecks::supplierNameIn(const FormEntry& entry)
 {
-    const std::optional<FoodSafetyForm> form = snapshotOf(entry);
+    const std::optional<FoodSafetyForm> form = ReportBuilder::snapshotForm(entry);
     if (!form)
         return std::nullopt;
     const QList<FormElement> elements = form->allElements();

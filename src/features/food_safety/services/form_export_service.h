@@ -1,0 +1,71 @@
+#pragma once
+
+// Filed records of one form as the CSV file a manager hands to an inspector: the record's dates,
+// who filed and verified it, pass/fail, one column per field (table rows on lines of their own),
+// notes and the amendments. The quoting and byte form also serve the other exports. Dates are
+// written in `zone`, the shop's local time.
+
+#include "base/di/provider.h"
+#include "base/di/provider_container.h"
+#include "features/food_safety/model/food_safety_form.h"
+#include "features/food_safety/model/form_entry.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace brelvo {
+
+// Whole local days, both included.
+struct ExportRange {
+    QDateTime start;
+    QDateTime end;
+};
+
+class FormExportService {
+public:
+    explicit FormExportService(ProviderContainer& container) : m_container(container) {}
+
+    // Read errors pass to the caller.
+    QCoro::Task<QString> buildCsv(QString siteId, QString formId, ExportRange range);
+
+    // Only filed records; `linked` describes linked-record answers by the target's id.
+    static QString renderCsv(const std::optional<FoodSafetyForm>& form, const QList<FormEntry>& entries,
+                             const QTimeZone& zone, const QHash<QString, FormEntry>& linked = {});
+    // UTF-8 with a byte-order mark, so spreadsheets read the accents.
+    static QByteArray csvBytes(const QString& text);
+    static QString csvRow(const QStringList& cells);
+    // A text a spreadsheet would run as a formula gets a leading space.
+    static QString csvCell(const QString& text);
+    // "" without amendments.
+    static QString amendmentSummary(const FormEntry& entry, const QHash<QString, FormElement>& elements,
+                                     const QTimeZone& zone);
+
+    static QString isoDate(const QDateTime& time, const QTimeZone& zone);       // YYYY-MM-DD
+    static QString isoDateTime(const QDateTime& time, const QTimeZone& zone);   // YYYY-MM-DD HH:MM
+    static QString formatDate(const QDateTime& time, const QTimeZone& zone);    // DD/MM/YYYY
+    // "Complete" without checks, "Pass", or "Fail (n)".
+    static QString entryStatus(const FormEntry& entry);
+    static QString csvStatus(const FormEntry& entry);
+
+    // A value's own text (JSON keeps no ".0" of a whole number).
+    static QString valueText(const QJsonValue& value);
+    static QString formatRawValue(const QJsonValue& value);
+    // Heading of a field: its label with the unit, unless the label holds it already.
+    static QString heading(const FormElement& element);
+
+private:
+    ProviderContainer& m_container;
+};
+
+std::unique_ptr<FormExportService> makeFormExportService(Ref& ref);
+inline const Provider<FormExportService> formExportServiceProvider{&makeFormExportService};
+
+}  // namespace brelvo
