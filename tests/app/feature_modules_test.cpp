@@ -33,8 +33,8 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        vouchersListScreen, bulkVoucherBatchScreen,
-        voucherDetailScreen, laybysListScreen, laybyDetailScreen,
+        bulkVoucherBatchScreen,
+        laybysListScreen, laybyDetailScreen,
         inventorySetupScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,

@@ -2,6 +2,7 @@
 
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
+#include "features/customers/services/voucher_payments.h"
 #include "features/customers/ui/customer_activity_screen.h"
 #include "features/customers/ui/customer_adjust_loyalty_screen.h"
 #include "features/customers/ui/customer_detail_screen.h"
@@ -9,6 +10,8 @@
 #include "features/customers/ui/customer_profile_form.h"
 #include "features/customers/ui/customers_list_screen.h"
 #include "features/customers/ui/loyalty_programs_screen.h"
+#include "features/customers/ui/voucher_detail_screen.h"
+#include "features/customers/ui/vouchers_list_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
 #include "routing/screen_names.h"
@@ -93,6 +96,31 @@ void registerCustomersScreens(ScreenRegistrar& registrar, ProviderContainer& con
                                  return new CustomerAdjustLoyaltyScreen(
                                      container, customerIdOf(request).value_or(QString()), &AppMenuButton::leadingFor, parent);
                              });
+    registrar.registerScreen(screens::vouchersListScreen, [&container](const ScreenRequest&, const RouteState&,
+                                                                        QWidget* parent) -> QWidget* {
+        auto from = std::make_shared<QPointer<QWidget>>();
+        auto* screen = new VouchersListScreen(
+            container, &AppMenuButton::leadingFor,
+            [from](const QString& name, const QMap<QString, QString>& path) {
+                if (*from)
+                    goInArea(from->data(), name, path);
+            },
+            parent);
+        *from = screen;
+        return screen;
+    });
+    registrar.registerScreen(screens::voucherDetailScreen, [&container](const ScreenRequest& request, const RouteState&,
+                                                                         QWidget* parent) -> QWidget* {
+        auto from = std::make_shared<QPointer<QWidget>>();
+        const auto go = [from](const QString& name, const QMap<QString, QString>& path) {
+            if (*from)
+                goInArea(from->data(), name, path);
+        };
+        auto* screen = new VoucherDetailScreen(container, request.arguments.value(QStringLiteral("voucherId")).toString(),
+                                               go, go, parent);
+        *from = screen;
+        return screen;
+    });
     registrar.registerScreen(screens::loyaltyProgramsScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new LoyaltyProgramsScreen(container, &AppMenuButton::leadingFor, parent);
@@ -103,6 +131,9 @@ void registerCustomersScreens(ScreenRegistrar& registrar, ProviderContainer& con
 
 const FeatureModule customersModule{
     .openLocalRepositories = &openAccountCustomers,
+    .createStoreRepositories = [](DocumentDatabase& database, const Clock&, std::vector<Override>& bindings) {
+        bindings.push_back(pendingVoucherPaymentsProvider.overrideWithValue(std::make_shared<PendingVoucherPayments>(database)));
+    },
     .startRefreshers = &startCustomersRefresher,
     .registerScreens = &registerCustomersScreens,
 };

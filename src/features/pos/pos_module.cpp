@@ -3,10 +3,12 @@
 #include "base/clock_provider.h"
 #include "features/customers/services/customer_account_service.h"
 #include "features/customers/services/layby_orders_hooks.h"
+#include "features/customers/services/voucher_payments.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_events_service.h"
+#include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/favorite_products_service.h"
@@ -18,7 +20,9 @@
 #include "features/pos/ui/pos_screen.h"
 #include "features/pos/ui/customer_order_panels.h"
 #include "features/pos/ui/till_hooks.h"
+#include "features/print/services/print_setup_providers.h"
 #include "features/products/services/product_form_hooks.h"
+#include "features/settings/services/register_providers.h"
 #include "features/tables/services/tables_till_hooks.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
@@ -121,6 +125,29 @@ AccountPaymentTill tillForAccountPayments(ProviderContainer& container)
     };
 }
 
+// A gift voucher taken at the payment screen goes onto the sale through the cart service.
+VoucherTill tillForVouchers(ProviderContainer& container)
+{
+    return VoucherTill{
+        .currentCart = [&container]() -> QCoro::Task<std::optional<Cart>> {
+            co_return co_await container.read(currentCartLocalRepositoryProvider).fetchCart();
+        },
+        .addPayment = [&container](CartPayment payment) {
+            return container.read(cartServiceProvider).addPayment(std::move(payment));
+        },
+        .printDocketsWhenPaid = [&container](Cart cart) -> QCoro::Task<void> {
+            const Register till = container.read(currentRegisterProvider);
+            if (till.id.isEmpty() || container.read(printSetupNowProvider).printedWhenPaid(PrintJobKind::docket, &till).isEmpty())
+                co_return;
+            try {
+                co_await container.read(cartPrinterServiceProvider).printDocket(std::move(cart), true);
+            } catch (...) {
+                // The payment stands; a docket that did not print is printed from the order.
+            }
+        },
+    };
+}
+
 }  // namespace
 
 const FeatureModule posModule{
@@ -168,6 +195,7 @@ const FeatureModule posModule{
         overrides.push_back(laybyOrdersProvider.overrideWith([](Ref& ref) { return ordersForLaybys(ref.container()); }));
         overrides.push_back(accountPaymentTillProvider.overrideWith(
             [](Ref& ref) { return tillForAccountPayments(ref.container()); }));
+        overrides.push_back(voucherTillProvider.overrideWith([](Ref& ref) { return tillForVouchers(ref.container()); }));
         // A customer's activity page opens their past orders read-only in the till's panels.
         overrides.push_back(customerOrderPanelsProvider.overrideWith(
             [](Ref& ref) { return tillCustomerOrderPanels(ref.container()); }));

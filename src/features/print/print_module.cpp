@@ -5,11 +5,13 @@
 #include "core/sync/sync_coordinator.h"
 #include "features/customers/ui/customer_print_hooks.h"
 #include "features/print/services/customer_statement_print_service.h"
+#include "features/print/services/voucher_printer_service.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/receipt_email_queue.h"
 #include "features/print/ui/printers_page.h"
 #include "features/print/ui/registers_printers_screen.h"
 #include "features/print/ui/statement_preview_screen.h"
+#include "features/print/ui/voucher_preview_screen.h"
 #include "layout/app_menu_button.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
@@ -37,6 +39,15 @@ void addPrintOverrides(std::vector<Override>& overrides)
             },
             .printStatement = [&container](Customer customer) {
                 return container.read(customerStatementServiceProvider).printStatement(std::move(customer));
+            },
+            .showVoucherPrintPreview = [&container](QWidget* context, Voucher voucher) {
+                return showVoucherPrintPreview(context, container, std::move(voucher));
+            },
+            .printVoucher = [&container](Voucher voucher) {
+                return container.read(voucherPrinterServiceProvider).printVoucher(std::move(voucher));
+            },
+            .printVouchers = [&container](QList<Voucher> vouchers, CustomerPrintHooks::VoucherProgress onProgress) {
+                return container.read(voucherPrinterServiceProvider).printMultipleVouchers(std::move(vouchers), std::move(onProgress));
             }};
     }));
     overrides.push_back(keptSendsProvider.overrideWith([](Ref& ref) {

@@ -1,4 +1,4 @@
-#include "features/customers/fake_loyalty.h"
+#include "features/customers/customer_scene.h"
 #include "features/customers/rows_whole.h"
 #include "fake_clock.h"
 #include "run_task.h"
@@ -186,7 +186,7 @@ TEST(LoyaltyRuleText, TheSummaryLine)
 
 // A shop with two active programmes and a retired one, customers with and without an account,
 // on a fake clock in Auckland, in a shown window.
-class LoyaltyScreens : public ::testing::Test {
+class LoyaltyScreens : public test::CustomerScene {
 protected:
     LoyaltyScreens()
     {
@@ -203,10 +203,7 @@ protected:
         for (int i = 0; i < 6; ++i)
             customers.ledger.append(ledgerEntry(QString("2026030%1000000#abcdefgh").arg(6 - i), TransactionType::debit,
                                                  5, -12.5 + i * 5, {}, QString("2026-03-0%1T02:07:00.000Z").arg(6 - i)));
-        std::vector<Override> overrides = customers.bindings();
-        overrides.push_back(loyalty.binding());
-        overrides.push_back(clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})));
-        overrides.push_back(customerPrintHooksProvider.overrideWith([this](Ref&) {
+        build({customerPrintHooksProvider.overrideWith([this](Ref&) {
             CustomerPrintHooks hooks = CustomerPrintHooks::defaults();
             hooks.printStatement = [this](Customer customer) -> QCoro::Task<QString> {
                 printed.append(customer.id);
@@ -215,50 +212,7 @@ protected:
                 co_return QStringLiteral("Statement sent to printer");
             };
             return hooks;
-        }));
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
-        window.resize(1280, 800);
-    }
-    ~LoyaltyScreens() override
-    {
-        QList<QPointer<QWidget>> children;
-        for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            children.append(child);
-        for (const QPointer<QWidget>& child : children)
-            delete child.data();
-        container.reset();
-    }
-    template <typename W>
-    W* place(W* widget)
-    {
-        window.layout()->addWidget(widget);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        return widget;
-    }
-    template <typename D>
-    D* visible()
-    {
-        for (D* dialog : window.findChildren<D*>())
-            if (dialog->isVisible())
-                return dialog;
-        return nullptr;
-    }
-    QString snack()
-    {
-        SnackBar* bar = nullptr;
-        for (SnackBar* each : window.findChildren<SnackBar*>())
-            bar = each;
-        return bar ? bar->text() : QString();
-    }
-    static QString text(QWidget* root, const QString& name)
-    {
-        auto* label = root ? root->findChild<QLabel*>(name) : nullptr;
-        return label ? label->text() : QStringLiteral("<none>");
+        })});
     }
     // The stamp cards of the detail page's loyalty section, in order.
     static QList<LoyaltyProgressIndicator*> stampCards(QWidget* section)
@@ -292,17 +246,12 @@ protected:
         return page;
     }
 
-    test::FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(10, 0), kShopZone)};
-    test::FakeCustomers customers;
-    test::FakeLoyalty loyalty;
     LoyaltyProgram coffee = test::freeCoffeeProgram(10);
     LoyaltyProgram spend = test::moneyOffProgram(10, 5);
     LoyaltyProgram retired{.id = "20250101000000#retired1", .name = "Old card", .threshold = 6, .active = false};
     QStringList went;
     QStringList printed;
     bool printFails = false;
-    std::unique_ptr<ProviderContainer> container;
-    QWidget window;
 };
 
 TEST_F(LoyaltyScreens, TheDetailPageShowsTheAccountCardsAndNewestActivity)

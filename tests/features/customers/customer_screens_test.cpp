@@ -1,4 +1,4 @@
-#include "features/customers/fake_loyalty.h"
+#include "features/customers/customer_scene.h"
 #include "features/customers/rows_whole.h"
 #include "fake_clock.h"
 #include "run_task.h"
@@ -47,8 +47,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The shop's customers and stamp cards in memory, on a fake clock, in a shown window.
-class CustomerScreens : public ::testing::Test {
+// The shop's customers and stamp cards, and a switch for the connection.
+class CustomerScreens : public test::CustomerScene {
 protected:
     CustomerScreens()
     {
@@ -70,40 +70,7 @@ protected:
                          // Mary-Ann left every programme; Joanne has never had a card.
                          LoyaltyEnrollment{"c2", coffee.id, 0, false, {}}, LoyaltyEnrollment{"c2", spend.id, 0, false, {}},
                          LoyaltyEnrollment{"c2", "p3", 0, false, {}}};
-        std::vector<Override> overrides = customers.bindings();
-        overrides.push_back(loyalty.binding());
-        overrides.push_back(clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})));
-        overrides.push_back(isOnlineProvider.overrideWith([this](Ref&) { return online; }));
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
-        new QVBoxLayout(&window);
-        window.layout()->setContentsMargins(0, 0, 0, 0);
-        window.resize(1280, 800);
-    }
-    ~CustomerScreens() override
-    {
-        QList<QPointer<QWidget>> children;
-        for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            children.append(child);
-        for (const QPointer<QWidget>& child : children)
-            delete child.data();   // a field takes its suggestions with it
-        container.reset();
-    }
-    template <typename W>
-    W* place(W* widget)
-    {
-        window.layout()->addWidget(widget);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        return widget;
-    }
-    AlertDialog* visibleAlert()
-    {
-        for (AlertDialog* alert : window.findChildren<AlertDialog*>())
-            if (alert->isVisible())
-                return alert;
-        return nullptr;
+        build({isOnlineProvider.overrideWith([this](Ref&) { return online; })});
     }
     static bool alertSays(AlertDialog* alert, const QString& text)
     {
@@ -112,18 +79,8 @@ protected:
                 return true;
         return false;
     }
-    static QString labelText(QWidget* root, const QString& name)
-    {
-        auto* label = root->findChild<QLabel*>(name);
-        return label ? label->text() : QStringLiteral("<none>");
-    }
 
-    test::FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(10, 0), QTimeZone("Pacific/Auckland"))};
-    test::FakeCustomers customers;
-    test::FakeLoyalty loyalty;
     bool online = true;
-    std::unique_ptr<ProviderContainer> container;
-    QWidget window;
 };
 
 TEST(CustomerValidation, TheContactRulesAsTheFormAppliesThem)
@@ -225,7 +182,7 @@ TEST_F(CustomerScreens, TheCardShowsTheAccountPhoneAndNearestStampCard)
 
     EXPECT_EQ(shown[0]->balanceLabel()->text(), "-$37.50");
     EXPECT_EQ(shown[0]->balanceLabel()->property("textTone").toString(), "statusFail");
-    EXPECT_EQ(labelText(shown[0], "customer-card-phone"), "Ph: 021 555 1234");
+    EXPECT_EQ(text(shown[0], "customer-card-phone"), "Ph: 021 555 1234");
     EXPECT_NE(shown[0]->findChild<QWidget*>("customer-account-flag"), nullptr);
     EXPECT_EQ(shown[1]->balanceLabel(), nullptr);   // no account: no balance, whatever is stored
     EXPECT_EQ(shown[1]->findChild<QWidget*>("customer-account-flag"), nullptr);
@@ -238,7 +195,7 @@ TEST_F(CustomerScreens, TheCardShowsTheAccountPhoneAndNearestStampCard)
     EXPECT_EQ(odd->text(), "<i>Ann</i>");
 
     ASSERT_TRUE(test::waitUntil([&] { return shown[0]->loyaltyLines() != nullptr; }));
-    EXPECT_EQ(labelText(shown[0]->loyaltyLines(), "customer-card-more"), "+2");
+    EXPECT_EQ(text(shown[0]->loyaltyLines(), "customer-card-more"), "+2");
     auto* stamps = static_cast<LoyaltyProgressIndicator*>(shown[0]->loyaltyLines()->findChild<QWidget*>("loyaltyProgress"));
     ASSERT_NE(stamps, nullptr);
     EXPECT_EQ(stamps->look().countLabel, "9/10");   // one stamp from a free coffee
@@ -295,8 +252,8 @@ TEST_F(CustomerScreens, ASearchWithNoAnswerIn15SecondsFallsBackToTheDevicesCopy)
     EXPECT_EQ(first->findChild<QLabel*>("customer-search-name")->text(), "&lt;i&gt;<b>Ann</b>&lt;/i&gt;");
     auto* second = qobject_cast<CustomerSearchRow*>(field->suggestions()->itemWidget(field->suggestions()->item(2)));
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(labelText(second, "customer-search-phone"), "Phone ends 234");
-    EXPECT_EQ(labelText(second, "customer-search-balance"), "Owes 37.50");
+    EXPECT_EQ(text(second, "customer-search-phone"), "Phone ends 234");
+    EXPECT_EQ(text(second, "customer-search-balance"), "Owes 37.50");
 }
 
 TEST_F(CustomerScreens, TheNewCustomerLineAddsOneAndCancellingKeepsTheTypedName)
@@ -384,16 +341,16 @@ TEST_F(CustomerScreens, TheProfileEditorChecksAddsAndRefusesToDeleteAnAccount)
     editing->form()->notesField()->setPlainText("Soy");
     editing->saveButton()->click();
     AlertDialog* alert = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (alert = visibleAlert()) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return (alert = visible<AlertDialog>()) != nullptr; }));
     EXPECT_TRUE(alertSays(alert, CustomerEditController::offlineMessage));
     alert->defaultButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return visibleAlert() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return visible<AlertDialog>() == nullptr; }));
     EXPECT_EQ(editing->form()->notesField()->toPlainText(), "Soy");
     EXPECT_EQ(closed.size(), 2);
 
     customers.offline = false;
     editing->deleteButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return (alert = visibleAlert()) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return (alert = visible<AlertDialog>()) != nullptr; }));
     EXPECT_TRUE(alertSays(alert, "Cannot delete customer with account"));
     alert->defaultButton()->click();
     EXPECT_TRUE(customers.deleted.isEmpty());

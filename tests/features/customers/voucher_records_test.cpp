@@ -3,7 +3,9 @@
 #include "exceptions/format_exception.h"
 #include "features/customers/model/voucher.h"
 #include "features/customers/model/voucher_code_generator.h"
+#include "features/customers/services/voucher_reporting.h"
 #include "features/customers/services/voucher_service.h"
+#include "features/customers/ui/voucher_redeem_dialog.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -13,6 +15,38 @@
 using namespace brelvo;
 
 namespace {
+
+TEST(VoucherLiability, OnlyPaidForVouchersStillToSpendCountAndCentsAddUpExactly)
+{
+    const auto one = [](double left, VoucherStatus status, VoucherSourceType source = VoucherSourceType::standard) {
+        return Voucher{.originalValue = 50, .status = status, .currentValue = left, .source = source};
+    };
+    EXPECT_EQ(VoucherReportingService::liabilityOf({one(30, VoucherStatus::active), one(12.5, VoucherStatus::partialUsed),
+                                                    one(20, VoucherStatus::active, VoucherSourceType::sponsored),
+                                                    one(50, VoucherStatus::cancelled)}),
+              42.5);
+    QList<Voucher> tenths;
+    for (int i = 0; i < 10; ++i)
+        tenths.append(one(0.1, VoucherStatus::partialUsed));
+    EXPECT_EQ(VoucherReportingService::liabilityOf(tenths), 1.0);   // not 0.9999999999999999
+    EXPECT_EQ(VoucherReportingService::liabilityOf({}), 0);
+}
+
+TEST(VoucherRedeemAmount, TypedAmountsReadAsCentsOrNotAtAll)
+{
+    const std::pair<QString, std::optional<qint64>> cases[] = {
+        {"50", 5000}, {"50.00", 5000}, {"0.1", 10}, {".05", 5}, {"12.", 1200}, {" 7.25 ", 725},
+        {"", std::nullopt}, {".", std::nullopt}, {"1.234", std::nullopt}, {"-5", std::nullopt}, {"abc", std::nullopt},
+        {"1.2.3", std::nullopt}};
+    for (const auto& [text, cents] : cases)
+        EXPECT_EQ(voucherAmountCents(text), cents) << text.toStdString();
+    Voucher used{.code = QStringLiteral("K7QM-4XP"), .status = VoucherStatus::fullyUsed};
+    EXPECT_EQ(voucherNotRedeemableReason(used), "Voucher K7QM-4XP has already been fully used");
+    used.status = VoucherStatus::cancelled;
+    EXPECT_EQ(voucherNotRedeemableReason(used), "Voucher K7QM-4XP has been voided and can no longer be used");
+    used.status = VoucherStatus::expired;
+    EXPECT_EQ(voucherNotRedeemableReason(used), "Voucher K7QM-4XP has expired");
+}
 
 TEST(VoucherCodes, EveryCodeHasTheShapeAndNoLookAlikes)
 {

@@ -4,6 +4,8 @@
 #include "run_task.h"
 
 #include "base/clock_provider.h"
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/app_bar_frame.h"
 #include "core/clients/cloud_table.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
@@ -13,6 +15,9 @@
 #include "features/customers/data/customers_local_repository.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
 #include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/services/voucher_payments.h"
+#include "features/customers/services/voucher_service.h"
+#include "features/customers/ui/voucher_detail_screen.h"
 #include "features/customers/model/customer_items.h"
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
@@ -22,6 +27,10 @@
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "utils/dynamo_attributes.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +78,25 @@ protected:
                 [this](Ref&) { return std::make_unique<CustomersLocalRepository>(*database, clock); }),
             auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)),
             tillCodesRepositoryProvider.overrideWithValue(std::shared_ptr<TillCodesRepository>(quiet)),
-            stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(quiet))};
+            stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(quiet)),
+            pendingVoucherPaymentsProvider.overrideWith([this](Ref&) { return std::make_unique<PendingVoucherPayments>(*database); }),
+            // The till's side of a voucher payment, whose cart write the test can fail before
+            // or after it lands.
+            voucherTillProvider.overrideWith([this](Ref& ref) {
+                ProviderContainer& container = ref.container();
+                return VoucherTill{
+                    .currentCart = [&container]() -> QCoro::Task<std::optional<Cart>> {
+                        co_return co_await container.read(currentCartLocalRepositoryProvider).fetchCart();
+                    },
+                    .addPayment = [this, &container](CartPayment payment) -> QCoro::Task<void> {
+                        if (failAddsBefore > 0 && failAddsBefore--)
+                            throw AppException(QStringLiteral("The cart could not be saved"));
+                        co_await container.read(cartServiceProvider).addPayment(std::move(payment));
+                        if (failAddsAfter > 0 && failAddsAfter--)
+                            throw AppException(QStringLiteral("The answer was lost"));
+                    },
+                    .printDocketsWhenPaid = [](Cart) -> QCoro::Task<void> { co_return; }};
+            })};
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
         container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
@@ -131,6 +158,45 @@ protected:
         return QStringLiteral("(not refused)");
     }
 
+    VoucherPaymentService& vouchers() { return container->read(voucherPaymentServiceProvider); }
+    Voucher issued(double value, const QString& order)
+    {
+        return test::runTask(container->read(voucherServiceProvider)
+                                 .issueVoucher(value, std::nullopt, std::nullopt, QStringLiteral("gv#0"), std::nullopt, order, "A"));
+    }
+    // A new sale on the till, as staff start one.
+    Cart sale(double price)
+    {
+        test::runTask(service().resetCurrentCart());
+        CartItem lunch{.id = "l1", .productId = "p-l1", .name = "Lunch", .basePrice = price, .quantity = 1};
+        lunch.price = price;
+        test::runTask(service().addItem(lunch));
+        return current();
+    }
+    Cart current() { return test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart()); }
+    QList<VoucherTransaction> redeems(const Voucher& voucher)
+    {
+        QList<VoucherTransaction> found;
+        for (const VoucherTransaction& entry :
+             test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucherTransactions(voucher.id)))
+            if (entry.type == VoucherEventType::redeem)
+                found.append(entry);
+        return found;
+    }
+    double left(const Voucher& voucher)
+    {
+        return test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(voucher.id))->currentValue;
+    }
+    static int giftPayments(const Cart& cart, double amount)
+    {
+        return int(std::count_if(cart.payments.begin(), cart.payments.end(), [amount](const CartPayment& payment) {
+            return payment.type == PaymentType::giftVoucher && payment.amount == amount;
+        }));
+    }
+    int recordsFor(const Cart& cart) { return int(container->read(pendingVoucherPaymentsProvider).forOrder(cart.id).size()); }
+
+    int failAddsBefore = 0;
+    int failAddsAfter = 0;
     std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
     std::shared_ptr<NoCodesNoStock> quiet = std::make_shared<NoCodesNoStock>();
     std::unique_ptr<ProviderContainer> container;
@@ -197,6 +263,148 @@ TEST_F(VoucherSaleTest, CutFromTheTableOnlyAnAccountInTheRefreshedCopyIsCharged)
     const Cart charged = test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart());
     ASSERT_EQ(charged.payments.size(), 1);
     EXPECT_EQ(charged.payments[0].accountId, "c1");
+}
+
+TEST_F(VoucherSaleTest, AVoucherPaymentLandsOnceWhateverFailsBetweenTheDebitAndTheOrder)
+{
+    // The cart write fails after 30 was taken off a 50 voucher; the retry finishes that payment.
+    const Voucher first = issued(50, QStringLiteral("20261201000000#SOLD0001"));
+    const Cart lunch = sale(80);
+    failAddsBefore = 1;
+    EXPECT_THROW(test::runTask(vouchers().pay(first, 3000, lunch.id, "R1")), AppException);
+    EXPECT_EQ(left(first), 20);
+    EXPECT_EQ(recordsFor(lunch), 1);
+    EXPECT_EQ(current().totalPaid(), 0);
+    const CartPayment paid = test::runTask(vouchers().pay(first, 3000, lunch.id, "R1"));
+    EXPECT_EQ(paid.amount, 30);
+    EXPECT_EQ(paid.desc, "Voucher: " + first.code);
+    EXPECT_EQ(redeems(first).size(), 1);
+    EXPECT_EQ(redeems(first)[0].id, paid.id);
+    EXPECT_EQ(left(first), 20);
+    EXPECT_EQ(giftPayments(current(), 30), 1);
+    EXPECT_EQ(recordsFor(lunch), 0);
+
+    // The same failure, finished when the dialog or the payment screen opens on the order again.
+    const Voucher second = issued(50, QStringLiteral("20261201000000#SOLD0002"));
+    const Cart dinner = sale(80);
+    failAddsBefore = 1;
+    EXPECT_THROW(test::runTask(vouchers().pay(second, 3000, dinner.id, "R1")), AppException);
+    EXPECT_EQ(test::runTask(vouchers().finishLeftOver(dinner.id)).size(), 1);
+    EXPECT_EQ(redeems(second).size(), 1);
+    EXPECT_EQ(left(second), 20);
+    EXPECT_EQ(giftPayments(current(), 30), 1);
+    EXPECT_TRUE(test::runTask(vouchers().finishLeftOver(dinner.id)).isEmpty());   // nothing left: nothing more
+    EXPECT_EQ(giftPayments(current(), 30), 1);
+
+    // The payment reached the order but its answer was lost before the record was cleared.
+    const Voucher third = issued(50, QStringLiteral("20261201000000#SOLD0003"));
+    const Cart supper = sale(80);
+    failAddsAfter = 1;
+    EXPECT_THROW(test::runTask(vouchers().pay(third, 3000, supper.id, "R1")), AppException);
+    EXPECT_EQ(recordsFor(supper), 1);
+    test::runTask(vouchers().finishLeftOver(supper.id));
+    EXPECT_EQ(redeems(third).size(), 1);
+    EXPECT_EQ(left(third), 20);
+    EXPECT_EQ(giftPayments(current(), 30), 1);
+    EXPECT_EQ(recordsFor(supper), 0);
+
+    // A debit that never landed (the table out of reach) is dropped, not taken later.
+    const Voucher fourth = issued(50, QStringLiteral("20261201000000#SOLD0004"));
+    const Cart snack = sale(80);
+    relay.cut();
+    EXPECT_ANY_THROW(test::runTask(vouchers().pay(fourth, 3000, snack.id, "R1")));
+    relay.restore();
+    EXPECT_EQ(recordsFor(snack), 1);
+    EXPECT_TRUE(test::runTask(vouchers().finishLeftOver(snack.id)).isEmpty());
+    EXPECT_EQ(recordsFor(snack), 0);
+    EXPECT_EQ(left(fourth), 50);
+    EXPECT_EQ(current().totalPaid(), 0);
+
+    // Refused: nothing paid and nothing left behind.
+    const Cart late = sale(80);
+    try {
+        test::runTask(vouchers().pay(first, 3000, late.id, "R1"));
+        ADD_FAILURE() << "30 taken off the 20 left";
+    } catch (const VoucherRedemptionException& refused) {
+        EXPECT_FALSE(refused.userMessage().isEmpty());
+    }
+    EXPECT_EQ(current().totalPaid(), 0);
+    EXPECT_EQ(recordsFor(late), 0);
+    EXPECT_EQ(left(first), 20);
+}
+
+TEST(VoucherDetailActions, TheFootOffersWhatTheVoucherAllowsAndDeletingNeedsTheCodeTyped)
+{
+    const auto actions = [](VoucherStatus status, double left) {
+        const VoucherActions offered = VoucherActions::of(Voucher{.originalValue = 50, .status = status, .currentValue = left});
+        return QString("%1%2%3").arg(offered.reenable ? "R" : "-", offered.voidIt ? "V" : "-", offered.remove ? "D" : "-");
+    };
+    EXPECT_EQ(actions(VoucherStatus::active, 50), "-VD");
+    EXPECT_EQ(actions(VoucherStatus::partialUsed, 20), "-V-");
+    EXPECT_EQ(actions(VoucherStatus::cancelled, 50), "R-D");
+    EXPECT_EQ(actions(VoucherStatus::expired, 50), "--D");
+    EXPECT_EQ(actions(VoucherStatus::fullyUsed, 0), "---");
+    EXPECT_TRUE(voucherDeleteConfirmed("  k7qm-4xp ", "K7QM-4XP"));
+    EXPECT_FALSE(voucherDeleteConfirmed("K7QM4XP", "K7QM-4XP"));
+    EXPECT_FALSE(voucherDeleteConfirmed("", " "));
+}
+
+TEST_F(VoucherSaleTest, TheVoucherPageVoidsReEnablesAndDeletesInTheTable)
+{
+    const Voucher sold = issued(50, QStringLiteral("20261201000000#SOLD0009"));
+    QWidget window;
+    new QVBoxLayout(&window);
+    window.resize(1280, 800);
+    QStringList went;
+    auto* page = new VoucherDetailScreen(*container, sold.id, [&](const QString& name, const auto&) { went.append(name); }, {});
+    window.layout()->addWidget(page);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "voucher"; }, 10s));
+    EXPECT_EQ(page->appBar()->title(), "Voucher " + sold.code);
+    EXPECT_TRUE(page->voidButton()->isVisibleTo(page));
+    EXPECT_TRUE(page->deleteButton()->isVisibleTo(page));
+    EXPECT_FALSE(page->reenableButton()->isVisibleTo(page));
+    ASSERT_TRUE(test::waitUntil([&] { return !page->ledger()->findChildren<QWidget*>("voucher-detail-entry").isEmpty(); }, 10s));
+
+    const auto answerAlert = [&](bool yes) {
+        AlertDialog* alert = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            for (AlertDialog* shown : window.findChildren<AlertDialog*>())
+                if (shown->isVisible())
+                    alert = shown;
+            return alert != nullptr;
+        }));
+        if (alert)
+            (yes ? alert->defaultButton() : alert->cancelButton())->click();
+    };
+    QCoro::Task<void> voiding = page->confirmVoid();
+    answerAlert(true);
+    test::runTask(std::move(voiding));
+    ASSERT_TRUE(test::waitUntil([&] { return page->reenableButton()->isVisibleTo(page); }, 10s));
+    EXPECT_EQ(test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(sold.id))->status, VoucherStatus::cancelled);
+    EXPECT_FALSE(page->voidButton()->isVisibleTo(page));
+    ASSERT_FALSE(audit->events.empty());
+    EXPECT_EQ(audit->events.back().action, AuditAction::voucherVoided);
+
+    QCoro::Task<void> restoring = page->confirmReinstate();
+    answerAlert(true);
+    test::runTask(std::move(restoring));
+    ASSERT_TRUE(test::waitUntil([&] { return page->voidButton()->isVisibleTo(page); }, 10s));
+    EXPECT_EQ(test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(sold.id))->status, VoucherStatus::active);
+    EXPECT_EQ(audit->events.back().action, AuditAction::voucherReinstated);
+
+    QCoro::Task<void> deleting = page->confirmDelete();
+    VoucherDeleteDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<VoucherDeleteDialog*>()) && dialog->isVisible(); }));
+    EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+    dialog->codeField()->setText(sold.code.toLower());
+    ASSERT_TRUE(dialog->deleteButton()->isEnabled());
+    dialog->deleteButton()->click();
+    test::runTask(std::move(deleting));
+    EXPECT_FALSE(test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucher(sold.id)).has_value());
+    EXPECT_EQ(audit->events.back().action, AuditAction::voucherDeleted);
+    EXPECT_EQ(went, QStringList{"vouchers"});
+    delete page;
 }
 
 }  // namespace

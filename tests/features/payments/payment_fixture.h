@@ -16,6 +16,7 @@
 #include "core/session/current_user.h"
 #include "base/di/provider_container.h"
 #include "core/storage/document_database.h"
+#include "features/customers/services/voucher_payments.h"
 #include "core/sync/local_event_log.h"
 #include "core/permissions/permission_providers.h"
 #include "core/sync/sync_coordinator.h"
@@ -156,6 +157,7 @@ struct PaymentFixture {
             currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
             currentCartLocalRepositoryProvider.overrideWithValue(std::make_shared<CurrentCartLocalRepository>(*database, clock)),
             localPaymentsRepositoryProvider.overrideWithValue(std::make_shared<LocalPaymentsRepository>(*database, clock)),
+            pendingVoucherPaymentsProvider.overrideWithValue(std::make_shared<PendingVoucherPayments>(*database)),
             ordersLocalCacheProvider.overrideWith([this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
             voucherServiceProvider.overrideWithValue(std::shared_ptr<VoucherService>(&vouchers, [](VoucherService*) {})),
             auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(&audit, [](AuditService*) {})),

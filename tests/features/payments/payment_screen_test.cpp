@@ -1,3 +1,4 @@
+#include "features/customers/ui/voucher_redeem_dialog.h"
 #include "dynamo_table.h"
 #include "local_cloud.h"
 #include "payment_fixture.h"
@@ -255,6 +256,28 @@ TEST_F(LaybySale, AVoucherPayingOffALaybyQueuesItsPaidTotal)
     ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("laybyPayment").size() == 1; }));
     EXPECT_EQ(fixture.queued("laybyPayment").front().data.value("cartTotalPaid").toDouble(), 240);
     EXPECT_EQ(fixture.queued("loyalty").size(), 1);
+}
+
+TEST_F(PaymentScreenTest, TheVoucherButtonOpensTheRedeemDialogWithTheBalanceDue)
+{
+    storeCart(fixture, cartOf(fixture, {{"lunch", 80}}));
+    screen().tenderButton("Voucher")->click();
+    VoucherRedeemDialog* redeem = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (redeem = page.window()->findChild<VoucherRedeemDialog*>()) && redeem->isVisible(); }));
+    EXPECT_EQ(shownAlert(page), nullptr) << "not the stand-in";
+    // With 80 due a voucher of 50 fills 50.00; 60 is more than the voucher holds.
+    redeem->selectVoucher(Voucher{.code = "K7QM-4XP", .originalValue = 50, .id = "20261201000000#VCHR0001", .currentValue = 50});
+    EXPECT_EQ(redeem->amountField()->text(), "50.00");
+    EXPECT_EQ(redeem->findChild<QLabel*>("voucher-redeem-max")->text(), "Max: $50.00 | Order remaining: $80.00");
+    redeem->amountField()->setText("60");
+    redeem->redeemButton()->click();
+    EXPECT_EQ(redeem->errorText(), "Amount exceeds voucher balance of $50.00");
+    redeem->amountField()->setText("");
+    redeem->redeemButton()->click();
+    EXPECT_EQ(redeem->errorText(), "Please enter a valid amount");
+    redeem->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !redeem->isVisible(); }));
+    EXPECT_EQ(fixture.cart().totalPaid(), 0);
 }
 
 // The shop's table in DynamoDB Local behind a line the test cuts; made before the screen's

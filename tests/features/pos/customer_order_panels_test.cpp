@@ -5,6 +5,7 @@
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reduced_motion.h"
+#include "common_widgets/sliding_pages.h"
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
@@ -93,7 +94,7 @@ protected:
         QStringList names;
         if (!screen->pager())
             return names;
-        auto* panel = qobject_cast<CartListScreen*>(screen->pager()->widget(0));
+        auto* panel = qobject_cast<CartListScreen*>(screen->pager()->page(0));
         if (panel && panel->linesArea())
             for (CartLineTile* tile : panel->linesArea()->tiles())
                 names.append(tile->line().name.value_or(QString()));
@@ -127,7 +128,7 @@ TEST_F(CustomerOrderPanelsTest, AnOrderOpensReadOnlyBesideTheSaleAndALostLineSho
     screen->handleTapped(ActivityEvent::account(customers.ledger[0], clock.timeZone()));
     ASSERT_TRUE(test::waitUntil([&] { return screen->panelShows() == CustomerActivityScreen::PanelShows::order; }, 20s));
     EXPECT_EQ(shownLines(), (QStringList{"Flat white", "Bacon roll"}));
-    auto* panel = qobject_cast<CartListScreen*>(screen->pager()->widget(0));
+    auto* panel = qobject_cast<CartListScreen*>(screen->pager()->page(0));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->linesArea()->showsLockMark());
     EXPECT_EQ(panel->footer(), nullptr);   // nothing to pay or send
@@ -139,7 +140,14 @@ TEST_F(CustomerOrderPanelsTest, AnOrderOpensReadOnlyBesideTheSaleAndALostLineSho
     // A line opens read-only on its own page.
     QTest::mouseClick(panel->linesArea()->tiles()[1], Qt::LeftButton);
     EXPECT_EQ(screen->sidePanelRoute(), CustomerActivityScreen::SidePanelRoute::item);
-    QWidget* item = screen->pager()->currentWidget();
+    // The pages slide over 200 ms.
+    EXPECT_TRUE(screen->pager()->isMoving());
+    clock.advance(std::chrono::milliseconds(96));
+    EXPECT_GT(screen->pager()->offset(), 0.2);
+    EXPECT_LT(screen->pager()->offset(), 0.8);
+    clock.advance(std::chrono::milliseconds(112));
+    EXPECT_EQ(screen->pager()->offset(), 1);
+    QWidget* item = screen->pager()->targetPage();
     ASSERT_TRUE(test::waitUntil([&] { return item->findChild<QWidget*>("line-drawer-read-only") != nullptr; }));
     EXPECT_EQ(currentCart()->items, sale.items);
 
@@ -163,6 +171,14 @@ TEST_F(CustomerOrderPanelsTest, AnOrderOpensReadOnlyBesideTheSaleAndALostLineSho
     screen->handleTapped(ActivityEvent::account(gone, clock.timeZone()));
     ASSERT_TRUE(test::waitUntil([&] { return screen->panelShows() == CustomerActivityScreen::PanelShows::notFound; }, 20s));
     EXPECT_EQ(currentCart()->id, sale.id);
+
+    // The chosen order is the screen's provider, and goes with the screen.
+    EXPECT_EQ(till.container->read(activitySelectedCartProvider), gone.orderId);
+    delete screen;
+    screen = nullptr;
+    open();
+    EXPECT_EQ(till.container->read(activitySelectedCartProvider), std::nullopt);
+    EXPECT_EQ(screen->panelShows(), CustomerActivityScreen::PanelShows::none);
 }
 
 TEST_F(CustomerOrderPanelsTest, ScreenshotsWithAnOrderOpenInPaperAndDusk)

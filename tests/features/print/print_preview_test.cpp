@@ -39,10 +39,18 @@
 #include "features/print/ui/print_preview_screen.h"
 #include "features/print/ui/statement_preview_screen.h"
 #include "features/print/services/customer_statement_print_service.h"
+#include "features/print/services/voucher_printer_service.h"
+#include "features/print/services/capture_printer_pdf_renderer.h"
+#include "features/print/ui/voucher_preview_screen.h"
+#include "barcode_reader.h"
 #include "escpos_paper.h"
 #include "features/products/data/products_cached_repository.h"
+#include "utils/error_logger.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -243,6 +251,21 @@ protected:
         return found;
     }
     SyncCoordinator& coordinator() { return container->read(syncCoordinatorProvider); }
+    static QString rowText(const RowCommand& row)
+    {
+        QStringList texts;
+        for (const PrintColumn& column : row.columns)
+            texts.append(column.text);
+        return texts.join(QLatin1Char('|'));
+    }
+    static QStringList rowsOf(const CapturePrinter& capture)
+    {
+        QStringList found;
+        for (const PrintCommand& command : capture.commands())
+            if (const auto* row = std::get_if<RowCommand>(&command))
+                found.append(rowText(*row));
+        return found;
+    }
 
     test::SignedInSession session;
     Site site;
@@ -685,21 +708,6 @@ protected:
         settle();
         return screen;
     }
-    static QString rowText(const RowCommand& row)
-    {
-        QStringList texts;
-        for (const PrintColumn& column : row.columns)
-            texts.append(column.text);
-        return texts.join(QLatin1Char('|'));
-    }
-    static QStringList rowsOf(const CapturePrinter& capture)
-    {
-        QStringList found;
-        for (const PrintCommand& command : capture.commands())
-            if (const auto* row = std::get_if<RowCommand>(&command))
-                found.append(rowText(*row));
-        return found;
-    }
 };
 
 TEST_F(StatementPreview, TheLayoutRunsOldestFirstAndNamesWhatIsOwedOrHeld)
@@ -869,6 +877,159 @@ TEST_F(PrintPreview, WithoutASiteThePreviewSaysSoAndTheEmailIsFromTheStore)
     EXPECT_EQ(dialog->subjectField()->text(), "Your Receipt from Store");
     dialog->cancelButton()->click();
     settle();
+}
+
+// Harbour Café's gift vouchers: one of 50.00 with 20.00 left, bought by Mere, expiring in 2029.
+class VoucherSlips : public PrintPreview {
+protected:
+    VoucherSlips()
+    {
+        voucher = Voucher{.code = QStringLiteral("K7QM-4XP"), .originalValue = 50, .expiresAt = QStringLiteral("2029-12-13T11:00:00.000Z"),
+                          .customerName = QStringLiteral("Mere Tane"), .id = QStringLiteral("20261213110000#VCHR0001"),
+                          .status = VoucherStatus::partialUsed, .currentValue = 20,
+                          .issuedAt = QStringLiteral("2026-12-13T11:00:00.000Z")};
+    }
+    VoucherPrinterService& slips() { return container->read(voucherPrinterServiceProvider); }
+    static QStringList textsOf(const CapturePrinter& capture)
+    {
+        QStringList found;
+        for (const PrintCommand& command : capture.commands())
+            if (const auto* text = std::get_if<TextCommand>(&command))
+                found.append(text->text);
+        return found;
+    }
+
+    Voucher voucher;
+};
+
+TEST(VoucherSlipNote, WordsWrapAtThirtyTwoAndALongWordHasALineOfItsOwn)
+{
+    EXPECT_EQ(VoucherPrinterService::wrapNote("aaaaaaaa bbbbbbbb cccccccc dddddddd eeeeeeee"),
+              (QStringList{"aaaaaaaa bbbbbbbb cccccccc", "dddddddd eeeeeeee"}));
+    const QString forty(40, QLatin1Char('x'));
+    EXPECT_EQ(VoucherPrinterService::wrapNote("Free " + forty + " coffee"), (QStringList{"Free", forty, "coffee"}));
+    EXPECT_EQ(VoucherPrinterService::wrapNote("  one \n  two  "), (QStringList{"one two"}));
+}
+
+TEST_F(VoucherSlips, TheSlipNamesTheShopTheCodeItsValuesAndDatesAndItsQrCodeReadsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(start({}, {}));
+    const std::shared_ptr<CapturePrinter> slip = slips().generateVoucherReceipt(voucher);
+    EXPECT_EQ(slip->paper(), PrintPaper::mm80);
+    const QStringList lines = textsOf(*slip);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "HARBOUR CAFÉ");
+    EXPECT_EQ(lines[1], "GIFT VOUCHER");
+    EXPECT_EQ(lines[2], "K7QM-4XP");
+    // 11:00 UTC on 13 December is the 14th in Auckland.
+    EXPECT_EQ(rowsOf(*slip), (QStringList{"VALUE:|$50.00", "REMAINING:|$20.00", "EXPIRES:|14 Dec 2029",
+                                          "ISSUED TO:|Mere Tane", "ISSUED:|14 Dec 2026"}));
+    EXPECT_TRUE(lines.contains("Present this voucher to redeem in-store"));
+    EXPECT_TRUE(std::holds_alternative<CutCommand>(slip->commands().last()));
+    const QImage page = test::pdfPage(CapturePrinterPdfRenderer::renderNow(*slip), 1, 200);
+    EXPECT_EQ(test::readBarcode(page), "K7QM-4XP");
+
+    // At full value, without expiry, buyer or a readable issue time: the value alone.
+    Voucher plain = voucher;
+    plain.currentValue = 50;
+    plain.expiresAt.reset();
+    plain.customerName.reset();
+    plain.issuedAt = QStringLiteral("soon");
+    plain.note = QStringLiteral("Free coffee for the volunteers of the Harbour Day");
+    const std::shared_ptr<CapturePrinter> gift = slips().generateVoucherReceipt(plain);
+    EXPECT_EQ(rowsOf(*gift), QStringList{"VALUE:|$50.00"});
+    EXPECT_TRUE(textsOf(*gift).contains("Free coffee for the volunteers"));
+    EXPECT_TRUE(textsOf(*gift).contains("of the Harbour Day"));
+
+    hasSite = false;
+    container->invalidate(currentSiteProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }));
+    try {
+        slips().generateVoucherReceipt(voucher);
+        ADD_FAILURE() << "a slip without a shop";
+    } catch (const AppException& refused) {
+        EXPECT_EQ(refused.userMessage(), "No site selected");
+    }
+}
+
+TEST_F(VoucherSlips, TheSlipPrintsOnEachReceiptPrinterAndAPrinterThatIsDownStopsTheRest)
+{
+    test::RecordingTcpListener counter;
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort());
+    ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port())),
+                                   test::printerRecord("p2", "Back", closed)},
+                                  {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1", "p2"})}));
+    QList<std::tuple<int, bool, std::optional<QString>>> progress;
+    Voucher second = voucher;
+    second.code = QStringLiteral("ZZ9P-2QA");
+    const auto run = [&] {
+        return slips().printMultipleVouchers({voucher, second}, [&](int index, bool printed, std::optional<QString> failure) {
+            progress.append({index, printed, failure});
+        });
+    };
+    QCoro::Task<void> printing = run();
+    std::exception_ptr failure;
+    for (int step = 0; step < 80 && progress.isEmpty(); ++step) {
+        session.clock.advance(250ms);
+        test::waitUntil([&] { return !progress.isEmpty(); }, 50ms);
+    }
+    try {
+        test::runTask(std::move(printing));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(ErrorLogger::errorText(failure),
+              "Failed to print voucher K7QM-4XP: Print failed with: Error. Printer connection timeout");
+    ASSERT_EQ(progress.size(), 1);
+    EXPECT_EQ(std::get<0>(progress[0]), 0);
+    EXPECT_FALSE(std::get<1>(progress[0]));
+    // The first printer had printed the slip before the second failed.
+    ASSERT_TRUE(counter.waitForBytes(1));
+    const QStringList paper = test::readEscPos(counter.received(), 576).texts();
+    EXPECT_TRUE(std::any_of(paper.begin(), paper.end(), [](const QString& line) { return line.contains("GIFT VOUCHER"); }));
+    EXPECT_TRUE(std::any_of(paper.begin(), paper.end(), [](const QString& line) { return line.contains("K7QM-4XP"); }));
+    EXPECT_TRUE(std::any_of(paper.begin(), paper.end(), [](const QString& line) {
+        return line.split(' ', Qt::SkipEmptyParts) == QStringList{"REMAINING:", "$20.00"};
+    })) << paper.join('\n').toStdString();
+    EXPECT_FALSE(std::any_of(paper.begin(), paper.end(), [](const QString& line) { return line.contains("ZZ9P-2QA"); }));
+
+    kept.clear();
+    container.reset();
+    ASSERT_NO_FATAL_FAILURE(start({}, {}));
+    try {
+        test::runTask(slips().printVoucher(voucher));
+        ADD_FAILURE() << "printed without a printer";
+    } catch (const AppException& refused) {
+        EXPECT_EQ(refused.userMessage(), "No receipt printers configured");
+    }
+}
+
+TEST_F(VoucherSlips, ThePreviewShowsTheSlipPrintsAndCopiesTheCode)
+{
+    test::RecordingTcpListener counter;
+    ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Counter", QStringLiteral("127.0.0.1:%1").arg(counter.port()))},
+                                  {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
+    bool done = false;
+    CapturedDocumentScreen* screen = makeVoucherPreviewScreen(*container, voucher, [&] { done = true; }, &window);
+    screen->resize(window.size());
+    screen->show();
+    settle();
+    CapturePrinterPreview* shown = paper(screen);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(anyLineHolds(shown->shownLines(), "GIFT VOUCHER"));
+    EXPECT_FALSE(screen->savePdfButton()->isVisibleTo(screen));
+    screen->printButton()->click();
+    for (int step = 0; step < 40 && snack().isEmpty(); ++step) {
+        session.clock.advance(250ms);
+        test::waitUntil([&] { return !snack().isEmpty(); }, 50ms);
+    }
+    EXPECT_EQ(snack(), "Voucher sent to printer");
+    screen->findChild<QToolButton*>("voucher-preview-copy")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "K7QM-4XP");
+    EXPECT_EQ(snack(), "Voucher code copied");
+    screen->findChild<QPushButton*>("voucher-preview-done")->click();
+    EXPECT_TRUE(done);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
+#include "common_widgets/sliding_pages.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/ui/activity_row.h"
@@ -27,8 +28,6 @@
 namespace brelvo {
 
 namespace {
-
-const QString kNoCart = QStringLiteral("NO_CART");
 
 QLabel* activityText(const QString& text, TextRole role, TextTone tone, const QString& name = {})
 {
@@ -139,6 +138,7 @@ CustomerActivityScreen::CustomerActivityScreen(ProviderContainer& container, QSt
     m_page = new MasterDetailPage({.master = m_bodies}, container.read(clockProvider));
     column->addWidget(m_page, 1);
 
+    m_consumer.watch(activitySelectedCartProvider, [this](const std::optional<QString>& selected) { selectionChanged(selected); });
     m_consumer.watch(customerActivityProvider(m_customerId), [this](const auto&) { showList(); });
     m_consumer.watch(currencyFormatterProvider, [this](const auto&) { showList(); });
     m_consumer.watch(customerFutureProvider(m_customerId), [this](const AsyncValue<std::optional<Customer>>& value) {
@@ -224,22 +224,29 @@ void CustomerActivityScreen::showList()
 void CustomerActivityScreen::handleTapped(const ActivityEvent& event)
 {
     const std::optional<QString> orderId = activityOrderId(event);
+    m_route = SidePanelRoute::cart;
+    m_container.read(activitySelectedCartProvider.notifier())
+        .select(orderId && !orderId->isEmpty() ? *orderId : ActivitySelectedCart::kNoCart);
+}
+
+void CustomerActivityScreen::selectionChanged(const std::optional<QString>& selected)
+{
     ++m_selection;
     m_line.reset();
     m_historyOrderId.reset();
     m_order.reset();
     m_orderFailure = nullptr;
-    if (!orderId || orderId->isEmpty()) {
-        m_selectedCart = kNoCart;
+    if (!selected) {
+        m_panelShows = PanelShows::none;
+        showPanel();
+    } else if (*selected == ActivitySelectedCart::kNoCart) {
         m_panelShows = PanelShows::noOrder;
         showPanel();
         m_page->open();
-        return;
+    } else {
+        m_tasks.start(openOrder(*selected));
+        m_page->open();
     }
-    m_selectedCart = *orderId;
-    m_route = SidePanelRoute::cart;
-    m_tasks.start(openOrder(*orderId));
-    m_page->open();
 }
 
 // The order is read for the panel alone: the till's current sale is never touched.
@@ -314,9 +321,10 @@ void CustomerActivityScreen::showPanel()
         m_retry->setObjectName(QStringLiteral("activity-order-retry"));
         m_retry->setMinimumHeight(48);
         connect(m_retry, &QPushButton::clicked, this, [this] {
-            if (m_selectedCart && *m_selectedCart != kNoCart) {
+            const std::optional<QString>& selected = m_container.read(activitySelectedCartProvider);
+            if (selected && *selected != ActivitySelectedCart::kNoCart) {
                 ++m_selection;
-                m_tasks.start(openOrder(*m_selectedCart));
+                m_tasks.start(openOrder(*selected));
             }
         });
         static_cast<QVBoxLayout*>(panel->layout())->insertWidget(panel->layout()->count() - 1, m_retry, 0, Qt::AlignHCenter);
@@ -327,19 +335,18 @@ void CustomerActivityScreen::showPanel()
                              QStringLiteral("This order no longer exists in the system"), QStringLiteral("activity-order-not-found"));
         break;
     case PanelShows::order: {
-        m_pager = new QStackedWidget;
+        m_pager = new SlidingPages(m_container.read(clockProvider), int(m_route));
         m_pager->setObjectName(QStringLiteral("activity-order-pager"));
-        m_pager->addWidget(panels.cartView(
+        m_pager->addPage(panels.cartView(
             *m_order, [this](const CartItem& line) { openLine(line); },
             [this](const QString& orderId) { openHistory(orderId); }));
-        m_pager->addWidget(m_line ? panels.lineView(*m_line, [this] { changeSidePanel(SidePanelRoute::cart); })
-                                  : new QWidget);
+        m_pager->addPage(m_line ? panels.lineView(*m_line, [this] { changeSidePanel(SidePanelRoute::cart); })
+                                : new QWidget);
         if (m_historyOrderId)
-            m_pager->addWidget(panels.historyView(*m_historyOrderId, [this] { changeSidePanel(SidePanelRoute::cart); }));
+            m_pager->addPage(panels.historyView(*m_historyOrderId, [this] { changeSidePanel(SidePanelRoute::cart); }));
         else
-            m_pager->addWidget(activityText(QStringLiteral("No cart selected"), TextRole::bodyLarge, TextTone::muted,
-                                            QStringLiteral("activity-no-history")));
-        m_pager->setCurrentIndex(int(m_route));
+            m_pager->addPage(activityText(QStringLiteral("No cart selected"), TextRole::bodyLarge, TextTone::muted,
+                                          QStringLiteral("activity-no-history")));
         panel = m_pager;
         break;
     }
@@ -352,12 +359,8 @@ void CustomerActivityScreen::openLine(const CartItem& line)
     m_line = line;
     if (!m_pager)
         return;
-    QWidget* old = m_pager->widget(int(SidePanelRoute::item));
     const CustomerOrderPanels panels = m_container.read(customerOrderPanelsProvider);
-    QWidget* page = panels.lineView(line, [this] { changeSidePanel(SidePanelRoute::cart); });
-    m_pager->insertWidget(int(SidePanelRoute::item), page);
-    m_pager->removeWidget(old);
-    old->deleteLater();
+    m_pager->replacePage(int(SidePanelRoute::item), panels.lineView(line, [this] { changeSidePanel(SidePanelRoute::cart); }));
     changeSidePanel(SidePanelRoute::item);
 }
 
@@ -367,20 +370,21 @@ void CustomerActivityScreen::openHistory(const QString& orderId)
     m_line.reset();
     if (!m_pager)
         return;
-    QWidget* old = m_pager->widget(int(SidePanelRoute::history));
     const CustomerOrderPanels panels = m_container.read(customerOrderPanelsProvider);
-    QWidget* page = panels.historyView(orderId, [this] { changeSidePanel(SidePanelRoute::cart); });
-    m_pager->insertWidget(int(SidePanelRoute::history), page);
-    m_pager->removeWidget(old);
-    old->deleteLater();
+    m_pager->replacePage(int(SidePanelRoute::history),
+                         panels.historyView(orderId, [this] { changeSidePanel(SidePanelRoute::cart); }));
     changeSidePanel(SidePanelRoute::history);
 }
 
 void CustomerActivityScreen::changeSidePanel(SidePanelRoute route)
 {
     m_route = route;
-    if (m_pager)
-        m_pager->setCurrentIndex(int(route));
+    if (!m_pager)
+        return;
+    if (m_page->shownPanel() == m_pager)
+        m_pager->animateTo(int(route));
+    else
+        m_pager->jumpTo(int(route));
 }
 
 }  // namespace brelvo

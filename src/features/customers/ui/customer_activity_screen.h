@@ -5,6 +5,7 @@
 // read-only for that order and never as the till's current sale.
 
 #include "base/async/task_scope.h"
+#include "base/di/notifier_provider.h"
 #include "base/di/provider_consumer.h"
 #include "common_widgets/pos_icon.h"
 #include "features/customers/services/customer_activity.h"
@@ -33,6 +34,7 @@ class ActivityRow;
 class AppBarFrame;
 class MasterDetailPage;
 class PosChip;
+class SlidingPages;
 template <typename Widget>
 class KeyedWidgets;
 
@@ -45,6 +47,18 @@ struct ActivityListLook {
 
     static ActivityListLook of(const QList<ActivityEvent>& events, std::optional<ActivitySource> filter, int shown);
 };
+
+// The order chosen for the activity screen's side panel, or `kNoCart` for an entry without one;
+// none (no panel) at first and again once no screen watches it.
+class ActivitySelectedCart : public Notifier<std::optional<QString>> {
+public:
+    static inline const QString kNoCart = QStringLiteral("NO_CART");
+    void select(std::optional<QString> orderId) { setState(std::move(orderId)); }
+
+protected:
+    std::optional<QString> build(Ref&) override { return std::nullopt; }
+};
+inline const NotifierProvider<ActivitySelectedCart> activitySelectedCartProvider{AutoDispose};
 
 // The order an entry belongs to: a stamp entry's order, an account entry's unless it is an
 // override; none when there is none.
@@ -73,7 +87,7 @@ public:
     PanelShows panelShows() const { return m_panelShows; }
     SidePanelRoute sidePanelRoute() const { return m_route; }
     // The panel's content while an order is shown: its pager, and the page of each route.
-    QStackedWidget* pager() const { return m_pager; }
+    SlidingPages* pager() const { return m_pager; }
     QPushButton* retryButton() const { return m_retry; }
     const std::optional<Cart>& shownOrder() const { return m_order; }
 
@@ -85,6 +99,7 @@ public:
 
 private:
     void showList();
+    void selectionChanged(const std::optional<QString>& selected);
     QCoro::Task<void> openOrder(QString orderId);
     void showPanel();
     QWidget* messagePanel(PosIcon icon, const QString& heading, const QString& text, const QString& name);
@@ -95,8 +110,6 @@ private:
     QString m_customerId;
     int m_shown = kPageRows;
     std::optional<ActivitySource> m_filter;
-    // The order chosen for the side panel, or "NO_CART" for an entry without one; none: no panel.
-    std::optional<QString> m_selectedCart;
     int m_selection = 0;   // a later tap wins over a read still running for an earlier one
     std::optional<Cart> m_order;
     std::exception_ptr m_orderFailure;
@@ -116,7 +129,7 @@ private:
     std::unique_ptr<KeyedWidgets<ActivityRow>> m_rows;
     QPushButton* m_more;
     MasterDetailPage* m_page;
-    QStackedWidget* m_pager = nullptr;
+    SlidingPages* m_pager = nullptr;
     QPushButton* m_retry = nullptr;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first

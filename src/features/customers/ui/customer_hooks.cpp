@@ -3,7 +3,10 @@
 #include "common_widgets/alert_dialog.h"
 #include "base/di/provider_container.h"
 #include "features/customers/data/laybys_remote_repository.h"
+#include "features/customers/services/voucher_payments.h"
 #include "features/customers/ui/customer_card.h"
+#include "features/customers/ui/customer_print_hooks.h"
+#include "features/customers/ui/voucher_redeem_dialog.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -26,12 +29,15 @@ QCoro::Task<void> notOnThisTillYet(QWidget* context, QString what)
 CustomerHooks CustomerHooks::defaults(ProviderContainer& container)
 {
     return CustomerHooks{
-        .showVoucherRedeemDialog = [](QWidget* context, double) -> QCoro::Task<std::optional<CartPayment>> {
-            const QString what = QStringLiteral("Voucher");
-            co_await notOnThisTillYet(context, what);
-            co_return std::nullopt;
+        .showVoucherRedeemDialog = [&container](QWidget* context, double largest) {
+            return brelvo::showVoucherRedeemDialog(container, context, largest);
         },
-        .showVoucherPrintPreview = [](QWidget*, Voucher) -> QCoro::Task<void> { co_return; },
+        .showVoucherPrintPreview = [&container](QWidget* context, Voucher voucher) {
+            return container.read(customerPrintHooksProvider).showVoucherPrintPreview(context, std::move(voucher));
+        },
+        .finishVoucherPayments = [&container](QString orderId) -> QCoro::Task<void> {
+            co_await container.read(voucherPaymentServiceProvider).finishLeftOver(std::move(orderId));
+        },
         .showLaybyCreateDialog = [](QWidget* context, Cart) -> QCoro::Task<std::optional<Layby>> {
             const QString what = QStringLiteral("Lay-by");
             co_await notOnThisTillYet(context, what);

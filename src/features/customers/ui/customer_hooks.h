@@ -4,10 +4,11 @@
 // the payment page.
 //
 //   the customer field         staff type a name; the shop's customers that match are suggested
-//   customerHooksProvider      the layby reads of the cloud table, the customer's card; gift voucher
-//                              redeem and print preview, lay-by create and payment summary: not
-//                              built yet, so each is a plain stand-in (a test binds its own to
-//                              drive the payment screens)
+//   customerHooksProvider      the layby reads of the cloud table, the customer's card, the gift
+//                              voucher redeem dialog and print preview, and the finishing of a
+//                              voucher payment a failure left on the order; lay-by create and
+//                              payment summary: not built yet, so each is a plain stand-in (a test
+//                              binds its own to drive the payment screens)
 
 #include "base/di/provider.h"
 #include "features/customers/model/customer.h"
@@ -64,6 +65,8 @@ struct CustomerHooks {
     // Redeems at most `largest` of a gift voucher and adds its payment to the current cart.
     std::function<QCoro::Task<std::optional<CartPayment>>(QWidget* context, double largest)> showVoucherRedeemDialog;
     std::function<QCoro::Task<void>(QWidget* context, Voucher voucher)> showVoucherPrintPreview;
+    // Adds the voucher payments whose voucher was debited but which never reached the order.
+    std::function<QCoro::Task<void>(QString orderId)> finishVoucherPayments;
     std::function<QCoro::Task<std::optional<Layby>>(QWidget* context, Cart cart)> showLaybyCreateDialog;
     std::function<QCoro::Task<void>(QWidget* context, Cart cart)> showLaybyPaymentSummaryDialog;
     std::function<QCoro::Task<std::optional<Layby>>(QString laybyId)> fetchLayby;

@@ -23,6 +23,19 @@ CustomerPrintHooks CustomerPrintHooks::defaults()
             throw AppException(kNotHere);
             co_return QString();
         },
+        .showVoucherPrintPreview = [](QWidget* context, Voucher) -> QCoro::Task<void> {
+            if (context)
+                SnackBar::showOn(context, kNotHere);
+            co_return;
+        },
+        .printVoucher = [](Voucher) -> QCoro::Task<void> {
+            throw AppException(kNotHere);
+            co_return;
+        },
+        .printVouchers = [](QList<Voucher>, VoucherProgress) -> QCoro::Task<void> {
+            throw AppException(kNotHere);
+            co_return;
+        },
     };
 }
 

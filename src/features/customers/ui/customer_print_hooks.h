@@ -5,15 +5,21 @@
 //
 //   showStatementPreview   the statement of account as it prints, with Print, Save PDF and Email
 //   printStatement         the statement on the register's receipt printers: the outcome's text
+//   showVoucherPrintPreview  a gift voucher's slip as it prints, with Print, Email and its code
+//   printVoucher(s)        voucher slips on the register's receipt printers
 
 #include "base/di/provider.h"
 #include "features/customers/model/customer.h"
+#include "features/customers/model/voucher.h"
+
+#include <QList>
 
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -24,6 +30,14 @@ struct CustomerPrintHooks {
     std::function<QCoro::Task<void>(QWidget* context, Customer customer)> showStatementPreview;
     // Throws with the reason when nothing printed.
     std::function<QCoro::Task<QString>(Customer customer)> printStatement;
+    // Over the whole window of `context`; completes when "Done" closes it.
+    std::function<QCoro::Task<void>(QWidget* context, Voucher voucher)> showVoucherPrintPreview;
+    // Throws with the reason when it did not print.
+    std::function<QCoro::Task<void>(Voucher voucher)> printVoucher;
+    // One after another, `onProgress` after each (its position, whether it printed, why not);
+    // stops at the first failure and throws naming that voucher.
+    using VoucherProgress = std::function<void(int index, bool printed, std::optional<QString> failure)>;
+    std::function<QCoro::Task<void>(QList<Voucher> vouchers, VoucherProgress onProgress)> printVouchers;
 
     static CustomerPrintHooks defaults();
 };

@@ -190,6 +190,21 @@ PaymentScreen::PaymentScreen(ProviderContainer& container, QWidget* parent)
         container.read(registerPaymentConfigProvider(till.id));
 
     watchPaymentState(m_consumer, [this] { refresh(); });
+    m_tasks.start(finishVoucherPayments());
+}
+
+QCoro::Task<void> PaymentScreen::finishVoucherPayments()
+{
+    const std::optional<Cart> cart = currentCartNow(m_container);
+    if (!cart)
+        co_return;
+    const CustomerHooks customers = m_container.read(customerHooksProvider);
+    try {
+        co_await customers.finishVoucherPayments(cart->id);
+    } catch (...) {
+        // Left for the next time the payment screen or the voucher dialog opens on the order.
+        m_container.read(errorLoggerProvider).logError(std::current_exception());
+    }
 }
 
 QString PaymentScreen::amountText() const

@@ -54,6 +54,8 @@ private:
     void startTender(std::function<QCoro::Task<void>()> action, bool refundGuarded);
     QCoro::Task<void> payBtnClicked(PaymentType type, bool startWithManual);
     QCoro::Task<void> voucherBtnClicked();
+    // A voucher payment a failure left between the debit and the order is put on the order.
+    QCoro::Task<void> finishVoucherPayments();
     QCoro::Task<void> onLaybyBtnClicked();
     QCoro::Task<void> makePaymentDialog(PaymentType type, double amount, bool startWithManual);
     QCoro::Task<void> completeIfPaid(std::optional<Cart> cart, int paymentsBefore);

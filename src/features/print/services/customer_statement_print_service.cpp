@@ -6,8 +6,7 @@
 #include "exceptions/app_exception.h"
 #include "exceptions/format_exception.h"
 #include "features/customers/data/customers_remote_repository.h"
-#include "features/print/services/esc_pos_printer.h"
-#include "features/print/services/print_setup_providers.h"
+#include "features/print/services/register_receipt_printing.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -43,12 +42,6 @@ QDateTime entryTime(const CustomerTransaction& entry, const Clock& clock)
     if (!at.isValid())
         throw FormatException(QStringLiteral("Invalid date format: \"") + entry.timestamp + QLatin1Char('"'));
     return at.toTimeZone(clock.timeZone());
-}
-
-QList<PrinterDevice> statementPrinters(ProviderContainer& container)
-{
-    const std::optional<Register> till = printingRegister(container);
-    return container.read(printSetupNowProvider).receiptPrinters(till ? std::optional<QString>(till->id) : std::nullopt);
 }
 
 }  // namespace
@@ -140,7 +133,7 @@ void CustomerStatementPrintService::printStatementToPrinter(PrintSurface& target
 QCoro::Task<std::shared_ptr<CapturePrinter>> CustomerStatementPrintService::captureStatement(Customer customer)
 {
     const QList<CustomerTransaction> entries = co_await readEntries(customer.id);
-    const QList<PrinterDevice> printers = statementPrinters(m_container);
+    const QList<PrinterDevice> printers = registerReceiptPrinters(m_container);
     auto capture = std::make_shared<CapturePrinter>(
         paperForWidth(printers.isEmpty() ? 80 : printers.constFirst().paperWidth));
     printStatementToPrinter(*capture, customer, entries);
@@ -150,19 +143,11 @@ QCoro::Task<std::shared_ptr<CapturePrinter>> CustomerStatementPrintService::capt
 QCoro::Task<QString> CustomerStatementPrintService::printStatement(Customer customer)
 {
     const QList<CustomerTransaction> entries = co_await readEntries(customer.id);
-    const QList<PrinterDevice> printers = statementPrinters(m_container);
+    const QList<PrinterDevice> printers = registerReceiptPrinters(m_container);
     if (printers.isEmpty())
         throw AppException(QStringLiteral("No receipt printer configured"));
-    Clock& clock = m_container.read(clockProvider);
-    for (const PrinterDevice& device : printers) {
-        EscPosPrinter printer(paperForWidth(device.paperWidth), clock);
-        const PrintConnectResult connected = co_await printer.connect(device.ip(), device.port());
-        if (!connected.success)
-            throw AppException(QStringLiteral("Print failed with: ") + connected.message());
-        printStatementToPrinter(printer, customer, entries);
-        if (!co_await printer.disconnect())
-            throw AppException(QStringLiteral("Print failed with: ") + EscPosPrinter::notSentWhole());
-    }
+    co_await printOnEachPrinter(m_container, printers,
+                                [&](PrintSurface& printer) { printStatementToPrinter(printer, customer, entries); });
     co_return QStringLiteral("Statement printed successfully");
 }
 

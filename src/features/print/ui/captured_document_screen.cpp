@@ -243,11 +243,15 @@ CapturedDocumentScreen::CapturedDocumentScreen(ProviderContainer& container, Inp
         back->setToolTip(QStringLiteral("Back"));
         connect(back, &QToolButton::clicked, this, [this] { m_inputs.onBack(); });
     }
-    column->addWidget(new AppBarFrame(back, m_inputs.title, this));
+    auto* bar = new AppBarFrame(back, m_inputs.title, this);
+    for (QWidget* action : m_inputs.barActions)
+        bar->addTrailing(action);
+    column->addWidget(bar);
     QVBoxLayout* sheet = nullptr;
     column->addWidget(capturedSheetBackground(sheet), 1);
     sheet->addWidget(new CapturedDocumentView(m_inputs.capture));
     m_actions = addCapturedActionBar(column);
+    m_actions.savePdf->setVisible(m_inputs.offersPdf);
     // Each press is its own run; a second press starts another.
     connect(m_actions.print, &QPushButton::clicked, this, [this] { m_tasks.start(print()); });
     connect(m_actions.savePdf, &QPushButton::clicked, this, [this] { m_tasks.start(savePdf()); });
@@ -269,7 +273,7 @@ QCoro::Task<void> CapturedDocumentScreen::print()
     if (alive.isCancelled())
         co_return;
     if (failure)
-        SnackBar::showOn(this, QStringLiteral("Print error: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
+        SnackBar::showOn(this, m_inputs.printFailureLead + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
     else
         SnackBar::showOn(this, outcome);
 }

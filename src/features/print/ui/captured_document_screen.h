@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "features/print/model/capture_printer.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -95,6 +96,12 @@ public:
         // The e-mail's suggested address and texts, read when Email is pressed.
         std::function<QCoro::Task<CapturedEmail>()> email;
         std::function<void()> onBack{};
+        // Without it the page offers no Save PDF.
+        bool offersPdf = true;
+        // What a failed print is said with.
+        QString printFailureLead = QStringLiteral("Print error: ");
+        // Added at the right of the title bar, in order; the page takes them.
+        QList<QWidget*> barActions{};
     };
 
     CapturedDocumentScreen(ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/row_list_view.h"
+#include "common_widgets/sliding_pages.h"
 #include "core/theme/text_role.h"
 #include "features/settings/services/cashup_service.h"
 #include "features/settings/services/register_status_look.h"
@@ -192,11 +193,6 @@ private:
     const Clock& m_clock;
 };
 
-double cashupEaseInOut(double t)
-{
-    return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
-}
-
 }  // namespace
 
 QVariant CashupRowsModel::data(const QModelIndex& index, int role) const
@@ -210,75 +206,6 @@ QVariant CashupRowsModel::data(const QModelIndex& index, int role) const
     default: return {};
     }
 }
-
-// The side panel's pages side by side, one shown at a time; a move to another page slides over
-// 200 ms with an ease-in-out curve, on the clock's frames.
-class CashupSidePages : public QWidget {
-public:
-    static constexpr double kMoveSeconds = 0.2;
-
-    CashupSidePages(Clock& clock, int startPage)
-        : m_offset(startPage), m_target(startPage), m_ticker(clock, [this](double elapsed) { step(elapsed); })
-    {
-        setObjectName(QStringLiteral("cashup-side-panel"));
-    }
-
-    void addPage(QWidget* page)
-    {
-        page->setParent(this);
-        m_pages.append(page);
-        place();
-    }
-    int target() const { return m_target; }
-    double offset() const { return m_offset; }
-
-    void animateTo(int page)
-    {
-        if (page == m_target && !m_ticker.isActive())
-            return;
-        m_from = m_offset;
-        m_target = page;
-        m_ticker.stop();
-        m_ticker.start();
-    }
-
-    QSize sizeHint() const override
-    {
-        QSize size(320, 480);
-        for (const QWidget* page : m_pages)
-            size = size.expandedTo(page->sizeHint());
-        return size;
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { place(); }
-
-private:
-    void step(double elapsed)
-    {
-        const double t = std::min(1.0, elapsed / kMoveSeconds);
-        m_offset = m_from + (m_target - m_from) * cashupEaseInOut(t);
-        if (t >= 1) {
-            m_offset = m_target;
-            m_ticker.stop();
-        }
-        place();
-    }
-    void place()
-    {
-        for (qsizetype index = 0; index < m_pages.size(); ++index) {
-            const int left = qRound((static_cast<double>(index) - m_offset) * width());
-            m_pages[index]->setGeometry(left, 0, width(), height());
-            m_pages[index]->setVisible(left > -width() && left < width());
-        }
-    }
-
-    QList<QWidget*> m_pages;
-    double m_offset;
-    double m_from = 0;
-    int m_target;
-    FrameTicker m_ticker;
-};
 
 CashupsPage::CashupsPage(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading, QWidget* parent)
     : QWidget(parent),
@@ -453,7 +380,8 @@ void CashupsPage::showSelection(const std::optional<Cashup>& cashup)
     if (m_panel)
         return;   // the detail follows the selection itself
     const int page = static_cast<int>(m_route == SidePanelRoute::hide ? SidePanelRoute::counts : m_route);
-    m_panel = new CashupSidePages(m_container.read(clockProvider), page);
+    m_panel = new SlidingPages(m_container.read(clockProvider), page);
+    m_panel->setObjectName(QStringLiteral("cashup-side-panel"));
     m_detail = new CashupDetail(m_container, [this] { changeSidePanel(SidePanelRoute::hide); });
     m_panel->addPage(m_detail);
     m_page->setPanel(m_panel);

@@ -28,7 +28,7 @@ namespace brelvo {
 
 class AppBarFrame;
 class CashupDetail;
-class CashupSidePages;
+class SlidingPages;
 class Clock;
 class MasterDetailPage;
 class PosChip;
@@ -117,7 +117,7 @@ private:
     QLabel* m_message;
     CashupRowsModel* m_rows;
     RowListView* m_listView;
-    CashupSidePages* m_panel = nullptr;
+    SlidingPages* m_panel = nullptr;
     CashupDetail* m_detail = nullptr;
     QPoint m_pressedAt;
     QList<Cashup> m_cashups;

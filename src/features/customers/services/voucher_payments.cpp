@@ -1,0 +1,122 @@
+#include "features/customers/services/voucher_payments.h"
+
+#include "base/clock_provider.h"
+#include "exceptions/app_exception.h"
+#include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/services/voucher_service.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+
+namespace brelvo {
+
+QJsonObject PendingVoucherPayment::toMap() const
+{
+    return QJsonObject{{QStringLiteral("payment"), payment.toMap()},
+                       {QStringLiteral("code"), code},
+                       {QStringLiteral("voucherId"), voucherId},
+                       {QStringLiteral("orderId"), orderId}};
+}
+
+std::optional<PendingVoucherPayment> PendingVoucherPayment::fromMap(const QJsonObject& map)
+{
+    const QJsonObject payment = map.value(QStringLiteral("payment")).toObject();
+    if (payment.isEmpty() || !map.value(QStringLiteral("code")).isString() || !map.value(QStringLiteral("orderId")).isString())
+        return std::nullopt;
+    return PendingVoucherPayment{.payment = CartPayment::fromMap(payment),
+                                 .code = map.value(QStringLiteral("code")).toString(),
+                                 .voucherId = map.value(QStringLiteral("voucherId")).toString(),
+                                 .orderId = map.value(QStringLiteral("orderId")).toString()};
+}
+
+void PendingVoucherPayments::put(const PendingVoucherPayment& pending)
+{
+    m_database.put(store, pending.payment.id, pending.toMap());
+}
+
+void PendingVoucherPayments::remove(const QString& paymentId)
+{
+    m_database.remove(store, paymentId);
+}
+
+QList<PendingVoucherPayment> PendingVoucherPayments::forOrder(const QString& orderId)
+{
+    QList<PendingVoucherPayment> found;
+    for (const Record<QString>& record : m_database.find(store, Finder{.filter = Filter::equals(QStringLiteral("orderId"), orderId)}))
+        if (std::optional<PendingVoucherPayment> pending = PendingVoucherPayment::fromMap(record.value.toObject()))
+            found.append(*pending);
+    return found;
+}
+
+VoucherTill VoucherTill::defaults()
+{
+    return VoucherTill{
+        .currentCart = []() -> QCoro::Task<std::optional<Cart>> { co_return std::nullopt; },
+        .addPayment = [](CartPayment) -> QCoro::Task<void> {
+            throw AppException(QStringLiteral("There is no sale on this device to pay"));
+            co_return;
+        },
+        .printDocketsWhenPaid = [](Cart) -> QCoro::Task<void> { co_return; },
+    };
+}
+
+QCoro::Task<std::optional<CartPayment>> VoucherPaymentService::complete(PendingVoucherPayment pending, bool debit)
+{
+    PendingVoucherPayments& records = m_container.read(pendingVoucherPaymentsProvider);
+    const double amount = pending.payment.amount.value_or(0);
+    if (debit) {
+        try {
+            co_await m_container.read(voucherServiceProvider)
+                .redeemVoucher(pending.code, amount, pending.orderId, pending.payment.id);
+        } catch (const VoucherRedemptionException&) {
+            records.remove(pending.payment.id);
+            throw;
+        }
+    } else {
+        const std::optional<VoucherTransaction> booked =
+            co_await m_container.read(vouchersRemoteRepositoryProvider).fetchVoucherTransaction(pending.voucherId, pending.payment.id);
+        if (!booked) {
+            records.remove(pending.payment.id);
+            co_return std::nullopt;
+        }
+    }
+    const VoucherTill till = m_container.read(voucherTillProvider);
+    const std::optional<Cart> cart = co_await till.currentCart();
+    const bool onOrder = cart && cart->id == pending.orderId
+                         && std::any_of(cart->payments.begin(), cart->payments.end(),
+                                        [&](const CartPayment& payment) { return payment.id == pending.payment.id; });
+    if (!onOrder)
+        co_await till.addPayment(pending.payment);
+    records.remove(pending.payment.id);
+    co_return pending.payment;
+}
+
+QCoro::Task<CartPayment> VoucherPaymentService::pay(Voucher voucher, qint64 cents, QString orderId, QString registerId)
+{
+    PendingVoucherPayments& records = m_container.read(pendingVoucherPaymentsProvider);
+    for (const PendingVoucherPayment& left : records.forOrder(orderId))
+        if (left.voucherId == voucher.id)
+            co_return *co_await complete(left, true);
+    CartPayment payment = CartPayment::make(double(cents) / 100, PaymentType::giftVoucher, m_clock);
+    payment.desc = QStringLiteral("Voucher: ") + voucher.code;
+    payment.orderId = orderId;
+    payment.registerId = registerId;
+    const PendingVoucherPayment pending{.payment = payment, .code = voucher.code, .voucherId = voucher.id, .orderId = orderId};
+    records.put(pending);
+    co_return *co_await complete(pending, true);
+}
+
+QCoro::Task<QList<CartPayment>> VoucherPaymentService::finishLeftOver(QString orderId)
+{
+    QList<CartPayment> finished;
+    for (const PendingVoucherPayment& left : m_container.read(pendingVoucherPaymentsProvider).forOrder(orderId))
+        if (std::optional<CartPayment> payment = co_await complete(left, false))
+            finished.append(*payment);
+    co_return finished;
+}
+
+const Provider<VoucherPaymentService> voucherPaymentServiceProvider{
+    [](Ref& ref) { return std::make_unique<VoucherPaymentService>(ref.container(), ref.read(clockProvider)); }};
+
+}  // namespace brelvo

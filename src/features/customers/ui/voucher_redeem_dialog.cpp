@@ -1,0 +1,422 @@
+#include "features/customers/ui/voucher_redeem_dialog.h"
+
+#include "base/clock_provider.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/setup_dialog_frame.h"
+#include "common_widgets/status_pill.h"
+#include "core/connectivity/offline_error.h"
+#include "core/deadline.h"
+#include "features/customers/services/voucher_payments.h"
+#include "features/customers/services/voucher_service.h"
+#include "features/customers/ui/customer_text.h"
+#include "features/settings/services/register_providers.h"
+#include "utils/currency_formatter.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+QString twoPlaces(qint64 cents)
+{
+    return QString::number(cents / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 centsOf(double amount)
+{
+    return std::llround(amount * 100);
+}
+
+std::pair<StatusTone, QString> redeemStatusLook(VoucherStatus status)
+{
+    switch (status) {
+    case VoucherStatus::active: return {StatusTone::pass, QStringLiteral("Active")};
+    case VoucherStatus::partialUsed: return {StatusTone::actionRequired, QStringLiteral("Partially Used")};
+    case VoucherStatus::fullyUsed: return {StatusTone::neutral, QStringLiteral("Fully Used")};
+    case VoucherStatus::cancelled: return {StatusTone::fail, QStringLiteral("Cancelled")};
+    case VoucherStatus::expired: return {StatusTone::neutral, QStringLiteral("Expired")};
+    }
+    return {StatusTone::neutral, QString()};
+}
+
+void clearLayout(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+}  // namespace
+
+std::optional<qint64> voucherAmountCents(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^(\\d*)(?:\\.(\\d{0,2}))?$"));
+    const QRegularExpressionMatch match = shape.match(text.trimmed());
+    if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()) || match.captured(1).size() > 12)
+        return std::nullopt;
+    const qint64 whole = match.captured(1).isEmpty() ? 0 : match.captured(1).toLongLong();
+    const QString fraction = match.captured(2).leftJustified(2, QLatin1Char('0'));
+    return whole * 100 + fraction.toInt();
+}
+
+QString voucherNotRedeemableReason(const Voucher& voucher)
+{
+    const QString lead = QStringLiteral("Voucher ") + voucher.code;
+    switch (voucher.status) {
+    case VoucherStatus::fullyUsed: return lead + QStringLiteral(" has already been fully used");
+    case VoucherStatus::cancelled: return lead + QStringLiteral(" has been voided and can no longer be used");
+    case VoucherStatus::expired: return lead + QStringLiteral(" has expired");
+    default: return lead + QStringLiteral(" cannot be redeemed");
+    }
+}
+
+VoucherRedeemDialog::VoucherRedeemDialog(ProviderContainer& container, qint64 orderBalance, QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr),
+      m_container(container),
+      m_orderBalance(orderBalance),
+      m_code(new QLineEdit),
+      m_spinner(new QWidget),
+      m_matchesBox(new QWidget),
+      m_voucherBox(new QWidget),
+      m_amount(new QLineEdit),
+      m_amountHelp(customerText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("voucher-redeem-max"))),
+      m_error(customerText({}, TextRole::bodyMedium, TextTone::danger, QStringLiteral("voucher-redeem-error"))),
+      m_cancel(setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("voucher-redeem-cancel"), SetupButtonLook::text)),
+      m_redeem(setupDialogButton(QStringLiteral("Redeem"), QStringLiteral("voucher-redeem-redeem"), SetupButtonLook::filled)),
+      m_search(setupDialogButton(QStringLiteral("Search"), QStringLiteral("voucher-redeem-search"), SetupButtonLook::filled)),
+      m_tasks(logFailureTo(lcCustomers(), "VoucherRedeemDialog"))
+{
+    setObjectName(QStringLiteral("voucher-redeem-dialog"));
+    const SetupDialogFrame frame = buildSetupDialogFrame(this, QStringLiteral("Redeem Voucher"), 350);
+    frame.content->addWidget(setupFieldLabel(QStringLiteral("Voucher Code")));
+    m_code->setObjectName(QStringLiteral("voucher-redeem-code"));
+    m_code->setPlaceholderText(QStringLiteral("Enter code or scan barcode"));
+    m_code->setMinimumHeight(48);
+    QAction* find = m_code->addAction(posIcon(PosIcon::search, TextTone::muted), QLineEdit::TrailingPosition);
+    find->setObjectName(QStringLiteral("voucher-redeem-find"));
+    connect(find, &QAction::triggered, this, [this] {
+        if (!m_lookingUp)
+            m_tasks.start(lookUp());
+    });
+    connect(m_code, &QLineEdit::returnPressed, this, [this] {
+        if (!m_lookingUp)
+            m_tasks.start(lookUp());
+    });
+    frame.content->addWidget(m_code);
+
+    (new QVBoxLayout(m_spinner))->addWidget(new ProgressSpinner(28, container.read(clockProvider)), 0, Qt::AlignCenter);
+    frame.content->addWidget(m_spinner);
+
+    auto* matchColumn = new QVBoxLayout(m_matchesBox);
+    matchColumn->setContentsMargins(0, 8, 0, 0);
+    matchColumn->addWidget(customerText(QStringLiteral("Multiple matches found. Select one:"), TextRole::titleMedium, TextTone::ink));
+    auto* list = new QFrame;
+    list->setProperty("card", true);
+    list->setMaximumHeight(250);
+    m_matchRows = new QVBoxLayout(list);
+    m_matchRows->setContentsMargins(0, 0, 0, 0);
+    m_matchRows->setSpacing(0);
+    matchColumn->addWidget(list);
+    frame.content->addWidget(m_matchesBox);
+
+    auto* voucherColumn = new QVBoxLayout(m_voucherBox);
+    voucherColumn->setContentsMargins(0, 8, 0, 0);
+    voucherColumn->setSpacing(8);
+    m_voucherLines = new QVBoxLayout;
+    m_voucherLines->setSpacing(6);
+    voucherColumn->addLayout(m_voucherLines);
+    voucherColumn->addWidget(setupFieldLabel(QStringLiteral("Amount to Redeem")));
+    m_amount->setObjectName(QStringLiteral("voucher-redeem-amount"));
+    m_amount->setMinimumHeight(48);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d{0,2}")), m_amount));
+    m_amount->addAction(posIcon(PosIcon::attachMoney, TextTone::muted), QLineEdit::LeadingPosition);
+    voucherColumn->addWidget(m_amount);
+    voucherColumn->addWidget(m_amountHelp);
+    frame.content->addWidget(m_voucherBox);
+
+    m_error->setVisible(false);
+    frame.content->addWidget(m_error);
+    frame.actions->addWidget(m_cancel);
+    frame.actions->addWidget(m_search);
+    frame.actions->addWidget(m_redeem);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_search, &QPushButton::clicked, this, [this] {
+        if (!m_lookingUp)
+            m_tasks.start(lookUp());
+    });
+    connect(m_redeem, &QPushButton::clicked, this, [this] {
+        if (!m_redeeming)
+            m_tasks.start(redeem());
+    });
+    refresh();
+    m_code->setFocus();
+}
+
+VoucherRedeemDialog::~VoucherRedeemDialog() = default;
+
+QString VoucherRedeemDialog::errorText() const
+{
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+QList<QPushButton*> VoucherRedeemDialog::matchRows() const
+{
+    return m_matchesBox->findChildren<QPushButton*>(QStringLiteral("voucher-redeem-match"));
+}
+
+void VoucherRedeemDialog::setError(const QString& text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+void VoucherRedeemDialog::reject()
+{
+    if (m_redeeming)
+        return;
+    m_payment.reset();
+    QDialog::reject();
+}
+
+void VoucherRedeemDialog::refresh()
+{
+    const CurrencyFormatter money = m_container.read(currencyFormatterProvider);
+    m_code->setEnabled(!m_lookingUp && !m_redeeming);
+    m_spinner->setVisible(m_lookingUp);
+
+    clearLayout(m_matchRows);
+    m_matchesBox->setVisible(!m_matches.isEmpty());
+    for (const Voucher& voucher : m_matches) {
+        auto* row = new QPushButton;
+        row->setObjectName(QStringLiteral("voucher-redeem-match"));
+        row->setProperty("variant", QStringLiteral("text"));
+        row->setMinimumHeight(56);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(12, 6, 12, 6);
+        auto* names = new QVBoxLayout;
+        names->addWidget(customerText(voucher.code, TextRole::titleMedium, TextTone::ink, {}, QFont::Bold));
+        if (voucher.referenceId && !voucher.referenceId->isEmpty())
+            names->addWidget(customerText(QStringLiteral("Ref: ") + *voucher.referenceId, TextRole::bodySmall, TextTone::muted));
+        line->addLayout(names, 1);
+        line->addWidget(customerText(money.format(voucher.currentValue), TextRole::titleMedium,
+                                     voucher.currentValue > 0 ? TextTone::statusPass : TextTone::muted, {}, QFont::Bold));
+        line->addWidget(new IconView(posIcon(PosIcon::chevronRight, TextTone::muted), 20));
+        row->setAccessibleName(voucher.code);
+        connect(row, &QPushButton::clicked, this, [this, voucher] { selectVoucher(voucher); });
+        m_matchRows->addWidget(row);
+    }
+
+    clearLayout(m_voucherLines);
+    const bool shown = m_selected && !m_lookingUp;
+    m_voucherBox->setVisible(shown);
+    if (shown) {
+        const Voucher& voucher = *m_selected;
+        const auto [tone, label] = redeemStatusLook(voucher.status);
+        auto* pill = new StatusPill(tone, label);
+        pill->setObjectName(QStringLiteral("voucher-redeem-status"));
+        m_voucherLines->addWidget(pill, 0, Qt::AlignLeft);
+        m_voucherLines->addWidget(customerText(voucher.code, TextRole::headlineSmall, TextTone::ink,
+                                               QStringLiteral("voucher-redeem-selected-code"), QFont::Bold));
+        if (voucher.referenceId && !voucher.referenceId->isEmpty())
+            m_voucherLines->addWidget(customerText(QStringLiteral("Ref: ") + *voucher.referenceId, TextRole::bodyMedium, TextTone::muted));
+        auto* values = new QHBoxLayout;
+        auto* original = new QVBoxLayout;
+        original->addWidget(customerText(QStringLiteral("Original Value"), TextRole::labelSmall, TextTone::muted));
+        original->addWidget(customerText(money.format(voucher.originalValue), TextRole::titleMedium, TextTone::ink,
+                                         QStringLiteral("voucher-redeem-original")));
+        auto* remaining = new QVBoxLayout;
+        remaining->addWidget(customerText(QStringLiteral("Remaining"), TextRole::labelSmall, TextTone::muted));
+        remaining->addWidget(customerText(money.format(voucher.currentValue), TextRole::titleMedium,
+                                          voucher.currentValue > 0 ? TextTone::statusPass : TextTone::muted,
+                                          QStringLiteral("voucher-redeem-remaining"), QFont::Bold));
+        values->addLayout(original, 1);
+        values->addLayout(remaining, 1);
+        m_voucherLines->addLayout(values);
+        if (voucher.expiresAt)
+            m_voucherLines->addWidget(customerText(QStringLiteral("Expires: ") + *voucher.expiresAt, TextRole::bodySmall, TextTone::muted));
+        if (voucher.customerName && !voucher.customerName->isEmpty())
+            m_voucherLines->addWidget(
+                customerText(QStringLiteral("Purchased by: ") + *voucher.customerName, TextRole::bodySmall, TextTone::muted));
+        m_amountHelp->setText(QStringLiteral("Max: ") + money.format(voucher.currentValue) + QStringLiteral(" | Order remaining: ")
+                              + money.format(double(m_orderBalance) / 100));
+    }
+    m_amount->setEnabled(!m_redeeming);
+    m_cancel->setEnabled(!m_redeeming);
+    m_redeem->setVisible(m_selected.has_value());
+    m_redeem->setEnabled(!m_redeeming);
+    m_redeem->setText(m_redeeming ? QStringLiteral("Redeeming…") : QStringLiteral("Redeem"));
+    m_redeem->setIcon(m_redeeming ? QIcon() : posIcon(PosIcon::check, TextTone::onAccent));
+    m_search->setVisible(!m_selected);
+    m_search->setEnabled(!m_lookingUp);
+}
+
+QCoro::Task<void> VoucherRedeemDialog::lookUp()
+{
+    const QString text = m_code->text().trimmed();
+    if (text.isEmpty())
+        co_return;
+    const CancellationToken alive = m_tasks.token();
+    m_lookingUp = true;
+    setError({});
+    m_selected.reset();
+    m_matches.clear();
+    refresh();
+    VoucherService& vouchers = m_container.read(voucherServiceProvider);
+    Clock& clock = m_container.read(clockProvider);
+    const std::chrono::seconds limit(kLookupSeconds);
+    QString error;
+    QList<Voucher> found;
+    std::optional<Voucher> known;
+    try {
+        found = co_await withDeadline(vouchers.searchVouchersForRedemption(text), clock, limit);
+        if (found.isEmpty())
+            known = co_await withDeadline(vouchers.lookupVoucherByCode(text), clock, limit);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        error = isOfflineError(failure) ? QStringLiteral("Can't look up vouchers while offline.")
+                                        : QStringLiteral("Error looking up voucher: ") + ErrorLogger::errorText(failure);
+    }
+    if (!alive)
+        co_return;
+    m_lookingUp = false;
+    if (!error.isEmpty())
+        setError(error);
+    else if (found.isEmpty())
+        setError(known ? voucherNotRedeemableReason(*known) : QStringLiteral("Voucher not found or not redeemable"));
+    else if (found.size() == 1) {
+        selectVoucher(found.first());
+        co_return;
+    } else
+        m_matches = found;
+    refresh();
+}
+
+void VoucherRedeemDialog::selectVoucher(const Voucher& voucher)
+{
+    m_matches.clear();
+    const QDateTime expires = voucher.expiresAt ? QDateTime::fromString(*voucher.expiresAt, Qt::ISODateWithMs) : QDateTime();
+    if (expires.isValid() && expires < m_container.read(clockProvider).now()) {
+        m_selected.reset();
+        setError(QStringLiteral("Voucher has expired"));
+        refresh();
+        return;
+    }
+    setError({});
+    m_selected = voucher;
+    m_amount->setText(twoPlaces(std::min(centsOf(voucher.currentValue), m_orderBalance)));
+    refresh();
+}
+
+QCoro::Task<void> VoucherRedeemDialog::redeem()
+{
+    if (!m_selected || m_redeeming)
+        co_return;
+    const Voucher voucher = *m_selected;
+    const qint64 cents = voucherAmountCents(m_amount->text()).value_or(0);
+    const qint64 balance = centsOf(voucher.currentValue);
+    if (cents <= 0) {
+        setError(QStringLiteral("Please enter a valid amount"));
+        co_return;
+    }
+    if (cents > balance) {
+        setError(QStringLiteral("Amount exceeds voucher balance of $") + twoPlaces(balance));
+        co_return;
+    }
+    if (cents > m_orderBalance) {
+        setError(QStringLiteral("Amount exceeds remaining order balance of $") + twoPlaces(m_orderBalance));
+        co_return;
+    }
+    const CancellationToken alive = m_tasks.token();
+    m_redeeming = true;
+    setError({});
+    refresh();
+    ProviderContainer& container = m_container;
+    const VoucherTill till = container.read(voucherTillProvider);
+    QString error;
+    std::optional<CartPayment> payment;
+    std::optional<Cart> cart;
+    try {
+        cart = co_await till.currentCart();
+        if (!cart)
+            throw AppException(QStringLiteral("There is no sale on this device to pay"));
+        payment = co_await container.read(voucherPaymentServiceProvider)
+                      .pay(voucher, cents, cart->id, container.read(currentRegisterProvider).id);
+    } catch (const VoucherRedemptionException& refused) {
+        error = refused.userMessage();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        error = isOfflineError(failure) ? QStringLiteral("Can't take voucher payments while offline.")
+                                        : QStringLiteral("Failed to redeem voucher: ") + ErrorLogger::errorText(failure);
+    }
+    if (payment) {
+        if (std::optional<Cart> paid = co_await till.currentCart())
+            co_await till.printDocketsWhenPaid(*paid);
+    }
+    if (!alive)
+        co_return;
+    m_redeeming = false;
+    if (payment) {
+        m_payment = payment;
+        done(QDialog::Accepted);
+        co_return;
+    }
+    setError(error);
+    refresh();
+}
+
+QCoro::Task<void> VoucherRedeemDialog::finishLeftOver()
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    const std::optional<Cart> cart = co_await container.read(voucherTillProvider).currentCart();
+    if (!cart)
+        co_return;
+    QList<CartPayment> finished;
+    try {
+        finished = co_await container.read(voucherPaymentServiceProvider).finishLeftOver(cart->id);
+    } catch (...) {
+        // Checked again the next time the dialog or the payment screen opens on this order.
+        logFailureTo(lcCustomers(), "VoucherRedeemDialog finishLeftOver")(std::current_exception());
+    }
+    if (alive && !finished.isEmpty() && !m_redeeming) {
+        m_payment = finished.first();
+        done(QDialog::Accepted);
+    }
+}
+
+QCoro::Task<std::optional<CartPayment>> showVoucherRedeemDialog(ProviderContainer& container, QWidget* context,
+                                                                double orderBalance)
+{
+    QPointer<VoucherRedeemDialog> dialog = new VoucherRedeemDialog(container, centsOf(orderBalance), context);
+    dialog->setModal(true);
+    QCoro::Task<int> answer = awaitDialog(dialog.data());
+    co_await dialog->finishLeftOver();
+    co_await std::move(answer);
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<CartPayment> payment = dialog->payment();
+    dialog->deleteLater();
+    co_return payment;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,93 @@
+#pragma once
+
+// Paying part or all of a sale with a gift voucher: staff type or scan the code (or part of it,
+// or of its reference), pick the voucher when several match, and take an amount off it.
+
+#include "base/async/task_scope.h"
+#include "base/di/provider_container.h"
+#include "features/customers/model/voucher.h"
+#include "features/pos/model/cart_payment.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace brelvo {
+
+// The amount typed, in cents: digits with at most one point and two decimals; none otherwise.
+std::optional<qint64> voucherAmountCents(const QString& text);
+
+// Why a voucher found by its code cannot be taken.
+QString voucherNotRedeemableReason(const Voucher& voucher);
+
+class VoucherRedeemDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kLookupSeconds = 15;
+
+    // `orderBalance`: what the order still owes, in cents.
+    VoucherRedeemDialog(ProviderContainer& container, qint64 orderBalance, QWidget* parent);
+    ~VoucherRedeemDialog() override;
+
+    QLineEdit* codeField() const { return m_code; }
+    QLineEdit* amountField() const { return m_amount; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* redeemButton() const { return m_redeem; }
+    QPushButton* searchButton() const { return m_search; }
+    QString errorText() const;
+    const std::optional<Voucher>& selected() const { return m_selected; }
+    const QList<Voucher>& matches() const { return m_matches; }
+    QList<QPushButton*> matchRows() const;
+    bool isLookingUp() const { return m_lookingUp; }
+    bool isRedeeming() const { return m_redeeming; }
+    const std::optional<CartPayment>& payment() const { return m_payment; }
+
+    QCoro::Task<void> lookUp();
+    void selectVoucher(const Voucher& voucher);
+    QCoro::Task<void> redeem();
+    // A voucher payment a failure left on this order, finished: the dialog closes with it.
+    QCoro::Task<void> finishLeftOver();
+
+    void reject() override;
+
+private:
+    void refresh();
+    void setError(const QString& text);
+
+    ProviderContainer& m_container;
+    qint64 m_orderBalance;
+    QLineEdit* m_code;
+    QWidget* m_spinner;
+    QWidget* m_matchesBox;
+    QVBoxLayout* m_matchRows;
+    QWidget* m_voucherBox;
+    QVBoxLayout* m_voucherLines;
+    QLineEdit* m_amount;
+    QLabel* m_amountHelp;
+    QLabel* m_error;
+    QPushButton* m_cancel;
+    QPushButton* m_redeem;
+    QPushButton* m_search;
+    std::optional<Voucher> m_selected;
+    QList<Voucher> m_matches;
+    bool m_lookingUp = false;
+    bool m_redeeming = false;
+    std::optional<CartPayment> m_payment;
+    TaskScope m_tasks;  // last: goes first
+};
+
+// Shows the dialog over `context` for an order owing `orderBalance` (in money); answers the
+// payment added to the sale, or none when it was cancelled.
+QCoro::Task<std::optional<CartPayment>> showVoucherRedeemDialog(ProviderContainer& container, QWidget* context,
+                                                                double orderBalance);
+
+}  // namespace brelvo

@@ -1,0 +1,223 @@
+#include "features/customers/customer_scene.h"
+#include "features/customers/rows_whole.h"
+#include "screen_check.h"
+
+#include "common_widgets/pos_chip.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/customers/services/voucher_reporting.h"
+#include "features/customers/services/vouchers_list_providers.h"
+#include "features/customers/ui/voucher_expiry_dialog.h"
+#include "features/customers/ui/voucher_redeem_dialog.h"
+#include "features/customers/ui/vouchers_list_screen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+using namespace brelvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+Voucher voucher(QString id, QString code, double original, double left, VoucherStatus status,
+                VoucherSourceType source = VoucherSourceType::standard)
+{
+    Voucher made{.code = code, .originalValue = original, .id = std::move(id), .status = status, .currentValue = left,
+                 .issuedAt = QStringLiteral("2026-12-01T18:30:00.000Z"), .source = source};
+    made.normalizedCode = QString(code).remove('-');
+    return made;
+}
+
+// The shop's vouchers as the page reads them once a visit.
+class VoucherScreens : public test::CustomerScene {
+protected:
+    VoucherScreens()
+    {
+        vouchers = {voucher("20261205000000#V0000001", "K7QM-4XP", 50, 50, VoucherStatus::active),
+                    voucher("20261204000000#V0000002", "ZZ9P-2QA", 50, 20, VoucherStatus::partialUsed),
+                    voucher("20261203000000#V0000003", "HRB4-7CN", 25, 25, VoucherStatus::active, VoucherSourceType::sponsored),
+                    voucher("20261202000000#V0000004", "MX3T-9KD", 40, 0, VoucherStatus::fullyUsed),
+                    voucher("20261201000000#V0000005", "QW8E-3RT", 30, 30, VoucherStatus::cancelled)};
+        vouchers[1].customerName = QStringLiteral("Mere Tane");
+        vouchers[1].referenceId = QStringLiteral("XMAS-12");
+        vouchers[1].normalizedReferenceId = QStringLiteral("XMAS12");
+        vouchers[0].expiresAt = QStringLiteral("2029-12-04T18:30:00.000Z");
+        build({vouchersListControllerProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Voucher>> {
+                   ++reads;
+                   co_return QList<Voucher>(vouchers);   // a copy: returning the member would move it away
+               }),
+               outstandingLiabilityProvider.overrideWith([this](Ref&) -> QCoro::Task<double> {
+                   co_return VoucherReportingService::liabilityOf(vouchers);
+               })});
+    }
+    VouchersListScreen* openList()
+    {
+        auto* page = place(new VouchersListScreen(*container, {}, [this](const QString& name, const QMap<QString, QString>& path) {
+            went.append(name + "/" + path.value("id"));
+        }));
+        EXPECT_TRUE(test::waitUntil([&] { return page->shownBody() != "loading"; }));
+        QApplication::processEvents();
+        return page;
+    }
+    static QStringList codes(VouchersListScreen* page)
+    {
+        QStringList found;
+        for (const Voucher& each : page->rows()->records())
+            found.append(each.code);
+        return found;
+    }
+
+    QList<Voucher> vouchers;
+    int reads = 0;
+    QStringList went;
+};
+
+TEST(VoucherSearch, CodesAndReferencesMatchWithoutBlanksDashesOrCase)
+{
+    QList<Voucher> all = {voucher("1", "ABCD-EFG", 10, 10, VoucherStatus::active), voucher("2", "WXYZ-123", 10, 10, VoucherStatus::active)};
+    all[1].referenceId = QStringLiteral("Team ABCD");
+    all[1].normalizedReferenceId = QStringLiteral("TEAMABCD");
+    const auto ids = [](const QList<Voucher>& found) {
+        QStringList list;
+        for (const Voucher& each : found)
+            list.append(each.id);
+        return list;
+    };
+    EXPECT_EQ(ids(searchVouchers(all, "abcd-ef")), QStringList{"1"});
+    EXPECT_EQ(ids(searchVouchers(all, "ABCDEF")), QStringList{"1"});
+    EXPECT_EQ(ids(searchVouchers(all, "abcd")), (QStringList{"1", "2"}));   // the second by its reference
+    EXPECT_EQ(ids(searchVouchers(all, "a")), (QStringList{"1", "2"}));      // one character does not search
+    EXPECT_EQ(ids(searchVouchers(all, "- -")), (QStringList{"1", "2"}));
+    EXPECT_EQ(ids(searchVouchers(all, "123")), QStringList{"2"});
+    EXPECT_EQ(ids(filteredVouchers(all, "", VoucherStatus::active, VoucherSourceType::sponsored)), QStringList{});
+}
+
+TEST(VoucherCards, TheCardSaysWhatIsLeftOfWhatAndTheLocalDay)
+{
+    test::FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(10, 0), QTimeZone("Pacific/Auckland"))};
+    const CurrencyFormatter money;
+    Voucher full = voucher("1", "K7QM-4XP", 1250, 1250, VoucherStatus::active);
+    VoucherCardLook look = VoucherCardLook::of(full, money, clock);
+    EXPECT_EQ(look.value, "$1,250.00");
+    EXPECT_TRUE(look.valueLeft);
+    EXPECT_EQ(look.status, "Active");
+    EXPECT_EQ(look.detail, "");
+    EXPECT_EQ(look.date, "2/12/2026");   // 18:30 UTC on the 1st is the morning of the 2nd in Auckland
+    Voucher used = voucher("2", "ZZ9P-2QA", 50, 0, VoucherStatus::fullyUsed);
+    used.referenceId = QStringLiteral("XMAS-12");
+    used.customerName = QStringLiteral("Mere Tane");
+    used.expiresAt = QStringLiteral("2028-05-08T12:30:00.000Z");
+    look = VoucherCardLook::of(used, money, clock);
+    EXPECT_EQ(look.detail, "Ref XMAS-12 • of $50.00 • Mere Tane");
+    EXPECT_EQ(look.date, "Exp 9/5/2028");
+    EXPECT_FALSE(look.valueLeft);
+    EXPECT_EQ(look.status, "Used");
+    EXPECT_EQ(voucherCardDay("not a date", clock), "not a date");
+}
+
+TEST(VoucherExpiry, ChoicesSayWhatTheySaveAndCustomDaysAreWholeNumbers)
+{
+    EXPECT_EQ(voucherExpirySavedText(1095), "New vouchers will expire 3 years after issue");
+    EXPECT_EQ(voucherExpirySavedText(400), "New vouchers will expire 400 days after issue");
+    EXPECT_EQ(voucherExpirySavedText(0), "New vouchers will not expire");
+    const std::pair<QString, std::optional<qint64>> typed[] = {
+        {"545", 545}, {" 0 ", 0}, {"", std::nullopt}, {"abc", std::nullopt}, {"-5", std::nullopt}, {"12.5", std::nullopt}};
+    for (const auto& [text, days] : typed)
+        EXPECT_EQ(voucherExpiryDaysOf(text), days) << text.toStdString();
+}
+
+TEST_F(VoucherScreens, TheListFiltersSearchesInMemoryAndKeepsItsChoicesForTheNextVisit)
+{
+    VouchersListScreen* page = openList();
+    ASSERT_EQ(page->shownBody(), "list");
+    EXPECT_EQ(codes(page), (QStringList{"K7QM-4XP", "ZZ9P-2QA", "HRB4-7CN", "MX3T-9KD", "QW8E-3RT"}));
+    ASSERT_TRUE(test::waitUntil([&] { return page->liabilityChip()->isVisible(); }));
+    EXPECT_EQ(page->liabilityChip()->text(), "Liability: $70.00");   // the sponsored and cancelled ones do not count
+
+    QTest::keyClicks(page->searchField(), "z");
+    EXPECT_EQ(codes(page).size(), 5) << "one character does not search";
+    EXPECT_FALSE(page->clearButton()->isVisible());
+    QTest::keyClicks(page->searchField(), "z9");
+    EXPECT_EQ(codes(page), QStringList{"ZZ9P-2QA"});
+    EXPECT_TRUE(page->clearButton()->isVisible());
+    page->searchField()->setText("xmas");
+    EXPECT_EQ(codes(page), QStringList{"ZZ9P-2QA"}) << "found by its reference";
+    page->searchField()->setText("nothing");
+    EXPECT_EQ(page->shownBody(), "empty");
+    EXPECT_EQ(page->messageText(), "No vouchers match \"nothing\"");
+    page->clearButton()->click();
+    page->sourceChips()[2]->click();
+    EXPECT_EQ(codes(page), QStringList{"HRB4-7CN"});
+    page->statusChips()[5]->click();   // expired sponsored: none
+    EXPECT_EQ(page->messageText(), "No vouchers match these filters.");
+    page->statusChips()[1]->click();
+    EXPECT_EQ(codes(page), QStringList{"HRB4-7CN"});
+    EXPECT_EQ(reads, 1) << "searching and filtering read nothing";
+
+    page->listView()->clicked(page->rows()->index(0));
+    EXPECT_EQ(went, QStringList{"voucherDetail/20261203000000#V0000003"});
+
+    // The next visit reads the list again and keeps the chosen filters and text.
+    page->searchField()->setText("hr");
+    delete page;
+    page = openList();
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(page->searchField()->text(), "hr");
+    EXPECT_TRUE(page->statusChips()[1]->isChecked());
+    EXPECT_TRUE(page->sourceChips()[2]->isChecked());
+    EXPECT_EQ(codes(page), QStringList{"HRB4-7CN"});
+}
+
+TEST_F(VoucherScreens, ASiteWithoutVouchersSaysSoWhateverTheFilters)
+{
+    vouchers.clear();
+    container->read(voucherStatusFilterProvider.notifier()).set(VoucherStatus::cancelled);
+    updateVoucherSearchQuery(*container, "abc");
+    VouchersListScreen* page = openList();
+    EXPECT_EQ(page->shownBody(), "none");
+    EXPECT_FALSE(page->liabilityChip()->isVisible());
+}
+
+TEST_F(VoucherScreens, ScreenshotsInPaperAndDuskWideAndNarrow)
+{
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+        for (const int width : {1280, 480}) {
+            SCOPED_TRACE(QString("%1 %2").arg(preset).arg(width).toStdString());
+            test::paintCanvas(window, PosTokensContext::of(&window).canvas);
+            window.resize(width, 800);
+            const QString suffix = QStringLiteral("%1_%2").arg(preset).arg(width);
+
+            VouchersListScreen* list = openList();
+            ASSERT_TRUE(test::waitUntil([&] { return list->liabilityChip()->isVisible(); }));
+            QApplication::processEvents();
+            EXPECT_EQ(codes(list).first(), "K7QM-4XP");
+            EXPECT_EQ(list->rows()->data(list->rows()->index(1), Qt::AccessibleDescriptionRole).toString(), "Partial");
+            for (int row = 0; row < list->rows()->rowCount(); ++row)
+                EXPECT_LE(list->listView()->visualRect(list->rows()->index(row)).right(), list->listView()->viewport()->width());
+            test::expectRowsWhole(window);
+            test::expectScreenshot(window, "vouchers_list_" + suffix);
+            delete list;
+
+            auto* redeem = new VoucherRedeemDialog(*container, 8000, &window);
+            redeem->show();
+            redeem->selectVoucher(vouchers[1]);
+            QApplication::processEvents();
+            EXPECT_EQ(redeem->amountField()->text(), "20.00");
+            EXPECT_EQ(redeem->findChild<QLabel*>("voucher-redeem-selected-code")->text(), "ZZ9P-2QA");
+            test::expectScreenshot(*redeem, "voucher_redeem_dialog_" + suffix);
+            delete redeem;
+        }
+    }
+}
+
+}  // namespace
