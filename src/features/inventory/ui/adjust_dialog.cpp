@@ -166,15 +166,7 @@ AdjustDialog::AdjustDialog(ProviderContainer& container, StockItem item, std::op
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("adjust-cancel"));
-    m_cancel->setProperty("variant", "text");
-    m_cancel->setAutoDefault(false);
-    m_cancel->setMinimumHeight(48);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_saving)
-            done(Rejected);
-    });
+    m_cancel = stockDialogCancel(this, m_saving, QStringLiteral("adjust-cancel"));
     actions->addWidget(m_cancel);
     m_save = new PrimaryButton(QStringLiteral("Save"), [this] { submit(); }, false, nullptr, m_container.read(clockProvider));
     m_save->setObjectName(QStringLiteral("adjust-save-button"));

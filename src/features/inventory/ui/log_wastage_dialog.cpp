@@ -251,15 +251,7 @@ void LogWastageDialog::showForm()
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setObjectName(QStringLiteral("wastage-cancel"));
-    m_cancel->setProperty("variant", "text");
-    m_cancel->setAutoDefault(false);
-    m_cancel->setMinimumHeight(48);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_saving)
-            done(Rejected);
-    });
+    m_cancel = stockDialogCancel(this, m_saving, QStringLiteral("wastage-cancel"));
     actions->addWidget(m_cancel);
     m_logButton = new PrimaryButton(QStringLiteral("Log wastage"), [this] { submit(); });
     m_logButton->setObjectName(QStringLiteral("wastage-log-button"));

@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -111,6 +112,20 @@ QWidget* labelledStockField(const QString& text, QWidget* field)
     column->addWidget(stockFieldLabel(text));
     column->addWidget(field);
     return holder;
+}
+
+QPushButton* stockDialogCancel(QDialog* dialog, const bool& saving, const QString& key)
+{
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(key);
+    cancel->setProperty("variant", "text");
+    cancel->setAutoDefault(false);
+    cancel->setMinimumHeight(48);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog, &saving] {
+        if (!saving)
+            dialog->done(QDialog::Rejected);
+    });
+    return cancel;
 }
 
 QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group)

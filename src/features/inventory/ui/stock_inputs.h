@@ -17,6 +17,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,9 @@ namespace brelvo {
 
 // A small muted label over its field, as every stock form lays its boxes.
 QWidget* labelledStockField(const QString& text, QWidget* field);
+// A stock dialog's text "Cancel", a thumb high; a press while `saving` holds is ignored, so a
+// running save is never walked away from.
+QPushButton* stockDialogCancel(QDialog* dialog, const bool& saving, const QString& key);
 // One segment of a two-way choice in a stock dialog, a member of `group`, a thumb high.
 QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group);
 
