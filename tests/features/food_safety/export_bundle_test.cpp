@@ -19,16 +19,8 @@ const ExportRange march{at(2025, 3, 1, 0), at(2025, 3, 31, 0)};
 
 FormEntry filed(const QString& id, const QString& formId, const QDateTime& covered, const QJsonObject& values = {})
 {
-    FormEntry entry;
-    entry.id = id;
-    entry.siteId = QStringLiteral("s1");
-    entry.formId = formId;
-    entry.formName = QStringLiteral("Form ") + formId;
-    entry.submittedByName = QStringLiteral("Ana");
-    entry.submittedAt = covered;
+    FormEntry entry = test::filedRecord(id, formId, covered, values);
     entry.recordedFor = covered;
-    entry.fieldValues = values;
-    entry.isComplete = true;
     return entry;
 }
 
@@ -86,7 +78,7 @@ TEST(ExportBundleTest, OneFilePerFormWithRecordsInThePeriodAndNoNameLost)
     ASSERT_EQ(first.size(), 3);
     EXPECT_EQ(first[1].mid(0, 1), QStringList{"2025-03-02"});
     EXPECT_EQ(first[2].mid(0, 1), QStringList{"2025-03-31"});
-    EXPECT_EQ(first[2][5], QStringLiteral("Form f9, 2025-02-20")) << "described from every record given";
+    EXPECT_EQ(first[2][5], QStringLiteral("Stored f9, 2025-02-20")) << "described from every record given";
     const QList<QStringList> second = test::readCsvByPython(files[1].bytes);
     ASSERT_EQ(second.size(), 2);
     EXPECT_EQ(second[1][5], QStringLiteral(" =cmd"));
