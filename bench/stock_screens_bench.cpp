@@ -9,16 +9,11 @@
 
 #include "bench_await.h"
 #include "bench_table.h"
+#include "stock_shop.h"
 #include "tests/support/local_cloud.h"
 
-#include "core/clients/cloud_table.h"
-#include "core/session/current_session.h"
-#include "core/session/current_site.h"
-#include "core/storage/document_database.h"
-#include "core/sync/local_event_log.h"
 #include "core/tax_providers.h"
 #include "features/inventory/data/stock_receipts_memory.h"
-#include "features/inventory/inventory_module.h"
 #include "features/inventory/services/product_cost_service.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/work_list_service.h"
@@ -28,7 +23,6 @@
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -47,35 +41,15 @@ constexpr int kMovements = 100000;
 constexpr int kLedgerItems = 50;
 constexpr double kOldestGoalMs = 2000;
 
-// One till of site s1, account acc, with the inventory and the products' device copy.
-struct StockShop {
-    explicit StockShop(DynamoService table)
-    {
-        std::vector<Override> overrides{
-            localEventLogProvider.overrideWithValue(log),
-            currentSiteProvider.overrideWithValue(std::optional<Site>()),
-            dynamoServiceProvider.overrideWith([table](Ref&) { return table; }),
-            productsLocalRepositoryProvider.overrideWithValue(
-                std::make_shared<ProductsLocalRepository>(*database, Clock::system())),
-            taxRatesProvider.overrideWithValue(std::make_shared<TaxRates>(15, TaxRates::CategoryRates{})),
-        };
-        inventoryModule.createStoreRepositories(*database, Clock::system(), overrides);
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
-        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
-    }
-    ~StockShop() { container.reset(); }
-
-    QTemporaryDir directory;
-    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
-    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database);
-    std::unique_ptr<ProviderContainer> container;
-};
-
-QCoro::Task<void> createTableCall(DynamoClient& client, QJsonObject request)
+// The till with the products' device copy and one tax rate of 15 %.
+bench::StockShop::More withProducts()
 {
-    co_await client.call(QStringLiteral("CreateTable"), std::move(request));
+    return [](DocumentDatabase& database, std::vector<Override>& overrides) {
+        overrides.push_back(productsLocalRepositoryProvider.overrideWithValue(
+            std::make_shared<ProductsLocalRepository>(database, Clock::system())));
+        overrides.push_back(
+            taxRatesProvider.overrideWithValue(std::make_shared<TaxRates>(15, TaxRates::CategoryRates{})));
+    };
 }
 
 QCoro::Task<void> batchWrite(DynamoClient& client, QString table, QJsonArray puts)
@@ -103,7 +77,7 @@ std::map<std::string, double> g_ms;
 
 static void BM_WhatIfOverFiveThousandProducts(benchmark::State& state)
 {
-    StockShop shop(DynamoService(nullptr, [] { return QString(); }));
+    bench::StockShop shop(DynamoService(nullptr, [] { return QString(); }), withProducts());
     StockItem beans{.id = "beans", .name = "Coffee beans", .baseUnit = BaseUnit::g, .typedCost = 0.016};
     beans.siteSettings.insert("s1", StockSiteSettings{.track = true});
     shop.container->read(stockItemsLocalRepositoryProvider).upsert("acc", beans);
@@ -155,9 +129,9 @@ static void BM_InventoryHomeOldestReceiptsFromTwoYears(benchmark::State& state)
     }
     auto client = test::localDynamoClient(endpoint, QStringLiteral("BRELVOBENCH"));
     const QJsonObject request = bench::freshTableRequest(QStringLiteral("bench_stock_home_"));
-    await(createTableCall(*client, request));
+    await(bench::createTable(*client, request));
     const QString table = request.value("TableName").toString();
-    StockShop shop(DynamoService(client, [table] { return table; }));
+    bench::StockShop shop(DynamoService(client, [table] { return table; }), withProducts());
 
     // Two years of movements, 137 a day: one in ten of each item's a delivery received, the rest sales.
     const QDateTime now = QDateTime::currentDateTimeUtc();
