@@ -3,8 +3,10 @@
 // seven days, and pictures of the list and the details in both looks and widths.
 
 #include "features/settings/site_page_fixture.h"
+#include "right_edge.h"
 
 #include "common_widgets/async_data_view.h"
+#include "common_widgets/wrap_anywhere_label.h"
 #include "exceptions/app_exception.h"
 #include "features/pos/services/payments_list_provider.h"
 #include "features/settings/services/register_providers.h"
@@ -192,7 +194,7 @@ TEST_F(PaymentsPages, APaymentIsOpenedByItsIdAmongTheLastSevenDays)
 
 TEST_F(PaymentsPages, PicturesOfThePaymentsHistory)
 {
-    CartPayment card = payment("20241003120500#p0000002", "2024-10-03T12:05:00.000+13:00", PaymentType::card, 24.5);
+    CartPayment card = payment("20241003120500#p0000002#pi_3QpLm8AbCdEfGh12IjKlMnOpQrStUv", "2024-10-03T12:05:00.000+13:00", PaymentType::card, 24.5);
     card.received = 25;
     card.cardFee = 0.5;
     card.orderId = "20241003120100#o1";
@@ -211,7 +213,16 @@ TEST_F(PaymentsPages, PicturesOfThePaymentsHistory)
         }
     };
     pictures(
-        "payments_history_detail", 800, [&] { EXPECT_EQ(payments()->detailRows().value(2).second, "$24.50"); },
+        "payments_history_detail", 800,
+        [&] {
+            EXPECT_EQ(payments()->detailRows().value(2).second, "$24.50");
+            // The id, one word wider than the panel's value column, breaks inside the word.
+            EXPECT_EQ(payments()->detailRows().value(0).second, card.id);
+            EXPECT_EQ(test::cutAtTheRight(*page), QStringList());
+            const QList<WrapAnywhereLabel*> values = page->findChildren<WrapAnywhereLabel*>();
+            ASSERT_FALSE(values.isEmpty());
+            EXPECT_GT(values.first()->lineCount(), 1) << page->width();
+        },
         panelMotion);
 }
 

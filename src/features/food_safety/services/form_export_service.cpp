@@ -443,13 +443,13 @@ bool inRange(const FormEntry& entry, const ExportRange& range, const QTimeZone& 
     return entry.isComplete && day >= range.start.date() && day <= range.end.date();
 }
 
-QString rangeDays(const ExportRange& range)
+}  // namespace
+
+QString FormExportService::rangeDays(const ExportRange& range)
 {
     const auto iso = [](const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); };
     return iso(range.start.date()) + QStringLiteral(" to ") + iso(range.end.date());
 }
-
-}  // namespace
 
 QHash<QString, int> FormExportService::countsByForm(const QList<FormEntry>& entries, const ExportRange& range,
                                                     const QTimeZone& zone)

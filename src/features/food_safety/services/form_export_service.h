@@ -83,6 +83,8 @@ public:
     static QString zipFileName(const QString& siteName, const ExportRange& range);
     // Deflated members in list order; a later file of an earlier name replaces its content.
     static QByteArray zipBundle(const QList<BundleFile>& files, const QDateTime& packedAt);
+    // "YYYY-MM-DD to YYYY-MM-DD", the range's own days.
+    static QString rangeDays(const ExportRange& range);
     // Each character a file name may not hold becomes "-"; trimmed.
     static QString fileSafe(const QString& name);
 

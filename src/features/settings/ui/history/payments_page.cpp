@@ -10,6 +10,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
+#include "common_widgets/wrap_anywhere_label.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/payments_list_provider.h"
@@ -349,8 +350,9 @@ void PaymentsPage::showSelection()
         column->addLayout(line);
     };
     const auto text = [&](const QString& label, const QString& value) {
-        QLabel* shown = settingsText(value, TextRole::bodyMedium, TextTone::ink);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Ids run long without a space: they break inside the word rather than past the panel.
+        auto* shown = new WrapAnywhereLabel(value);
+        setTextRole(shown, TextRole::bodyMedium, TextTone::ink);
         addRow(label, shown);
     };
     const auto amount = [&](const QString& label, const std::optional<double>& value) {
