@@ -349,11 +349,10 @@ QCoro::Task<void> LaybyDetailScreen::showPaymentDialog()
                                  QStringLiteral("Failed to load the layby order: ") + ErrorLogger::errorText(failure));
         co_return;
     }
-    QPointer<QWidget> window = this->window();
+    QWidget* window = this->window();   // stays when this page goes
     if (m_goTo)
         m_goTo(QStringLiteral("home"), {});
-    if (window)
-        SnackBar::showOn(window, QStringLiteral("Layby loaded. Take payment using Cash or Card buttons. The layby will be updated "
+    SnackBar::showOn(window, QStringLiteral("Layby loaded. Take payment using Cash or Card buttons. The layby will be updated "
                                                 "automatically."))
             ->lastFor(std::chrono::seconds(5), container.read(clockProvider));
 }
@@ -399,7 +398,8 @@ QCoro::Task<void> LaybyDetailScreen::showCancelConfirmation()
 void LaybyDetailScreen::showLayby()
 {
     const AsyncValue<std::optional<Layby>>& value = m_container.read(laybyFutureProvider(m_laybyId));
-    const std::optional<Layby>* loaded = value.valueOrNull();
+    // A re-read keeps the layby shown while it runs, and when it fails the layby as last read.
+    const std::optional<Layby>* loaded = value.latestValue();
     const bool known = loaded && *loaded;
     m_body->setVisible(known);
     m_stateBox->setVisible(!known);
@@ -528,13 +528,13 @@ void LaybyDetailScreen::showHistory()
         return;
     clearLayout(m_history);
     const AsyncValue<QList<LaybyTransaction>>& value = m_container.read(laybyTransactionsFutureProvider(m_laybyId));
-    const QList<LaybyTransaction>* entries = value.valueOrNull();
+    const QList<LaybyTransaction>* entries = value.latestValue();
     const auto say = [this](const QString& text, TextTone tone) {
         QLabel* label = customerText(text, TextRole::bodyMedium, tone, QStringLiteral("layby-detail-history-state"));
         label->setAlignment(Qt::AlignCenter);
         m_history->addWidget(label);
     };
-    if (value.hasError()) {
+    if (value.hasError() && !entries) {
         say(QStringLiteral("Error loading history: ") + ErrorLogger::errorText(value.error()), TextTone::danger);
         return;
     }

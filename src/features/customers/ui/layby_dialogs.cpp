@@ -1,6 +1,7 @@
 #include "features/customers/ui/layby_dialogs.h"
 
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/busy_ring.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
@@ -203,6 +204,7 @@ LaybyCreateDialog::LaybyCreateDialog(ProviderContainer& container, Cart cart, QW
     m_success->setVisible(false);
 
     m_create->setIcon(posIcon(PosIcon::save, TextTone::onAccent));
+    addBusyRing(m_create, BusyRingPlace::icon);
     m_print->setIcon(posIcon(PosIcon::print, TextTone::onAccent));
     for (QPushButton* button : {m_cancel, m_create, m_close, m_print})
         frame.actions->addWidget(button);
@@ -303,8 +305,7 @@ void LaybyCreateDialog::refresh()
     m_fix->setEnabled(!m_creating);
     m_cancel->setEnabled(!m_creating);
     m_create->setEnabled(!m_creating && m_customer);
-    m_create->setText(m_creating ? QStringLiteral("Creating…") : QStringLiteral("Create Layby"));
-    m_create->setIcon(m_creating ? QIcon() : posIcon(PosIcon::save, TextTone::onAccent));
+    setButtonBusy(m_create, m_creating);
 }
 
 QCoro::Task<void> LaybyCreateDialog::createLayby()

@@ -4,6 +4,8 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/busy_ring.h"
+#include "common_widgets/error_message_widget.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
@@ -117,6 +119,7 @@ BulkVoucherCreateDialog::BulkVoucherCreateDialog(ProviderContainer& container, G
     frame.content->addWidget(m_failure);
     frame.actions->addWidget(m_cancel);
     frame.actions->addWidget(m_create);
+    addBusyRing(m_create, BusyRingPlace::label);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_creating)
             reject();
@@ -150,7 +153,7 @@ void BulkVoucherCreateDialog::refresh()
 {
     m_cancel->setEnabled(!m_creating);
     m_create->setEnabled(!m_creating);
-    m_create->setText(m_creating ? QStringLiteral("Creating…") : QStringLiteral("Create"));
+    setButtonBusy(m_create, m_creating);
 }
 
 QCoro::Task<void> BulkVoucherCreateDialog::submit()
@@ -240,7 +243,7 @@ BulkVoucherBatchScreen::BulkVoucherBatchScreen(ProviderContainer& container, QSt
     lines->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->addWidget(m_header, 1);
-    m_printAll->setIcon(posIcon(PosIcon::print, TextTone::onAccent));
+    addBusyRing(m_printAll, BusyRingPlace::icon);
     head->addWidget(m_printAll);
     lines->addLayout(head);
     auto* rule = new QFrame;
@@ -276,12 +279,14 @@ QString BulkVoucherBatchScreen::shownBody() const
         return QStringLiteral("loading");
     if (shown == m_list)
         return QStringLiteral("list");
+    if (m_failure && shown == m_failure)
+        return QStringLiteral("error");
     return m_message->property("body").toString();
 }
 
 QString BulkVoucherBatchScreen::messageText() const
 {
-    return m_message->text();
+    return m_failure && m_bodies->currentWidget() == m_failure ? m_failure->text() : m_message->text();
 }
 
 QList<QPushButton*> BulkVoucherBatchScreen::singlePrintButtons() const
@@ -293,9 +298,12 @@ void BulkVoucherBatchScreen::showVouchers()
 {
     const AsyncValue<QList<Voucher>>& value = m_container.read(vouchersByBatchIdFutureProvider(m_batchId));
     if (value.hasError()) {
-        m_message->setText(ErrorLogger::errorText(value.error()));
-        m_message->setProperty("body", QStringLiteral("error"));
-        m_bodies->setCurrentIndex(1);
+        // The shared failure text, in place of the list.
+        delete m_failure;
+        m_failure = new ErrorMessageWidget(ErrorLogger::errorText(value.error()));
+        m_failure->setObjectName(QStringLiteral("voucher-batch-failure"));
+        m_bodies->addWidget(m_failure);
+        m_bodies->setCurrentWidget(m_failure);
         return;
     }
     const QList<Voucher>* read = value.valueOrNull();
@@ -328,6 +336,7 @@ void BulkVoucherBatchScreen::refresh()
         m_printAll->setText(QStringLiteral("All Printed"));
     else
         m_printAll->setText(QStringLiteral("Print Remaining (") + QString::number(left) + QLatin1Char(')'));
+    setButtonBusy(m_printAll, m_printing);
     m_printAll->setIcon(m_printing || left == 0 ? QIcon() : posIcon(PosIcon::print, TextTone::onAccent));
     m_printAll->setEnabled(!m_printing && left > 0);
 

@@ -118,6 +118,7 @@ private:
     QStackedWidget* m_bodies;
     QWidget* m_spinner;
     QLabel* m_message;
+    QLabel* m_failure = nullptr;
     QWidget* m_list;
     QLabel* m_header;
     QPushButton* m_printAll;
