@@ -33,7 +33,6 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        inventorySetupScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
