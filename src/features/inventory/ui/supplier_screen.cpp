@@ -657,8 +657,7 @@ QCoro::Task<void> SupplierScreen::runSave()
             throw;
         m_saving = false;
         redraw();
-        SnackBar::showOn(this, QStringLiteral("Couldn't save: ") + ErrorLogger::errorText(std::current_exception()),
-                         SnackBar::Tone::danger);
+        showSaveFailure(this, std::current_exception());
         co_return;
     }
     // The upload runs on by itself; what it meets is its own to report.
@@ -802,22 +801,8 @@ CertificateDialog::CertificateDialog(ProviderContainer& container, QString suppl
     m_failure = textLine(QString(), TextRole::bodySmall, TextTone::danger, QStringLiteral("certificate-failure"));
     column->addWidget(m_failure);
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    QPushButton* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("certificate-cancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_add = new QPushButton(QStringLiteral("Add"));
-    m_add->setObjectName(QStringLiteral("certificate-add"));
-    m_add->setProperty("variant", "filled");
-    m_add->setMinimumHeight(48);
-    m_add->setAutoDefault(false);
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        if (result())
-            accept();
-    });
-    actions->addWidget(m_add);
-    column->addLayout(actions);
+    column->addLayout(stockDialogActions(this, QStringLiteral("certificate-cancel"), QStringLiteral("Add"),
+                                         QStringLiteral("certificate-add"), [this] { return result().has_value(); }, &m_add));
     redraw();
 }
 
