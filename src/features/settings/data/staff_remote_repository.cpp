@@ -1,5 +1,6 @@
 #include "features/settings/data/staff_remote_repository.h"
 
+#include "base/async/await_all.h"
 #include "exceptions/app_exception.h"
 #include "features/food_safety/model/day_key.h"
 #include "utils/date_extensions.h"
@@ -236,20 +237,8 @@ QCoro::Task<QList<QList<StaffTime>>> StaffRemoteRepository::fetchAllStaffTimeLis
     for (const Staff& member : staff)
         reads.push_back(fetchStaffTimeList(member.id, from, to));
     // Every read is awaited before a failure is passed on, so none outlives this call.
-    QList<QList<StaffTime>> lists;
-    std::exception_ptr failure;
-    for (auto& read : reads) {
-        try {
-            QList<StaffTime> times = co_await std::move(read);
-            if (!times.isEmpty())
-                lists.append(std::move(times));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    QList<QList<StaffTime>> lists = co_await awaitAll(std::move(reads));
+    lists.removeIf([](const QList<StaffTime>& times) { return times.isEmpty(); });
     co_return lists;
 }
 
