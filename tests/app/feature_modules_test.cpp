@@ -36,7 +36,7 @@ const QSet<QString>& notBuiltYet()
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
-        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, supplierScreen,
+        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
     };
     return names;
