@@ -1,0 +1,37 @@
+#pragma once
+
+// Waiting on a dialog that may go unanswered with its window (a sign-out, the window closing).
+
+#include "base/async/shared_result.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace brelvo {
+
+// As awaitDialog(dialog), whose answer also resumes the caller from the event loop; but a dialog
+// destroyed unanswered ends the wait with QDialog::Rejected, so the waiting work is freed instead
+// of waiting for ever. That end resumes the caller inside the destruction of the dialog's parent:
+// only for callers that touch nothing after the wait but what they hold themselves.
+inline QCoro::Task<int> awaitDialogOrItsEnd(QDialog* dialog)
+{
+    auto answer = std::make_shared<SharedResult<int>>();
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [answer, answered](int result) {
+        *answered = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [answer, result] { answer->setValue(result); }, Qt::QueuedConnection);
+    });
+    QObject::connect(dialog, &QObject::destroyed, [answer, answered] {
+        if (!*answered)
+            answer->setValue(QDialog::Rejected);
+    });
+    dialog->open();
+    co_return co_await *answer;
+}
+
+}  // namespace brelvo
