@@ -116,8 +116,8 @@ QCoro::Task<void> reportingFailure(QCoro::Task<void> running, QPointer<QWidget> 
     // may end it there.
     QPointer<AlertDialog> dialog =
         new AlertDialog(QStringLiteral("Error"), ErrorLogger::errorText(failure), std::nullopt, QStringLiteral("OK"), window);
-    co_await awaitDialogOrItsEnd(dialog);
-    if (dialog)
+    const std::optional<int> answer = co_await awaitDialogOrItsEnd(dialog);
+    if (answer && dialog)
         dialog->deleteLater();
 }
 

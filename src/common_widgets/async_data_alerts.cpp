@@ -16,8 +16,8 @@ void AsyncDataAlerts::showErrorAlert(const std::exception_ptr& error, QWidget* c
     QPointer<AlertDialog> dialog = new AlertDialog(QStringLiteral("Error"), ErrorLogger::errorText(error), std::nullopt,
                                                    QStringLiteral("OK"), context);
     tasks.start([dialog]() -> QCoro::Task<void> {
-        co_await awaitDialogOrItsEnd(dialog);
-        if (dialog)
+        const std::optional<int> answer = co_await awaitDialogOrItsEnd(dialog);
+        if (answer && dialog)
             dialog->deleteLater();
     });
 }

@@ -10,16 +10,17 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 namespace brelvo {
 
 // As awaitDialog(dialog), whose answer also resumes the caller from the event loop; but a dialog
-// destroyed unanswered ends the wait with QDialog::Rejected, so the waiting work is freed instead
-// of waiting for ever. That end resumes the caller inside the destruction of the dialog's parent:
-// only for callers that touch nothing after the wait but what they hold themselves.
-inline QCoro::Task<int> awaitDialogOrItsEnd(QDialog* dialog)
+// destroyed unanswered ends the wait with nothing, so the waiting work is freed instead of
+// waiting for ever. That end resumes the caller inside the destruction of the dialog and its
+// parent: only for callers that then touch nothing, not even the dialog, but what they hold.
+inline QCoro::Task<std::optional<int>> awaitDialogOrItsEnd(QDialog* dialog)
 {
-    auto answer = std::make_shared<SharedResult<int>>();
+    auto answer = std::make_shared<SharedResult<std::optional<int>>>();
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QDialog::finished, dialog, [answer, answered](int result) {
         *answered = true;
@@ -28,7 +29,7 @@ inline QCoro::Task<int> awaitDialogOrItsEnd(QDialog* dialog)
     });
     QObject::connect(dialog, &QObject::destroyed, [answer, answered] {
         if (!*answered)
-            answer->setValue(QDialog::Rejected);
+            answer->setValue(std::nullopt);
     });
     dialog->open();
     co_return co_await *answer;
