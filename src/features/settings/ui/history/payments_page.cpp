@@ -338,14 +338,15 @@ void PaymentsPage::showSelection()
             [this] { m_container.read(areaGoFromProvider)(this, QStringLiteral("payments"), {}, {}); });
     head->addWidget(close);
     column->addLayout(head);
-    const auto addRow = [&](const QString& label, QWidget* value) {
+    // The label at the top of a text that wraps, beside the middle of a link's taller row.
+    const auto addRow = [&](const QString& label, QWidget* value, Qt::Alignment labelAt = Qt::AlignTop) {
         auto* line = new QHBoxLayout;
         QLabel* name = settingsText(label + QLatin1Char(':'), TextRole::bodyMedium, TextTone::ink);
         name->setObjectName(QStringLiteral("detail-label"));
         setTextRole(name, TextRole::bodyMedium, TextTone::ink, QFont::Bold);
         name->setFixedWidth(120);
         name->setProperty("value", QVariant::fromValue<QWidget*>(value));
-        line->addWidget(name, 0, Qt::AlignTop);
+        line->addWidget(name, 0, labelAt);
         line->addWidget(value, 1);
         column->addLayout(line);
     };
@@ -385,7 +386,7 @@ void PaymentsPage::showSelection()
         link->setStyleSheet(QStringLiteral("text-align: left; padding-left: 0px;"));
         const QString orderId = *payment->orderId;
         connect(link, &QPushButton::clicked, this, [this, orderId] { m_tasks.start(openOrder(orderId)); });
-        addRow(QStringLiteral("Order"), link);
+        addRow(QStringLiteral("Order"), link, Qt::AlignVCenter);
     }
     optional(QStringLiteral("Register ID"), payment->registerId);
     optional(QStringLiteral("Account ID"), payment->accountId);
