@@ -59,7 +59,7 @@ Staff StaffRemoteRepository::read(QJsonObject item)
     return Staff::fromMap(item);
 }
 
-QCoro::Task<QList<Staff>> StaffRemoteRepository::fetchStaffList()
+QCoro::Task<QList<Staff>> StaffRemoteRepository::fetchStaffList(CancellationToken alive)
 {
     const std::optional<QString> siteId = m_siteId();
     if (!siteId)
@@ -73,7 +73,7 @@ QCoro::Task<QList<Staff>> StaffRemoteRepository::fetchStaffList()
     QList<Staff> staff;
     for (const QJsonObject& item : page.items) {
         staff.append(read(item));
-        if (const std::optional<QString> pin = clearPinOf(item))
+        if (const std::optional<QString> pin = clearPinOf(item); pin && alive)
             co_await hashClearPin(*siteId, staff.last(), *pin);
     }
     co_return Staff::inDisplayOrder(std::move(staff));
