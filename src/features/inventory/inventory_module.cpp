@@ -19,6 +19,7 @@
 #include "features/inventory/ui/expiring_screen.h"
 #include "features/inventory/ui/freight_screen.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
+#include "features/inventory/ui/desktop_attachment_picker.h"
 #include "features/inventory/ui/inventory_setup_screen.h"
 #include "features/inventory/ui/menu_margin_screen.h"
 #include "features/inventory/ui/supplier_screen.h"
@@ -119,6 +120,9 @@ QCoro::Task<std::optional<ProductStockItem>> pickStockItemFrom(ProviderContainer
 // the stock item picker; the catalogue's rows read their stock figures here.
 void addInventoryOverrides(std::vector<Override>& overrides)
 {
+    // The supplier page's certificates are chosen with the desktop's file chooser.
+    overrides.push_back(attachmentPickerProvider.overrideWith(
+        [](Ref&) { return std::shared_ptr<AttachmentPicker>(std::make_shared<DesktopAttachmentPicker>()); }));
     overrides.push_back(productStockProvider.overrideWith([](Ref& ref) {
         return std::shared_ptr<ProductStock>(std::make_shared<InventoryProductStock>(ref.container()));
     }));
