@@ -21,12 +21,15 @@
 #include "features/inventory/ui/inventory_dashboard_screen.h"
 #include "features/inventory/ui/inventory_setup_screen.h"
 #include "features/inventory/ui/menu_margin_screen.h"
+#include "features/inventory/ui/supplier_screen.h"
 #include "features/inventory/ui/stock_list_screen.h"
 #include "features/inventory/ui/stock_locations_screen.h"
 #include "features/inventory/ui/suppliers_screen.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "layout/app_menu_button.h"
 #include "layout/shell_links_for.h"
+#include "routing/app_router_provider.h"
+#include "routing/router.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -192,6 +195,17 @@ void registerInventoryScreens(ScreenRegistrar& registrar, ProviderContainer& con
     registrar.registerScreen(screens::inventorySetupScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new InventorySetupScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::supplierScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 auto* screen = new SupplierScreen(container, request.arguments.value("supplierId").toString(),
+                                                                   false, &AppMenuButton::leadingFor, parent);
+                                 QObject::connect(screen, &SupplierScreen::closed, screen, [&container] {
+                                     Router& router = container.read(appRouterProvider);
+                                     if (router.canPop())
+                                         router.pop();
+                                 });
+                                 return screen;
                              });
     registrar.registerScreen(screens::suppliersScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
