@@ -4,6 +4,7 @@
 #include "features/food_safety/data/food_safety_local_repository.h"
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
+#include "features/food_safety/food_safety_ai_screens.h"
 
 namespace brelvo {
 
@@ -25,6 +26,7 @@ void ticketFormEntryLeftovers(ProviderContainer& container)
 }  // namespace
 
 const FeatureModule foodSafetyModule{.openLocalRepositories = &openFoodSafetyStores,
-                                     .ticketLeftovers = &ticketFormEntryLeftovers};
+                                     .ticketLeftovers = &ticketFormEntryLeftovers,
+                                     .registerScreens = &registerFoodSafetyAiScreens};
 
 }  // namespace brelvo
