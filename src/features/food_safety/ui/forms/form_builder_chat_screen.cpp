@@ -1,6 +1,7 @@
 #include "features/food_safety/ui/forms/form_builder_chat_screen.h"
 
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/chat_bubble.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/pos_icon.h"
@@ -13,6 +14,7 @@
 #include "features/ai/services/dictation_controller.h"
 #include "features/ai/ui/dictation_hooks.h"
 #include "features/food_safety/ui/forms/form_preview_panel.h"
+#include "features/food_safety/ui/forms/fs_ai_pieces.h"
 #include "features/food_safety/ui/forms/tool_review_card.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -34,35 +36,14 @@ namespace {
 
 const QString kThinking = QStringLiteral("Thinking\u2026");
 
-QLabel* label(const QString& text, TextRole role, TextTone tone, std::optional<QFont::Weight> weight = std::nullopt)
+using fsai::label;
+
+ChatBubble* bubbleOf(bool fromUser)
 {
-    auto* shown = new QLabel(text);
-    shown->setWordWrap(true);
-    setTextRole(shown, role, tone, weight);
-    return shown;
+    auto* bubble = new ChatBubble(fromUser);
+    bubble->setObjectName(fromUser ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
+    return bubble;
 }
-
-class Bubble : public QWidget {
-public:
-    explicit Bubble(bool fromUser) : m_fromUser(fromUser)
-    {
-        setObjectName(fromUser ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(m_fromUser ? Qt::NoPen : QPen(tokens.rule, 1));
-        painter.setBrush(m_fromUser ? tokens.accent : tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-
-private:
-    bool m_fromUser;
-};
 
 QWidget* aligned(QWidget* child, bool right)
 {
@@ -79,7 +60,7 @@ QWidget* aligned(QWidget* child, bool right)
 
 QWidget* bubble(const QString& text, bool fromUser)
 {
-    auto* shape = new Bubble(fromUser);
+    auto* shape = bubbleOf(fromUser);
     auto* layout = new QVBoxLayout(shape);
     layout->setContentsMargins(14, 10, 14, 10);
     QLabel* shown = label(text, TextRole::bodyMedium, fromUser ? TextTone::onAccent : TextTone::ink);
@@ -87,22 +68,6 @@ QWidget* bubble(const QString& text, bool fromUser)
     layout->addWidget(shown);
     return aligned(shape, fromUser);
 }
-
-// The round send button, filled in the primary colour.
-class SendButton : public QToolButton {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isEnabled() ? tokens.accent : tokens.rule);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        paintPosIcon(painter, PosIcon::send, QRectF(rect()).adjusted(13, 13, -13, -13),
-                     isEnabled() ? tokens.onAccent : tokens.inkMuted);
-    }
-};
 
 }  // namespace
 
@@ -171,7 +136,7 @@ FormBuilderChatScreen::FormBuilderChatScreen(ProviderContainer& container, Shell
     row->addWidget(m_box, 1);
     m_dictation = dictateInto(container, m_box, composer, clock);
     row->addWidget(m_dictation->micButton(), 0, Qt::AlignBottom);
-    m_send = new SendButton;
+    m_send = new ChatSendButton;
     m_send->setObjectName(QStringLiteral("buildWithAiSend"));
     m_send->setToolTip(QStringLiteral("Send"));
     m_send->setFixedSize(48, 48);
@@ -331,7 +296,7 @@ void FormBuilderChatScreen::show(const FormBuilderChatState& state)
             m_runningChanges = new QVBoxLayout;
             m_runningChanges->setSpacing(6);
             column->addLayout(m_runningChanges);
-            auto* shape = new Bubble(false);
+            auto* shape = bubbleOf(false);
             shape->setObjectName(QStringLiteral("buildWithAiLoading"));
             auto* row = new QHBoxLayout(shape);
             row->setContentsMargins(14, 10, 14, 10);

@@ -5,6 +5,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
+#include "features/food_safety/ui/forms/fs_ai_pieces.h"
 #include "utils/error_logger.h"
 
 #include <QBoxLayout>
@@ -21,13 +22,7 @@ const FutureProviderFamily<std::optional<FoodSafetyForm>, QString> previewFormPr
 
 namespace {
 
-QLabel* label(const QString& text, TextRole role, TextTone tone, std::optional<QFont::Weight> weight = std::nullopt)
-{
-    auto* shown = new QLabel(text);
-    shown->setWordWrap(true);
-    setTextRole(shown, role, tone, weight);
-    return shown;
-}
+using fsai::label;
 
 PosIcon typeIcon(FieldType type)
 {
@@ -68,7 +63,7 @@ QWidget* message(PosIcon icon, const QString& title, const QString& detail)
     return box;
 }
 
-class SectionCard : public QWidget {
+class SectionCard : public fsai::SurfaceCard {
 public:
     explicit SectionCard(const FormSection& section)
     {
@@ -89,17 +84,6 @@ public:
             column->addWidget(label(QStringLiteral("(no fields)"), TextRole::bodySmall, TextTone::muted));
         for (const FormElement& element : section.elements)
             column->addWidget(row(element));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tokens.rule, 1));
-        painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/site_rules_service.h"
+#include "features/food_safety/ui/forms/fs_ai_pieces.h"
 
 #include <QBoxLayout>
 #include <QJsonArray>
@@ -48,13 +49,7 @@ QString patchLabel(const QString& key)
     return key;
 }
 
-QLabel* label(const QString& text, TextRole role, TextTone tone, std::optional<QFont::Weight> weight = std::nullopt)
-{
-    auto* shown = new QLabel(text);
-    shown->setWordWrap(true);
-    setTextRole(shown, role, tone, weight);
-    return shown;
-}
+using fsai::label;
 
 class ChangeChip : public QWidget {
 public:
@@ -121,7 +116,7 @@ private:
     bool m_proposed;
 };
 
-class SiteRulesProposalCard : public QWidget {
+class SiteRulesProposalCard : public fsai::SurfaceCard {
 public:
     SiteRulesProposalCard(ProviderContainer& container, const ToolCall& call) : m_consumer(container)
     {
@@ -146,17 +141,6 @@ public:
             siteId = container.read(currentSiteIdProvider).value_or(QString());
         m_proposed = textIn(call.input, "content");
         m_consumer.watch(oldRulesProvider(siteId), [this](const AsyncValue<QString>& current) { show(current); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tokens.rule, 1));
-        painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 
 private:
