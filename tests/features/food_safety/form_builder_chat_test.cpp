@@ -1,12 +1,16 @@
 // The form builder chat's controller: turns played by a scripted model over the real tools, on a
 // device of site s1 whose table is DynamoDB Local behind a relay; and its system prompt.
 
+#include "fake_converse_service.h"
 #include "food_safety_device.h"
 #include "http_relay.h"
 #include "recording_ai_log_sink.h"
 #include "scripted_llm_provider.h"
+#include "signed_in_session.h"
 
+#include "core/session/app_config.h"
 #include "features/ai/services/ai_log_sink.h"
+#include "features/ai/services/bedrock_llm_provider.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/food_safety/ui/forms/form_builder_chat_controller.h"
 #include "features/food_safety/ui/forms/tool_review_card.h"
@@ -252,6 +256,64 @@ TEST_F(FormBuilderChatOnPeers, ANewVisitStartsAnEmptyConversationWithANewSession
     ASSERT_EQ(sink.records.size(), 2);
     EXPECT_NE(sink.records[0].conversationId, sink.records[1].conversationId);
     EXPECT_EQ(model.calls()[1].messages.size(), 1);
+}
+
+}  // namespace
+}  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+// The chat over the Bedrock provider towards the Converse fake, which names tools as Converse
+// must ("forms_create"): the dotted tool still runs.
+class FormBuilderChatOverConverse : public testing::Test {
+protected:
+    FormBuilderChatOverConverse()
+    {
+        fake.serveModel(kModel);
+        QJsonObject settings = test::FakeSignInService::fullSettings();
+        settings.insert("aiModels", QJsonObject{{"formAuthoring", QJsonArray{"bedrock:" + kModel}}});
+        s.service.setSettings(settings);
+        s.signIn();
+        fake.acceptCredentials(test::runTask(s.provider.retrieve()));
+        held = device.container->listen(formBuilderChatControllerProvider, [](const FormBuilderChatState&) {});
+    }
+    std::vector<Override> bindings()
+    {
+        return {llmProviderProvider.overrideWithValue(std::shared_ptr<LlmProvider>(&provider, [](auto*) {})),
+                aiLogSinkProvider.overrideWithValue(std::shared_ptr<AiLogSink>(&sink, [](auto*) {}))};
+    }
+
+    static inline const QString kModel = QStringLiteral("au.anthropic.claude-sonnet-4-6");
+    test::SignedInSession s;
+    test::FakeConverseService fake;
+    BedrockLlmProvider provider{[config = AppConfig(&s.provider)] { return config.region(); },
+                                [config = AppConfig(&s.provider)](const QString& surface) { return config.aiModelFor(surface); },
+                                s.provider, s.clock, fake.baseUrl()};
+    test::RecordingAiLogSink sink;
+    test::TestTable table;
+    test::FoodSafetyDevice device{table, "s1", "u1", bindings()};
+    ProviderSubscription held;
+};
+
+TEST_F(FormBuilderChatOverConverse, AnEncodedToolNameRunsTheDottedTool)
+{
+    fake.replyNext(test::FakeConverseService::reply(
+        "", {test::FakeConverseService::toolUse("t1", "forms_create", {{"siteId", "s1"}, {"name", "Fridge log"}})},
+        "tool_use"));
+    FormBuilderChatController& chat = device.container->read(formBuilderChatControllerProvider.notifier());
+    test::runTask(chat.send("Make a fridge log"), 20s);
+    const FormBuilderChatState& state = device.container->read(formBuilderChatControllerProvider);
+    const auto& answer = std::get<AssistantChatEntry>(state.entries.last());
+    ASSERT_FALSE(answer.isError) << answer.text.toStdString();
+    ASSERT_EQ(answer.outcomes.size(), 1);
+    EXPECT_EQ(answer.outcomes[0].call.name, "forms.create");
+    const QList<QJsonObject> forms = test::siteItemsUnder(table, "FORM#");
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_EQ(forms[0].value("name"), "Fridge log");
+    EXPECT_EQ(state.activeFormId, forms[0].value("id").toString());
+    EXPECT_TRUE(fake.signatureProblems().isEmpty());
+    EXPECT_TRUE(fake.conversationProblems().isEmpty()) << fake.conversationProblems().join('\n').toStdString();
 }
 
 }  // namespace
