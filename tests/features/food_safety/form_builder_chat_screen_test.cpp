@@ -202,3 +202,26 @@ TEST_F(FormBuilderChatScreenOnPeers, ThePreviewFollowsEachChangeAndShowsAFormsPa
 
 }  // namespace
 }  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+TEST_F(FormBuilderChatScreenOnPeers, AProposalWhoseCurrentRulesCannotBeReadShowsOnlyTheProposal)
+{
+    test::ScreenWindow window(1280);
+    FormBuilderChatScreen* screen = open(window);
+    model.then(ScriptedLlmProvider::text("Hello."));
+    send(screen, "Hi");
+    cable.cut();
+    model.then(ScriptedLlmProvider::tools({call("t1", "siteRules.propose_update", {{"siteId", "s1"}, {"content", "No nuts"}})}));
+    model.then(ScriptedLlmProvider::text("Shall I save it?"));
+    send(screen, "No nuts, please");
+    ASSERT_TRUE(test::waitUntil([&] { return test::shownTexts(screen).contains("Proposed"); }, 20s));
+    const QStringList shown = test::shownTexts(screen);
+    EXPECT_FALSE(shown.contains("Current"));
+    EXPECT_TRUE(shown.contains("No nuts"));
+    cable.restore();
+}
+
+}  // namespace
+}  // namespace brelvo
