@@ -1,8 +1,8 @@
 #pragma once
 
-// Icons inside a text field, centred in its height. QLineEdit's own side widgets (addAction) are
-// placed for a plain frame and land small and low inside the theme's padded, rounded field, a
-// trailing one cut off at the edge; these follow the field's own size.
+// Icons inside a text field, centred in its height, clear of the theme's rounded outline.
+// QLineEdit's own side widgets (addAction) are small squares at the frame's edge, a pressable one
+// far from a thumb's target; these follow the field's own size.
 
 #include <QIcon>
 #include <QLineEdit>

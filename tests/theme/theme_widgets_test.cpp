@@ -11,7 +11,9 @@
 #include "fake_clock.h"
 #include "theme_test_helpers.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -92,6 +94,28 @@ TEST_F(ThemedWidgets, SwitchFollowsItsState)
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_TRUE(toggle.isChecked());
     EXPECT_TRUE(colourNear(pixel(toggle, {6, 16}), t->accent.rgba(), 2));
+}
+
+// The theme's touch-sized tool buttons must not reach the icons a field carries itself: those
+// sat low and the trailing one was cut at the field's edge.
+TEST_F(ThemedWidgets, AFieldsOwnIconsSitCentredInsideIt)
+{
+    QLineEdit field;
+    QAction* leading = field.addAction(QIcon(), QLineEdit::LeadingPosition);
+    QAction* trailing = field.addAction(QIcon(), QLineEdit::TrailingPosition);
+    field.resize(320, 48);
+    field.show();
+    QCoreApplication::processEvents();
+    for (QAction* action : {leading, trailing}) {
+        QWidget* icon = nullptr;
+        for (QObject* shown : action->associatedObjects())
+            if (auto* widget = qobject_cast<QWidget*>(shown); widget && widget != &field)
+                icon = widget;
+        ASSERT_NE(icon, nullptr);
+        const QRect at = icon->geometry();
+        EXPECT_TRUE(field.rect().contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        EXPECT_LE(std::abs(at.center().y() - field.rect().center().y()), 1) << at.y() << " " << at.height();
+    }
 }
 
 TEST_F(ThemedWidgets, RailAndSnackBarReactToClicks)

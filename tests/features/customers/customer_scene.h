@@ -77,6 +77,14 @@ protected:
             bar = each;
         return bar ? bar->text() : QString();
     }
+    // Whether a shown label under `root` holds `part`.
+    static bool shows(QWidget* root, const QString& part)
+    {
+        for (QLabel* label : root->findChildren<QLabel*>())
+            if (label->isVisibleTo(root) && label->text().contains(part))
+                return true;
+        return false;
+    }
     static QString text(QWidget* root, const QString& name)
     {
         auto* label = root ? root->findChild<QLabel*>(name) : nullptr;

@@ -9,6 +9,8 @@
 #include "core/theme/pos_theme.h"
 #include "features/customers/services/voucher_reporting.h"
 #include "features/customers/services/vouchers_list_providers.h"
+#include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/ui/voucher_detail_screen.h"
 #include "features/customers/ui/voucher_expiry_dialog.h"
 #include "features/customers/ui/voucher_redeem_dialog.h"
 #include "features/customers/ui/vouchers_list_screen.h"
@@ -55,7 +57,22 @@ protected:
                }),
                outstandingLiabilityProvider.overrideWith([this](Ref&) -> QCoro::Task<double> {
                    co_return VoucherReportingService::liabilityOf(vouchers);
-               })});
+               }),
+               voucherFutureProvider.overrideWith([this](Ref&, const QString& id) -> QCoro::Task<std::optional<Voucher>> {
+                   for (const Voucher& each : vouchers)
+                       if (each.id == id)
+                           co_return each;
+                   co_return std::nullopt;
+               }),
+               voucherTransactionsFutureProvider.overrideWith(
+                   [](Ref&, const QString& id) -> QCoro::Task<QList<VoucherTransaction>> {
+                       co_return QList<VoucherTransaction>{
+                           {.voucherId = id, .type = VoucherEventType::redeem, .amount = -30, .balanceAfter = 20,
+                            .orderId = QStringLiteral("20261210013000#ORD00001"), .timestamp = "2026-12-10T01:30:00.000Z",
+                            .id = "20261210013000#T0000002"},
+                           {.voucherId = id, .type = VoucherEventType::issue, .amount = 50, .balanceAfter = 50,
+                            .timestamp = "2026-12-01T18:30:00.000Z", .id = "20261201183000#T0000001"}};
+                   })});
     }
     VouchersListScreen* openList()
     {
@@ -216,6 +233,17 @@ TEST_F(VoucherScreens, ScreenshotsInPaperAndDuskWideAndNarrow)
             EXPECT_EQ(redeem->findChild<QLabel*>("voucher-redeem-selected-code")->text(), "ZZ9P-2QA");
             test::expectScreenshot(*redeem, "voucher_redeem_dialog_" + suffix);
             delete redeem;
+
+            auto* detail = place(new VoucherDetailScreen(*container, vouchers[1].id));
+            ASSERT_TRUE(test::waitUntil([&] { return detail->shownBody() == "voucher" && detail->ledger()->isVisible(); }));
+            QApplication::processEvents();
+            for (const QString& shown : {QString("ZZ9P-2QA"), QString("$20.00"), QString("$50.00"), QString("Mere Tane")})
+                EXPECT_TRUE(shows(detail, shown)) << shown.toStdString();
+            EXPECT_TRUE(detail->voidButton()->isVisible());
+            EXPECT_FALSE(detail->deleteButton()->isVisible()) << "money was taken from it";
+            test::expectRowsWhole(window);
+            test::expectScreenshot(window, "voucher_detail_" + suffix);
+            delete detail;
         }
     }
 }

@@ -26,16 +26,8 @@ FoodSafetyForm form(QList<FormElement> elements)
 
 FormEntry record(const QString& id, const QDateTime& when, const QJsonObject& values)
 {
-    FormEntry entry;
-    entry.id = id;
-    entry.siteId = QStringLiteral("s1");
-    entry.formId = QStringLiteral("f1");
+    FormEntry entry = test::filedRecord(id, QStringLiteral("f1"), when, values);
     entry.formName = QStringLiteral("Cooling");
-    entry.submittedByUserId = QStringLiteral("u1");
-    entry.submittedByName = QStringLiteral("Ana");
-    entry.submittedAt = when;
-    entry.fieldValues = values;
-    entry.isComplete = true;
     return entry;
 }
 

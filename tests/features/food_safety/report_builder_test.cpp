@@ -21,13 +21,7 @@ FoodSafetyForm form(const QString& id, const QString& name, QList<FormElement> e
 FormEntry record(const QString& id, const QString& formId, const QDateTime& when, bool complete = true,
                  bool failed = false)
 {
-    FormEntry entry;
-    entry.id = id;
-    entry.siteId = QStringLiteral("s1");
-    entry.formId = formId;
-    entry.formName = QStringLiteral("Stored ") + formId;
-    entry.submittedByName = QStringLiteral("Ana");
-    entry.submittedAt = when;
+    FormEntry entry = test::filedRecord(id, formId, when);
     entry.isComplete = complete;
     entry.computedStatuses = {{"temp_ok", failed ? ComputedStatusValue::fail : ComputedStatusValue::pass}};
     return entry;

@@ -2,6 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/error_message_widget.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_chip.h"
@@ -382,7 +383,7 @@ void AdminSiteConfigureScreen::buildForm()
     m_expiry = new QLineEdit(m_state.expiryDays ? QString::number(*m_state.expiryDays) : QString());
     m_expiry->setObjectName(QStringLiteral("voucherExpiry"));
     m_expiry->setPlaceholderText(tr("e.g., 730 for 2 years"));
-    m_expiry->addAction(posIcon(PosIcon::timeClock), QLineEdit::LeadingPosition);
+    addFieldIcon(m_expiry, posIcon(PosIcon::timeClock), QLineEdit::LeadingPosition);
     connect(m_expiry, &QLineEdit::textEdited, this, [this](const QString& text) {
         bool whole = false;
         const qint64 days = text.trimmed().toLongLong(&whole);

@@ -2,6 +2,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
@@ -235,7 +236,8 @@ void showAdminSetPasswordDialog(ProviderContainer& container, QWidget* context, 
     auto* field = new QLineEdit;
     field->setPlaceholderText(QObject::tr("New password"));
     field->setEchoMode(QLineEdit::Password);
-    QAction* toggle = field->addAction(posIcon(PosIcon::visibility), QLineEdit::TrailingPosition);
+    QAction* toggle = addFieldButton(field, QLineEdit::TrailingPosition);
+    toggle->setIcon(posIcon(PosIcon::visibility));
     toggle->setToolTip(QObject::tr("Show password"));
     QObject::connect(toggle, &QAction::triggered, field, [field, toggle] {
         const bool hidden = field->echoMode() == QLineEdit::Password;

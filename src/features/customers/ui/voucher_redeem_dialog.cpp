@@ -1,6 +1,7 @@
 #include "features/customers/ui/voucher_redeem_dialog.h"
 
 #include "base/clock_provider.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -110,7 +111,9 @@ VoucherRedeemDialog::VoucherRedeemDialog(ProviderContainer& container, qint64 or
     m_code->setObjectName(QStringLiteral("voucher-redeem-code"));
     m_code->setPlaceholderText(QStringLiteral("Enter code or scan barcode"));
     m_code->setMinimumHeight(48);
-    QAction* find = m_code->addAction(posIcon(PosIcon::search, TextTone::muted), QLineEdit::TrailingPosition);
+    QAction* find = addFieldButton(m_code, QLineEdit::TrailingPosition);
+    find->setIcon(posIcon(PosIcon::search, TextTone::muted));
+    find->setToolTip(QStringLiteral("Search"));
     find->setObjectName(QStringLiteral("voucher-redeem-find"));
     connect(find, &QAction::triggered, this, [this] {
         if (!m_lookingUp)
@@ -149,7 +152,7 @@ VoucherRedeemDialog::VoucherRedeemDialog(ProviderContainer& container, qint64 or
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d{0,2}")), m_amount));
-    m_amount->addAction(posIcon(PosIcon::attachMoney, TextTone::muted), QLineEdit::LeadingPosition);
+    addFieldIcon(m_amount, posIcon(PosIcon::attachMoney, TextTone::muted), QLineEdit::LeadingPosition);
     voucherColumn->addWidget(m_amount);
     voucherColumn->addWidget(m_amountHelp);
     frame.content->addWidget(m_voucherBox);

@@ -2,6 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/pos_chip.h"
@@ -225,7 +226,7 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
     m_search->setObjectName(QStringLiteral("vouchers-search"));
     m_search->setPlaceholderText(QStringLiteral("Search by code or reference..."));
     m_search->setMinimumHeight(48);
-    m_search->addAction(posIcon(PosIcon::search, TextTone::muted), QLineEdit::LeadingPosition);
+    addFieldIcon(m_search, posIcon(PosIcon::search, TextTone::muted), QLineEdit::LeadingPosition);
     auto* searchLine = new QHBoxLayout;
     searchLine->addWidget(m_search, 1);
     m_clear->setObjectName(QStringLiteral("vouchers-search-clear"));

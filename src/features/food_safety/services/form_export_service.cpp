@@ -5,6 +5,7 @@
 #include "features/food_safety/model/media_ref.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/record_form.h"
+#include "utils/zip_writer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -432,6 +433,89 @@ QCoro::Task<QString> FormExportService::buildCsv(QString siteId, QString formId,
     const QList<FormEntry> records =
         co_await forms.entriesForFormInRange(siteId, formId, range.start, range.end.addDays(1).addMSecs(-1));
     co_return renderCsv(form, records, m_container.read(clockProvider).timeZone());
+}
+
+namespace {
+
+bool inRange(const FormEntry& entry, const ExportRange& range, const QTimeZone& zone)
+{
+    const QDate day = entry.coveredAt().toTimeZone(zone).date();
+    return entry.isComplete && day >= range.start.date() && day <= range.end.date();
+}
+
+}  // namespace
+
+QString FormExportService::rangeDays(const ExportRange& range)
+{
+    const auto iso = [](const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); };
+    return iso(range.start.date()) + QStringLiteral(" to ") + iso(range.end.date());
+}
+
+QHash<QString, int> FormExportService::countsByForm(const QList<FormEntry>& entries, const ExportRange& range,
+                                                    const QTimeZone& zone)
+{
+    QHash<QString, int> counts;
+    for (const FormEntry& entry : entries)
+        if (inRange(entry, range, zone))
+            ++counts[entry.formId];
+    return counts;
+}
+
+QList<BundleFile> FormExportService::bundleFiles(const QList<FormEntry>& entries, const QList<FoodSafetyForm>& forms,
+                                                 const ExportRange& range, const QTimeZone& zone)
+{
+    QHash<QString, QList<FormEntry>> groups;
+    QHash<QString, FormEntry> linked;
+    for (const FormEntry& entry : entries) {
+        linked.insert(entry.id, entry);
+        if (inRange(entry, range, zone))
+            groups[entry.formId].append(entry);
+    }
+    QList<BundleFile> files;
+    QSet<QString> taken;
+    for (const FoodSafetyForm& form : forms) {
+        const auto group = groups.constFind(form.id);
+        if (group == groups.constEnd() || group->isEmpty())
+            continue;
+        QString name = csvFileName(form.name, range);
+        for (int copy = 2; taken.contains(name); ++copy) {
+            name = csvFileName(form.name, range);
+            name.insert(name.size() - 4, QStringLiteral(" (%1)").arg(copy));
+        }
+        taken.insert(name);
+        files.append({csvBytes(renderCsv(form, *group, zone, linked)), name});
+    }
+    return files;
+}
+
+QString FormExportService::fileSafe(const QString& name)
+{
+    static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|])"));
+    return QString(name).replace(unsafe, QStringLiteral("-")).trimmed();
+}
+
+QString FormExportService::csvFileName(const QString& formName, const ExportRange& range)
+{
+    static const QRegularExpression spaces(QStringLiteral(R"(\s+)"));
+    QString name = fileSafe(QString(formName).replace(spaces, QStringLiteral(" ")));
+    if (name.isEmpty())
+        name = QStringLiteral("Form");
+    return name + QLatin1Char(' ') + rangeDays(range) + QStringLiteral(".csv");
+}
+
+QString FormExportService::zipFileName(const QString& siteName, const ExportRange& range)
+{
+    const QString site = fileSafe(siteName);
+    return (site.isEmpty() ? QString() : site + QLatin1Char(' ')) + QStringLiteral("food safety records ")
+           + rangeDays(range) + QStringLiteral(".zip");
+}
+
+QByteArray FormExportService::zipBundle(const QList<BundleFile>& files, const QDateTime& packedAt)
+{
+    QList<ZipMember> members;
+    for (const BundleFile& file : files)
+        members.append({file.name, file.bytes});
+    return zipArchive(members, packedAt);
 }
 
 std::unique_ptr<FormExportService> makeFormExportService(Ref& ref)

@@ -29,6 +29,14 @@ struct ExportRange {
     QDateTime end;
 };
 
+// One file of an export archive.
+struct BundleFile {
+    QByteArray bytes;
+    QString name;
+
+    bool operator==(const BundleFile&) const = default;
+};
+
 class FormExportService {
 public:
     explicit FormExportService(ProviderContainer& container) : m_container(container) {}
@@ -60,6 +68,25 @@ public:
     static QString formatRawValue(const QJsonValue& value);
     // Heading of a field: its label with the unit, unless the label holds it already.
     static QString heading(const FormElement& element);
+
+    // ---- the records bundle ----
+
+    // Form id to its filed records whose local day lies in the range; forms without one absent.
+    static QHash<QString, int> countsByForm(const QList<FormEntry>& entries, const ExportRange& range,
+                                            const QTimeZone& zone);
+    // One CSV per form of `forms` with a record in the range, in their order. Every record given
+    // (drafts and other days too) describes linked-record answers. A name already taken gets
+    // " (2)", " (3)" ... so no form's file is lost.
+    static QList<BundleFile> bundleFiles(const QList<FormEntry>& entries, const QList<FoodSafetyForm>& forms,
+                                         const ExportRange& range, const QTimeZone& zone);
+    static QString csvFileName(const QString& formName, const ExportRange& range);
+    static QString zipFileName(const QString& siteName, const ExportRange& range);
+    // Deflated members in list order; a later file of an earlier name replaces its content.
+    static QByteArray zipBundle(const QList<BundleFile>& files, const QDateTime& packedAt);
+    // "YYYY-MM-DD to YYYY-MM-DD", the range's own days.
+    static QString rangeDays(const ExportRange& range);
+    // Each character a file name may not hold becomes "-"; trimmed.
+    static QString fileSafe(const QString& name);
 
 private:
     ProviderContainer& m_container;

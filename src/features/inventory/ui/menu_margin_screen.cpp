@@ -1,6 +1,7 @@
 #include "features/inventory/ui/menu_margin_screen.h"
 
 #include "base/di/provider_container.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
@@ -191,7 +192,7 @@ MenuMarginScreen::MenuMarginScreen(ProviderContainer& container, std::function<Q
     m_ingredient->setObjectName(QStringLiteral("whatif-ingredient-field"));
     m_ingredient->setPlaceholderText(QStringLiteral("Ingredient"));
     m_ingredient->setMinimumHeight(48);
-    m_ingredient->addAction(posIcon(PosIcon::search), QLineEdit::LeadingPosition);
+    addFieldIcon(m_ingredient, posIcon(PosIcon::search), QLineEdit::LeadingPosition);
     auto* completer = new QCompleter(new QStringListModel(m_ingredient), m_ingredient);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);

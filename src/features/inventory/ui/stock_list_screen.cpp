@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/async_data_view.h"
@@ -284,7 +285,7 @@ public:
         search = new QLineEdit;
         search->setObjectName(QStringLiteral("stock-search-field"));
         search->setPlaceholderText(QStringLiteral("Search stock..."));
-        search->addAction(posIcon(PosIcon::search), QLineEdit::LeadingPosition);
+        addFieldIcon(search, posIcon(PosIcon::search), QLineEdit::LeadingPosition);
         search->setClearButtonEnabled(true);
         search->setMinimumHeight(48);
         search->setText(m_screen.m_search);

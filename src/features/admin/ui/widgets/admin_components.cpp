@@ -1,6 +1,7 @@
 #include "features/admin/ui/widgets/admin_components.h"
 
 #include "base/di/provider_container.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_chip.h"
@@ -240,7 +241,7 @@ AdminSearchBar::AdminSearchBar(const QString& hintText, std::function<void(const
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("adminSearch"));
     m_field->setPlaceholderText(hintText);
-    m_field->addAction(posIcon(PosIcon::search), QLineEdit::LeadingPosition);
+    addFieldIcon(m_field, posIcon(PosIcon::search), QLineEdit::LeadingPosition);
     m_field->setMinimumHeight(48);
     auto* clear = new QToolButton;
     clear->setObjectName(QStringLiteral("clearSearch"));

@@ -1,5 +1,6 @@
 #include "features/ai/ui/help/help_screen.h"
 
+#include "common_widgets/field_icons.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
@@ -83,7 +84,7 @@ HelpScreen::HelpScreen(ProviderContainer& container, ShellLinks links, HelpSiteL
     m_box = new QLineEdit;
     m_box->setObjectName(QStringLiteral("helpQuestion"));
     m_box->setPlaceholderText(QStringLiteral("e.g. split the bill, fridge temperature, roster"));
-    m_box->addAction(posIcon(PosIcon::search), QLineEdit::LeadingPosition);
+    addFieldIcon(m_box, posIcon(PosIcon::search), QLineEdit::LeadingPosition);
     m_box->setMinimumHeight(48);
     m_box->setInputMethodHints(Qt::ImhNone);
     setTextRole(m_box, TextRole::bodyLarge, TextTone::ink);

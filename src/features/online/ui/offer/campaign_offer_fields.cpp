@@ -1,6 +1,7 @@
 #include "features/online/ui/offer/campaign_offer_fields.h"
 
 #include "base/clock_provider.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/flow_layout.h"
@@ -337,7 +338,7 @@ OfferProductPicker::OfferProductPicker(const QList<OfferProductChoice>& products
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("offer-product-search"));
     m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->addAction(posIcon(PosIcon::search, TextTone::muted), QLineEdit::LeadingPosition);
+    addFieldIcon(m_search, posIcon(PosIcon::search, TextTone::muted), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &OfferProductPicker::fill);
     frame.content->addWidget(m_search);
     frame.content->addWidget(onlineText(QStringLiteral("Only products shown online."), TextRole::bodySmall,
