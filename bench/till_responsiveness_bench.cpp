@@ -2,6 +2,7 @@
 // with 30 lines already in the cart: a tap on a product tile until the new cart line is painted,
 // and a tap on "+" in the line drawer until its total is painted, each timed over 200 taps and
 // reported as its median and 95th percentile (goal: under 16 ms and 33 ms, one and two frames).
+// "Painted" is the widget's own paint event, delivered by Qt's update machinery as on a screen.
 
 #include "bench/widget_bench_main.h"
 #include "features/payments/payment_fixture.h"
@@ -16,6 +17,7 @@
 #include "features/products/data/products_cached_repository.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 #include <QTest>
@@ -52,6 +54,25 @@ void spinUntil(Condition condition, const char* what)
             throw std::runtime_error(std::string("the till never showed ") + what);
     }
 }
+
+// Counts the paint events each named widget receives.
+class PaintLog : public QObject {
+public:
+    PaintLog() { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    int paints(const QString& name) const { return m_paints.value(name); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !watched->objectName().isEmpty())
+            ++m_paints[watched->objectName()];
+        return false;
+    }
+
+private:
+    QHash<QString, int> m_paints;
+};
 
 Product plain(const QString& id, const QString& name, double price)
 {
@@ -136,6 +157,7 @@ void report(benchmark::State& state, std::vector<double> taps)
 static void BM_TillTapOnATileUntilTheLineIsPainted(benchmark::State& state)
 {
     Till till;
+    PaintLog painted;
     for (auto _ : state) {
         std::vector<double> taps;
         for (int i = 0; i < kTaps; ++i) {
@@ -146,8 +168,8 @@ static void BM_TillTapOnATileUntilTheLineIsPainted(benchmark::State& state)
             QTest::mouseClick(tile, Qt::LeftButton);
             spinUntil([&] { return till.lines() == before + 1; }, "the new line in the cart");
             const QString id = currentCartNow(*till.fixture.container)->items.last().id.value_or(QString());
-            spinUntil([&] { return till.cartLineShown(id); }, "the new line's tile");
-            till.screen->repaint();
+            spinUntil([&] { return till.cartLineShown(id) && painted.paints(QStringLiteral("cart-line-") + id) > 0; },
+                      "the new line painted");
             taps.push_back(timer.nsecsElapsed() / 1e6);
             // Back to 30 lines, outside the timing.
             test::runTask(till.fixture.carts().removeItem(currentCartNow(*till.fixture.container)->items.last()));
@@ -181,7 +203,13 @@ static void BM_TillTapOnPlusInTheDrawerUntilTheTotalIsPainted(benchmark::State& 
             shown += label->text() + QLatin1Char('|');
         return shown;
     };
+    const auto firstQuantity = [&] { return currentCartNow(*till.fixture.container)->items.first().quantity.value_or(1); };
+    const auto shownQuantity = [&] {
+        auto* drawer = till.screen->findChild<CartLineDrawer*>();
+        return drawer && drawer->line() ? drawer->line()->quantity.value_or(1) : 0.0;
+    };
     spinUntil([&] { return drawerPart("increment") != nullptr && !total().isEmpty(); }, "the line drawer");
+    PaintLog painted;
     for (auto _ : state) {
         std::vector<double> taps;
         for (int i = 0; i < kTaps; ++i) {
@@ -190,14 +218,21 @@ static void BM_TillTapOnPlusInTheDrawerUntilTheTotalIsPainted(benchmark::State& 
                 const QString was = total();
                 QTest::mouseClick(drawerPart("decrement"), Qt::LeftButton);
                 spinUntil([&] { const QString now = total(); return !now.isEmpty() && now != was; }, "a lower total");
+                spinUntil([&] { return firstQuantity() == shownQuantity(); }, "the cart holding the lower quantity");
             }
             const QString before = total();
+            const int paintsBefore = painted.paints(QStringLiteral("line-drawer-price"));
             QElapsedTimer timer;
             timer.start();
             QTest::mouseClick(drawerPart("increment"), Qt::LeftButton);
-            spinUntil([&] { const QString now = total(); return !now.isEmpty() && now != before; }, "the new total");
-            till.screen->repaint();
+            spinUntil([&] {
+                const QString now = total();
+                return !now.isEmpty() && now != before && painted.paints(QStringLiteral("line-drawer-price")) > paintsBefore;
+            }, "the new total painted");
             taps.push_back(timer.nsecsElapsed() / 1e6);
+            // The write of the line settles before the next tap, outside the timing, as between
+            // two taps of a thumb.
+            spinUntil([&] { return firstQuantity() == shownQuantity(); }, "the cart holding the new quantity");
         }
         report(state, std::move(taps));
     }

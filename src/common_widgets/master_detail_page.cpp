@@ -2,6 +2,7 @@
 
 #include "common_widgets/panel_handle.h"
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/reduced_motion.h"
 #include "common_widgets/widget_fade.h"
 
 #include <QEvent>
@@ -357,7 +358,9 @@ void MasterDetailPage::setPanel(QWidget* panel)
 void MasterDetailPage::animateTo(double target, bool easeOut, std::function<void()> done)
 {
     stopMotion();
-    if (m_openness == target) {
+    // Asked for less motion, the panel stands where it goes at once.
+    if (m_openness == target || ReducedMotion::requested()) {
+        m_openness = target;
         relayout();
         if (done)
             done();

@@ -1,6 +1,7 @@
 #include "common_widgets/panel_handle.h"
 
 #include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/reduced_motion.h"
 #include "core/theme/text_role.h"
 
 #include <QMouseEvent>
@@ -143,6 +144,11 @@ void PanelHandle::restyle()
 {
     m_from = m_shape;
     m_ticker.stop();
+    if (ReducedMotion::requested()) {
+        m_shape = targetShape();
+        update();
+        return;
+    }
     m_ticker.start();
 }
 

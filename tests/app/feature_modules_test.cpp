@@ -36,7 +36,6 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         bulkVoucherBatchScreen,
         laybysListScreen, laybyDetailScreen,
-        inventorySetupScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,

@@ -84,6 +84,7 @@ QPushButton[variant="segment"] { background: transparent; color: @ink; border: 1
 QPushButton[variant="segmentChosen"] { background: @accent; color: @onAccent; border: 1px solid @accent; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled, QPushButton[variant="tonal"]:disabled { color: @inkMuted; }
 QToolButton { color: @inkMuted; background: transparent; border: none; border-radius: 8px; padding: 4px; min-width: 40px; min-height: 40px; }
+QToolButton[menuArrow="false"]::menu-indicator { image: none; width: 0; }
 QLineEdit > QToolButton { min-width: 0px; min-height: 0px; padding: 0px; }
 QFrame[card="true"] { background: @surface; border: 1px solid @rule; border-radius: 12px; }
 QDialog, QMessageBox { background: @surface; }

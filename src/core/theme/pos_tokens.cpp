@@ -49,7 +49,9 @@ PosTokens makeTokens(const Oklch& accent, bool darkBar, BrightnessLevel level, T
     tokens.barInk = darkBar ? Oklch(ladder.canvas, n, tint).toColor() : tokens.ink;
     tokens.success = Oklch(ladder.statusLightness, 0.12, 145).toColor();
     tokens.warn = Oklch(ladder.statusLightness, 0.12, 75).toColor();
-    tokens.danger = Oklch(ladder.statusLightness, 0.12, 25).toColor();
+    // Danger is also text (a "Reject", a late payment) on the canvas and the surface, solved as the accent is.
+    tokens.danger = readableOn(Oklch::fromColor(readableOn(Oklch(ladder.statusLightness, 0.12, 25), tokens.canvas, 4.6)),
+                               tokens.surface, 4.6);
     return tokens;
 }
 

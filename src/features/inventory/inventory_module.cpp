@@ -19,6 +19,7 @@
 #include "features/inventory/ui/expiring_screen.h"
 #include "features/inventory/ui/freight_screen.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
+#include "features/inventory/ui/inventory_setup_screen.h"
 #include "features/inventory/ui/menu_margin_screen.h"
 #include "features/inventory/ui/stock_list_screen.h"
 #include "features/inventory/ui/stock_locations_screen.h"
@@ -198,6 +199,10 @@ void registerInventoryScreens(ScreenRegistrar& registrar, ProviderContainer& con
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new ReceiveSessionScreen(container, request.arguments.value("deliveryId").toString(),
                                                                  &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::inventorySetupScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new InventorySetupScreen(container, &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::suppliersScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {

@@ -13,7 +13,9 @@
 #include "features/food_safety/data/form_remote_repository.h"
 #include "features/food_safety/food_safety_module.h"
 #include "features/food_safety/services/follow_up_tasks.h"
+#include "core/clients/object_storage.h"
 #include "utils/dynamo_attributes.h"
+#include "utils/s3_client.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
@@ -44,6 +46,18 @@ public:
     FormEntrySyncRepository& outbox() { return container->read(formEntrySyncRepositoryProvider); }
     FormRemoteRepository& remote() { return container->read(formRemoteRepositoryProvider); }
 };
+
+// The media bucket binding of a device: S3 at whatever `endpoint` answers when a client is made.
+inline Override mediaStorageAt(std::function<QUrl()> endpoint, std::function<QString()> bucket)
+{
+    return foodSafetyMediaStorageProvider.overrideWithValue(ObjectStorage{
+        [endpoint = std::move(endpoint)] {
+            return std::make_unique<S3Client>(
+                "us-east-1", []() -> QCoro::Task<AwsCredentials> { co_return AwsCredentials{"BRELVOTEST", "secret", {}, {}}; },
+                endpoint(), nullptr, Clock::system());
+        },
+        std::move(bucket)});
+}
 
 // The items of a site under a sort-key prefix, read consistently, as plain JSON.
 inline QList<QJsonObject> siteItemsUnder(const TestTable& table, const QString& prefix,

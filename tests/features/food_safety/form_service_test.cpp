@@ -61,14 +61,7 @@ protected:
 
     std::vector<Override> bindings()
     {
-        return {foodSafetyMediaStorageProvider.overrideWithValue(ObjectStorage{
-                    [this] {
-                        return std::make_unique<S3Client>(
-                            "us-east-1",
-                            []() -> QCoro::Task<AwsCredentials> { co_return AwsCredentials{"BRELVOTEST", "secret", {}, {}}; },
-                            s3Endpoint, nullptr, Clock::system());
-                    },
-                    [this] { return bucket.name(); }}),
+        return {test::mediaStorageAt([this] { return s3Endpoint; }, [this] { return bucket.name(); }),
                 auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(&audit, [](AuditService*) {}))};
     }
     // Everything sent, the background media upload of the record `id` included.

@@ -3,9 +3,17 @@
 
 #include "common_widgets/snack_bar.h"
 #include "features/inventory/ui/inventory_setup_saves.h"
+#include "features/inventory/ui/inventory_setup_screen.h"
+#include "common_widgets/pos_switch.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "screen_check.h"
 #include "features/settings/services/site_service.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -121,6 +129,99 @@ TEST_F(InventorySetupSaving, LeavingThePageSavesTheFieldStillBeingTyped)
     ASSERT_TRUE(test::waitUntil([&] { return cloud.stored("acc", "s1")->settings.taxLabel == "VAT"; }));
     EXPECT_EQ(cloud.stored("acc", "s1")->settings.costChangeTolerancePct, 5);
 }
+
+TEST_F(InventorySetupSaving, ThePageFillsFromTheSiteAndATabOutSavesTheBoxOnce)
+{
+    page.hide();
+    QWidget window;
+    window.resize(700, 900);
+    window.show();
+    auto* screen = new InventorySetupScreen(*till.container, nullptr, &window);
+    screen->resize(window.size());
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->filled(); }));
+    EXPECT_EQ(screen->field(SetupField::taxLabel)->text(), "GST");
+    EXPECT_EQ(screen->field(SetupField::costTolerance)->text(), "5");
+    EXPECT_EQ(screen->field(SetupField::countEveryDays)->text(), "28");
+    EXPECT_EQ(screen->pricesIncludeTaxTitle()->text(), "Supplier prices include GST");
+    EXPECT_EQ(screen->pricesIncludeTaxLine()->text(), "Cost fields are excluding GST, which is how most wholesalers quote.");
+
+    // Left unchanged, a box writes nothing.
+    QLineEdit* tolerance = screen->field(SetupField::costTolerance);
+    tolerance->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return tolerance->hasFocus(); }));
+    QTest::keyClick(tolerance, Qt::Key_Tab);
+    tolerance->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return tolerance->hasFocus(); }));
+    tolerance->selectAll();
+    QTest::keyClicks(tolerance, "2,5");
+    QTest::keyClick(tolerance, Qt::Key_Tab);
+    ASSERT_TRUE(test::waitUntil([&] { return cloud.stored("acc", "s1")->settings.costChangeTolerancePct == 2.5; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* bar = window.findChild<SnackBar*>();
+        return bar && bar->text() == "Flagging price moves over 2.5%";
+    }));
+    EXPECT_EQ(cloud.stored("acc", "s1")->ver, 2);
+
+    screen->pricesIncludeTax()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->pricesIncludeTax()->isChecked(); }));
+    EXPECT_TRUE(cloud.stored("acc", "s1")->settings.stockPricesIncludeTax);
+    EXPECT_EQ(screen->pricesIncludeTaxLine()->text(),
+              "Cost fields show and read the same number your supplier prints. Stock is still valued excluding GST.");
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* bar = window.findChild<SnackBar*>();
+        return bar && bar->text() == "Cost fields now include GST";
+    }));
+    EXPECT_EQ(cloud.stored("acc", "s1")->ver, 3);
+
+    // Typed and then left by the page going: saved.
+    QLineEdit* days = screen->field(SetupField::lowCoverDays);
+    days->selectAll();
+    QTest::keyClicks(days, "10");
+    delete screen;
+    ASSERT_TRUE(test::waitUntil([&] { return cloud.stored("acc", "s1")->settings.lowCoverDays == 10; }));
+}
+
+class InventorySetupPictures : public InventorySetupSaving,
+                               public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
+
+TEST_P(InventorySetupPictures, TheSectionsAndTheirLabelsFitTheWidth)
+{
+    const auto [preset, dark, width] = GetParam();
+    page.hide();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    QWidget window;
+    window.resize(width, 1400);
+    test::paintCanvas(window, tokens->canvas);
+    window.show();
+    InventorySetupScreen screen(*till.container, nullptr, &window);
+    screen.resize(window.size());
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.filled(); }));
+    QApplication::processEvents();
+    QStringList labels;
+    for (QLabel* label : screen.findChildren<QLabel*>())
+        if (label->isVisibleTo(&screen))
+            labels.append(label->text());
+    for (const char* expected : {"Supplier prices", "Deliveries", "Where you keep stock", "What needs me today", "Stocktakes",
+                                 "Tell me when a price moves by", "Running out means fewer than",
+                                 "Ask me to count everything every", "Count again when it is out by",
+                                 "or when it is worth more than", "Storage locations"})
+        EXPECT_TRUE(labels.contains(QString::fromLatin1(expected))) << expected;
+    for (QWidget* widget : screen.findChildren<QWidget*>())
+        if (widget->isVisibleTo(&screen))
+            EXPECT_LE(widget->mapTo(&screen, QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
+    test::expectScreenshot(screen, QStringLiteral("inventory_setup_%1_%2").arg(QLatin1String(preset)).arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, InventorySetupPictures,
+                         testing::Values(std::tuple{"paper", false, 1280}, std::tuple{"paper", false, 480},
+                                         std::tuple{"dusk", true, 1280}, std::tuple{"dusk", true, 480}),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
 
 }  // namespace
 }  // namespace brelvo

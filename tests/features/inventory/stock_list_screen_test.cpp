@@ -3,12 +3,14 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/bottom_sheet.h"
+#include "common_widgets/primary_button.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
 #include "core/tax_providers.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/inventory/ui/adjust_dialog.h"
+#include "features/inventory/ui/batch_dialog.h"
 #include "features/inventory/ui/stock_detail_sheet.h"
 #include "features/inventory/ui/stock_list_screen.h"
 #include "features/inventory/ui/stock_inputs.h"
@@ -533,6 +535,29 @@ TEST_F(StockItemSheet, SettingTheActualQuantityPostsTheDifferenceOnce)
     delete dialog;
 }
 
+TEST_F(StockItemSheet, AnAdjustmentTheStoreRefusesLeavesTheDialogOpenToSaveAgain)
+{
+    StockItem flour = tracked("flour", "Flour", BaseUnit::g);
+    till.localItems().upsert("acc", flour);
+    StockSummary held = summaryOf("flour", 100, 0);
+    held.lastMoveAt = "2026-03-01T00:00:00Z";
+    till.localSummaries().replaceSite("s1", {held});
+    auto* dialog = new AdjustDialog(*till.container, flour, held, "s1", &window);
+    dialog->open();
+    QTest::keyClicks(dialog->quantityBox(), "150");
+    till.database->pragmaText("query_only=1");
+    dialog->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->saving(); }));
+    till.database->pragmaText("query_only=0");
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_NE(window.findChild<SnackBar*>(), nullptr);
+    EXPECT_TRUE(window.findChild<SnackBar*>()->text().startsWith("Couldn't save: "));
+    dialog->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", "flour")->onHand, 150);
+    delete dialog;
+}
+
 TEST_F(StockItemSheet, AnItemThatNeverMovedOffersItsOpeningStockFirst)
 {
     StockItem salt = tracked("salt", "Salt", BaseUnit::g);
@@ -552,6 +577,191 @@ TEST_F(StockItemSheet, AnItemThatNeverMovedOffersItsOpeningStockFirst)
     ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(till.localSummaries().fetchOne("s1", "salt")->onHand, 400);
     delete dialog;
+}
+
+
+// The question a change of unit asks, answered.
+AlertDialog* clearOutersQuestion(QWidget& window)
+{
+    AlertDialog* asking = nullptr;
+    EXPECT_TRUE(test::waitUntil([&] { return (asking = window.findChild<AlertDialog*>("stock-detail-clear-outers")) != nullptr; }));
+    return asking;
+}
+
+TEST_F(StockItemSheet, ABagInGramsSwitchedToEachIsClearedToBeSaidAgainOrKeptAsTyped)
+{
+    for (const bool clear : {true, false}) {
+        StockItem rice = tracked("rice", "Rice", BaseUnit::g);
+        rice.packs = {StockPack{.name = "25 kg bag", .qtyBase = 25000, .defaultBuy = true}};
+        rice.typedCost = 0.003;
+        till.localItems().upsert("acc", rice);
+        till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+        auto screen = open();
+        ASSERT_TRUE(test::waitUntil([&] { return screen->list()->row("stock-row-rice") != nullptr; }));
+        StockDetailSheet* sheet = openOn("rice", *screen);
+        ASSERT_NE(sheet, nullptr);
+        sheet->setCountedIn(BaseUnit::each);
+        AlertDialog* asking = clearOutersQuestion(window);
+        ASSERT_NE(asking, nullptr);
+        asking->findChild<QAbstractButton*>(clear ? "stock-detail-clear-outers-clear" : "stock-detail-clear-outers-keep")->click();
+        EXPECT_FALSE(sheet->edited());
+        if (clear) {
+            ASSERT_TRUE(test::waitUntil([&] { return window.findChild<AlertDialog*>("stock-detail-clear-outers") == nullptr; }));
+            EXPECT_FALSE(test::runTask(sheet->persist()));
+            ASSERT_NE(window.findChild<SnackBar*>(), nullptr);
+            EXPECT_EQ(window.findChild<SnackBar*>()->text(), "Say how much \"25 kg bag\" holds, or remove it.");
+            EXPECT_EQ(till.localItems().fetchOne("acc", "rice")->baseUnit, BaseUnit::g);
+            closeSheets();
+        } else {
+            EXPECT_TRUE(test::runTask(sheet->persist()));
+            const StockItem saved = *till.localItems().fetchOne("acc", "rice");
+            EXPECT_EQ(saved.baseUnit, BaseUnit::each);
+            ASSERT_EQ(saved.packs.size(), 1);
+            EXPECT_EQ(saved.packs[0].qtyBase, 25000);
+            EXPECT_FALSE(saved.packs[0].defaultBuy);
+        }
+    }
+}
+
+TEST_F(StockItemSheet, TwoBatchesOfEightWithTenOnHandAreEightAndTwoLeftAndTheOverdueOneIsFlagged)
+{
+    StockItem eggs = tracked("eggs", "Eggs");
+    const QDate today = till.clock.now().date();
+    eggs.siteSettings["s1"].batches = {
+        StockBatch{.id = "late", .lot = {.code = "B2", .expiry = bestBeforeValue(today.addDays(14))}, .qtyBase = 8},
+        StockBatch{.id = "soon", .lot = {.code = "B1", .expiry = bestBeforeValue(today.addDays(7))}, .qtyBase = 8},
+        StockBatch{.id = "past", .lot = {.expiry = bestBeforeValue(today.addDays(-1))}, .qtyBase = 3},
+    };
+    till.localItems().upsert("acc", eggs);
+    StockSummary held = summaryOf("eggs", 10, 0);
+    till.localSummaries().replaceSite("s1", {held});
+    till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+    auto screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->list()->row("stock-row-eggs") != nullptr; }));
+    StockDetailSheet* sheet = openOn("eggs", *screen);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(in<QWidget>(sheet, "stock-detail-batches"), nullptr);
+    const auto subtitle = [&](const QString& id) { return in<QLabel>(sheet, "stock-detail-batch-subtitle-" + id); };
+    EXPECT_EQ(subtitle("late")->text(), "Best before " + bestBeforeLabel(today.addDays(14)) + " · about 8 left");
+    EXPECT_EQ(subtitle("soon")->text(), "Best before " + bestBeforeLabel(today.addDays(7)) + " · about 2 left");
+    EXPECT_EQ(subtitle("past")->text(), "Best before " + bestBeforeLabel(today.addDays(-1)) + " · sold through");
+    EXPECT_EQ(subtitle("soon")->property("textTone").toString(), subtitle("late")->property("textTone").toString());
+
+    // Removing the later one leaves the 10 spread over the others: the past one now has 2 left.
+    in<QAbstractButton>(sheet, "stock-detail-batch-remove-late")->click();
+    EXPECT_EQ(subtitle("soon")->text(), "Best before " + bestBeforeLabel(today.addDays(7)) + " · about 8 left");
+    EXPECT_EQ(subtitle("past")->text(), "Best before " + bestBeforeLabel(today.addDays(-1)) + " · about 2 left");
+    EXPECT_NE(subtitle("past")->property("textTone"), subtitle("soon")->property("textTone"));
+    EXPECT_TRUE(sheet->edited());
+    EXPECT_TRUE(test::runTask(sheet->persist()));
+    const StockItem saved = *till.localItems().fetchOne("acc", "eggs");
+    ASSERT_EQ(saved.settingsFor("s1")->batches.size(), 2);
+    EXPECT_EQ(saved.settingsFor("s1")->batches[0].id, "soon");
+}
+
+TEST(BatchDialogs, NeedANumberOrADateAndAQuantityAndKeepTheBatchsIdsWhenChanged)
+{
+    QWidget window;
+    window.resize(600, 600);
+    window.show();
+    StockItem flour{.id = "flour", .name = "Flour", .baseUnit = BaseUnit::g, .displayUnit = DisplayUnit::kg};
+    const QDate today(2026, 3, 2);
+    BatchDialog adding(flour, std::nullopt, today, &window);
+    adding.open();
+    EXPECT_FALSE(adding.canSave());
+    adding.quantityBox()->setText("2,5");
+    EXPECT_FALSE(adding.canSave());   // neither a number nor a date
+    adding.setBestBefore(QDate(2026, 4, 1));
+    EXPECT_TRUE(adding.saveButton()->isEnabled());
+    const std::optional<StockBatch> added = adding.result();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->qtyBase, 2500);
+    EXPECT_EQ(added->lot.expiry, "2026-04-01");
+    EXPECT_EQ(added->lot.code, std::nullopt);
+    EXPECT_EQ(added->id.size(), 8);
+    for (const char* quantity : {"0", ""}) {
+        adding.quantityBox()->setText(quantity);
+        EXPECT_FALSE(adding.saveButton()->isEnabled()) << quantity;
+    }
+
+    const StockBatch held{.id = "b1", .lot = {.code = "L7"}, .qtyBase = 2500, .receiptId = "r9"};
+    BatchDialog changing(flour, held, today, &window);
+    EXPECT_EQ(changing.quantityBox()->text(), "2.5");
+    EXPECT_EQ(changing.codeBox()->text(), "L7");
+    changing.quantityBox()->setText("3");
+    const std::optional<StockBatch> changed = changing.result();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(*changed, (StockBatch{.id = "b1", .lot = {.code = "L7"}, .qtyBase = 3000, .receiptId = "r9"}));
+    StockItem grams = flour;
+    grams.displayUnit = DisplayUnit::g;
+    BatchDialog inGrams(grams, StockBatch{.id = "b2", .lot = {.code = "X"}, .qtyBase = 250}, today, &window);
+    EXPECT_EQ(inGrams.quantityBox()->text(), "250");
+}
+
+TEST_F(StockItemSheet, SuppliersAreOfferedOnceWithTheirCodesAndABlankCodeSavesAsNone)
+{
+    till.localSuppliers().upsert("acc", Supplier{.id = "fresh", .name = "Fresh Co"});
+    till.localSuppliers().upsert("acc", Supplier{.id = "dairy", .name = "Dairy Co"});
+    Supplier old{.id = "old", .name = "Old Co"};
+    old.archived = true;
+    till.localSuppliers().upsert("acc", old);
+    StockItem milk = tracked("milk", "Milk", BaseUnit::ml);
+    milk.supplierItems = {SupplierItem{.supplierId = "dairy", .supplierSku = "D-1", .packName = "Crate of 12"},
+                          SupplierItem{.supplierId = "gone", .supplierSku = "G-9"}};
+    till.localItems().upsert("acc", milk);
+    till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+    auto screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->list()->row("stock-row-milk") != nullptr; }));
+    StockDetailSheet* sheet = openOn("milk", *screen);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return in<QWidget>(sheet, "stock-detail-supplier-add") != nullptr; }));
+    QStringList offered;
+    for (const Supplier& supplier : sheet->addableSuppliers())
+        offered.append(supplier.name);
+    EXPECT_EQ(offered, QStringList{"Fresh Co"});
+    const QString texts = [&] {
+        QStringList all;
+        for (QLabel* label : in<QWidget>(sheet, "stock-detail-suppliers")->findChildren<QLabel*>())
+            all.append(label->text());
+        return all.join("|");
+    }();
+    EXPECT_TRUE(texts.contains("Dairy Co's code")) << texts.toStdString();
+    EXPECT_TRUE(texts.contains("Comes as Crate of 12"));
+    EXPECT_TRUE(texts.contains("A supplier's code"));
+    EXPECT_EQ(in<QLineEdit>(sheet, "stock-detail-supplier-sku-dairy")->text(), "D-1");
+
+    sheet->addSupplier("fresh");
+    EXPECT_EQ(in<QWidget>(sheet, "stock-detail-supplier-add"), nullptr);   // nothing left to offer
+    QLineEdit* fresh = in<QLineEdit>(sheet, "stock-detail-supplier-sku-fresh");
+    ASSERT_NE(fresh, nullptr);
+    QTest::keyClicks(fresh, "   ");
+    in<QAbstractButton>(sheet, "stock-detail-supplier-remove-dairy")->click();
+    sheet->addSupplier("dairy");
+    EXPECT_EQ(in<QLineEdit>(sheet, "stock-detail-supplier-sku-dairy")->text(), "");
+    EXPECT_TRUE(test::runTask(sheet->persist()));
+    const QList<SupplierItem> saved = till.localItems().fetchOne("acc", "milk")->supplierItems;
+    EXPECT_EQ(saved, (QList<SupplierItem>{SupplierItem{.supplierId = "gone", .supplierSku = "G-9"},
+                                          SupplierItem{.supplierId = "fresh"}, SupplierItem{.supplierId = "dairy"}}));
+}
+
+TEST_F(StockItemSheet, ASaveTheStoreRefusesClearsTheSpinnerAndSaysWhy)
+{
+    auto screen = open();
+    StockDetailSheet* sheet = openOn("item-013", *screen);
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(in<QLineEdit>(sheet, "stock-detail-name"), " x");
+    till.database->pragmaText("query_only=1");
+    in<QAbstractButton>(sheet, "stock-detail-save")->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        SnackBar* bar = window.findChild<SnackBar*>();
+        return bar && bar->text().startsWith("Couldn't save: ");
+    }));
+    till.database->pragmaText("query_only=0");
+    EXPECT_TRUE(window.findChild<SnackBar*>()->text().contains("readonly")) << window.findChild<SnackBar*>()->text().toStdString();
+    EXPECT_FALSE(sheet->saving());
+    EXPECT_FALSE(in<PrimaryButton>(sheet, "stock-detail-save")->isLoading());
+    EXPECT_EQ(sheets().size(), 1);
+    EXPECT_TRUE(sheet->edited());
 }
 
 class StockListPictures : public StockListPage, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};

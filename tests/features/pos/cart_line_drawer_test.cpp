@@ -305,6 +305,34 @@ INSTANTIATE_TEST_SUITE_P(
                                "Total ", "Discount ($2.00 off) (incl)", false}),
     [](const testing::TestParamInfo<FooterCase>& info) { return std::string(info.param.name); });
 
+// A step of the quantity changes the footer's amounts where they stand: the total, the price
+// and a percentage discount's amount follow the new quantity, going up and back down.
+TEST_F(CartLineDrawerTest, AStepOfTheQuantityRedrawsTheFootersAmounts)
+{
+    CartItem line{.id = QStringLiteral("s1"), .productId = QStringLiteral("p1"), .name = QStringLiteral("Flat white"),
+                  .basePrice = 4, .discount = 10, .quantity = 1};
+    line.price = line.totalPrice();
+    runTask(till.carts().addItem(line));
+    till.cartBecomes([](const Cart& cart) { return !cart.items.isEmpty(); });
+    CartLineDrawer& shown = open({.item = line, .presentation = DrawerPresentation::page});
+    const auto footer = [&] {
+        const auto text = [&](const char* name) {
+            const QWidget* part = shown.findChild<QWidget*>(QLatin1String(name));
+            return part ? part->findChildren<QLabel*>().last()->text() : QString();
+        };
+        const auto* price = shown.findChild<QLabel*>(QStringLiteral("line-drawer-price"));
+        return QStringList{shown.findChild<QWidget*>(QStringLiteral("line-drawer-total"))->findChildren<QLabel*>().first()->text(),
+                           price ? price->text() : QString(), text("line-drawer-discount-row")};
+    };
+    ASSERT_EQ(footer(), (QStringList{"Total ", "$3.60", "-$0.40"}));
+    QTest::mouseClick(shown.findChild<QToolButton*>(QStringLiteral("increment")), Qt::LeftButton);
+    EXPECT_EQ(footer(), (QStringList{"Total (x2)", "$7.20", "-$0.80"}));
+    ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.first().quantity == 2; }));
+    QTest::mouseClick(shown.findChild<QToolButton*>(QStringLiteral("decrement")), Qt::LeftButton);
+    ASSERT_TRUE(till.cartBecomes([](const Cart& cart) { return cart.items.first().quantity == 1; }));
+    EXPECT_EQ(footer(), (QStringList{"Total ", "$3.60", "-$0.40"}));
+}
+
 // Pictures for a person to look at: the drawer beside the grid and as the side panel's page.
 class LineDrawerLooks : public CartLineDrawerTest, public testing::WithParamInterface<std::pair<const char*, bool>> {};
 

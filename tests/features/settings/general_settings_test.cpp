@@ -10,6 +10,7 @@
 #include "features/products/data/catalogue_rule.h"
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
+#include "features/products/data/products_remote_repository.h"
 #include "features/settings/ui/general_settings_page.h"
 #include "routing/area_go_from.h"
 
@@ -32,7 +33,10 @@ protected:
             accountHasMultipleSitesProvider.overrideWith([severalSites](Ref&) -> QCoro::Task<bool> { co_return severalSites; }),
             dynamoServiceProvider.overrideWithValue(std::make_shared<DynamoService>(cloud.service)),
             productsLocalRepositoryProvider.overrideWithValue(products),
-            productsListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Product>> { co_return QList<Product>{}; }),
+            productsListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Product>> {
+                QList<Product> copy = listed;   // a copy: a member given to co_return is moved from
+                co_return copy;
+            }),
             areaGoFromProvider.overrideWith([this](Ref&) {
                 return AreaGoFrom([this](const QWidget*, const QString& name, const PathParameters&, const QueryParameters&) {
                     went.append(name);
@@ -57,6 +61,7 @@ protected:
     QTemporaryDir folder;
     std::shared_ptr<DocumentDatabase> database{DocumentDatabase::open(folder.filePath("local.db"))};
     std::shared_ptr<ProductsLocalRepository> products = std::make_shared<ProductsLocalRepository>(*database);
+    QList<Product> listed;   // the till's list of this shop's products
     QStringList went;
 };
 
@@ -174,6 +179,50 @@ TEST_F(GeneralSettingsPages, TheShopsModeIsStoredAndSharingEverythingAsksFirst)
     ASSERT_TRUE(test::waitUntil([&] { return snack() == "Shared 0"; }));
     EXPECT_EQ(storedMode(), CatalogueMode::sharedOnly);
     ASSERT_TRUE(test::waitUntil([&] { return general()->modeChoice(CatalogueMode::sharedOnly)->isChecked(); }));
+}
+
+// With products of its own, "Everything is shared" shares each of them with every shop of the
+// account, and leaves the one already shared as it was.
+TEST_F(GeneralSettingsPages, EverythingSharedSharesThisShopsOwnProductsWithEveryShop)
+{
+    cloud.seed(test::siteAttributes("a1", "s2", "Quay Kiosk", "2026-01-06T08:00:00", 1));
+    const auto product = [](const QString& id, const QString& name, double price) {
+        Product made;
+        made.id = id;
+        made.name = name;
+        made.price = price;
+        return made;
+    };
+    const Product latte = product("p1", "Latte", 5.5);
+    const Product scone = product("p2", "Scone", 4);
+    Product water = product("p3", "Water", 3);
+    water.sites = QMap<QString, ProductSiteEntry>{{"s1", {.price = 3}}, {"s2", {.price = 3.5}}};
+    for (const Product& own : {latte, scone})
+        cloud.seed(ProductsRemoteRepository::toDdb(own, "s1"));
+    cloud.seed(ProductsRemoteRepository::toSharedDdb(water, "a1"));
+    listed = {latte, scone, water};
+    start(true);
+    ASSERT_TRUE(test::waitUntil([&] { return general()->modeChoice(CatalogueMode::own)->isChecked(); }));
+
+    general()->modeChoice(CatalogueMode::sharedOnly)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return alertText().startsWith("Share every product?"); }));
+    EXPECT_TRUE(alertText().contains("Share the 2 products only this shop has?")) << alertText().toStdString();
+    openAlert()->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return snack() == "Shared 2"; }, std::chrono::seconds(15))) << snack().toStdString();
+
+    ProductsRemoteRepository& remote = container->read(productsRemoteRepositoryProvider);
+    EXPECT_TRUE(test::runTask(remote.fetchProducts()).isEmpty()) << "no product is this shop's alone";
+    QMap<QString, QStringList> shopsOf;
+    QMap<QString, std::optional<double>> priceAtHome;
+    for (const Product& shared : test::runTask(remote.fetchSharedProducts())) {
+        ASSERT_TRUE(shared.sites.has_value()) << shared.id.toStdString();
+        shopsOf.insert(shared.id, shared.sites->keys());
+        priceAtHome.insert(shared.id, shared.sites->value("s1").price);
+    }
+    const QStringList both{"s1", "s2"};
+    EXPECT_EQ(shopsOf, (QMap<QString, QStringList>{{"p1", both}, {"p2", both}, {"p3", both}}));
+    EXPECT_EQ(priceAtHome.value("p1"), 5.5);
+    EXPECT_EQ(priceAtHome.value("p3"), 3);
 }
 
 TEST_F(GeneralSettingsPages, ClearingTheCacheEmptiesTheDevicesCopyAndTheTillsSearch)

@@ -3,15 +3,23 @@
 // seven days, and pictures of the list and the details in both looks and widths.
 
 #include "features/settings/site_page_fixture.h"
+#include "right_edge.h"
 
 #include "common_widgets/async_data_view.h"
+#include "common_widgets/wrap_anywhere_label.h"
 #include "exceptions/app_exception.h"
+#include "core/storage/document_database.h"
+#include "core/sync/local_event_log.h"
+#include "features/pos/data/current_cart_local_repository.h"
+#include "features/pos/data/orders_local_cache.h"
 #include "features/pos/services/payments_list_provider.h"
+#include "utils/dynamo_service.h"
 #include "features/settings/services/register_providers.h"
 #include "features/settings/ui/history/payments_page.h"
 #include "routing/area_go_from.h"
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -81,6 +89,16 @@ protected:
                     went.append(name);
                 });
             }),
+            // The till's side of the order link: the cloud out of reach, the device's copies.
+            localEventLogProvider.overrideWithValue(log),
+            currentCartLocalRepositoryProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, cloud.clock); }),
+            ordersLocalCacheProvider.overrideWith(
+                [this](Ref&) { return std::make_unique<OrdersLocalCache>(cloud.clock, database.get()); }),
+            dynamoServiceProvider.overrideWith([](Ref&) {
+                return DynamoService(test::localDynamoClient(QUrl(QStringLiteral("http://127.0.0.1:9"))),
+                                     [] { return QStringLiteral("nowhere"); });
+            }),
         });
         return show<PaymentsPage>([id](ProviderContainer& c) { return new PaymentsPage(c, id); });
     }
@@ -93,6 +111,9 @@ protected:
         return label ? label->text() : QString();
     }
 
+    QTemporaryDir folder;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(folder.filePath("local.db"));
+    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database, cloud.clock);
     QList<std::pair<QDate, CartPayment>> stored;
     QSet<QDate> failing;
     QStringList went;
@@ -169,6 +190,28 @@ TEST_F(PaymentsPages, TheDaysPaymentsAndOnesDetails)
     EXPECT_TRUE(payments()->previousButton()->isEnabled());
 }
 
+TEST_F(PaymentsPages, TheOrderLinkOpensItsOrderAsTheCurrentCartAndThenTheOrders)
+{
+    Cart order;
+    order.id = QStringLiteral("20241003120100#o1");
+    order.timestamp = QStringLiteral("2024-10-03T12:01:00.000+13:00");
+    order.customer = QStringLiteral("Mere");
+    CartPayment card = payment("p2", "2024-10-03T12:05:00.000+13:00", PaymentType::card, 24.5);
+    card.orderId = order.id;
+    stored = {{QDate(2024, 10, 3), card}};
+    start();
+    test::runTask(container->read(ordersLocalCacheProvider).put("s1", order));
+    ASSERT_TRUE(test::waitUntil([&] { return payments()->listedIds() == QStringList({"p2"}); }));
+    QTest::mouseClick(payments()->row("p2"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return payments()->orderLink() != nullptr; }));
+    payments()->orderLink()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return went.contains("carts"); }, std::chrono::seconds(15)));
+    EXPECT_EQ(went, QStringList({"carts"}));
+    const Cart current = test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart());
+    EXPECT_EQ(current.id, order.id);
+    EXPECT_EQ(current.customer, order.customer);
+}
+
 TEST_F(PaymentsPages, APaymentIsOpenedByItsIdAmongTheLastSevenDays)
 {
     stored = {{QDate(2024, 9, 30), payment("p-old3", "2024-09-30T10:00:00.000+13:00", PaymentType::cash, 5)},
@@ -192,7 +235,7 @@ TEST_F(PaymentsPages, APaymentIsOpenedByItsIdAmongTheLastSevenDays)
 
 TEST_F(PaymentsPages, PicturesOfThePaymentsHistory)
 {
-    CartPayment card = payment("20241003120500#p0000002", "2024-10-03T12:05:00.000+13:00", PaymentType::card, 24.5);
+    CartPayment card = payment("20241003120500#p0000002#pi_3QpLm8AbCdEfGh12IjKlMnOpQrStUv", "2024-10-03T12:05:00.000+13:00", PaymentType::card, 24.5);
     card.received = 25;
     card.cardFee = 0.5;
     card.orderId = "20241003120100#o1";
@@ -211,7 +254,16 @@ TEST_F(PaymentsPages, PicturesOfThePaymentsHistory)
         }
     };
     pictures(
-        "payments_history_detail", 800, [&] { EXPECT_EQ(payments()->detailRows().value(2).second, "$24.50"); },
+        "payments_history_detail", 800,
+        [&] {
+            EXPECT_EQ(payments()->detailRows().value(2).second, "$24.50");
+            // The id, one word wider than the panel's value column, breaks inside the word.
+            EXPECT_EQ(payments()->detailRows().value(0).second, card.id);
+            EXPECT_EQ(test::cutAtTheRight(*page), QStringList());
+            const QList<WrapAnywhereLabel*> values = page->findChildren<WrapAnywhereLabel*>();
+            ASSERT_FALSE(values.isEmpty());
+            EXPECT_GT(values.first()->lineCount(), 1) << page->width();
+        },
         panelMotion);
 }
 

@@ -329,6 +329,39 @@ TEST_F(StaffList, TheRefresherStoresAFreshListOrGivesNoneAndChangesNothing)
     EXPECT_EQ(relay.requests().size(), before);
 }
 
+// A screen or test that closes the app while a read is on the wire: the answer that comes after
+// the container has gone writes nothing (the device store and its clock may be gone with it).
+TEST_F(StaffList, AnAnswerThatComesAfterTheAppHasGoneWritesNothing)
+{
+    seed(staffItem("a1", "ana"));
+    local->setStaff("s1", {member("b1", "Ben")});
+    relay.holdWhen([](const test::RecordedRequest& request) { return request.header("X-Amz-Target").endsWith(".Query"); });
+    const auto background = [this] {
+        EXPECT_EQ(namesOf(*settledList().valueOrNull()), QStringList{"Ben"});
+        return QCoro::Task<void>([]() -> QCoro::Task<void> { co_return; }());
+    };
+    const auto refresher = [this] {
+        return QCoro::Task<void>([](StaffListRefresher& refresher) -> QCoro::Task<void> {
+            co_await refresher.fresh();
+        }(container->read(staffListRefresherProvider)));
+    };
+    const std::pair<const char*, std::function<QCoro::Task<void>()>> starts[] = {{"the list's own refresh", background},
+                                                                                {"the refresher", refresher}};
+    for (const auto& [name, start] : starts) {
+        open(QStringLiteral("s1"), {staffListRefresherProvider.overrideWith([this](Ref& ref) {
+                 return std::make_unique<StaffListRefresher>(ref.container(), remoteAt(endpoint, ref.container()));
+             })});
+        const int before = relay.answered();
+        QCoro::Task<void> running = start();
+        ASSERT_TRUE(test::waitUntil([&] { return relay.held() == 1; })) << name;
+        container.reset();
+        relay.release();
+        ASSERT_TRUE(test::waitUntil([&] { return relay.answered() == before + 1; })) << name;
+        test::waitUntil([] { return false; }, 300ms);
+        EXPECT_EQ(namesOf(local->fetchStaff("s1")), QStringList{"Ben"}) << name;
+    }
+}
+
 TEST(StaffListBinding, TheCacheMustBeBoundAtStartUp)
 {
     ProviderContainer container;

@@ -5,6 +5,9 @@
 #include "features/food_safety/model/media_ref.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/record_form.h"
+#include "exceptions/app_exception.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/zip_writer.h"
 
 #include <QJsonArray>
@@ -264,6 +267,12 @@ QByteArray FormExportService::csvBytes(const QString& text)
 QString FormExportService::amendmentSummary(const FormEntry& entry, const QHash<QString, FormElement>& elements,
                                             const QTimeZone& zone)
 {
+    return amendmentParts(entry, elements, zone).join(QStringLiteral(" | "));
+}
+
+QStringList FormExportService::amendmentParts(const FormEntry& entry, const QHash<QString, FormElement>& elements,
+                                              const QTimeZone& zone)
+{
     auto amendValue = [](const std::optional<FormElement>& element, const QJsonValue& value) {
         if (element && element->type == FieldType::image) {
             const QString count = photoCount(value);
@@ -285,11 +294,10 @@ QString FormExportService::amendmentSummary(const FormEntry& entry, const QHash<
         parts.append(formatDate(amendment.at, zone) + QStringLiteral(", ") + amendment.byName + QStringLiteral(": ")
                      + changes.join(QStringLiteral("; ")) + QStringLiteral(". Reason: ") + amendment.reason);
     }
-    return parts.join(QStringLiteral(" | "));
+    return parts;
 }
 
-QString FormExportService::renderCsv(const std::optional<FoodSafetyForm>& form, const QList<FormEntry>& entries,
-                                     const QTimeZone& zone, const QHash<QString, FormEntry>& linked)
+QList<FormEntry> FormExportService::filedInOrder(const QList<FormEntry>& entries)
 {
     QList<FormEntry> records;
     for (const FormEntry& entry : entries)
@@ -300,6 +308,13 @@ QString FormExportService::renderCsv(const std::optional<FoodSafetyForm>& form, 
             return a.coveredAt() < b.coveredAt();
         return a.submittedAt < b.submittedAt;
     });
+    return records;
+}
+
+QString FormExportService::renderCsv(const std::optional<FoodSafetyForm>& form, const QList<FormEntry>& entries,
+                                     const QTimeZone& zone, const QHash<QString, FormEntry>& linked)
+{
+    const QList<FormEntry> records = filedInOrder(entries);
     QList<std::optional<FoodSafetyForm>> snapshots;
     for (const FormEntry& record : records)
         snapshots.append(ReportBuilder::snapshotForm(record));
@@ -426,13 +441,35 @@ QString FormExportService::renderCsv(const std::optional<FoodSafetyForm>& form, 
     return text;
 }
 
+FormExportService::FormExportService(ProviderContainer& container)
+    : m_container(container), m_tasks([](std::exception_ptr failure) {
+          qCWarning(lcFoodSafety).noquote() << ErrorLogger::errorText(failure);
+      })
+{
+}
+
+void FormExportService::throwIfGone(const CancellationToken& alive)
+{
+    if (alive.isCancelled())
+        throw AppException(QStringLiteral("The export was stopped"));
+}
+
+QCoro::Task<FormExportService::Read> FormExportService::read(QString siteId, QString formId, ExportRange range)
+{
+    const CancellationToken alive = m_tasks.token();
+    Read read;
+    read.form = co_await m_container.read(formServiceProvider).getForm(formId);
+    throwIfGone(alive);
+    read.entries = co_await m_container.read(formServiceProvider)
+                       .entriesForFormInRange(siteId, formId, range.start, range.end.addDays(1).addMSecs(-1));
+    throwIfGone(alive);
+    co_return read;
+}
+
 QCoro::Task<QString> FormExportService::buildCsv(QString siteId, QString formId, ExportRange range)
 {
-    FormService& forms = m_container.read(formServiceProvider);
-    const std::optional<FoodSafetyForm> form = co_await forms.getForm(formId);
-    const QList<FormEntry> records =
-        co_await forms.entriesForFormInRange(siteId, formId, range.start, range.end.addDays(1).addMSecs(-1));
-    co_return renderCsv(form, records, m_container.read(clockProvider).timeZone());
+    const Read read = co_await this->read(siteId, formId, range);
+    co_return renderCsv(read.form, read.entries, m_container.read(clockProvider).timeZone());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // notes and the amendments. The quoting and byte form also serve the other exports. Dates are
 // written in `zone`, the shop's local time.
 
+#include "base/async/task_scope.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "features/food_safety/model/food_safety_form.h"
@@ -39,7 +40,7 @@ struct BundleFile {
 
 class FormExportService {
 public:
-    explicit FormExportService(ProviderContainer& container) : m_container(container) {}
+    explicit FormExportService(ProviderContainer& container);
 
     // Read errors pass to the caller.
     QCoro::Task<QString> buildCsv(QString siteId, QString formId, ExportRange range);
@@ -52,6 +53,9 @@ public:
     static QString csvRow(const QStringList& cells);
     // A text a spreadsheet would run as a formula gets a leading space.
     static QString csvCell(const QString& text);
+    // One text per amendment, in stored order.
+    static QStringList amendmentParts(const FormEntry& entry, const QHash<QString, FormElement>& elements,
+                                      const QTimeZone& zone);
     // "" without amendments.
     static QString amendmentSummary(const FormEntry& entry, const QHash<QString, FormElement>& elements,
                                      const QTimeZone& zone);
@@ -68,6 +72,27 @@ public:
     static QString formatRawValue(const QJsonValue& value);
     // Heading of a field: its label with the unit, unless the label holds it already.
     static QString heading(const FormElement& element);
+
+    // ---- the records PDF ----
+
+    // A4 pages of the range's filed records, each with the fields of the form it was filed on,
+    // its pictures fetched once per key. Read and write errors pass to the caller.
+    QCoro::Task<QByteArray> buildPdf(QString siteId, QString formId, ExportRange range);
+    // `images` holds the fetched bytes by object key; `font` is the TrueType font embedded for
+    // what the standard fonts cannot show; `today` dates the document.
+    static QByteArray renderPdf(const std::optional<FoodSafetyForm>& form, const QString& formId,
+                                const QList<FormEntry>& entries, const ExportRange& range,
+                                const QHash<QString, QByteArray>& images, const QDateTime& today,
+                                const QTimeZone& zone, const QByteArray& font);
+    // The object keys of the photos and signatures the filed records show, each once, in order.
+    static QStringList pictureKeys(const std::optional<FoodSafetyForm>& form, const QList<FormEntry>& entries);
+    // A plain field's text; a value not of its type's form is shown with " (unexpected value)".
+    static QString formatFieldValue(const FormElement& element, const QJsonValue& value);
+    static QString formatDateTime(const QDateTime& time, const QTimeZone& zone);   // DD/MM/YYYY HH:MM
+    // The picture of a "data:image/png;base64," text; none for anything else.
+    static std::optional<QByteArray> inlinePng(const QJsonValue& value);
+    // Filed records only, oldest first (ties by filing time).
+    static QList<FormEntry> filedInOrder(const QList<FormEntry>& entries);
 
     // ---- the records bundle ----
 
@@ -89,7 +114,16 @@ public:
     static QString fileSafe(const QString& name);
 
 private:
+    struct Read {
+        std::optional<FoodSafetyForm> form;
+        QList<FormEntry> entries;
+    };
+    // The form and the range's records; stops when the service went meanwhile.
+    QCoro::Task<Read> read(QString siteId, QString formId, ExportRange range);
+    static void throwIfGone(const CancellationToken& alive);
+
     ProviderContainer& m_container;
+    TaskScope m_tasks;
 };
 
 std::unique_ptr<FormExportService> makeFormExportService(Ref& ref);

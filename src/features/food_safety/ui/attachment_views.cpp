@@ -502,6 +502,12 @@ void FullScreenImageDialog::redraw()
     m_close->raise();
 }
 
+QWidget* attachmentValueWidget(ProviderContainer& container, QJsonValue value, std::function<void()> onRemove,
+                               QWidget* parent)
+{
+    return new AttachmentValue(container, std::move(value), std::move(onRemove), parent);
+}
+
 QCoro::Task<void> showFullScreenImage(ProviderContainer& container, QWidget* context, std::optional<QString> s3Key,
                                       std::optional<QString> localPath, std::optional<QString> thumbnail)
 {

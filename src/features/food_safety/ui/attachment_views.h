@@ -5,6 +5,7 @@
 // food-safety media service and local copies from this device.
 
 #include "base/async/task_scope.h"
+#include "features/food_safety/ui/attachment_view_hooks.h"
 
 #include <QDialog>
 #include <QImage>
@@ -144,9 +145,5 @@ private:
     QToolButton* m_close = nullptr;
     TaskScope m_tasks;  // last: goes first
 };
-
-// Opens the viewer over `context`'s window; completes when it closes.
-QCoro::Task<void> showFullScreenImage(ProviderContainer& container, QWidget* context, std::optional<QString> s3Key,
-                                      std::optional<QString> localPath, std::optional<QString> thumbnail);
 
 }  // namespace brelvo

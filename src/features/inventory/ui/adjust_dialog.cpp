@@ -4,11 +4,13 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/small_controls.h"
+#include "common_widgets/snack_bar.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
 #include "features/inventory/services/stock_adjustment_service.h"
 #include "features/inventory/ui/stock_inputs.h"
 #include "utils/error_handlers.h"
+#include "utils/error_logger.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -255,12 +257,14 @@ QCoro::Task<void> AdjustDialog::post(double quantity)
             co_await posting;
         }
     } catch (...) {
-        // The dialog stays open with what was typed; the failure is reported.
-        if (alive) {
-            m_saving = false;
-            redraw();
-        }
-        throw;
+        // The dialog stays open with what was typed, saying why.
+        if (!alive)
+            throw;
+        m_saving = false;
+        redraw();
+        SnackBar::showOn(this, QStringLiteral("Couldn't save: ") + ErrorLogger::errorText(std::current_exception()),
+                         SnackBar::Tone::danger);
+        co_return;
     }
     if (alive)
         done(Accepted);

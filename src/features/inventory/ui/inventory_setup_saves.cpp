@@ -116,18 +116,22 @@ void InventorySetupSaves::registerFor(const SiteSettings& shown)
         // The text is read when the field is left, and compared with what this build showed.
         m_pending.insert(field, [this, field = QPointer<QLineEdit>(field), which, shown] {
             if (!field)
-                return;
-            if (std::optional<SetupCommit> commit = setupCommitFor(which, field->text(), shown))
-                save(std::move(commit->write), commit->message);
+                return false;
+            std::optional<SetupCommit> commit = setupCommitFor(which, field->text(), shown);
+            if (!commit)
+                return false;
+            save(std::move(commit->write), commit->message);
+            return true;
         });
     }
 }
 
 void InventorySetupSaves::commit(QLineEdit* field)
 {
-    const std::function<void()> action = m_pending.take(field);
-    if (action)
-        action();
+    const std::function<bool()> action = m_pending.take(field);
+    // A leave that wrote nothing keeps the save, so a value typed on a later visit is not lost.
+    if (action && !action())
+        m_pending.insert(field, action);
 }
 
 void InventorySetupSaves::commitAll()

@@ -2,7 +2,7 @@
 
 // How the inventory settings page saves: no save button, each field saves itself when it is left
 // (focus lost, Enter, a tap outside it, or the page going away). Each field's save is made afresh
-// against the settings the page last showed and runs at most once, so a leave reported twice
+// against the settings the page last showed and writes at most once, so a leave reported twice
 // (Enter, then the focus going) writes once.
 
 #include "base/async/task_scope.h"
@@ -66,7 +66,7 @@ private:
     ProviderContainer& m_container;
     QPointer<QWidget> m_page;
     QList<QLineEdit*> m_fields;
-    QHash<QLineEdit*, std::function<void()>> m_pending;
+    QHash<QLineEdit*, std::function<bool()>> m_pending;  // true: it wrote
     TaskScope m_tasks;  // last: goes first
 };
 

@@ -10,6 +10,7 @@
 #include "common_widgets/primary_button.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/tap_area.h"
 #include "core/stock_money.h"
 #include "core/tax_providers.h"
 #include "core/theme/text_role.h"
@@ -17,7 +18,10 @@
 #include "features/inventory/data/stock_items_cached_repository.h"
 #include "features/inventory/services/outer_product_service.h"
 #include "features/inventory/services/product_cost_service.h"
+#include "features/inventory/model/batches_on_shelf.h"
 #include "features/inventory/services/stock_providers.h"
+#include "features/inventory/services/supplier_providers.h"
+#include "features/inventory/ui/batch_dialog.h"
 #include "features/inventory/ui/stock_inputs.h"
 #include "features/inventory/ui/stock_rows.h"
 #include "features/inventory/ui/stock_section.h"
@@ -32,10 +36,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
 
 namespace brelvo {
 
@@ -180,7 +187,8 @@ std::optional<Product> sizeProductOf(const StockItem& item, const QList<Product>
 StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInputs inputs,
                                    std::function<void(std::optional<StockDetailResult>)> leave, QWidget* parent)
     : QWidget(parent), m_container(container), m_inputs(std::move(inputs)), m_leave(std::move(leave)),
-      m_item(m_inputs.item), m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "StockDetailSheet"); })
+      m_item(m_inputs.item), m_consumer(container),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "StockDetailSheet"); })
 {
     setObjectName(QStringLiteral("stock-detail-sheet"));
     const StockItem& item = m_inputs.item;
@@ -189,6 +197,10 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     m_location = here ? here->location : std::nullopt;
     m_warnAt = here ? here->reorderPoint : std::nullopt;
     m_batches = here ? here->batches : QList<StockBatch>();
+    m_batchesOpen = !m_batches.isEmpty();
+    m_supplierItems = item.supplierItems;
+    for (const SupplierItem& entry : std::as_const(m_supplierItems))
+        m_skuTexts.insert(entry.supplierId, entry.supplierSku.value_or(QString()));
     m_shelfLifeOpen = item.shelfLifeDays.has_value();
     m_buyPackAtOpen = item.buyPack();
     for (const StockPack& pack : item.packs)
@@ -355,6 +367,24 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
     m_shelfLifeHost->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_shelfLifeHost);
     buildShelfLife();
+
+    // 10. Batches.
+    m_batchesHost = new QWidget;
+    new QVBoxLayout(m_batchesHost);
+    m_batchesHost->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_batchesHost);
+    buildBatches();
+
+    // 11. Suppliers.
+    m_suppliersHost = new QWidget;
+    new QVBoxLayout(m_suppliersHost);
+    m_suppliersHost->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_suppliersHost);
+    m_consumer.watch(suppliersListFutureProvider, [this](const AsyncValue<QList<Supplier>>& list) {
+        const QList<Supplier>* listed = list.valueOrNull();
+        m_suppliers = listed ? *listed : QList<Supplier>();
+        buildSuppliers();
+    });
 
     // 12. Other outers.
     auto* packsTitle = new QLabel(QStringLiteral("Other outers"));
@@ -582,10 +612,199 @@ void StockDetailSheet::buildPacks()
     }
 }
 
+void StockDetailSheet::openBatches()
+{
+    m_batchesOpen = true;
+    buildBatches();
+}
+
+void StockDetailSheet::buildBatches()
+{
+    clearLayout(m_batchesHost->layout());
+    if (!m_batchesOpen) {
+        QPushButton* open = closedLine(QStringLiteral("stock-detail-batches-open"), QStringLiteral("Batches and best-before dates"));
+        connect(open, &QPushButton::clicked, this, [this] { openBatches(); });
+        m_batchesHost->layout()->addWidget(open);
+        static_cast<QVBoxLayout*>(m_batchesHost->layout())->setAlignment(open, Qt::AlignLeft);
+        return;
+    }
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("stock-detail-batches"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("Batches"));
+    setTextRole(title, TextRole::bodyMedium, TextTone::ink, QFont::DemiBold);
+    column->addWidget(title);
+    column->addWidget(helpLine(QStringLiteral("Batch numbers and best-before dates on the shelf. How many are left is worked "
+                                              "out from what is on hand, taking the soonest-dated as sold first.")));
+    const QDate today = m_container.read(clockProvider).now().date();
+    const double onHand = m_inputs.summary ? m_inputs.summary->onHand : 0;
+    for (const BatchLeft& left : BatchesOnShelf::estimate(m_batches, onHand)) {
+        const StockBatch& batch = left.batch;
+        auto* row = new TapArea([this, batch] { editBatch(batch); });
+        row->setObjectName(QStringLiteral("stock-detail-batch-") + batch.id);
+        row->setMinimumHeight(48);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 4, 0, 4);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        const QString code = batch.lot.code.value_or(QString());
+        auto* name = new QLabel(code.isEmpty() ? QStringLiteral("No batch number") : QStringLiteral("Batch ") + code);
+        setTextRole(name, TextRole::bodyMedium, TextTone::ink);
+        texts->addWidget(name);
+        QStringList parts;
+        const std::optional<QDate> bestBefore = batch.lot.expiryDate();
+        if (bestBefore)
+            parts.append(QStringLiteral("Best before ") + bestBeforeLabel(*bestBefore));
+        parts.append(left.left > 0 ? QStringLiteral("about ") + Units::format(m_item.baseUnit, left.left, m_item.displayUnit)
+                                         + QStringLiteral(" left")
+                                   : QStringLiteral("sold through"));
+        const bool overdue = left.left > 0 && bestBefore && *bestBefore < today;
+        auto* subtitle = new QLabel(parts.join(QStringLiteral(" · ")));
+        subtitle->setObjectName(QStringLiteral("stock-detail-batch-subtitle-") + batch.id);
+        setTextRole(subtitle, TextRole::bodySmall, overdue ? TextTone::danger : TextTone::muted);
+        subtitle->setWordWrap(true);
+        texts->addWidget(subtitle);
+        line->addLayout(texts, 1);
+        QToolButton* remove = iconButton(PosIcon::trash, QStringLiteral("Remove batch"),
+                                         QStringLiteral("stock-detail-batch-remove-") + batch.id);
+        connect(remove, &QToolButton::clicked, this, [this, id = batch.id] { removeBatch(id); });
+        line->addWidget(remove, 0, Qt::AlignVCenter);
+        column->addWidget(row);
+    }
+    QPushButton* add = closedLine(QStringLiteral("stock-detail-batch-add"), QStringLiteral("Add batch"));
+    connect(add, &QPushButton::clicked, this, [this] { editBatch(std::nullopt); });
+    column->addWidget(add, 0, Qt::AlignLeft);
+    m_batchesHost->layout()->addWidget(block);
+}
+
+void StockDetailSheet::editBatch(std::optional<StockBatch> batch)
+{
+    m_tasks.start(runEditBatch(std::move(batch)));
+}
+
+QCoro::Task<void> StockDetailSheet::runEditBatch(std::optional<StockBatch> batch)
+{
+    const CancellationToken alive = m_tasks.token();
+    const bool adding = !batch;
+    QCoro::Task<std::optional<StockBatch>> asking =
+        showBatchDialog(this, m_item, batch, m_container.read(clockProvider).now().date());
+    const std::optional<StockBatch> saved = co_await asking;
+    if (!alive || !saved)
+        co_return;
+    touch();
+    if (adding) {
+        m_batches.append(*saved);
+    } else {
+        for (StockBatch& held : m_batches)
+            if (held.id == saved->id)
+                held = *saved;
+    }
+    buildBatches();
+}
+
+void StockDetailSheet::removeBatch(const QString& id)
+{
+    touch();
+    m_batches.removeIf([&id](const StockBatch& batch) { return batch.id == id; });
+    buildBatches();
+}
+
+QList<Supplier> StockDetailSheet::addableSuppliers() const
+{
+    QList<Supplier> addable;
+    for (const Supplier& supplier : m_suppliers)
+        if (!supplier.archived && std::none_of(m_supplierItems.begin(), m_supplierItems.end(),
+                                               [&](const SupplierItem& entry) { return entry.supplierId == supplier.id; }))
+            addable.append(supplier);
+    return addable;
+}
+
+void StockDetailSheet::buildSuppliers()
+{
+    clearLayout(m_suppliersHost->layout());
+    const QList<Supplier> addable = addableSuppliers();
+    if (m_supplierItems.isEmpty() && addable.isEmpty())
+        return;
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("stock-detail-suppliers"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(8);
+    if (!m_supplierItems.isEmpty()) {
+        auto* title = new QLabel(QStringLiteral("Suppliers"));
+        setTextRole(title, TextRole::titleMedium, TextTone::ink);
+        column->addWidget(title);
+    }
+    for (const SupplierItem& entry : std::as_const(m_supplierItems)) {
+        const QString id = entry.supplierId;
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("stock-detail-supplier-") + id);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* fieldColumn = new QVBoxLayout;
+        fieldColumn->setSpacing(2);
+        QString name = QStringLiteral("A supplier");
+        for (const Supplier& supplier : std::as_const(m_suppliers))
+            if (supplier.id == id)
+                name = supplier.name;
+        fieldColumn->addWidget(caption(name + QStringLiteral("'s code")));
+        auto* sku = new QLineEdit(m_skuTexts.value(id));
+        sku->setObjectName(QStringLiteral("stock-detail-supplier-sku-") + id);
+        sku->setMinimumHeight(48);
+        connect(sku, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+            touch();
+            m_skuTexts.insert(id, text);
+        });
+        fieldColumn->addWidget(sku);
+        if (entry.packName && !entry.packName->isEmpty())
+            fieldColumn->addWidget(helpLine(QStringLiteral("Comes as ") + *entry.packName));
+        line->addLayout(fieldColumn, 1);
+        QToolButton* remove = iconButton(PosIcon::close, QStringLiteral("Remove"), QStringLiteral("stock-detail-supplier-remove-") + id);
+        connect(remove, &QToolButton::clicked, this, [this, id] { removeSupplier(id); });
+        line->addWidget(remove, 0, Qt::AlignBottom);
+        column->addWidget(row);
+    }
+    if (!addable.isEmpty()) {
+        auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("A supplier and their code"));
+        add->setObjectName(QStringLiteral("stock-detail-supplier-add"));
+        add->setProperty("variant", "text");
+        add->setIconSize(QSize(18, 18));
+        add->setMinimumHeight(48);
+        auto* menu = new QMenu(add);
+        for (const Supplier& supplier : addable) {
+            QAction* action = menu->addAction(supplier.name);
+            action->setObjectName(QStringLiteral("stock-detail-supplier-add-") + supplier.id);
+            connect(action, &QAction::triggered, this, [this, id = supplier.id] { addSupplier(id); });
+        }
+        add->setMenu(menu);
+        column->addWidget(add, 0, Qt::AlignLeft);
+    }
+    m_suppliersHost->layout()->addWidget(block);
+}
+
+void StockDetailSheet::addSupplier(const QString& supplierId)
+{
+    touch();
+    m_supplierItems.append(SupplierItem{.supplierId = supplierId});
+    m_skuTexts.insert(supplierId, QString());
+    buildSuppliers();
+}
+
+void StockDetailSheet::removeSupplier(const QString& supplierId)
+{
+    touch();
+    m_supplierItems.removeIf([&](const SupplierItem& entry) { return entry.supplierId == supplierId; });
+    m_skuTexts.remove(supplierId);
+    buildSuppliers();
+}
+
 void StockDetailSheet::setCountedIn(BaseUnit unit)
 {
     if (unit == m_item.baseUnit)
         return;
+    const bool hasOuters = !m_otherPacks.isEmpty() || m_buyPackAtOpen;
     m_item = m_item.countedIn(unit);
     const StockSiteSettings* here = m_item.settingsFor(m_inputs.siteId);
     m_warnAt = here ? here->reorderPoint : std::nullopt;
@@ -596,6 +815,31 @@ void StockDetailSheet::setCountedIn(BaseUnit unit)
     if (m_costHost->findChild<CostGate*>())
         buildCost();
     buildWarnAt();
+    buildPacks();
+    if (hasOuters)
+        m_tasks.start(askClearOuters());
+}
+
+QCoro::Task<void> StockDetailSheet::askClearOuters()
+{
+    const CancellationToken alive = m_tasks.token();
+    // The sizes were typed in the former unit: kept, a 25 kg bag of 25000 g would hold 25000 each.
+    QCoro::Task<std::optional<bool>> asking = showAlertDialog(
+        this, QStringLiteral("Clear the outer sizes?"),
+        QStringLiteral("Their sizes were typed in the old unit. Clear them to say again how much each holds in ")
+            + label(m_item.baseUnit) + QStringLiteral("."),
+        QStringLiteral("Keep"), QStringLiteral("Clear"), [](AlertDialog& dialog) {
+            dialog.setObjectName(QStringLiteral("stock-detail-clear-outers"));
+            dialog.cancelButton()->setObjectName(QStringLiteral("stock-detail-clear-outers-keep"));
+            dialog.defaultButton()->setObjectName(QStringLiteral("stock-detail-clear-outers-clear"));
+        });
+    const std::optional<bool> clear = co_await asking;
+    if (!alive || clear != true)
+        co_return;
+    for (StockPack& pack : m_otherPacks)
+        pack.qtyBase = 0;
+    if (m_buyPackAtOpen)
+        m_buyPackAtOpen->qtyBase = 0;
     buildPacks();
 }
 
@@ -654,8 +898,13 @@ QCoro::Task<void> StockDetailSheet::runLeave(std::optional<StockDetailResult> re
 QCoro::Task<bool> StockDetailSheet::persist()
 {
     const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    // The former buy pack, kept as an ordinary outer, answers to the same rules as the rows.
+    QList<StockPack> candidates = m_otherPacks;
+    if (!m_cost.pack && m_buyPackAtOpen)
+        candidates.append(m_buyPackAtOpen->copyWith(std::nullopt, false));
     QList<StockPack> packs;
-    for (const StockPack& pack : std::as_const(m_otherPacks)) {
+    for (const StockPack& pack : std::as_const(candidates)) {
         if (blankOuter(pack))
             continue;
         if (pack.qtyBase <= 0) {
@@ -673,8 +922,6 @@ QCoro::Task<bool> StockDetailSheet::persist()
     redrawSaving();
     if (m_cost.pack)
         packs.append(*m_cost.pack);
-    else if (m_buyPackAtOpen)
-        packs.append(m_buyPackAtOpen->copyWith(std::nullopt, false));
     const StockItem& given = m_inputs.item;
     const bool ownedName = selfProductOf(given, m_inputs.products) || sizeProductOf(given, m_inputs.products);
     StockItem item = m_item;
@@ -691,9 +938,12 @@ QCoro::Task<bool> StockDetailSheet::persist()
     settings.reorderPoint = m_warnAt;
     settings.batches = m_batches;
     item.siteSettings.insert(m_inputs.siteId, settings);
-    for (SupplierItem& entry : item.supplierItems) {
-        const QString code = entry.supplierSku.value_or(QString()).trimmed();
-        entry.supplierSku = code.isEmpty() ? std::nullopt : std::optional(code);
+    item.supplierItems.clear();
+    for (const SupplierItem& entry : std::as_const(m_supplierItems)) {
+        const QString code = m_skuTexts.value(entry.supplierId).trimmed();
+        item.supplierItems.append(SupplierItem{.supplierId = entry.supplierId,
+                                               .supplierSku = code.isEmpty() ? std::nullopt : std::optional(code),
+                                               .packName = entry.packName});
     }
     item.category = m_category;
     item.typedCost = m_cost.unitCost;
@@ -707,7 +957,7 @@ QCoro::Task<bool> StockDetailSheet::persist()
         item.shelfLifeDays = given.shelfLifeDays;
     }
     try {
-        QCoro::Task<void> saving = m_container.read(stockItemsCachedRepositoryProvider).save(item);
+        QCoro::Task<void> saving = container.read(stockItemsCachedRepositoryProvider).save(item);
         co_await saving;
     } catch (const DuplicateBarcode& clash) {
         if (alive) {
@@ -723,13 +973,13 @@ QCoro::Task<bool> StockDetailSheet::persist()
         }
         throw;
     }
-    m_container.read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
-    if (alive) {
-        m_saving = false;
-        m_edited = false;
-        m_item = item;
-        redrawSaving();
-    }
+    container.read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+    if (!alive)
+        co_return false;
+    m_saving = false;
+    m_edited = false;
+    m_item = item;
+    redrawSaving();
     co_return true;
 }
 

@@ -6,11 +6,14 @@
 // list opens it and carries out what it asks for when it closes.
 
 #include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "features/inventory/model/supplier.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/model/stock_summary.h"
 #include "features/inventory/ui/cost_inputs.h"
 #include "features/products/model/product.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTimeZone>
 #include <QWidget>
@@ -86,10 +89,22 @@ public:
     const PackCost& cost() const { return m_cost; }
     std::optional<double> warnAt() const { return m_warnAt; }
 
+    const QList<StockBatch>& batches() const { return m_batches; }
+    const QList<SupplierItem>& supplierItems() const { return m_supplierItems; }
+    // The suppliers the add menu offers: listed, not archived, not on the item yet.
+    QList<Supplier> addableSuppliers() const;
+
+    // A change of unit asks, when there are outers, whether to clear their sizes.
     void setCountedIn(BaseUnit unit);
     void setShownAs(std::optional<DisplayUnit> unit);
     void addOuter();
     void removeOuter(int index);
+    void openBatches();
+    // Opens the batch dialog; a batch saved there is added, or replaces the one of its id.
+    void editBatch(std::optional<StockBatch> batch);
+    void removeBatch(const QString& id);
+    void addSupplier(const QString& supplierId);
+    void removeSupplier(const QString& supplierId);
 
     // Asks to go when there are unsaved edits; goes without a result for a close, else with it.
     void leaveWith(std::optional<StockDetailResult> result);
@@ -105,6 +120,10 @@ private:
     void buildWarnAt();
     void buildShelfLife();
     void buildPacks();
+    void buildBatches();
+    void buildSuppliers();
+    QCoro::Task<void> askClearOuters();
+    QCoro::Task<void> runEditBatch(std::optional<StockBatch> batch);
     void redrawSaving();
     QCoro::Task<void> runLeave(std::optional<StockDetailResult> result);
     QCoro::Task<void> runSave();
@@ -119,6 +138,10 @@ private:
     std::optional<QString> m_location;
     std::optional<double> m_warnAt;
     QList<StockBatch> m_batches;
+    bool m_batchesOpen = false;
+    QList<SupplierItem> m_supplierItems;
+    QHash<QString, QString> m_skuTexts;  // the code typed per supplier id
+    QList<Supplier> m_suppliers;         // the account's, as last read
     bool m_shelfLifeOpen = false;
     std::optional<StockPack> m_buyPackAtOpen;
     QList<StockPack> m_otherPacks;
@@ -139,6 +162,9 @@ private:
     QWidget* m_shelfLifeHost = nullptr;
     QLineEdit* m_shelfLife = nullptr;
     QVBoxLayout* m_packRows = nullptr;
+    QWidget* m_batchesHost = nullptr;
+    QWidget* m_suppliersHost = nullptr;
+    ProviderConsumer m_consumer;
     PrimaryButton* m_saveButton = nullptr;
     TaskScope m_tasks;  // last: goes first
 };

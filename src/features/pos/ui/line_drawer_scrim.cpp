@@ -173,6 +173,48 @@ bool LineDrawerScrim::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+constexpr int kShadowRings = 12;
+
+// Where the shadow reaches around a drawer whose top left is the origin.
+QRect shadowBounds(QSize size)
+{
+    return QRectF(QPointF(0, 4), QSizeF(size))
+        .adjusted(-kShadowRings, -kShadowRings * 0.6, kShadowRings, kShadowRings)
+        .toAlignedRect();
+}
+
+}  // namespace
+
+const QPixmap& LineDrawerScrim::shadowOf(QSize size, const QColor& ink, qreal pixelRatio)
+{
+    for (const Shadow& shadow : m_shadows)
+        if (shadow.size == size && shadow.ink == ink && shadow.pixmap.devicePixelRatio() == pixelRatio)
+            return shadow.pixmap;
+    const QRect bounds = shadowBounds(size);
+    QPixmap pixmap(bounds.size() * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.translate(-bounds.topLeft());
+        const QRectF box = QRectF(QPointF(0, 4), QSizeF(size));
+        for (int ring = kShadowRings; ring >= 1; --ring) {
+            QColor shade = ink;
+            shade.setAlphaF(0.018f);
+            painter.setBrush(shade);
+            painter.drawRoundedRect(box.adjusted(-ring, -ring * 0.6, ring, ring), 12 + ring, 12 + ring);
+        }
+    }
+    if (m_shadows.size() >= 2)
+        m_shadows.erase(m_shadows.begin());
+    m_shadows.push_back(Shadow{size, ink, std::move(pixmap)});
+    return m_shadows.back().pixmap;
+}
+
 void LineDrawerScrim::paintEvent(QPaintEvent*)
 {
     const QColor ink = PosTokensContext::of(this).ink;
@@ -181,26 +223,21 @@ void LineDrawerScrim::paintEvent(QPaintEvent*)
     dim.setAlphaF(float(dimOpacity * m_dim));
     painter.fillRect(rect(), dim);
     // The drawers' raised shadow is painted here: an effect on a drawer would render it through
-    // a pixmap on every repaint.
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const auto shadowOf = [&](const QWidget* drawer, double strength) {
+    // a pixmap on every repaint. It is drawn once a size, so a repaint while a drawer is up
+    // (a tap on its stepper) costs one copy.
+    const auto paintShadow = [&](const QWidget* drawer, double strength) {
         if (!drawer || !drawer->isVisible() || strength <= 0)
             return;
-        const QRectF box = QRectF(drawer->geometry()).translated(0, 4);
-        for (int ring = 12; ring >= 1; --ring) {
-            QColor shade = ink;
-            shade.setAlphaF(float(0.018 * strength));
-            painter.setBrush(shade);
-            painter.drawRoundedRect(box.adjusted(-ring, -ring * 0.6, ring, ring), 12 + ring, 12 + ring);
-        }
+        const QPixmap& shadow = shadowOf(drawer->size(), ink, devicePixelRatioF());
+        painter.setOpacity(std::min(strength, 1.0));
+        painter.drawPixmap(drawer->pos() + shadowBounds(drawer->size()).topLeft(), shadow);
     };
     for (const auto& moving : m_moving)
-        shadowOf(moving->drawer, moving->progress);
+        paintShadow(moving->drawer, moving->progress);
     if (m_drawer && std::none_of(m_moving.begin(), m_moving.end(), [this](const std::unique_ptr<Moving>& m) {
             return m->drawer == m_drawer;
         }))
-        shadowOf(m_drawer, 1);
+        paintShadow(m_drawer, 1);
 }
 
 void LineDrawerScrim::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -46,12 +47,20 @@ private:
     QRect slotFor(const QWidget* drawer) const;
     void animate(QWidget* drawer, bool coming);
     void setDimTarget(double target);
+    // The raised shadow of a drawer of `size`, drawn once for each size and colour.
+    const QPixmap& shadowOf(QSize size, const QColor& ink, qreal pixelRatio);
 
     std::function<void()> m_onDismiss;
     QPointer<QWidget> m_drawer;
     std::vector<std::unique_ptr<Moving>> m_moving;
     double m_dim = 0;
     QVariantAnimation* m_dimming = nullptr;
+    struct Shadow {
+        QSize size;
+        QColor ink;
+        QPixmap pixmap;
+    };
+    std::vector<Shadow> m_shadows;   // the last two drawn: one drawer going, one coming
 };
 
 }  // namespace brelvo

@@ -27,19 +27,22 @@ StaffRemoteRepository remoteOver(Ref& ref, DecimalDocumentClient documents)
                                  ref.read(clockProvider));
 }
 
-// The cache always takes the fetched list; the provider rebuilds only for the build that
-// started the read, and only when the list changed.
-QCoro::Task<void> refreshInBackground(StaffRemoteRepository remote, StaffLocalRepository& local, QString siteId,
-                                      QList<Staff> cached, CancellationToken alive, ProviderContainer& container)
+// The cache always takes the fetched list while the app lives (`app`: its task scope, which goes
+// with the container and the device store); the provider rebuilds only for the build that started
+// the read (`build`), and only when the list changed.
+QCoro::Task<void> refreshInBackground(StaffRemoteRepository remote, QString siteId, QList<Staff> cached,
+                                      CancellationToken build, CancellationToken app, ProviderContainer& container)
 {
     QList<Staff> fetched;
     try {
         fetched = co_await remote.fetchStaffList();
-        local.setStaff(siteId, fetched);
+        if (!app)
+            co_return;
+        container.read(staffLocalRepositoryProvider).setStaff(siteId, fetched);
     } catch (...) {
         co_return;
     }
-    if (alive && !sameStaff(fetched, cached))
+    if (build && !sameStaff(fetched, cached))
         container.invalidate(staffListFutureProvider);
 }
 
@@ -65,8 +68,8 @@ const FutureProvider<QList<Staff>> staffListFutureProvider{[](Ref& ref) -> QCoro
             co_return QList<Staff>{};
         }
     }
-    ref.read(appTasksProvider)
-        .start(refreshInBackground(remote, local, *siteId, cached, ref.cancellationToken(), ref.container()));
+    TaskScope& app = ref.read(appTasksProvider);
+    app.start(refreshInBackground(remote, *siteId, cached, ref.cancellationToken(), app.token(), ref.container()));
     co_return cached;
 }};
 
@@ -86,8 +89,13 @@ QCoro::Task<std::optional<QList<Staff>>> StaffListRefresher::fresh()
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!siteId)
         co_return std::nullopt;
+    const CancellationToken alive = m_alive.token();
+    // A copy: the answer may come after this refresher has gone with its container.
+    StaffRemoteRepository remote = m_remote;
     try {
-        QList<Staff> fetched = co_await m_remote.fetchStaffList();
+        QList<Staff> fetched = co_await remote.fetchStaffList();
+        if (!alive)
+            co_return std::nullopt;
         m_container.read(staffLocalRepositoryProvider).setStaff(*siteId, fetched);
         m_container.invalidate(staffListFutureProvider);
         co_return fetched;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/cancellation_token.h"
 #include "base/di/provider.h"
 #include "core/session/staff_list.h"
 #include "features/settings/data/staff_local_repository.h"
@@ -25,6 +26,9 @@ public:
         : m_container(container), m_remote(std::move(remote))
     {
     }
+    ~StaffListRefresher() { m_alive.cancel(); }
+    StaffListRefresher(const StaffListRefresher&) = delete;
+    StaffListRefresher& operator=(const StaffListRefresher&) = delete;
     // Stored and handed to every reader; none without a site, on failure or past the time-out,
     // and then nothing changes.
     QCoro::Task<std::optional<QList<Staff>>> fresh();
@@ -32,6 +36,7 @@ public:
 private:
     ProviderContainer& m_container;
     StaffRemoteRepository m_remote;
+    CancellationSource m_alive;
 };
 
 extern const Provider<StaffListRefresher> staffListRefresherProvider;

@@ -87,6 +87,7 @@ public:
             setCursor(Qt::PointingHandCursor);
         else
             unsetCursor();
+        setMinimumHeight(m_onTap ? 48 : 0);   // a row that opens something is a thumb's target
     }
 
 protected:

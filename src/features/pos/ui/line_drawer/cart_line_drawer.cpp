@@ -469,8 +469,31 @@ void CartLineDrawer::buildEditor()
     new QVBoxLayout(m_footerTop);
     m_footerTop->layout()->setContentsMargins(12, 0, 12, 0);
     m_footerBottom = new QWidget;
-    new QVBoxLayout(m_footerBottom);
-    m_footerBottom->layout()->setContentsMargins(12, 0, 12, 0);
+    auto* bottom = new QVBoxLayout(m_footerBottom);
+    bottom->setContentsMargins(12, 0, 12, 0);
+    bottom->setSpacing(kLineDetailsGap);
+    m_footerRows = new QWidget;
+    auto* rows = new QVBoxLayout(m_footerRows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(kLineDetailsGap);
+    bottom->addWidget(m_footerRows);
+    auto* totalRow = new QWidget;
+    totalRow->setObjectName(QStringLiteral("line-drawer-total"));
+    auto* totalLayout = new QHBoxLayout(totalRow);
+    totalLayout->setContentsMargins(0, 0, 0, 0);
+    m_total = drawerLabel(QString(), TextRole::titleMedium);
+    totalLayout->addWidget(m_total);
+    m_detailsToggle = drawerTextButton(QString(), QString(), [this] {
+        auto& flag = m_container.read(showItemDetailsProvider.notifier());
+        flag.set(!m_container.read(showItemDetailsProvider));
+    });
+    m_detailsToggle->setObjectName(QStringLiteral("line-drawer-details"));
+    totalLayout->addWidget(m_detailsToggle);
+    totalLayout->addStretch();
+    m_price = drawerLabel(QString(), TextRole::titleMedium);
+    m_price->setObjectName(QStringLiteral("line-drawer-price"));
+    totalLayout->addWidget(m_price);
+    bottom->addWidget(totalRow);
     auto* noteHolder = new QWidget;
     auto* noteLayout = new QVBoxLayout(noteHolder);
     noteLayout->setContentsMargins(12, 0, 12, 0);
@@ -667,96 +690,126 @@ void CartLineDrawer::updateEditor(const CartItem& line)
         m_quantityRow->layout()->addWidget(m_quantity);
     }
 
-    rebuildFooter(line);
+    updateFooter(line);
     updateActionButton(line);
 }
 
-void CartLineDrawer::rebuildFooter(const CartItem& line)
+void CartLineDrawer::updateFooter(const CartItem& line)
 {
+    using Row = DrawerFooterRow;
     const CurrencyFormatter& money = m_container.read(currencyFormatterProvider);
     const bool details = m_container.read(showItemDetailsProvider);
-    for (QWidget* part : {m_footerTop, m_footerBottom})
-        clearLayout(part->layout());
-    auto* top = static_cast<QVBoxLayout*>(m_footerTop->layout());
-    top->setSpacing(kLineDetailsGap);
+    const bool noteOpen = m_container.read(showItemNoteProvider) || line.note.has_value();
+
+    QList<Row> top;
     if (details) {
         if (!line.options.isEmpty())
-            top->addWidget(amountRow(drawerLabel(line.name.value_or(QString()), TextRole::bodySmall),
-                                     drawerLabel(line.basePrice ? money.format(*line.basePrice) : QString(),
-                                                 TextRole::bodySmall)));
+            top.push_back({Row::Kind::part, line.name.value_or(QString()),
+                           line.basePrice ? money.format(*line.basePrice) : QString()});
         for (const CartItemOption& option : line.options)
-            top->addWidget(amountRow(drawerLabel(option.name.value_or(QString()), TextRole::bodySmall, TextTone::muted),
-                                     drawerLabel(option.price ? money.format(*option.price) : QStringLiteral("0"),
-                                                 TextRole::bodySmall, TextTone::muted)));
-        top->addWidget(amountRow(drawerLabel(QStringLiteral("Price (each) "), TextRole::bodySmall),
-                                 drawerLabel(money.format(line.totalUnit()), TextRole::bodySmall)));
+            top.push_back({Row::Kind::option, option.name.value_or(QString()),
+                           option.price ? money.format(*option.price) : QStringLiteral("0")});
+        top.push_back({Row::Kind::eachPrice, QStringLiteral("Price (each) "), money.format(line.totalUnit())});
     }
-    auto* add = new QWidget;
-    add->setObjectName(QStringLiteral("line-drawer-add-row"));
-    auto* addRow = new QHBoxLayout(add);
-    addRow->setContentsMargins(0, 0, 0, 0);
-    addRow->addWidget(drawerLabel(QStringLiteral("Add:")));
-    QPushButton* discount = drawerTextButton(QStringLiteral("Discount"), QStringLiteral("Add discount"),
-                                             [this] { m_tasks.start(onDiscountClicked()); });
-    discount->setObjectName(QStringLiteral("line-drawer-discount"));
-    addRow->addWidget(discount);
-    const bool noteOpen = m_container.read(showItemNoteProvider) || line.note.has_value();
-    if (!noteOpen) {
-        QPushButton* note = drawerTextButton(QStringLiteral("Note"), QStringLiteral("Add note"), [this] { onNotePressed(); });
-        note->setObjectName(QStringLiteral("line-drawer-add-note"));
-        addRow->addWidget(note);
+    top.push_back({Row::Kind::addButtons, QString(), QString(), noteOpen});
+
+    QList<Row> bottom;
+    if (line.discount && *line.discount != 0) {
+        const double amount = line.discountAmount();
+        bottom.push_back({Row::Kind::discount, discountLabel(line, money),
+                          (amount > 0 ? QStringLiteral("-") : QString()) + money.format(amount)});
     }
-    addRow->addStretch();
-    top->addWidget(add);
+    for (const auto& [name, amount] : line.adjustmentAmounts())
+        bottom.push_back({Row::Kind::adjustment, name, money.format(amount), amount >= 0});
+    if (std::any_of(line.adjustments.begin(), line.adjustments.end(),
+                    [](const CartItemAdjustment& a) { return a.percent.value_or(0) > 0; }))
+        bottom.push_back({Row::Kind::removeSurcharge});
+
+    // Rows are made again only when what they show changes; a quantity step changes the total
+    // row's texts in place.
+    if (!m_footerDrawn || top != m_topShown) {
+        buildFooterRows(m_footerTop, top);
+        m_topShown = top;
+    }
+    if (!m_footerDrawn || bottom != m_bottomShown) {
+        buildFooterRows(m_footerRows, bottom);
+        m_bottomShown = bottom;
+    }
+    m_footerRows->setVisible(!bottom.isEmpty());
+    m_footerDrawn = true;
 
     m_note->setNote(line.note);
     m_note->parentWidget()->setVisible(noteOpen);
 
-    auto* bottom = static_cast<QVBoxLayout*>(m_footerBottom->layout());
-    bottom->setSpacing(kLineDetailsGap);
-    if (line.discount && *line.discount != 0) {
-        const double amount = line.discountAmount();
-        auto* row = amountRow(drawerLabel(discountLabel(line, money)),
-                              drawerLabel((amount > 0 ? QStringLiteral("-") : QString()) + money.format(amount)));
-        row->setObjectName(QStringLiteral("line-drawer-discount-row"));
-        bottom->addWidget(row);
-    }
-    for (const auto& [name, amount] : line.adjustmentAmounts()) {
-        auto* pill = new StatusPill(amount >= 0 ? StatusTone::pass : StatusTone::actionRequired, money.format(amount));
-        pill->setObjectName(QStringLiteral("line-drawer-adjustment-") + name);
-        bottom->addWidget(amountRow(drawerLabel(name + QStringLiteral(" (incl)")), pill));
-    }
-    const bool surcharged = std::any_of(line.adjustments.begin(), line.adjustments.end(),
-                                        [](const CartItemAdjustment& a) { return a.percent.value_or(0) > 0; });
-    if (surcharged) {
-        QPushButton* remove = drawerTextButton(QStringLiteral("Remove surcharge"), QString(), [this] {
-            if (!readOnly() && !layby() && controller())
-                controller()->removePositiveAdjustments();
-        });
-        remove->setObjectName(QStringLiteral("line-drawer-remove-surcharge"));
-        setTextRole(remove, TextRole::labelSmall);
-        bottom->addWidget(amountRow(new QWidget, remove));
-    }
     QString total = QStringLiteral("Total ");
     if (line.quantity.value_or(1) != 1)
         total += QStringLiteral("(x") + line.quantityAsString() + QStringLiteral(")");
-    auto* totalRow = new QWidget;
-    totalRow->setObjectName(QStringLiteral("line-drawer-total"));
-    auto* totalLayout = new QHBoxLayout(totalRow);
-    totalLayout->setContentsMargins(0, 0, 0, 0);
-    totalLayout->addWidget(drawerLabel(total, TextRole::titleMedium));
-    QPushButton* more = drawerTextButton(details ? QStringLiteral("(show less)") : QStringLiteral("(show more)"), QString(),
-                                         [this] {
-                                             auto& flag = m_container.read(showItemDetailsProvider.notifier());
-                                             flag.set(!m_container.read(showItemDetailsProvider));
-                                         });
-    more->setObjectName(QStringLiteral("line-drawer-details"));
-    totalLayout->addWidget(more);
-    totalLayout->addStretch();
-    auto* price = drawerLabel(money.format(line.price.value_or(0)), TextRole::titleMedium);
-    price->setObjectName(QStringLiteral("line-drawer-price"));
-    totalLayout->addWidget(price);
-    bottom->addWidget(totalRow);
+    m_total->setText(total);
+    m_detailsToggle->setText(details ? QStringLiteral("(show less)") : QStringLiteral("(show more)"));
+    m_price->setText(money.format(line.price.value_or(0)));
+}
+
+void CartLineDrawer::buildFooterRows(QWidget* holder, const QList<DrawerFooterRow>& rows)
+{
+    using Kind = DrawerFooterRow::Kind;
+    auto* layout = static_cast<QVBoxLayout*>(holder->layout());
+    clearLayout(layout);
+    layout->setSpacing(kLineDetailsGap);
+    for (const DrawerFooterRow& row : rows) {
+        switch (row.kind) {
+        case Kind::part:
+        case Kind::eachPrice:
+            layout->addWidget(amountRow(drawerLabel(row.label, TextRole::bodySmall),
+                                        drawerLabel(row.value, TextRole::bodySmall)));
+            break;
+        case Kind::option:
+            layout->addWidget(amountRow(drawerLabel(row.label, TextRole::bodySmall, TextTone::muted),
+                                        drawerLabel(row.value, TextRole::bodySmall, TextTone::muted)));
+            break;
+        case Kind::addButtons: {
+            auto* add = new QWidget;
+            add->setObjectName(QStringLiteral("line-drawer-add-row"));
+            auto* addRow = new QHBoxLayout(add);
+            addRow->setContentsMargins(0, 0, 0, 0);
+            addRow->addWidget(drawerLabel(QStringLiteral("Add:")));
+            QPushButton* discount = drawerTextButton(QStringLiteral("Discount"), QStringLiteral("Add discount"),
+                                                     [this] { m_tasks.start(onDiscountClicked()); });
+            discount->setObjectName(QStringLiteral("line-drawer-discount"));
+            addRow->addWidget(discount);
+            if (!row.flag) {
+                QPushButton* note =
+                    drawerTextButton(QStringLiteral("Note"), QStringLiteral("Add note"), [this] { onNotePressed(); });
+                note->setObjectName(QStringLiteral("line-drawer-add-note"));
+                addRow->addWidget(note);
+            }
+            addRow->addStretch();
+            layout->addWidget(add);
+            break;
+        }
+        case Kind::discount: {
+            auto* shown = amountRow(drawerLabel(row.label), drawerLabel(row.value));
+            shown->setObjectName(QStringLiteral("line-drawer-discount-row"));
+            layout->addWidget(shown);
+            break;
+        }
+        case Kind::adjustment: {
+            auto* pill = new StatusPill(row.flag ? StatusTone::pass : StatusTone::actionRequired, row.value);
+            pill->setObjectName(QStringLiteral("line-drawer-adjustment-") + row.label);
+            layout->addWidget(amountRow(drawerLabel(row.label + QStringLiteral(" (incl)")), pill));
+            break;
+        }
+        case Kind::removeSurcharge: {
+            QPushButton* remove = drawerTextButton(QStringLiteral("Remove surcharge"), QString(), [this] {
+                if (!readOnly() && !layby() && controller())
+                    controller()->removePositiveAdjustments();
+            });
+            remove->setObjectName(QStringLiteral("line-drawer-remove-surcharge"));
+            setTextRole(remove, TextRole::labelSmall);
+            layout->addWidget(amountRow(new QWidget, remove));
+            break;
+        }
+        }
+    }
 }
 
 void CartLineDrawer::updateActionButton(const std::optional<CartItem>& line)

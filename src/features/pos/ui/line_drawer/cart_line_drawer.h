@@ -26,6 +26,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -37,6 +38,16 @@ class ItemQuantitySelectorDouble;
 class PrimaryButton;
 class OptionsDisplay;
 class SizePicker;
+
+// One row of the drawer's footer as drawn: what it is and the texts it shows.
+struct DrawerFooterRow {
+    enum class Kind { part, option, eachPrice, addButtons, discount, adjustment, removeSurcharge };
+    Kind kind;
+    QString label{};
+    QString value{};
+    bool flag = false;   // the add row: the note is open; an adjustment: it is a charge (zero or more)
+    bool operator==(const DrawerFooterRow&) const = default;
+};
 
 struct CartLineDrawerInputs {
     std::optional<QString> productId{};   // a new line of this product
@@ -90,7 +101,8 @@ private:
     QWidget* lineSummaryView(const CartItem& line, const QString& key, const QString& heading, const QString& note);
     void buildEditor();
     void updateEditor(const CartItem& line);
-    void rebuildFooter(const CartItem& line);
+    void updateFooter(const CartItem& line);
+    void buildFooterRows(QWidget* holder, const QList<DrawerFooterRow>& rows);
     void updateActionButton(const std::optional<CartItem>& line);
     void updateOptionsHeight();
     void showLaybyView(const CartItem& line);
@@ -139,6 +151,15 @@ private:
     QWidget* m_footerTop = nullptr;
     CartNoteField* m_note = nullptr;
     QWidget* m_footerBottom = nullptr;
+    QWidget* m_footerRows = nullptr;   // the discount, adjustments and surcharge removal
+    QLabel* m_total = nullptr;
+    QPushButton* m_detailsToggle = nullptr;
+    QLabel* m_price = nullptr;
+    // The rows last drawn above and below the note, so that a tap that changes only amounts
+    // in the total row makes no widgets.
+    QList<DrawerFooterRow> m_topShown;
+    QList<DrawerFooterRow> m_bottomShown;
+    bool m_footerDrawn = false;
     PrimaryButton* m_action = nullptr;
     TaskScope m_tasks;   // last: goes first
 };

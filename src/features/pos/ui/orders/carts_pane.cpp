@@ -123,6 +123,7 @@ CartsPane::CartsPane(ProviderContainer& container, std::function<void(const Cart
     m_next = dayBarButton(PosIcon::chevronRight, QStringLiteral("Next day"), QStringLiteral("orders-next-day"));
     m_printing = dayBarButton(PosIcon::print, QStringLiteral("Printing"), QStringLiteral("orders-printing"));
     m_printing->setPopupMode(QToolButton::InstantPopup);
+    m_printing->setProperty("menuArrow", false);   // the printer icon says it opens choices
     auto* menu = new QMenu(m_printing);
     menu->setProperty("rows", "touch");
     menu->addAction(QStringLiteral("Print pick list"), this, [this] { m_tasks.start(printPickList()); });

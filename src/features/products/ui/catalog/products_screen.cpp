@@ -387,7 +387,7 @@ QWidget* ProductsScreen::buildSearchRow()
     auto* sort = catalogueIconButton(QStringLiteral("catalog-sort"), glyphIcon(kCatalogueSortGlyph, TextTone::muted),
                                      QStringLiteral("Sort"));
     sort->setPopupMode(QToolButton::InstantPopup);
-    sort->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    sort->setProperty("menuArrow", false);
     auto* menu = new QMenu(sort);
     menu->setProperty("rows", "touch");
     const std::pair<CatalogueSort, QString> sorts[] = {{CatalogueSort::name, QStringLiteral("Name")},

@@ -160,7 +160,7 @@ QWidget* ProductEditFormView::buildBar()
         m_more->setToolTip(QStringLiteral("More actions"));
         m_more->setPopupMode(QToolButton::InstantPopup);
         m_more->setAutoRaise(true);
-        m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        m_more->setProperty("menuArrow", false);
         auto* menu = new QMenu(m_more);
         const bool system = m_form->readOnly();
         if (!system) {

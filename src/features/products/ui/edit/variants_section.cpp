@@ -420,7 +420,7 @@ VariantsSection::ListEditor& VariantsSection::listEditor(int position)
         editor->pickSaved = iconButton(PosIcon::viewAgenda, QStringLiteral("Pick a saved list"),
                                        QStringLiteral("variants-pick-saved-") + at);
         editor->pickSaved->setPopupMode(QToolButton::InstantPopup);
-        editor->pickSaved->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        editor->pickSaved->setProperty("menuArrow", false);
         auto* menu = new QMenu(editor->pickSaved);
         connect(menu, &QMenu::aboutToShow, this, [this, menu, position] {
             menu->clear();

@@ -19,6 +19,7 @@
 #include "features/settings/services/pub_media_service.h"
 #include "features/settings/services/site_service.h"
 #include "features/settings/ui/settings_page_parts.h"
+#include "features/settings/ui/site_list_rows.h"
 #include "utils/error_handlers.h"
 
 #include <QFrame>
@@ -326,28 +327,9 @@ CategoriesPage::CategoriesPage(ProviderContainer& container, std::function<QWidg
     QVBoxLayout* stack = buildSettingsListPage(this, leading ? leading(this) : nullptr, QStringLiteral("Product Categories"),
                                                QStringLiteral("categories"));
     stack->setSpacing(8);
-    QLabel* hint = wrapped(QStringLiteral("(tap to edit, drag to reorder)"), TextRole::bodyMedium, TextTone::muted);
-    hint->setAlignment(Qt::AlignCenter);
-    stack->addWidget(hint);
-    m_list = new DisplayOrderList;
-    m_list->setObjectName(QStringLiteral("categories-list"));
-    stack->addWidget(m_list);
-    QPushButton* add = settingsAddButton(QStringLiteral("Add new"), QStringLiteral("categories-add"));
-    connect(add, &QPushButton::clicked, this, [this] { editCategory(std::nullopt); });
-    stack->addWidget(add, 0, Qt::AlignHCenter);
-    stack->addStretch(1);
-
-    connect(m_list, &DisplayOrderList::moved, this, [this](int from, int to) {
-        m_tasks.start(m_container.read(siteServiceProvider).updateCategorySort(from, to));
-    });
-    connect(m_list, &DisplayOrderList::tapped, this, [this](const QString& id) {
-        const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-        if (!site)
-            return;
-        for (const Category& category : site->categories)
-            if (category.id == id)
-                editCategory(category);
-    });
+    m_list = addSiteListRows<Category>(stack, this, m_container, m_tasks, QStringLiteral("categories"),
+                                       &SiteService::updateCategorySort, &Site::categories, &Category::id,
+                                       [this](const std::optional<Category>& category) { editCategory(category); });
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { m_redrawSoon.ask(); });
 }
 

@@ -13,6 +13,7 @@
 #include "common_widgets/display_order_list.h"
 #include "features/settings/services/site_service.h"
 #include "features/settings/ui/settings_page_parts.h"
+#include "features/settings/ui/site_list_rows.h"
 #include "utils/error_handlers.h"
 
 #include <QCheckBox>
@@ -181,33 +182,11 @@ FiltersPage::FiltersPage(ProviderContainer& container, std::function<QWidget*(QW
     connect(addIcon, &QToolButton::clicked, this, [this] { editFilter(std::nullopt); });
     controls->addWidget(addIcon);
     stack->addLayout(controls);
-    QLabel* hint = wrapped(QStringLiteral("(tap to edit, drag to reorder)"), TextRole::bodyMedium, TextTone::muted);
-    hint->setAlignment(Qt::AlignCenter);
-    stack->addWidget(hint);
-    m_list = new DisplayOrderList;
-    m_list->setObjectName(QStringLiteral("filters-list"));
-    stack->addWidget(m_list);
     m_emptySpace = new QWidget;
     m_emptySpace->setFixedHeight(48);
-    stack->addWidget(m_emptySpace);
-    QPushButton* add = settingsAddButton(QStringLiteral("Add new"), QStringLiteral("filters-add"));
-    connect(add, &QPushButton::clicked, this, [this] { editFilter(std::nullopt); });
-    stack->addWidget(add, 0, Qt::AlignHCenter);
-    stack->addStretch(1);
-
-    connect(m_list, &DisplayOrderList::moved, this, [this](int from, int to) {
-        m_tasks.start(m_container.read(siteServiceProvider).updateFiltersSort(from, to));
-    });
-    connect(m_list, &DisplayOrderList::tapped, this, [this](const QString& name) {
-        const std::optional<Site> site = loadedSite(m_container.read(currentSiteProvider));
-        if (!site)
-            return;
-        for (const SiteFilter& filter : site->filters)
-            if (filter.name == name) {
-                editFilter(filter);
-                return;
-            }
-    });
+    m_list = addSiteListRows<SiteFilter>(stack, this, m_container, m_tasks, QStringLiteral("filters"),
+                                         &SiteService::updateFiltersSort, &Site::filters, &SiteFilter::name,
+                                         [this](const std::optional<SiteFilter>& filter) { editFilter(filter); }, m_emptySpace);
     m_consumer.watch(currentSiteProvider, [this](const AsyncValue<std::optional<Site>>&) { m_redrawSoon.ask(); });
     m_consumer.watch(currentSiteStreamProvider, [this](const AsyncValue<std::optional<Site>>& value) {
         AsyncDataAlerts::showAlertDialogOnError(value, this, m_tasks);

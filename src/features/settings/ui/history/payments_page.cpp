@@ -10,6 +10,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
+#include "common_widgets/wrap_anywhere_label.h"
 #include "core/theme/text_role.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/payments_list_provider.h"
@@ -337,20 +338,22 @@ void PaymentsPage::showSelection()
             [this] { m_container.read(areaGoFromProvider)(this, QStringLiteral("payments"), {}, {}); });
     head->addWidget(close);
     column->addLayout(head);
-    const auto addRow = [&](const QString& label, QWidget* value) {
+    // The label at the top of a text that wraps, beside the middle of a link's taller row.
+    const auto addRow = [&](const QString& label, QWidget* value, Qt::Alignment labelAt = Qt::AlignTop) {
         auto* line = new QHBoxLayout;
         QLabel* name = settingsText(label + QLatin1Char(':'), TextRole::bodyMedium, TextTone::ink);
         name->setObjectName(QStringLiteral("detail-label"));
         setTextRole(name, TextRole::bodyMedium, TextTone::ink, QFont::Bold);
         name->setFixedWidth(120);
         name->setProperty("value", QVariant::fromValue<QWidget*>(value));
-        line->addWidget(name, 0, Qt::AlignTop);
+        line->addWidget(name, 0, labelAt);
         line->addWidget(value, 1);
         column->addLayout(line);
     };
     const auto text = [&](const QString& label, const QString& value) {
-        QLabel* shown = settingsText(value, TextRole::bodyMedium, TextTone::ink);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Ids run long without a space: they break inside the word rather than past the panel.
+        auto* shown = new WrapAnywhereLabel(value);
+        setTextRole(shown, TextRole::bodyMedium, TextTone::ink);
         addRow(label, shown);
     };
     const auto amount = [&](const QString& label, const std::optional<double>& value) {
@@ -383,7 +386,7 @@ void PaymentsPage::showSelection()
         link->setStyleSheet(QStringLiteral("text-align: left; padding-left: 0px;"));
         const QString orderId = *payment->orderId;
         connect(link, &QPushButton::clicked, this, [this, orderId] { m_tasks.start(openOrder(orderId)); });
-        addRow(QStringLiteral("Order"), link);
+        addRow(QStringLiteral("Order"), link, Qt::AlignVCenter);
     }
     optional(QStringLiteral("Register ID"), payment->registerId);
     optional(QStringLiteral("Account ID"), payment->accountId);
