@@ -43,7 +43,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTest>
@@ -361,6 +363,10 @@ TEST_P(ReceivingLooks, TheDeliveriesADeliveryTheInvoiceCheckAndAReceivedOne)
     const auto picture = [&](const QString& name) {
         QApplication::processEvents();
         EXPECT_EQ(test::cutAtTheRight(window), QStringList()) << name.toStdString();
+        // A list wider than its view scrolls sideways and hides its rows' figures at the right.
+        for (const QListView* rows : window.findChildren<QListView*>())
+            if (rows->isVisible())
+                EXPECT_EQ(rows->horizontalScrollBar()->maximum(), 0) << name.toStdString() << " " << rows->objectName().toStdString();
         EXPECT_TRUE(window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/%1_%2.png").arg(name, tag)));
     };
 

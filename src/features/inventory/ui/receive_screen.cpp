@@ -149,6 +149,8 @@ DeliveriesListBody::DeliveriesListBody(ProviderContainer& container, std::functi
     });
     m_received->setObjectName(QStringLiteral("deliveries-received"));
     m_received->setFitsRows(true);
+    m_received->setResizeMode(QListView::Adjust);
+    m_received->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_received);
     column->addSpacing(64);
     column->addStretch(1);

@@ -387,6 +387,8 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
         redrawResults();
     });
     m_left->setFitsRows(true);
+    m_left->setResizeMode(QListView::Adjust);
+    m_left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     leftColumn->addWidget(m_left);
     m_leftMore = screenText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("invoice-left-more"));
     leftColumn->addWidget(m_leftMore);
@@ -414,6 +416,8 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     });
     m_results->setObjectName(QStringLiteral("receive-results"));
     m_results->setFitsRows(true);
+    m_results->setResizeMode(QListView::Adjust);
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setProperty("card", true);
     column->addWidget(m_results);
 
@@ -436,6 +440,8 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     });
     m_lines->setObjectName(QStringLiteral("receive-lines"));
     m_lines->setFitsRows(true);
+    m_lines->setResizeMode(QListView::Adjust);
+    m_lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lines->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_lines, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = m_lines->indexAt(at);
@@ -469,15 +475,13 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
         connect(box, &QLineEdit::editingFinished, this, [this] { saveInvoice(); });
         return box;
     };
-    const auto labelled = [](const QString& label, QWidget* box, const QString& help = {}) {
+    const auto labelled = [](const QString& label, QWidget* box) {
         auto* holder = new QWidget;
         auto* holderColumn = new QVBoxLayout(holder);
         holderColumn->setContentsMargins(0, 0, 0, 0);
         holderColumn->setSpacing(2);
         holderColumn->addWidget(screenText(label, TextRole::bodySmall, TextTone::muted));
         holderColumn->addWidget(box);
-        if (!help.isEmpty())
-            holderColumn->addWidget(screenText(help, TextRole::bodySmall, TextTone::muted));
         return holder;
     };
     invoiceColumn->addWidget(labelled(QStringLiteral("Invoice number"), field(QStringLiteral("invoice-number-field"), 0)));
@@ -489,20 +493,23 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
     invoiceColumn->addWidget(labelled(QStringLiteral("Invoice date"), date));
     invoiceColumn->addWidget(labelled(QStringLiteral("Invoice total") + QStringLiteral(" ($)"),
                                       field(QStringLiteral("invoice-total-field"), 2)));
-    auto* freightRow = new QHBoxLayout;
-    freightRow->addWidget(labelled(QStringLiteral("Freight ($)"), field(QStringLiteral("freight-field"), 2),
-                                   QStringLiteral("Blank if the docket does not say; 0 if it was free.")),
-                          1);
+    // Two boxes side by side, tops level, with their help in one line under both so it wraps on
+    // the page's width rather than half of it.
+    const auto pair = [&invoiceColumn](QWidget* first, QWidget* second, const QString& help) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(first, 1, Qt::AlignTop);
+        row->addWidget(second, 1, Qt::AlignTop);
+        invoiceColumn->addLayout(row);
+        invoiceColumn->addWidget(screenText(help, TextRole::bodySmall, TextTone::muted));
+    };
     QLineEdit* freightNote = field(QStringLiteral("freight-note-field"), 0);
     freightNote->setPlaceholderText(QStringLiteral("per pallet, fuel levy"));
-    freightRow->addWidget(labelled(QStringLiteral("What for"), freightNote), 1);
-    invoiceColumn->addLayout(freightRow);
-    auto* chargesRow = new QHBoxLayout;
-    chargesRow->addWidget(labelled(QStringLiteral("Other charges ($)"), field(QStringLiteral("other-charges-field"), 2)), 1);
-    chargesRow->addWidget(labelled(taxLabel + QStringLiteral(" as printed ($)"), field(QStringLiteral("tax-amount-field"), 2),
-                                   QStringLiteral("Blank works it out from the lines.")),
-                          1);
-    invoiceColumn->addLayout(chargesRow);
+    pair(labelled(QStringLiteral("Freight ($)"), field(QStringLiteral("freight-field"), 2)),
+         labelled(QStringLiteral("What for"), freightNote),
+         QStringLiteral("Freight blank if the docket does not say; 0 if it was free."));
+    pair(labelled(QStringLiteral("Other charges ($)"), field(QStringLiteral("other-charges-field"), 2)),
+         labelled(taxLabel + QStringLiteral(" as printed ($)"), field(QStringLiteral("tax-amount-field"), 2)),
+         taxLabel + QStringLiteral(" blank works it out from the lines."));
     m_taxSwitch = new QPushButton(QStringLiteral("Line prices include tax"));
     m_taxSwitch->setObjectName(QStringLiteral("docket-tax-inclusive"));
     m_taxSwitch->setCheckable(true);
