@@ -7,19 +7,13 @@
 
 #include "bench_await.h"
 #include "bench_table.h"
+#include "stock_shop.h"
 #include "tests/support/local_cloud.h"
 
-#include "core/clients/cloud_table.h"
-#include "core/session/current_session.h"
-#include "core/session/current_site.h"
-#include "core/storage/document_database.h"
-#include "core/sync/local_event_log.h"
 #include "core/sync/sync_coordinator.h"
-#include "features/inventory/inventory_module.h"
 #include "features/inventory/services/stock_providers.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -35,35 +29,6 @@ namespace {
 constexpr int kMovements = 1000;
 constexpr double kGoalMs = 2;
 
-// One till of site s1, account acc, wired as start-up wires the inventory.
-struct StockShop {
-    explicit StockShop(DynamoService table)
-    {
-        std::vector<Override> overrides{
-            localEventLogProvider.overrideWithValue(log),
-            currentSiteProvider.overrideWithValue(std::optional<Site>()),
-            dynamoServiceProvider.overrideWith([table](Ref&) { return table; }),
-        };
-        inventoryModule.createStoreRepositories(*database, Clock::system(), overrides);
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
-        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
-        inventoryModule.registerEntityTypes(*container, container->read(syncCoordinatorProvider), kept);
-    }
-    ~StockShop()
-    {
-        kept.clear();
-        container.reset();
-    }
-
-    QTemporaryDir directory;
-    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
-    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database);
-    std::unique_ptr<ProviderContainer> container;
-    KeptAlive kept;
-};
-
 // A sale's use of one of 50 items, as the posting of sales forms its ids.
 StockMovement saleMovement(int i)
 {
@@ -74,11 +39,6 @@ StockMovement saleMovement(int i)
                                  QDateTime::currentDateTimeUtc());
 }
 
-QCoro::Task<void> createTableCall(DynamoClient& client, QJsonObject request)
-{
-    co_await client.call(QStringLiteral("CreateTable"), std::move(request));
-}
-
 std::map<std::string, double> g_msPerMovement;
 
 }  // namespace
@@ -87,7 +47,7 @@ static void BM_RecordThousandMovementsLocally(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        StockShop shop(DynamoService(nullptr, [] { return QString(); }));
+        bench::StockShop shop(DynamoService(nullptr, [] { return QString(); }), {}, true);
         shop.container->read(syncCoordinatorProvider).dispose();
         StockMovementSyncRepository& outbox = shop.container->read(stockMovementSyncRepositoryProvider);
         state.ResumeTiming();
@@ -118,9 +78,9 @@ static void BM_DrainThousandMovementsToDynamoLocal(benchmark::State& state)
         state.PauseTiming();
         auto client = test::localDynamoClient(endpoint, QStringLiteral("BRELVOBENCH"));
         const QJsonObject request = bench::freshTableRequest(QStringLiteral("bench_inventory_"));
-        await(createTableCall(*client, request));
+        await(bench::createTable(*client, request));
         const QString table = request.value("TableName").toString();
-        StockShop shop(DynamoService(client, [table] { return table; }));
+        bench::StockShop shop(DynamoService(client, [table] { return table; }), {}, true);
         // Queued as a day offline would have left them.
         shop.database->transaction([&] {
             for (int i = 0; i < kMovements; ++i) {

@@ -4,23 +4,16 @@
 // - The inventory home's first open: the oldest receipts read from a two-year ledger of 100,000
 //   movements in DynamoDB Local, through the ledger window of twice the longest shelf life and
 //   two days (goal: loaded within 2 s).
-// Measured on the shared machine under a load of about 22: the what-if 382 ms a run (each
-// ingredient's cost read once a run; the products read from the device every run), the oldest
-// receipts 9.3 s over a 356-day window of about 49,000 movements. Neither goal is met yet.
+// Figures: docs/architecture.md, "Measured paths".
 // Run by hand: source scripts/lib/peers.sh; start_peers; build/bench/bench_stock_screens; stop_peers
 
 #include "bench_await.h"
 #include "bench_table.h"
+#include "stock_shop.h"
 #include "tests/support/local_cloud.h"
 
-#include "core/clients/cloud_table.h"
-#include "core/session/current_session.h"
-#include "core/session/current_site.h"
-#include "core/storage/document_database.h"
-#include "core/sync/local_event_log.h"
 #include "core/tax_providers.h"
-#include "features/inventory/data/stock_ledger_repository.h"
-#include "features/inventory/inventory_module.h"
+#include "features/inventory/data/stock_receipts_memory.h"
 #include "features/inventory/services/product_cost_service.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/work_list_service.h"
@@ -30,7 +23,6 @@
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -49,35 +41,15 @@ constexpr int kMovements = 100000;
 constexpr int kLedgerItems = 50;
 constexpr double kOldestGoalMs = 2000;
 
-// One till of site s1, account acc, with the inventory and the products' device copy.
-struct StockShop {
-    explicit StockShop(DynamoService table)
-    {
-        std::vector<Override> overrides{
-            localEventLogProvider.overrideWithValue(log),
-            currentSiteProvider.overrideWithValue(std::optional<Site>()),
-            dynamoServiceProvider.overrideWith([table](Ref&) { return table; }),
-            productsLocalRepositoryProvider.overrideWithValue(
-                std::make_shared<ProductsLocalRepository>(*database, Clock::system())),
-            taxRatesProvider.overrideWithValue(std::make_shared<TaxRates>(15, TaxRates::CategoryRates{})),
-        };
-        inventoryModule.createStoreRepositories(*database, Clock::system(), overrides);
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
-        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
-    }
-    ~StockShop() { container.reset(); }
-
-    QTemporaryDir directory;
-    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
-    std::shared_ptr<LocalEventLog> log = std::make_shared<LocalEventLog>(*database);
-    std::unique_ptr<ProviderContainer> container;
-};
-
-QCoro::Task<void> createTableCall(DynamoClient& client, QJsonObject request)
+// The till with the products' device copy and one tax rate of 15 %.
+bench::StockShop::More withProducts()
 {
-    co_await client.call(QStringLiteral("CreateTable"), std::move(request));
+    return [](DocumentDatabase& database, std::vector<Override>& overrides) {
+        overrides.push_back(productsLocalRepositoryProvider.overrideWithValue(
+            std::make_shared<ProductsLocalRepository>(database, Clock::system())));
+        overrides.push_back(
+            taxRatesProvider.overrideWithValue(std::make_shared<TaxRates>(15, TaxRates::CategoryRates{})));
+    };
 }
 
 QCoro::Task<void> batchWrite(DynamoClient& client, QString table, QJsonArray puts)
@@ -105,7 +77,7 @@ std::map<std::string, double> g_ms;
 
 static void BM_WhatIfOverFiveThousandProducts(benchmark::State& state)
 {
-    StockShop shop(DynamoService(nullptr, [] { return QString(); }));
+    bench::StockShop shop(DynamoService(nullptr, [] { return QString(); }), withProducts());
     StockItem beans{.id = "beans", .name = "Coffee beans", .baseUnit = BaseUnit::g, .typedCost = 0.016};
     beans.siteSettings.insert("s1", StockSiteSettings{.track = true});
     shop.container->read(stockItemsLocalRepositoryProvider).upsert("acc", beans);
@@ -126,22 +98,27 @@ static void BM_WhatIfOverFiveThousandProducts(benchmark::State& state)
         products.append(product);
     }
     shop.container->read(productsLocalRepositoryProvider).write("s1", products);
+    // As the margins screen runs it: the ingredient's basis read once when it is chosen (and again
+    // when products, costs or tax rates change), then every keystroke's costs worked out from it.
     CostWhatIfService& whatIf = shop.container->read(costWhatIfServiceProvider);
-    awaitValue(whatIf.whatIf("beans", 0.02));   // the device copy read once, as the screen has it
+    const auto basisStart = std::chrono::steady_clock::now();
+    const WhatIfBasis basis = awaitValue(whatIf.basisFor("beans"));
+    g_ms["basis"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - basisStart).count();
     double total = 0;
     int runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const QList<WhatIfRow> rows = awaitValue(whatIf.whatIf("beans", 0.02 + runs * 0.0001));
+        const QList<WhatIfRow> rows = basis.rowsAt(0.02 + runs * 0.0001);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         ++runs;
         if (rows.size() != kProducts)
             state.SkipWithError("a product using the beans was left out");
     }
     state.counters["ms_per_run"] = total / runs;
+    state.counters["basis_ms"] = g_ms["basis"];
     g_ms["whatIf"] = total / runs;
 }
-BENCHMARK(BM_WhatIfOverFiveThousandProducts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WhatIfOverFiveThousandProducts)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_InventoryHomeOldestReceiptsFromTwoYears(benchmark::State& state)
 {
@@ -152,9 +129,9 @@ static void BM_InventoryHomeOldestReceiptsFromTwoYears(benchmark::State& state)
     }
     auto client = test::localDynamoClient(endpoint, QStringLiteral("BRELVOBENCH"));
     const QJsonObject request = bench::freshTableRequest(QStringLiteral("bench_stock_home_"));
-    await(createTableCall(*client, request));
+    await(bench::createTable(*client, request));
     const QString table = request.value("TableName").toString();
-    StockShop shop(DynamoService(client, [table] { return table; }));
+    bench::StockShop shop(DynamoService(client, [table] { return table; }), withProducts());
 
     // Two years of movements, 137 a day: one in ten of each item's a delivery received, the rest sales.
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -186,18 +163,37 @@ static void BM_InventoryHomeOldestReceiptsFromTwoYears(benchmark::State& state)
         items.append(item);
         onHand.insert(item.id, 60);
     }
-    StockLedgerRepository& ledger = shop.container->read(stockLedgerRepositoryProvider);
-    for (auto _ : state) {
+    // As the home reads them: its first open, an open after it, and the worst case, an item with
+    // more on hand than came in over the window, so the whole window is read.
+    StockReceiptsMemory& memory = shop.container->read(stockReceiptsMemoryProvider);
+    const auto open = [&](const QHash<QString, double>& held, int& read) {
         const auto start = std::chrono::steady_clock::now();
         const auto window = oldestReceiptsWindow(items, QDateTime::currentDateTimeUtc());
-        const QList<StockMovement> movements = awaitValue(ledger.fetchWindow("s1", window->first, window->second));
-        const QHash<QString, QDateTime> oldest = oldestStockOnShelf(onHand, movements);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const auto enough = [&held](const QList<StockMovement>& receipts) {
+            bool reached = false;
+            oldestStockOnShelf(held, receipts, &reached);
+            return reached;
+        };
+        const QList<StockMovement> receipts = awaitValue(memory.receipts("s1", window->first, window->second, enough));
+        const QHash<QString, QDateTime> oldest = oldestStockOnShelf(held, receipts);
+        read = int(receipts.size());
         if (oldest.size() != kLedgerItems)
             state.SkipWithError("an item's oldest receipt was not found");
-        state.counters["movements_read"] = double(movements.size());
-        state.counters["ms"] = ms;
-        g_ms["oldest"] = ms;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        int read = 0;
+        g_ms["oldest"] = open(onHand, read);
+        state.counters["receipts_first"] = read;
+        g_ms["reopen"] = open(onHand, read);
+        memory.forget("s1");
+        QHash<QString, double> hoarded = onHand;
+        hoarded.insert("item0", 1e9);
+        g_ms["whole"] = open(hoarded, read);
+        state.counters["receipts_whole"] = read;
+        state.counters["ms"] = g_ms["oldest"];
+        state.counters["reopen_ms"] = g_ms["reopen"];
+        state.counters["whole_window_ms"] = g_ms["whole"];
     }
 }
 BENCHMARK(BM_InventoryHomeOldestReceiptsFromTwoYears)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -209,11 +205,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (const auto found = g_ms.find("whatIf"); found != g_ms.end())
-        std::printf("\nwhat-if over %d products: %.2f ms a run (goal under %.0f ms): %s\n", kProducts, found->second,
-                    kWhatIfGoalMs, found->second < kWhatIfGoalMs ? "met" : "NOT MET");
+        std::printf("\nwhat-if over %d products: %.2f ms a run (goal under %.0f ms): %s; its basis read once in %.0f ms\n",
+                    kProducts, found->second, kWhatIfGoalMs, found->second < kWhatIfGoalMs ? "met" : "NOT MET",
+                    g_ms["basis"]);
     if (const auto found = g_ms.find("oldest"); found != g_ms.end())
-        std::printf("oldest receipts from %d movements: %.0f ms (goal under %.0f ms): %s\n", kMovements, found->second,
-                    kOldestGoalMs, found->second < kOldestGoalMs ? "met" : "NOT MET");
+        std::printf("oldest receipts from %d movements: %.0f ms on the first open (goal under %.0f ms): %s; "
+                    "%.0f ms on a later open; %.0f ms when the whole window is read\n",
+                    kMovements, found->second, kOldestGoalMs, found->second < kOldestGoalMs ? "met" : "NOT MET",
+                    g_ms["reopen"], g_ms["whole"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -25,6 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define BRELVO_LEAK_CHECKS 1
+#endif
+#endif
+
 using namespace brelvo;
 
 namespace {
@@ -109,8 +116,14 @@ TEST_F(Logging, FunnelTakesWhatEscapesTimersSlotsAndEventHandlersAndGoesOn)
     FaultyButton button;
     button.resize(40, 40);
     // Sent the way the window system's input is delivered (QTest's clicks bypass the event hook).
+    // Qt's Gui and Widgets are built without exception cleanups, so the throw skips the
+    // destructors of QApplication::notify's own copy of the event and its QPointer to the button;
+    // the leak checker cannot name those from its short stacks, so it skips these two deliveries.
     for (int i = 0; i < 2; ++i) {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
+#ifdef BRELVO_LEAK_CHECKS
+        __lsan::ScopedDisabler qtLocalsLeftByTheThrow;
+#endif
         QCoreApplication::sendEvent(&button, &press);
     }
     unregisterErrorHandlers();

@@ -4,6 +4,7 @@
 #include "features/inventory/services/menu_margins.h"
 #include "features/inventory/ui/menu_margin_screen.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "features/products/data/products_cached_repository.h"
 #include "features/products/data/products_local_repository.h"
 #include "utils/currency_formatter.h"
 
@@ -129,6 +130,33 @@ TEST_F(MarginsPage, OpenedOnAnIngredientTheWhatIfShowsThePriceThatKeepsTheMargin
     EXPECT_EQ(screen.whatIfRows()->row("whatif-row-fw")->subtitle, "Keep the old margin at $14.40 (now $11.50)");
     EXPECT_EQ(screen.updateAllButton()->text(), "Update 1 price");
     EXPECT_NE(screen.findChild<QPushButton*>("whatif-apply-price-fw"), nullptr);
+}
+
+TEST_F(MarginsPage, TheWhatIfFollowsAPriceOrACostChangedWhileItIsShown)
+{
+    MenuMarginScreen screen(*till.container, {}, QStringLiteral("beans"), &root);
+    screen.resize(root.size());
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.ingredientField()->text() == "Coffee beans"; }));
+    QTest::keyClicks(screen.costField(), "0.02");
+    const auto subtitle = [&] {
+        const StockRowLook* row = screen.whatIfRows()->row("whatif-row-fw");
+        return row ? row->subtitle : QString();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return subtitle().endsWith("(now $11.50)"); }));
+
+    // A price changed by another screen or a sync: the device copy and the cache's notifier.
+    Product flatWhite = till.container->read(productsLocalRepositoryProvider).read("s1").front();
+    flatWhite.price = 12.65;
+    till.container->read(productsLocalRepositoryProvider).write("s1", {flatWhite});
+    till.container->read(productsCacheUpdateNotifierProvider.notifier()).increment();
+    ASSERT_TRUE(test::waitUntil([&] { return subtitle().endsWith("(now $12.65)"); })) << subtitle().toStdString();
+
+    StockItem beans = *test::runTask(till.items().fetchOne("beans"));
+    beans.typedCost = 0.018;
+    test::runTask(till.items().save(beans));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.shownRows().isEmpty() && screen.shownRows().front().costNow == 4.5; }));
+    EXPECT_DOUBLE_EQ(screen.shownRows().front().costAfter, 5);
 }
 
 }  // namespace

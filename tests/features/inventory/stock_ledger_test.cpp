@@ -2,6 +2,7 @@
 #include "http_relay.h"
 #include "inventory_till.h"
 
+#include "features/inventory/data/stock_receipts_memory.h"
 #include "utils/dynamo_attributes.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,69 @@ TEST_F(StockLedger, PostingWritesWhatEachMovementKindSetsAndTheOrdersLatestTotal
     EXPECT_EQ(state.qty.value("flour"), 3);
     EXPECT_EQ(state.count.value("flour"), 2);
     EXPECT_EQ(summary().value("onHand").toDouble(), 99);
+}
+
+TEST_F(StockLedger, TheReceiptsInMemoryReadOnlyWhatIsNewerGoBackOnlyAsFarAsNeededAndFollowPostsAndRefreshes)
+{
+    test::InventoryTill till(table.endpoint(), table.name());
+    const QDateTime now(QDate(2026, 3, 2), QTime(9, 30, 5), QTimeZone::utc());
+    const QDateTime from = now.addDays(-60);
+    const auto put = [&](const QString& id, StockMovementType type, const QDateTime& at) {
+        // As another till posted it: straight into the table.
+        const StockMovement movement = StockMovement::create(id, "s1", "flour", type, 5, 1.5, std::nullopt, at);
+        QJsonObject item = movement.toJson();
+        item.insert("pk", "SITE#s1");
+        item.insert("sk", movement.sk());
+        test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", jsonToDdb(item)}});
+    };
+    put("before", StockMovementType::received, from.addSecs(-1));
+    put("first", StockMovementType::received, from);
+    put("month", StockMovementType::received, from.addDays(30).addSecs(-1));  // either side of a month's slice
+    put("month2", StockMovementType::received, from.addDays(30));
+    put("sale", StockMovementType::sold, now.addDays(-1));
+    put("week", StockMovementType::received, now.addDays(-1));
+    put("last", StockMovementType::received, now);
+    const auto ids = [](const QList<StockMovement>& movements) {
+        QStringList out;
+        for (const StockMovement& movement : movements)
+            out.append(movement.movementId);
+        return out;
+    };
+    const auto never = [](const QList<StockMovement>&) { return false; };
+    const auto always = [](const QList<StockMovement>&) { return true; };
+    StockReceiptsMemory& memory = till.container->read(stockReceiptsMemoryProvider);
+
+    // The whole window: the ledger's own receipts, in its order.
+    QList<StockMovement> whole = test::runTask(till.container->read(stockLedgerRepositoryProvider).fetchWindow("s1", from, now));
+    whole.removeIf([](const StockMovement& movement) { return movement.type != StockMovementType::received; });
+    EXPECT_EQ(ids(test::runTask(memory.receipts("s1", from, now, never))), ids(whole));
+    EXPECT_EQ(ids(whole), QStringList({"first", "month", "month2", "week", "last"}));
+
+    // A caller settled by the newest week reads no further; one that is not reads the rest.
+    memory.forget("s1");
+    EXPECT_EQ(ids(test::runTask(memory.receipts("s1", from, now, always))), QStringList({"week", "last"}));
+    EXPECT_EQ(ids(test::runTask(memory.receipts("s1", from, now, never))), ids(whole));
+
+    // Later reads fetch what is newer than the last; a receipt stamped further back that another
+    // till sends late stays unseen until a refresh forgets the site, while this till's own posts
+    // are kept at once.
+    put("newer", StockMovementType::received, now.addSecs(1800));
+    put("late", StockMovementType::received, now.addDays(-2));
+    const QDateTime later = now.addSecs(3600);
+    EXPECT_EQ(ids(test::runTask(memory.receipts("s1", from, later, never))),
+              QStringList({"first", "month", "month2", "week", "last", "newer"}));
+    const StockMovement own = StockMovement::create("rcv#own", "s1", "flour", StockMovementType::received, 5, 1.5,
+                                                    std::nullopt, now.addDays(-3));
+    EXPECT_EQ(test::runTask(till.container->read(stockLedgerRepositoryProvider).post(own, std::nullopt, std::nullopt, true)),
+              PostOutcome::posted);
+    EXPECT_EQ(ids(test::runTask(memory.receipts("s1", from, later, never))),
+              QStringList({"first", "month", "month2", "rcv#own", "week", "last", "newer"}));
+    memory.forget("s1");
+    EXPECT_EQ(ids(test::runTask(memory.receipts("s1", from, later, never))),
+              QStringList({"first", "month", "month2", "rcv#own", "late", "week", "last", "newer"}));
+    // A window that moved on leaves the older receipts out.
+    EXPECT_EQ(ids(test::runTask(memory.receipts("s1", from.addDays(30), later, never))),
+              QStringList({"month2", "rcv#own", "late", "week", "last", "newer"}));
 }
 
 TEST_F(StockLedger, StockMovementsAreCreateOnlyAndAPostedOrderReadsNumbersOnly)

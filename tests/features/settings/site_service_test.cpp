@@ -23,10 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A fetch that never answers.
+// A fetch that never answers while the repository lives; it ends with it, as a real request
+// ends with its client, so the abandoned fetch is freed.
 class HangingFetch : public SiteRemoteRepository {
 public:
     using SiteRemoteRepository::SiteRemoteRepository;
+    ~HangingFetch() override { never->setValue(std::nullopt); }
     QCoro::Task<std::optional<Site>> fetchSite(QString, QString) const override
     {
         ++fetches;

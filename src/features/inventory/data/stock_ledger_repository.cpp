@@ -2,9 +2,12 @@
 
 #include "exceptions/format_exception.h"
 #include "features/inventory/data/inventory_keys.h"
+#include "features/inventory/data/stock_receipts_memory.h"
 #include "features/inventory/model/stock_summary.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/json_fields.h"
+
+#include <vector>
 
 namespace brelvo {
 
@@ -117,6 +120,7 @@ QCoro::Task<PostOutcome> StockLedgerRepository::post(StockMovement movement, std
     const QString account = accountId && !accountId->isEmpty() ? *accountId : requireAccountId(m_container);
     DynamoService table = m_table.cancellable(std::move(cancel));
     TransactItems items = postingItems(movement, account, orderPost, updateSummary);
+    const std::weak_ptr<StockReceiptsMemory::Sites> receipts = m_container.read(stockReceiptsMemoryProvider).handle();
     bool posted = true;
     try {
         co_await table.transactItems(std::move(items));
@@ -129,6 +133,7 @@ QCoro::Task<PostOutcome> StockLedgerRepository::post(StockMovement movement, std
             throw;
         posted = false;
     }
+    StockReceiptsMemory::posted(receipts, movement);
     co_return posted ? PostOutcome::posted : PostOutcome::alreadyPosted;
 }
 
@@ -165,6 +170,42 @@ QCoro::Task<QList<StockMovement>> StockLedgerRepository::fetchWindow(QString sit
     for (const QJsonObject& row : rows)
         movements.append(fromDdb(row));
     co_return movements;
+}
+
+QCoro::Task<QList<StockMovement>> StockLedgerRepository::fetchReceipts(DynamoService table, QString siteId,
+                                                                       QDateTime from, QDateTime to)
+{
+    constexpr qint64 sliceSecs = qint64(30) * 24 * 3600;
+    const QString prefix = QStringLiteral("STOCKMOVE#");
+    const FetchListOptions trimmed{
+        .fields = QStringLiteral("id,siteId,itemId,type,qty,ts,ts14"),
+        .filter = ItemCondition{QStringLiteral("#mt = :mt"), QJsonObject{{"#mt", "type"}},
+                                QJsonObject{{":mt", textValue(dbName(StockMovementType::received))}}}};
+    // Slices of whole seconds that neither overlap nor leave a gap: each ends a second before the
+    // next begins, the last at `to`.
+    std::vector<QCoro::Task<QList<QJsonObject>>> slices;
+    const QDateTime end = to.toUTC();
+    for (QDateTime start = from.toUTC(); start <= end; start = start.addSecs(sliceSecs)) {
+        const QDateTime last = std::min(start.addSecs(sliceSecs - 1), end);
+        FetchListOptions options = trimmed;
+        options.between = {{prefix + movementTs14(start), prefix + movementTs14(last) + QLatin1Char('~')}};
+        slices.push_back(table.fetchList(ledgerSitePk(siteId), prefix, std::move(options)));
+    }
+    // Every slice is awaited, even after one failed: they read through `table`.
+    QList<StockMovement> receipts;
+    std::exception_ptr failure;
+    for (QCoro::Task<QList<QJsonObject>>& slice : slices) {
+        try {
+            for (const QJsonObject& row : co_await std::move(slice))
+                receipts.append(fromDdb(row));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return receipts;
 }
 
 }  // namespace brelvo

@@ -63,6 +63,10 @@ public:
     QCoro::Task<OrderStockState> fetchOrderStock(QString siteId, QString orderId);
     // The site's movements stamped between the two instants (to the second, both included), oldest first.
     QCoro::Task<QList<StockMovement>> fetchWindow(QString siteId, QDateTime from, QDateTime to);
+    // The same window's received movements only, oldest first, with their id, item, quantity
+    // and stamps: the table filters and trims them, and the window's months are read at once.
+    static QCoro::Task<QList<StockMovement>> fetchReceipts(DynamoService table, QString siteId, QDateTime from,
+                                                           QDateTime to);
 
     static QString orderStockSk(const QString& orderId);
     static StockMovement fromDdb(const QJsonObject& item);

@@ -93,16 +93,21 @@ std::optional<double> ProductCostService::marginPct(std::optional<double> price,
     return (net - *cost) / net * 100;
 }
 
-QCoro::Task<QList<WhatIfRow>> CostWhatIfService::whatIf(QString itemId, double cost)
+QCoro::Task<WhatIfBasis> CostWhatIfService::basisFor(QString itemId)
 {
-    const QList<Product> products = co_await m_container.read(productsCachedRepositoryProvider).fetchProducts();
+    QList<Product> products = co_await m_container.read(productsCachedRepositoryProvider).fetchProducts();
+    co_return co_await basisFor(std::move(itemId), std::move(products));
+}
+
+QCoro::Task<WhatIfBasis> CostWhatIfService::basisFor(QString itemId, QList<Product> products)
+{
     const TaxRates rates = m_container.read(taxRatesProvider);
     ProductCostService& costs = m_container.read(productCostServiceProvider);
     const double oldCost = co_await costs.unitCostOf(itemId);
-    // Each ingredient's unit cost is read once a run, however many recipes name it; a line that
-    // names its own product may fall back to that product's cost price, so it is read per product.
+    WhatIfBasis basis{.itemId = itemId, .oldCost = oldCost};
+    // Each ingredient's unit cost is read once, however many recipes name it; a line that names
+    // its own product may fall back to that product's cost price, so it is read per product.
     QHash<QString, double> unitCosts;
-    QList<WhatIfRow> rows;
     for (const Product& product : products) {
         const double base = grossUse(product.consumes, itemId);
         if (base == 0)  // a sum that is not a number is not 0
@@ -121,20 +126,35 @@ QCoro::Task<QList<WhatIfRow>> CostWhatIfService::whatIf(QString itemId, double c
             }
             costNow += RecipeResolver::grossQty(line) * unitCost;
         }
-        WhatIfRow row{.product = product, .costNow = costNow};
-        row.costAfter = base * (cost - oldCost) + row.costNow;
-        const double rate = rates.forProduct(product.categoryId.value_or(QString()));
-        row.marginNow = ProductCostService::marginPct(product.price, row.costNow, rate);
-        row.marginAfter = ProductCostService::marginPct(product.price, row.costAfter, rate);
+        basis.uses.append(WhatIfBasis::Use{product, base, costNow, rates.forProduct(product.categoryId.value_or(QString()))});
+    }
+    co_return basis;
+}
+
+QList<WhatIfRow> WhatIfBasis::rowsAt(double cost) const
+{
+    QList<WhatIfRow> rows;
+    rows.reserve(uses.size());
+    for (const Use& use : uses) {
+        WhatIfRow row{.product = use.product, .costNow = use.costNow};
+        row.costAfter = use.base * (cost - oldCost) + row.costNow;
+        row.marginNow = ProductCostService::marginPct(use.product.price, row.costNow, use.taxRate);
+        row.marginAfter = ProductCostService::marginPct(use.product.price, row.costAfter, use.taxRate);
         if (row.marginNow && *row.marginNow < 100)
-            row.priceToKeepMargin = row.costAfter / (1 - *row.marginNow / 100) * (rate / 100 + 1);
+            row.priceToKeepMargin = row.costAfter / (1 - *row.marginNow / 100) * (use.taxRate / 100 + 1);
         rows.append(std::move(row));
     }
     const auto key = [](const WhatIfRow& row) {
         return row.marginAfter.value_or(std::numeric_limits<double>::infinity());
     };
     std::stable_sort(rows.begin(), rows.end(), [&](const WhatIfRow& a, const WhatIfRow& b) { return key(a) < key(b); });
-    co_return rows;
+    return rows;
+}
+
+QCoro::Task<QList<WhatIfRow>> CostWhatIfService::whatIf(QString itemId, double cost)
+{
+    const WhatIfBasis basis = co_await basisFor(std::move(itemId));
+    co_return basis.rowsAt(cost);
 }
 
 QList<WhereUsed> CostWhatIfService::whereUsed(const QString& itemId, const QList<Product>& products)

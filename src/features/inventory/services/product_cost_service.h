@@ -73,12 +73,33 @@ struct WhereUsed {
     double qtyBase = 0;
 };
 
+// What a what-if of one ingredient needs, read once: each product whose own recipe uses it, with
+// its use, its cost now and its tax rate, and the ingredient's cost now. A new cost is then
+// worked out without reading anything, so a screen can run one on every keystroke.
+struct WhatIfBasis {
+    struct Use {
+        Product product;
+        double base = 0;  // the ingredient's gross use per product unit
+        double costNow = 0;
+        double taxRate = 0;
+    };
+    QString itemId;
+    double oldCost = 0;
+    QList<Use> uses;  // in the products' order
+
+    // Lowest margin after first (none last).
+    QList<WhatIfRow> rowsAt(double cost) const;
+};
+
 class CostWhatIfService {
 public:
     explicit CostWhatIfService(ProviderContainer& container) : m_container(container) {}
 
     // The products whose own recipe uses the item, lowest margin after first (none last).
     QCoro::Task<QList<WhatIfRow>> whatIf(QString itemId, double cost);
+    // Over the site's products as `fetchProducts` gives them; it reads each ingredient's cost once.
+    QCoro::Task<WhatIfBasis> basisFor(QString itemId, QList<Product> products);
+    QCoro::Task<WhatIfBasis> basisFor(QString itemId);
     // Each product before its options, each option before its children.
     static QList<WhereUsed> whereUsed(const QString& itemId, const QList<Product>& products);
 

@@ -224,8 +224,10 @@ WorkList WorkListService::build(const QList<StockItem>& items, const std::option
     return list;
 }
 
-QHash<QString, QDateTime> oldestStockOnShelf(const QHash<QString, double>& onHand, const QList<StockMovement>& movements)
+QHash<QString, QDateTime> oldestStockOnShelf(const QHash<QString, double>& onHand, const QList<StockMovement>& movements,
+                                             bool* everyItemReached)
 {
+    int reached = 0;
     QHash<QString, QList<const StockMovement*>> receipts;
     for (const StockMovement& movement : movements)
         if (movement.type == StockMovementType::received && onHand.contains(movement.itemId))
@@ -244,12 +246,16 @@ QHash<QString, QDateTime> oldestStockOnShelf(const QHash<QString, double>& onHan
                 continue;
             last = at->toUTC();
             sum += receipt->qtyBase;
-            if (sum >= wanted)
+            if (sum >= wanted) {
+                ++reached;
                 break;
+            }
         }
         if (last)
             oldest.insert(it.key(), *last);
     }
+    if (everyItemReached)
+        *everyItemReached = reached == onHand.size();
     return oldest;
 }
 

@@ -74,8 +74,10 @@ public:
 
 // When the oldest stock still on the shelf came in, per item of `onHand`: walking its receipts
 // newest first, the one at which they add up to what is on hand (else the oldest), in UTC.
+// `everyItemReached`, when given, says whether every item's receipts added up to what is on hand,
+// so that older movements would change nothing.
 QHash<QString, QDateTime> oldestStockOnShelf(const QHash<QString, double>& onHand,
-                                             const QList<StockMovement>& movements);
+                                             const QList<StockMovement>& movements, bool* everyItemReached = nullptr);
 
 inline const Provider<WorkListService> workListServiceProvider{
     [](Ref&) { return std::make_unique<WorkListService>(); }};

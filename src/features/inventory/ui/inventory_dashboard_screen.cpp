@@ -15,6 +15,7 @@
 #include "core/theme/text_role.h"
 #include "features/inventory/model/count_session.h"
 #include "features/inventory/model/stock_list_preset.h"
+#include "features/inventory/data/stock_receipts_memory.h"
 #include "features/inventory/services/count_providers.h"
 #include "features/inventory/services/ledger_gap.h"
 #include "features/inventory/services/purchase_providers.h"
@@ -549,9 +550,16 @@ QCoro::Task<void> InventoryDashboardScreen::loadOldestReceipts(QList<StockItem> 
     for (const StockSummary& summary : summaries)
         if (dated.contains(summary.itemId))
             onHand.insert(summary.itemId, summary.onHand);
+    // Only receipts count, and only back to where every item's stock on hand came in.
+    const auto enough = [onHand](const QList<StockMovement>& receipts) {
+        bool reached = false;
+        oldestStockOnShelf(onHand, receipts, &reached);
+        return reached;
+    };
     QList<StockMovement> movements;
     try {
-        movements = co_await m_container.read(stockLedgerRepositoryProvider).fetchWindow(siteId, window->first, window->second);
+        movements = co_await m_container.read(stockReceiptsMemoryProvider)
+                        .receipts(siteId, window->first, window->second, enough);
     } catch (...) {
         // The oldest receipts keep what they had; the next refresh asks again.
         co_return;
@@ -585,6 +593,8 @@ QCoro::Task<void> InventoryDashboardScreen::runRefresh()
     if (!alive)
         co_return;
     if (!failure) {
+        if (const std::optional<QString> siteId = m_container.read(currentSiteIdProvider))
+            m_container.read(stockReceiptsMemoryProvider).forget(*siteId);
         m_container.invalidate(stockItemsListFutureProvider);
         m_container.invalidate(stockSummariesListFutureProvider);
         m_oldestRequested = false;

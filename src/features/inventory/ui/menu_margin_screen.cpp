@@ -259,6 +259,15 @@ MenuMarginScreen::MenuMarginScreen(ProviderContainer& container, std::function<Q
     m_consumer.watch(stockItemsListFutureProvider, [this](const auto&) { redrawWhatIf(); });
     m_consumer.watch(stockMoneyProvider, [this](const auto&) { redrawWhatIf(); });
     m_consumer.watch(freightOverlayRateProvider, [this](const auto&) { redrawWhatIf(); });
+    const auto changed = [this](const auto&) {
+        dropBasis();
+        redrawWhatIf();
+    };
+    m_consumer.watch(productsCacheUpdateNotifierProvider, changed);
+    m_consumer.watch(stockItemsCacheUpdateNotifierProvider, changed);
+    m_consumer.watch(stockSummariesUpdateNotifierProvider, changed);
+    m_consumer.watch(taxRatesProvider, changed);
+    m_consumer.watch(currentSiteIdProvider, changed);
     setWhatIf(m_whatIf);
     if (const std::optional<StockItem> item = selectedItem())
         m_ingredient->setText(item->name);
@@ -292,6 +301,7 @@ std::optional<StockItem> MenuMarginScreen::selectedItem() const
 void MenuMarginScreen::selectItem(const QString& itemId)
 {
     m_selectedItemId = itemId;
+    dropBasis();
     if (const std::optional<StockItem> item = selectedItem())
         m_ingredient->setText(item->name);
     redrawWhatIf();
@@ -349,27 +359,60 @@ void MenuMarginScreen::runWhatIf()
         m_running = false;
         m_note->setText(QStringLiteral("Enter a new cost."));
         m_note->setVisible(true);
+        // Read ahead, so the first cost typed shows at once.
+        if (!m_basis && !m_readingBasis && m_selectedItemId)
+            m_tasks.start(readBasis(m_basisGeneration, *m_selectedItemId));
         return;
     }
+    if (m_basis && m_basis->itemId == *m_selectedItemId) {
+        m_running = false;
+        showWhatIf(m_basis->rowsAt(*cost));
+        return;
+    }
+    // The costs wait for the basis; the text typed last is the one worked out when it comes.
     m_running = true;
     m_spinner->setVisible(true);
-    m_tasks.start(whatIfRun(m_runs, *m_selectedItemId, *cost));
+    if (!m_readingBasis)
+        m_tasks.start(readBasis(m_basisGeneration, *m_selectedItemId));
 }
 
-QCoro::Task<void> MenuMarginScreen::whatIfRun(int run, QString itemId, double cost)
+void MenuMarginScreen::dropBasis()
+{
+    m_basis.reset();
+    ++m_basisGeneration;
+}
+
+QCoro::Task<void> MenuMarginScreen::readBasis(int generation, QString itemId)
 {
     const CancellationToken alive = m_tasks.token();
-    const QList<WhatIfRow> rows = co_await m_container.read(costWhatIfServiceProvider).whatIf(itemId, cost);
-    // A run for an older text is dropped: the latest text wins.
-    if (!alive || run != m_runs)
+    m_readingBasis = true;
+    std::optional<WhatIfBasis> basis;
+    std::exception_ptr failure;
+    try {
+        basis = co_await m_container.read(costWhatIfServiceProvider).basisFor(itemId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
         co_return;
-    m_running = false;
+    m_readingBasis = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (generation == m_basisGeneration)
+        m_basis = std::move(*basis);
+    // A change while it was read, or a cost typed meanwhile: the latest text is worked out now.
+    if (m_running)
+        runWhatIf();
+}
+
+void MenuMarginScreen::showWhatIf(const QList<WhatIfRow>& rows)
+{
     m_rows = rows;
     m_spinner->setVisible(false);
     if (rows.isEmpty()) {
         m_note->setText(QStringLiteral("No products use this ingredient."));
         m_note->setVisible(true);
-        co_return;
+        return;
     }
     const StockMoney& money = m_container.read(stockMoneyProvider);
     const FreightRate& rate = m_container.read(freightOverlayRateProvider);
@@ -449,15 +492,17 @@ QCoro::Task<void> MenuMarginScreen::runUpdatePrices(QList<WhatIfRow> rows, bool 
     const CancellationToken alive = m_tasks.token();
     int saved = 0;
     std::optional<double> last;
-    const bool allowed = co_await m_container.read(permissionGuardProvider)
-                             .guard(Capability::changePrice, [this, &rows, &saved, &last]() -> QCoro::Task<void> {
+    // The saves hold the container, not the screen: they finish even when the screen goes.
+    ProviderContainer& container = m_container;
+    const bool allowed = co_await container.read(permissionGuardProvider)
+                             .guard(Capability::changePrice, [&container, &rows, &saved, &last]() -> QCoro::Task<void> {
                                  for (const WhatIfRow& row : rows) {
                                      const std::optional<double> suggested = suggestedPrice(row);
                                      if (!suggested)
                                          continue;
                                      Product priced = row.product;
                                      priced.price = *suggested;
-                                     co_await m_container.read(productsCachedRepositoryProvider).updateProduct(priced);
+                                     co_await container.read(productsCachedRepositoryProvider).updateProduct(priced);
                                      ++saved;
                                      last = suggested;
                                  }
@@ -467,6 +512,7 @@ QCoro::Task<void> MenuMarginScreen::runUpdatePrices(QList<WhatIfRow> rows, bool 
     const CurrencyFormatter& currency = m_container.read(currencyFormatterProvider);
     SnackBar::showOn(this, !all && saved == 1 ? rows.front().product.name + QStringLiteral(" is now ") + currency.format(*last)
                                               : QStringLiteral("%1 prices updated").arg(saved));
+    dropBasis();
     redrawWhatIf();
 }
 

@@ -79,7 +79,11 @@ private:
     std::optional<StockItem> selectedItem() const;
     void redrawWhatIf();
     void runWhatIf();
-    QCoro::Task<void> whatIfRun(int run, QString itemId, double cost);
+    void showWhatIf(const QList<WhatIfRow>& rows);
+    // The selected ingredient's basis is read again after any change of products, stock items,
+    // summaries or tax rates; until then each cost text is worked out from the one read.
+    void dropBasis();
+    QCoro::Task<void> readBasis(int generation, QString itemId);
     QCoro::Task<void> runUpdatePrices(QList<WhatIfRow> rows, bool all);
     QCoro::Task<void> runUpdateAllPrices(QList<WhatIfRow> rows);
     QCoro::Task<void> runApplyCost(StockItem item, double unitCost);
@@ -105,6 +109,9 @@ private:
     QPushButton* m_updateAll = nullptr;
     StockRowList* m_results = nullptr;
     QList<WhatIfRow> m_rows;
+    std::optional<WhatIfBasis> m_basis;
+    int m_basisGeneration = 0;
+    bool m_readingBasis = false;
     int m_runs = 0;
     bool m_running = false;
     ProviderConsumer m_consumer;

@@ -1,0 +1,153 @@
+#include "features/food_safety/ui/temperature_input_field.h"
+
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "core/theme/text_role.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace brelvo {
+
+namespace {
+
+class LeadingNumberFilter : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& position) const override
+    {
+        static const QRegularExpression number(QStringLiteral(R"(^-?\d*\.?\d*)"));
+        const QString kept = number.match(input).captured(0);
+        if (kept != input) {
+            input = kept;
+            position = std::min(position, int(kept.size()));
+        }
+        return Acceptable;
+    }
+};
+
+QToolButton* stepButton(PosIcon icon, const QString& tip, const QString& key, bool top, QWidget* context)
+{
+    const PosTokens& tokens = PosTokensContext::of(context);
+    auto* button = new QToolButton;
+    button->setObjectName(key);
+    button->setToolTip(tip);
+    button->setFixedSize(48, 28);
+    button->setIconSize(QSize(24, 24));
+    button->setIcon(posIcon(icon, tokens.accent));
+    const QString corners = top ? QStringLiteral("border-top-left-radius: 8px; border-top-right-radius: 8px;")
+                                : QStringLiteral("border-bottom-left-radius: 8px; border-bottom-right-radius: 8px;");
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: %1; %2 }"
+                                         "QToolButton:pressed { background: %3; }")
+                              .arg(tokens.accentWash.name(), corners, tokens.rule.name()));
+    return button;
+}
+
+}  // namespace
+
+QValidator* TemperatureInputField::filter(QObject* parent)
+{
+    return new LeadingNumberFilter(parent);
+}
+
+QString TemperatureInputField::adjusted(const QString& text, double step)
+{
+    bool reads = false;
+    const double value = text.toDouble(&reads);
+    return QString::number((reads ? value : 0) + step, 'f', 1);
+}
+
+TemperatureInputField::TemperatureInputField(TemperatureInputFieldInputs inputs, QWidget* parent)
+    : QWidget(parent), m_autofocus(inputs.autofocus)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    if (!inputs.label.isEmpty()) {
+        auto* label = new QLabel(inputs.label);
+        label->setObjectName(QStringLiteral("temperature-label"));
+        setTextRole(label, TextRole::bodySmall, TextTone::muted);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->setAlignment(Qt::AlignTop);
+    m_box = new QLineEdit;
+    m_box->setObjectName(QStringLiteral("temperature-box"));
+    m_box->setPlaceholderText(inputs.hint);
+    m_box->setValidator(filter(m_box));
+    m_box->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
+    m_box->setMinimumHeight(57);
+    m_box->setEnabled(inputs.enabled);
+    auto* suffix = new QLabel(QStringLiteral("°C"), m_box);
+    suffix->setObjectName(QStringLiteral("temperature-suffix"));
+    setTextRole(suffix, TextRole::bodyMedium, TextTone::muted);
+    suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* inside = new QHBoxLayout(m_box);
+    inside->setContentsMargins(0, 0, 12, 0);
+    inside->addStretch(1);
+    inside->addWidget(suffix);
+    m_box->setTextMargins(0, 0, suffix->sizeHint().width() + 12, 0);
+    row->addWidget(m_box, 1);
+
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(0);
+    m_up = stepButton(PosIcon::arrowUpward, QStringLiteral("Up 0.1"), QStringLiteral("temperature-up"), true, this);
+    m_down = stepButton(PosIcon::arrowDownward, QStringLiteral("Down 0.1"), QStringLiteral("temperature-down"), false, this);
+    auto* line = new QFrame;
+    line->setFixedSize(48, 1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(PosTokensContext::of(this).rule.name()));
+    steps->addWidget(m_up);
+    steps->addWidget(line);
+    steps->addWidget(m_down);
+    m_up->setEnabled(inputs.enabled);
+    m_down->setEnabled(inputs.enabled);
+    row->addLayout(steps);
+    column->addLayout(row);
+
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("temperature-error"));
+    setTextRole(m_error, TextRole::bodySmall, TextTone::danger);
+    m_error->setWordWrap(true);
+    column->addWidget(m_error);
+    setErrorText(inputs.errorText);
+
+    connect(m_up, &QToolButton::clicked, this, [this] { nudge(0.1); });
+    connect(m_down, &QToolButton::clicked, this, [this] { nudge(-0.1); });
+}
+
+void TemperatureInputField::setErrorText(const QString& text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+    m_box->setProperty("error", !text.isEmpty());
+    m_box->style()->unpolish(m_box);
+    m_box->style()->polish(m_box);
+}
+
+void TemperatureInputField::nudge(double step)
+{
+    // The whole text is replaced, the cursor left at its end with nothing selected.
+    m_box->setText(adjusted(m_box->text(), step));
+    m_box->deselect();
+}
+
+void TemperatureInputField::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_autofocus && !m_focused) {
+        m_focused = true;
+        m_box->setFocus();
+    }
+}
+
+}  // namespace brelvo
