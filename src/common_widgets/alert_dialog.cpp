@@ -1,6 +1,7 @@
 #include "common_widgets/alert_dialog.h"
 
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
@@ -111,8 +112,13 @@ QCoro::Task<void> reportingFailure(QCoro::Task<void> running, QPointer<QWidget> 
     reportInterfaceError(failure, where);
     if (!window)
         co_return;
-    QCoro::Task<void> telling = showExceptionAlertDialog(window.data(), QStringLiteral("Error"), failure);
-    co_await telling;
+    // Nothing after the wait touches anything, so an alert that goes unanswered with its window
+    // may end it there.
+    QPointer<AlertDialog> dialog =
+        new AlertDialog(QStringLiteral("Error"), ErrorLogger::errorText(failure), std::nullopt, QStringLiteral("OK"), window);
+    const std::optional<int> answer = co_await awaitDialogOrItsEnd(dialog);
+    if (answer && dialog)
+        dialog->deleteLater();
 }
 
 }  // namespace brelvo

@@ -78,16 +78,19 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show
-            || event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        // Only an icon shown or hidden changes the room. The field's own hiding does not, and it
+        // also comes while a field that is a window closes in ~QWidget, its QLineEdit part gone.
+        const bool iconShownOrHidden = watched != m_fieldObject
+                                       && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent);
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show || iconShownOrHidden)
             place();
         return false;
     }
 
 private:
-    explicit FieldIconLayout(QLineEdit* field) : QObject(field), m_field(field)
+    explicit FieldIconLayout(QLineEdit* field) : QObject(field), m_field(field), m_fieldObject(field)
     {
         setObjectName(kLayoutName);
         field->installEventFilter(this);
@@ -129,6 +132,7 @@ private:
     }
 
     QLineEdit* m_field;
+    const QObject* m_fieldObject;   // compared, never used: the field may be half destroyed
     std::vector<FieldIconButton*> m_leading;
     std::vector<FieldIconButton*> m_trailing;
 };

@@ -34,12 +34,10 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        bulkVoucherBatchScreen,
-        laybysListScreen, laybyDetailScreen,
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
-        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen, supplierScreen,
+        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen,
     };
     return names;

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -344,7 +345,9 @@ TEST_F(AccountButtonTest, AFailingActionIsShownNotLost)
     for (QLabel* label : alert->findChildren<QLabel*>())
         texts << label->text();
     EXPECT_TRUE(texts.join('\n').contains("Clock times could not be read")) << texts.join('\n').toStdString();
+    QPointer<AlertDialog> closing = alert;
     alert->defaultButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return closing.isNull(); }));
 }
 
 TEST_F(AccountButtonTest, ChangeSiteDropsTheCartBeforeTheSite)

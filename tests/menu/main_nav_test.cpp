@@ -157,7 +157,9 @@ TEST_F(Menu, ASignOutThatFailsIsShownNotLost)
         alert = shown->isVisible() ? shown : alert;
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), "Error");
+    QPointer<AlertDialog> closing = alert;
     alert->defaultButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return closing.isNull(); }));
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ QList<SyncEvent> LocalEventLog::getPending(const std::optional<QString>& siteId,
 void LocalEventLog::visitPending(const std::optional<QString>& siteId, const std::optional<QString>& entityType,
                                  const std::function<bool(SyncEvent&&)>& visit)
 {
-    // Pages grow from small to large: a visit that stops at the first event (the wake plan of an
-    // offline till, on every change) then reads a few records, not a page of whole carts.
-    constexpr int kFirstPage = 8;
+    // Pages grow from one record to many: a visit that stops at the first event (the wake plan of
+    // an offline till, on every change) then reads that record alone, not a page of whole carts.
+    constexpr int kFirstPage = 1;
     constexpr int kPage = 256;
     // Every record is read, not only those a query on "synced" would find, so that a record
     // too damaged to say whether it is sent is still found and set aside.

@@ -9,7 +9,10 @@
 #include "features/customers/ui/customer_edit_account_screen.h"
 #include "features/customers/ui/customer_profile_form.h"
 #include "features/customers/ui/customers_list_screen.h"
+#include "features/customers/ui/layby_detail_screen.h"
+#include "features/customers/ui/laybys_list_screen.h"
 #include "features/customers/ui/loyalty_programs_screen.h"
+#include "features/customers/ui/voucher_batch_screens.h"
 #include "features/customers/ui/voucher_detail_screen.h"
 #include "features/customers/ui/vouchers_list_screen.h"
 #include "layout/app_menu_button.h"
@@ -42,6 +45,20 @@ std::optional<QString> customerIdOf(const ScreenRequest& request)
     if (id.isEmpty())
         return std::nullopt;
     return id;
+}
+
+// A screen whose navigation goes within its own area: it is the context its router is found
+// from, so `make` is given a way there before the screen exists.
+template <typename Make>
+QWidget* goingInArea(Make make)
+{
+    auto from = std::make_shared<QPointer<QWidget>>();
+    QWidget* screen = make([from](const QString& name, const QMap<QString, QString>& path) {
+        if (*from)
+            goInArea(from->data(), name, path);
+    });
+    *from = screen;
+    return screen;
 }
 
 void registerCustomersScreens(ScreenRegistrar& registrar, ProviderContainer& container)
@@ -98,28 +115,26 @@ void registerCustomersScreens(ScreenRegistrar& registrar, ProviderContainer& con
                              });
     registrar.registerScreen(screens::vouchersListScreen, [&container](const ScreenRequest&, const RouteState&,
                                                                         QWidget* parent) -> QWidget* {
-        auto from = std::make_shared<QPointer<QWidget>>();
-        auto* screen = new VouchersListScreen(
-            container, &AppMenuButton::leadingFor,
-            [from](const QString& name, const QMap<QString, QString>& path) {
-                if (*from)
-                    goInArea(from->data(), name, path);
-            },
-            parent);
-        *from = screen;
-        return screen;
+        return goingInArea([&](auto go) { return new VouchersListScreen(container, &AppMenuButton::leadingFor, go, parent); });
     });
     registrar.registerScreen(screens::voucherDetailScreen, [&container](const ScreenRequest& request, const RouteState&,
                                                                          QWidget* parent) -> QWidget* {
-        auto from = std::make_shared<QPointer<QWidget>>();
-        const auto go = [from](const QString& name, const QMap<QString, QString>& path) {
-            if (*from)
-                goInArea(from->data(), name, path);
-        };
-        auto* screen = new VoucherDetailScreen(container, request.arguments.value(QStringLiteral("voucherId")).toString(),
-                                               go, go, parent);
-        *from = screen;
-        return screen;
+        const QString voucherId = request.arguments.value(QStringLiteral("voucherId")).toString();
+        return goingInArea([&](auto go) { return new VoucherDetailScreen(container, voucherId, go, go, parent); });
+    });
+    registrar.registerScreen(screens::bulkVoucherBatchScreen, [&container](const ScreenRequest& request, const RouteState&,
+                                                                            QWidget* parent) -> QWidget* {
+        const QString batchId = request.arguments.value(QStringLiteral("batchId")).toString();
+        return goingInArea([&](auto go) { return new BulkVoucherBatchScreen(container, batchId, go, parent); });
+    });
+    registrar.registerScreen(screens::laybysListScreen, [&container](const ScreenRequest&, const RouteState&,
+                                                                      QWidget* parent) -> QWidget* {
+        return goingInArea([&](auto go) { return new LaybysListScreen(container, &AppMenuButton::leadingFor, go, parent); });
+    });
+    registrar.registerScreen(screens::laybyDetailScreen, [&container](const ScreenRequest& request, const RouteState&,
+                                                                       QWidget* parent) -> QWidget* {
+        const QString laybyId = request.arguments.value(QStringLiteral("laybyId")).toString();
+        return goingInArea([&](auto go) { return new LaybyDetailScreen(container, laybyId, go, parent); });
     });
     registrar.registerScreen(screens::loyaltyProgramsScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

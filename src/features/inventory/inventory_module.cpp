@@ -19,8 +19,10 @@
 #include "features/inventory/ui/expiring_screen.h"
 #include "features/inventory/ui/freight_screen.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
+#include "features/inventory/ui/desktop_attachment_picker.h"
 #include "features/inventory/ui/inventory_setup_screen.h"
 #include "features/inventory/ui/menu_margin_screen.h"
+#include "features/inventory/ui/supplier_screen.h"
 #include "features/inventory/ui/stock_list_screen.h"
 #include "features/inventory/ui/stock_locations_screen.h"
 #include "features/inventory/ui/receive_screen.h"
@@ -29,6 +31,8 @@
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "layout/app_menu_button.h"
 #include "layout/shell_links_for.h"
+#include "routing/app_router_provider.h"
+#include "routing/router.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -118,6 +122,9 @@ QCoro::Task<std::optional<ProductStockItem>> pickStockItemFrom(ProviderContainer
 // the stock item picker; the catalogue's rows read their stock figures here.
 void addInventoryOverrides(std::vector<Override>& overrides)
 {
+    // The supplier page's certificates are chosen with the desktop's file chooser.
+    overrides.push_back(attachmentPickerProvider.overrideWith(
+        [](Ref&) { return std::shared_ptr<AttachmentPicker>(std::make_shared<DesktopAttachmentPicker>()); }));
     overrides.push_back(productStockProvider.overrideWith([](Ref& ref) {
         return std::shared_ptr<ProductStock>(std::make_shared<InventoryProductStock>(ref.container()));
     }));
@@ -203,6 +210,17 @@ void registerInventoryScreens(ScreenRegistrar& registrar, ProviderContainer& con
     registrar.registerScreen(screens::inventorySetupScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new InventorySetupScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::supplierScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 auto* screen = new SupplierScreen(container, request.arguments.value("supplierId").toString(),
+                                                                   false, &AppMenuButton::leadingFor, parent);
+                                 QObject::connect(screen, &SupplierScreen::closed, screen, [&container] {
+                                     Router& router = container.read(appRouterProvider);
+                                     if (router.canPop())
+                                         router.pop();
+                                 });
+                                 return screen;
                              });
     registrar.registerScreen(screens::suppliersScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {

@@ -12,7 +12,8 @@ namespace brelvo {
 // becomes current.
 // Hooks it fills: `productStockProvider`, `logWastageDialogProvider` and `pickStockItemProvider`
 // (products: the product form's stock, its wastage dialog and its stock item picker) and
-// `watchCatalogueStockProvider` (products: the catalogue rows' stock figures).
+// `watchCatalogueStockProvider` (products: the catalogue rows' stock figures), and
+// `attachmentPickerProvider` (food safety: the desktop's file chooser for certificates).
 extern const FeatureModule inventoryModule;
 
 }  // namespace brelvo

@@ -110,6 +110,18 @@ LaybyOrders ordersForLaybys(ProviderContainer& container)
             return container.read(cartsRemoteRepositoryProvider).unlinkLaybyUpdate(orderId);
         },
         .releaseCurrentCart = [&container](QString orderId) { return releaseLaybyCart(container, std::move(orderId)); },
+        .currentCart = [&container]() -> QCoro::Task<std::optional<Cart>> {
+            co_return co_await container.read(currentCartLocalRepositoryProvider).fetchCart();
+        },
+        .openOrder = [&container](QString orderId) {
+            return container.read(cartServiceProvider).resetCurrentCart(std::move(orderId));
+        },
+        .linkCurrentCart = [&container](QString laybyId) {
+            return container.read(cartServiceProvider).setLaybyId(std::move(laybyId));
+        },
+        .setCurrentCustomer = [&container](Customer customer) {
+            return container.read(cartServiceProvider).setCustomer(std::move(customer));
+        },
     };
 }
 

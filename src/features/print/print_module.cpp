@@ -11,6 +11,7 @@
 #include "features/print/ui/printers_page.h"
 #include "features/print/ui/registers_printers_screen.h"
 #include "features/print/ui/statement_preview_screen.h"
+#include "features/print/ui/layby_preview_screen.h"
 #include "features/print/ui/voucher_preview_screen.h"
 #include "layout/app_menu_button.h"
 #include "routing/screen_names.h"
@@ -48,6 +49,9 @@ void addPrintOverrides(std::vector<Override>& overrides)
             },
             .printVouchers = [&container](QList<Voucher> vouchers, CustomerPrintHooks::VoucherProgress onProgress) {
                 return container.read(voucherPrinterServiceProvider).printMultipleVouchers(std::move(vouchers), std::move(onProgress));
+            },
+            .showLaybyPrintPreview = [&container](QWidget* context, Layby layby) {
+                return showLaybyPrintPreview(context, container, std::move(layby));
             }};
     }));
     overrides.push_back(keptSendsProvider.overrideWith([](Ref& ref) {

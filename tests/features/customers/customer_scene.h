@@ -9,6 +9,7 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/alert_dialog.h"
 #include "common_widgets/snack_bar.h"
 #include "core/session/current_session.h"
 
@@ -84,6 +85,18 @@ protected:
             if (label->isVisibleTo(root) && label->text().contains(part))
                 return true;
         return false;
+    }
+    // The alert shown over the window, once one is.
+    AlertDialog* shownAlert()
+    {
+        AlertDialog* alert = nullptr;
+        test::waitUntil([&] {
+            for (AlertDialog* shown : window.findChildren<AlertDialog*>())
+                if (shown->isVisible())
+                    alert = shown;
+            return alert != nullptr;
+        });
+        return alert;
     }
     static QString text(QWidget* root, const QString& name)
     {

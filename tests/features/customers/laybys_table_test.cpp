@@ -21,10 +21,16 @@
 #include "features/customers/services/layby_orders_hooks.h"
 #include "features/customers/services/layby_reporting.h"
 #include "features/customers/services/layby_service.h"
+#include "features/customers/ui/layby_detail_screen.h"
+#include "features/customers/ui/layby_dialogs.h"
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/snack_bar.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,7 +59,7 @@ protected:
                     return DynamoService(test::localDynamoClient(line.urlFor(relay.url())), [name] { return name; });
                 }),
                 // The orders as the till's module gives them to laybys.
-                laybyOrdersProvider.overrideWith([](Ref& ref) {
+                laybyOrdersProvider.overrideWith([this](Ref& ref) {
                     ProviderContainer& container = ref.container();
                     return LaybyOrders{
                         .fetchCart = [&container](QString id) {
@@ -63,6 +69,13 @@ protected:
                             return container.read(cartsRemoteRepositoryProvider).unlinkLaybyUpdate(id);
                         },
                         .releaseCurrentCart = [](QString) -> QCoro::Task<void> { co_return; },
+                        .currentCart = []() -> QCoro::Task<std::optional<Cart>> { co_return std::nullopt; },
+                        .openOrder = [](QString) -> QCoro::Task<void> { co_return; },
+                        .linkCurrentCart = [this](QString id) -> QCoro::Task<void> {
+                            linked.append(id);
+                            co_return;
+                        },
+                        .setCurrentCustomer = [](Customer) -> QCoro::Task<void> { co_return; },
                     };
                 })};
     }
@@ -146,6 +159,27 @@ protected:
         });
     }
 
+    AlertDialog* shownAlert()
+    {
+        AlertDialog* alert = nullptr;
+        test::waitUntil([&] {
+            for (AlertDialog* shown : window.findChildren<AlertDialog*>())
+                if (shown->isVisible())
+                    alert = shown;
+            return alert != nullptr;
+        }, std::chrono::seconds(40));
+        return alert;
+    }
+    static bool says(QWidget* root, const QString& part)
+    {
+        for (QLabel* label : root->findChildren<QLabel*>())
+            if (label->isVisibleTo(root) && label->text().contains(part))
+                return true;
+        return false;
+    }
+
+    QStringList linked;
+    QWidget window;
     test::FakeClock clock;
     test::TestTable table;
     test::HttpRelay relay{table.endpoint()};
@@ -356,6 +390,97 @@ TEST_F(LaybysTableTest, APaymentQueuedWhileCutLandsOnceTheLineIsBack)
     EXPECT_TRUE(queue.getPending().isEmpty());
     EXPECT_EQ(stored(layby).amountPaid, 40);
     EXPECT_THROW(container.read(laybyPaymentSyncRepositoryProvider).applyDelete({}), AppException);
+}
+
+// The layby page against the table: a cancel while the line is cut leaves the layby active and
+// says so; once back it cancels, and the page reads the layby cancelled without its actions.
+TEST_F(LaybysTableTest, TheLaybyPageCancelsOnlineAndSaysWhyNotWhenTheLineIsCut)
+{
+    window.resize(1000, 800);
+    window.show();
+    auto* missing = new LaybyDetailScreen(container, "20261299000000#MISSING1", {}, &window);
+    missing->show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        SnackBar* bar = window.findChild<SnackBar*>();
+        return missing->shownBody() == "missing" && bar && bar->text().startsWith("Could not sync layby: ");
+    }, std::chrono::seconds(20)));
+    EXPECT_EQ(window.findChild<SnackBar*>()->text(), "Could not sync layby: Layby not found: 20261299000000#MISSING1");
+    delete missing;
+
+    const Layby layby = create(cartOf(100, 20));
+    seedOrder(layby.orderId, layby.id);
+    auto* page = new LaybyDetailScreen(container, layby.id, {}, &window);
+    page->resize(window.size());
+    page->show();
+    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "layby" && !page->syncing(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(page->actionBar()->isVisibleTo(page));
+
+    line.cut();
+    QCoro::Task<void> cancelling = page->showCancelConfirmation();
+    AlertDialog* ask = shownAlert();
+    ASSERT_NE(ask, nullptr);
+    ask->defaultButton()->click();   // "Cancel Layby"
+    AlertDialog* why = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        why = shownAlert();
+        return why && why != ask && says(why, "Could not cancel");
+    }, std::chrono::seconds(60)));
+    EXPECT_TRUE(says(why, "No connection. Check the till is online and try again."));
+    why->defaultButton()->click();
+    test::runTask(std::move(cancelling));
+    line.restore();
+    EXPECT_EQ(stored(layby).status, LaybyStatus::active);
+
+    cancelling = page->showCancelConfirmation();
+    ask = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        ask = shownAlert();
+        return ask && says(ask, "Cancel Layby?");
+    }));
+    ask->defaultButton()->click();
+    test::runTask(std::move(cancelling));
+    EXPECT_EQ(stored(layby).status, LaybyStatus::cancelled);
+    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "layby" && !page->actionBar()->isVisibleTo(page); }));
+    SnackBar* bar = window.findChild<SnackBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), "Layby cancelled successfully");
+    delete page;
+}
+
+// The create dialog over the table: a customer without a phone is refused with the way to fix it;
+// with one the layby is made and the cart linked, and a second create for the cart gives the first.
+TEST_F(LaybysTableTest, TheCreateDialogMakesOneLaybyForTheCartAndLinksIt)
+{
+    seedCustomer("c2", std::nullopt);
+    Cart cart = cartOf(100);
+    cart.account = Customer{.id = "c2", .name = "Ana Smith"};
+    window.resize(1000, 800);
+    window.show();
+    auto* dialog = new LaybyCreateDialog(container, cart, &window);
+    dialog->show();
+    test::runTask(dialog->createLayby());
+    EXPECT_EQ(dialog->errorText(), "Customer must have a phone number for laybys");
+    EXPECT_TRUE(dialog->fixContactButton()->isVisibleTo(dialog));
+    EXPECT_FALSE(dialog->created());
+    EXPECT_TRUE(linked.isEmpty());
+    delete dialog;
+
+    cart.account = Customer{.id = "c1", .name = "Ana Smith"};
+    QStringList made;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dialog = new LaybyCreateDialog(container, cart, &window);
+        dialog->show();
+        test::runTask(dialog->createLayby());
+        ASSERT_TRUE(dialog->created()) << dialog->errorText().toStdString();
+        EXPECT_TRUE(dialog->closeButton()->isVisibleTo(dialog));
+        EXPECT_TRUE(says(dialog, dialog->created()->reference()));
+        EXPECT_TRUE(says(dialog, "Balance: $100.00"));
+        made.append(dialog->created()->id);
+        delete dialog;
+    }
+    EXPECT_EQ(made[0], made[1]) << "the cart's layby, not a second one";
+    EXPECT_EQ(linked, made);
+    EXPECT_EQ(test::runTask(laybys().fetchAllLaybys()).size(), 1);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include "inventory_till.h"
 
 #include "features/inventory/data/stock_receipts_memory.h"
+#include "features/inventory/services/stock_providers.h"
+#include "features/inventory/ui/inventory_dashboard_screen.h"
 #include "utils/dynamo_attributes.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +202,51 @@ TEST_F(StockLedger, TheReceiptsInMemoryReadOnlyWhatIsNewerGoBackOnlyAsFarAsNeede
     // A window that moved on leaves the older receipts out.
     EXPECT_EQ(ids(test::runTask(memory.receipts("s1", from.addDays(30), later, never))),
               QStringList({"month2", "rcv#own", "late", "week", "last", "newer"}));
+}
+
+TEST_F(StockLedger, TheHomesOldestReceiptsComeFromTheMemoryAndAgainFromTheCloudAfterARefresh)
+{
+    const QDateTime morning(QDate(2026, 3, 2), QTime(9, 30), QTimeZone("Pacific/Auckland"));
+    test::InventoryTill till(
+        table.endpoint(), table.name(), QStringLiteral("s1"), QStringLiteral("u1"),
+        [](DocumentDatabase&, const Clock&, std::vector<Override>& bindings) {
+            bindings.push_back(stockItemsListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<StockItem>> {
+                co_return QList<StockItem>{StockItem{.id = "milk", .name = "Milk", .shelfLifeDays = 10}};
+            }));
+            bindings.push_back(stockSummariesListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<StockSummary>> {
+                co_return QList<StockSummary>{StockSummary{.siteId = "s1", .itemId = "milk", .onHand = 5}};
+            }));
+        });
+    till.clock.setNow(morning);
+    const auto put = [&](const QString& id, const QDateTime& at) {
+        const StockMovement movement = StockMovement::create(id, "s1", "milk", StockMovementType::received, 5, 1, std::nullopt, at);
+        QJsonObject item = movement.toJson();
+        item.insert("pk", "SITE#s1");
+        item.insert("sk", movement.sk());
+        test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", jsonToDdb(item)}});
+    };
+    put("r1", morning.addDays(-3));
+    QWidget root;
+    root.resize(900, 900);
+    root.show();
+    const auto oldestOnAHome = [&] {
+        InventoryDashboardScreen home(*till.container, {}, &root);
+        home.resize(root.size());
+        home.show();
+        EXPECT_TRUE(test::waitUntil([&] { return home.oldestReceipts().contains("milk"); }));
+        return home.oldestReceipts().value("milk");
+    };
+    EXPECT_EQ(oldestOnAHome(), morning.addDays(-3).toUTC());
+
+    // Another till's receipt, sent late with an earlier stamp: the next home keeps what the
+    // memory holds; a refresh reads the cloud again.
+    put("r2", morning.addDays(-1));
+    EXPECT_EQ(oldestOnAHome(), morning.addDays(-3).toUTC());
+    InventoryDashboardScreen home(*till.container, {}, &root);
+    home.show();
+    ASSERT_TRUE(test::waitUntil([&] { return home.oldestReceipts().contains("milk"); }));
+    home.refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return home.oldestReceipts().value("milk") == morning.addDays(-1).toUTC(); }));
 }
 
 TEST_F(StockLedger, StockMovementsAreCreateOnlyAndAPostedOrderReadsNumbersOnly)

@@ -11,6 +11,7 @@
 #include "core/theme/pos_theme.h"
 #include "features/inventory/ui/adjust_dialog.h"
 #include "features/inventory/ui/batch_dialog.h"
+#include "features/inventory/ui/new_ingredient_dialog.h"
 #include "features/inventory/ui/stock_detail_sheet.h"
 #include "features/inventory/ui/stock_list_screen.h"
 #include "features/inventory/ui/stock_inputs.h"
@@ -556,6 +557,47 @@ TEST_F(StockItemSheet, AnAdjustmentTheStoreRefusesLeavesTheDialogOpenToSaveAgain
     ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(till.localSummaries().fetchOne("s1", "flour")->onHand, 150);
     delete dialog;
+}
+
+TEST_F(StockItemSheet, AnIngredientIsCreatedTrackedHereWithItsOpeningCountInBaseUnits)
+{
+    auto screen = open();
+    screen->addStock();
+    AlertDialog* asking = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (asking = window.findChild<AlertDialog*>("stock-add-question")) != nullptr; }));
+    asking->findChild<QAbstractButton*>("stock-add-no")->click();
+    NewIngredientDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<NewIngredientDialog*>()) != nullptr; }));
+    QTest::keyClicks(dialog->nameBox(), "   ");
+    dialog->create();
+    EXPECT_TRUE(dialog->nameError()->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClicks(dialog->nameBox(), "Rye flour ");
+    dialog->setBaseUnit(BaseUnit::ml);
+    QStringList offered;
+    for (int i = 0; i < dialog->shownAsBox()->count(); ++i)
+        offered.append(dialog->shownAsBox()->itemText(i));
+    EXPECT_EQ(offered, (QStringList{"Base unit", "ml", "L"}));
+    dialog->setDisplayUnit(DisplayUnit::l);
+    dialog->setBaseUnit(BaseUnit::g);   // the display unit goes back to the base unit
+    EXPECT_EQ(dialog->record().displayUnit, std::nullopt);
+    dialog->setDisplayUnit(DisplayUnit::kg);
+    EXPECT_EQ(dialog->quantitySuffix()->text(), "kg");
+    QTest::keyClicks(dialog->quantityBox(), "1,5");
+    EXPECT_EQ(dialog->record().openingQty, 1.5);
+    EXPECT_EQ(dialog->record().name, "Rye flour");
+    dialog->create();
+    std::optional<StockItem> made;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const StockItem& item : till.localItems().fetchAll("acc"))
+            if (item.name == "Rye flour")
+                made = item;
+        return made && till.localSummaries().fetchOne("s1", made->id).has_value();
+    }));
+    EXPECT_EQ(made->baseUnit, BaseUnit::g);
+    EXPECT_EQ(made->displayUnit, DisplayUnit::kg);
+    EXPECT_TRUE(made->trackedAt("s1"));
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", made->id)->onHand, 1500);
 }
 
 TEST_F(StockItemSheet, AnItemThatNeverMovedOffersItsOpeningStockFirst)

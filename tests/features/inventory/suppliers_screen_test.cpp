@@ -4,9 +4,12 @@
 #include "features/food_safety/services/supplier_checks.h"
 #include "features/inventory/ui/stock_rows.h"
 #include "features/inventory/ui/supplier_tidy_card.h"
+#include "features/inventory/ui/supplier_tidy_sheet.h"
 #include "features/inventory/ui/suppliers_screen.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -146,6 +149,48 @@ TEST_F(SupplierTidy, WithoutRecordsTheCardTakesNoRoom)
     EXPECT_EQ(supplierTidyTitle({NameGroup{.name = "No delivery", .names = {"No delivery"}, .total = 2}}), std::nullopt);
     EXPECT_EQ(supplierTidyTitle({NameGroup{.name = "A"}, NameGroup{.name = "B"}}),
               "Your receiving checks name 2 suppliers that are not on this list");
+}
+
+TEST(SupplierTidyNames, SpellingsAreTrimmedOnceAndNoneEqualToTheNameByKey)
+{
+    EXPECT_EQ(mergedOtherNames("Fresh Co", {"FC"}, {" fresh  co ", "Fresh Co Ltd ", "FC", "Fresh Co Ltd"}),
+              (QStringList{"FC", "Fresh Co Ltd"}));
+    EXPECT_EQ(tidySpellings(NameGroup{.name = "Fresh Co", .names = {"Fresh Co", " fresh  co"}, .total = 3}),
+              "3 records, written as \"Fresh Co\", \"fresh  co\"");
+    EXPECT_EQ(tidySpellings(NameGroup{.name = "Bakers", .names = {"Bakers"}, .total = 1}), "1 record");
+}
+
+TEST_F(SuppliersPage, FreshCoAndItsOtherSpellingTidyIntoOneSupplierAndAnArchivedMatchComesBack)
+{
+    Supplier dairy = supplierOf("d", "Dairy Co", {}, true);
+    till.localSuppliers().upsert("acc", dairy);
+    const QList<NameGroup> groups{NameGroup{.name = "Fresh Co", .names = {"Fresh Co", "fresh  co"}, .total = 3},
+                                  NameGroup{.name = "  NO delivery", .names = {"  NO delivery"}, .total = 1},
+                                  NameGroup{.name = "Dairy", .names = {"Dairy"}, .total = 1}};
+    std::optional<int> added;
+    SupplierTidySheet sheet(*till.container, groups, [&](int count) { added = count; }, &root);
+    sheet.show();
+    EXPECT_TRUE(sheet.tick(0)->isChecked());
+    EXPECT_FALSE(sheet.tick(1)->isChecked());
+    EXPECT_EQ(sheet.addButton()->text(), "Add 2 suppliers");
+    sheet.nameBox(2)->setText(" dairy  co ");
+    sheet.addButton()->click();
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return added.has_value(); }));
+    EXPECT_EQ(*added, 2);
+    const QList<Supplier> all = till.localSuppliers().fetchAll("acc");
+    ASSERT_EQ(all.size(), 2);
+    const Supplier fresh = *std::find_if(all.begin(), all.end(), [](const Supplier& s) { return s.id != "d"; });
+    EXPECT_EQ(fresh.name, "Fresh Co");
+    EXPECT_TRUE(fresh.answersTo(QStringLiteral("fresh  co")));
+    EXPECT_TRUE(fresh.otherNames.isEmpty());
+    const Supplier back = *till.localSuppliers().fetchOne("acc", "d");
+    EXPECT_FALSE(back.archived);
+    EXPECT_EQ(back.otherNames, QStringList{"Dairy"});
+
+    SupplierTidySheet none(*till.container, {groups[1]}, {}, &root);
+    EXPECT_EQ(none.addButton()->text(), "Add 0 suppliers");
+    EXPECT_FALSE(none.addButton()->isEnabled());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "features/customers/ui/layby_dialogs.h"
 #include "features/customers/ui/voucher_redeem_dialog.h"
 #include "dynamo_table.h"
 #include "local_cloud.h"
@@ -278,6 +279,21 @@ TEST_F(PaymentScreenTest, TheVoucherButtonOpensTheRedeemDialogWithTheBalanceDue)
     redeem->cancelButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !redeem->isVisible(); }));
     EXPECT_EQ(fixture.cart().totalPaid(), 0);
+}
+
+TEST_F(PaymentScreenTest, TheLaybyButtonOpensTheCreateDialogForTheCart)
+{
+    storeCart(fixture, cartOf(fixture, {{"bike", 1200}, {"bell", 15}}));
+    screen().tenderButton("More")->click();
+    screen().tenderButton("Lay-by")->click();
+    LaybyCreateDialog* create = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (create = page.window()->findChild<LaybyCreateDialog*>()) && create->isVisible(); }));
+    EXPECT_EQ(shownAlert(page), nullptr) << "not the stand-in";
+    EXPECT_EQ(create->findChild<QLabel*>("layby-create-items-heading")->text(), "Items (2)");
+    EXPECT_FALSE(create->createButton()->isEnabled()) << "no customer on the cart";
+    create->cancelButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !create->isVisible(); }));
+    EXPECT_FALSE(fixture.cart().laybyId);
 }
 
 // The shop's table in DynamoDB Local behind a line the test cuts; made before the screen's

@@ -41,6 +41,7 @@
 #include "features/print/services/customer_statement_print_service.h"
 #include "features/print/services/voucher_printer_service.h"
 #include "features/print/services/capture_printer_pdf_renderer.h"
+#include "features/print/ui/layby_preview_screen.h"
 #include "features/print/ui/voucher_preview_screen.h"
 #include "barcode_reader.h"
 #include "escpos_paper.h"
@@ -1030,6 +1031,59 @@ TEST_F(VoucherSlips, ThePreviewShowsTheSlipPrintsAndCopiesTheCode)
     EXPECT_EQ(snack(), "Voucher code copied");
     screen->findChild<QPushButton*>("voucher-preview-done")->click();
     EXPECT_TRUE(done);
+}
+
+// A layby of two lines with a deposit paid: its receipt prints on the register's printer, and the
+// preview says it was sent only once a printer took it.
+TEST_F(PrintPreview, TheLaybyPreviewSaysSentOnlyOnceAPrinterTookTheReceipt)
+{
+    test::RecordingTcpListener counter;
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort());
+    const Layby layby{.id = QStringLiteral("20261214205500#LAYBY001"), .customerName = QStringLiteral("Ana Smith"),
+                      .orderId = QStringLiteral("20261214205500#ORDER001"),
+                      .items = {LaybyItem{.productId = "p1", .name = "Bike", .qty = 1, .price = 1200},
+                                LaybyItem{.productId = "p2", .name = "Bell", .qty = 2, .price = 15}},
+                      .totalAmount = 1230, .amountPaid = 200, .createdAt = QStringLiteral("2026-12-14T20:55:00.000Z")};
+    for (const bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "listening" : "not listening");
+        kept.clear();
+        container.reset();
+        ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Counter",
+                                                           listening ? QStringLiteral("127.0.0.1:%1").arg(counter.port()) : closed)},
+                                      {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
+        bool done = false;
+        CapturedDocumentScreen* screen = makeLaybyPreviewScreen(*container, layby, [&] { done = true; }, &window);
+        screen->resize(window.size());
+        screen->show();
+        settle();
+        CapturePrinterPreview* shown = paper(screen);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(anyLineHolds(shown->shownLines(), "LAYBY RECEIPT"));
+        EXPECT_TRUE(anyLineHolds(shown->shownLines(), "$1230.00")) << "no thousands separator";
+        EXPECT_FALSE(screen->savePdfButton()->isVisibleTo(screen));
+        if (SnackBar* earlier = window.findChild<SnackBar*>())
+            earlier->dismiss();
+        screen->printButton()->click();
+        for (int step = 0; step < 80 && snack().isEmpty(); ++step) {
+            session.clock.advance(250ms);
+            test::waitUntil([&] { return !snack().isEmpty(); }, 50ms);
+        }
+        if (listening) {
+            EXPECT_EQ(snack(), "Layby receipt sent to printer");
+            ASSERT_TRUE(counter.waitForBytes(1));
+            const QStringList printed = test::readEscPos(counter.received(), 576).texts();
+            EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [](const QString& line) { return line.contains("LAYBY RECEIPT"); }));
+            EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [](const QString& line) {
+                return line.split(' ', Qt::SkipEmptyParts) == QStringList{"DEPOSIT", "PAID:", "$200.00"};
+            })) << printed.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(snack().startsWith("Print error: ")) << snack().toStdString();
+            EXPECT_FALSE(snack().contains("sent"));
+        }
+        screen->findChild<QPushButton*>("layby-preview-done")->click();
+        EXPECT_TRUE(done);
+        delete screen;
+    }
 }
 
 }  // namespace

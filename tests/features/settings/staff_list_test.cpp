@@ -330,10 +330,11 @@ TEST_F(StaffList, TheRefresherStoresAFreshListOrGivesNoneAndChangesNothing)
 }
 
 // A screen or test that closes the app while a read is on the wire: the answer that comes after
-// the container has gone writes nothing (the device store and its clock may be gone with it).
+// the container has gone writes nothing, on the device or in the cloud (the device store, its
+// clock and the client's credentials may be gone with it).
 TEST_F(StaffList, AnAnswerThatComesAfterTheAppHasGoneWritesNothing)
 {
-    seed(staffItem("a1", "ana"));
+    seed(staffItem("a1", "ana", {{"pin", s("2580")}}));   // a clear PIN: read, it is rewritten as its hash
     local->setStaff("s1", {member("b1", "Ben")});
     relay.holdWhen([](const test::RecordedRequest& request) { return request.header("X-Amz-Target").endsWith(".Query"); });
     const auto background = [this] {
@@ -359,7 +360,9 @@ TEST_F(StaffList, AnAnswerThatComesAfterTheAppHasGoneWritesNothing)
         ASSERT_TRUE(test::waitUntil([&] { return relay.answered() == before + 1; })) << name;
         test::waitUntil([] { return false; }, 300ms);
         EXPECT_EQ(namesOf(local->fetchStaff("s1")), QStringList{"Ben"}) << name;
+        EXPECT_EQ(requestsOf("UpdateItem"), 0) << name;
     }
+    EXPECT_TRUE(stored("a1").contains("pin"));
 }
 
 TEST(StaffListBinding, TheCacheMustBeBoundAtStartUp)

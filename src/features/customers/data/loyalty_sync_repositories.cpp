@@ -7,6 +7,7 @@
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/services/layby_service.h"
+#include "features/customers/services/laybys_list_providers.h"
 #include "features/customers/services/loyalty_earn_service.h"
 #include "features/customers/services/loyalty_settlement.h"
 #include "utils/json_fields.h"
@@ -44,6 +45,7 @@ QCoro::Task<void> LaybyPaymentSyncRepository::syncToRemote(SyncEvent event, Canc
     if (applied) {
         container.invalidate(laybyFutureProvider(laybyId));
         container.invalidate(laybyTransactionsFutureProvider(laybyId));
+        invalidateLaybyLists(container);
     }
 }
 

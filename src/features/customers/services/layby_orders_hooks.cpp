@@ -22,6 +22,19 @@ LaybyOrders LaybyOrders::defaults()
         },
         .unlinkLaybyUpdate = [](QString) -> TransactUpdate { throw noOrders(); },
         .releaseCurrentCart = [](QString) -> QCoro::Task<void> { co_return; },
+        .currentCart = []() -> QCoro::Task<std::optional<Cart>> { co_return std::nullopt; },
+        .openOrder = [](QString) -> QCoro::Task<void> {
+            throw noOrders();
+            co_return;
+        },
+        .linkCurrentCart = [](QString) -> QCoro::Task<void> {
+            throw noOrders();
+            co_return;
+        },
+        .setCurrentCustomer = [](Customer) -> QCoro::Task<void> {
+            throw noOrders();
+            co_return;
+        },
     };
 }
 

@@ -1,30 +1,17 @@
 #include "features/customers/ui/customer_hooks.h"
 
-#include "common_widgets/alert_dialog.h"
 #include "base/di/provider_container.h"
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/services/voucher_payments.h"
 #include "features/customers/ui/customer_card.h"
 #include "features/customers/ui/customer_print_hooks.h"
+#include "features/customers/ui/layby_dialogs.h"
 #include "features/customers/ui/voucher_redeem_dialog.h"
 
 #include <QLabel>
 #include <QPointer>
 
 namespace brelvo {
-
-namespace {
-
-QCoro::Task<void> notOnThisTillYet(QWidget* context, QString what)
-{
-    QPointer<QWidget> screen = context;
-    if (screen) {
-        const QString text = QStringLiteral("This is not available on this till yet.");
-        co_await showAlertDialog(screen, what, text);
-    }
-}
-
-}  // namespace
 
 CustomerHooks CustomerHooks::defaults(ProviderContainer& container)
 {
@@ -38,12 +25,12 @@ CustomerHooks CustomerHooks::defaults(ProviderContainer& container)
         .finishVoucherPayments = [&container](QString orderId) -> QCoro::Task<void> {
             co_await container.read(voucherPaymentServiceProvider).finishLeftOver(std::move(orderId));
         },
-        .showLaybyCreateDialog = [](QWidget* context, Cart) -> QCoro::Task<std::optional<Layby>> {
-            const QString what = QStringLiteral("Lay-by");
-            co_await notOnThisTillYet(context, what);
-            co_return std::nullopt;
+        .showLaybyCreateDialog = [&container](QWidget* context, Cart cart) {
+            return brelvo::showLaybyCreateDialog(container, context, std::move(cart));
         },
-        .showLaybyPaymentSummaryDialog = [](QWidget*, Cart) -> QCoro::Task<void> { co_return; },
+        .showLaybyPaymentSummaryDialog = [&container](QWidget* context, Cart cart) {
+            return brelvo::showLaybyPaymentSummaryDialog(container, context, std::move(cart));
+        },
         .fetchLayby = [&container](QString laybyId) {
             return container.read(laybysRemoteRepositoryProvider).fetchLayby(std::move(laybyId));
         },

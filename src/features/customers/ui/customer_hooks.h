@@ -5,10 +5,10 @@
 //
 //   the customer field         staff type a name; the shop's customers that match are suggested
 //   customerHooksProvider      the layby reads of the cloud table, the customer's card, the gift
-//                              voucher redeem dialog and print preview, and the finishing of a
-//                              voucher payment a failure left on the order; lay-by create and
-//                              payment summary: not built yet, so each is a plain stand-in (a test
-//                              binds its own to drive the payment screens)
+//                              voucher redeem dialog and print preview, the finishing of a
+//                              voucher payment a failure left on the order, and the layby create
+//                              and payment summary dialogs (a test binds its own to drive the
+//                              payment screens)
 
 #include "base/di/provider.h"
 #include "features/customers/model/customer.h"

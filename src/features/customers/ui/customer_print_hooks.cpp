@@ -36,6 +36,11 @@ CustomerPrintHooks CustomerPrintHooks::defaults()
             throw AppException(kNotHere);
             co_return;
         },
+        .showLaybyPrintPreview = [](QWidget* context, Layby) -> QCoro::Task<void> {
+            if (context)
+                SnackBar::showOn(context, kNotHere);
+            co_return;
+        },
     };
 }
 

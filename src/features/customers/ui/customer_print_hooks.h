@@ -7,9 +7,11 @@
 //   printStatement         the statement on the register's receipt printers: the outcome's text
 //   showVoucherPrintPreview  a gift voucher's slip as it prints, with Print, Email and its code
 //   printVoucher(s)        voucher slips on the register's receipt printers
+//   showLaybyPrintPreview  a layby's receipt as it prints, with Print and Email
 
 #include "base/di/provider.h"
 #include "features/customers/model/customer.h"
+#include "features/customers/model/layby.h"
 #include "features/customers/model/voucher.h"
 
 #include <QList>
@@ -38,6 +40,8 @@ struct CustomerPrintHooks {
     // stops at the first failure and throws naming that voucher.
     using VoucherProgress = std::function<void(int index, bool printed, std::optional<QString> failure)>;
     std::function<QCoro::Task<void>(QList<Voucher> vouchers, VoucherProgress onProgress)> printVouchers;
+    // Over the whole window of `context`; completes when "Done" closes it.
+    std::function<QCoro::Task<void>(QWidget* context, Layby layby)> showLaybyPrintPreview;
 
     static CustomerPrintHooks defaults();
 };

@@ -524,11 +524,7 @@ void VoucherDetailScreen::showLedger()
         QString name = dbName(entry.type);
         if (!name.isEmpty())
             name[0] = name[0].toUpper();
-        auto* title = new QHBoxLayout;
-        title->addWidget(customerText(name, TextRole::bodyLarge, TextTone::ink, QStringLiteral("voucher-entry-type"), QFont::Bold), 1);
-        title->addWidget(customerText(money.format(entry.amount), TextRole::bodyLarge, look.tone, QStringLiteral("voucher-entry-amount"),
-                                      QFont::Bold));
-        texts->addLayout(title);
+        texts->addWidget(customerText(name, TextRole::bodyLarge, TextTone::ink, QStringLiteral("voucher-entry-type"), QFont::Bold));
         QStringList below{detailTime(entry.timestamp, clock)};
         if (entry.orderId)
             below.append(QStringLiteral("Order: ") + *entry.orderId);
@@ -536,9 +532,18 @@ void VoucherDetailScreen::showLedger()
             below.append(*entry.note);
         texts->addWidget(customerText(below.join(QStringLiteral("\n")), TextRole::bodySmall, TextTone::muted));
         line->addLayout(texts, 1);
-        line->addWidget(customerText(QStringLiteral("Bal: ") + money.format(entry.balanceAfter), TextRole::bodySmall, TextTone::muted,
-                                     QStringLiteral("voucher-entry-balance")),
-                        0, Qt::AlignBottom);
+        // The amount over its balance, both at the right edge.
+        auto* figures = new QVBoxLayout;
+        QLabel* amount = customerText(money.format(entry.amount), TextRole::bodyLarge, look.tone,
+                                      QStringLiteral("voucher-entry-amount"), QFont::Bold);
+        amount->setAlignment(Qt::AlignRight);
+        figures->addWidget(amount);
+        figures->addStretch(1);
+        QLabel* balance = customerText(QStringLiteral("Bal: ") + money.format(entry.balanceAfter), TextRole::bodySmall,
+                                       TextTone::muted, QStringLiteral("voucher-entry-balance"));
+        balance->setAlignment(Qt::AlignRight);
+        figures->addWidget(balance);
+        line->addLayout(figures);
         m_ledgerRows->addWidget(row);
     }
 }

@@ -17,6 +17,7 @@
 #include "features/customers/services/voucher_reporting.h"
 #include "features/customers/services/vouchers_list_providers.h"
 #include "features/customers/ui/customer_text.h"
+#include "features/customers/ui/voucher_batch_screens.h"
 #include "features/customers/ui/voucher_expiry_dialog.h"
 #include "routing/screen_names.h"
 #include "utils/error_logger.h"
@@ -306,7 +307,7 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
     column->addWidget(centred, 1);
     m_bulk->setObjectName(QStringLiteral("vouchers-bulk-create"));
     m_bulk->setMinimumHeight(48);
-    m_bulk->setVisible(false);
+    connect(m_bulk, &QPushButton::clicked, this, [this] { m_tasks.start(showBulkVoucherCreateDialog(m_container, this, m_goTo)); });
     auto* foot = new QHBoxLayout;
     foot->setContentsMargins(16, 0, 16, 16);
     foot->addStretch(1);

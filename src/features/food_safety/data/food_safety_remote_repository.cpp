@@ -1,5 +1,6 @@
 #include "features/food_safety/data/food_safety_remote_repository.h"
 
+#include "base/async/await_all.h"
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "core/sync/sync_event.h"
@@ -207,19 +208,11 @@ QCoro::Task<QList<SensorReading>> FoodSafetyRemoteRepository::fetchRecentReading
                                   FetchListOptions{.between = QPair<QString, QString>{
                                                        rangeBound(kReadingPrefix, sensorId, dayAgo),
                                                        rangeBound(kReadingPrefix, sensorId, now)}}));
+    const QList<QList<QJsonObject>> answers = co_await awaitAll(std::move(queries));
     QList<SensorReading> readings;
-    std::exception_ptr failure;
-    for (QCoro::Task<QList<QJsonObject>>& query : queries) {
-        try {
-            for (const QJsonObject& record : co_await std::move(query))
-                readings.append(SensorReading::fromJson(record, m_clock.timeZone()));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for (const QList<QJsonObject>& answer : answers)
+        for (const QJsonObject& record : answer)
+            readings.append(SensorReading::fromJson(record, m_clock.timeZone()));
     co_return readings;
 }
 

@@ -1,5 +1,6 @@
 #include "features/inventory/data/stock_ledger_repository.h"
 
+#include "base/async/await_all.h"
 #include "exceptions/format_exception.h"
 #include "features/inventory/data/inventory_keys.h"
 #include "features/inventory/data/stock_receipts_memory.h"
@@ -192,19 +193,11 @@ QCoro::Task<QList<StockMovement>> StockLedgerRepository::fetchReceipts(DynamoSer
         slices.push_back(table.fetchList(ledgerSitePk(siteId), prefix, std::move(options)));
     }
     // Every slice is awaited, even after one failed: they read through `table`.
+    const QList<QList<QJsonObject>> read = co_await awaitAll(std::move(slices));
     QList<StockMovement> receipts;
-    std::exception_ptr failure;
-    for (QCoro::Task<QList<QJsonObject>>& slice : slices) {
-        try {
-            for (const QJsonObject& row : co_await std::move(slice))
-                receipts.append(fromDdb(row));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for (const QList<QJsonObject>& rows : read)
+        for (const QJsonObject& row : rows)
+            receipts.append(fromDdb(row));
     co_return receipts;
 }
 

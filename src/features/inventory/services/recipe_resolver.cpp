@@ -136,7 +136,9 @@ StockUse RecipeResolver::resolve(const Cart& cart, const QHash<QString, Product>
         const auto product = products.constFind(*line.productId);
         if (product == products.constEnd())
             continue;
-        for (const auto& [id, qty] : resolveLine(line, *product).entries())
+        // Named: the range's list belongs to it and would go with a temporary.
+        const StockUse used = resolveLine(line, *product);
+        for (const auto& [id, qty] : used.entries())
             total.add(id, qty);
     }
     total.dropZeros();

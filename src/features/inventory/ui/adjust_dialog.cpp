@@ -262,8 +262,7 @@ QCoro::Task<void> AdjustDialog::post(double quantity)
             throw;
         m_saving = false;
         redraw();
-        SnackBar::showOn(this, QStringLiteral("Couldn't save: ") + ErrorLogger::errorText(std::current_exception()),
-                         SnackBar::Tone::danger);
+        showSaveFailure(this, std::current_exception());
         co_return;
     }
     if (alive)

@@ -70,26 +70,8 @@ BatchDialog::BatchDialog(StockItem item, std::optional<StockBatch> batch, QDate 
     QLabel* note = noteLabel(QStringLiteral("How many of this batch you have, or had when it arrived."));
     column->addWidget(note);
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("batch-dialog-cancel"));
-    cancel->setProperty("variant", "text");
-    cancel->setMinimumHeight(48);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("batch-dialog-save"));
-    m_save->setProperty("variant", "filled");
-    m_save->setMinimumHeight(48);
-    m_save->setAutoDefault(false);
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        if (canSave())
-            accept();
-    });
-    actions->addWidget(m_save);
-    column->addLayout(actions);
+    column->addLayout(stockDialogActions(this, QStringLiteral("batch-dialog-cancel"), QStringLiteral("Save"),
+                                         QStringLiteral("batch-dialog-save"), [this] { return canSave(); }, &m_save));
     redraw();
 }
 

@@ -999,8 +999,7 @@ QCoro::Task<void> StockDetailSheet::runSave()
         saved = co_await saving;
     } catch (...) {
         if (alive)
-            SnackBar::showOn(this, QStringLiteral("Couldn't save: ") + ErrorLogger::errorText(std::current_exception()),
-                             SnackBar::Tone::danger);
+            showSaveFailure(this, std::current_exception());
         co_return;
     }
     if (!alive || !saved || m_left || !m_leave)

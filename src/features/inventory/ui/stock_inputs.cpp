@@ -6,8 +6,10 @@
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
+#include "common_widgets/snack_bar.h"
 #include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
+#include "utils/error_logger.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -122,6 +124,38 @@ QPushButton* stockDialogCancel(QDialog* dialog, const bool& saving, const QStrin
             dialog->done(QDialog::Rejected);
     });
     return cancel;
+}
+
+QHBoxLayout* stockDialogActions(QDialog* dialog, const QString& cancelKey, const QString& acceptText,
+                                const QString& acceptKey, std::function<bool()> ready, QPushButton** accept)
+{
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(cancelKey);
+    cancel->setProperty("variant", "text");
+    cancel->setMinimumHeight(48);
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto* ok = new QPushButton(acceptText);
+    ok->setObjectName(acceptKey);
+    ok->setProperty("variant", "filled");
+    ok->setMinimumHeight(48);
+    ok->setAutoDefault(false);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, ready = std::move(ready)] {
+        if (ready())
+            dialog->accept();
+    });
+    actions->addWidget(ok);
+    if (accept)
+        *accept = ok;
+    return actions;
+}
+
+void showSaveFailure(QWidget* context, std::exception_ptr failure)
+{
+    SnackBar::showOn(context, QStringLiteral("Couldn't save: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
 }
 
 QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -19,6 +20,7 @@ class QButtonGroup;
 class QComboBox;
 class QDialog;
 class QLabel;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -34,6 +36,12 @@ QLineEdit* stockNumberBox(const QString& key, int decimals);
 // A stock dialog's text "Cancel", a thumb high; a press while `saving` holds is ignored, so a
 // running save is never walked away from.
 QPushButton* stockDialogCancel(QDialog* dialog, const bool& saving, const QString& key);
+// "Cancel" (closes without a result) and a filled `acceptText` that accepts while `ready` holds,
+// at the right of a stock dialog's foot; `accept` receives the filled button.
+QHBoxLayout* stockDialogActions(QDialog* dialog, const QString& cancelKey, const QString& acceptText,
+                                const QString& acceptKey, std::function<bool()> ready, QPushButton** accept);
+// "Couldn't save: " and the failure's text, in a snack bar over `context`'s window.
+void showSaveFailure(QWidget* context, std::exception_ptr failure);
 // One segment of a two-way choice in a stock dialog, a member of `group`, a thumb high.
 QPushButton* stockSegment(const QString& text, const QString& key, bool checked, QButtonGroup* group);
 

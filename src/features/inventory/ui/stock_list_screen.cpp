@@ -3,6 +3,11 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
+#include "features/inventory/data/stock_items_cached_repository.h"
+#include "features/inventory/services/stock_adjustment_service.h"
+#include "exceptions/duplicate_barcode.h"
+#include "utils/id_gen.h"
+#include "features/inventory/ui/new_ingredient_dialog.h"
 #include "common_widgets/field_icons.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
@@ -832,6 +837,74 @@ QCoro::Task<void> StockListScreen::runAddStock()
         co_return;
     if (*answer)
         m_container.read(appRouterProvider).pushNamed(routeName(AppRoute::productAdd));
+    else
+        co_await createIngredient();
+}
+
+QCoro::Task<void> StockListScreen::createIngredient()
+{
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    const AsyncValue<QList<StockItem>>& items = container.read(stockItemsListFutureProvider);
+    const QList<StockItem> all = items.latestValue() ? *items.latestValue() : QList<StockItem>();
+    QStringList locations;
+    try {
+        QCoro::Task<QStringList> reading = settledValue(container, stockLocationOptionsProvider);
+        locations = co_await reading;
+    } catch (...) {
+        locations.clear();   // offered none
+    }
+    if (!alive)
+        co_return;
+    const std::optional<QString> siteId = container.read(currentSiteIdProvider);
+    StockItemsCachedRepository& repository = container.read(stockItemsCachedRepositoryProvider);
+    // Only the outer's barcode can clash; a failed look counts as free, the save checks again.
+    IngredientClashCheck clashCheck = [&repository](NewIngredient entry) -> QCoro::Task<std::optional<QString>> {
+        if (!entry.cost.pack || entry.cost.pack->barcode.value_or(QString()).trimmed().isEmpty())
+            co_return std::nullopt;
+        StockItem probe{.id = idGen14(), .name = entry.name, .baseUnit = entry.baseUnit};
+        probe.packs = {*entry.cost.pack};
+        try {
+            co_await repository.assertBarcodesFree(probe);
+        } catch (const DuplicateBarcode& clash) {
+            co_return clash.userMessage();
+        } catch (...) {
+        }
+        co_return std::nullopt;
+    };
+    QCoro::Task<std::optional<NewIngredient>> asking = showNewIngredientDialog(
+        container, this, categoryOptions(all), locations, clashCheck, container.read(stockMoneyProvider));
+    const std::optional<NewIngredient> entry = co_await asking;
+    if (!alive || !entry)
+        co_return;
+    StockItem item{.id = idGen14(), .name = entry->name, .baseUnit = entry->baseUnit, .displayUnit = entry->displayUnit};
+    item.category = entry->category;
+    if (entry->cost.pack)
+        item.packs = {*entry->cost.pack};
+    item.typedCost = entry->cost.unitCost;
+    if (siteId)
+        item.siteSettings.insert(*siteId, StockSiteSettings{.track = true, .location = entry->location});
+    try {
+        QCoro::Task<void> saving = repository.save(item);
+        co_await saving;
+    } catch (const DuplicateBarcode& clash) {
+        if (alive)
+            SnackBar::showOn(this, clash.userMessage(), SnackBar::Tone::warning);
+        co_return;
+    }
+    container.read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+    if (!siteId || !entry->openingQty || *entry->openingQty == 0)
+        co_return;
+    const double factor = entry->displayUnit == DisplayUnit::kg || entry->displayUnit == DisplayUnit::l ? 1000 : 1;
+    const double quantity = *entry->openingQty * factor;
+    // An opening count changes stock by hand, so it asks what every adjustment asks.
+    QCoro::Task<bool> guarded = container.read(permissionGuardProvider)
+                                    .guard(Capability::adjustStock, [&container, item, site = *siteId, quantity]() -> QCoro::Task<void> {
+                                        co_await container.read(stockAdjustmentServiceProvider).postOpening(item, site, quantity);
+                                    });
+    const bool posted = co_await guarded;
+    if (!posted && alive)
+        SnackBar::showOn(this, QStringLiteral("Saved without the opening count"), SnackBar::Tone::warning);
 }
 
 void StockListScreen::sayWastage()

@@ -96,6 +96,7 @@ private:
     QCoro::Task<void> resolveCode(QString code);
     QCoro::Task<void> openDetail(StockItem item, std::optional<StockSummary> summary);
     QCoro::Task<void> runAddStock();
+    QCoro::Task<void> createIngredient();
     QCoro::Task<void> runSayWastage();
 
     ProviderContainer& m_container;

@@ -11,7 +11,9 @@
 #include "core/theme/text_role.h"
 #include "features/inventory/services/supplier_providers.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "core/app_tasks.h"
 #include "features/inventory/ui/supplier_tidy_card.h"
+#include "features/inventory/ui/supplier_tidy_sheet.h"
 #include "routing/app_route.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
@@ -63,8 +65,9 @@ SuppliersListBody::SuppliersListBody(ProviderContainer& container, std::function
     m_tidySlot->setObjectName(QStringLiteral("suppliers-tidy-slot"));
     auto* tidy = new QVBoxLayout(m_tidySlot);
     tidy->setContentsMargins(0, 0, 0, 0);
-    // The tidy sheet that adds the groups comes with the supplier pages.
-    m_tidyCard = new SupplierTidyCard(m_container, {});
+    m_tidyCard = new SupplierTidyCard(m_container, [this](const QList<NameGroup>& groups) {
+        m_container.read(appTasksProvider).start(showSupplierTidySheet(m_container, this, groups));
+    });
     tidy->addWidget(m_tidyCard);
     column->addWidget(m_tidySlot);
     const auto opened = [open](const QString& key) { open(key.mid(kSupplierRowPrefix.size())); };

@@ -420,9 +420,11 @@ QCoro::Task<void> CampaignCreateScreen::save()
                             .hasLink = !m_noLink,
                             .offer = offer,
                             .offerUses = 0};
+    // The list is refreshed even when the form closed meanwhile: the container outlives it.
+    ProviderContainer& container = m_container;
     try {
-        co_await m_container.read(campaignsRepositoryProvider).create(*siteId, campaign);
-        m_container.invalidate(campaignsProvider);
+        co_await container.read(campaignsRepositoryProvider).create(*siteId, campaign);
+        container.invalidate(campaignsProvider);
         if (shown.isCancelled())
             co_return;
         m_saving = false;

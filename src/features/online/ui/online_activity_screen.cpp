@@ -199,7 +199,7 @@ void OnlineActivityScreen::showBanner(bool taking)
     auto* banner = new StatusBanner(taking ? StatusTone::pass : StatusTone::actionRequired, look.text);
     banner->setObjectName(QStringLiteral("online-status-banner"));
     if (m_banner) {
-        m_column->replaceWidget(m_banner, banner);
+        delete m_column->replaceWidget(m_banner, banner);   // the old banner's layout item is ours
         delete m_banner;
     } else {
         m_column->insertWidget(0, banner);

@@ -197,7 +197,7 @@ QCoro::Task<void> emailCaptured(QWidget* screen, ProviderContainer& container, C
     if (!typed || alive.isCancelled())
         co_return;
     Clock& clock = container.read(clockProvider);
-    tellProgress(screen, clock, QStringLiteral("Sending email…"));
+    tellProgress(screen, clock, email.sending);
     std::exception_ptr failure;
     bool sent = false;
     try {

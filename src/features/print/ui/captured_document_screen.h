@@ -72,6 +72,7 @@ struct CapturedEmail {
     QString message;
     QString what;   // what the outcome names: "Receipt", "Statement"
     QString store;  // the shop's name in the e-mail
+    QString sending = QStringLiteral("Sending email…");  // said while it goes
 };
 
 // Asks through the e-mail dialog, then sends a fresh capture, or queues it while offline, and

@@ -43,7 +43,8 @@ CapturedDocumentScreen* makeVoucherPreviewScreen(ProviderContainer& container, V
                 .subject = QStringLiteral("Your Gift Voucher from ") + store,
                 .message = QStringLiteral("Thank you for your purchase. Your gift voucher details are below."),
                 .what = QStringLiteral("Voucher"),
-                .store = store};
+                .store = store,
+                .sending = QStringLiteral("Sending voucher email...")};
         },
         .offersPdf = false,
         .printFailureLead = QStringLiteral("Print failed: "),

@@ -35,7 +35,7 @@ QCoro::Task<void> refreshInBackground(StaffRemoteRepository remote, QString site
 {
     QList<Staff> fetched;
     try {
-        fetched = co_await remote.fetchStaffList();
+        fetched = co_await remote.fetchStaffList(app);
         if (!app)
             co_return;
         container.read(staffLocalRepositoryProvider).setStaff(siteId, fetched);
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<QList<Staff>>> StaffListRefresher::fresh()
     // A copy: the answer may come after this refresher has gone with its container.
     StaffRemoteRepository remote = m_remote;
     try {
-        QList<Staff> fetched = co_await remote.fetchStaffList();
+        QList<Staff> fetched = co_await remote.fetchStaffList(alive);
         if (!alive)
             co_return std::nullopt;
         m_container.read(staffLocalRepositoryProvider).setStaff(*siteId, fetched);

@@ -1,5 +1,6 @@
 #include "features/settings/data/staff_remote_repository.h"
 
+#include "base/async/await_all.h"
 #include "exceptions/app_exception.h"
 #include "features/food_safety/model/day_key.h"
 #include "utils/date_extensions.h"
@@ -58,7 +59,7 @@ Staff StaffRemoteRepository::read(QJsonObject item)
     return Staff::fromMap(item);
 }
 
-QCoro::Task<QList<Staff>> StaffRemoteRepository::fetchStaffList()
+QCoro::Task<QList<Staff>> StaffRemoteRepository::fetchStaffList(CancellationToken alive)
 {
     const std::optional<QString> siteId = m_siteId();
     if (!siteId)
@@ -72,7 +73,7 @@ QCoro::Task<QList<Staff>> StaffRemoteRepository::fetchStaffList()
     QList<Staff> staff;
     for (const QJsonObject& item : page.items) {
         staff.append(read(item));
-        if (const std::optional<QString> pin = clearPinOf(item))
+        if (const std::optional<QString> pin = clearPinOf(item); pin && alive)
             co_await hashClearPin(*siteId, staff.last(), *pin);
     }
     co_return Staff::inDisplayOrder(std::move(staff));
@@ -236,20 +237,8 @@ QCoro::Task<QList<QList<StaffTime>>> StaffRemoteRepository::fetchAllStaffTimeLis
     for (const Staff& member : staff)
         reads.push_back(fetchStaffTimeList(member.id, from, to));
     // Every read is awaited before a failure is passed on, so none outlives this call.
-    QList<QList<StaffTime>> lists;
-    std::exception_ptr failure;
-    for (auto& read : reads) {
-        try {
-            QList<StaffTime> times = co_await std::move(read);
-            if (!times.isEmpty())
-                lists.append(std::move(times));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    QList<QList<StaffTime>> lists = co_await awaitAll(std::move(reads));
+    lists.removeIf([](const QList<StaffTime>& times) { return times.isEmpty(); });
     co_return lists;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/cancellation_token.h"
 #include "base/clock.h"
 #include "features/settings/model/staff.h"
 #include "features/settings/model/staff_time.h"
@@ -21,7 +22,9 @@ public:
 
     // The first page of the site's staff, in display order; empty without a current site. An
     // item still carrying a clear "pin" is rewritten to its hash before the list is returned.
-    QCoro::Task<QList<Staff>> fetchStaffList();
+    // A clear PIN read is rewritten as its hash while `alive` holds: a read answered after its
+    // owner has gone sends nothing more (the next read rewrites it).
+    QCoro::Task<QList<Staff>> fetchStaffList(CancellationToken alive = {});
     QCoro::Task<std::optional<Staff>> fetchStaff(QString id);
     // Replaces the whole item; throws without a current site.
     QCoro::Task<void> upsertStaff(Staff staff);

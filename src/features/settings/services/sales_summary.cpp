@@ -1,5 +1,6 @@
 #include "features/settings/services/sales_summary.h"
 
+#include "base/async/await_all.h"
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
@@ -355,18 +356,10 @@ QCoro::Task<QList<QList<QJsonObject>>> reportRowsEach(ProviderContainer& contain
     queries.reserve(sqls.size());
     for (const QString& sql : sqls)
         queries.push_back(withDeadline(summaryQueryHolding(client, sql, {siteId}), clock, std::chrono::seconds(15)));
+    const QList<DsqlResult> results = co_await awaitAll(std::move(queries));
     QList<QList<QJsonObject>> answers;
-    std::exception_ptr failure;
-    for (auto& query : queries) {
-        try {
-            answers.push_back((co_await std::move(query)).rows);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for (const DsqlResult& result : results)
+        answers.push_back(result.rows);
     co_return answers;
 }
 

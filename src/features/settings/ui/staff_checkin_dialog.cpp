@@ -5,7 +5,7 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "core/session/staff_list.h"
@@ -276,7 +276,8 @@ QCoro::Task<void> StaffCheckinDialogs::open(QWidget* context, std::optional<Staf
     auto* close = setupDialogButton(QStringLiteral("Close"), QStringLiteral("checkin-close"), SetupButtonLook::text);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     frame.actions->addWidget(close);
-    co_await awaitDialog(dialog);
+    // Nothing after the wait touches more than the pick and `over`.
+    co_await awaitDialogOrItsEnd(dialog);
     if (*picked && (!context || over))
         co_await open(over, *picked);
 }

@@ -1,0 +1,303 @@
+#include "dynamo_table.h"
+#include "inventory_till.h"
+#include "moto_bucket.h"
+#include "screen_check.h"
+
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/storage/local_database.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/food_safety/model/day_key.h"
+#include "features/food_safety/services/food_safety_media_service.h"
+#include "features/inventory/services/supplier_documents_service.h"
+#include "features/inventory/ui/supplier_screen.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+const QDate kToday(2026, 3, 2);
+
+SupplierDocument certificate(QString id, std::optional<QString> exp, bool stored = true)
+{
+    return SupplierDocument{.id = std::move(id),
+                            .name = QStringLiteral("Certificate"),
+                            .exp = std::move(exp),
+                            .media = stored ? QJsonObject{{"s3Key", "supplier_s/x.jpg"}} : QJsonObject{{"s3Key", QJsonValue()}}};
+}
+
+TEST(SupplierCertificates, WithoutExpiryFirstThenTheLatestAndAnExpiryTodayIsStillInDate)
+{
+    const QList<SupplierDocument> sorted = sortedCertificates(
+        {certificate("old", "2025-01-01"), certificate("none", std::nullopt), certificate("late", "2027-06-30"),
+         certificate("today", "2026-03-02")});
+    QStringList ids;
+    for (const SupplierDocument& document : sorted)
+        ids.append(document.id);
+    EXPECT_EQ(ids, (QStringList{"none", "late", "today", "old"}));
+
+    bool expired = true;
+    EXPECT_EQ(certificateLine(certificate("t", "2026-03-02"), kToday, &expired), "Expires 2 Mar 2026");
+    EXPECT_FALSE(expired);
+    EXPECT_EQ(certificateLine(certificate("t", "2026-03-02"), kToday.addDays(1), &expired), "Expired 2 Mar 2026");
+    EXPECT_TRUE(expired);
+    EXPECT_EQ(certificateLine(certificate("n", std::nullopt, false), kToday, &expired), "No expiry · Uploading");
+    EXPECT_FALSE(expired);
+    EXPECT_EQ(supplierDayText(QStringLiteral("2026-03-07")), "7 Mar 2026");
+    EXPECT_EQ(supplierDayText(QStringLiteral("soon")), "");
+}
+
+TEST(SupplierSaves, KeepWhatTheStoredCopyGainedSinceThePageWasFilled)
+{
+    Supplier filled = Supplier::create("Fresh Co", QStringLiteral("sup1"));
+    filled.documents = {certificate("a", std::nullopt, false), certificate("gone", std::nullopt)};
+    Supplier stored = filled;
+    stored.otherNames = {"fresh  co"};                               // the tidy sheet
+    stored.documents[0].media = QJsonObject{{"s3Key", "supplier_sup1/a.pdf"}, {"localPath", QJsonValue()}};  // an upload
+    stored.documents.append(certificate("new", "2027-01-01"));        // another device
+    Supplier page = filled;
+    page.phone = "021 555";
+    page.documents = {filled.documents[0], certificate("mine", std::nullopt, false)};   // "gone" removed here
+
+    const Supplier saved = mergedSupplierSave(stored, filled, page);
+    EXPECT_EQ(saved.otherNames, QStringList{"fresh  co"});
+    EXPECT_EQ(saved.phone, "021 555");
+    QStringList ids;
+    for (const SupplierDocument& document : saved.documents)
+        ids.append(document.id);
+    EXPECT_EQ(ids, (QStringList{"a", "mine", "new"}));
+    EXPECT_EQ(saved.documents[0].media.value("s3Key").toString(), "supplier_sup1/a.pdf");
+}
+
+// One till of account "acc" over DynamoDB Local, its certificates' files on moto_server, the
+// file picker answering what the test gives it.
+class SupplierPage : public testing::Test {
+protected:
+    struct PickedFiles : AttachmentPicker {
+        QCoro::Task<std::optional<PickedFile>> pickFile(QStringList) override { co_return next; }
+        std::optional<PickedFile> next;
+    };
+
+    SupplierPage()
+    {
+        LocalDatabase::setDocumentsDirectoryOverride(documentsFolder.path());
+        till = std::make_unique<test::InventoryTill>(
+            table.endpoint(), table.name(), "s1", "u1", [this](DocumentDatabase&, const Clock&, std::vector<Override>& overrides) {
+                overrides.push_back(foodSafetyMediaStorageProvider.overrideWithValue(
+                    ObjectStorage{[this] { return bucket.client(); }, [this] { return bucket.name(); }}));
+                overrides.push_back(attachmentPickerProvider.overrideWithValue(picker));
+            });
+        till->clock.setNow(QDateTime(kToday, QTime(9, 30), QTimeZone("Pacific/Auckland")));
+        window.resize(640, 1000);
+        window.show();
+    }
+    ~SupplierPage() override
+    {
+        screen.reset();
+        till.reset();
+        LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
+    }
+
+    SupplierScreen& open(const QString& id)
+    {
+        screen = std::make_unique<SupplierScreen>(*till->container, id, false, nullptr, &window);
+        screen->resize(window.size());
+        screen->show();
+        EXPECT_TRUE(test::waitUntil([&] { return screen->filled(); }));
+        QApplication::processEvents();
+        return *screen;
+    }
+    Supplier stored(const QString& id) { return *till->localSuppliers().fetchOne("acc", id); }
+    QString pdfOf(const QString& name)
+    {
+        const QString path = outside.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 certificate");
+        return path;
+    }
+    template <typename T>
+    T* in(const QString& name) { return window.findChild<T*>(name); }
+    CertificateDialog* addingCertificate()
+    {
+        screen->addCertificate();
+        CertificateDialog* dialog = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<CertificateDialog*>()) != nullptr; }));
+        return dialog;
+    }
+
+    QTemporaryDir documentsFolder;
+    QTemporaryDir outside;
+    test::TestTable table;
+    test::MotoBucket bucket;
+    std::shared_ptr<PickedFiles> picker = std::make_shared<PickedFiles>();
+    std::unique_ptr<test::InventoryTill> till;
+    QWidget window;
+    std::unique_ptr<SupplierScreen> screen;
+};
+
+TEST_F(SupplierPage, ANewSupplierHasTheFormAloneAndAnUnknownOneIsNotFound)
+{
+    SupplierScreen& fresh = open(QStringLiteral("new"));
+    EXPECT_EQ(fresh.title(), "New supplier");
+    EXPECT_NE(in<QWidget>("supplier-registration"), nullptr);
+    EXPECT_NE(in<QWidget>("supplier-certificates"), nullptr);
+    EXPECT_EQ(in<QWidget>("supplier-checks"), nullptr);
+    EXPECT_EQ(in<QWidget>("supplier-archive"), nullptr);
+    EXPECT_EQ(in<QLabel>("supplier-checked-on")->text(), "Not checked on MPI's register yet.");
+    in<QAbstractButton>("supplier-save")->click();
+    EXPECT_TRUE(in<QLabel>("supplier-name-error")->isVisible());
+
+    open(QStringLiteral("nobody"));
+    EXPECT_TRUE(in<QLabel>("supplier-not-found")->isVisible());
+    EXPECT_FALSE(in<QWidget>("supplier-save-bar")->isVisible());
+}
+
+TEST_F(SupplierPage, ACertificatePdfIsStoredUnderTheSuppliersFolderAndNamedOnTheRecord)
+{
+    test::runTask(till->suppliers().save(Supplier::create("Fresh Co", QStringLiteral("sup1")), true));
+    open(QStringLiteral("sup1"));
+    EXPECT_EQ(screen->title(), "Fresh Co");
+    CertificateDialog* dialog = addingCertificate();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->nameBox()->text(), "Food safety certificate");
+    EXPECT_FALSE(dialog->addButton()->isEnabled());
+    picker->next = PickedFile{pdfOf("cert.pdf"), QStringLiteral("cert.pdf"), std::nullopt};
+    dialog->fileButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->attachedLine()->isVisible(); }));
+    EXPECT_EQ(dialog->attachedLine()->text(), "File: cert.pdf");
+    EXPECT_FALSE(dialog->fileButton()->isVisible());
+    dialog->nameBox()->clear();
+    EXPECT_FALSE(dialog->addButton()->isEnabled());
+    QTest::keyClicks(dialog->nameBox(), "Food licence");
+    dialog->setExpiry(QDate(2027, 3, 5));
+    dialog->addButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->documents().size() == 1; }));
+    const SupplierDocument added = screen->documents().front();
+    EXPECT_EQ(added.exp, "2027-03-05");
+    EXPECT_EQ(in<QLabel>("supplier-certificate-line-" + added.id)->text(), "Expires 5 Mar 2027 · Uploading");
+    in<QAbstractButton>("supplier-checked-today")->click();
+    EXPECT_EQ(in<QLabel>("supplier-checked-on")->text(), "Checked on MPI's register 2 Mar 2026.");
+
+    bool closed = false;
+    QObject::connect(screen.get(), &SupplierScreen::closed, [&] { closed = true; });
+    in<QAbstractButton>("supplier-save")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return closed; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !stored("sup1").documents.value(0).isPending(); }));
+    const Supplier saved = stored("sup1");
+    EXPECT_EQ(saved.registrationCheckedOn, "2026-03-02");
+    ASSERT_EQ(saved.documents.size(), 1);
+    EXPECT_EQ(saved.documents[0].name, "Food licence");
+    const QString key = saved.documents[0].media.value("s3Key").toString();
+    EXPECT_TRUE(key.startsWith("supplier_sup1/")) << key.toStdString();
+    EXPECT_EQ(bucket.get(key).body, "%PDF-1.4 certificate");
+}
+
+TEST_F(SupplierPage, APageLeftOpenKeepsANameAndAKeyAddedMeanwhileAfterSaveAndAfterTheToggle)
+{
+    test::runTask(till->suppliers().save(Supplier::create("Fresh Co", QStringLiteral("sup1")), true));
+    open(QStringLiteral("sup1"));
+    picker->next = PickedFile{pdfOf("cert.pdf"), QStringLiteral("cert.pdf"), std::nullopt};
+    const std::optional<QJsonObject> media =
+        test::runTask(till->container->read(supplierDocumentsServiceProvider).pickFile(QStringLiteral("sup1")));
+    ASSERT_TRUE(media);
+    const SupplierDocument pending = SupplierDocument::create("Licence", std::nullopt, *media, QStringLiteral("doc1"));
+    screen->addDocument(pending);
+
+    // Meanwhile the tidy sheet adds a spelling and, once the document is on the record, its file goes up.
+    Supplier other = stored("sup1");
+    other.otherNames = {"fresh  co"};
+    other.documents = {pending};
+    test::runTask(till->suppliers().save(other));
+    test::runTask(till->container->read(supplierDocumentsServiceProvider).uploadPending(QStringLiteral("sup1")));
+    ASSERT_FALSE(stored("sup1").documents.value(0).isPending());
+
+    QTest::keyClicks(screen->field("supplier-phone"), "021 555");
+    in<QAbstractButton>("supplier-save")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return stored("sup1").phone == "021 555"; }));
+    Supplier saved = stored("sup1");
+    EXPECT_EQ(saved.otherNames, QStringList{"fresh  co"});
+    ASSERT_EQ(saved.documents.size(), 1);
+    EXPECT_FALSE(saved.documents[0].isPending());
+
+    open(QStringLiteral("sup1"));
+    Supplier again = stored("sup1");
+    again.otherNames.append("freshco");
+    test::runTask(till->suppliers().save(again));
+    QTest::keyClicks(screen->field("supplier-contact"), "Ana");
+    EXPECT_EQ(in<QPushButton>("supplier-archive")->text(), "No longer buying from them");
+    in<QAbstractButton>("supplier-archive")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return stored("sup1").archived; }));
+    saved = stored("sup1");
+    EXPECT_EQ(saved.otherNames, (QStringList{"fresh  co", "freshco"}));
+    EXPECT_FALSE(saved.documents.value(0).isPending());
+    EXPECT_EQ(saved.contactName, std::nullopt);   // typed, not saved by the toggle
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* bar = window.findChild<SnackBar*>();
+        return bar && bar->text() == "Fresh Co is put away. Its deliveries and codes are kept.";
+    }));
+}
+
+TEST_F(SupplierPage, ANameAnotherSupplierHasIsRefused)
+{
+    test::runTask(till->suppliers().save(Supplier::create("Dairy Co", QStringLiteral("d")), true));
+    open(QStringLiteral("new"));
+    QTest::keyClicks(screen->field("supplier-name"), "  dairy   co ");
+    in<QAbstractButton>("supplier-save")->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* bar = window.findChild<SnackBar*>();
+        return bar && bar->text() == "There is already a supplier called dairy   co.";
+    }));
+    EXPECT_FALSE(screen->saving());
+    EXPECT_EQ(till->localSuppliers().fetchAll("acc").size(), 1);
+}
+
+class SupplierPagePictures : public SupplierPage, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
+
+TEST_P(SupplierPagePictures, ACertificateUploadingAndTheRegistrationBlock)
+{
+    const auto [preset, dark, width] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    window.resize(width, 1500);
+    test::paintCanvas(window, tokens->canvas);
+    Supplier fresh = Supplier::create("Fresh Co", QStringLiteral("sup1"));
+    fresh.registrationNumber = "RP12345";
+    fresh.registrationCheckedOn = "2026-02-20";
+    fresh.documents = {certificate("c1", "2026-01-31"),
+                       SupplierDocument{.id = "c2", .name = "Food safety certificate", .exp = "2027-03-05",
+                                        .media = QJsonObject{{"kind", "attachment"}, {"filename", "cert.pdf"},
+                                                             {"s3Key", QJsonValue()}, {"localPath", "/x/cert.pdf"}}}};
+    test::runTask(till->suppliers().save(fresh, true));
+    open(QStringLiteral("sup1"));
+    EXPECT_EQ(in<QLabel>("supplier-certificate-line-c2")->text(), "Expires 5 Mar 2027 · Uploading");
+    EXPECT_EQ(in<QLabel>("supplier-certificate-line-c1")->text(), "Expired 31 Jan 2026");
+    EXPECT_EQ(in<QLabel>("supplier-checked-on")->text(), "Checked on MPI's register 20 Feb 2026.");
+    for (QWidget* widget : screen->findChildren<QWidget*>())
+        if (widget->isVisibleTo(screen.get()))
+            EXPECT_LE(widget->mapTo(screen.get(), QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
+    test::expectScreenshot(*screen, QStringLiteral("supplier_page_%1_%2").arg(QLatin1String(preset)).arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, SupplierPagePictures,
+                         testing::Values(std::tuple{"paper", false, 1280}, std::tuple{"paper", false, 480},
+                                         std::tuple{"dusk", true, 1280}, std::tuple{"dusk", true, 480}),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
+
+}  // namespace
+}  // namespace brelvo
