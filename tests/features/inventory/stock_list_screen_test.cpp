@@ -1,6 +1,10 @@
 #include "inventory_till.h"
 #include "screen_check.h"
 
+#include "core/permissions/permission_providers.h"
+#include "core/session/current_staff_id.h"
+#include "core/session/staff_list.h"
+#include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/bottom_sheet.h"
 #include "common_widgets/primary_button.h"
@@ -804,6 +808,64 @@ TEST_F(StockItemSheet, ASaveTheStoreRefusesClearsTheSpinnerAndSaysWhy)
     EXPECT_FALSE(in<PrimaryButton>(sheet, "stock-detail-save")->isLoading());
     EXPECT_EQ(sheets().size(), 1);
     EXPECT_TRUE(sheet->edited());
+}
+
+// A shop whose staff sign in with PINs, where adjusting stock takes a manager; Sam, on the till,
+// is staff, and nobody approves.
+TEST(NewIngredientsWithPins, StaffBelowAdjustingStockGetTheItemWithoutItsOpeningCount)
+{
+    test::InventoryTill till{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("none"), QStringLiteral("s1"),
+                             QStringLiteral("u1"), [](DocumentDatabase&, const Clock&, std::vector<Override>& bindings) {
+                                 bindings.push_back(currentSiteProvider.overrideWith([](Ref&) -> QCoro::Task<std::optional<Site>> {
+                                     Site site;
+                                     site.id = "s1";
+                                     site.accountId = "acc";
+                                     site.requireStaffAuth = true;
+                                     site.capabilityRequirements = {{Capability::adjustStock, Permissions::manager}};
+                                     co_return site;
+                                 }));
+                                 bindings.push_back(staffListFutureProvider.overrideWith([](Ref&) -> QCoro::Task<QList<Staff>> {
+                                     co_return QList<Staff>{Staff::create({.username = "sam",
+                                                                           .id = "sam",
+                                                                           .timestamp = "2026-03-01T09:00:00.000+13:00",
+                                                                           .pin = "2580",
+                                                                           .name = "Sam",
+                                                                           .enabled = true,
+                                                                           .permissions = {Permissions::staff}})};
+                                 }));
+                             }};
+    till.goOffline();
+    till.container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("sam"));
+    ASSERT_TRUE(test::waitUntil([&] { return till.container->read(currentSiteProvider).hasValue(); }));
+    test::runTask(settledValue(*till.container, staffListFutureProvider));
+    EXPECT_FALSE(till.container->read(permissionGuardProvider).canNow(Capability::adjustStock));
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    StockListScreen screen(*till.container, nullptr, StockFacet::all, std::nullopt, &window);
+    screen.resize(window.size());
+    screen.show();
+    screen.addStock();
+    AlertDialog* asking = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (asking = window.findChild<AlertDialog*>("stock-add-question")) != nullptr; }));
+    asking->findChild<QAbstractButton*>("stock-add-no")->click();
+    NewIngredientDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<NewIngredientDialog*>()) != nullptr; }));
+    QTest::keyClicks(dialog->nameBox(), "Salt");
+    QTest::keyClicks(dialog->quantityBox(), "40");
+    const int queued = till.pending();
+    dialog->create();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* bar = window.findChild<SnackBar*>();
+        return bar && bar->text() == "Saved without the opening count";
+    }));
+    std::optional<StockItem> made;
+    for (const StockItem& item : till.localItems().fetchAll("acc"))
+        if (item.name == "Salt")
+            made = item;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(till.pending(), queued + 1);   // the item, no movement
+    EXPECT_FALSE(till.localSummaries().fetchOne("s1", made->id).has_value());
 }
 
 class StockListPictures : public StockListPage, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};

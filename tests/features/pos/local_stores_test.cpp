@@ -73,6 +73,18 @@ TEST_F(LocalStores, TheCurrentCartIsWrittenWatchedAndRemoved)
     EXPECT_TRUE(heard[1].items.isEmpty());
     EXPECT_NE(heard[1].id, cart.id);
 
+    // The cart written again, then the same key written by another hand: each is heard as it is.
+    cart.addItem(CartItem{.id = "l2", .name = "Scone", .price = 5});
+    test::runTask(carts.setCart(cart));
+    Cart other = cart;
+    other.items.removeFirst();
+    m_database->put(mainStore, CurrentCartLocalRepository::cartKey, QString::fromUtf8(other.toJson()));
+    ASSERT_EQ(heard.size(), 4);
+    EXPECT_EQ(heard[2], cart);
+    EXPECT_EQ(heard[3], other);
+    EXPECT_EQ(test::runTask(carts.fetchCart()), other);
+    heard.resize(2);
+
     m_database->put(mainStore, CurrentCartLocalRepository::cartKey, QStringLiteral("{\"id\": 5}"));
     EXPECT_THROW(test::runTask(carts.fetchCart()), FormatException);
     EXPECT_EQ(unreadable, 1);

@@ -18,7 +18,10 @@ Cart CurrentCartLocalRepository::decode(const std::optional<QJsonValue>& record)
         return Cart::make(m_clock);
     if (record->isObject())
         return Cart::fromMap(record->toObject(), m_clock);
-    return Cart::fromJson(record->toString().toUtf8(), m_clock);
+    const QString text = record->toString();
+    if (m_written && m_written->json == text)
+        return m_written->cart;
+    return Cart::fromJson(text.toUtf8(), m_clock);
 }
 
 QCoro::Task<Cart> CurrentCartLocalRepository::fetchCart()
@@ -28,13 +31,20 @@ QCoro::Task<Cart> CurrentCartLocalRepository::fetchCart()
 
 QCoro::Task<void> CurrentCartLocalRepository::setCart(const Cart& cart)
 {
-    putCartJson(QString::fromUtf8(cart.toJson()));
+    putCart(cart, QString::fromUtf8(cart.toJson()));
     co_return;
 }
 
-void CurrentCartLocalRepository::putCartJson(const QString& json)
+void CurrentCartLocalRepository::putCart(const Cart& cart, const QString& json)
 {
-    m_database.put(mainStore, cartKey, json);
+    // Known before the write, whose watchers hear it at once.
+    m_written = Written{json, cart};
+    try {
+        m_database.put(mainStore, cartKey, json);
+    } catch (...) {
+        m_written.reset();
+        throw;
+    }
 }
 
 QCoro::Task<void> CurrentCartLocalRepository::removeCart()

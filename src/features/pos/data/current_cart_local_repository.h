@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace brelvo {
 
@@ -30,8 +31,8 @@ public:
     // throws FormatException.
     QCoro::Task<Cart> fetchCart();
     QCoro::Task<void> setCart(const Cart& cart);
-    // The same write from the cart's JSON text, for a caller that has it already.
-    void putCartJson(const QString& json);
+    // The same write for a caller that has the cart's JSON text already (`json` is `cart.toJson()`).
+    void putCart(const Cart& cart, const QString& json);
     // Completes once the record is gone from the file; a cart that is not there is no fault.
     QCoro::Task<void> removeCart();
     // Every committed change of the record; a removed record reads as a new empty cart. A record
@@ -44,6 +45,14 @@ private:
 
     DocumentDatabase& m_database;
     const Clock& m_clock;
+    // The cart last written with its text: a record holding that very text reads as that cart
+    // (a cart's text reads back as the same cart), so the watchers of a change made here do not
+    // parse it again.
+    struct Written {
+        QString json;
+        Cart cart;
+    };
+    std::optional<Written> m_written;
 };
 
 // Over the process's open database; throws "Local database not open" before start-up opened it.

@@ -81,7 +81,7 @@ QCoro::Task<Cart> CartService::setCart(Cart cart, QList<CustomerTransaction> ent
     const QString json = QString::fromUtf8(cart.toJson());
     // The change lives on a copy until the local record has it, so a refused write leaves the
     // current cart as it was.
-    m_container.read(currentCartLocalRepositoryProvider).putCartJson(json);
+    m_container.read(currentCartLocalRepositoryProvider).putCart(cart, json);
     m_cart = cart;
     co_await enqueueRemoteCartWrite(cart, json, std::move(edit));
     co_return cart;
