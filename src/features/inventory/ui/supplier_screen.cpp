@@ -58,7 +58,7 @@ namespace {
 const QUrl kRegisterSearch(QStringLiteral("https://www.mpi.govt.nz/food-business/food-safety-rules-and-regulations/"
                                           "find-a-registered-food-business/"));
 
-struct FieldSpec {
+struct FormBox {
     QString label;
     QString key;
     QString help;
@@ -67,9 +67,9 @@ struct FieldSpec {
 };
 
 // In `Supplier` order: name, contact, phone, email, website, account, notes, address, registration.
-const QList<FieldSpec>& fieldSpecs()
+const QList<FormBox>& formBoxes()
 {
-    static const QList<FieldSpec> specs{
+    static const QList<FormBox> boxes{
         {QStringLiteral("Name"), QStringLiteral("supplier-name"), {}},
         {QStringLiteral("Contact person"), QStringLiteral("supplier-contact"), {}},
         {QStringLiteral("Phone"), QStringLiteral("supplier-phone"), {}, 1, Qt::ImhDialableCharactersOnly},
@@ -82,7 +82,7 @@ const QList<FieldSpec>& fieldSpecs()
         {QStringLiteral("MPI registration number"), QStringLiteral("supplier-registration-number"),
          QStringLiteral("Their Food Act or Animal Products Act registration, if they have one.")},
     };
-    return specs;
+    return boxes;
 }
 
 std::optional<QString> blankIsNone(const QString& text)
@@ -297,7 +297,7 @@ void SupplierScreen::fill(const std::optional<Supplier>& supplier)
                                                    supplier->notes,    supplier->address,       supplier->registrationNumber};
         for (int i = 0; i < values.size(); ++i) {
             const QString value = values[i].value_or(QString());
-            const QString key = fieldSpecs()[i].key;
+            const QString key = formBoxes()[i].key;
             if (QLineEdit* line = field(key))
                 line->setText(value);
             else if (QPlainTextEdit* text = longField(key))
@@ -315,24 +315,24 @@ void SupplierScreen::buildBody()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const auto place = [&](int index, QVBoxLayout* into) {
-        const FieldSpec& spec = fieldSpecs()[index];
+        const FormBox& entry = formBoxes()[index];
         auto* box = new QWidget;
         auto* boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(0, 0, 0, 0);
         boxColumn->setSpacing(4);
-        boxColumn->addWidget(textLine(spec.label, TextRole::labelLarge, TextTone::muted));
-        if (spec.lines > 1) {
+        boxColumn->addWidget(textLine(entry.label, TextRole::labelLarge, TextTone::muted));
+        if (entry.lines > 1) {
             auto* text = new QPlainTextEdit;
-            text->setObjectName(spec.key);
-            text->setFixedHeight(24 * spec.lines + 24);
+            text->setObjectName(entry.key);
+            text->setFixedHeight(24 * entry.lines + 24);
             text->setTabChangesFocus(true);
             m_texts.append(text);
             boxColumn->addWidget(text);
         } else {
             auto* line = new QLineEdit;
-            line->setObjectName(spec.key);
+            line->setObjectName(entry.key);
             line->setMinimumHeight(48);
-            line->setInputMethodHints(spec.hints);
+            line->setInputMethodHints(entry.hints);
             m_lines.append(line);
             boxColumn->addWidget(line);
         }
@@ -342,8 +342,8 @@ void SupplierScreen::buildBody()
             m_nameError->hide();
             boxColumn->addWidget(m_nameError);
         }
-        if (!spec.help.isEmpty())
-            boxColumn->addWidget(noteLabel(spec.help));
+        if (!entry.help.isEmpty())
+            boxColumn->addWidget(noteLabel(entry.help));
         into->addWidget(box);
     };
     // The form, in the order shown: the address before the notes.
@@ -590,7 +590,7 @@ void SupplierScreen::checkedToday()
 Supplier SupplierScreen::fromForm(const Supplier& base) const
 {
     const auto value = [this](int index) -> std::optional<QString> {
-        const QString key = fieldSpecs()[index].key;
+        const QString key = formBoxes()[index].key;
         if (QLineEdit* line = field(key))
             return blankIsNone(line->text());
         if (QPlainTextEdit* text = longField(key))
