@@ -226,6 +226,9 @@ TEST_F(ReceivingScreens, BookingACheckWhoseDeliveryIsOlderThanTheRecentListOpens
     Purchase linked = test::runTask(first->purchases().start({}));
     linked.checkEntryId = QStringLiteral("rec1");
     test::runTask(first->purchases().save(linked));
+    // Sent before the clock moves on: a send abandoned at its deadline on the fake clock may
+    // still land at the table after the linked copy and put back the copy without the check.
+    ASSERT_NO_FATAL_FAILURE(first->sendAll());
     for (int i = 0; i < 31; ++i) {
         first->clock.advance(std::chrono::seconds(2));
         test::runTask(first->purchases().start({}));
