@@ -11,6 +11,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/pull_to_refresh.h"
+#include "common_widgets/small_controls.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
@@ -36,17 +37,6 @@ namespace {
 
 const char* const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-QToolButton* chevron(PosIcon icon, const QString& tip, const QString& key)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(key);
-    button->setIcon(posIcon(icon, TextTone::ink));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setMinimumSize(48, 48);
-    return button;
-}
 
 }  // namespace
 
@@ -84,10 +74,10 @@ EntriesScreen::EntriesScreen(ProviderContainer& container, std::function<QWidget
       m_container(container),
       m_nav(std::move(nav)),
       m_day(container.read(clockProvider).now().date()),
-      m_previous(chevron(PosIcon::chevronLeft, QStringLiteral("Previous day"), QStringLiteral("entries-previous-day"))),
+      m_previous(iconButton(PosIcon::chevronLeft, QStringLiteral("Previous day"), QStringLiteral("entries-previous-day"), TextTone::ink)),
       m_label(new QPushButton),
       m_today(new QPushButton(QStringLiteral("Today"))),
-      m_next(chevron(PosIcon::chevronRight, QStringLiteral("Next day"), QStringLiteral("entries-next-day"))),
+      m_next(iconButton(PosIcon::chevronRight, QStringLiteral("Next day"), QStringLiteral("entries-next-day"), TextTone::ink)),
       m_area(clearScrollArea(QStringLiteral("entries-scroll"), Qt::Vertical)),
       m_pages(new QStackedWidget),
       m_spinner(new QWidget),
