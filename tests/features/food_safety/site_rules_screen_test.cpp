@@ -171,3 +171,27 @@ TEST_F(SiteRulesScreenOnPeers, ClosingWithASavePendingSavesNothing)
 
 }  // namespace
 }  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+TEST_F(SiteRulesScreenOnPeers, AKeystrokeTakenBackWithinTheHalfSecondStillSavesOnce)
+{
+    commitFromTheChat("No nuts");
+    test::ScreenWindow window(800);
+    SiteRulesScreen* screen = open(window);
+    type(screen, "!");
+    screen->editor()->textCursor().deletePreviousChar();
+    EXPECT_EQ(screen->editor()->toPlainText(), "No nuts");
+    EXPECT_EQ(status(screen), "Saving\u2026");
+    pause();
+    ASSERT_TRUE(test::waitUntil([&] { return status(screen).startsWith("Saved \u00B7 v2"); }, 20s)) << status(screen).toStdString();
+    EXPECT_EQ(stored()->content, "No nuts");
+    const int writes = wire.requests().size();
+    pause();
+    test::settleScreen();
+    EXPECT_EQ(wire.requests().size(), writes) << "one save, no more";
+}
+
+}  // namespace
+}  // namespace brelvo
