@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QKeyEvent;
+class QMouseEvent;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -41,6 +43,37 @@ private:
 
 // The column every editor lays its parts in, without margins.
 QVBoxLayout* editorColumn(QWidget* editor, int spacing = 4);
+
+// An editor of one input: the label over it (none when empty) and "Required" under it while the
+// field is marked missing.
+class InputEditor : public FieldEditor {
+public:
+    using FieldEditor::FieldEditor;
+    void setMissing(bool missing) override;
+    void takeFocus() override;
+
+protected:
+    // The editor's column: the label, `input`, then the error line.
+    QVBoxLayout* layInput(QWidget* input, const QString& label);
+
+private:
+    QWidget* m_input = nullptr;
+    QLabel* m_error = nullptr;
+};
+
+// A box that answers a tap, or Space or Enter while it has the focus.
+class TapBox : public ToneBox {
+public:
+    TapBox(std::function<void()> onTap, Paint fill, Paint border, QWidget* parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
 
 // Editors of their own files, reached through `buildFieldEditor`.
 FieldEditor* buildRepeatableRowField(FieldEditorHost& host, const FormElement& field, QWidget* parent);

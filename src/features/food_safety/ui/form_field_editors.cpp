@@ -12,6 +12,7 @@
 #include "common_widgets/time_of_day_picker.h"
 #include "core/theme/text_role.h"
 #include "exceptions/app_exception.h"
+#include "features/food_safety/model/answer_text.h"
 #include "features/food_safety/services/form_answers.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/supplier_checks.h"
@@ -97,6 +98,56 @@ QVBoxLayout* editorColumn(QWidget* editor, int spacing)
     return column;
 }
 
+QVBoxLayout* InputEditor::layInput(QWidget* input, const QString& label)
+{
+    m_input = input;
+    auto* column = editorColumn(this);
+    if (!label.isEmpty())
+        column->addWidget(inputLabel(label, this));
+    column->addWidget(input);
+    m_error = errorLine(QStringLiteral("form-field-error"), this);
+    column->addWidget(m_error);
+    return column;
+}
+
+void InputEditor::setMissing(bool missing)
+{
+    FieldEditor::setMissing(missing);
+    showError(m_error, missing ? QStringLiteral("Required") : QString());
+    markInputError(m_input, missing);
+}
+
+void InputEditor::takeFocus()
+{
+    m_input->setFocus();
+}
+
+TapBox::TapBox(std::function<void()> onTap, Paint fill, Paint border, QWidget* parent)
+    : ToneBox(std::move(fill), std::move(border), parent), m_onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TapBox::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TapBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled())
+        m_onTap();
+}
+
+void TapBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        m_onTap();
+    else
+        ToneBox::keyPressEvent(event);
+}
+
 // ---- the base ----
 
 FieldEditor::FieldEditor(FieldEditorHost& host, FormElement field, QWidget* parent)
@@ -125,18 +176,6 @@ QString required()
     return QStringLiteral("Required");
 }
 
-// A stored answer as the text its editor shows: numbers in their shortest form.
-QString answerText(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 15);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
 IconView* iconView(PosIcon icon, int size, TextTone tone = TextTone::muted)
 {
     return new IconView(posIcon(icon, tone), size);
@@ -155,9 +194,9 @@ QLabel* glyphLabel(char16_t glyph, int size, TextTone tone)
 
 // A text editor shared with the screen: what the user types goes to the host, what the screen
 // writes comes back through refresh().
-class TypedEditor : public FieldEditor {
+class TypedEditor : public InputEditor {
 public:
-    using FieldEditor::FieldEditor;
+    using InputEditor::InputEditor;
 
 protected:
     void startText() { host().ensureText(field().id, answerText(host().value(field().id))); }
@@ -180,16 +219,12 @@ public:
     TextFieldEditor(FieldEditorHost& host, const FormElement& field, QWidget* parent) : TypedEditor(host, field, parent)
     {
         startText();
-        auto* column = editorColumn(this);
-        column->addWidget(inputLabel(fieldLabel(field), this));
         m_box = new QPlainTextEdit(this);
         m_box->setObjectName(QStringLiteral("form-field-box"));
         m_box->setPlaceholderText(field.hint.value_or(QString()));
         m_box->setTabChangesFocus(true);
         m_box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        column->addWidget(m_box);
-        m_error = errorLine(QStringLiteral("form-field-error"), this);
-        column->addWidget(m_error);
+        layInput(m_box, fieldLabel(field));
         writeQuietly([this] { m_box->setPlainText(this->host().text(this->field().id)); });
         connect(m_box, &QPlainTextEdit::textChanged, this, [this] {
             fit();
@@ -208,13 +243,6 @@ public:
         if (text != m_box->toPlainText())
             writeQuietly([&] { m_box->setPlainText(text); });
     }
-    void setMissing(bool missing) override
-    {
-        FieldEditor::setMissing(missing);
-        showError(m_error, missing ? required() : QString());
-        markInputError(m_box, missing);
-    }
-    void takeFocus() override { m_box->setFocus(); }
 
 private:
     // One to three lines high; more text scrolls.
@@ -227,7 +255,6 @@ private:
     }
 
     QPlainTextEdit* m_box = nullptr;
-    QLabel* m_error = nullptr;
 };
 
 class NumberFieldEditor : public TypedEditor {
@@ -236,8 +263,6 @@ public:
         : TypedEditor(host, field, parent)
     {
         startText();
-        auto* column = editorColumn(this);
-        column->addWidget(inputLabel(fieldLabel(field), this));
         m_box = new QLineEdit(this);
         m_box->setObjectName(QStringLiteral("form-field-box"));
         m_box->setPlaceholderText(field.hint.value_or(QString()));
@@ -255,9 +280,7 @@ public:
             inside->addWidget(suffix);
             m_box->setTextMargins(0, 0, suffix->sizeHint().width() + 12, 0);
         }
-        column->addWidget(m_box);
-        m_error = errorLine(QStringLiteral("form-field-error"), this);
-        column->addWidget(m_error);
+        layInput(m_box, fieldLabel(field));
         writeQuietly([this] { m_box->setText(this->host().text(this->field().id)); });
         connect(m_box, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (writing())
@@ -273,17 +296,9 @@ public:
         if (text != m_box->text())
             writeQuietly([&] { m_box->setText(text); });
     }
-    void setMissing(bool missing) override
-    {
-        FieldEditor::setMissing(missing);
-        showError(m_error, missing ? required() : QString());
-        markInputError(m_box, missing);
-    }
-    void takeFocus() override { m_box->setFocus(); }
 
 private:
     QLineEdit* m_box = nullptr;
-    QLabel* m_error = nullptr;
 };
 
 // The answer is read from the text when answers are tested or saved; the box stores nothing
@@ -325,19 +340,15 @@ private:
 
 // ---- chosen editors ----
 
-class DropdownFieldEditor : public FieldEditor {
+class DropdownFieldEditor : public InputEditor {
 public:
     DropdownFieldEditor(FieldEditorHost& host, const FormElement& field, QWidget* parent)
-        : FieldEditor(host, field, parent)
+        : InputEditor(host, field, parent)
     {
-        auto* column = editorColumn(this);
-        column->addWidget(inputLabel(fieldLabel(field), this));
         m_box = new QComboBox(this);
         m_box->setObjectName(QStringLiteral("form-field-box"));
         m_box->setPlaceholderText(field.hint.value_or(QString()));
-        column->addWidget(m_box);
-        m_error = errorLine(QStringLiteral("form-field-error"), this);
-        column->addWidget(m_error);
+        layInput(m_box, fieldLabel(field));
         refresh();
         connect(m_box, &QComboBox::activated, this,
                 [this](int index) { this->host().setValue(this->field().id, m_box->itemText(index)); });
@@ -370,17 +381,9 @@ public:
         m_box->addItems(entries);
         m_box->setCurrentIndex(answer.isEmpty() ? -1 : int(entries.indexOf(answer)));
     }
-    void setMissing(bool missing) override
-    {
-        FieldEditor::setMissing(missing);
-        showError(m_error, missing ? required() : QString());
-        markInputError(m_box, missing);
-    }
-    void takeFocus() override { m_box->setFocus(); }
 
 private:
     QComboBox* m_box = nullptr;
-    QLabel* m_error = nullptr;
 };
 
 class SupplierFieldEditor : public FieldEditor {
@@ -588,46 +591,15 @@ private:
 
 // ---- date editors ----
 
-// A bordered box that answers a tap.
-class TapBox : public ToneBox {
-public:
-    explicit TapBox(std::function<void()> onTap, QWidget* parent)
-        : ToneBox(
-            nullptr, [](const PosTokens& tokens) { return tokens.rule; }, parent),
-          m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled())
-            m_onTap();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            m_onTap();
-        else
-            ToneBox::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-class DateFieldEditor : public FieldEditor {
+class DateFieldEditor : public InputEditor {
 public:
     DateFieldEditor(FieldEditorHost& host, const FormElement& field, QWidget* parent)
-        : FieldEditor(host, field, parent),
+        : InputEditor(host, field, parent),
           m_withTime(field.type == FieldType::datetime),
           m_tasks([](std::exception_ptr failure) { qWarning().noquote() << ErrorLogger::errorText(failure); })
     {
-        auto* column = editorColumn(this);
-        m_box = new TapBox([this] { m_tasks.start(pick()); }, this);
+        m_box = new TapBox([this] { m_tasks.start(pick()); }, nullptr,
+                           [](const PosTokens& tokens) { return tokens.rule; }, this);
         m_box->setObjectName(QStringLiteral("form-field-box"));
         m_box->setMinimumHeight(57);
         auto* row = new QHBoxLayout(m_box);
@@ -640,9 +612,7 @@ public:
         texts->addWidget(m_text);
         row->addLayout(texts, 1);
         row->addWidget(iconView(PosIcon::calendarToday, 24));
-        column->addWidget(m_box);
-        m_error = errorLine(QStringLiteral("form-field-error"), this);
-        column->addWidget(m_error);
+        layInput(m_box, QString());
         refresh();
     }
 
@@ -658,12 +628,6 @@ public:
             setTextRole(m_text, TextRole::bodyLarge, TextTone::muted);
         }
     }
-    void setMissing(bool missing) override
-    {
-        FieldEditor::setMissing(missing);
-        showError(m_error, missing ? required() : QString());
-    }
-    void takeFocus() override { m_box->setFocus(); }
 
 private:
     // Opens at today whatever is stored; a cancelled time keeps the day at midnight.
@@ -693,7 +657,6 @@ private:
     bool m_withTime = false;
     TapBox* m_box = nullptr;
     QLabel* m_text = nullptr;
-    QLabel* m_error = nullptr;
     TaskScope m_tasks;  // last: goes first
 };
 

@@ -41,22 +41,18 @@ QString failedLabel(const LinkableFailedEntry& item)
     return parts.join(QStringLiteral(" · "));
 }
 
-class EntryRefEditor : public FieldEditor {
+class EntryRefEditor : public InputEditor {
 public:
     EntryRefEditor(FieldEditorHost& host, const FormElement& field, QWidget* parent)
-        : FieldEditor(host, field, parent), m_consumer(host.container())
+        : InputEditor(host, field, parent), m_consumer(host.container())
     {
-        auto* column = editorColumn(this);
-        column->addWidget(inputLabel(fieldLabel(field), this));
         m_box = new QComboBox(this);
         m_box->setObjectName(QStringLiteral("form-field-box"));
         m_box->setPlaceholderText(field.hint.value_or(QString()));
         m_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_box->setMinimumContentsLength(12);
         m_box->view()->setTextElideMode(Qt::ElideRight);
-        column->addWidget(m_box);
-        m_error = errorLine(QStringLiteral("form-field-error"), this);
-        column->addWidget(m_error);
+        QVBoxLayout* column = layInput(m_box, fieldLabel(field));
         m_none = new QLabel(QStringLiteral("No failed checks in the last 30 days"), this);
         m_none->setObjectName(QStringLiteral("form-entry-ref-none"));
         setTextRole(m_none, TextRole::bodySmall, TextTone::muted);
@@ -105,13 +101,6 @@ public:
         m_none->setVisible(m_recent.isEmpty() && !(m_found && m_found->id == id));
         m_clear->setVisible(!id.isEmpty());
     }
-    void setMissing(bool missing) override
-    {
-        FieldEditor::setMissing(missing);
-        showError(m_error, missing ? QStringLiteral("Required") : QString());
-        markInputError(m_box, missing);
-    }
-    void takeFocus() override { m_box->setFocus(); }
 
 private:
     // A record older than the recent list (or no longer failing) is still offered first.
@@ -134,7 +123,6 @@ private:
     }
 
     QComboBox* m_box = nullptr;
-    QLabel* m_error = nullptr;
     QLabel* m_none = nullptr;
     QPushButton* m_clear = nullptr;
     QList<LinkableFailedEntry> m_recent;

@@ -10,6 +10,7 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/time_of_day_picker.h"
 #include "core/theme/text_role.h"
+#include "features/food_safety/model/answer_text.h"
 #include "features/food_safety/services/form_answers.h"
 #include "features/food_safety/ui/form_editor_parts.h"
 #include "features/food_safety/ui/temperature_input_field.h"
@@ -33,15 +34,6 @@ bool typed(FieldType type)
     return type == FieldType::text || type == FieldType::number || type == FieldType::temperature;
 }
 
-QString valueText(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 15);
-    return {};
-}
-
 QDateTime readDateTime(const QString& text, const QTimeZone& zone)
 {
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -51,35 +43,6 @@ QDateTime readDateTime(const QString& text, const QTimeZone& zone)
         time.setTimeZone(zone);
     return time;
 }
-
-// A compact box that answers a tap.
-class RowTapBox : public QFrame {
-public:
-    RowTapBox(std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setProperty("card", true);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            m_onTap();
-        else
-            QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 class RepeatableRowsEditor : public FieldEditor {
 public:
@@ -243,7 +206,7 @@ private:
     QWidget* typedSub(int index, const FormElement& sub, const QJsonObject& row)
     {
         const QString key = FormAnswers::rowKey(field().id, index, sub.id);
-        host().ensureText(key, valueText(row.value(sub.id)));
+        host().ensureText(key, answerText(row.value(sub.id)));
         auto* holder = new QWidget;
         holder->setObjectName(QStringLiteral("form-sub-") + sub.id);
         auto* column = editorColumn(holder, 2);
@@ -274,7 +237,8 @@ private:
     {
         const bool withTime = sub.type == FieldType::datetime;
         const QString text = row.value(sub.id).toString();
-        auto* box = new RowTapBox([this, index, sub] { m_tasks.start(pickInRow(index, sub)); }, nullptr);
+        auto* box = new TapBox([this, index, sub] { m_tasks.start(pickInRow(index, sub)); }, nullptr,
+                               [](const PosTokens& tokens) { return tokens.rule; });
         box->setObjectName(QStringLiteral("form-sub-") + sub.id);
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(10, 4, 10, 4);
