@@ -5,6 +5,7 @@
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/glyph_icon.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -201,15 +202,7 @@ public:
     }
     void refresh() override
     {
-        // A button of the old face may be the sender of what is being handled.
-        while (QLayoutItem* item = m_bodyColumn->takeAt(0)) {
-            if (QWidget* widget = item->widget()) {
-                widget->hide();
-                widget->setParent(nullptr);
-                widget->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(m_bodyColumn);   // the sender of the change being handled may be in it
         draw(m_bodyColumn, host().value(field().id), host().mediaBusy(field().id));
     }
     void takeFocus() override

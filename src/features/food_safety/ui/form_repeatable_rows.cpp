@@ -5,6 +5,7 @@
 #include "base/async/task_scope.h"
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/small_controls.h"
@@ -72,15 +73,7 @@ public:
 
     void refresh() override
     {
-        // A card may be the sender of the change being handled: it goes once control is back.
-        while (QLayoutItem* item = m_cards->takeAt(0)) {
-            if (QWidget* card = item->widget()) {
-                card->hide();
-                card->setParent(nullptr);
-                card->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(m_cards);   // the sender of the change being handled may be in it
         const QList<QJsonObject> drawn = rows();
         for (int index = 0; index < drawn.size(); ++index)
             m_cards->addWidget(rowCard(index, drawn[index]));
