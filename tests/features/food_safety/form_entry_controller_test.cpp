@@ -367,25 +367,5 @@ TEST_F(FormEntryControllerOnPeers, SpokenAnswersFillEmptyFieldsAndOfferTheRest)
     EXPECT_EQ(screen.lastMessage(), QStringLiteral("Nothing heard that fits this form."));
 }
 
-TEST_F(FormEntryControllerOnPeers, RowsHoldTheMinuteAndTheirTextsFollowARemovedRow)
-{
-    const auto controller = opened();
-    for (int row = 0; row < 3; ++row)
-        controller->addRow("temps");
-    const QJsonArray rows = controller->values().value("temps").toArray();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0].toObject(), (QJsonObject{{"at", "2025-03-05T09:41:00.000"}})) << "the minute, no text keys yet";
-    controller->setText(FormEntryController::rowKey("temps", 1, "probe"), "3.2");
-    controller->setText(FormEntryController::rowKey("temps", 2, "note"), "lid on");
-    controller->removeRow("temps", 0);
-    EXPECT_EQ(controller->text("temps__r0__probe"), QStringLiteral("3.2"));
-    EXPECT_EQ(controller->text("temps__r1__note"), QStringLiteral("lid on"));
-    EXPECT_FALSE(controller->hasText("temps__r2__note"));
-    const QJsonArray read = controller->valuesWithTexts().value("temps").toArray();
-    ASSERT_EQ(read.size(), 2);
-    EXPECT_EQ(read[0].toObject().value("probe"), QJsonValue(3.2));
-    EXPECT_EQ(read[1].toObject().value("note"), QJsonValue("lid on"));
-}
-
 }  // namespace
 }  // namespace brelvo

@@ -99,11 +99,6 @@ QString errorTextOf(std::exception_ptr error)
     return ErrorLogger::errorText(error);
 }
 
-bool isUploaded(const QJsonObject& item)
-{
-    const QJsonValue key = item.value(mediaKeys::s3Key);
-    return key.isString() && !key.toString().isEmpty();
-}
 
 }  // namespace
 
@@ -545,11 +540,6 @@ void FormEntryController::ensureText(const QString& key, const QString& initial)
         m_texts.insert(key, initial);
 }
 
-QString FormEntryController::rowKey(const QString& fieldId, int row, const QString& subFieldId)
-{
-    return fieldId + QStringLiteral("__r") + QString::number(row) + QStringLiteral("__") + subFieldId;
-}
-
 QJsonObject FormEntryController::valuesWithTexts() const
 {
     QJsonObject values = m_values;
@@ -563,7 +553,7 @@ QJsonObject FormEntryController::valuesWithTexts() const
         QList<QJsonObject> rows = rowsOf(values.value(element.id));
         for (int row = 0; row < rows.size(); ++row)
             for (const FormElement& sub : element.rowElements.value_or(QList<FormElement>{})) {
-                const QString key = rowKey(element.id, row, sub.id);
+                const QString key = FormAnswers::rowKey(element.id, row, sub.id);
                 if (isTextType(sub.type) && m_texts.contains(key))
                     rows[row].insert(sub.id, typedAnswer(sub.type, m_texts.value(key)));
             }
@@ -601,7 +591,7 @@ void FormEntryController::syncTextsFromValues()
                 continue;
             ensureRowTexts(element, row);
             for (const FormElement& sub : element.rowElements.value_or(QList<FormElement>{})) {
-                const QString key = rowKey(element.id, row, sub.id);
+                const QString key = FormAnswers::rowKey(element.id, row, sub.id);
                 if (m_texts.contains(key))
                     put(key, sub.type, rows[row].toObject().value(sub.id));
             }
@@ -614,6 +604,12 @@ void FormEntryController::syncTextsFromValues()
     }
 }
 
+void FormEntryController::moveText(const QString& from, const QString& to)
+{
+    if (m_texts.contains(from))
+        m_texts.insert(to, m_texts.take(from));
+}
+
 void FormEntryController::ensureRowTexts(const FormElement& field, int row)
 {
     const QJsonArray rows = m_values.value(field.id).toArray();
@@ -622,7 +618,7 @@ void FormEntryController::ensureRowTexts(const FormElement& field, int row)
     const QJsonObject map = rows[row].toObject();
     for (const FormElement& sub : field.rowElements.value_or(QList<FormElement>{}))
         if (isTextType(sub.type))
-            ensureText(rowKey(field.id, row, sub.id), textOf(map.value(sub.id)));
+            ensureText(FormAnswers::rowKey(field.id, row, sub.id), textOf(map.value(sub.id)));
 }
 
 void FormEntryController::mergeValues(const QJsonObject& values)
@@ -633,65 +629,6 @@ void FormEntryController::mergeValues(const QJsonObject& values)
         m_values.insert(it.key(), it.value());
     initDefaults();
     syncTextsFromValues();
-}
-
-// ---- repeatable rows ----
-
-void FormEntryController::addRow(const QString& fieldId)
-{
-    std::optional<FormElement> field;
-    for (const FormElement& element : m_form->allElements())
-        if (element.id == fieldId)
-            field = element;
-    if (!field)
-        return;
-    QList<QJsonObject> rows = rowsOf(m_values.value(fieldId));
-    QJsonObject added;
-    const QDateTime at = now();
-    for (const FormElement& sub : field->rowElements.value_or(QList<FormElement>{})) {
-        if (sub.type == FieldType::datetime)
-            added.insert(sub.id, FormAnswers::dateAnswer(at));
-        else if (sub.type == FieldType::date)
-            added.insert(sub.id, FormAnswers::dateAnswer(at.date()));
-    }
-    rows.append(added);
-    m_values.insert(fieldId, arrayOf(rows));
-    ensureRowTexts(*field, static_cast<int>(rows.size()) - 1);
-    refreshMissing();
-}
-
-void FormEntryController::removeRow(const QString& fieldId, int row)
-{
-    std::optional<FormElement> field;
-    for (const FormElement& element : m_form->allElements())
-        if (element.id == fieldId)
-            field = element;
-    QList<QJsonObject> rows = rowsOf(m_values.value(fieldId));
-    if (!field || row < 0 || row >= rows.size())
-        return;
-    const QList<FormElement> subs = field->rowElements.value_or(QList<FormElement>{});
-    for (const FormElement& sub : subs)
-        m_texts.remove(rowKey(fieldId, row, sub.id));
-    for (int later = row + 1; later < rows.size(); ++later)
-        for (const FormElement& sub : subs) {
-            const QString from = rowKey(fieldId, later, sub.id);
-            if (m_texts.contains(from))
-                m_texts.insert(rowKey(fieldId, later - 1, sub.id), m_texts.take(from));
-        }
-    rows.removeAt(row);
-    m_values.insert(fieldId, arrayOf(rows));
-    if (!gone())
-        m_screen->textsChanged();
-    refreshMissing();
-}
-
-void FormEntryController::setRowValue(const QString& fieldId, int row, const QString& subFieldId, const QJsonValue& value)
-{
-    QList<QJsonObject> rows = rowsOf(m_values.value(fieldId));
-    if (row < 0 || row >= rows.size())
-        return;
-    rows[row].insert(subFieldId, value);
-    m_values.insert(fieldId, arrayOf(rows));
 }
 
 // ---- files ----
@@ -705,20 +642,33 @@ QString FormEntryController::ensureRecordId()
 
 void FormEntryController::releaseMedia(const QJsonObject& released)
 {
-    if (released.isEmpty())
+    if (released.isEmpty() || !m_draftId)
         return;
-    if (isEditing() && isUploaded(released)) {
+    const QString key = released.value(mediaKeys::s3Key).toString();
+    const QString path = released.value(mediaKeys::localPath).toString();
+    const bool ours = (!key.isEmpty() && key.startsWith(*m_draftId + QLatin1Char('/'))) ||
+                      (!path.isEmpty() && path.startsWith(FoodSafetyMediaService::folderPath(*m_draftId)));
+    if (ours)
         m_releasedUploaded.append(released);
-        return;
-    }
-    m_container.read(appTasksProvider).start(m_container.read(foodSafetyMediaServiceProvider).deletePhoto(released));
 }
 
-void FormEntryController::deleteReleasedMedia()
+void FormEntryController::deleteReleasedMedia(const QJsonObject& saved)
 {
+    QSet<QString> held;
+    for (auto it = saved.begin(); it != saved.end(); ++it)
+        for (const QJsonObject& item : MediaRef::itemsIn(it.value())) {
+            held.insert(QStringLiteral("k:") + item.value(mediaKeys::s3Key).toString());
+            held.insert(QStringLiteral("p:") + item.value(mediaKeys::localPath).toString());
+        }
     const QList<QJsonObject> released = std::exchange(m_releasedUploaded, {});
-    for (const QJsonObject& item : released)
+    for (const QJsonObject& item : released) {
+        const QString key = item.value(mediaKeys::s3Key).toString();
+        const QString path = item.value(mediaKeys::localPath).toString();
+        if ((!key.isEmpty() && held.contains(QStringLiteral("k:") + key)) ||
+            (!path.isEmpty() && held.contains(QStringLiteral("p:") + path)))
+            continue;
         m_container.read(appTasksProvider).start(m_container.read(foodSafetyMediaServiceProvider).deletePhoto(item));
+    }
 }
 
 void FormEntryController::discardCorrection()
@@ -1017,7 +967,7 @@ QCoro::Task<void> FormEntryController::submit()
         }
         if (stopped())
             co_return;
-        deleteReleasedMedia();
+        deleteReleasedMedia(record.fieldValues);
         if (!gone()) {
             const QString verb = isEditing() ? QStringLiteral("updated") : QStringLiteral("submitted");
             const ComputedStatuses statuses = ComputedStatusRules::evaluate(form, record.fieldValues);

@@ -145,26 +145,23 @@ public:
     void setText(const QString& key, const QString& text);
     // Made when missing, with the initial text; an existing one keeps its text.
     void ensureText(const QString& key, const QString& initial);
-    static QString rowKey(const QString& fieldId, int row, const QString& subFieldId);
+    // The texts of a row's text, number and temperature sub-fields, from the row's answers.
+    void ensureRowTexts(const FormElement& field, int row);
+    void dropText(const QString& key) { m_texts.remove(key); }
+    void moveText(const QString& from, const QString& to);
     QJsonObject valuesWithTexts() const;
     void syncTextsToValues();
     // Answers that replace those fields' answers (voice, head start), editors following.
     void mergeValues(const QJsonObject& values);
-
-    // ---- repeatable rows ----
-
-    void addRow(const QString& fieldId);
-    void removeRow(const QString& fieldId, int row);
-    void setRowValue(const QString& fieldId, int row, const QString& subFieldId, const QJsonValue& value);
 
     // ---- files of the record ----
 
     // The record's id (its media folder), made now when there is none yet.
     QString ensureRecordId();
     const std::optional<QString>& recordId() const { return m_draftId; }
-    // A field's stored file or signature replaced or removed. A file never uploaded goes at
-    // once; an uploaded one of a correction only when the correction is saved, so "Discard"
-    // keeps it.
+    // A media map an answer no longer holds whose files its editor left alone (uploaded, held
+    // by the corrected record, or another record's). Its files go once the record is saved not
+    // holding it; "Discard" keeps them; another record's files are never deleted here.
     void releaseMedia(const QJsonObject& released);
     const QList<QJsonObject>& mediaToDeleteOnSave() const { return m_releasedUploaded; }
 
@@ -231,7 +228,6 @@ private:
     int findResumeSection() const;
     std::optional<int> entryRefSectionIndex() const;
     void syncTextsFromValues();
-    void ensureRowTexts(const FormElement& field, int row);
     void stopAtGaps(const FormEntryGaps& gaps);
     QCoro::Task<bool> doSaveDraft(bool announce);
     QCoro::Task<void> listNewSuppliers();
@@ -244,7 +240,7 @@ private:
     QDateTime now() const;
     QDate today() const;
     std::optional<QString> currentSite() const;
-    void deleteReleasedMedia();
+    void deleteReleasedMedia(const QJsonObject& saved);
 
     // The container went (its task scope with it): nothing of it may be touched any more.
     bool stopped() const { return m_alive.isCancelled(); }
