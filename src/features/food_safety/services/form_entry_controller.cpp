@@ -859,6 +859,26 @@ EntryCreatedVia FormEntryController::createdVia() const
     return EntryCreatedVia::manual;
 }
 
+FormEntry FormEntryController::newRecord(const QString& siteId, bool complete)
+{
+    const FormService& service = m_container.read(formServiceProvider);
+    FormEntry record;
+    record.id = ensureRecordId();
+    record.siteId = siteId;
+    record.formId = m_form->id;
+    record.formName = m_form->name;
+    record.submittedByUserId = service.currentActorId();
+    record.submittedByName = service.currentActorName();
+    record.verifiedBy = text(completedByKey).trimmed();
+    record.submittedAt = now();
+    record.recordedFor = m_recordDay.startOfDay(m_container.read(clockProvider).timeZone());
+    record.fieldValues = m_values;
+    record.isComplete = complete;
+    record.syncStatus = SyncStatus::pending;
+    record.createdVia = createdVia();
+    return record;
+}
+
 QCoro::Task<void> FormEntryController::submit()
 {
     auto self = shared_from_this();
@@ -939,19 +959,7 @@ QCoro::Task<void> FormEntryController::submit()
                                                 .syncStatus = SyncStatus::pending,
                                                 .verifiedBy = verifiedBy});
         } else {
-            record.id = ensureRecordId();
-            record.siteId = *site;
-            record.formId = form.id;
-            record.formName = form.name;
-            record.submittedByUserId = service.currentActorId();
-            record.submittedByName = service.currentActorName();
-            record.verifiedBy = verifiedBy;
-            record.submittedAt = now();
-            record.recordedFor = m_recordDay.startOfDay(m_container.read(clockProvider).timeZone());
-            record.fieldValues = m_values;
-            record.isComplete = true;
-            record.syncStatus = SyncStatus::pending;
-            record.createdVia = createdVia();
+            record = newRecord(*site, true);
             record.formSnapshot = form.toJson();
         }
         const bool uploading = MediaRef::anyUploading(record.fieldValues);
@@ -1043,21 +1051,8 @@ QCoro::Task<bool> FormEntryController::doSaveDraft(bool announce)
             message({.text = QStringLiteral("No site selected.")});
         co_return false;
     }
-    FormEntry draft;
-    draft.id = ensureRecordId();
-    draft.siteId = *site;
-    draft.formId = m_form->id;
-    draft.formName = m_form->name;
     FormService& service = m_container.read(formServiceProvider);
-    draft.submittedByUserId = service.currentActorId();
-    draft.submittedByName = service.currentActorName();
-    draft.verifiedBy = text(completedByKey).trimmed();
-    draft.submittedAt = now();
-    draft.recordedFor = m_recordDay.startOfDay(m_container.read(clockProvider).timeZone());
-    draft.fieldValues = m_values;
-    draft.isComplete = false;
-    draft.syncStatus = SyncStatus::pending;
-    draft.createdVia = createdVia();
+    const FormEntry draft = newRecord(*site, false);
     FormEntry stored;
     try {
         stored = co_await service.saveDraft(draft);

@@ -230,6 +230,8 @@ private:
     void syncTextsFromValues();
     void stopAtGaps(const FormEntryGaps& gaps);
     QCoro::Task<bool> doSaveDraft(bool announce);
+    // A new record (complete) or draft of the answers as they stand.
+    FormEntry newRecord(const QString& siteId, bool complete);
     QCoro::Task<void> listNewSuppliers();
     void applyVoiceValues(const QJsonObject& spoken, const std::optional<QString>& spokenName,
                           const std::optional<QString>& reply);
