@@ -225,3 +225,48 @@ TEST_F(FormBuilderChatScreenOnPeers, AProposalWhoseCurrentRulesCannotBeReadShows
 
 }  // namespace
 }  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+TEST_F(FormBuilderChatScreenOnPeers, EachFinishedCallShowsItsChipWhileTheTurnRuns)
+{
+    test::ScreenWindow window(1280);
+    FormBuilderChatScreen* screen = open(window);
+    model.then(ScriptedLlmProvider::tools({call("t1", "forms.create", json(kCoolingLog))}));
+    model.then(ScriptedLlmProvider::text("Made."));
+    send(screen, "Make it");
+    const QString id = *device.container->read(formBuilderChatControllerProvider).activeFormId;
+
+    int writes = 0;
+    wire.holdWhen([&writes](const test::RecordedRequest& request) {
+        return request.header("X-Amz-Target").endsWith(".PutItem") && ++writes == 3;
+    });
+    QList<ToolCall> renames;
+    for (const char* name : {"One", "Two", "Three"})
+        renames.push_back(call(QString("u%1").arg(renames.size()), "forms.update",
+                               {{"formId", id}, {"patch", QJsonObject{{"name", name}}}}));
+    model.then(ScriptedLlmProvider::tools(renames));
+    model.then(ScriptedLlmProvider::text(""));
+    screen->messageBox()->setPlainText("Rename it three times");
+    screen->sendMessage();
+    ASSERT_TRUE(test::waitUntil([&] { return wire.held() == 1; }, 20s));
+    test::settleScreen();
+    EXPECT_EQ(chips(screen), (QStringList{"Created form \"Cooling log\"", "Updated name", "Updated name"}));
+    auto* step = screen->findChild<QLabel*>("build-with-ai-step");
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->text(), "Renaming the form\u2026");
+    EXPECT_FALSE(screen->messageBox()->isEnabled());
+    EXPECT_EQ(screen->messageBox()->placeholderText(), "Thinking\u2026");
+    EXPECT_FALSE(screen->doneButton()->isEnabled());
+    wire.holdWhen({});
+    wire.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !device.container->read(formBuilderChatControllerProvider).isSending; }, 20s));
+    test::settleScreen();
+    EXPECT_EQ(chips(screen), (QStringList{"Created form \"Cooling log\"", "Updated name", "Updated name", "Updated name"}));
+    EXPECT_FALSE(screen->findChild<QLabel*>("build-with-ai-step"));
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace brelvo
