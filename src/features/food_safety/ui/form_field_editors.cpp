@@ -412,7 +412,11 @@ public:
 private:
     void redraw()
     {
-        delete m_picker;
+        if (m_picker) {
+            m_picker->hide();
+            m_picker->setParent(nullptr);
+            m_picker->deleteLater();  // it may be the sender of what is being handled
+        }
         const QJsonValue stored = host().value(field().id);
         SupplierFieldInputs inputs{
             .value = stored.isString() ? std::optional(stored.toString()) : std::nullopt,
