@@ -271,6 +271,7 @@ protected:
         const QString shown = name.value_or(QStringLiteral("Attachment"));
         title->setText(shown);
         title->setToolTip(shown);
+        title->setProperty("elides", true);
         texts->addWidget(title);
         if (!size.isEmpty()) {
             auto* sizeLine = noteLabel(size);
