@@ -190,6 +190,24 @@ TEST_F(FormEntryScreenOnPeers, FilingHandsTheRecordsIdToThePushAndBackHandsNone)
     EXPECT_EQ(test::runTask(std::move(left), 10s), std::nullopt);
 }
 
+TEST_F(FormEntryScreenOnPeers, ACorrectionOpensAtItsFirstGapAndOffersOnlySave)
+{
+    FormEntry filed = test::filedCoolingRecord("e1");
+    filed.formId = "f_cooling";
+    filed.formName = "Cooling log";
+    filed.formSnapshot = threeStepForm().toJson();
+    filed.verifiedBy = "Ana";
+    filed.fieldValues = QJsonObject{{"product", "Soup"}, {"covered", true}, {"temp", 4.0}, {"temps", QJsonArray{}}};
+    open({.formId = "f_cooling", .entry = filed});
+    EXPECT_EQ(screen->controller().view().title, QStringLiteral("Edit record"));
+    EXPECT_EQ(screen->controller().step(), 2) << "the first step with a gap";
+    EXPECT_TRUE(labelTexts().contains("Required"));
+    EXPECT_EQ(screen->mainButtonText(), QStringLiteral("Save"));
+    EXPECT_FALSE(screen->findChild<QPushButton*>("form-entry-save-for-later")) << "a correction keeps no draft";
+    EXPECT_FALSE(screen->findChild<QPushButton*>("form-entry-record-day")) << "the record keeps its own day";
+    EXPECT_TRUE(screen->mayClose()) << "nothing changed yet";
+}
+
 TEST_F(FormEntryScreenOnPeers, PicturesOfTheWizard)
 {
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
