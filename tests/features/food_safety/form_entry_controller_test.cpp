@@ -1,3 +1,4 @@
+#include "entry_form_fixture.h"
 #include "food_safety_device.h"
 #include "http_relay.h"
 #include "moto_bucket.h"
@@ -29,38 +30,6 @@ QDateTime atLocal(int year, int month, int day, int hour, int minute = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute), zone);
 }
 
-FormElement field(const QString& id, const QString& label, FieldType type, bool required = true)
-{
-    FormElement element;
-    element.id = id;
-    element.label = label;
-    element.type = type;
-    element.required = required;
-    return element;
-}
-
-// Three steps: the product, the temperatures (a table and a file), the sign-off.
-FoodSafetyForm threeStepForm()
-{
-    FoodSafetyForm form;
-    form.id = QStringLiteral("f_cooling");
-    form.siteId = QStringLiteral("s1");
-    form.name = QStringLiteral("Cooling log");
-    form.createdAt = atLocal(2025, 1, 6, 9);
-    form.updatedAt = form.createdAt;
-    FormElement rows = field("temps", "Readings", FieldType::repeatableRow, false);
-    rows.rowElements = QList<FormElement>{field("at", "Time", FieldType::datetime), field("probe", "Probe", FieldType::temperature),
-                                          field("note", "Note", FieldType::text)};
-    form.sections = {
-        FormSection{.id = "a", .title = "Product", .elements = {field("product", "Product", FieldType::text),
-                                                                 field("covered", "Covered", FieldType::yesNo)}},
-        FormSection{.id = "b", .title = "Temperatures", .elements = {field("temp", "Temperature", FieldType::temperature), rows,
-                                                                      field("file", "Probe log", FieldType::attachment, false)}},
-        FormSection{.id = "c", .title = "Sign-off", .elements = {field("outcome", "Outcome", FieldType::text),
-                                                                  field("done", "All done", FieldType::checkbox, false)}},
-    };
-    return form;
-}
 
 // The screen side of a controller: what it was asked to show and do.
 class ScreenDouble : public FormEntryScreenPort {
@@ -118,7 +87,7 @@ protected:
     std::vector<Override> bindings()
     {
         return {test::mediaStorageAt([this] { return s3Endpoint; }, [this] { return bucket.name(); }),
-                formsProvider.overrideWithValue(QList<FoodSafetyForm>{threeStepForm()}),
+                formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm()}),
                 voiceFormFillServiceProvider.overrideWith(
                     [this](Ref&) { return std::shared_ptr<VoiceFormFillService>(&voice, [](VoiceFormFillService*) {}); })};
     }
@@ -307,7 +276,7 @@ TEST_F(FormEntryControllerOnPeers, AReplacedUploadedFileGoesOnlyWhenTheCorrectio
     FormEntry filed = test::filedCoolingRecord("e1");
     filed.formId = "f_cooling";
     filed.formName = "Cooling log";
-    filed.formSnapshot = threeStepForm().toJson();
+    filed.formSnapshot = test::threeStepForm().toJson();
     filed.fieldValues = QJsonObject{{"product", "Soup"}, {"temp", 4.0}, {"outcome", "Pass"}, {"file", old},
                                     {"covered", true}, {"done", false}, {"temps", QJsonArray{}}};
     filed.verifiedBy = "Ana";

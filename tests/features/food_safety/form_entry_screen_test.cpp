@@ -1,3 +1,4 @@
+#include "entry_form_fixture.h"
 #include "food_safety_device.h"
 #include "right_edge.h"
 #include "run_task.h"
@@ -34,36 +35,6 @@ using namespace std::chrono_literals;
 
 const QTimeZone zone("Pacific/Auckland");
 
-FormElement field(const QString& id, const QString& label, FieldType type, bool required = true)
-{
-    FormElement element;
-    element.id = id;
-    element.label = label;
-    element.type = type;
-    element.required = required;
-    return element;
-}
-
-// Three steps: the product, the temperatures (a table and a file), the sign-off.
-FoodSafetyForm threeStepForm()
-{
-    FoodSafetyForm form;
-    form.id = QStringLiteral("f_cooling");
-    form.siteId = QStringLiteral("s1");
-    form.name = QStringLiteral("Cooling log");
-    form.createdAt = form.updatedAt = QDateTime(QDate(2025, 1, 6), QTime(9, 0), zone);
-    FormElement rows = field("temps", "Readings", FieldType::repeatableRow, false);
-    rows.rowElements = QList<FormElement>{field("at", "Time", FieldType::datetime), field("probe", "Probe", FieldType::temperature)};
-    rows.helpText = QStringLiteral("One row per probe reading");
-    form.sections = {
-        FormSection{.id = "a", .title = "Product", .elements = {field("product", "Product", FieldType::text),
-                                                                 field("covered", "Covered", FieldType::yesNo)}},
-        FormSection{.id = "b", .title = "Temperatures", .elements = {field("temp", "Temperature", FieldType::temperature), rows,
-                                                                      field("file", "Probe log", FieldType::attachment, false)}},
-        FormSection{.id = "c", .title = "Sign-off", .elements = {field("outcome", "Outcome", FieldType::text)}},
-    };
-    return form;
-}
 
 // The entry screen of one device over DynamoDB Local, opened by a push of the app's routes that
 // waits for its result.
@@ -150,7 +121,7 @@ protected:
     QWidget window;
     test::TestTable table;
     test::FoodSafetyDevice device{table, "s1", "u1",
-                                  {formsProvider.overrideWithValue(QList<FoodSafetyForm>{threeStepForm()})}};
+                                  {formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm()})}};
     Router router{appRouteTable(), {}, &notFoundScreen};
     FormEntryScreen* screen = nullptr;
 };
@@ -195,7 +166,7 @@ TEST_F(FormEntryScreenOnPeers, ACorrectionOpensAtItsFirstGapAndOffersOnlySave)
     FormEntry filed = test::filedCoolingRecord("e1");
     filed.formId = "f_cooling";
     filed.formName = "Cooling log";
-    filed.formSnapshot = threeStepForm().toJson();
+    filed.formSnapshot = test::threeStepForm().toJson();
     filed.verifiedBy = "Ana";
     filed.fieldValues = QJsonObject{{"product", "Soup"}, {"covered", true}, {"temp", 4.0}, {"temps", QJsonArray{}}};
     open({.formId = "f_cooling", .entry = filed});
