@@ -230,7 +230,7 @@ LaybyDetailScreen::LaybyDetailScreen(ProviderContainer& container, QString layby
     m_sections->setSpacing(12);
     auto* bodyLines = new QVBoxLayout(m_body);
     bodyLines->setContentsMargins(0, 0, 0, 0);
-    QScrollArea* scroll = recordPageScroll(content);
+    QScrollArea* scroll = recordPageScroll(content, QStringLiteral("layby-detail-scroll"));
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bodyLines->addWidget(scroll);
     column->addWidget(m_body, 1);

@@ -1,6 +1,7 @@
 #include "features/customers/ui/record_pages.h"
 
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/status_pill.h"
@@ -149,12 +150,9 @@ AppBarFrame* recordPageBar(QWidget* page, const QString& title, const QString& b
     return new AppBarFrame(button, title, page);
 }
 
-QScrollArea* recordPageScroll(QWidget* content)
+QScrollArea* recordPageScroll(QWidget* content, const QString& name)
 {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
+    QScrollArea* scroll = clearScrollArea(name, Qt::Vertical);
     scroll->setWidget(new ResponsiveCenter(content, ResponsiveCenter::usualWidth, QMargins(12, 12, 12, 12)));
     return scroll;
 }

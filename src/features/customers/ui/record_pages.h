@@ -74,8 +74,8 @@ void fillNoRecordsPage(QWidget* page, PosIcon icon, const QString& heading, cons
 QToolButton* recordBarButton(PosIcon icon, const QString& tip, const QString& name);
 // A record page's bar: `title` after a back button named `backName` that calls `back`.
 AppBarFrame* recordPageBar(QWidget* page, const QString& title, const QString& backName, std::function<void()> back);
-// A record page's body, centred and scrolled up and down.
-QScrollArea* recordPageScroll(QWidget* content);
+// A record page's body named `name`, centred and scrolled up and down.
+QScrollArea* recordPageScroll(QWidget* content, const QString& name);
 // The first line of a record's card: its status pill named `name`, then room for more.
 QHBoxLayout* recordStatusLine(StatusTone tone, const QString& status, const QString& name);
 // The thin rule between the rows of a card.

@@ -308,7 +308,7 @@ VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString v
     bodyLines->addWidget(m_ledger);
     lines->addWidget(m_body);
     lines->addStretch(1);
-    column->addWidget(recordPageScroll(content), 1);
+    column->addWidget(recordPageScroll(content, QStringLiteral("voucher-detail-scroll")), 1);
 
     auto* foot = new QHBoxLayout(m_actions);
     foot->setContentsMargins(16, 8, 16, 16);
