@@ -36,8 +36,8 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, reportsScreen,
-        schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
-        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
+        schedulingScreen, formEntryDetailScreen, voiceEntryScreen, formBuilderScreen,
+        foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen,
     };
     return names;
