@@ -34,8 +34,8 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
-        schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
+        sensorDetailScreen, formsListScreen, formEntryScreen, entriesScreen, reportsScreen,
+        schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen,
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
     };

@@ -4,6 +4,7 @@
 #include "core/app_tasks.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/session/current_session.h"
+#include "features/food_safety/ui/forms/form_builder_hooks.h"
 #include "features/inventory/services/catalogue_stock_watch.h"
 #include "features/inventory/services/count_providers.h"
 #include "features/inventory/services/inventory_refresher.h"
@@ -150,6 +151,23 @@ void addInventoryOverrides(std::vector<Override>& overrides)
         return PickStockItem([&container = ref.container()](QWidget* context) {
             return pickStockItemFrom(container, context);
         });
+    }));
+    // The form builder fills its supplier drop-downs with these names.
+    overrides.push_back(supplierNamesSourceProvider.overrideWith([](Ref& ref) {
+        ProviderContainer& container = ref.container();
+        return SupplierNamesSource{
+            .hold = [&container] {
+                return std::static_pointer_cast<void>(std::make_shared<ProviderSubscription>(
+                    container.listen(suppliersListFutureProvider, [](const auto&) {})));
+            },
+            .loaded = [&container] {
+                QStringList names;
+                if (const QList<Supplier>* suppliers = container.read(suppliersListFutureProvider).valueOrNull())
+                    for (const Supplier& supplier : *suppliers)
+                        if (!supplier.archived)
+                            names.append(supplier.name);
+                return names;
+            }};
     }));
     overrides.push_back(watchCatalogueStockProvider.overrideWith([](Ref& ref) {
         return WatchCatalogueStock(
