@@ -20,6 +20,7 @@
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/ui/category_look.h"
+#include "features/food_safety/ui/forms/form_builder_parts.h"
 #include "utils/error_logger.h"
 #include "routing/screen_names.h"
 #include "utils/error_handlers.h"
@@ -69,31 +70,6 @@ protected:
 private:
     char16_t m_icon;
     std::optional<QString> m_colour;
-};
-
-// A category's card: a rounded surface with a rule outline; a tap edits the category.
-class CategoryCard : public QWidget {
-public:
-    explicit CategoryCard(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tokens.rule, 1));
-        painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 // One square choice of the dialog's icon row.
@@ -263,7 +239,7 @@ void CategoryEditorScreen::redraw()
 
 QWidget* CategoryEditorScreen::cardFor(const FormCategory& category)
 {
-    auto* card = new CategoryCard([this, category] { edit(category); });
+    auto* card = new RuledCard([this, category] { edit(category); });
     card->setObjectName(QStringLiteral("category-card-") + category.id);
     card->setMinimumHeight(64);
     auto* row = new QHBoxLayout(card);

@@ -23,6 +23,7 @@
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/supplier_checks.h"
 #include "features/food_safety/ui/forms/form_builder_hooks.h"
+#include "features/food_safety/ui/forms/form_builder_parts.h"
 #include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/food_safety/ui/forms/form_builder_widgets.h"
 #include "routing/screen_names.h"
@@ -47,41 +48,6 @@
 namespace brelvo {
 
 namespace {
-
-QLabel* words(const QString& text, TextRole role, TextTone tone = TextTone::ink)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
-
-QWidget* captioned(const QString& caption, QWidget* box, const std::optional<QString>& under = std::nullopt)
-{
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(words(caption, TextRole::labelLarge, TextTone::muted));
-    column->addWidget(box);
-    if (under)
-        column->addWidget(noteLabel(*under));
-    return holder;
-}
-
-// A section's card: a rounded surface with a rule outline.
-class SectionCardFrame : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tokens.rule, 1));
-        painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
 
 constexpr char16_t kAddGlyph = 0xe145;
 
@@ -123,7 +89,7 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
     auto* spinnerColumn = new QVBoxLayout(spinner);
     spinnerColumn->addWidget(new ProgressSpinner(36, container.read(clockProvider)), 0, Qt::AlignCenter);
     m_stack->addWidget(spinner);
-    m_errorLabel = words(QString(), TextRole::bodyLarge);
+    m_errorLabel = formText(QString(), TextRole::bodyLarge);
     m_errorLabel->setObjectName(QStringLiteral("builder-error"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_errorLabel);
@@ -133,7 +99,7 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(words(QStringLiteral("Form Details"), TextRole::titleMedium));
+    column->addWidget(formText(QStringLiteral("Form Details"), TextRole::titleMedium));
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("builder-name"));
     m_name->setPlaceholderText(QStringLiteral("e.g. Cooling Log"));
@@ -159,7 +125,7 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
     column->addWidget(captioned(QStringLiteral("Category"), m_category,
                                 QStringLiteral("Groups this form in the list and the filter chips")));
     auto* sectionsHead = new QHBoxLayout;
-    sectionsHead->addWidget(words(QStringLiteral("Sections"), TextRole::titleMedium), 1);
+    sectionsHead->addWidget(formText(QStringLiteral("Sections"), TextRole::titleMedium), 1);
     auto* addSectionButton = new QPushButton(glyphIcon(kAddGlyph, TextTone::accent), QStringLiteral("Add Section"));
     addSectionButton->setObjectName(QStringLiteral("builder-add-section"));
     addSectionButton->setProperty("variant", "text");
@@ -167,7 +133,7 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
     connect(addSectionButton, &QPushButton::clicked, this, &FormBuilderScreen::addSection);
     sectionsHead->addWidget(addSectionButton);
     column->addLayout(sectionsHead);
-    m_noSections = words(QStringLiteral("No sections yet. Tap \"Add Section\" to start."), TextRole::bodyMedium,
+    m_noSections = formText(QStringLiteral("No sections yet. Tap \"Add Section\" to start."), TextRole::bodyMedium,
                          TextTone::muted);
     m_noSections->setObjectName(QStringLiteral("builder-no-sections"));
     column->addWidget(m_noSections);
@@ -362,7 +328,7 @@ QWidget* FormBuilderScreen::sectionCard(int s)
     const DraftSection& section = m_draft.sections[s];
     const QString id = section.id;
     CardState& state = m_cards[id];
-    auto* card = new SectionCardFrame;
+    auto* card = new RuledCard;
     card->setObjectName(QStringLiteral("builder-section-") + id);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 4, 4, 12);
@@ -437,7 +403,7 @@ QWidget* FormBuilderScreen::sectionCard(int s)
         return card;
 
     if (section.fields.isEmpty() && !state.pending)
-        column->addWidget(words(QStringLiteral("No fields. Tap \"Add Field\" below."), TextRole::bodySmall, TextTone::muted));
+        column->addWidget(formText(QStringLiteral("No fields. Tap \"Add Field\" below."), TextRole::bodySmall, TextTone::muted));
     for (int i = 0; i < section.fields.size(); ++i) {
         const QString fieldId = section.fields[i].id;
         auto* tile = new FieldTile(

@@ -10,6 +10,7 @@
 #include "common_widgets/small_controls.h"
 #include "common_widgets/text_buttons.h"
 #include "core/theme/text_role.h"
+#include "features/food_safety/ui/forms/form_builder_parts.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -27,14 +28,6 @@ namespace brelvo {
 
 namespace {
 
-QLabel* words(const QString& text, TextRole role, TextTone tone = TextTone::ink)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextRole(label, role, tone);
-    return label;
-}
-
 QLineEdit* textBox(const QString& text, const QString& hint, const QString& key)
 {
     auto* box = new QLineEdit(text);
@@ -42,20 +35,6 @@ QLineEdit* textBox(const QString& text, const QString& hint, const QString& key)
     box->setPlaceholderText(hint);
     box->setMinimumHeight(48);
     return box;
-}
-
-// A caption above its box.
-QWidget* captioned(const QString& caption, QWidget* box, const std::optional<QString>& under = std::nullopt)
-{
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(words(caption, TextRole::labelLarge, TextTone::muted));
-    column->addWidget(box);
-    if (under)
-        column->addWidget(noteLabel(*under));
-    return holder;
 }
 
 // A switch with its title and, when given, a muted line under it.
@@ -67,7 +46,7 @@ QWidget* switchRow(const QString& title, const QString& subtitle, bool on, const
     line->setContentsMargins(0, 0, 0, 0);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    text->addWidget(words(title, TextRole::bodyLarge));
+    text->addWidget(formText(title, TextRole::bodyLarge));
     if (!subtitle.isEmpty())
         text->addWidget(noteLabel(subtitle));
     line->addLayout(text, 1);
@@ -150,7 +129,7 @@ void InlineAddField::rebuild()
         m_column->addWidget(captioned(QStringLiteral("Options (comma-separated)"), options));
     }
     if (pending.type == FieldType::repeatableRow) {
-        m_column->addWidget(words(QStringLiteral("Row columns"), TextRole::labelLarge));
+        m_column->addWidget(formText(QStringLiteral("Row columns"), TextRole::labelLarge));
         m_column->addWidget(
             noteLabel(QStringLiteral("Staff add one or more rows when filling this in. Each row captures these columns.")));
         for (int i = 0; i < pending.columns.size(); ++i)
@@ -250,11 +229,11 @@ FieldTile::FieldTile(const FormElement& field, bool mayMoveUp, bool mayMoveDown,
     row->addWidget(icon);
     auto* text = new QVBoxLayout;
     text->setSpacing(0);
-    QLabel* title = field.label.isEmpty() ? words(QStringLiteral("(no label)"), TextRole::bodyLarge, TextTone::muted)
-                                          : words(field.label, TextRole::bodyLarge);
+    QLabel* title = field.label.isEmpty() ? formText(QStringLiteral("(no label)"), TextRole::bodyLarge, TextTone::muted)
+                                          : formText(field.label, TextRole::bodyLarge);
     title->setObjectName(QStringLiteral("builder-field-title-") + field.id);
     text->addWidget(title);
-    QLabel* subtitle = words(fieldTileSubtitle(field), TextRole::bodySmall, TextTone::muted);
+    QLabel* subtitle = formText(fieldTileSubtitle(field), TextRole::bodySmall, TextTone::muted);
     subtitle->setObjectName(QStringLiteral("builder-field-subtitle-") + field.id);
     text->addWidget(subtitle);
     row->addLayout(text, 1);
@@ -316,12 +295,12 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
-    QLabel* title = words(QStringLiteral("Edit field"), TextRole::titleMedium);
+    QLabel* title = formText(QStringLiteral("Edit field"), TextRole::titleMedium);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
     header->addWidget(title, 1);
-    QLabel* type = words(fieldTypeLabel(m_field.type), TextRole::bodySmall, TextTone::muted);
+    QLabel* type = formText(fieldTypeLabel(m_field.type), TextRole::bodySmall, TextTone::muted);
     type->setWordWrap(false);
     header->addWidget(type);
     column->addLayout(header);
@@ -349,7 +328,7 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
                                     QStringLiteral("The report reads this field for what was done about a failure"),
                                     m_state.correctiveAction, QStringLiteral("field-edit-corrective"),
                                     [this](bool on) { m_state.correctiveAction = on; }));
-    column->addWidget(words(QStringLiteral("Width"), TextRole::labelLarge, TextTone::muted));
+    column->addWidget(formText(QStringLiteral("Width"), TextRole::labelLarge, TextTone::muted));
     auto* widths = new QHBoxLayout;
     widths->setSpacing(0);
     for (const auto& [text, width] : {std::pair{QStringLiteral("Full width"), ElementWidth::full},
@@ -367,7 +346,7 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
     }
     column->addLayout(widths);
     if (hasOptions(m_field)) {
-        column->addWidget(words(QStringLiteral("Options"), TextRole::labelLarge, TextTone::muted));
+        column->addWidget(formText(QStringLiteral("Options"), TextRole::labelLarge, TextTone::muted));
         if (optionsAreShared(m_field)) {
             column->addWidget(noteLabel(
                 m_field.optionsSourceId == QStringLiteral("suppliers") && m_field.type == FieldType::dropdown
@@ -389,7 +368,7 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
                 rebuildOptions();
             });
             column->addWidget(add, 0, Qt::AlignLeft);
-            m_errorLabel = words(QString(), TextRole::bodySmall, TextTone::danger);
+            m_errorLabel = formText(QString(), TextRole::bodySmall, TextTone::danger);
             m_errorLabel->setObjectName(QStringLiteral("field-edit-error"));
             m_errorLabel->hide();
             column->addWidget(m_errorLabel);
