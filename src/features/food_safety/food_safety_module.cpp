@@ -5,12 +5,15 @@
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/ui/forms/category_editor_screen.h"
+#include "features/food_safety/ui/forms/entries_screen.h"
 #include "features/food_safety/ui/forms/form_builder_screen.h"
 #include "layout/app_menu_button.h"
-#include "routing/app_router_provider.h"
+#include "layout/router_view.h"
 #include "routing/area_go_from.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
+
+#include <QPointer>
 
 namespace brelvo {
 
@@ -29,8 +32,35 @@ void ticketFormEntryLeftovers(ProviderContainer& container)
     container.read(appTasksProvider).start(container.read(formEntrySyncRepositoryProvider).ticketLeftovers());
 }
 
+// The routes a screen goes to are pushed on the router of the view it lies in; the screen is
+// known only once made.
+template <typename Make>
+QWidget* withRoutes(Make make)
+{
+    auto from = std::make_shared<QPointer<QWidget>>();
+    FsNav nav{.push =
+                  [from](const QString& name, const PathParameters& path, const QueryParameters& query, std::any attached) {
+                      if (RouterView* view = *from ? RouterView::of(from->data()) : nullptr; view && view->router())
+                          view->router()->pushNamed(name, path, query, std::move(attached));
+                  },
+              .back =
+                  [from] {
+                      if (RouterView* view = *from ? RouterView::of(from->data()) : nullptr; view && view->router())
+                          view->router()->pop();
+                  }};
+    QWidget* screen = make(std::move(nav));
+    *from = screen;
+    return screen;
+}
+
 void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& container)
 {
+    registrar.registerScreen(screens::entriesScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     return new EntriesScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
+                                 });
+                             });
     registrar.registerScreen(screens::categoryEditorScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new CategoryEditorScreen(container, &AppMenuButton::leadingFor, parent);
@@ -43,10 +73,12 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
             };
             auto* screen = new FormBuilderScreen(container, &AppMenuButton::leadingFor, given("formId"),
                                                  given("template"), parent);
+            // Saved: back to the page beneath, else to the forms hub.
             QObject::connect(screen, &FormBuilderScreen::finished, screen, [&container, screen] {
-                Router& router = container.read(appRouterProvider);
-                if (router.canPop())
-                    router.pop();
+                RouterView* view = RouterView::of(screen);
+                Router* router = view ? view->router() : nullptr;
+                if (router && router->canPop())
+                    router->pop();
                 else
                     container.read(areaGoFromProvider)(screen, QStringLiteral("foodSafetyForms"), {}, {});
             });

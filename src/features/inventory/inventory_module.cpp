@@ -26,6 +26,8 @@
 #include "features/inventory/ui/supplier_screen.h"
 #include "features/inventory/ui/stock_list_screen.h"
 #include "features/inventory/ui/stock_locations_screen.h"
+#include "features/inventory/ui/receive_screen.h"
+#include "features/inventory/ui/receive_session_screen.h"
 #include "features/inventory/ui/suppliers_screen.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "layout/app_menu_button.h"
@@ -213,6 +215,15 @@ void registerInventoryScreens(ScreenRegistrar& registrar, ProviderContainer& con
     registrar.registerScreen(screens::freightScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new FreightScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::receiveScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new ReceiveScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::receiveSessionScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new ReceiveSessionScreen(container, request.arguments.value("deliveryId").toString(),
+                                                                 &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::inventorySetupScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

@@ -2,7 +2,7 @@
 
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/pos_tokens.h"
-#include "features/food_safety/ui/category_look.h"
+#include "features/food_safety/ui/widgets/fs_controls.h"
 #include "features/food_safety/ui/forms/category_editor_screen.h"
 
 #include <QAbstractButton>
@@ -18,16 +18,17 @@ TEST(CategoryLook, NamedColoursAndIconsElseTheDefaults)
 {
     QWidget context;
     const PosTokens& tokens = PosTokensContext::of(&context);
+    const char16_t categoryGlyph = 0xe574;
     const struct {
         std::optional<QString> key;
         QColor colour;
     } colours[] = {{"teal", tokens.success}, {"orange", tokens.warn}, {"blue", tokens.accent},
                    {"red", tokens.inkMuted}, {std::nullopt, tokens.inkMuted}};
     for (const auto& item : colours)
-        EXPECT_EQ(categoryColorFor(&context, item.key), item.colour) << item.key.value_or("none").toStdString();
-    EXPECT_EQ(categoryColors(&context).size(), 8);
-    EXPECT_EQ(categoryIconFor(std::nullopt), kCategoryGlyph);
-    EXPECT_EQ(categoryIconFor(QStringLiteral("rocket")), kCategoryGlyph);
+        EXPECT_EQ(categoryColorFor(tokens, item.key), item.colour) << item.key.value_or("none").toStdString();
+    EXPECT_EQ(categoryColors(tokens).size(), 8);
+    EXPECT_EQ(categoryIconFor(std::nullopt), categoryGlyph);
+    EXPECT_EQ(categoryIconFor(QStringLiteral("rocket")), categoryGlyph);
     EXPECT_EQ(categoryIconFor(QStringLiteral("fridge")), char16_t(0xeb3b));
     ASSERT_EQ(categoryIconKeys().size(), 17);
     EXPECT_EQ(categoryIconKeys().first(), "category");
@@ -160,7 +161,7 @@ TEST_P(CategoryEditorLooks, TheCategoryList)
     open();
     EXPECT_EQ(window.findChild<QLabel*>("category-name-c1")->text(), "Cleaning");
     EXPECT_TRUE(test::cutAtTheRight(*screen).isEmpty()) << test::cutAtTheRight(*screen).join(", ").toStdString();
-    test::expectScreenshot(*screen, QStringLiteral("fs_categories_%1_%2").arg(QLatin1String(preset)).arg(width));
+    test::expectScreenshot(window, QStringLiteral("fs_categories_%1_%2").arg(QLatin1String(preset)).arg(width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, CategoryEditorLooks, test::fourLooks(), test::lookName);

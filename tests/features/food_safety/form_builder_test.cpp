@@ -522,6 +522,29 @@ TEST_F(FormBuilder, TheFieldSheetRenamesAnOptionAndTheConditionsFollow)
     EXPECT_EQ(screen->draft().sections[0].fields[0].options, (QStringList{"Pass", "Failed"}));
 }
 
+TEST_F(FormBuilder, AOneSectionFormsMenuAFieldWithoutALabelAndTheLastColumn)
+{
+    store(FoodSafetyForm{.id = "f1", .siteId = "s1", .name = "Notes",
+                         .sections = {FormSection{"s", "Only", {}, false, {FormElement{.id = "bare", .label = ""}}}}});
+    open(QStringLiteral("f1"));
+    EXPECT_EQ(in<QLabel>("builder-field-title-bare")->text(), "(no label)");
+    EXPECT_EQ(in<QLabel>("builder-field-subtitle-bare")->text(), "Text");
+    QStringList entries;
+    for (QAction* action : in<QToolButton>("builder-field-menu-bare")->menu()->actions())
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries, (QStringList{"Edit field", "Move up", "Move down", "-", "Delete field"}));
+
+    in<QPushButton>("builder-add-field-s")->click();
+    auto* type = in<QComboBox>("builder-add-type");
+    type->setCurrentIndex(type->findData(static_cast<int>(FieldType::repeatableRow)));
+    emit type->activated(type->currentIndex());
+    ASSERT_NE(in<QToolButton>("builder-column-remove-0"), nullptr);
+    EXPECT_FALSE(in<QToolButton>("builder-column-remove-0")->isEnabled());
+    in<QPushButton>("builder-add-column")->click();
+    ASSERT_NE(in<QToolButton>("builder-column-remove-1"), nullptr);
+    EXPECT_TRUE(in<QToolButton>("builder-column-remove-0")->isEnabled());
+}
+
 class FormBuilderLooks : public FormBuilder, public testing::WithParamInterface<test::Look> {};
 
 TEST_P(FormBuilderLooks, ASectionAndItsFields)

@@ -19,8 +19,8 @@
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
-#include "features/food_safety/ui/category_look.h"
 #include "features/food_safety/ui/forms/form_builder_parts.h"
+#include "features/food_safety/ui/widgets/fs_controls.h"
 #include "utils/error_logger.h"
 #include "routing/screen_names.h"
 #include "utils/error_handlers.h"
@@ -42,35 +42,6 @@
 namespace brelvo {
 
 namespace {
-
-// The category's icon on a circle of its colour at 15 %.
-class CategoryBadge : public QWidget {
-public:
-    CategoryBadge(char16_t icon, std::optional<QString> colour, QWidget* parent = nullptr)
-        : QWidget(parent), m_icon(icon), m_colour(std::move(colour))
-    {
-        setFixedSize(40, 40);
-        setProperty("decorative", true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QColor colour = categoryColorFor(this, m_colour);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor wash = colour;
-        wash.setAlphaF(0.15);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(wash);
-        painter.drawEllipse(rect());
-        paintGlyphIn(painter, m_icon, QRectF(rect()).adjusted(10, 10, -10, -10), colour);
-    }
-
-private:
-    char16_t m_icon;
-    std::optional<QString> m_colour;
-};
 
 // One square choice of the dialog's icon row.
 class IconTile : public QAbstractButton {
@@ -95,8 +66,9 @@ protected:
         painter.setPen(QPen(chosen ? tokens.accent : tokens.rule, chosen ? 2.5 : 1));
         painter.setBrush(chosen ? tokens.accentWash : tokens.surface);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
-        paintGlyphIn(painter, categoryIconFor(m_key), QRectF(rect()).adjusted(12, 12, -12, -12),
-                     chosen ? tokens.accentOnSurface() : tokens.inkMuted);
+        painter.setFont(iconFont(24));
+        painter.setPen(chosen ? tokens.accentOnSurface() : tokens.inkMuted);
+        painter.drawText(rect(), Qt::AlignCenter, QString(QChar(categoryIconFor(m_key))));
     }
 
 private:
@@ -245,7 +217,9 @@ QWidget* CategoryEditorScreen::cardFor(const FormCategory& category)
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 8, 4, 8);
     row->setSpacing(16);
-    row->addWidget(new CategoryBadge(categoryIconFor(category.icon), category.color));
+    auto* badge = new CategoryAvatar(categoryIconFor(category.icon), category.color, 40);
+    badge->setProperty("decorative", true);
+    row->addWidget(badge);
     auto* name = new QLabel(category.name);
     name->setObjectName(QStringLiteral("category-name-") + category.id);
     name->setWordWrap(true);
@@ -265,7 +239,7 @@ QWidget* CategoryEditorScreen::emptyView()
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 48, 0, 0);
     column->setSpacing(12);
-    auto* icon = new IconView(glyphIcon(kCategoryGlyph, TextTone::muted), 64);
+    auto* icon = new IconView(glyphIcon(categoryIconFor(std::nullopt), TextTone::muted), 64);
     icon->setProperty("decorative", true);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(QStringLiteral("No categories yet"));
