@@ -4,7 +4,7 @@
 #include "core/app_tasks.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/session/current_session.h"
-#include "features/food_safety/ui/forms/form_builder_hooks.h"
+#include "features/food_safety/services/form_supplier_list.h"
 #include "features/inventory/services/catalogue_stock_watch.h"
 #include "features/inventory/services/count_providers.h"
 #include "features/inventory/services/inventory_refresher.h"
@@ -121,8 +121,38 @@ QCoro::Task<std::optional<ProductStockItem>> pickStockItemFrom(ProviderContainer
 
 // The product form reads and writes the product's stock here, and opens the wastage dialog and
 // the stock item picker; the catalogue's rows read their stock figures here.
+// A supplier typed on a food-safety form joins the supplier list when the record is filed.
+class InventoryFormSupplierList : public FormSupplierList {
+public:
+    explicit InventoryFormSupplierList(ProviderContainer& container) : m_container(container) {}
+    QCoro::Task<QString> findOrCreate(QString name) override
+    {
+        const Supplier supplier = co_await m_container.read(suppliersRepositoryProvider).findOrCreate(name);
+        co_return supplier.name;
+    }
+    std::shared_ptr<void> keepLoading() override
+    {
+        return std::make_shared<ProviderSubscription>(m_container.listen(suppliersListFutureProvider, [](const auto&) {}));
+    }
+    QStringList loadedNames() const override
+    {
+        QStringList names;
+        if (const QList<Supplier>* suppliers = m_container.read(suppliersListFutureProvider).valueOrNull())
+            for (const Supplier& supplier : *suppliers)
+                if (!supplier.archived)
+                    names.append(supplier.name);
+        return names;
+    }
+
+private:
+    ProviderContainer& m_container;
+};
+
 void addInventoryOverrides(std::vector<Override>& overrides)
 {
+    overrides.push_back(formSupplierListProvider.overrideWith([](Ref& ref) {
+        return std::shared_ptr<FormSupplierList>(std::make_shared<InventoryFormSupplierList>(ref.container()));
+    }));
     // The supplier page's certificates are chosen with the desktop's file chooser.
     overrides.push_back(attachmentPickerProvider.overrideWith(
         [](Ref&) { return std::shared_ptr<AttachmentPicker>(std::make_shared<DesktopAttachmentPicker>()); }));
@@ -153,23 +183,6 @@ void addInventoryOverrides(std::vector<Override>& overrides)
         return PickStockItem([&container = ref.container()](QWidget* context) {
             return pickStockItemFrom(container, context);
         });
-    }));
-    // The form builder fills its supplier drop-downs with these names.
-    overrides.push_back(supplierNamesSourceProvider.overrideWith([](Ref& ref) {
-        ProviderContainer& container = ref.container();
-        return SupplierNamesSource{
-            .hold = [&container] {
-                return std::static_pointer_cast<void>(std::make_shared<ProviderSubscription>(
-                    container.listen(suppliersListFutureProvider, [](const auto&) {})));
-            },
-            .loaded = [&container] {
-                QStringList names;
-                if (const QList<Supplier>* suppliers = container.read(suppliersListFutureProvider).valueOrNull())
-                    for (const Supplier& supplier : *suppliers)
-                        if (!supplier.archived)
-                            names.append(supplier.name);
-                return names;
-            }};
     }));
     overrides.push_back(watchCatalogueStockProvider.overrideWith([](Ref& ref) {
         return WatchCatalogueStock(

@@ -4,7 +4,7 @@
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/ui/forms/form_builder_draft.h"
 #include "features/food_safety/ui/forms/form_builder_fields.h"
-#include "features/food_safety/ui/forms/form_builder_hooks.h"
+#include "features/food_safety/services/form_supplier_list.h"
 #include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/food_safety/ui/forms/form_builder_screen.h"
 #include "features/food_safety/ui/forms/form_builder_widgets.h"
@@ -323,6 +323,12 @@ TEST(FormSchedules, WhichRemindersShowInWhatOrderAndWhatATickWrites)
 
 // ---- the page over DynamoDB Local ----
 
+// The account's suppliers as the inventory gives them: the archived one is left out there.
+class TwoSuppliers : public FormSupplierList {
+public:
+    QStringList loadedNames() const override { return {"Fresh Co", "Dairy Co"}; }
+};
+
 class FormBuilder : public test::BuilderPage {
 protected:
     // A form of the site as stored, with its times.
@@ -445,9 +451,8 @@ TEST_F(FormBuilder, EditingAStoredFormKeepsItsIdAndSuppliersFillItsSupplierList)
                                 .sections = {FormSection{"s", "Arrival", {}, false, {supplier}}},
                                 .categoryId = "c1"};
     store(stored);
-    // The account's suppliers as the inventory binds them: the archived one is left out there.
-    std::vector<Override> extra{supplierNamesSourceProvider.overrideWithValue(
-        SupplierNamesSource{.hold = {}, .loaded = [] { return QStringList{"Fresh Co", "Dairy Co"}; }})};
+    std::vector<Override> extra{formSupplierListProvider.overrideWith(
+        [](Ref&) { return std::shared_ptr<FormSupplierList>(std::make_shared<TwoSuppliers>()); })};
     device = std::make_unique<test::FoodSafetyDevice>(table, "s1", "u1", std::move(extra));
     open(QStringLiteral("f1"));
     QSignalSpy done(screen, &FormBuilderScreen::finished);

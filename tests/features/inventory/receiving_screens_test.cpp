@@ -281,6 +281,62 @@ TEST_F(ReceivingScreens, LinesAddedWhileTheFirstSaveIsHeldBackStayOnThePageAndIn
     EXPECT_EQ(ids(*screen->working()), QStringList({"A", "B"}));
 }
 
+TEST_F(ReceivingScreens, TheLineSheetFollowsTheSitesTaxLabelAndCostTolerance)
+{
+    auto device = till();
+    device->site->settings.costChangeTolerancePct = 10;
+    auto* sheet = show(new DeliveryLineSheet(*device->container, DeliveryLineInputs{itemOf("flour", "Flour", 0.010), std::nullopt, Purchase{}},
+                                             [](const PurchaseLine&) {}));
+    ASSERT_TRUE(waitUntil([&] { return device->container->read(currentSiteProvider).hasValue(); }));
+    QTest::keyClicks(sheet->quantityBox(), "1");
+    sheet->costBox()->clear();
+    QTest::keyClicks(sheet->costBox(), "10.6");
+    EXPECT_FALSE(sheet->costCheckLine()->isVisibleTo(sheet)) << "up 6 % is inside a tolerance of 10 %";
+    EXPECT_TRUE(sheet->findChild<QLabel*>("receive-line-cost-tax")->text().endsWith("GST"));
+
+    device->site->settings.costChangeTolerancePct = 5;
+    device->site->settings.taxLabel = "VAT";
+    device->container->invalidate(currentSiteProvider);
+    ASSERT_TRUE(waitUntil([&] { return sheet->costCheckLine()->isVisibleTo(sheet); }));
+    EXPECT_EQ(sheet->costCheckLine()->text(), "Was $0.01, now $0.0106 per g — up 6%");
+    EXPECT_EQ(sheet->findChild<QLabel*>("receive-line-cost-tax")->text(), "excl. VAT");
+}
+
+// A finger put on the row of `key` and drawn towards the start by `share` of the list's width.
+void swipeRow(StockRowList& list, const QString& key, double share)
+{
+    QWidget* surface = list.viewport();
+    const QPoint from = list.visualRect(list.rows().index(list.rows().rowOf(key))).center();
+    const QPoint to = from - QPoint(int(share * surface->width()), 0);
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPointF at = from + (to - from) * (step / 4.0);
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(surface, &move);
+    }
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+}
+
+TEST_F(ReceivingScreens, ALineSwipedFarEnoughIsRemovedAtOnceAndAShortSwipeSpringsBack)
+{
+    auto device = till();
+    const Purchase started = test::runTask(device->purchases().start({}));
+    auto* screen = show(new ReceiveSessionScreen(*device->container, started.id));
+    ASSERT_TRUE(waitUntil([&] { return screen->working().has_value(); }));
+    screen->addLine(lineOf("A", "flour", 1000, 0.002));
+    screen->addLine(lineOf("B", "flour", 2000, 0.002));
+    ASSERT_TRUE(waitUntil([&] { return screen->lines()->rows().rowCount() == 2; }));
+    StockRowList& lines = *screen->lines();
+
+    swipeRow(lines, "purchase-line-B", 0.2);
+    EXPECT_EQ(screen->working()->lines.size(), 2);
+    EXPECT_EQ(lines.swipeOffset(), 0);
+
+    swipeRow(lines, "purchase-line-A", 0.6);
+    ASSERT_EQ(screen->working()->lines.size(), 1);
+    EXPECT_EQ(screen->working()->lines.front().id, "B");
+    ASSERT_TRUE(waitUntil([&] { return device->localPurchases().fetchOne(started.id)->lines.size() == 1; }));
+}
 
 // A photo of a docket as a phone takes it: 3000 × 4000, JPEG.
 QString docketPhoto(const QTemporaryDir& dir)

@@ -252,12 +252,10 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
                                      std::function<void(const PurchaseLine&)> onSave, QWidget* parent)
     : QWidget(parent), m_container(container),
       m_draft(std::move(inputs), container.read(taxRatesProvider).defaultRate()), m_onSave(std::move(onSave)),
+      m_consumer(container),
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "DeliveryLineSheet"); })
 {
     setObjectName(QStringLiteral("receive-line-sheet"));
-    const std::optional<Site>* site = container.read(currentSiteProvider).latestValue();
-    m_taxLabel = site && *site ? (*site)->settings.taxLabel : QStringLiteral("GST");
-    m_tolerance = site && *site ? (*site)->settings.costChangeTolerancePct : 5;
 
     const StockItem& item = m_draft.inputs().item;
     const Purchase& purchase = m_draft.inputs().purchase;
@@ -331,9 +329,8 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
     m_cost->setText(m_draft.costText);
     m_costLabel = stockFieldLabel({});
     column->addWidget(m_costLabel);
-    column->addWidget(affixed(QStringLiteral("$ "), m_cost,
-                              sheetText((purchase.taxInclusive ? QStringLiteral("incl. ") : QStringLiteral("excl. ")) + m_taxLabel,
-                                        TextRole::bodyMedium, TextTone::muted)));
+    m_costTax = sheetText({}, TextRole::bodyMedium, TextTone::muted, QStringLiteral("receive-line-cost-tax"));
+    column->addWidget(affixed(QStringLiteral("$ "), m_cost, m_costTax));
     m_working = sheetText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("receive-line-catch-weight-working"));
     column->addWidget(m_working);
     auto* costLineRow = new QHBoxLayout;
@@ -350,9 +347,9 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
     auto* rateRow = new QHBoxLayout;
     m_rate = stockNumberBox(QStringLiteral("receive-line-tax-rate"), 2);
     m_rate->setText(quantityText(m_draft.taxRate));
-    rateRow->addWidget(labelledStockField(m_taxLabel, affixed({}, m_rate, sheetText(QStringLiteral("%"), TextRole::bodyMedium,
-                                                                                     TextTone::muted))),
-                       1);
+    QWidget* rateField = labelledStockField({}, affixed({}, m_rate, sheetText(QStringLiteral("%"), TextRole::bodyMedium, TextTone::muted)));
+    m_rateLabel = rateField->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    rateRow->addWidget(rateField, 1);
     m_remember = new QCheckBox(QStringLiteral("Remember for this item"));
     m_remember->setObjectName(QStringLiteral("receive-line-remember-rate"));
     rateRow->addWidget(m_remember, 0, Qt::AlignBottom);
@@ -417,6 +414,11 @@ DeliveryLineSheet::DeliveryLineSheet(ProviderContainer& container, DeliveryLineI
     connect(m_qty, &QLineEdit::returnPressed, this, [this] { save(); });
     connect(m_cost, &QLineEdit::returnPressed, this, [this] { save(); });
     connect(m_unit, &QComboBox::activated, this, [this](int index) { chooseUnit(index); });
+    takeSite();
+    m_consumer.watch(currentSiteProvider, [this](const auto&) {
+        takeSite();
+        redraw();
+    });
     redraw();
 }
 
@@ -445,6 +447,15 @@ void DeliveryLineSheet::setPricedByOuter(bool byOuter)
     m_byOuter->setChecked(byOuter);
     m_byWeight->setChecked(!byOuter);
     redraw();
+}
+
+void DeliveryLineSheet::takeSite()
+{
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
+    m_taxLabel = site && *site ? (*site)->settings.taxLabel : QStringLiteral("GST");
+    m_tolerance = site && *site ? (*site)->settings.costChangeTolerancePct : 5;
+    m_costTax->setText((m_draft.inputs().purchase.taxInclusive ? QStringLiteral("incl. ") : QStringLiteral("excl. ")) + m_taxLabel);
+    m_rateLabel->setText(m_taxLabel);
 }
 
 void DeliveryLineSheet::redraw()

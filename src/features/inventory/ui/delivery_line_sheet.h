@@ -6,6 +6,7 @@
 // line; the only thing it stores is the item's tax rate, and only when asked to.
 
 #include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
 #include "base/di/provider_container.h"
 #include "features/inventory/model/purchase.h"
 #include "features/inventory/model/stock_item.h"
@@ -110,6 +111,8 @@ protected:
 
 private:
     void redraw();
+    // The site's tax label and cost tolerance, read again when the site record changes.
+    void takeSite();
     QCoro::Task<void> runSave();
 
     ProviderContainer& m_container;
@@ -117,6 +120,8 @@ private:
     std::function<void(const PurchaseLine&)> m_onSave;
     QString m_taxLabel;
     double m_tolerance = 5;
+    QLabel* m_costTax = nullptr;
+    QLabel* m_rateLabel = nullptr;
     QLineEdit* m_qty = nullptr;
     QComboBox* m_unit = nullptr;
     QWidget* m_actualRow = nullptr;
@@ -133,6 +138,7 @@ private:
     QLineEdit* m_rate = nullptr;
     QCheckBox* m_remember = nullptr;
     QLineEdit* m_sku = nullptr;
+    ProviderConsumer m_consumer;
     QWidget* m_batchHolder = nullptr;
     BatchFields* m_batch = nullptr;
     QPushButton* m_batchShow = nullptr;

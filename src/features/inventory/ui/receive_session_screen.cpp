@@ -438,22 +438,14 @@ ReceiveSessionScreen::ReceiveSessionScreen(ProviderContainer& container, QString
                     return openLineEntry(item);
         }
     });
+    m_lines->setOnSwiped([this](const QString& key) {
+        if (editable())
+            removeLine(key.mid(kLinePrefix.size()));
+    });
     m_lines->setObjectName(QStringLiteral("receive-lines"));
     m_lines->setFitsRows(true);
     m_lines->setResizeMode(QListView::Adjust);
     m_lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_lines->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_lines, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = m_lines->indexAt(at);
-        if (!index.isValid() || !editable())
-            return;
-        const QString lineId = m_lines->rows().record(index.row()).key.mid(kLinePrefix.size());
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        connect(menu->addAction(posIcon(PosIcon::trash, TextTone::danger), QStringLiteral("Remove line")), &QAction::triggered,
-                this, [this, lineId] { removeLine(lineId); });
-        menu->popup(m_lines->viewport()->mapToGlobal(at));
-    });
     listColumn->addWidget(m_lines);
 
     auto* invoice = new QWidget;

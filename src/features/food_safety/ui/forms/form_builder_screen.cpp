@@ -21,8 +21,8 @@
 #include "core/theme/text_role.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/form_service.h"
+#include "features/food_safety/services/form_supplier_list.h"
 #include "features/food_safety/services/supplier_checks.h"
-#include "features/food_safety/ui/forms/form_builder_hooks.h"
 #include "features/food_safety/ui/forms/form_builder_parts.h"
 #include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/food_safety/ui/forms/form_builder_widgets.h"
@@ -148,9 +148,7 @@ FormBuilderScreen::FormBuilderScreen(ProviderContainer& container, std::function
     m_stack->addWidget(scroll);
     outer->addWidget(m_stack, 1);
 
-    const SupplierNamesSource suppliers = container.read(supplierNamesSourceProvider);
-    if (suppliers.hold)
-        m_suppliersHeld = suppliers.hold();
+    m_suppliersHeld = container.read(formSupplierListProvider).keepLoading();
     m_consumer.watch(formCategoriesProvider, [this](const auto&) { refillCategories(); });
     refillCategories();
     showState();
@@ -541,9 +539,7 @@ QCoro::Task<void> FormBuilderScreen::runSave()
     try {
         const QDateTime now = container.read(clockProvider).now();
         QList<FormSection> sections = m_draft.toSections();
-        const SupplierNamesSource suppliers = container.read(supplierNamesSourceProvider);
-        const QStringList supplierNames = suppliers.loaded ? suppliers.loaded() : QStringList{};
-        sections = SupplierChecks::withSupplierNames(sections, supplierNames);
+        sections = SupplierChecks::withSupplierNames(sections, container.read(formSupplierListProvider).loadedNames());
         const FoodSafetyForm form = formToSave({.existing = m_existing,
                                                 .siteId = *siteId,
                                                 .name = name,
