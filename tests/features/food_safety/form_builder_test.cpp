@@ -284,6 +284,34 @@ TEST(FieldEditRules, FlagsOnlyWhereTheTypeTakesThemAndBlankTextsAreNone)
     EXPECT_TRUE(error.isEmpty());
 }
 
+TEST(FieldEditSheet, ARuleReadFieldAsksForEveryMeaningBeforeDone)
+{
+    FormElement category = field("product_category", FieldType::dropdown, QStringList{"Chilled"});
+    category.optionMeanings = OptionMeanings{{"Chilled", "chilled"}};
+    std::optional<FieldEdit> given;
+    int closed = 0;
+    FieldEditForm sheet(category, [&](std::optional<FieldEdit> edit) {
+        given = std::move(edit);
+        ++closed;
+    });
+    sheet.show();
+    sheet.findChild<QPushButton*>("field-edit-add-option")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.findChild<QLineEdit*>("field-edit-option-1") != nullptr; }));
+    sheet.findChild<QLineEdit*>("field-edit-option-1")->setText("Ice cream");
+    auto* meaning = sheet.findChild<QComboBox*>("field-edit-meaning-1");
+    EXPECT_EQ(meaning->currentText(), "Not set");
+    EXPECT_EQ(sheet.findChild<QComboBox*>("field-edit-meaning-0")->currentText(), "Chilled (5°C or colder)");
+    sheet.findChild<QPushButton*>("field-edit-done")->click();
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(sheet.findChild<QLabel*>("field-edit-error")->isVisible());
+    meaning->setCurrentIndex(meaning->findData("frozen"));
+    emit meaning->activated(meaning->currentIndex());
+    EXPECT_FALSE(sheet.findChild<QLabel*>("field-edit-error")->isVisible());
+    sheet.findChild<QPushButton*>("field-edit-done")->click();
+    ASSERT_EQ(closed, 1);
+    EXPECT_EQ(given->field.optionMeanings, (OptionMeanings{{"Chilled", "chilled"}, {"Ice cream", "frozen"}}));
+}
+
 ScheduledTask reminder(QString id, ScheduledRecurrence recurrence, QString title, QList<TaskForm> forms)
 {
     ScheduledTask task{.id = id, .siteId = "s1", .title = title, .dueAt = "2025-04-08T09", .recurrence = recurrence};
@@ -404,6 +432,31 @@ TEST_F(FormBuilder, ANewFormIsWrittenWithFreshIdsOnSave)
     const QJsonObject element = section.value("elements").toArray().at(0).toObject();
     EXPECT_EQ(element.value("id").toString().size(), 21);
     EXPECT_EQ(element.value("options").toArray(), (QJsonArray{"Pass", "Fail", "N/A"}));
+}
+
+TEST_F(FormBuilder, AFailedSaveSaysSoAndKeepsTheEdits)
+{
+    open();
+    QSignalSpy done(screen, &FormBuilderScreen::finished);
+    screen->nameBox()->setText("Cooling Log");
+    screen->addSection();
+    device->relay.cut();
+    in<QPushButton>("builder-save")->click();
+    EXPECT_TRUE(screen->saving());
+    SnackBar* failed = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (SnackBar* bar : window.findChildren<SnackBar*>())
+            if (bar->text().startsWith("Save failed: "))
+                failed = bar;
+        return failed != nullptr;
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(failed->tone(), SnackBar::Tone::danger);
+    EXPECT_FALSE(screen->saving());
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(screen->nameBox()->text(), "Cooling Log");
+    EXPECT_EQ(screen->draft().sections.size(), 1);
+    device->relay.restore();
+    EXPECT_TRUE(storedForms().isEmpty());
 }
 
 TEST_F(FormBuilder, AFormFromTheCleaningTemplateKeepsItsOptionalNotesSection)
