@@ -36,8 +36,8 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formsListScreen, formEntryScreen, reportsScreen,
-        schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen,
-        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
+        schedulingScreen, formEntryDetailScreen, voiceEntryScreen,
+        foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen,
     };
     return names;

@@ -4,6 +4,7 @@
 #include "features/food_safety/data/food_safety_local_repository.h"
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
+#include "features/food_safety/food_safety_ai_screens.h"
 #include "features/food_safety/ui/forms/category_editor_screen.h"
 #include "features/food_safety/ui/forms/entries_screen.h"
 #include "features/food_safety/ui/forms/form_builder_screen.h"
@@ -55,6 +56,7 @@ QWidget* withRoutes(Make make)
 
 void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& container)
 {
+    registerFoodSafetyAiScreens(registrar, container);
     registrar.registerScreen(screens::entriesScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return withRoutes([&](FsNav nav) {
