@@ -35,7 +35,7 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, formsListScreen, formEntryScreen, reportsScreen,
+        sensorDetailScreen, formsListScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, voiceEntryScreen,
         foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen,
