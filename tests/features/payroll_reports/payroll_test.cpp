@@ -188,6 +188,9 @@ TEST_F(PayrollOverDynamo, TheWeekTotalsEachMemberWithRecordsAndMarksANote)
         << screen->rowTexts().join(", ").toStdString();
     screen->resetButton()->click();
     EXPECT_EQ(screen->endDateButton()->text(), "Now");
+    // The reset reads the week again.
+    EXPECT_TRUE(test::waitUntil([&] { return screen->rowTexts() == QStringList{"Ana * | 12.33 | 12:20", "Ben | 0.00 | 00:00"}; }))
+        << screen->rowTexts().join(", ").toStdString();
 }
 
 TEST_F(PayrollOverDynamo, AClockOutBeforeTheClockInIsRefusedAndNothingIsWritten)
