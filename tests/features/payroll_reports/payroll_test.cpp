@@ -188,8 +188,8 @@ TEST_F(PayrollOverDynamo, TheWeekTotalsEachMemberWithRecordsAndMarksANote)
         << screen->rowTexts().join(", ").toStdString();
     screen->resetButton()->click();
     EXPECT_EQ(screen->endDateButton()->text(), "Now");
-    // The reset reads the week again.
-    EXPECT_TRUE(test::waitUntil([&] { return screen->rowTexts() == QStringList{"Ana * | 12.33 | 12:20", "Ben | 0.00 | 00:00"}; }))
+    // The reset reads the day up to now.
+    EXPECT_TRUE(test::waitUntil([&] { return screen->rowTexts() == QStringList{"Ana * | 8.00 | 08:00"}; }))
         << screen->rowTexts().join(", ").toStdString();
 }
 
