@@ -16,6 +16,16 @@
 namespace brelvo {
 
 namespace {
+
+std::optional<bool> alertAnswerOf(int outcome)
+{
+    if (outcome == AlertDialog::yes)
+        return true;
+    if (outcome == AlertDialog::no)
+        return false;
+    return std::nullopt;
+}
+
 constexpr int kCardMinWidth = 280;
 constexpr int kCardMaxWidth = 560;
 }  // namespace
@@ -87,11 +97,21 @@ QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString
     const int outcome = co_await awaitDialog(dialog);
     if (dialog)
         dialog->deleteLater();
-    if (outcome == AlertDialog::yes)
-        co_return true;
-    if (outcome == AlertDialog::no)
-        co_return false;
-    co_return std::nullopt;
+    co_return alertAnswerOf(outcome);
+}
+
+QCoro::Task<std::optional<bool>> showAlertDialogOrItsEnd(QWidget* context, const QString& title,
+                                                         const std::optional<QString>& content,
+                                                         const std::optional<QString>& cancelActionText,
+                                                         const std::optional<QString>& defaultActionText)
+{
+    QPointer<AlertDialog> dialog = new AlertDialog(title, content, cancelActionText, defaultActionText, context);
+    const std::optional<int> outcome = co_await awaitDialogOrItsEnd(dialog);
+    if (!outcome)
+        co_return std::nullopt;   // it went with its window: nothing of it may be touched
+    if (dialog)
+        dialog->deleteLater();
+    co_return alertAnswerOf(*outcome);
 }
 
 QCoro::Task<void> showExceptionAlertDialog(QWidget* context, const QString& title, const std::exception_ptr& error)

@@ -41,9 +41,9 @@ QJsonObject convertMembers(QJsonObject object, Convert convert)
 
 }  // namespace
 
-QCoro::Task<QJsonObject> DecimalDocumentClient::send(QString operation, QJsonObject input)
+QCoro::Task<QJsonObject> DecimalDocumentClient::send(QString operation, QJsonObject input, CancellationToken cancel)
 {
-    const QJsonObject answer = co_await m_client->call(operation, convertMembers(input, documentToDdb));
+    const QJsonObject answer = co_await m_client->call(operation, convertMembers(input, documentToDdb), cancel);
     co_return convertMembers(answer, ddbToDocument);
 }
 
@@ -87,9 +87,9 @@ QCoro::Task<DocumentQueryPage> DecimalDocumentClient::query(DocumentQuery query)
     co_return page;
 }
 
-QCoro::Task<QJsonObject> DecimalDocumentClient::put(QJsonObject input)
+QCoro::Task<QJsonObject> DecimalDocumentClient::put(QJsonObject input, CancellationToken cancel)
 {
-    return send(QStringLiteral("PutItem"), std::move(input));
+    return send(QStringLiteral("PutItem"), std::move(input), std::move(cancel));
 }
 
 QCoro::Task<QJsonObject> DecimalDocumentClient::update(QJsonObject input)

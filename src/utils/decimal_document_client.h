@@ -51,12 +51,12 @@ public:
     QCoro::Task<DocumentQueryPage> query(DocumentQuery query);
 
     // The document client's other operations, unchanged: `input` as DynamoDB names it with
-    // plain values, the answer with plain values.
-    QCoro::Task<QJsonObject> put(QJsonObject input);
+    // plain values, the answer with plain values. A cancelled `cancel` aborts the request.
+    QCoro::Task<QJsonObject> put(QJsonObject input, CancellationToken cancel = {});
     QCoro::Task<QJsonObject> update(QJsonObject input);
     QCoro::Task<QJsonObject> remove(QJsonObject input);
     QCoro::Task<QJsonObject> transactWrite(QJsonObject input);
-    QCoro::Task<QJsonObject> send(QString operation, QJsonObject input);
+    QCoro::Task<QJsonObject> send(QString operation, QJsonObject input, CancellationToken cancel = {});
 
 private:
     std::shared_ptr<DynamoClient> m_client;

@@ -188,6 +188,9 @@ TEST_F(PayrollOverDynamo, TheWeekTotalsEachMemberWithRecordsAndMarksANote)
         << screen->rowTexts().join(", ").toStdString();
     screen->resetButton()->click();
     EXPECT_EQ(screen->endDateButton()->text(), "Now");
+    // The reset reads the day up to now.
+    EXPECT_TRUE(test::waitUntil([&] { return screen->rowTexts() == QStringList{"Ana * | 8.00 | 08:00"}; }))
+        << screen->rowTexts().join(", ").toStdString();
 }
 
 TEST_F(PayrollOverDynamo, AClockOutBeforeTheClockInIsRefusedAndNothingIsWritten)

@@ -416,6 +416,9 @@ TEST_F(ClosingTheRegister, ThePermittedCountKicksTheDrawerAndIsAuditedAndSavesTh
     ASSERT_EQ(audit.events.size(), 1u);
     EXPECT_EQ(audit.events[0].action, AuditAction::noSaleDrawerOpened);
     EXPECT_EQ(audit.events[0].details.value("source").toString(), "count");
+    // The kick holds its connection for the drawer's pulse, on the page's clock, then closes it.
+    cloud.clock.advance(1s);
+    ASSERT_TRUE(test::waitUntil([&] { return printer.closedCount() == 1; }));
 
     dialog->form()->field(50)->setText("3");
     dialog->form()->field(0.2)->setText("4");
@@ -434,6 +437,9 @@ TEST_F(ClosingTheRegister, ThePermittedCountKicksTheDrawerAndIsAuditedAndSavesTh
     dialog->form()->clearAll();
     dialog->findChild<QPushButton*>("save")->click();
     ASSERT_TRUE(test::waitUntil([&] { return page->cashField()->text().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return printer.received().count("\x1bp") == 2; }));
+    cloud.clock.advance(1s);
+    ASSERT_TRUE(test::waitUntil([&] { return printer.closedCount() == 2; }));
 }
 
 TEST_F(ClosingTheRegister, ARefusedGuardOpensTheCountWithoutTheKick)

@@ -1,5 +1,6 @@
 #include "features/admin/data/admin_users_repository.h"
 
+#include "base/async/await_all.h"
 #include "core/session/aws_credential_provider.h"
 #include "exceptions/app_exception.h"
 #include "exceptions/session_exceptions.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace brelvo {
 
@@ -123,13 +125,17 @@ QCoro::Task<AdminUsersRepository::IndexRead> AdminUsersRepository::queryAllPages
 
 QCoro::Task<AdminUserDirectory> AdminUsersRepository::fetchAllUsers() const
 {
-    // Started together, awaited in turn: the three reads overlap on the wire.
-    QCoro::Task<IndexRead> users = queryAllPages(QStringLiteral("USER"), false);
-    QCoro::Task<IndexRead> emails = queryAllPages(QStringLiteral("EMAIL"), true);
-    QCoro::Task<IndexRead> phones = queryAllPages(QStringLiteral("PHONE"), true);
-    const IndexRead userItems = co_await std::move(users);
-    const IndexRead emailItems = co_await std::move(emails);
-    const IndexRead phoneItems = co_await std::move(phones);
+    // Started together, so the three reads overlap on the wire; each is awaited even after one
+    // failed, so none is left running once the directory has given up.
+    std::vector<QCoro::Task<IndexRead>> reads;
+    reads.push_back(queryAllPages(QStringLiteral("USER"), false));
+    reads.push_back(queryAllPages(QStringLiteral("EMAIL"), true));
+    reads.push_back(queryAllPages(QStringLiteral("PHONE"), true));
+    QCoro::Task<QList<IndexRead>> reading = awaitAll(std::move(reads));
+    const QList<IndexRead> done = co_await std::move(reading);
+    const IndexRead& userItems = done[0];
+    const IndexRead& emailItems = done[1];
+    const IndexRead& phoneItems = done[2];
     co_return AdminUserDirectory{joinUserRecords(userItems.items, emailItems.items, phoneItems.items),
                                  userItems.truncated || emailItems.truncated || phoneItems.truncated};
 }

@@ -92,7 +92,9 @@ void alertOnCustomerEditFailure(ProviderConsumer& consumer, QWidget* screen, Tas
     consumer.watch(customerEditControllerProvider, [screen, &tasks](const CustomerEditState& state) {
         if (state.kind != CustomerEditState::Kind::failed)
             return;
-        tasks.start(showExceptionAlertDialog(screen, QStringLiteral("Error"), state.error));
+        // Nothing follows the alert, so it may end with the screen's window.
+        tasks.start(showAlertDialogOrItsEnd(screen, QStringLiteral("Error"), ErrorLogger::errorText(state.error),
+                                            std::nullopt, QStringLiteral("OK")));
     });
 }
 

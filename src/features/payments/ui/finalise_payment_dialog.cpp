@@ -3,7 +3,7 @@
 #include "base/async/shared_result.h"
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/progress_spinner.h"
@@ -150,10 +150,13 @@ QCoro::Task<void> showPendingPaymentBlockerDialog(ProviderContainer& container, 
     QPointer<PendingPaymentBlocker> blocker =
         new PendingPaymentBlocker(payments, container.read(currencyFormatterProvider), context);
     QPointer<QWidget> screen = context;
-    const int outcome = co_await awaitDialog(blocker);
+    // Gone with its window, it ends with nothing and nothing follows.
+    const std::optional<int> outcome = co_await awaitDialogOrItsEnd(blocker);
+    if (!outcome)
+        co_return;
     if (blocker)
         blocker->deleteLater();
-    const int index = outcome - PendingPaymentBlocker::firstCheck;
+    const int index = *outcome - PendingPaymentBlocker::firstCheck;
     if (index >= 0 && index < payments.size() && screen)
         co_await retryPaymentDialog(container, screen, payments[index]);
 }
@@ -688,7 +691,9 @@ QCoro::Task<std::optional<CartPayment>> finalisePaymentDialog(ProviderContainer&
         reports.emplace(distinctReports(api->pay(info.amountEntered, cashoutCapped(info))));
     QPointer<FinalisePaymentDialog> dialog =
         new FinalisePaymentDialog(container, std::move(request), std::move(config), api, std::move(reports), screen);
-    co_await awaitDialog(dialog);
+    // Its one caller checks its token before anything else, so it may end with its window.
+    if (!co_await awaitDialogOrItsEnd(dialog))
+        co_return std::nullopt;
     std::optional<CartPayment> recorded;
     if (dialog) {
         recorded = dialog->recorded();

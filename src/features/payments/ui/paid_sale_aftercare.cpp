@@ -14,6 +14,8 @@
 #include "utils/error_logger.h"
 #include "utils/logging_providers.h"
 
+#include <memory>
+
 namespace brelvo {
 
 namespace {
@@ -68,11 +70,18 @@ QCoro::Task<QList<Voucher>> issueVouchersIfNeeded(ProviderContainer& container, 
         co_return QList<Voucher>{};
     }
     const CustomerHooks& customers = container.read(customerHooksProvider);
+    // A preview that goes with its window ends inside the window's destruction, where `screen`
+    // may still read as set: its `destroyed` (sent before its children go) stops the loop.
+    auto screenGoing = std::make_shared<bool>(!screen);
+    const QMetaObject::Connection watching =
+        screen ? QObject::connect(screen, &QObject::destroyed, [screenGoing] { *screenGoing = true; })
+               : QMetaObject::Connection();
     for (const Voucher& voucher : issued) {
-        if (!screen || !app)
+        if (!screen || *screenGoing || !app)
             break;
         co_await customers.showVoucherPrintPreview(screen, voucher);
     }
+    QObject::disconnect(watching);
     co_return issued;
 }
 

@@ -1,7 +1,7 @@
 #include "retry_payment_dialog.h"
 
 #include "base/clock_provider.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/window_overlay.h"
@@ -174,8 +174,8 @@ QCoro::Task<void> RetryPaymentDialog::markNotPaid()
 QCoro::Task<void> retryPaymentDialog(ProviderContainer& container, QWidget* context, CartPayment pending)
 {
     QPointer<RetryPaymentDialog> dialog = new RetryPaymentDialog(container, std::move(pending), context);
-    co_await awaitDialog(dialog);
-    if (dialog)
+    // Nothing follows it, here or in its callers, so it may end with its window.
+    if (co_await awaitDialogOrItsEnd(dialog) && dialog)
         dialog->deleteLater();
 }
 

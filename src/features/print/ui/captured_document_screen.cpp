@@ -3,7 +3,7 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/dialog_page.h"
 #include "common_widgets/pos_icon.h"
@@ -308,7 +308,7 @@ QCoro::Task<void> showCapturedPage(QWidget* context, QString name,
     });
     QDialog* dialog = page.createRoute(over);
     *closing = dialog;
-    co_await awaitDialog(dialog);
+    co_await awaitDialogOrItsEnd(dialog);
 }
 
 }  // namespace brelvo

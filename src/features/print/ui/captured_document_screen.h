@@ -124,7 +124,8 @@ private:
 };
 
 // Lays a page built by `build` over the whole window of `context`, under the route name `name`;
-// completes when the page's back button closes it, at once when `context` is gone.
+// completes when the page's back button closes it, at once when `context` is gone, and inside
+// the window's destruction when the page goes with it (the caller then touches nothing).
 QCoro::Task<void> showCapturedPage(QWidget* context, QString name,
                                    std::function<QWidget*(std::function<void()> onBack)> build);
 

@@ -164,7 +164,8 @@ QString holdsTime(const StaffTime& time, const QString& tag, QJsonObject& values
 }  // namespace
 
 QCoro::Task<void> StaffRemoteRepository::upsertStaffTime(StaffTime time, std::optional<QString> siteId,
-                                                         std::optional<std::optional<StaffTime>> replacing)
+                                                         std::optional<std::optional<StaffTime>> replacing,
+                                                         CancellationToken cancel)
 {
     QJsonObject item = timeKey(siteId ? *siteId : requiredSiteId(), time);
     if (time.timeOut)
@@ -184,7 +185,7 @@ QCoro::Task<void> StaffRemoteRepository::upsertStaffTime(StaffTime time, std::op
         if (!values.isEmpty())
             input.insert(QStringLiteral("ExpressionAttributeValues"), values);
     }
-    co_await m_documents.put(std::move(input));
+    co_await m_documents.put(std::move(input), std::move(cancel));
 }
 
 QCoro::Task<void> StaffRemoteRepository::deleteStaffTime(StaffTime time)

@@ -37,8 +37,10 @@ public:
     // table holds; with it (a queued change: the time as the till held it, or none for a time it
     // did not hold) only over that copy or one equal to `time`, so a resend never undoes a payroll
     // correction nor brings back a deleted time (a DynamoException whose isConditionalCheckFailed()).
+    // A cancelled `cancel` aborts the send.
     QCoro::Task<void> upsertStaffTime(StaffTime time, std::optional<QString> siteId = std::nullopt,
-                                      std::optional<std::optional<StaffTime>> replacing = std::nullopt);
+                                      std::optional<std::optional<StaffTime>> replacing = std::nullopt,
+                                      CancellationToken cancel = {});
     QCoro::Task<void> deleteStaffTime(StaffTime time);
     // Whole days from `from`'s to `to`'s (the last 10 days by default), newest first, first page only.
     QCoro::Task<QList<StaffTime>> fetchStaffTimeList(QString staffId, std::optional<QDateTime> from = std::nullopt,

@@ -102,7 +102,7 @@ AfterCommit StaffTimeSyncRepository::applyDelete(const QJsonObject&)
     throw UnsupportedOperationException(QStringLiteral("Clock times are not deleted from the till"));
 }
 
-QCoro::Task<void> StaffTimeSyncRepository::syncToRemote(SyncEvent event, CancellationToken)
+QCoro::Task<void> StaffTimeSyncRepository::syncToRemote(SyncEvent event, CancellationToken cancel)
 {
     // The site the change was made at, whichever is current now.
     const QTimeZone zone = m_container.read(clockProvider).timeZone();
@@ -116,7 +116,7 @@ QCoro::Task<void> StaffTimeSyncRepository::syncToRemote(SyncEvent event, Cancell
     }
     bool refused = false;
     try {
-        co_await m_container.read(staffRemoteRepositoryProvider).upsertStaffTime(time, event.siteId, replacing);
+        co_await m_container.read(staffRemoteRepositoryProvider).upsertStaffTime(time, event.siteId, replacing, cancel);
     } catch (const DynamoException& failure) {
         if (!replacing || !failure.isConditionalCheckFailed())
             throw;

@@ -4,7 +4,7 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/app_messenger.h"
 #include "common_widgets/async_data_view.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
@@ -110,13 +110,16 @@ protected:
 
 // Opens the dialog and waits for its answer; the dialog goes once the event loop turns. Not
 // deleted on close: the answer arrives queued, and a dialog deleted first would never give it.
+// One that goes with its window answers 0 (rejected); every caller checks its token first.
 QCoro::Task<int> answerOf(QDialog* dialog)
 {
     QPointer<QDialog> held(dialog);
-    const int answer = co_await awaitDialog(dialog);
+    const std::optional<int> answer = co_await awaitDialogOrItsEnd(dialog);
+    if (!answer)
+        co_return QDialog::Rejected;
     if (held)
         held->deleteLater();
-    co_return answer;
+    co_return *answer;
 }
 
 }  // namespace

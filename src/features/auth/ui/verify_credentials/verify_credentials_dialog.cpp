@@ -1,6 +1,6 @@
 #include "features/auth/ui/verify_credentials/verify_credentials_dialog.h"
 
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -186,13 +186,16 @@ QCoro::Task<std::optional<bool>> showVerifyCredentialsDialog(ProviderContainer& 
 {
     QPointer<VerifyCredentialsDialog> dialog = new VerifyCredentialsDialog(container, parent);
     // Deleted once answered, not on close: deleted on close, it can go before its answer reaches
-    // this coroutine, which then never resumes.
-    const int result = co_await awaitDialog(dialog);
+    // this coroutine, which then never resumes. Its caller checks its token first, so it may end
+    // with its window.
+    const std::optional<int> result = co_await awaitDialogOrItsEnd(dialog);
+    if (!result)
+        co_return std::nullopt;
     if (dialog)
         dialog->deleteLater();
-    if (result == 1)
+    if (*result == 1)
         co_return true;
-    if (result == 0)
+    if (*result == 0)
         co_return false;
     co_return std::nullopt;
 }

@@ -171,7 +171,8 @@ QCoro::Task<void> CartCommands::sendFlow(Cart cart)
                                             + QStringLiteral("\n\nThe order is kept. Check the printer and press Send again.");
         const std::optional<QString> noCancel;
         const std::optional<QString> ok = QStringLiteral("OK");
-        QCoro::Task<std::optional<bool>> telling = showAlertDialog(&m_screen, title, text, noCancel, ok);
+        // Nothing follows the notice, so it may end with the screen's window.
+        QCoro::Task<std::optional<bool>> telling = showAlertDialogOrItsEnd(&m_screen, title, text, noCancel, ok);
         co_await std::move(telling);
         co_return;
     }
@@ -268,7 +269,7 @@ QCoro::Task<void> CartCommands::deleteFlow()
     const std::optional<QString> noContent;
     const std::optional<QString> cancel = QStringLiteral("Cancel");
     const std::optional<QString> remove = QStringLiteral("Delete");
-    QCoro::Task<std::optional<bool>> asking = showAlertDialog(&m_screen, title, noContent, cancel, remove);
+    QCoro::Task<std::optional<bool>> asking = showAlertDialogOrItsEnd(&m_screen, title, noContent, cancel, remove);
     const std::optional<bool> answer = co_await std::move(asking);
     if (answer != true || alive.isCancelled())
         co_return;

@@ -288,8 +288,9 @@ QCoro::Task<void> CategoryDialog::pickCoverImage()
     m_busy = false;
     showCover();
     if (failed) {
-        QCoro::Task<std::optional<bool>> telling =
-            showAlertDialog(this, QString(), QStringLiteral("Couldn't upload photo"), std::nullopt, QStringLiteral("OK"));
+        // Nothing follows the notice, so it may end with the dialog.
+        QCoro::Task<std::optional<bool>> telling = showAlertDialogOrItsEnd(
+            this, QString(), QStringLiteral("Couldn't upload photo"), std::nullopt, QStringLiteral("OK"));
         co_await std::move(telling);
     }
 }

@@ -4,7 +4,7 @@
 #include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/collapsible_section.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
@@ -168,13 +168,14 @@ CashCountDialog::CashCountDialog(QList<double> denominations, const CashCounts& 
 QCoro::Task<std::optional<CashCounts>> CashCountDialog::ask(QList<double> denominations, CashCounts start,
                                                               QWidget* parent)
 {
+    // Both callers check their page's token first, so the count may end with its window.
     QPointer<CashCountDialog> dialog = new CashCountDialog(std::move(denominations), start, parent);
-    const int outcome = co_await awaitDialog(dialog);
-    if (!dialog)
+    const std::optional<int> outcome = co_await awaitDialogOrItsEnd(dialog);
+    if (!outcome || !dialog)
         co_return std::nullopt;
     const CashCounts answer = dialog->form()->cashCounts();
     dialog->deleteLater();
-    if (outcome != QDialog::Accepted)
+    if (*outcome != QDialog::Accepted)
         co_return std::nullopt;
     co_return answer;
 }

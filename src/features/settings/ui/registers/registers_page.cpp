@@ -2,7 +2,7 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/responsive_center.h"
@@ -87,7 +87,8 @@ QCoro::Task<std::optional<QString>> askRegisterName(QWidget* context, const QStr
     QTimer::singleShot(0, name, [name] { name->setFocus(); });
     auto typed = std::make_shared<QString>();
     QObject::connect(dialog, &QDialog::accepted, name, [typed, name] { *typed = name->text().trimmed(); });
-    const int answer = co_await awaitDialog(dialog);
+    // Its callers touch nothing without a name, so it may end with its window.
+    const std::optional<int> answer = co_await awaitDialogOrItsEnd(dialog);
     if (answer != QDialog::Accepted || typed->isEmpty())
         co_return std::nullopt;
     co_return *typed;
@@ -130,7 +131,7 @@ QCoro::Task<void> chooseReceiptPrinter(QWidget* context, ProviderContainer& cont
     QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     frame.actions->addWidget(cancel);
     frame.actions->addWidget(save);
-    const int answer = co_await awaitDialog(dialog);
+    const std::optional<int> answer = co_await awaitDialogOrItsEnd(dialog);
     if (answer != QDialog::Accepted)
         co_return;
     const std::optional<QString> printerId = chosen->isEmpty() ? std::nullopt : std::optional<QString>(*chosen);
@@ -233,7 +234,7 @@ QCoro::Task<void> showRenameRegisterDialog(QWidget* context, ProviderContainer& 
 QCoro::Task<void> showDeleteRegisterDialog(QWidget* context, ProviderContainer& container, Register till)
 {
     QPointer<QWidget> screen(context);
-    QCoro::Task<std::optional<bool>> asking = showAlertDialog(
+    QCoro::Task<std::optional<bool>> asking = showAlertDialogOrItsEnd(
         context, QStringLiteral("Delete Register"),
         QStringLiteral("Delete \"") + till.name
             + QStringLiteral("\"? This cannot be undone. If this register is currently active, it will be deselected."),
@@ -244,7 +245,7 @@ QCoro::Task<void> showDeleteRegisterDialog(QWidget* context, ProviderContainer& 
         if (!screen)
             co_return;
         QCoro::Task<std::optional<bool>> telling =
-            showAlertDialog(screen, QStringLiteral("Cannot Delete"), text, std::nullopt, QStringLiteral("OK"));
+            showAlertDialogOrItsEnd(screen, QStringLiteral("Cannot Delete"), text, std::nullopt, QStringLiteral("OK"));
         co_await std::move(telling);
     };
     const std::optional<Site> site = loadedSite(container.read(currentSiteProvider));

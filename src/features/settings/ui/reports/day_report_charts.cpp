@@ -469,6 +469,11 @@ QWidget* makeRevenueChart(const RevenueChartPlan& plan, const PosTokens& tokens)
     for (const QPointF& point : cashTop->points())
         card->lowerSeries()->append(point);
     card->setName(QStringLiteral("Card"));
+    // An area series does not own its lines: they go with it.
+    for (QLineSeries* line : {zero, cashTop})
+        line->setParent(cash);
+    for (QLineSeries* line : {cardTop, card->lowerSeries()})
+        line->setParent(card);
     QColor cardFill = tokens.accent;
     cardFill.setAlphaF(0.24);
     card->setBrush(cardFill);

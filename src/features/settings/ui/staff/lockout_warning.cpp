@@ -67,9 +67,9 @@ QCoro::Task<bool> confirmLockoutRisk(CapabilityRequirements bars, QWidget* conte
 {
     if (bars.empty())
         co_return true;
-    const std::optional<bool> answer = co_await showAlertDialog(context, QStringLiteral("Nobody could approve this"),
-                                                                lockoutRiskMessage(bars), QStringLiteral("Cancel"),
-                                                                confirmText);
+    // Every caller checks its owner's token before acting on the answer.
+    const std::optional<bool> answer = co_await showAlertDialogOrItsEnd(
+        context, QStringLiteral("Nobody could approve this"), lockoutRiskMessage(bars), QStringLiteral("Cancel"), confirmText);
     co_return answer == true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "base/di/provider_container.h"
 #include "base/di/settled.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "core/session/staff_list.h"
 #include "core/theme/text_role.h"
@@ -48,7 +48,7 @@ QCoro::Task<std::optional<QString>> showSetPinCodeDialog(QWidget* context, Provi
     auto* close = setupDialogButton(QStringLiteral("Close"), QStringLiteral("set-pin-close"), SetupButtonLook::text);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     frame.actions->addWidget(close);
-    co_await awaitDialog(dialog);
+    co_await awaitDialogOrItsEnd(dialog);
     co_return *chosen;
 }
 

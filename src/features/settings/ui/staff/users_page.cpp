@@ -4,7 +4,7 @@
 #include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/responsive_center.h"
@@ -496,8 +496,9 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
         *typed = Typed{username->text(), initials->text(), fullName->text(), phone->text(), email->text(),
                        payRate ? payRate->text() : QString()};
     });
-    const int answer = co_await awaitDialog(dialog);
-    if (!alive || answer != QDialog::Accepted || !isVisible())
+    // Nothing of the page is touched before its token is checked, so the form may end with its window.
+    const std::optional<int> answer = co_await awaitDialogOrItsEnd(dialog);
+    if (!answer || !alive || *answer != QDialog::Accepted || !isVisible())
         co_return;
 
     // The save: any stop leaves everything stored as it was.
@@ -510,7 +511,7 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
         co_return;   // the list has not loaded: nothing is written
     }
     if (!unique) {
-        co_await showAlertDialog(this, QString(), QStringLiteral("Name already exists: ") + newName, std::nullopt,
+        co_await showAlertDialogOrItsEnd(this, QString(), QStringLiteral("Name already exists: ") + newName, std::nullopt,
                                  QStringLiteral("OK"));
         co_return;
     }
@@ -519,7 +520,7 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
     if (const std::optional<QString> refusal = staffLevelRefusal(
             editor, enforced, member ? std::optional(member->id) : std::nullopt,
             member ? member->level() : Permissions::staff, *level)) {
-        co_await showAlertDialog(this, QString(), *refusal, std::nullopt, QStringLiteral("OK"));
+        co_await showAlertDialogOrItsEnd(this, QString(), *refusal, std::nullopt, QStringLiteral("OK"));
         co_return;
     }
     if (member) {
@@ -532,7 +533,7 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
     }
     if (const std::optional<QString> problem = draft->problem()) {
         if (alive && isVisible())
-            co_await showAlertDialog(this, QStringLiteral("Availability"), *problem, std::nullopt, QStringLiteral("OK"));
+            co_await showAlertDialogOrItsEnd(this, QStringLiteral("Availability"), *problem, std::nullopt, QStringLiteral("OK"));
         co_return;
     }
     StaffEdit edit{.staff = member,
@@ -558,7 +559,7 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
     if (!saved) {
         const std::exception_ptr failure = controller.state().error;
         const QString shownName = member ? member->displayName() : newName;
-        co_await showAlertDialog(this, QString(),
+        co_await showAlertDialogOrItsEnd(this, QString(),
                                  QStringLiteral("Could not save ") + shownName + QStringLiteral(": ") + settingsFailureText(failure),
                                  std::nullopt, QStringLiteral("OK"));
         co_return;
@@ -583,7 +584,7 @@ QCoro::Task<void> UsersPage::deleteMember(Staff member, QWidget* dialog)
     const CancellationToken alive = m_tasks.token();
     QPointer<QWidget> shown(dialog);
     ProviderContainer& container = m_container;
-    const std::optional<bool> sure = co_await showAlertDialog(dialog, QStringLiteral("Are you sure?"), std::nullopt,
+    const std::optional<bool> sure = co_await showAlertDialogOrItsEnd(dialog, QStringLiteral("Are you sure?"), std::nullopt,
                                                               QStringLiteral("Cancel"), QStringLiteral("Delete"));
     if (!alive || sure != true || !shown)
         co_return;
@@ -596,7 +597,7 @@ QCoro::Task<void> UsersPage::deleteMember(Staff member, QWidget* dialog)
     co_await controller.deleteStaff(member);
     if (!alive || controller.state().status != StaffEditController::Status::failed)
         co_return;
-    co_await showAlertDialog(this, QString(),
+    co_await showAlertDialogOrItsEnd(this, QString(),
                              QStringLiteral("Could not delete ") + member.displayName() + QStringLiteral(": ")
                                  + settingsFailureText(controller.state().error),
                              std::nullopt, QStringLiteral("OK"));
