@@ -34,7 +34,7 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, reportsScreen,
+        sensorDetailScreen, formEntryScreen, categoryEditorScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,

@@ -5,6 +5,7 @@
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/ui/forms/entries_screen.h"
+#include "features/food_safety/ui/forms/forms_list_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
 #include "routing/screen_names.h"
@@ -56,6 +57,12 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return withRoutes([&](FsNav nav) {
                                      return new EntriesScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
+                                 });
+                             });
+    registrar.registerScreen(screens::formsListScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     return new FormsListScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
                                  });
                              });
 }

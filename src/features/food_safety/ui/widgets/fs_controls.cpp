@@ -1,5 +1,6 @@
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
+#include "common_widgets/alert_dialog.h"
 #include "common_widgets/elided_label.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTextLayout>
 
 namespace brelvo {
 
@@ -45,6 +47,25 @@ QLabel* textOf(const QString& text, TextRole role, TextTone tone, const QString&
 }
 
 }  // namespace
+
+QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::optional<QString>& text,
+                            const QString& cancel, const QString& confirm, bool danger,
+                            std::function<void(AlertDialog&, QVBoxLayout&)> extra)
+{
+    const std::optional<bool> answer =
+        co_await showAlertDialog(context, title, text, cancel, confirm, [danger, extra](AlertDialog& dialog) {
+            if (danger)
+                dialog.defaultButton()->setProperty("tone", QStringLiteral("danger"));
+            if (extra)
+                if (auto* column = qobject_cast<QVBoxLayout*>(dialog.card()->layout())) {
+                    // The buttons' row stays last.
+                    QLayoutItem* actions = column->takeAt(column->count() - 1);
+                    extra(dialog, *column);
+                    column->addItem(actions);
+                }
+        });
+    co_return answer == true;
+}
 
 char16_t categoryIconFor(const std::optional<QString>& key)
 {
@@ -115,6 +136,65 @@ QString inProgressNote(const DraftInProgress& inProgress, const QDateTime& now)
     if (!name.isEmpty())
         return name + QStringLiteral(" is filling this in  ·  ") + agoWords(inProgress.at, now);
     return QStringLiteral("Being filled in ") + agoWords(inProgress.at, now);
+}
+
+ClampedLabel::ClampedLabel(const QString& text, int lines, QWidget* parent) : QLabel(text, parent), m_lines(lines)
+{
+    setProperty("elides", true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList ClampedLabel::linesFor(int width) const
+{
+    QStringList lines;
+    if (width <= 0)
+        return lines;
+    const QFontMetrics metrics(font());
+    const QString m_text = text();
+    QTextLayout layout(m_text, font());
+    layout.beginLayout();
+    while (lines.size() < m_lines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        QString part = m_text.mid(line.textStart(), line.textLength());
+        if (lines.size() == m_lines - 1 && line.textStart() + line.textLength() < m_text.size())
+            part = metrics.elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width);
+        lines.append(part.trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int ClampedLabel::heightForWidth(int width) const
+{
+    return int(std::max<qsizetype>(1, linesFor(width).size())) * QFontMetrics(font()).lineSpacing();
+}
+
+QSize ClampedLabel::sizeHint() const
+{
+    return {QFontMetrics(font()).horizontalAdvance(text()), heightForWidth(std::max(width(), 200))};
+}
+
+QSize ClampedLabel::minimumSizeHint() const
+{
+    return {40, QFontMetrics(font()).lineSpacing()};
+}
+
+void ClampedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    int y = 0;
+    for (const QString& line : linesFor(width())) {
+        painter.drawText(QRect(0, y, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += spacing;
+    }
 }
 
 QWidget* fsContentWidth(QWidget* child, int maxWidth, QMargins insets)

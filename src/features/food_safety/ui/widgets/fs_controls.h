@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QFrame>
+#include <QLabel>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -26,8 +27,10 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
+#include <QCoro/QCoroTask>
+
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -52,6 +55,15 @@ struct FsNav {
             back();
     }
 };
+
+class AlertDialog;
+
+// Asks in a dialog over the window; true only on the confirming button. `extra` adds what goes
+// under the text (in the card's column, before the buttons); `danger` paints the confirming
+// button in the danger colour.
+QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::optional<QString>& text,
+                            const QString& cancel, const QString& confirm, bool danger,
+                            std::function<void(AlertDialog&, QVBoxLayout&)> extra = {});
 
 // ---- category look ----
 
@@ -85,6 +97,24 @@ QString agoWords(const QDateTime& at, const QDateTime& now);
 QString inProgressNote(const DraftInProgress& inProgress, const QDateTime& now);
 
 // ---- frames ----
+
+// A text wrapped over at most `lines` lines, the last cut with an ellipsis.
+class ClampedLabel : public QLabel {
+public:
+    ClampedLabel(const QString& text, int lines, QWidget* parent = nullptr);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QStringList linesFor(int width) const;
+
+    int m_lines;
+};
 
 // The child centred and no wider than `maxWidth`.
 QWidget* fsContentWidth(QWidget* child, int maxWidth, QMargins insets = {});
