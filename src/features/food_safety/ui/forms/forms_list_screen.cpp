@@ -267,22 +267,12 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
     auto* filters = new QVBoxLayout(filterBar);
     filters->setContentsMargins(0, 0, 0, 0);
     filters->setSpacing(8);
-    m_search->setObjectName(QStringLiteral("forms-search"));
-    m_search->setPlaceholderText(QStringLiteral("Search forms by name…"));
-    m_search->setMinimumHeight(48);
-    addFieldIcon(m_search, posIcon(PosIcon::search, TextTone::muted), QLineEdit::LeadingPosition);
-    m_clear = addFieldButton(m_search, QLineEdit::TrailingPosition);
-    m_clear->setObjectName(QStringLiteral("forms-search-clear"));
-    m_clear->setIcon(posIcon(PosIcon::clear, TextTone::muted));
-    m_clear->setToolTip(QStringLiteral("Clear"));
-    m_clear->setVisible(false);
+    m_clear = makeSearchField(m_search, QStringLiteral("forms-search"), QStringLiteral("Search forms by name…"));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
         m_query = typed;
-        m_clear->setVisible(!typed.isEmpty());
         showForms();
         showRecent();
     });
-    connect(m_clear, &QAction::triggered, this, [this] { m_search->clear(); });
     filters->addWidget(m_search);
     new FlowLayout(8, 8, m_chipRow);
     filters->addWidget(m_chipRow);

@@ -2,6 +2,7 @@
 
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/elided_label.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/status_pill.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -136,6 +138,22 @@ QString inProgressNote(const DraftInProgress& inProgress, const QDateTime& now)
     if (!name.isEmpty())
         return name + QStringLiteral(" is filling this in  ·  ") + agoWords(inProgress.at, now);
     return QStringLiteral("Being filled in ") + agoWords(inProgress.at, now);
+}
+
+QAction* makeSearchField(QLineEdit* field, const QString& key, const QString& hint)
+{
+    field->setObjectName(key);
+    field->setPlaceholderText(hint);
+    field->setMinimumHeight(48);
+    addFieldIcon(field, posIcon(PosIcon::search, TextTone::muted), QLineEdit::LeadingPosition);
+    QAction* clear = addFieldButton(field, QLineEdit::TrailingPosition);
+    clear->setObjectName(key + QStringLiteral("-clear"));
+    clear->setIcon(posIcon(PosIcon::clear, TextTone::muted));
+    clear->setToolTip(QStringLiteral("Clear"));
+    clear->setVisible(false);
+    QObject::connect(field, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    QObject::connect(clear, &QAction::triggered, field, [field] { field->clear(); });
+    return clear;
 }
 
 ClampedLabel::ClampedLabel(const QString& text, int lines, QWidget* parent) : QLabel(text, parent), m_lines(lines)

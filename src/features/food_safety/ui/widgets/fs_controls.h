@@ -29,6 +29,7 @@
 
 #include <QCoro/QCoroTask>
 
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -97,6 +98,10 @@ QString agoWords(const QDateTime& at, const QDateTime& now);
 QString inProgressNote(const DraftInProgress& inProgress, const QDateTime& now);
 
 // ---- frames ----
+
+// Makes `field` a search box: 48 high, a search icon in front, and a clear button (tooltip
+// "Clear") that shows only while there is text and empties it. Gives the clear button.
+QAction* makeSearchField(QLineEdit* field, const QString& key, const QString& hint);
 
 // A text wrapped over at most `lines` lines, the last cut with an ellipsis.
 class ClampedLabel : public QLabel {
