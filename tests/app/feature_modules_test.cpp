@@ -3,6 +3,7 @@
 #include "features/customers/services/layby_orders_hooks.h"
 #include "features/customers/ui/customer_order_hooks.h"
 #include "features/customers/ui/customer_print_hooks.h"
+#include "features/inventory/services/stock_labels_hooks.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
 #include "features/print/services/print_setup_hooks.h"
@@ -37,7 +38,7 @@ const QSet<QString>& notBuiltYet()
         sensorDetailScreen, formEntryScreen, categoryEditorScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
-        countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
+        countsScreen, countSessionScreen,
     };
     return names;
 }
@@ -107,6 +108,7 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     ProviderContainer plain;
     EXPECT_NE(container.read(makeFreeBarcodeProvider).target_type(), plain.read(makeFreeBarcodeProvider).target_type());
     EXPECT_NE(container.read(openProductLabelsProvider).target_type(), plain.read(openProductLabelsProvider).target_type());
+    EXPECT_NE(container.read(openStockLabelsProvider).target_type(), plain.read(openStockLabelsProvider).target_type());
     EXPECT_NE(container.read(toggleFavoriteProductProvider).target_type(),
               plain.read(toggleFavoriteProductProvider).target_type());
     EXPECT_NE(container.read(logWastageDialogProvider).target_type(), plain.read(logWastageDialogProvider).target_type());
