@@ -36,7 +36,7 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, formEntryScreen, categoryEditorScreen, reportsScreen,
-        schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
+        schedulingScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen,
     };

@@ -5,6 +5,7 @@
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/ui/forms/entries_screen.h"
+#include "features/food_safety/ui/forms/form_entry_detail_screen.h"
 #include "features/food_safety/ui/forms/forms_list_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/router_view.h"
@@ -59,6 +60,17 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
                                      return new EntriesScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
                                  });
                              });
+    registrar.registerScreen(
+        screens::formEntryDetailScreen, [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+            const QVariant handed = request.arguments.value(QStringLiteral("entry"));
+            std::optional<FormEntry> entry;
+            if (handed.canConvert<FormEntry>())
+                entry = handed.value<FormEntry>();
+            const QString entryId = request.arguments.value(QStringLiteral("entryId")).toString();
+            return withRoutes([&](FsNav nav) {
+                return new FormEntryDetailScreen(container, entryId, entry, &AppMenuButton::leadingFor, std::move(nav), parent);
+            });
+        });
     registrar.registerScreen(screens::formsListScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return withRoutes([&](FsNav nav) {

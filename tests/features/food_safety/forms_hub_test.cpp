@@ -250,7 +250,10 @@ TEST_F(FormsHub, DueTilesShowTheirStateAndOpenTheFormByHandOrByVoice)
     openSection();
     ASSERT_TRUE(test::waitUntil([&] { return section->shown() == "due" && section->tiles().size() == 1
                                              && section->tiles()[0]->fillButton()->text() == "Resume"; },
-                                20s));
+                                20s))
+        << section->shown().toStdString() << " " << section->tiles().size() << " "
+        << (section->tiles().isEmpty() ? "" : section->tiles()[0]->fillButton()->text().toStdString()) << " drafts "
+        << (device.container->read(formIdsWithDraftProvider).hasError() ? "failed" : "ok");
     DueFormTile* tile = section->tiles()[0];
     EXPECT_EQ(tile->status(), FormStatus::notStarted) << "being filled in, not overdue";
     EXPECT_EQ(tile->icon(), kEditNoteGlyph);
@@ -365,7 +368,9 @@ TEST_F(FormsHub, PicturesOfTheHubWithItsDueTodayHeaderAndAFormCard)
         for (const int width : {1280, 480}) {
             SCOPED_TRACE(QString("%1 %2").arg(preset).arg(width).toStdString());
             test::paintCanvas(window, PosTokensContext::of(&window).canvas);
-            window.resize(width, 900);
+            // Tall enough for the whole list: a card cut by the scroll area's edge would read as a
+            // control drawn in nothing.
+            window.resize(width, 2200);
             openHub();
             ASSERT_TRUE(test::waitUntil([&] { return hub->shownForms() == "list" && hub->cards().size() >= 10
                                                      && hub->dueToday()->shown() == "due"

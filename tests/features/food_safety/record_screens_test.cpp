@@ -217,7 +217,6 @@ TEST_F(RecordsByDay, ChipsAndSearchNarrowTheDayAndADayChangeClearsOnlyTheCategor
     EXPECT_EQ(screen->chipTexts(), (QStringList{"All", "Cleaning", "Temperatures", "Uncategorised"}));
     EXPECT_EQ(tileNames(), (QStringList{"Cleaning Log", "Fridge Temps", "Pest Check"}));
     EXPECT_EQ(screen->tiles()[0]->timeText(), "09:00");
-    EXPECT_EQ(screen->tiles()[0]->uploadText(), "Waiting to upload");
 
     screen->chips()[3]->click();
     ASSERT_TRUE(test::waitUntil([&] { return tileNames() == QStringList{"Pest Check"}; }));

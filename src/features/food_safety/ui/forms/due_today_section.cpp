@@ -40,17 +40,6 @@ void openForm(const FsNav& nav, const QString& formId, const QueryParameters& qu
     nav.to(QStringLiteral("foodSafetyFormEntry"), {{QStringLiteral("formId"), formId}}, query);
 }
 
-TextTone textToneOf(FormStatus status)
-{
-    switch (status) {
-    case FormStatus::pass: return TextTone::statusPass;
-    case FormStatus::actionRequired: return TextTone::statusActionRequired;
-    case FormStatus::fail: return TextTone::statusFail;
-    case FormStatus::notStarted: return TextTone::statusNeutral;
-    }
-    return TextTone::ink;
-}
-
 }  // namespace
 
 QString dismissedMessage(int count)
@@ -80,7 +69,7 @@ DueFormTile::DueFormTile(const FormDueToday& item, bool hasDraft, const QDateTim
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 8, 8);
     row->setSpacing(12);
-    const TextTone tone = textToneOf(m_status);
+    const TextTone tone = textToneOf(FormStatusX::tone(m_status));
     row->addWidget(new IconView(glyphIcon(m_icon, tone), 24), 0, Qt::AlignVCenter);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
@@ -234,7 +223,8 @@ QCoro::Task<void> DueTodaySection::confirmAndDismiss(QList<FormDueToday> items)
 {
     const CancellationToken alive = m_tasks.token();
     // The message goes to the window, so it shows even when the section went meanwhile.
-    QPointer<QWidget> window = this->window();
+    QWidget* top = window();
+    QPointer<QWidget> shownOn(top);
     ProviderContainer& container = m_container;
     const int count = int(items.size());
     const bool yes = co_await fsConfirm(
@@ -263,8 +253,8 @@ QCoro::Task<void> DueTodaySection::confirmAndDismiss(QList<FormDueToday> items)
     } catch (const std::logic_error&) {
         failure = std::current_exception();
     } catch (...) {
-        if (window)
-            SnackBar::showOn(window, QStringLiteral("Could not dismiss: ") + ErrorLogger::errorText(std::current_exception()),
+        if (shownOn)
+            SnackBar::showOn(shownOn, QStringLiteral("Could not dismiss: ") + ErrorLogger::errorText(std::current_exception()),
                              SnackBar::Tone::danger)
                 ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
         failure = nullptr;
@@ -274,8 +264,8 @@ QCoro::Task<void> DueTodaySection::confirmAndDismiss(QList<FormDueToday> items)
         }
         co_return;
     }
-    if (!failure && window)
-        SnackBar::showOn(window, dismissedMessage(count), SnackBar::Tone::success)
+    if (!failure && shownOn)
+        SnackBar::showOn(shownOn, dismissedMessage(count), SnackBar::Tone::success)
             ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
     if (!alive.isCancelled()) {
         m_busy = false;
