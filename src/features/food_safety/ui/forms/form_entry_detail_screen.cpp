@@ -50,13 +50,11 @@ constexpr char16_t kEditNoteGlyph = 0xe745;
 constexpr char16_t kPhotoGlyph = 0xe410;
 constexpr char16_t kCloudSyncGlyph = 0xe627;
 
+// The page's texts wrap.
 QLabel* text(const QString& words, TextRole role, TextTone tone, const QString& key = {})
 {
-    auto* label = new QLabel(words);
-    setTextRole(label, role, tone);
+    QLabel* label = fsText(words, role, tone, key);
     label->setWordWrap(true);
-    if (!key.isEmpty())
-        label->setObjectName(key);
     return label;
 }
 

@@ -51,22 +51,13 @@ constexpr char16_t kPolicyGlyph = 0xea17;
 constexpr char16_t kTableChartGlyph = 0xe265;
 constexpr char16_t kPdfGlyph = 0xe415;
 
-QLabel* text(const QString& words, TextRole role, TextTone tone, const QString& key = {})
-{
-    auto* label = new QLabel(words);
-    setTextRole(label, role, tone);
-    if (!key.isEmpty())
-        label->setObjectName(key);
-    return label;
-}
-
 QFrame* messageCard(const QString& words, const QString& key)
 {
     auto* card = new QFrame;
     card->setProperty("card", true);
     auto* line = new QVBoxLayout(card);
     line->setContentsMargins(16, 20, 16, 20);
-    QLabel* label = text(words, TextRole::bodyMedium, TextTone::muted, key);
+    QLabel* label = fsText(words, TextRole::bodyMedium, TextTone::muted, key);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     line->addWidget(label);
@@ -154,7 +145,7 @@ FormCard::FormCard(const FoodSafetyForm& form, const std::optional<FormCategory>
         auto* chip = new FsToneFrame(toneFill(FormStatus::actionRequired), nullptr, 8);
         auto* chipLine = new QHBoxLayout(chip);
         chipLine->setContentsMargins(8, 2, 8, 2);
-        m_chip = text(inProgress ? QStringLiteral("In progress") : QStringLiteral("Draft"), TextRole::labelSmall,
+        m_chip = fsText(inProgress ? QStringLiteral("In progress") : QStringLiteral("Draft"), TextRole::labelSmall,
                       TextTone::statusActionRequired, QStringLiteral("fs-draft-chip"));
         chipLine->addWidget(m_chip);
         if (inProgress) {
@@ -219,9 +210,9 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
       m_chipRow(new QWidget),
       m_area(clearScrollArea(QStringLiteral("forms-scroll"), Qt::Vertical)),
       m_due(new DueTodaySection(container, m_nav)),
-      m_heading(text({}, TextRole::titleMedium, TextTone::ink, QStringLiteral("forms-heading"))),
+      m_heading(fsText({}, TextRole::titleMedium, TextTone::ink, QStringLiteral("forms-heading"))),
       m_forms(new QVBoxLayout),
-      m_recentHeading(text(QStringLiteral("Recent records"), TextRole::titleMedium, TextTone::ink,
+      m_recentHeading(fsText(QStringLiteral("Recent records"), TextRole::titleMedium, TextTone::ink,
                            QStringLiteral("forms-recent-heading"))),
       m_recentList(new QVBoxLayout),
       m_fab(new FloatingActionButton(QStringLiteral("Build with AI"), this)),
@@ -431,7 +422,7 @@ void FormsListScreen::showForms()
         auto* line = new QHBoxLayout(card);
         line->setContentsMargins(16, 16, 16, 16);
         line->addWidget(new ProgressSpinner(20, m_container.read(clockProvider)));
-        m_formsMessage = text(QStringLiteral("Setting up your forms…"), TextRole::bodyMedium, TextTone::ink);
+        m_formsMessage = fsText(QStringLiteral("Setting up your forms…"), TextRole::bodyMedium, TextTone::ink);
         line->addWidget(m_formsMessage, 1);
         m_forms->addWidget(card);
         m_formsBody = QStringLiteral("seeding");
@@ -446,7 +437,7 @@ void FormsListScreen::showForms()
         return;
     }
     if (value.hasError()) {
-        m_formsMessage = text(QStringLiteral("Error loading forms: ") + ErrorLogger::errorText(value.error()),
+        m_formsMessage = fsText(QStringLiteral("Error loading forms: ") + ErrorLogger::errorText(value.error()),
                               TextRole::bodyMedium, TextTone::danger, QStringLiteral("forms-error"));
         m_formsMessage->setWordWrap(true);
         m_forms->addWidget(m_formsMessage);
@@ -463,7 +454,7 @@ void FormsListScreen::showForms()
         card->setObjectName(QStringLiteral("forms-seed-error"));
         auto* line = new QVBoxLayout(card);
         line->setContentsMargins(16, 16, 16, 12);
-        m_formsMessage = text(QStringLiteral("Couldn't finish setting up your forms — check your connection and try again."),
+        m_formsMessage = fsText(QStringLiteral("Couldn't finish setting up your forms — check your connection and try again."),
                               TextRole::bodyMedium, TextTone::statusFail);
         m_formsMessage->setWordWrap(true);
         line->addWidget(m_formsMessage);
@@ -530,7 +521,7 @@ void FormsListScreen::showRecent()
         return;
     }
     if (value.hasError()) {
-        m_recentMessage = text(QStringLiteral("Error loading records: ") + ErrorLogger::errorText(value.error()),
+        m_recentMessage = fsText(QStringLiteral("Error loading records: ") + ErrorLogger::errorText(value.error()),
                                TextRole::bodyMedium, TextTone::danger, QStringLiteral("forms-recent-error"));
         m_recentMessage->setWordWrap(true);
         m_recentList->addWidget(m_recentMessage);
@@ -686,14 +677,14 @@ QCoro::Task<void> FormsListScreen::deleteForm(FoodSafetyForm form, bool hasDraft
                 box->setObjectName(QStringLiteral("fs-delete-draft-note"));
                 auto* line = new QVBoxLayout(box);
                 line->setContentsMargins(12, 10, 12, 10);
-                QLabel* note = text(QStringLiteral("The part-filled draft on it goes too. If binning that draft was all you "
+                QLabel* note = fsText(QStringLiteral("The part-filled draft on it goes too. If binning that draft was all you "
                                                    "wanted, cancel and choose \"Discard draft\" instead — the form stays."),
                                     TextRole::bodySmall, TextTone::statusActionRequired);
                 note->setWordWrap(true);
                 line->addWidget(note);
                 column.addWidget(box);
             }
-            QLabel* ask = text(QStringLiteral("Type \"delete\" to confirm:"), TextRole::bodyMedium, TextTone::ink);
+            QLabel* ask = fsText(QStringLiteral("Type \"delete\" to confirm:"), TextRole::bodyMedium, TextTone::ink);
             QFont bold = ask->font();
             bold.setBold(true);
             ask->setFont(bold);
@@ -767,7 +758,7 @@ QCoro::Task<void> FormsListScreen::chooseTemplate()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(4);
-    QLabel* heading = text(QStringLiteral("Start from a template"), TextRole::titleMedium, TextTone::ink,
+    QLabel* heading = fsText(QStringLiteral("Start from a template"), TextRole::titleMedium, TextTone::ink,
                            QStringLiteral("fs-template-heading"));
     column->addWidget(heading);
     auto* list = new QWidget;
@@ -791,7 +782,7 @@ QCoro::Task<void> FormsListScreen::chooseTemplate()
                         0, Qt::AlignVCenter);
         auto* words = new QVBoxLayout;
         words->setSpacing(2);
-        words->addWidget(text(form.name, TextRole::bodyLarge, TextTone::ink));
+        words->addWidget(fsText(form.name, TextRole::bodyLarge, TextTone::ink));
         if (form.description && !form.description->isEmpty()) {
             auto* about = new ClampedLabel(*form.description, 2);
             setTextRole(about, TextRole::bodySmall, TextTone::muted);

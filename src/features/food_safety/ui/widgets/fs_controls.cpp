@@ -39,16 +39,16 @@ void paintGlyph(QPainter& painter, char16_t glyph, const QRectF& box, const QCol
     painter.drawText(box, Qt::AlignCenter, QString(QChar(glyph)));
 }
 
-QLabel* textOf(const QString& text, TextRole role, TextTone tone, const QString& name = {})
+}  // namespace
+
+QLabel* fsText(const QString& words, TextRole role, TextTone tone, const QString& key)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(words);
     setTextRole(label, role, tone);
-    if (!name.isEmpty())
-        label->setObjectName(name);
+    if (!key.isEmpty())
+        label->setObjectName(key);
     return label;
 }
-
-}  // namespace
 
 QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::optional<QString>& text,
                             const QString& cancel, const QString& confirm, bool danger,
@@ -246,7 +246,7 @@ FsToneFrame::Fill toneFill(FormStatus status)
 
 FsEmptyGuide::FsEmptyGuide(PosIcon icon, const QString& title, const QString& body, const QStringList& tips,
                            QPushButton* action, QWidget* parent)
-    : QFrame(parent), m_title(textOf(title, TextRole::titleMedium, TextTone::ink, QStringLiteral("fs-guide-title")))
+    : QFrame(parent), m_title(fsText(title, TextRole::titleMedium, TextTone::ink, QStringLiteral("fs-guide-title")))
 {
     setObjectName(QStringLiteral("fs-empty-guide"));
     setProperty("card", true);
@@ -268,12 +268,12 @@ FsEmptyGuide::FsEmptyGuide(PosIcon icon, const QString& title, const QString& bo
     m_title->setFont(bold);
     head->addWidget(m_title, 1);
     column->addLayout(head);
-    QLabel* text = textOf(body, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-guide-body"));
+    QLabel* text = fsText(body, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-guide-body"));
     text->setWordWrap(true);
     column->addWidget(text);
     if (tips.size() >= 2)
         for (const QString& tip : tips) {
-            QLabel* line = textOf(QStringLiteral("→  ") + tip, TextRole::bodyMedium, TextTone::ink, QStringLiteral("fs-guide-tip"));
+            QLabel* line = fsText(QStringLiteral("→  ") + tip, TextRole::bodyMedium, TextTone::ink, QStringLiteral("fs-guide-tip"));
             line->setWordWrap(true);
             column->addWidget(line);
             m_tips.append(line);
@@ -353,14 +353,14 @@ ReportTile::ReportTile(const FormEntry& entry, const std::optional<FoodSafetyFor
     pill->setObjectName(QStringLiteral("fs-report-tile-status"));
     states->addWidget(pill);
     m_statusText = status;
-    m_upload = textOf(uploadStateLabel(entry.syncStatus), TextRole::bodySmall,
+    m_upload = fsText(uploadStateLabel(entry.syncStatus), TextRole::bodySmall,
                       entry.syncStatus == SyncStatus::syncFailed ? TextTone::danger : TextTone::muted,
                       QStringLiteral("fs-report-tile-upload"));
     states->addWidget(m_upload);
     states->addStretch(1);
     column->addLayout(states);
     row->addLayout(column, 1);
-    m_time = textOf(timeText, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-report-tile-time"));
+    m_time = fsText(timeText, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-report-tile-time"));
     row->addWidget(m_time, 0, Qt::AlignVCenter);
     connect(this, &QAbstractButton::clicked, this, [nav = std::move(nav), entry] {
         if (entry.isComplete)

@@ -7,6 +7,7 @@
 #include "common_widgets/pos_icon.h"
 #include "core/theme/pos_tokens.h"
 #include "core/theme/status_tone.h"
+#include "core/theme/text_role.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/form_due_today.h"
 #include "features/food_safety/model/form_entry.h"
@@ -65,6 +66,9 @@ class AlertDialog;
 QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::optional<QString>& text,
                             const QString& cancel, const QString& confirm, bool danger,
                             std::function<void(AlertDialog&, QVBoxLayout&)> extra = {});
+
+// A label in its role and tone, named `key` when given.
+QLabel* fsText(const QString& words, TextRole role, TextTone tone, const QString& key = {});
 
 // ---- category look ----
 
