@@ -35,9 +35,9 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, formEntryScreen, categoryEditorScreen, reportsScreen,
-        schedulingScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
-        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
+        sensorDetailScreen, categoryEditorScreen, reportsScreen,
+        schedulingScreen, voiceEntryScreen, formBuilderScreen,
+        foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen,
     };
     return names;

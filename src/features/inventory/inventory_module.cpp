@@ -13,6 +13,7 @@
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/supplier_providers.h"
+#include "features/food_safety/ui/form_field_hooks.h"
 #include "features/inventory/ui/ingredients_section.h"
 #include "features/inventory/ui/log_wastage_dialog.h"
 #include "features/inventory/ui/stock_item_picker.h"
@@ -28,6 +29,7 @@
 #include "features/inventory/ui/stock_locations_screen.h"
 #include "features/inventory/ui/receive_screen.h"
 #include "features/inventory/ui/receive_session_screen.h"
+#include "features/inventory/ui/receiving_link.h"
 #include "features/inventory/ui/suppliers_screen.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "layout/app_menu_button.h"
@@ -143,6 +145,20 @@ void addInventoryOverrides(std::vector<Override>& overrides)
     // The supplier page's certificates are chosen with the desktop's file chooser.
     overrides.push_back(attachmentPickerProvider.overrideWith(
         [](Ref&) { return std::shared_ptr<AttachmentPicker>(std::make_shared<DesktopAttachmentPicker>()); }));
+    // A food-safety form's supplier field picks one of the suppliers or names a new one.
+    overrides.push_back(formFieldHooksProvider.overrideWith([](Ref&) {
+        FormFieldHooks hooks = FormFieldHooks::defaults();
+        hooks.supplierPickField = [](ProviderContainer& container, SupplierFieldInputs inputs, QWidget* parent) -> QWidget* {
+            return new SupplierPickField(container,
+                                         SupplierPickFieldInputs{.value = std::move(inputs.value),
+                                                                 .onChanged = std::move(inputs.onChanged),
+                                                                 .label = std::move(inputs.label),
+                                                                 .error = std::move(inputs.error),
+                                                                 .key = std::move(inputs.key)},
+                                         parent);
+        };
+        return hooks;
+    }));
     overrides.push_back(productStockProvider.overrideWith([](Ref& ref) {
         return std::shared_ptr<ProductStock>(std::make_shared<InventoryProductStock>(ref.container()));
     }));

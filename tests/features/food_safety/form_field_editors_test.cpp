@@ -5,6 +5,7 @@
 #include "common_widgets/pos_switch.h"
 #include "features/food_safety/ui/temperature_input_field.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -32,6 +33,7 @@ protected:
     }
     QString shownError(FieldEditor* editor)
     {
+        QApplication::processEvents();   // a redrawn part shows once the loop turns
         auto* line = editor->findChild<QLabel*>(QStringLiteral("form-field-error"));
         return line && line->isVisibleTo(editor) ? line->text() : QString();
     }
@@ -165,6 +167,17 @@ TEST_F(FieldEditors, ChoicesStoreTheirTextsFromTheSharedListOrTheFieldsOwn)
     auto* stale = part<QComboBox>(host.show(unknownList, &window));
     EXPECT_EQ(stale->currentText(), "Roof");
     EXPECT_EQ(host.values.value("spot"), "Roof");
+
+    // Without the suppliers' picker a supplier field is a name box; a typed name is the answer.
+    FormElement supplier = element("supplier", "Supplier", FieldType::dropdown);
+    supplier.optionsSourceId = "suppliers";
+    FieldEditor* named = host.show(supplier, &window);
+    auto* name = named->findChild<QLineEdit*>("form-supplier-supplier");
+    ASSERT_TRUE(name);
+    QTest::keyClicks(name, "Fresh Co");
+    EXPECT_EQ(host.values.value("supplier"), "Fresh Co");
+    named->setMissing(true);
+    EXPECT_EQ(shownError(named), "Required");
 
     // Chips keep the order they were chosen in; shared lists are not used for them.
     FormElement checks = element("checks", "Checks", FieldType::multiSelect);

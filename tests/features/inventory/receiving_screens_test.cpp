@@ -2,9 +2,12 @@
 #include "exif_jpeg.h"
 #include "inventory_till.h"
 #include "right_edge.h"
-#include "scripted_llm_provider.h"
+#include "fake_lambda_service.h"
+#include "signed_in_session.h"
 #include "screen_check.h"
 
+#include "core/session/app_config.h"
+#include "features/ai/services/ai_gateway_llm_provider.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/inventory/services/invoice_reader.h"
 #include "base/async/shared_result.h"
@@ -40,6 +43,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
@@ -81,7 +85,7 @@ protected:
     test::TestTable table;
     std::unique_ptr<Router> router;
     QList<Product> products{Product{.id = "muffin", .name = "Muffin", .price = 4.5}};
-    std::unique_ptr<test::ScriptedLlmProvider> model;
+    std::shared_ptr<LlmProvider> model;
     QStringList picked;
     QWidget window;
 
@@ -103,7 +107,7 @@ protected:
                 }));
                 if (model)
                     more.push_back(llmProviderProvider.overrideWith(
-                        [this](Ref&) { return std::shared_ptr<LlmProvider>(model.get(), [](LlmProvider*) {}); }));
+                        [this](Ref&) { return model; }));
             });
         return made;
     }
@@ -355,15 +359,31 @@ QString docketPhoto(const QTemporaryDir& dir)
     return path;
 }
 
+// The reading goes to the AI gateway's fake, signed as a signed-in till signs it.
 TEST_F(ReceivingScreens, AReadInvoicePhotoIsShrunkSentAndItsTickedLinesAdded)
 {
     QTemporaryDir dir;
+    test::SignedInSession session;
+    test::FakeLambdaService gatewayFake;
+    gatewayFake.serve("/ai");
+    QJsonObject settings = test::FakeSignInService::fullSettings();
+    settings.insert("aiApiUrl", gatewayFake.baseUrl().toString() + "/ai");
+    session.service.setSettings(settings);
+    session.signIn();
+    gatewayFake.acceptCredentials(test::runTask(session.provider.retrieve()));
+    model = std::make_shared<AiGatewayLlmProvider>([config = AppConfig(&session.provider)] { return config.aiApiUrl(); },
+                                                   [] { return std::optional<QString>("s1"); }, session.provider, session.clock);
     const QJsonObject answer{{"supplier", "Bakers Direct"},
                              {"invoiceNumber", "4410"},
                              {"total", 9.66},
                              {"lines", QJsonArray{QJsonObject{{"desc", "Flour"}, {"qty", 2}, {"unit", "kg"}, {"unitPrice", 4.2}}}}};
-    model = std::make_unique<test::ScriptedLlmProvider>(std::vector<test::ScriptedLlmProvider::Step>{
-        test::ScriptedLlmProvider::tools({ToolCall{"toolu_1", InvoiceReader::kToolName, answer}})});
+    gatewayFake.answerNext(200, QJsonDocument(QJsonObject{{"ok", true},
+                                                          {"text", ""},
+                                                          {"toolCalls", QJsonArray{QJsonObject{{"id", "toolu_1"},
+                                                                                               {"name", InvoiceReader::kToolName},
+                                                                                               {"input", answer}}}},
+                                                          {"stopReason", "tool_use"}})
+                                    .toJson(QJsonDocument::Compact));
     auto device = till();
     test::runTask(device->items().save(itemOf("flour", "Flour")));
     const Purchase started = test::runTask(device->purchases().start({}));
@@ -374,23 +394,29 @@ TEST_F(ReceivingScreens, AReadInvoicePhotoIsShrunkSentAndItsTickedLinesAdded)
     screen->readInvoice();
     ASSERT_TRUE(waitUntil([&] { return screen->readError()->isVisible(); }));
     EXPECT_TRUE(screen->readError()->text().startsWith("The invoice could not be read: ")) << screen->readError()->text().toStdString();
-    EXPECT_TRUE(model->calls().empty());
+    EXPECT_TRUE(gatewayFake.requests().isEmpty());
 
     picked = {docketPhoto(dir)};
     screen->readInvoice();
     BottomSheet* sheet = openSheet("invoice-check");
     ASSERT_TRUE(sheet);
-    ASSERT_EQ(model->calls().size(), 1u);
-    const auto& call = model->calls().front();
-    EXPECT_EQ(call.tools.size(), 1);
-    EXPECT_EQ(call.tools.front().name, InvoiceReader::kToolName);
-    ASSERT_EQ(call.messages.front().attachments.size(), 1);
-    const ChatAttachment& sent = call.messages.front().attachments.front();
-    EXPECT_EQ(sent.kind, "image");
-    EXPECT_EQ(sent.mediaType, "image/jpeg");
-    EXPECT_TRUE(sent.bytes.startsWith("\xFF\xD8"));
-    EXPECT_LE(sent.bytes.size(), kInvoiceReadBudget);
-    const QImage decoded = QImage::fromData(sent.bytes, "JPEG");
+    ASSERT_EQ(gatewayFake.requests().size(), 1);
+    EXPECT_TRUE(gatewayFake.signatureProblems().isEmpty());
+    const QJsonObject sent = QJsonDocument::fromJson(gatewayFake.requests().front().body).object();
+    const QJsonArray tools = sent.value("tools").toArray();
+    ASSERT_EQ(tools.size(), 1);
+    EXPECT_EQ(tools.first().toObject().value("name").toString(), InvoiceReader::kToolName);
+    const QJsonObject asked = sent.value("messages").toArray().first().toObject();
+    EXPECT_TRUE(asked.value("text").toString().contains("invoice_write"));
+    const QJsonArray attachments = asked.value("attachments").toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    const QJsonObject image = attachments.first().toObject();
+    EXPECT_EQ(image.value("kind").toString(), "image");
+    EXPECT_EQ(image.value("mediaType").toString(), "image/jpeg");
+    const QByteArray bytes = QByteArray::fromBase64(image.value("data").toString().toLatin1());
+    EXPECT_TRUE(bytes.startsWith("\xFF\xD8"));
+    EXPECT_LE(bytes.size(), kInvoiceReadBudget);
+    const QImage decoded = QImage::fromData(bytes, "JPEG");
     EXPECT_EQ(std::min(decoded.width(), decoded.height()), 1600);
     EXPECT_FALSE(screen->readError()->isVisible());
 

@@ -6,6 +6,7 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/clear_layout.h"
+#include "common_widgets/elided_label.h"
 #include "common_widgets/glyph_icon.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -202,7 +203,7 @@ public:
     }
     void refresh() override
     {
-        clearLayout(m_bodyColumn);   // the sender of the change being handled may be in it
+        clearLayout(m_bodyColumn);  // the sender of the change being handled may be in it
         draw(m_bodyColumn, host().value(field().id), host().mediaBusy(field().id));
     }
     void takeFocus() override
@@ -262,7 +263,7 @@ protected:
         row->addWidget(new IconView(glyphIcon(glyphOf(attachmentIconFor(type, name)), TextTone::muted), 28));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* title = new QLabel;
+        auto* title = new ElidedLabel;
         title->setObjectName(QStringLiteral("form-attachment-name"));
         setTextRole(title, TextRole::bodyMedium, TextTone::ink);
         title->setMinimumWidth(40);
@@ -270,7 +271,7 @@ protected:
         const QString shown = name.value_or(QStringLiteral("Attachment"));
         title->setText(shown);
         title->setToolTip(shown);
-        m_name = title;
+        title->setProperty("elides", true);
         texts->addWidget(title);
         if (!size.isEmpty()) {
             auto* sizeLine = noteLabel(size);
@@ -292,24 +293,6 @@ protected:
         row->addWidget(remove);
         column->addWidget(box);
     }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        MediaEditor::resizeEvent(event);
-        elide();
-    }
-
-private:
-    // The name on one line, cut with an ellipsis.
-    void elide()
-    {
-        if (!m_name)
-            return;
-        const QString full = m_name->toolTip();
-        m_name->setText(m_name->fontMetrics().elidedText(full, Qt::ElideRight, std::max(40, m_name->width())));
-    }
-
-    QPointer<QLabel> m_name;
 };
 
 // Shows the signature and opens it full-screen on a tap.

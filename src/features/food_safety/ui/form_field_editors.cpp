@@ -5,6 +5,7 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/flow_layout.h"
+#include "common_widgets/glyph_icon.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
@@ -154,6 +155,8 @@ FieldEditor::FieldEditor(FieldEditorHost& host, FormElement field, QWidget* pare
     : QWidget(parent), m_host(host), m_field(std::move(field))
 {
     setObjectName(QStringLiteral("form-field-") + m_field.id);
+    // As tall as its content, whatever room the step has.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 void FieldEditor::setMissing(bool missing)
@@ -181,13 +184,12 @@ IconView* iconView(PosIcon icon, int size, TextTone tone = TextTone::muted)
     return new IconView(posIcon(icon, tone), size);
 }
 
-QLabel* glyphLabel(char16_t glyph, int size, TextTone tone)
+// An icon beside a text that says it all.
+IconView* glyphView(char16_t glyph, int size, TextTone tone)
 {
-    auto* label = new QLabel(QString(QChar(glyph)));
-    label->setFont(iconFont(size));
-    setTextTone(label, tone);
-    label->setFixedSize(size, size);
-    return label;
+    auto* view = new IconView(glyphIcon(glyph, tone), size);
+    view->setProperty("decorative", true);
+    return view;
 }
 
 // ---- typed editors ----
@@ -412,7 +414,11 @@ public:
 private:
     void redraw()
     {
-        delete m_picker;
+        if (m_picker) {
+            m_picker->hide();
+            m_picker->setParent(nullptr);
+            m_picker->deleteLater();  // it may be the sender of what is being handled
+        }
         const QJsonValue stored = host().value(field().id);
         SupplierFieldInputs inputs{
             .value = stored.isString() ? std::optional(stored.toString()) : std::nullopt,
@@ -567,6 +573,8 @@ public:
             texts->addWidget(hint);
         }
         row->addLayout(texts, 1);
+        // The whole card toggles; the control itself is a thumb's height too.
+        m_control->setMinimumSize(48, 48);
         row->addWidget(m_control, 0, Qt::AlignVCenter);
         column->addWidget(card);
         refresh();
@@ -701,7 +709,7 @@ public:
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(12);
-        row->addWidget(glyphLabel(kCameraGlyph, 24, TextTone::muted), 0, Qt::AlignTop);
+        row->addWidget(glyphView(kCameraGlyph, 24, TextTone::muted), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* label = new QLabel(field.label);
@@ -735,7 +743,7 @@ public:
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(12);
-        row->addWidget(glyphLabel(kInfoGlyph, 24, TextTone::ink), 0, Qt::AlignTop);
+        row->addWidget(glyphView(kInfoGlyph, 24, TextTone::ink), 0, Qt::AlignTop);
         auto* text = new QLabel(field.label);
         text->setObjectName(QStringLiteral("form-field-label"));
         setTextRole(text, TextRole::bodyMedium, TextTone::ink);

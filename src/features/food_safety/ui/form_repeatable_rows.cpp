@@ -73,7 +73,7 @@ public:
 
     void refresh() override
     {
-        clearLayout(m_cards);   // the sender of the change being handled may be in it
+        clearLayout(m_cards);  // the sender of the change being handled may be in it
         const QList<QJsonObject> drawn = rows();
         for (int index = 0; index < drawn.size(); ++index)
             m_cards->addWidget(rowCard(index, drawn[index]));
@@ -233,6 +233,7 @@ private:
         auto* box = new TapBox([this, index, sub] { m_tasks.start(pickInRow(index, sub)); }, nullptr,
                                [](const PosTokens& tokens) { return tokens.rule; });
         box->setObjectName(QStringLiteral("form-sub-") + sub.id);
+        box->setMinimumHeight(48);
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(10, 4, 10, 4);
         auto* texts = new QVBoxLayout;
