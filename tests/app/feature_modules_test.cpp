@@ -35,8 +35,8 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, categoryEditorScreen, reportsScreen,
-        schedulingScreen, voiceEntryScreen, formBuilderScreen,
+        sensorDetailScreen, reportsScreen,
+        schedulingScreen, voiceEntryScreen,
         foodSafetySetupScreen, autoMonitoringIntroScreen,
         countsScreen, countSessionScreen,
     };

@@ -69,6 +69,17 @@ QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::o
     co_return answer == true;
 }
 
+const QStringList& categoryIconKeys()
+{
+    static const QStringList keys = [] {
+        QStringList all;
+        for (const auto& [name, glyph] : kCategoryGlyphs)
+            all.append(QLatin1String(name));
+        return all;
+    }();
+    return keys;
+}
+
 char16_t categoryIconFor(const std::optional<QString>& key)
 {
     if (key)

@@ -72,6 +72,8 @@ QLabel* fsText(const QString& words, TextRole role, TextTone tone, const QString
 
 // ---- category look ----
 
+// The category icon keys, in the order the category editor offers them.
+const QStringList& categoryIconKeys();
 // The icon font's glyph of a category icon key; the "category" glyph for none or another key.
 char16_t categoryIconFor(const std::optional<QString>& key);
 // Colour key to the theme colour it stands for.
