@@ -37,7 +37,7 @@ const QSet<QString>& notBuiltYet()
         sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
         siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
-        countsScreen, countSessionScreen, receiveScreen, receiveSessionScreen,
+        countSessionScreen, receiveScreen, receiveSessionScreen,
     };
     return names;
 }
