@@ -1,5 +1,6 @@
 #include "common_widgets/reorderable_list_row.h"
 
+#include "common_widgets/elided_label.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/text_role.h"
@@ -29,21 +30,6 @@ protected:
     {
         QPainter painter(this);
         paintPosIcon(painter, PosIcon::dragIndicator, rect(), PosTokensContext::of(this).inkMuted);
-    }
-};
-
-// One line, cut with an ellipsis where the row is too narrow.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect box = contentsRect();
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
     }
 };
 

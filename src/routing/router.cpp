@@ -1,6 +1,36 @@
 #include "routing/router.h"
 
+#include "base/async/shared_result.h"
+
+#include <QCoreApplication>
+
 namespace brelvo {
+
+namespace {
+
+using ResultSlot = std::shared_ptr<SharedResult<std::optional<QVariant>>>;
+
+// Resumed on the next turn, so a waiter that navigates again never re-enters the router's call.
+void deliver(ResultSlot slot, std::optional<QVariant> value)
+{
+    auto finish = [slot = std::move(slot), value = std::move(value)] { slot->setValue(value); };
+    if (QCoreApplication::instance() == nullptr) {
+        finish();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(finish), Qt::QueuedConnection);
+}
+
+bool pagesHold(const std::vector<Page>& pages, const QString& key)
+{
+    for (const Page& page : pages) {
+        if (page.key == key || pagesHold(page.nested, key))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 Router::Router(std::vector<RouteDefinition> routes, RedirectFunction redirect, ScreenBuilder notFound,
                QString initialLocation, QObject* parent)
@@ -8,6 +38,12 @@ Router::Router(std::vector<RouteDefinition> routes, RedirectFunction redirect, S
       m_notFound(std::move(notFound))
 {
     navigate(initialLocation, {}, Mode::go);
+}
+
+Router::~Router()
+{
+    for (Waiter& waiter : m_waiters)
+        deliver(std::move(waiter.result), std::nullopt);
 }
 
 void Router::go(const QString& location, std::any attached)
@@ -30,6 +66,70 @@ void Router::pushNamed(const QString& name, const PathParameters& pathParameters
                        const QueryParameters& query, std::any attached)
 {
     push(m_matcher.locationFor(name, pathParameters, query), std::move(attached));
+}
+
+QCoro::Task<std::optional<QVariant>> Router::pushForResult(const QString& location, std::any attached)
+{
+    const Page* before = topPage();
+    const QString beforeKey = before ? before->key : QString();
+    auto slot = std::make_shared<SharedResult<std::optional<QVariant>>>();
+    navigate(location, std::move(attached), Mode::push);
+    const Page* top = topPage();
+    if (top != nullptr && top->key != beforeKey)
+        m_waiters.push_back({top->key, std::nullopt, slot});
+    else
+        deliver(slot, std::nullopt);  // held or refused: no page of its own to wait for
+    // Only the slot is used after the wait: the router may be gone by then.
+    co_return co_await *slot;
+}
+
+QCoro::Task<std::optional<QVariant>> Router::pushNamedForResult(const QString& name,
+                                                                const PathParameters& pathParameters,
+                                                                const QueryParameters& query, std::any attached)
+{
+    return pushForResult(m_matcher.locationFor(name, pathParameters, query), std::move(attached));
+}
+
+void Router::popWith(QVariant value)
+{
+    const Page* top = topPage();
+    if (top == nullptr)
+        return;
+    const QString key = top->key;
+    for (Waiter& waiter : m_waiters) {
+        if (waiter.key == key)
+            waiter.value = value;
+    }
+    pop();
+    // A Back the redirect refused outright leaves the page; a later Back then closes it with none.
+    if (holdsKey(key) && !(m_held && m_held->mode == Mode::pop)) {
+        for (Waiter& waiter : m_waiters) {
+            if (waiter.key == key)
+                waiter.value.reset();
+        }
+    }
+}
+
+bool Router::holdsKey(const QString& key) const
+{
+    return pagesHold(m_pages, key);
+}
+
+// Tells the view, then answers every push whose page is no longer in the stack.
+void Router::changed()
+{
+    emit pagesChanged();
+    std::vector<Waiter> gone;
+    for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+        if (holdsKey(it->key)) {
+            ++it;
+            continue;
+        }
+        gone.push_back(std::move(*it));
+        it = m_waiters.erase(it);
+    }
+    for (Waiter& waiter : gone)
+        deliver(std::move(waiter.result), std::move(waiter.value));
 }
 
 Router::Decision Router::decide(const QString& requested)
@@ -75,7 +175,7 @@ void Router::navigate(const QString& requested, std::any attached, Mode mode)
         m_pages = std::move(built);
     else
         pushPages(std::move(built));
-    emit pagesChanged();
+    changed();
 }
 
 std::vector<Page> Router::buildPages(const RouteMatchList& list, const std::any& attached)
@@ -185,7 +285,7 @@ void Router::pop()
             top.nested.pop_back();
         else
             m_pages.pop_back();
-        emit pagesChanged();
+        changed();
         return;
     }
     // A gate that answers Back with the route already on top keeps its page as it is.
@@ -193,7 +293,7 @@ void Router::pop()
         && RouteLocation::parse(decision.location).path == RouteLocation::parse(location()).path)
         return;
     m_pages = pagesFor(decision, {});
-    emit pagesChanged();
+    changed();
 }
 
 void Router::resumeHeld()

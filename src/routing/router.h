@@ -3,12 +3,19 @@
 #include "routing/route_matcher.h"
 
 #include <QObject>
+#include <QVariant>
+
+#include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace brelvo {
+
+template <typename T>
+class SharedResult;
 
 // What the redirect says of a location: show it, go elsewhere, or hold it. A held location
 // leaves the stack as it is until resumeHeld() asks again.
@@ -45,6 +52,7 @@ public:
 
     Router(std::vector<RouteDefinition> routes, RedirectFunction redirect, ScreenBuilder notFound,
            QString initialLocation = QStringLiteral("/"), QObject* parent = nullptr);
+    ~Router() override;
 
     void go(const QString& location, std::any attached = {});
     void goNamed(const QString& name, const PathParameters& pathParameters = {},
@@ -52,6 +60,16 @@ public:
     void push(const QString& location, std::any attached = {});
     void pushNamed(const QString& name, const PathParameters& pathParameters = {},
                    const QueryParameters& query = {}, std::any attached = {});
+    // A push that waits until its page leaves the stack: the value the page closed with
+    // (`popWith`), or none when it went another way (Back, a go, a router made anew). The answer
+    // comes on the next turn of the event loop after the page went, never inside the router's call.
+    QCoro::Task<std::optional<QVariant>> pushForResult(const QString& location, std::any attached = {});
+    QCoro::Task<std::optional<QVariant>> pushNamedForResult(const QString& name,
+                                                            const PathParameters& pathParameters = {},
+                                                            const QueryParameters& query = {},
+                                                            std::any attached = {});
+    // Back, handing the value to the push that opened the page on top, if one waits for it.
+    void popWith(QVariant value);
     bool canPop() const;
     // Back to the page beneath, if the redirect lets it be shown. Sent elsewhere, the stack becomes
     // that location's; sent to the route on top, the top page stays.
@@ -77,6 +95,11 @@ private:
         Mode mode;
     };
     // Where the redirect leads a location: shown there, held there, or lost in a chain too long.
+    struct Waiter {
+        QString key;
+        std::optional<QVariant> value;
+        std::shared_ptr<SharedResult<std::optional<QVariant>>> result;
+    };
     struct Decision {
         enum class Kind { show, held, lost };
         Kind kind;
@@ -90,12 +113,15 @@ private:
     std::vector<Page> buildPages(const RouteMatchList& matches, const std::any& attached);
     Page notFoundPage(const QString& location);
     void pushPages(std::vector<Page> built);
+    void changed();
+    bool holdsKey(const QString& key) const;
 
     RouteMatcher m_matcher;
     RedirectFunction m_redirect;
     ScreenBuilder m_notFound;
     std::vector<Page> m_pages;
     std::optional<Held> m_held;
+    std::vector<Waiter> m_waiters;
     quint64 m_nextKey = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "features/customers/services/layby_orders_hooks.h"
 #include "features/customers/ui/customer_order_hooks.h"
 #include "features/customers/ui/customer_print_hooks.h"
+#include "features/inventory/services/stock_labels_hooks.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
 #include "features/print/services/print_setup_hooks.h"
@@ -34,10 +35,10 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, entriesScreen, reportsScreen,
-        schedulingScreen, formEntryDetailScreen, formBuilderChatScreen, voiceEntryScreen, formBuilderScreen,
-        siteRulesScreen, foodSafetySetupScreen, autoMonitoringIntroScreen,
-        countSessionScreen, receiveScreen, receiveSessionScreen,
+        sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, reportsScreen,
+        schedulingScreen, formEntryDetailScreen, voiceEntryScreen, formBuilderScreen,
+        foodSafetySetupScreen, autoMonitoringIntroScreen,
+        countSessionScreen,
     };
     return names;
 }
@@ -107,6 +108,7 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     ProviderContainer plain;
     EXPECT_NE(container.read(makeFreeBarcodeProvider).target_type(), plain.read(makeFreeBarcodeProvider).target_type());
     EXPECT_NE(container.read(openProductLabelsProvider).target_type(), plain.read(openProductLabelsProvider).target_type());
+    EXPECT_NE(container.read(openStockLabelsProvider).target_type(), plain.read(openStockLabelsProvider).target_type());
     EXPECT_NE(container.read(toggleFavoriteProductProvider).target_type(),
               plain.read(toggleFavoriteProductProvider).target_type());
     EXPECT_NE(container.read(logWastageDialogProvider).target_type(), plain.read(logWastageDialogProvider).target_type());

@@ -51,6 +51,21 @@ TEST(SerialQueue, RunsStrictlyInOrderEvenWhenTasksSuspend)
     EXPECT_FALSE(queue.isBusy());
 }
 
+// An owner torn down while its queue's work waits on a send: the work ends afterwards (the
+// send's cancel resumes it) and must not reach the freed queue.
+TEST(SerialQueue, WorkEndingAfterTheQueueHasGoneLeavesItAlone)
+{
+    test::FakeClock clock;
+    auto queue = std::make_unique<SerialQueue>();
+    auto first = queue->run([&clock]() -> QCoro::Task<int> {
+        co_await clock.sleep(1s);
+        co_return 1;
+    });
+    queue.reset();
+    clock.advance(2s);
+    EXPECT_EQ(test::runTask(std::move(first)), 1);
+}
+
 namespace {
 QCoro::Task<void> failAfter(Clock& clock, int& reached)
 {

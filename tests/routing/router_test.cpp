@@ -1,6 +1,10 @@
 #include "routing/router.h"
 
+#include "support/run_task.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace brelvo {
 namespace {
@@ -177,6 +181,51 @@ TEST(Router, AHeldLocationKeepsThePageShownUntilItIsAskedForAgain)
     router.go("/list");
     router.go("/sell");  // a later navigation replaces what was held
     EXPECT_FALSE(router.heldLocation());
+}
+
+// How a page pushed for a result leaves the stack decides what the push hands back.
+TEST(Router, APushForAResultCompletesWithTheValueItsPageClosedWithAndNoneOtherwise)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<Router>&)> leave;
+        std::optional<QVariant> expected;
+        QString after = QStringLiteral("/list");
+    };
+    const std::vector<Case> cases = {
+        {"closed with a value", [](auto& router) { router->popWith(QStringLiteral("entry-7")); }, QVariant("entry-7")},
+        {"Back", [](auto& router) { router->pop(); }, std::nullopt},
+        {"a go elsewhere", [](auto& router) { router->go("/sell"); }, std::nullopt, "/sell"},
+        {"the router made anew", [](auto& router) { router.reset(); }, std::nullopt},
+        {"a page pushed above closes with a value",
+         [](auto& router) {
+             router->push("/cart");
+             router->popWith(QStringLiteral("not mine"));
+             router->pop();
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto router = std::make_unique<Router>(testTable(), RedirectFunction{},
+                                               [](const RouteState&) { return ScreenRequest{"NotFound", {}}; });
+        router->go("/list");
+        QCoro::Task<std::optional<QVariant>> push = router->pushForResult("/list/items/x");
+        EXPECT_EQ(router->location(), "/list/items/x");
+        c.leave(router);
+        EXPECT_EQ(test::runTask(std::move(push)), c.expected);
+        if (router)
+            EXPECT_EQ(router->location(), c.after);
+    }
+}
+
+TEST(Router, APushForAResultThatShowsNoPageOfItsOwnCompletesWithNone)
+{
+    Router router = plainRouter([](const RouteLocation& location) {
+        return location.path == "/list" ? Redirect::hold() : Redirect::stay();
+    });
+    EXPECT_EQ(test::runTask(router.pushForResult("/list")), std::nullopt);
+    EXPECT_EQ(router.location(), "/");
 }
 
 }  // namespace

@@ -2,15 +2,15 @@
 
 namespace brelvo {
 
-void SerialQueue::handOn()
+void SerialQueue::handOn(State& state)
 {
-    if (m_waiting.empty()) {
-        m_busy = false;
+    if (state.waiting.empty() || state.gone) {
+        state.busy = false;
         return;
     }
     // The queue stays busy: the turn passes straight to the next in line.
-    const std::coroutine_handle<> next = m_waiting.front();
-    m_waiting.pop_front();
+    const std::coroutine_handle<> next = state.waiting.front();
+    state.waiting.pop_front();
     next.resume();
 }
 

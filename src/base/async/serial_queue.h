@@ -7,6 +7,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <memory>
 #include <type_traits>
 
 namespace brelvo {
@@ -14,6 +15,9 @@ namespace brelvo {
 class SerialQueue {
 public:
     SerialQueue() = default;
+    // Work still running (a send cancelled while its owner is torn down resumes then) ends
+    // without reaching this queue; what waits for its turn is never started.
+    ~SerialQueue() { m_state->gone = true; }
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
@@ -22,35 +26,41 @@ public:
     template <typename F>
     auto run(F work) -> std::invoke_result_t<F&>
     {
-        co_await Turn{this};
-        Release release{this};
+        std::shared_ptr<State> state = m_state;
+        co_await Turn{state.get()};
+        Release release{std::move(state)};
         co_return co_await work();
     }
 
-    bool isBusy() const { return m_busy; }
-    int waiting() const { return static_cast<int>(m_waiting.size()); }
+    bool isBusy() const { return m_state->busy; }
+    int waiting() const { return static_cast<int>(m_state->waiting.size()); }
 
 private:
+    // Shared with the running work, which may end after the queue has gone.
+    struct State {
+        bool busy = false;
+        bool gone = false;
+        std::deque<std::coroutine_handle<>> waiting;
+    };
     struct Turn {
-        SerialQueue* queue;
+        State* state;
         bool await_ready() const noexcept
         {
-            if (queue->m_busy)
+            if (state->busy)
                 return false;
-            queue->m_busy = true;
+            state->busy = true;
             return true;
         }
-        void await_suspend(std::coroutine_handle<> handle) { queue->m_waiting.push_back(handle); }
+        void await_suspend(std::coroutine_handle<> handle) { state->waiting.push_back(handle); }
         void await_resume() const noexcept {}
     };
     struct Release {
-        SerialQueue* queue;
-        ~Release() { queue->handOn(); }
+        std::shared_ptr<State> state;
+        ~Release() { handOn(*state); }
     };
-    void handOn();
+    static void handOn(State& state);
 
-    bool m_busy = false;
-    std::deque<std::coroutine_handle<>> m_waiting;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 }  // namespace brelvo

@@ -24,8 +24,11 @@ QCoro::Task<void> logManualSignOut(ProviderContainer& container, QString staffId
         if (!next.isLoading())
             arrived->setValue(true);
     });
+    const CancellationToken app = container.read(appTasksProvider).token();
     if (container.read(staffListFutureProvider).isLoading())
         co_await *arrived;
+    if (!app)
+        co_return;
     const ListValue& list = container.read(staffListFutureProvider);
     const QList<Staff>* staff = list.hasValue() ? list.valueOrNull() : nullptr;
     if (!staff)

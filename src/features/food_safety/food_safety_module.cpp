@@ -4,6 +4,14 @@
 #include "features/food_safety/data/food_safety_local_repository.h"
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
+#include "features/food_safety/food_safety_ai_screens.h"
+#include "features/food_safety/ui/forms/entries_screen.h"
+#include "layout/app_menu_button.h"
+#include "layout/router_view.h"
+#include "routing/screen_names.h"
+#include "routing/screen_registrar.h"
+
+#include <QPointer>
 
 namespace brelvo {
 
@@ -22,9 +30,42 @@ void ticketFormEntryLeftovers(ProviderContainer& container)
     container.read(appTasksProvider).start(container.read(formEntrySyncRepositoryProvider).ticketLeftovers());
 }
 
+// The routes a screen goes to are pushed on the router of the view it lies in; the screen is
+// known only once made.
+template <typename Make>
+QWidget* withRoutes(Make make)
+{
+    auto from = std::make_shared<QPointer<QWidget>>();
+    FsNav nav{.push =
+                  [from](const QString& name, const PathParameters& path, const QueryParameters& query, std::any attached) {
+                      if (RouterView* view = *from ? RouterView::of(from->data()) : nullptr; view && view->router())
+                          view->router()->pushNamed(name, path, query, std::move(attached));
+                  },
+              .back =
+                  [from] {
+                      if (RouterView* view = *from ? RouterView::of(from->data()) : nullptr; view && view->router())
+                          view->router()->pop();
+                  }};
+    QWidget* screen = make(std::move(nav));
+    *from = screen;
+    return screen;
+}
+
+void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& container)
+{
+    registerFoodSafetyAiScreens(registrar, container);
+    registrar.registerScreen(screens::entriesScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     return new EntriesScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
+                                 });
+                             });
+}
+
 }  // namespace
 
 const FeatureModule foodSafetyModule{.openLocalRepositories = &openFoodSafetyStores,
-                                     .ticketLeftovers = &ticketFormEntryLeftovers};
+                                     .ticketLeftovers = &ticketFormEntryLeftovers,
+                                     .registerScreens = &registerFoodSafetyScreens};
 
 }  // namespace brelvo

@@ -4,6 +4,7 @@
 #include "core/app_tasks.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/session/current_session.h"
+#include "features/food_safety/services/form_supplier_list.h"
 #include "features/inventory/services/catalogue_stock_watch.h"
 #include "features/inventory/services/count_providers.h"
 #include "features/inventory/services/inventory_refresher.h"
@@ -12,6 +13,7 @@
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/supplier_providers.h"
+#include "features/food_safety/ui/form_field_hooks.h"
 #include "features/inventory/ui/ingredients_section.h"
 #include "features/inventory/ui/log_wastage_dialog.h"
 #include "features/inventory/ui/stock_item_picker.h"
@@ -26,6 +28,9 @@
 #include "features/inventory/ui/supplier_screen.h"
 #include "features/inventory/ui/stock_list_screen.h"
 #include "features/inventory/ui/stock_locations_screen.h"
+#include "features/inventory/ui/receive_screen.h"
+#include "features/inventory/ui/receive_session_screen.h"
+#include "features/inventory/ui/receiving_link.h"
 #include "features/inventory/ui/suppliers_screen.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "layout/app_menu_button.h"
@@ -119,11 +124,42 @@ QCoro::Task<std::optional<ProductStockItem>> pickStockItemFrom(ProviderContainer
 
 // The product form reads and writes the product's stock here, and opens the wastage dialog and
 // the stock item picker; the catalogue's rows read their stock figures here.
+// A supplier typed on a food-safety form joins the supplier list when the record is filed.
+class InventoryFormSupplierList : public FormSupplierList {
+public:
+    explicit InventoryFormSupplierList(ProviderContainer& container) : m_container(container) {}
+    QCoro::Task<QString> findOrCreate(QString name) override
+    {
+        const Supplier supplier = co_await m_container.read(suppliersRepositoryProvider).findOrCreate(name);
+        co_return supplier.name;
+    }
+
+private:
+    ProviderContainer& m_container;
+};
+
 void addInventoryOverrides(std::vector<Override>& overrides)
 {
+    overrides.push_back(formSupplierListProvider.overrideWith([](Ref& ref) {
+        return std::shared_ptr<FormSupplierList>(std::make_shared<InventoryFormSupplierList>(ref.container()));
+    }));
     // The supplier page's certificates are chosen with the desktop's file chooser.
     overrides.push_back(attachmentPickerProvider.overrideWith(
         [](Ref&) { return std::shared_ptr<AttachmentPicker>(std::make_shared<DesktopAttachmentPicker>()); }));
+    // A food-safety form's supplier field picks one of the suppliers or names a new one.
+    overrides.push_back(formFieldHooksProvider.overrideWith([](Ref&) {
+        FormFieldHooks hooks = FormFieldHooks::defaults();
+        hooks.supplierPickField = [](ProviderContainer& container, SupplierFieldInputs inputs, QWidget* parent) -> QWidget* {
+            return new SupplierPickField(container,
+                                         SupplierPickFieldInputs{.value = std::move(inputs.value),
+                                                                 .onChanged = std::move(inputs.onChanged),
+                                                                 .label = std::move(inputs.label),
+                                                                 .error = std::move(inputs.error),
+                                                                 .key = std::move(inputs.key)},
+                                         parent);
+        };
+        return hooks;
+    }));
     overrides.push_back(productStockProvider.overrideWith([](Ref& ref) {
         return std::shared_ptr<ProductStock>(std::make_shared<InventoryProductStock>(ref.container()));
     }));
@@ -196,6 +232,15 @@ void registerInventoryScreens(ScreenRegistrar& registrar, ProviderContainer& con
     registrar.registerScreen(screens::freightScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new FreightScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::receiveScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new ReceiveScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::receiveSessionScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new ReceiveSessionScreen(container, request.arguments.value("deliveryId").toString(),
+                                                                 &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::inventorySetupScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

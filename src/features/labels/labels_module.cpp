@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "features/labels/services/barcode_maker.h"
 #include "features/labels/services/label_outputs.h"
+#include "features/inventory/services/stock_labels_hooks.h"
 #include "features/labels/ui/labels_screen.h"
 #include "features/print/services/print_setup_hooks.h"
 #include "features/products/services/product_form_hooks.h"
@@ -27,7 +28,8 @@ void registerLabelsScreens(ScreenRegistrar& registrar, ProviderContainer& contai
                              });
 }
 
-// The product form makes free in-store barcodes here and opens the labels screen with its tickets.
+// The product form makes free in-store barcodes here and opens the labels screen with its tickets,
+// as the delivery page does with its goods.
 void addLabelsOverrides(std::vector<Override>& overrides)
 {
     overrides.push_back(makeFreeBarcodeProvider.overrideWith([](Ref& ref) {
@@ -39,6 +41,15 @@ void addLabelsOverrides(std::vector<Override>& overrides)
         return OpenProductLabels([&container = ref.container()](QList<Product> products) {
             container.read(appRouterProvider)
                 .pushNamed(routeName(AppRoute::labels), {}, {}, ShelfTicket::forProducts(products));
+        });
+    }));
+    overrides.push_back(openStockLabelsProvider.overrideWith([](Ref& ref) {
+        return OpenStockLabels([&container = ref.container()](QStringList ids, QList<Product> products) {
+            const QList<ShelfTicket> tickets = ShelfTicket::forStockItems(ids, products);
+            if (tickets.isEmpty())
+                return false;
+            container.read(appRouterProvider).pushNamed(routeName(AppRoute::labels), {}, {}, tickets);
+            return true;
         });
     }));
     overrides.push_back(printTestLabelProvider.overrideWith([](Ref& ref) {

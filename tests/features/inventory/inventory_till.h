@@ -34,11 +34,10 @@ public:
         : QueuedDevice(cloud, table)
     {
         std::vector<Override> overrides = deviceOverrides();
-        overrides.push_back(currentSiteProvider.overrideWith([siteId](Ref&) -> QCoro::Task<std::optional<Site>> {
-            Site site;
-            site.id = siteId;
-            site.accountId = QStringLiteral("acc");
-            co_return std::optional<Site>(site);
+        site->id = siteId;
+        site->accountId = QStringLiteral("acc");
+        overrides.push_back(currentSiteProvider.overrideWith([record = site](Ref&) -> QCoro::Task<std::optional<Site>> {
+            co_return std::optional<Site>(*record);
         }));
         inventoryModule.createStoreRepositories(*database, clock, overrides);
         if (more)
@@ -46,6 +45,9 @@ public:
         open(std::move(overrides), siteId, userId);
         inventoryModule.registerEntityTypes(*container, coordinator(), kept);
     }
+
+    // The site record the till reads; a test changes it, then invalidates `currentSiteProvider`.
+    std::shared_ptr<Site> site = std::make_shared<Site>();
 
     StockItemsCachedRepository& items() { return container->read(stockItemsCachedRepositoryProvider); }
     StockItemsLocalRepository& localItems() { return container->read(stockItemsLocalRepositoryProvider); }

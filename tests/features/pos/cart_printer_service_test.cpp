@@ -66,6 +66,12 @@ protected:
         site.id = QStringLiteral("A");
         site.name = QStringLiteral("Harbour Cafe");
         site.registers.push_back(Register{.id = QStringLiteral("r1"), .name = QStringLiteral("Front")});
+        open();
+    }
+    ~CartPrinting() override { close(); }
+
+    void open()
+    {
         std::vector<Override> overrides{
             clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
             localEventLogProvider.overrideWithValue(log),
@@ -89,7 +95,7 @@ protected:
         watching = container->listen(cartProvider, [](const AsyncValue<std::optional<Cart>>&) {});
         test::waitUntil([this] { return container->read(currentSiteProvider).hasValue(); });
     }
-    ~CartPrinting() override
+    void close()
     {
         watching = {};
         container.reset();
@@ -332,6 +338,37 @@ TEST_F(CartPrinting, TheDrawerOpensOnTheFirstReceiptPrinterWithAnAddress)
     useSetup(PrintSetup());
     addJob(PrintJobKind::receipt, QStringLiteral("Gone"), closedAddress());
     EXPECT_EQ(run(service().openCashDrawer()), std::nullopt) << "a drawer that cannot be reached is no failure";
+}
+
+// A print still on the wire when the app goes (a test's container, a closing till) finishes
+// without reaching the container, its cart store or its audit trail.
+TEST_F(CartPrinting, APrintThatOutlivesTheAppTouchesNothingOfIt)
+{
+    const std::pair<PrintJobKind, std::function<QCoro::Task<void>(const Cart&)>> prints[] = {
+        {PrintJobKind::receipt, [this](const Cart& now) { return service().printReceipt(now); }},
+        {PrintJobKind::docket, [this](const Cart& now) { return service().printDocket(now); }},
+    };
+    for (const auto& [kind, print] : prints) {
+        close();
+        setup = PrintSetup();
+        open();
+        test::RecordingTcpListener printer;
+        addJob(kind, QStringLiteral("Counter"), addressOf(printer));
+        addLines({printLine("l1", "Burger", "food")});
+        QCoro::Task<void> printing = print(cart());
+        // Held in the wait before it hangs up, with the whole page sent.
+        ASSERT_TRUE(test::waitUntil([&] {
+            if (const auto due = clock.nextDueIn(); due && *due < NetworkCartPrinterService::beforeDisconnect)
+                clock.advance(*due);
+            return printer.received().contains(EscPosEncoder(PrintPaper::mm80).cut());
+        })) << int(kind);
+        close();
+        clock.advance(NetworkCartPrinterService::beforeDisconnect);
+        ASSERT_TRUE(test::waitUntil([&] { return printing.isReady(); })) << int(kind);
+        EXPECT_NO_THROW(test::runTask(std::move(printing))) << int(kind);
+        EXPECT_TRUE(audited(AuditAction::receiptPrinted).empty()) << int(kind);
+        EXPECT_TRUE(audited(AuditAction::docketPrinted).empty()) << int(kind);
+    }
 }
 
 TEST_F(CartPrinting, ADocketWrittenOnACaptureNamesTheStaffMemberOrUser)

@@ -141,3 +141,32 @@ void DictationBoxBinding::cancel()
 }
 
 }  // namespace brelvo
+
+#include "features/ai/ui/dictation_hooks.h"
+
+namespace brelvo {
+
+namespace {
+
+class BoundDictation final : public BoxDictation {
+public:
+    BoundDictation(ProviderContainer& container, QPlainTextEdit* box, QWidget* buttonParent, Clock& clock)
+        : m_binding(std::make_unique<DictationBoxBinding>(container, box, buttonParent, clock))
+    {
+    }
+    QWidget* micButton() const override { return m_binding->button(); }
+    void cancel() override { m_binding->cancel(); }
+
+private:
+    std::unique_ptr<DictationBoxBinding> m_binding;
+};
+
+}  // namespace
+
+std::unique_ptr<BoxDictation> dictateInto(ProviderContainer& container, QPlainTextEdit* box, QWidget* buttonParent,
+                                          Clock& clock)
+{
+    return std::make_unique<BoundDictation>(container, box, buttonParent, clock);
+}
+
+}  // namespace brelvo

@@ -32,4 +32,9 @@ QString FormAnswers::shownDate(const QString& stored, bool withTime)
     return time.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
 }
 
+QString FormAnswers::rowKey(const QString& fieldId, int row, const QString& subFieldId)
+{
+    return fieldId + QStringLiteral("__r") + QString::number(row) + QStringLiteral("__") + subFieldId;
+}
+
 }  // namespace brelvo

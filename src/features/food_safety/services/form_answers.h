@@ -18,6 +18,8 @@ struct FormAnswers {
     static QString dateAnswer(const QDate& day);
     // "05/03/2025", with " 14:30" for a date and time; a text that reads as no date is shown as is.
     static QString shownDate(const QString& stored, bool withTime);
+    // The key of a sub-field's text editor in a repeatable row: "cooling__r2__temp".
+    static QString rowKey(const QString& fieldId, int row, const QString& subFieldId);
 };
 
 }  // namespace brelvo

@@ -1,5 +1,7 @@
 #include "features/inventory/data/purchases_repository.h"
 
+#include "core/app_tasks.h"
+
 #include "base/clock_provider.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
@@ -67,9 +69,30 @@ QCoro::Task<Purchase> PurchasesRepository::start(std::optional<Supplier> supplie
 
 QCoro::Task<Purchase> PurchasesRepository::save(Purchase purchase)
 {
-    PurchaseSync& sync = m_container.read(purchaseSyncProvider);
-    co_await sync.save(purchase);
-    co_return purchase;
+    // The sync lives as long as the container; the session's token says whether it still does.
+    ProviderContainer& owner = m_container;
+    const CancellationToken session = owner.read(appTasksProvider).token();
+    std::shared_ptr<SerialQueue> queue = queueFor(purchase.id);
+    co_return co_await runIn(std::move(queue), [&owner, session, purchase = std::move(purchase)]() -> QCoro::Task<Purchase> {
+        if (!session)
+            co_return Purchase(purchase);
+        co_await owner.read(purchaseSyncProvider).save(purchase);
+        co_return Purchase(purchase);
+    });
+}
+
+std::shared_ptr<SerialQueue> PurchasesRepository::queueFor(const QString& id)
+{
+    std::shared_ptr<SerialQueue>& queue = m_saves[id];
+    if (!queue)
+        queue = std::make_shared<SerialQueue>();
+    return queue;
+}
+
+bool PurchasesRepository::savesRunning(const QString& id) const
+{
+    const auto found = m_saves.find(id);
+    return found != m_saves.end() && (found->second->isBusy() || found->second->waiting() > 0);
 }
 
 QCoro::Task<void> PurchasesRepository::discard(Purchase purchase)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/serial_queue.h"
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
 #include "exceptions/app_exception.h"
@@ -15,6 +16,8 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace brelvo {
@@ -36,8 +39,17 @@ public:
     // A new delivery of the current site ("No active site"), in the price basis of the
     // supplier's last received delivery, else the site's own; queued as a create.
     QCoro::Task<Purchase> start(std::optional<Supplier> supplier);
-    // Queued whole as an update; the same delivery back.
+    // Queued whole as an update; the same delivery back. Saves of one delivery run one after
+    // another, in the order they were asked for.
     QCoro::Task<Purchase> save(Purchase purchase);
+    // Runs `work` (a callable giving a task) in the delivery's turn, between its saves.
+    template <typename F>
+    auto exclusive(const QString& id, F work)
+    {
+        return runIn(queueFor(id), std::move(work));
+    }
+    // Whether a save of the delivery runs or waits.
+    bool savesRunning(const QString& id) const;
     // Discards a delivery that no device has received: the cloud's copy first, then its queued
     // changes and the local one. Refused with "A saved delivery cannot be discarded" for a
     // received one, also when the cloud's copy was received elsewhere, whose copy then replaces
@@ -61,10 +73,18 @@ private:
     QCoro::Task<QList<Purchase>> withCloud(std::function<QCoro::Task<QList<Purchase>>(QString)> fetch);
     QList<Purchase> merged(const QString& siteId, const QList<Purchase>& cloud, const QSet<QString>& queued);
     void bump();
+    std::shared_ptr<SerialQueue> queueFor(const QString& id);
+    // The queue is held by the work, so it outlives a repository made anew meanwhile.
+    template <typename F>
+    static auto runIn(std::shared_ptr<SerialQueue> queue, F work) -> std::invoke_result_t<F&>
+    {
+        co_return co_await queue->run(std::move(work));
+    }
 
     ProviderContainer& m_container;
     PurchasesLocalRepository& m_local;
     PurchasesRemoteRepository& m_remote;
+    std::map<QString, std::shared_ptr<SerialQueue>> m_saves;
     TaskScope m_tasks;  // last: its token says whether the repository may still be touched
 };
 

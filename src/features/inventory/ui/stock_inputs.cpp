@@ -84,8 +84,6 @@ size_t qHash(const QuantityUnit& unit, size_t seed)
     return qHashMulti(seed, unit.label, unit.factor, unit.pack ? unit.pack->name : QString(), unit.pack.has_value());
 }
 
-namespace {
-
 QLabel* stockFieldLabel(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -102,8 +100,6 @@ QLineEdit* stockNumberBox(const QString& key, int decimals)
     box->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return box;
 }
-
-}  // namespace
 
 QWidget* labelledStockField(const QString& text, QWidget* field)
 {

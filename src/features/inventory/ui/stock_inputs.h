@@ -29,6 +29,10 @@ namespace brelvo {
 
 // A small muted label over its field, as every stock form lays its boxes.
 QWidget* labelledStockField(const QString& text, QWidget* field);
+// The small muted label over a field.
+QLabel* stockFieldLabel(const QString& text);
+// A number box filtered to `decimals` decimals, with a point or a comma.
+QLineEdit* stockNumberBox(const QString& key, int decimals);
 // A stock dialog's text "Cancel", a thumb high; a press while `saving` holds is ignored, so a
 // running save is never walked away from.
 QPushButton* stockDialogCancel(QDialog* dialog, const bool& saving, const QString& key);

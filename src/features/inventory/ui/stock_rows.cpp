@@ -4,6 +4,8 @@
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/text_role.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace brelvo {
@@ -150,6 +152,17 @@ void StockRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->restore();
         return;
     }
+    const auto* list = qobject_cast<const StockRowList*>(context);
+    if (list && list->swipeOffset() != 0 && list->swipingKey() == row.key) {
+        // What shows behind the row as it slides away.
+        painter->fillRect(rect, tokens.danger);
+        const bool toLeft = option.direction != Qt::RightToLeft;
+        const int iconLeft = toLeft ? rect.right() - kStockRowSide - kStockRowIcon + 1 : rect.left() + kStockRowSide;
+        paintPosIcon(*painter, PosIcon::trash, QRect(iconLeft, rect.top() + (rect.height() - kStockRowIcon) / 2, kStockRowIcon, kStockRowIcon),
+                     tokens.canvas);
+        painter->translate(toLeft ? -list->swipeOffset() : list->swipeOffset(), 0);
+        painter->fillRect(rect, list->property("card").toBool() ? tokens.surface : tokens.canvas);
+    }
     if (option.state & QStyle::State_MouseOver && row.tappable)
         painter->fillRect(rect, tokens.well);
     painter->setPen(QPen(tokens.rule, 1));
@@ -245,6 +258,55 @@ void StockRowList::tap(const QString& key)
         return;
     const QString chosen = key;  // the tap may replace the rows
     m_onTap(chosen);
+}
+
+void StockRowList::mousePressEvent(QMouseEvent* event)
+{
+    m_swiping = false;
+    m_swipeKey.clear();
+    m_swipeOffset = 0;
+    if (m_onSwiped && event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && m_rows.record(index.row()).heading.isEmpty()) {
+            m_swipeKey = m_rows.record(index.row()).key;
+            m_pressAt = event->position().toPoint();
+        }
+    }
+    RowListView::mousePressEvent(event);
+}
+
+void StockRowList::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_swipeKey.isEmpty() || !(event->buttons() & Qt::LeftButton))
+        return RowListView::mouseMoveEvent(event);
+    const QPoint moved = event->position().toPoint() - m_pressAt;
+    const int towardsStart = layoutDirection() == Qt::RightToLeft ? moved.x() : -moved.x();
+    if (!m_swiping && towardsStart > QApplication::startDragDistance() && towardsStart > std::abs(moved.y()))
+        m_swiping = true;
+    if (!m_swiping)
+        return RowListView::mouseMoveEvent(event);
+    m_swipeOffset = std::clamp(towardsStart, 0, viewport()->width());
+    viewport()->update();
+}
+
+void StockRowList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_swiping)
+        return RowListView::mouseReleaseEvent(event);
+    const bool away = m_swipeOffset >= swipeShare * viewport()->width();
+    const QString key = m_swipeKey;
+    endSwipe();
+    event->accept();   // a swipe is no tap
+    if (away && row(key))
+        m_onSwiped(key);
+}
+
+void StockRowList::endSwipe()
+{
+    m_swiping = false;
+    m_swipeKey.clear();
+    m_swipeOffset = 0;
+    viewport()->update();
 }
 
 }  // namespace brelvo

@@ -79,9 +79,30 @@ public:
     // Taps the row of `key` as a finger would.
     void tap(const QString& key);
 
+    // With a handler, a row dragged from the end towards the start past `swipeShare` of the width
+    // is handed to it when let go; short of that it springs back. While it moves, the danger
+    // colour and a delete icon show behind it.
+    void setOnSwiped(std::function<void(const QString&)> onSwiped) { m_onSwiped = std::move(onSwiped); }
+    static constexpr double swipeShare = 0.4;
+    // The row being swiped and how far, in pixels towards the start (0 at rest).
+    const QString& swipingKey() const { return m_swipeKey; }
+    int swipeOffset() const { return m_swipeOffset; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
+    void endSwipe();
+
     StockRowsModel m_rows;
     std::function<void(const QString&)> m_onTap;
+    std::function<void(const QString&)> m_onSwiped;
+    QString m_swipeKey;
+    QPoint m_pressAt;
+    int m_swipeOffset = 0;
+    bool m_swiping = false;   // the press became a swipe: it is no tap
 };
 
 }  // namespace brelvo

@@ -1,5 +1,6 @@
 #include "features/online/ui/campaign_screen.h"
 
+#include "base/clock_provider.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/decimal_input.h"

@@ -65,9 +65,11 @@ QCoro::Task<QList<CartPayment>> pendingPaymentsOfCart(ProviderContainer& contain
     TimerHandle limit = container.read(clockProvider).singleShot(kPendingCheckLimit, [outcome] {
         outcome->setError(std::make_exception_ptr(AppException(QStringLiteral("Timed out"))));
     });
-    container.read(appTasksProvider).start([&container, outcome]() -> QCoro::Task<void> {
+    container.read(appTasksProvider).start([&container, outcome](CancellationToken app) -> QCoro::Task<void> {
         try {
             const std::optional<Cart> cart = co_await currentCartLoaded(container);
+            if (!app)
+                co_return;
             if (!cart)
                 throw AppException(QStringLiteral("No current cart"));
             LocalPaymentsRepository& store = container.read(localPaymentsRepositoryProvider);
@@ -542,8 +544,12 @@ QCoro::Task<void> FinalisePaymentDialog::submit(bool account)
     m_busy = true;
     redrawState();
     std::optional<QString> failure;
+    // The payment is kept even when the dialog closes meanwhile, but not past the app.
+    const CancellationToken app = container.read(appTasksProvider).token();
     try {
         const LaybyForReceipt layby = co_await fetchLaybyIfNeeded(container);
+        if (!app)
+            co_return;
         const PaymentScreenController& controller = container.read(paymentScreenControllerProvider);
         CartPayment payment;
         if (account) {
@@ -558,10 +564,14 @@ QCoro::Task<void> FinalisePaymentDialog::submit(bool account)
             CartPayment added = co_await controller.recordManualCashOrCard(container, cardFee, request.paidItemIds, request.info);
             payment = std::move(added);
         }
+        if (!app)
+            co_return;
         if (alive)
             m_recorded = payment;
         // Vouchers only once the payment is kept, and before the receipt that lists them.
         const QList<Voucher> vouchers = co_await issueVouchersIfNeeded(container, alive ? this : nullptr);
+        if (!app)
+            co_return;
         if (prints.docket)
             startDocketPrint(container, true);
         if (prints.receipt)
@@ -607,9 +617,14 @@ QCoro::Task<void> FinalisePaymentDialog::handleAutoCardComplete(std::optional<Pa
         Q_UNUSED(none);
         co_return;
     }
+    const CancellationToken app = container.read(appTasksProvider).token();
     const LaybyForReceipt layby = co_await fetchLaybyIfNeeded(container);
+    if (!app)
+        co_return;
     const std::optional<CartPayment> paid = co_await controller.recordAutoCardComplete(container, answer);
     Q_UNUSED(paid);
+    if (!app)
+        co_return;
     co_await afterCardPaymentRecorded(container, alive ? this : nullptr, prints, layby);
 }
 
@@ -637,6 +652,7 @@ QCoro::Task<std::optional<CartPayment>> finalisePaymentDialog(ProviderContainer&
     QPointer<QWidget> screen = context;
     if (request.tender == PaymentType::card && !request.startWithManual) {
         auto close = showBlockingProgress(context, QStringLiteral("Checking for pending payments..."));
+        const CancellationToken app = container.read(appTasksProvider).token();
         try {
             const QList<CartPayment> pending = co_await pendingPaymentsOfCart(container);
             close();
@@ -647,6 +663,8 @@ QCoro::Task<std::optional<CartPayment>> finalisePaymentDialog(ProviderContainer&
             }
         } catch (...) {
             close();
+            if (!app)
+                co_return std::nullopt;
             logPaymentLine(container, QStringLiteral("Error checking pending payments: ")
                                          + ErrorLogger::errorText(std::current_exception()));
         }

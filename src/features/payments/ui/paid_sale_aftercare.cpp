@@ -47,14 +47,20 @@ QCoro::Task<QList<Voucher>> issueVouchersIfNeeded(ProviderContainer& container, 
     const std::optional<Cart> cart = currentCartNow(container);
     if (!cart || !cartSells(*cart, ProductType::giftVoucher))
         co_return QList<Voucher>{};
+    // The app's token: these helpers hold the container across their waits.
+    const CancellationToken app = container.read(appTasksProvider).token();
     QList<Voucher> issued;
     try {
         CartService& carts = container.read(cartServiceProvider);
         const GiftVoucherIssue outcome = co_await carts.issueGiftVouchers();
+        if (!app)
+            co_return QList<Voucher>{};
         issued = outcome.issued;
         if (outcome.queued > 0 && screen)
             SnackBar::showOn(screen, queuedVouchersText(outcome.queued));
     } catch (...) {
+        if (!app)
+            co_return QList<Voucher>{};
         const QString text = ErrorLogger::errorText(std::current_exception());
         logPaymentLine(container, QStringLiteral("Failed to issue vouchers: ") + text);
         if (screen)
@@ -63,7 +69,7 @@ QCoro::Task<QList<Voucher>> issueVouchersIfNeeded(ProviderContainer& container, 
     }
     const CustomerHooks& customers = container.read(customerHooksProvider);
     for (const Voucher& voucher : issued) {
-        if (!screen)
+        if (!screen || !app)
             break;
         co_await customers.showVoucherPrintPreview(screen, voucher);
     }
@@ -75,18 +81,21 @@ QCoro::Task<LaybyForReceipt> fetchLaybyIfNeeded(ProviderContainer& container)
     const std::optional<Cart> cart = currentCartNow(container);
     if (!cart || !cart->laybyId)
         co_return LaybyForReceipt{};
+    const CancellationToken app = container.read(appTasksProvider).token();
     try {
         const CustomerHooks customers = container.read(customerHooksProvider);
         LaybyForReceipt found;
         std::optional<Layby> layby = co_await customers.fetchLayby(*cart->laybyId);
         found.layby = std::move(layby);
-        if (!found.layby)
+        if (!found.layby || !app)
             co_return LaybyForReceipt{};
         const QList<LaybyTransaction> events = co_await customers.fetchLaybyTransactions(*cart->laybyId);
         if (!events.isEmpty())
             found.transaction = events.front();
         co_return found;
     } catch (...) {
+        if (!app)
+            co_return LaybyForReceipt{};
         logPaymentLine(container, QStringLiteral("Failed to fetch layby for receipt: ")
                                     + ErrorLogger::errorText(std::current_exception()));
     }
@@ -111,7 +120,7 @@ void printOnPayment(ProviderContainer& container, Cart cart, std::optional<Docke
                     QList<Voucher> vouchers, LaybyForReceipt layby)
 {
     container.read(appTasksProvider)
-        .start([&container, cart, docket, autoOnly, vouchers, layby]() -> QCoro::Task<void> {
+        .start([&container, cart, docket, autoOnly, vouchers, layby](CancellationToken app) -> QCoro::Task<void> {
             try {
                 CartPrinterService& printer = container.read(cartPrinterServiceProvider);
                 if (docket)
@@ -119,6 +128,8 @@ void printOnPayment(ProviderContainer& container, Cart cart, std::optional<Docke
                 else
                     co_await printer.printReceipt(cart, autoOnly, vouchers, layby.layby, layby.transaction);
             } catch (...) {
+                if (!app)
+                    co_return;
                 showPrintFailure(container, std::current_exception(),
                                  [&container, cart, docket, autoOnly, vouchers, layby] {
                                      printOnPayment(container, cart, docket, autoOnly, vouchers, layby);
@@ -144,7 +155,10 @@ void startReceiptPrint(ProviderContainer& container, bool autoOnly, QList<Vouche
 QCoro::Task<void> afterCardPaymentRecorded(ProviderContainer& container, QPointer<QWidget> screen,
                                            WhenPaidPrints prints, LaybyForReceipt layby)
 {
+    const CancellationToken app = container.read(appTasksProvider).token();
     const QList<Voucher> vouchers = co_await issueVouchersIfNeeded(container, screen);
+    if (!app)
+        co_return;
     if (prints.docket && !prints.docketsAtStart)
         startDocketPrint(container, true);
     if (prints.receipt)

@@ -598,14 +598,16 @@ void PaymentScreen::runLoyaltyOnCompleteInBackground(const Cart& cart)
         return;
     ProviderContainer& container = m_container;
     const std::optional<QString> userId = container.read(currentUserIdProvider);
-    container.read(appTasksProvider).start([&container, cart, userId]() -> QCoro::Task<void> {
+    container.read(appTasksProvider).start([&container, cart, userId](CancellationToken app) -> QCoro::Task<void> {
         try {
             LoyaltySyncRepository& queue = container.read(loyaltySyncRepositoryProvider);
             co_await queue.queueForCompletedOrder(cart, userId);
         } catch (...) {
-            container.read(debugLoggerProvider)
-                .log(QStringLiteral("Loyalty"), QStringLiteral("Bookkeeping could not be queued for order ") + cart.id,
-                     QJsonObject{{"error", ErrorLogger::errorText(std::current_exception())}});
+            if (app)
+                container.read(debugLoggerProvider)
+                    .log(QStringLiteral("Loyalty"),
+                         QStringLiteral("Bookkeeping could not be queued for order ") + cart.id,
+                         QJsonObject{{"error", ErrorLogger::errorText(std::current_exception())}});
         }
     });
 }

@@ -136,11 +136,13 @@ void RetryPaymentDialog::onAction()
         ProviderContainer& container = m_container;
         QPointer<QWidget> screen = parentWidget();
         container.read(appTasksProvider)
-            .start([&container, screen, answer = *m_answer, pending = m_pending]() -> QCoro::Task<void> {
+            .start([&container, screen, answer = *m_answer,
+                    pending = m_pending](CancellationToken app) -> QCoro::Task<void> {
                 try {
                     co_await settleCheckedPayment(container, screen, answer, pending);
                 } catch (...) {
-                    container.read(errorLoggerProvider).logError(std::current_exception());
+                    if (app)
+                        container.read(errorLoggerProvider).logError(std::current_exception());
                 }
             });
     }
@@ -183,12 +185,15 @@ QCoro::Task<void> settleCheckedPayment(ProviderContainer& container, QPointer<QW
     const WhenPaidPrints prints = whenPaidPrintsNow(container);
     const std::optional<Cart> before = currentCartNow(container);
     const bool ownOrder = before && pending.orderId && before->id == *pending.orderId;
+    const CancellationToken app = container.read(appTasksProvider).token();
     LaybyForReceipt layby;
     if (ownOrder && answer.isSuccess())
         layby = co_await fetchLaybyIfNeeded(container);
+    if (!app)
+        co_return;
     const PaymentScreenController& controller = container.read(paymentScreenControllerProvider);
     const std::optional<CartPayment> paid = co_await controller.recordAutoCardComplete(container, answer, pending.transactionId);
-    if (!paid || !ownOrder)
+    if (!paid || !ownOrder || !app)
         co_return;
     const std::optional<Cart> now = currentCartNow(container);
     if (!now || now->id != *pending.orderId)

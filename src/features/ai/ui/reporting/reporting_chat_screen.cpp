@@ -1,6 +1,7 @@
 #include "features/ai/ui/reporting/reporting_chat_screen.h"
 #include "features/ai/ui/reporting/reporting_chat_hooks.h"
 
+#include "common_widgets/chat_bubble.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
@@ -47,44 +48,13 @@ QString csvCell(const QString& text)
     return QLatin1Char('"') + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// A chat bubble: the primary colour for the question, the surface for an answer.
-class Bubble : public QWidget {
-public:
-    explicit Bubble(bool fromUser) : m_fromUser(fromUser) { setObjectName(fromUser ? "userBubble" : "answerBubble"); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(m_fromUser ? Qt::NoPen : QPen(tokens.rule, 1));
-        painter.setBrush(m_fromUser ? tokens.accent : tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-
-private:
-    bool m_fromUser;
-};
-
-// The round send button, filled in the primary colour.
-class FilledIconButton : public QToolButton {
-public:
-    FilledIconButton() = default;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isEnabled() ? tokens.accent : tokens.rule);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        paintPosIcon(painter, PosIcon::send, QRectF(rect()).adjusted(12, 12, -12, -12),
-                     isEnabled() ? tokens.onAccent : tokens.inkMuted);
-    }
-};
+// A chat bubble, named for the tests by who speaks.
+ChatBubble* bubbleOf(bool fromUser)
+{
+    auto* bubble = new ChatBubble(fromUser);
+    bubble->setObjectName(fromUser ? "userBubble" : "answerBubble");
+    return bubble;
+}
 
 QWidget* aligned(QWidget* child, bool right, int stretch = 1)
 {
@@ -101,7 +71,7 @@ QWidget* aligned(QWidget* child, bool right, int stretch = 1)
 
 QWidget* userBubble(const QString& text)
 {
-    auto* bubble = new Bubble(true);
+    auto* bubble = bubbleOf(true);
     auto* layout = new QVBoxLayout(bubble);
     layout->setContentsMargins(14, 10, 14, 10);
     QLabel* label = ai::wrappedLabel(text, TextRole::bodyLarge, TextTone::onAccent);
@@ -412,7 +382,7 @@ ReportingChatScreen::ReportingChatScreen(ProviderContainer& container, std::func
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(0, 0, 0, 0);
     m_composer = new ChatComposerBox;
-    m_send = new FilledIconButton;
+    m_send = new ChatSendButton;
     m_send->setObjectName(QStringLiteral("reportingSend"));
     m_send->setToolTip(QStringLiteral("Send"));
     m_send->setFixedSize(48, 48);
@@ -422,7 +392,7 @@ ReportingChatScreen::ReportingChatScreen(ProviderContainer& container, std::func
 
     m_welcome = welcomeBanner(m_composer);
     m_list->addWidget(m_welcome);
-    auto* thinking = new Bubble(false);
+    auto* thinking = bubbleOf(false);
     thinking->setObjectName(QStringLiteral("reportingThinking"));
     auto* thinkingRow = new QHBoxLayout(thinking);
     thinkingRow->setContentsMargins(14, 10, 14, 10);
@@ -486,7 +456,7 @@ QWidget* ReportingChatScreen::entryWidget(const ReportingChatEntry& entry, QPush
         return block;
     }
     if (!entry.text.isEmpty()) {
-        auto* bubble = new Bubble(false);
+        auto* bubble = bubbleOf(false);
         auto* inside = new QVBoxLayout(bubble);
         inside->setContentsMargins(14, 10, 14, 10);
         inside->addWidget(new MarkdownView(entry.text, m_openLink));

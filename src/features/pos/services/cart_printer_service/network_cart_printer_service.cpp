@@ -83,7 +83,7 @@ void logPrinted(ProviderContainer& container, AuditAction action, const PrintTar
 
 // The current staff record once it has loaded, or none after `limit`.
 QCoro::Task<std::optional<Staff>> currentStaffWithin(ProviderContainer& container, Clock& clock,
-                                                     std::chrono::milliseconds limit)
+                                                     std::chrono::milliseconds limit, CancellationToken app)
 {
     using StaffValue = AsyncValue<std::optional<Staff>>;
     if (container.read(currentStaffStreamProvider).isLoading()) {
@@ -96,6 +96,8 @@ QCoro::Task<std::optional<Staff>> currentStaffWithin(ProviderContainer& containe
             });
         const TimerHandle deadline = clock.singleShot(limit, [settled] { settled->setValue(false); });
         co_await *settled;
+        if (!app)
+            co_return std::nullopt;
     }
     const StaffValue& staff = container.read(currentStaffStreamProvider);
     const std::optional<Staff>* record = staff.valueOrNull();
@@ -108,6 +110,11 @@ QString printFailureText(std::exception_ptr failure)
 {
     const QString text = ErrorLogger::errorText(failure);
     return text.startsWith(kPrintFailed) ? text : kPrintFailed + text;
+}
+
+NetworkCartPrinterService::NetworkCartPrinterService(ProviderContainer& container)
+    : m_container(container), m_app(container.read(appTasksProvider).token())
+{
 }
 
 const Provider<CartPrinterService> cartPrinterServiceProvider{[](Ref& ref) -> std::shared_ptr<CartPrinterService> {
@@ -171,22 +178,34 @@ QCoro::Task<void> NetworkCartPrinterService::printDocketInTurn(Cart cart, bool a
         if (goods.isEmpty() && cancels.isEmpty())
             continue;
         co_await clock.sleep(beforeDocketConnect);
+        if (!m_app)
+            co_return;
         try {
             EscPosPrinter printer(paperForWidth(target.printer.paperWidth), clock);
             const QString ip = target.ip();
             const PrintConnectResult connected = co_await printer.connect(ip, target.port());
+            if (!m_app)
+                co_return;
             if (!connected.success)
                 throw AppException(connected.message());
             const std::optional<QString> heading =
                 severalDockets ? target.job.headingOn(&target.printer) : std::nullopt;
             co_await printDocketToPrinter(printer, target.job.printTemplate, cart, goods, heading, cancels,
                                           what == DocketPrint::copy);
+            if (!m_app)
+                co_return;
             co_await clock.sleep(beforeDisconnect);
+            if (!m_app)
+                co_return;
             const bool whole = co_await printer.disconnect();
+            if (!m_app)
+                co_return;
             if (!whole)
                 throw AppException(EscPosPrinter::notSentWhole());
             logPrinted(m_container, AuditAction::docketPrinted, target, cart.id);
         } catch (...) {
+            if (!m_app)
+                co_return;
             errors.append(target.printer.name + QStringLiteral(": ")
                           + ErrorLogger::errorText(std::current_exception()));
             addIds(failed, goods);
@@ -226,12 +245,18 @@ QCoro::Task<void> NetworkCartPrinterService::printReceipt(Cart cart, bool autoOn
         // Named like a docket's failure, so staff know which printer to look at.
         const QString failedOn = kPrintFailed + target.printer.name + QStringLiteral(": ");
         const PrintConnectResult connected = co_await printer.connect(ip, target.port());
+        if (!m_app)
+            co_return;
         if (!connected.success)
             throw AppException(failedOn + connected.message());
         co_await printReceiptToPrinter(printer, target.job.printTemplate, cart, items, issuedVouchers, layby,
                                        laybyTransaction);
         co_await clock.sleep(beforeDisconnect);
+        if (!m_app)
+            co_return;
         const bool whole = co_await printer.disconnect();
+        if (!m_app)
+            co_return;
         if (!whole)
             throw AppException(failedOn + EscPosPrinter::notSentWhole());
         logPrinted(m_container, AuditAction::receiptPrinted, target, cart.id);
@@ -254,11 +279,12 @@ QCoro::Task<void> NetworkCartPrinterService::openCashDrawer()
         EscPosPrinter printer(paperForWidth(device.paperWidth), clock);
         const QString ip = device.ip();
         const PrintConnectResult connected = co_await printer.connect(ip, device.port());
-        if (!connected.success)
+        if (!connected.success || !m_app)
             co_return;
         printer.drawer();
         co_await clock.sleep(afterDrawerPulse);
-        co_await printer.disconnect();
+        if (m_app)
+            co_await printer.disconnect();
     } catch (...) {
         // The drawer is a convenience: a sale never waits on it or reports it.
     }
@@ -275,7 +301,11 @@ QCoro::Task<void> NetworkCartPrinterService::printDocketToPrinter(PrintSurface& 
                     .heading = std::move(heading),
                     .copy = copy};
     page.productCourses = co_await productCoursesNow();
+    if (!m_app)
+        co_return;
     page.printedBy = co_await whoIsPrinting();
+    if (!m_app)
+        co_return;
     page.zone = m_container.read(clockProvider).timeZone();
     writeDocket(surface, cart, page);
 }
@@ -318,7 +348,9 @@ QCoro::Task<std::optional<QString>> NetworkCartPrinterService::whoIsPrinting()
     if (m_container.read(currentStaffIdProvider)) {
         try {
             const std::optional<Staff> record =
-                co_await currentStaffWithin(m_container, m_container.read(clockProvider), lookupLimit);
+                co_await currentStaffWithin(m_container, m_container.read(clockProvider), lookupLimit, m_app);
+            if (!m_app)
+                co_return std::nullopt;
             if (record)
                 staff = record->entry();
         } catch (...) {

@@ -4,6 +4,7 @@
 // routes to this device's register, opened one at a time over ESC/POS, and the cash drawer on
 // the first receipt printer.
 
+#include "base/async/cancellation_token.h"
 #include "base/async/serial_queue.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
@@ -32,7 +33,7 @@ public:
     // How long a docket waits for the product list and the staff record.
     static constexpr std::chrono::milliseconds lookupLimit{1000};
 
-    explicit NetworkCartPrinterService(ProviderContainer& container) : m_container(container) {}
+    explicit NetworkCartPrinterService(ProviderContainer& container);
 
     QCoro::Task<void> printDocket(Cart cart, bool autoOnly = false, DocketPrint what = DocketPrint::changes) override;
     QCoro::Task<void> printReceipt(Cart cart, bool autoOnly = false, QList<Voucher> issuedVouchers = {},
@@ -63,6 +64,9 @@ private:
     QCoro::Task<std::optional<QString>> whoIsPrinting();
 
     ProviderContainer& m_container;
+    // The app's task scope's: a print kept alive past the container (by its caller's task) stops
+    // at its next step instead of reaching the container, its clock or its audit trail.
+    CancellationToken m_app;
     QHash<QString, std::shared_ptr<CartDockets>> m_dockets;
 };
 

@@ -1,0 +1,366 @@
+#include "features/food_safety/ui/widgets/fs_controls.h"
+
+#include "common_widgets/elided_label.h"
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/responsive_center.h"
+#include "common_widgets/status_pill.h"
+#include "core/theme/text_role.h"
+#include "features/food_safety/services/entry_summaries.h"
+#include "features/food_safety/services/status_rules.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace brelvo {
+
+namespace {
+
+constexpr std::pair<const char*, char16_t> kCategoryGlyphs[] = {
+    {"category", 0xe574},   {"checklist", 0xe6b1}, {"task", 0xe2e6},     {"thermostat", 0xf076},
+    {"fridge", 0xeb3b},     {"fire", 0xef55},      {"kitchen", 0xeb47},  {"restaurant", 0xe56c},
+    {"cleaning", 0xf0ff},   {"pest", 0xf0fa},      {"delivery", 0xe558}, {"people", 0xe7fb},
+    {"science", 0xea4b},    {"warning", 0xe002},   {"event", 0xe878},    {"document", 0xe873},
+    {"review", 0xe8f4},
+};
+
+void paintGlyph(QPainter& painter, char16_t glyph, const QRectF& box, const QColor& colour)
+{
+    painter.setFont(iconFont(int(std::min(box.width(), box.height()))));
+    painter.setPen(colour);
+    painter.drawText(box, Qt::AlignCenter, QString(QChar(glyph)));
+}
+
+QLabel* textOf(const QString& text, TextRole role, TextTone tone, const QString& name = {})
+{
+    auto* label = new QLabel(text);
+    setTextRole(label, role, tone);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+}  // namespace
+
+char16_t categoryIconFor(const std::optional<QString>& key)
+{
+    if (key)
+        for (const auto& [name, glyph] : kCategoryGlyphs)
+            if (*key == QLatin1String(name))
+                return glyph;
+    return kCategoryGlyphs[0].second;
+}
+
+QMap<QString, QColor> categoryColors(const PosTokens& tokens)
+{
+    return {{QStringLiteral("blue"), tokens.accent},     {QStringLiteral("green"), tokens.success},
+            {QStringLiteral("teal"), tokens.success},    {QStringLiteral("purple"), tokens.accent},
+            {QStringLiteral("orange"), tokens.warn},     {QStringLiteral("brown"), tokens.warn},
+            {QStringLiteral("indigo"), tokens.accent},   {QStringLiteral("grey"), tokens.inkMuted}};
+}
+
+QColor defaultCategoryColor(const PosTokens& tokens)
+{
+    return tokens.inkMuted;
+}
+
+QColor categoryColorFor(const PosTokens& tokens, const std::optional<QString>& key)
+{
+    if (key)
+        if (const QMap<QString, QColor> colours = categoryColors(tokens); colours.contains(*key))
+            return colours.value(*key);
+    return defaultCategoryColor(tokens);
+}
+
+CategoryAvatar::CategoryAvatar(char16_t glyph, std::optional<QString> colourKey, int size, QWidget* parent)
+    : QWidget(parent), m_glyph(glyph), m_colourKey(std::move(colourKey))
+{
+    setFixedSize(size, size);
+}
+
+void CategoryAvatar::paintEvent(QPaintEvent*)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    const QColor colour = categoryColorFor(tokens, m_colourKey);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor wash = colour;
+    wash.setAlphaF(0.15);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(wash);
+    painter.drawEllipse(rect());
+    const qreal inset = width() * 0.22;
+    paintGlyph(painter, m_glyph, QRectF(rect()).adjusted(inset, inset, -inset, -inset), colour);
+}
+
+QString agoWords(const QDateTime& at, const QDateTime& now)
+{
+    const qint64 micros = at.msecsTo(now) * 1000;
+    const qint64 minutes = micros / 60000000;
+    if (minutes < 2)
+        return QStringLiteral("just now");
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral(" min ago");
+    const qint64 hours = micros / 3600000000LL;
+    return hours == 1 ? QStringLiteral("an hour ago") : QString::number(hours) + QStringLiteral(" hours ago");
+}
+
+QString inProgressNote(const DraftInProgress& inProgress, const QDateTime& now)
+{
+    const QString name = inProgress.by.trimmed();
+    if (!name.isEmpty())
+        return name + QStringLiteral(" is filling this in  ·  ") + agoWords(inProgress.at, now);
+    return QStringLiteral("Being filled in ") + agoWords(inProgress.at, now);
+}
+
+QWidget* fsContentWidth(QWidget* child, int maxWidth, QMargins insets)
+{
+    return new ResponsiveCenter(child, maxWidth, insets);
+}
+
+FsToneFrame::FsToneFrame(Fill fill, QWidget* parent, int radius) : QFrame(parent), m_fill(std::move(fill)), m_radius(radius) {}
+
+void FsToneFrame::setFill(Fill fill)
+{
+    m_fill = std::move(fill);
+    update();
+}
+
+void FsToneFrame::paintEvent(QPaintEvent*)
+{
+    if (!m_fill)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_fill(PosTokensContext::of(this)));
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
+FsToneFrame::Fill toneFill(FormStatus status)
+{
+    return [status](const PosTokens& tokens) { return FormStatusX::style(status, tokens)->fill; };
+}
+
+FsEmptyGuide::FsEmptyGuide(PosIcon icon, const QString& title, const QString& body, const QStringList& tips,
+                           QPushButton* action, QWidget* parent)
+    : QFrame(parent), m_title(textOf(title, TextRole::titleMedium, TextTone::ink, QStringLiteral("fs-guide-title")))
+{
+    setObjectName(QStringLiteral("fs-empty-guide"));
+    setProperty("card", true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(14);
+    auto* badge = new FsToneFrame([](const PosTokens& tokens) { return StatusToneX::solveFor(StatusTone::info, tokens)->fill; },
+                                  nullptr, 22);
+    badge->setFixedSize(44, 44);
+    auto* badgeLine = new QHBoxLayout(badge);
+    badgeLine->setContentsMargins(0, 0, 0, 0);
+    badgeLine->addWidget(new IconView(posIcon(icon, TextTone::statusInfo), 24), 0, Qt::AlignCenter);
+    head->addWidget(badge, 0, Qt::AlignTop);
+    m_title->setWordWrap(true);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    head->addWidget(m_title, 1);
+    column->addLayout(head);
+    QLabel* text = textOf(body, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-guide-body"));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    if (tips.size() >= 2)
+        for (const QString& tip : tips) {
+            QLabel* line = textOf(QStringLiteral("→  ") + tip, TextRole::bodyMedium, TextTone::ink, QStringLiteral("fs-guide-tip"));
+            line->setWordWrap(true);
+            column->addWidget(line);
+            m_tips.append(line);
+        }
+    if (action) {
+        auto* end = new QHBoxLayout;
+        end->addStretch(1);
+        end->addWidget(action);
+        column->addLayout(end);
+    }
+}
+
+QStringList FsEmptyGuide::tipTexts() const
+{
+    QStringList texts;
+    for (const QLabel* tip : m_tips)
+        texts.append(tip->text().mid(3));
+    return texts;
+}
+
+FormStatus recordStatus(const FormEntry& entry, const std::optional<FoodSafetyForm>& form)
+{
+    if (!entry.isComplete)
+        return FormStatus::actionRequired;
+    if (!form)
+        return FormStatus::pass;
+    return SectionStatusEvaluator::rollUpForm(form->sections, entry.fieldValues);
+}
+
+QString recordStatusLabel(const FormEntry& entry, const std::optional<FoodSafetyForm>& form, const QDateTime& now)
+{
+    if (!entry.isComplete)
+        return draftInProgress(entry, now) ? QStringLiteral("In progress") : QStringLiteral("Draft");
+    return FormStatusX::label(recordStatus(entry, form));
+}
+
+QString uploadStateLabel(SyncStatus status)
+{
+    switch (status) {
+    case SyncStatus::pending: return QStringLiteral("Waiting to upload");
+    case SyncStatus::synced: return QStringLiteral("Synced");
+    case SyncStatus::syncFailed: return QStringLiteral("Upload failed");
+    }
+    return {};
+}
+
+ReportTile::ReportTile(const FormEntry& entry, const std::optional<FoodSafetyForm>& form, char16_t icon,
+                       std::optional<QString> colourKey, const QString& timeText, const QDateTime& now, FsNav nav,
+                       QWidget* parent)
+    : QAbstractButton(parent), m_entry(entry)
+{
+    setObjectName(QStringLiteral("fs-report-tile"));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(entry.formName);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(12);
+    row->addWidget(new CategoryAvatar(icon, std::move(colourKey), 40), 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto* name = new ElidedLabel(entry.formName.isEmpty() ? QStringLiteral("Form") : entry.formName);
+    setTextRole(name, TextRole::titleMedium, TextTone::ink);
+    name->setObjectName(QStringLiteral("fs-report-tile-name"));
+    name->setProperty("elides", true);
+    name->setMinimumWidth(40);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(name);
+    auto* states = new QHBoxLayout;
+    states->setSpacing(8);
+    const QString status = recordStatusLabel(entry, form, now);
+    const FormStatus tone = recordStatus(entry, form);
+    auto* pill = new StatusPill(entry.isComplete ? FormStatusX::tone(tone)
+                                                 : (status == QLatin1String("Draft") ? StatusTone::actionRequired
+                                                                                     : StatusTone::neutral),
+                                status);
+    pill->setObjectName(QStringLiteral("fs-report-tile-status"));
+    states->addWidget(pill);
+    m_statusText = status;
+    m_upload = textOf(uploadStateLabel(entry.syncStatus), TextRole::bodySmall,
+                      entry.syncStatus == SyncStatus::syncFailed ? TextTone::danger : TextTone::muted,
+                      QStringLiteral("fs-report-tile-upload"));
+    states->addWidget(m_upload);
+    states->addStretch(1);
+    column->addLayout(states);
+    row->addLayout(column, 1);
+    m_time = textOf(timeText, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-report-tile-time"));
+    row->addWidget(m_time, 0, Qt::AlignVCenter);
+    connect(this, &QAbstractButton::clicked, this, [nav = std::move(nav), entry] {
+        if (entry.isComplete)
+            nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), entry.id}}, {}, entry);
+        else
+            nav.to(QStringLiteral("foodSafetyFormEntry"), {{QStringLiteral("formId"), entry.formId}});
+    });
+}
+
+QString ReportTile::statusText() const
+{
+    return m_statusText;
+}
+
+QString ReportTile::uploadText() const
+{
+    return m_upload->text();
+}
+
+QString ReportTile::timeText() const
+{
+    return m_time->text();
+}
+
+QSize ReportTile::sizeHint() const
+{
+    return layout()->sizeHint().expandedTo(QSize(0, 64));
+}
+
+QSize ReportTile::minimumSizeHint() const
+{
+    return QSize(200, std::max(64, layout()->minimumSize().height()));
+}
+
+void ReportTile::paintEvent(QPaintEvent*)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tokens.rule, 1));
+    painter.setBrush(underMouse() || isDown() ? tokens.well : tokens.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+FiledTodayChip::FiledTodayChip(const FiledTodaySummary& item, FsNav nav, QWidget* parent) : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("fs-filed-today-chip"));
+    setProperty("paintsOwnText", true);
+    setProperty("menuArrow", false);
+    setToolTip(QStringLiteral("Filed today"));
+    setCursor(Qt::PointingHandCursor);
+    const QString name = item.formName.isEmpty() ? QStringLiteral("Form") : item.formName;
+    setText(item.count >= 2 ? name + QStringLiteral("  ×") + QString::number(item.count) : name);
+    setMinimumHeight(48);
+    setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(this);
+    menu->setProperty("rows", QStringLiteral("touch"));
+    for (const FiledRecord& record : item.records) {
+        QString line = record.at.toString(QStringLiteral("HH:mm"));
+        if (!record.by.isEmpty())
+            line += QStringLiteral("\n") + record.by;
+        QAction* open = menu->addAction(line);
+        connect(open, &QAction::triggered, this, [nav, id = record.entryId] {
+            nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), id}});
+        });
+    }
+    menu->addSeparator();
+    QAction* another = menu->addAction(QStringLiteral("File another ") + name);
+    connect(another, &QAction::triggered, this, [nav, formId = item.formId] {
+        nav.to(QStringLiteral("foodSafetyFormEntry"), {{QStringLiteral("formId"), formId}});
+    });
+    setMenu(menu);
+    const QFontMetrics metrics(font());
+    setMinimumWidth(metrics.horizontalAdvance(text()) + 56);
+}
+
+QStringList FiledTodayChip::menuTexts() const
+{
+    QStringList texts;
+    for (const QAction* action : menu()->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+void FiledTodayChip::paintEvent(QPaintEvent*)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    const auto style = FormStatusX::style(FormStatus::pass, tokens);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF chip = QRectF(rect()).adjusted(0, 6, 0, -6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style->fill);
+    painter.drawRoundedRect(chip, chip.height() / 2, chip.height() / 2);
+    paintPosIcon(painter, PosIcon::check, QRectF(chip.left() + 12, chip.center().y() - 9, 18, 18), style->ink);
+    painter.setFont(font());
+    painter.setPen(style->text);
+    painter.drawText(chip.adjusted(36, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+}  // namespace brelvo
