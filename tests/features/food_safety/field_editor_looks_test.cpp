@@ -86,7 +86,8 @@ protected:
     }
 };
 
-TEST_F(FieldEditorLooks, EveryEditorInBothThemesAtTheNarrowWidth)
+// At 480 and at the wizard's widest column (600 inside its margins).
+TEST_F(FieldEditorLooks, EveryEditorInBothThemesNarrowAndAtTheWidestColumn)
 {
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     host.values = QJsonObject{
@@ -108,29 +109,30 @@ TEST_F(FieldEditorLooks, EveryEditorInBothThemesAtTheNarrowWidth)
                   {"weight", ""},
                   {"probe", "3.8"},
                   {"cooling__r0__temp", "21.5"}};
-    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
-        ThemeController theme;
-        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
-        QWidget page;
-        test::paintCanvas(page, PosTokensContext::of(&page).canvas);
-        page.resize(480, 2600);
-        auto* column = new QVBoxLayout(&page);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(16);
-        for (const FormElement& field : fields()) {
-            FieldEditor* editor = buildFieldEditor(host, field, &page);
-            if (field.id == "notes" || field.id == "unit" || field.id == "checks")
-                editor->setMissing(true);
-            column->addWidget(editor);
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}})
+        for (const int width : {480, 632}) {
+            ThemeController theme;
+            theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+            QWidget page;
+            test::paintCanvas(page, PosTokensContext::of(&page).canvas);
+            page.resize(width, 2600);
+            auto* column = new QVBoxLayout(&page);
+            column->setContentsMargins(16, 16, 16, 16);
+            column->setSpacing(16);
+            for (const FormElement& field : fields()) {
+                FieldEditor* editor = buildFieldEditor(host, field, &page);
+                if (field.id == "notes" || field.id == "unit" || field.id == "checks")
+                    editor->setMissing(true);
+                column->addWidget(editor);
+            }
+            column->addStretch();
+            page.show();
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return page.findChild<QWidget*>("form-field-link")->findChild<QComboBox*>()->count() > 0; }));
+            QApplication::processEvents();
+            test::expectScreenshot(page, QStringLiteral("form_field_editors_%1_%2").arg(preset).arg(width));
+            EXPECT_EQ(test::cutAtTheRight(page), QStringList{});
         }
-        column->addStretch();
-        page.show();
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return page.findChild<QWidget*>("form-field-link")->findChild<QComboBox*>()->count() > 0; }));
-        QApplication::processEvents();
-        test::expectScreenshot(page, QStringLiteral("form_field_editors_%1_480").arg(preset));
-        EXPECT_EQ(test::cutAtTheRight(page), QStringList{});
-    }
 }
 
 }  // namespace

@@ -270,3 +270,32 @@ TEST_F(FormBuilderChatScreenOnPeers, EachFinishedCallShowsItsChipWhileTheTurnRun
 
 }  // namespace
 }  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+TEST_F(FormBuilderChatScreenOnPeers, AProposalCardComparesAndShortensTheRules)
+{
+    commitRules("No nuts");
+    const QString longRules = QString(320, QLatin1Char('a'));
+    const struct {
+        QString proposed;
+        QStringList shown;
+        QStringList hidden;
+    } cases[] = {
+        {" No nuts \n", {"No changes."}, {"Current", "Proposed"}},
+        {longRules, {"Current", "No nuts", "Proposed", QString(300, QLatin1Char('a')) + "\u2026"}, {"No changes.", longRules}},
+    };
+    for (const auto& c : cases) {
+        ToolChangeView view(*device.container, call("t", "siteRules.propose_update", {{"content", c.proposed}}));
+        view.show();
+        ASSERT_TRUE(test::waitUntil([&] { return test::shownTexts(&view).contains(c.shown.first()); }, 20s));
+        for (const QString& text : c.shown)
+            EXPECT_TRUE(test::shownTexts(&view).contains(text)) << text.toStdString();
+        for (const QString& text : c.hidden)
+            EXPECT_FALSE(test::shownTexts(&view).contains(text)) << text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace brelvo

@@ -89,6 +89,9 @@ TEST(RecordsByDayRules, DayLabelsAndTheWordsOfBeingFilledIn)
         EXPECT_EQ(agoWords(now.addSecs(-age.seconds), now), age.words) << age.seconds;
     EXPECT_EQ(inProgressNote({.at = now.addSecs(-600), .by = " Cleo "}, now), "Cleo is filling this in  ·  10 min ago");
     EXPECT_EQ(inProgressNote({.at = now.addSecs(-600), .by = "   "}, now), "Being filled in 10 min ago");
+    EXPECT_EQ(uploadStateLabel(SyncStatus::pending), "Waiting to upload");
+    EXPECT_EQ(uploadStateLabel(SyncStatus::synced), "Synced");
+    EXPECT_EQ(uploadStateLabel(SyncStatus::syncFailed), "Upload failed");
 }
 
 // The records-by-day screen of one device of site s1 over DynamoDB Local, on 7 April 2025 in
@@ -211,13 +214,15 @@ TEST_F(RecordsByDay, ChipsAndSearchNarrowTheDayAndADayChangeClearsOnlyTheCategor
     file(record("r2", "f-fridge", "Fridge Temps", at(4, 7, 8, 30), "Ben"));
     file(record("r3", "f-orphan", "Pest Check", at(4, 7, 8)));
     file(record("y1", "f-clean", "Cleaning Log", at(4, 6, 9), "Ana"));
+    // Sent first: the queue may push them at any moment, and a tile shows the state it was read in.
+    ASSERT_NO_FATAL_FAILURE(device.sendAll());
     open();
     ASSERT_TRUE(settle("list"));
     ASSERT_TRUE(test::waitUntil([&] { return screen->chipTexts().size() == 4; }));
     EXPECT_EQ(screen->chipTexts(), (QStringList{"All", "Cleaning", "Temperatures", "Uncategorised"}));
     EXPECT_EQ(tileNames(), (QStringList{"Cleaning Log", "Fridge Temps", "Pest Check"}));
     EXPECT_EQ(screen->tiles()[0]->timeText(), "09:00");
-    EXPECT_EQ(screen->tiles()[0]->uploadText(), "Waiting to upload");
+    EXPECT_EQ(screen->tiles()[0]->uploadText(), "Synced");
 
     screen->chips()[3]->click();
     ASSERT_TRUE(test::waitUntil([&] { return tileNames() == QStringList{"Pest Check"}; }));
