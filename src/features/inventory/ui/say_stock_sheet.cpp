@@ -8,6 +8,7 @@
 #include "common_widgets/small_controls.h"
 #include "core/theme/text_role.h"
 #include "features/ai/services/dictation_controller.h"
+#include "features/ai/ui/dictation_into_box.h"
 #include "features/inventory/model/stock_movement.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
@@ -80,6 +81,8 @@ SayStockSheet::SayStockSheet(ProviderContainer& container, SayStockInputs inputs
     });
     redraw();
 }
+
+SayStockSheet::~SayStockSheet() = default;
 
 void SayStockSheet::buildEntry()
 {

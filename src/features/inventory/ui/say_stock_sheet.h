@@ -5,7 +5,6 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
-#include "features/ai/ui/dictation_into_box.h"
 #include "features/inventory/model/stock_item.h"
 #include "features/inventory/services/stock_voice_reader.h"
 
@@ -26,6 +25,7 @@ class QVBoxLayout;
 
 namespace brelvo {
 
+class DictationIntoBox;
 class ProviderContainer;
 
 struct SayStockInputs {
@@ -41,6 +41,7 @@ class SayStockSheet : public QWidget {
 public:
     SayStockSheet(ProviderContainer& container, SayStockInputs inputs, std::function<void(QList<SpokenStock>)> done,
                   QWidget* parent = nullptr);
+    ~SayStockSheet() override;
 
     QPlainTextEdit* box() const { return m_box; }
     QPushButton* micButton() const { return m_mic; }
