@@ -35,7 +35,7 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, formsListScreen, formEntryScreen, categoryEditorScreen, reportsScreen,
+        sensorDetailScreen, formsListScreen, categoryEditorScreen, reportsScreen,
         schedulingScreen, formEntryDetailScreen, voiceEntryScreen, formBuilderScreen,
         foodSafetySetupScreen, autoMonitoringIntroScreen,
         countSessionScreen,

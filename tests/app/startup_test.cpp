@@ -55,6 +55,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <stdexcept>
+
 #include "common_widgets/reduced_motion.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +116,31 @@ protected:
         startDetached(m_startup->run());
         m_window.show();
     }
+    // Starts the app and gives its container once every step has run.
+    ProviderContainer& started()
+    {
+        startAndShow();
+        if (!test::waitUntil([&] { return m_startup->finished(); }))
+            throw std::runtime_error("the start-up did not finish");
+        return *m_startup->container();
+    }
+    // User "u1" signed in to account `account` with `site` open (none: no site yet).
+    static void signIn(ProviderContainer& container, std::optional<QString> site = QStringLiteral("s1"),
+                       std::optional<QString> account = QStringLiteral("a1"))
+    {
+        container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        if (account)
+            container.read(currentSiteAccountIdProvider.notifier()).set(*account);
+        if (site)
+            container.read(currentSiteIdProvider.notifier()).set(*site);
+    }
+    ProviderContainer& startedSignedIn(std::optional<QString> site = QStringLiteral("s1"),
+                                       std::optional<QString> account = QStringLiteral("a1"))
+    {
+        ProviderContainer& container = started();
+        signIn(container, std::move(site), std::move(account));
+        return container;
+    }
     QString file(const char* name) const { return QDir(m_documents.path()).filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir m_documents;
@@ -135,8 +163,7 @@ TEST_F(StartupTest, FirstPaintIsTheSplashBeforeStorageAndTheRootReplacesIt)
             m_window.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/startup_first_paint.png"));
     });
     QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    started();
     qApp->removeEventFilter(&firstPaint);
 
     EXPECT_EQ(firstPaint.widget, QStringLiteral("startupSplash"));
@@ -187,17 +214,13 @@ TEST(StartupModules, ProductIsTheFirstEntityTypeRegistered)
 
 TEST_F(StartupTest, TheDevicesSettingsStoreIsBoundAndClockRecordsGoThroughTheChangeQueue)
 {
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    ProviderContainer& container = *m_startup->container();
+    ProviderContainer& container = started();
     container.read(localSettingsRepositoryProvider).setByKey(QStringLiteral("appearance.mode"), QStringLiteral("dark"));
     EXPECT_EQ(LocalDatabase::dbOrNull()->get(StringStore{QStringLiteral("settings")},
                                              QStringLiteral("appearance.mode")),
               QJsonValue(QStringLiteral("dark")));
 
-    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
-    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    signIn(container);
     StaffTimeSyncRepository& times = container.read(staffTimeSyncRepositoryProvider);
     const StaffTime checkIn{QStringLiteral("st1"), m_clock.now()};
     test::runTask(times.record(checkIn, QStringLiteral("s1")));  // refused for an entity type nobody registered
@@ -208,12 +231,7 @@ TEST_F(StartupTest, TheDevicesSettingsStoreIsBoundAndClockRecordsGoThroughTheCha
 
 TEST_F(StartupTest, ReceiptEmailsAreRegisteredWithTheChangeQueue)
 {
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    ProviderContainer& container = *m_startup->container();
-    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
-    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    ProviderContainer& container = startedSignedIn();
     SyncCoordinator& coordinator = container.read(syncCoordinatorProvider);
     // Refused for an entity type nobody registered.
     test::runTask(coordinator.recordChange(QJsonObject{{"to", "x@y.nz"}}, ReceiptEmailQueue::entityType,
@@ -224,12 +242,7 @@ TEST_F(StartupTest, ReceiptEmailsAreRegisteredWithTheChangeQueue)
 
 TEST_F(StartupTest, AnAccountSalesLoyaltyIsRegisteredWithTheChangeQueue)
 {
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    ProviderContainer& container = *m_startup->container();
-    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
-    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    ProviderContainer& container = startedSignedIn();
     Cart cart{.id = QStringLiteral("20261214205500#ORDER001")};
     cart.account = Customer{.id = QStringLiteral("c1"), .name = QStringLiteral("Ana")};
     // Refused for an entity type nobody registered.
@@ -241,11 +254,7 @@ TEST_F(StartupTest, AnAccountSalesLoyaltyIsRegisteredWithTheChangeQueue)
 
 TEST_F(StartupTest, FiledFoodSafetyRecordsWhoseChangeWasLostAreQueuedForEachSiteOpened)
 {
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    ProviderContainer& container = *m_startup->container();
-    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
+    ProviderContainer& container = startedSignedIn(std::nullopt);
     FormEntryLocalRepository& records = container.read(formEntryLocalRepositoryProvider);
     const auto filed = [&](const char* id, const char* site, bool complete) {
         FormEntry entry{.id = QString::fromLatin1(id), .siteId = QString::fromLatin1(site), .formId = QStringLiteral("f1"),
@@ -276,12 +285,7 @@ TEST_F(StartupTest, FiledFoodSafetyRecordsWhoseChangeWasLostAreQueuedForEachSite
 
 TEST_F(StartupTest, AFilingsFollowUpStepsAreQueuedRightAfterItsRecord)
 {
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    ProviderContainer& container = *m_startup->container();
-    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-    container.read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("a1"));
-    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    ProviderContainer& container = startedSignedIn();
     const FormEntry entry{.id = QStringLiteral("e9"), .siteId = QStringLiteral("s1"), .formId = QStringLiteral("f1"),
                           .formName = QStringLiteral("Cleaning"), .submittedAt = m_clock.now(), .isComplete = true};
     test::runTask(container.read(followUpTaskSyncProvider).queueCompleteDue(entry, m_clock.now().date()));
@@ -293,11 +297,7 @@ TEST_F(StartupTest, AFilingsFollowUpStepsAreQueuedRightAfterItsRecord)
 
 TEST_F(StartupTest, ASessionTheServiceDeclaredInvalidSignsTheUserOut)
 {
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
-    ProviderContainer& container = *m_startup->container();
-    container.read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    ProviderContainer& container = startedSignedIn(QStringLiteral("s1"), std::nullopt);
     container.read(currentStaffIdProvider.notifier()).set(QStringLiteral("st1"));
 
     // As a renewal that the service answered "SESSION_INVALID" reports it, with no reason given.
@@ -322,8 +322,7 @@ TEST_F(StartupTest, AStoredUserWithoutASessionToResumeIsForgottenBeforeTheContai
         stored.setString(SessionPersistenceService::siteIdKey, QStringLiteral("s1"));
         stored.setBool(SessionPersistenceService::isAdminKey, true);
     }
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    started();
     bool logged = false;
     for (const DebugLogEntry& entry : m_startup->debugLogger()->logs())
         logged |= entry.message == QLatin1String("Persisted user has no broker session to resume, clearing");
@@ -338,8 +337,7 @@ TEST_F(StartupTest, AStoredUserWithoutASessionToResumeIsForgottenBeforeTheContai
 TEST_F(StartupTest, SignedOutTheRootOpensOnTheWelcomeRoute)
 {
     test::LogCapture console;
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    started();
     ASSERT_NE(m_startup->root(), nullptr);
     const Router* router = m_startup->root()->routerView()->router();
     ASSERT_NE(router, nullptr);
@@ -431,8 +429,7 @@ TEST_F(StartupTest, FeatureModulesAreCalledFromTheirStepsAndTheirScreensShow)
     heardByModule = {.trace = &m_trace};
     m_startup = std::make_unique<Startup>(m_view, m_clock, FeatureModules{&recordingModule});
     m_startup->setStepTrace([this](int step) { m_trace << step; });
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    started();
     QCoreApplication::processEvents();   // an unwatched provider goes when the loop turns
 
     EXPECT_EQ(heardByModule.openedStep, 3);
@@ -466,15 +463,13 @@ TEST_F(StartupTest, LeftoversAreQueuedAtStartAndWheneverAnotherSiteOpens)
             heardByModule.ticketsFor.append(QStringLiteral("step 19"));
         }
     });
-    startAndShow();
-    ASSERT_TRUE(test::waitUntil([&] { return m_startup->finished(); }));
+    started();
     EXPECT_EQ(heardByModule.leftoversFor, (QStringList{"-", "step 19"}));
     // The lost changes are looked for once the entity types of step 19 are registered.
     EXPECT_EQ(heardByModule.ticketsFor, (QStringList{"step 19", "-"}));
 
     // Signed in to an account, so the session keeps the sites it is given.
-    m_startup->container()->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-    m_startup->container()->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+    signIn(*m_startup->container(), std::nullopt, QStringLiteral("acc"));
     auto& siteId = m_startup->container()->read(currentSiteIdProvider.notifier());
     for (const char* site : {"s1", "s1", "s2", "s2"})
         siteId.set(QString::fromLatin1(site));

@@ -38,7 +38,15 @@ inline QList<QJsonObject> motoMessagesTo(const QString& to)
 {
     QUrl url = motoEndpoint();
     url.setPath(QStringLiteral("/moto-api/data.json"));
-    const HttpExchange answer = sendBlocking(QNetworkRequest(url), "GET");
+    // The dump holds every test program's data, so under load it can come slowly or not at all:
+    // a failed read is tried again and then fails the test, never reads as "no messages".
+    HttpExchange answer;
+    for (int attempt = 0; attempt < 3 && answer.status != 200; ++attempt)
+        answer = sendBlocking(QNetworkRequest(url), "GET", {}, 60000);
+    if (answer.status != 200)
+        throw std::runtime_error(("moto_server's data could not be read: " + answer.networkError + " "
+                                  + QString::number(answer.status))
+                                     .toStdString());
     QList<QJsonObject> found;
     for (const QJsonValue& message : QJsonDocument::fromJson(answer.body)["ses"]["Message"].toArray())
         if (message["destinations"]["ToAddresses"].toArray().contains(to))

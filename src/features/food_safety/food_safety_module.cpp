@@ -6,7 +6,9 @@
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/food_safety_ai_screens.h"
 #include "features/food_safety/ui/forms/entries_screen.h"
+#include "features/food_safety/ui/forms/form_entry_screen.h"
 #include "layout/app_menu_button.h"
+#include "layout/route_page.h"
 #include "layout/router_view.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
@@ -59,6 +61,24 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
                                  return withRoutes([&](FsNav nav) {
                                      return new EntriesScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
                                  });
+                             });
+    registrar.registerScreen(screens::formEntryScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 auto from = std::make_shared<QPointer<QWidget>>();
+                                 auto* screen = new FormEntryScreen(
+                                     container, FormEntryOpening::fromArguments(request.arguments), &AppMenuButton::leadingFor,
+                                     [from]() -> Router* {
+                                         RouterView* view = *from ? RouterView::of(from->data()) : nullptr;
+                                         return view ? view->router() : nullptr;
+                                     },
+                                     parent);
+                                 *from = screen;
+                                 // Back asks before answers are lost.
+                                 if (RoutePage* page = RoutePage::of(parent))
+                                     page->setPopGuard([screen = QPointer<FormEntryScreen>(screen)] {
+                                         return !screen || screen->mayClose();
+                                     });
+                                 return screen;
                              });
 }
 

@@ -27,6 +27,7 @@
 #include "common_widgets/snack_bar.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "utils/dynamo_attributes.h"
+#include "utils/http_client.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -117,7 +118,19 @@ protected:
     }
     LaybyService& service() { return container.read(laybyServiceProvider); }
     LaybysRemoteRepository& laybys() { return container.read(laybysRemoteRepositoryProvider); }
-    Layby stored(const Layby& layby) { return *test::runTask(laybys().fetchLayby(layby.id)); }
+    // Read through the line: the first read after it came back may still meet a connection the cut
+    // dropped ("Connection closed"), which is tried again as a till would.
+    Layby stored(const Layby& layby)
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return *test::runTask(laybys().fetchLayby(layby.id));
+            } catch (const HttpTransportException&) {
+                if (attempt == 3)
+                    throw;
+            }
+        }
+    }
     QList<LaybyTransaction> entriesOf(const Layby& layby, LaybyEventType type)
     {
         QList<LaybyTransaction> found;

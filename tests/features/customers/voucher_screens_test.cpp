@@ -7,9 +7,10 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/services/voucher_reporting.h"
 #include "features/customers/services/vouchers_list_providers.h"
-#include "features/customers/data/vouchers_remote_repository.h"
+#include "features/customers/ui/record_pages.h"
 #include "features/customers/ui/voucher_detail_screen.h"
 #include "features/customers/ui/voucher_expiry_dialog.h"
 #include "features/customers/ui/voucher_redeem_dialog.h"
@@ -136,7 +137,7 @@ TEST(VoucherCards, TheCardSaysWhatIsLeftOfWhatAndTheLocalDay)
     EXPECT_EQ(look.date, "Exp 9/5/2028");
     EXPECT_FALSE(look.valueLeft);
     EXPECT_EQ(look.status, "Used");
-    EXPECT_EQ(voucherCardDay("not a date", clock), "not a date");
+    EXPECT_EQ(recordCardDay("not a date", clock), "not a date");
 }
 
 TEST(VoucherExpiry, ChoicesSayWhatTheySaveAndCustomDaysAreWholeNumbers)

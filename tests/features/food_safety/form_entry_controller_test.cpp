@@ -1,3 +1,4 @@
+#include "entry_form_fixture.h"
 #include "food_safety_device.h"
 #include "http_relay.h"
 #include "moto_bucket.h"
@@ -8,6 +9,7 @@
 #include "features/food_safety/services/food_safety_media_service.h"
 #include "features/food_safety/services/form_entry_controller.h"
 #include "features/food_safety/services/form_service.h"
+#include "exceptions/app_exception.h"
 #include "features/food_safety/services/voice_fill.h"
 
 #include <QDir>
@@ -29,38 +31,6 @@ QDateTime atLocal(int year, int month, int day, int hour, int minute = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute), zone);
 }
 
-FormElement field(const QString& id, const QString& label, FieldType type, bool required = true)
-{
-    FormElement element;
-    element.id = id;
-    element.label = label;
-    element.type = type;
-    element.required = required;
-    return element;
-}
-
-// Three steps: the product, the temperatures (a table and a file), the sign-off.
-FoodSafetyForm threeStepForm()
-{
-    FoodSafetyForm form;
-    form.id = QStringLiteral("f_cooling");
-    form.siteId = QStringLiteral("s1");
-    form.name = QStringLiteral("Cooling log");
-    form.createdAt = atLocal(2025, 1, 6, 9);
-    form.updatedAt = form.createdAt;
-    FormElement rows = field("temps", "Readings", FieldType::repeatableRow, false);
-    rows.rowElements = QList<FormElement>{field("at", "Time", FieldType::datetime), field("probe", "Probe", FieldType::temperature),
-                                          field("note", "Note", FieldType::text)};
-    form.sections = {
-        FormSection{.id = "a", .title = "Product", .elements = {field("product", "Product", FieldType::text),
-                                                                 field("covered", "Covered", FieldType::yesNo)}},
-        FormSection{.id = "b", .title = "Temperatures", .elements = {field("temp", "Temperature", FieldType::temperature), rows,
-                                                                      field("file", "Probe log", FieldType::attachment, false)}},
-        FormSection{.id = "c", .title = "Sign-off", .elements = {field("outcome", "Outcome", FieldType::text),
-                                                                  field("done", "All done", FieldType::checkbox, false)}},
-    };
-    return form;
-}
 
 // The screen side of a controller: what it was asked to show and do.
 class ScreenDouble : public FormEntryScreenPort {
@@ -106,6 +76,27 @@ public:
     FormOnScreen seen;
 };
 
+class FakeHeadStart : public ReviewHeadStartService {
+public:
+    QCoro::Task<ReviewHeadStart> draft(FoodSafetyForm) override
+    {
+        if (fails)
+            throw AppException(QStringLiteral("No active site — select a site before a head start."));
+        co_return started;
+    }
+    ReviewHeadStart started;
+    bool fails = false;
+};
+
+FoodSafetyForm reviewForm()
+{
+    FoodSafetyForm form = test::threeStepForm();
+    form.id = QStringLiteral("f_review");
+    form.name = QStringLiteral("Walkthrough");
+    form.examplesSourceId = QStringLiteral("tpl_walkthrough_v1");
+    return form;
+}
+
 class FormEntryControllerOnPeers : public testing::Test {
 protected:
     FormEntryControllerOnPeers()
@@ -118,7 +109,9 @@ protected:
     std::vector<Override> bindings()
     {
         return {test::mediaStorageAt([this] { return s3Endpoint; }, [this] { return bucket.name(); }),
-                formsProvider.overrideWithValue(QList<FoodSafetyForm>{threeStepForm()}),
+                formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm(), reviewForm()}),
+                reviewHeadStartServiceProvider.overrideWith(
+                    [this](Ref&) { return std::shared_ptr<ReviewHeadStartService>(&headStart, [](ReviewHeadStartService*) {}); }),
                 voiceFormFillServiceProvider.overrideWith(
                     [this](Ref&) { return std::shared_ptr<VoiceFormFillService>(&voice, [](VoiceFormFillService*) {}); })};
     }
@@ -153,6 +146,7 @@ protected:
     test::MotoBucket bucket;
     QUrl s3Endpoint = test::motoEndpoint();
     FakeVoiceFill voice;
+    FakeHeadStart headStart;
     ScreenDouble screen;   // outlives the device, whose tasks may still end after the test
     test::FoodSafetyDevice device{table, "s1", "u1", bindings()};
 };
@@ -307,7 +301,7 @@ TEST_F(FormEntryControllerOnPeers, AReplacedUploadedFileGoesOnlyWhenTheCorrectio
     FormEntry filed = test::filedCoolingRecord("e1");
     filed.formId = "f_cooling";
     filed.formName = "Cooling log";
-    filed.formSnapshot = threeStepForm().toJson();
+    filed.formSnapshot = test::threeStepForm().toJson();
     filed.fieldValues = QJsonObject{{"product", "Soup"}, {"temp", 4.0}, {"outcome", "Pass"}, {"file", old},
                                     {"covered", true}, {"done", false}, {"temps", QJsonArray{}}};
     filed.verifiedBy = "Ana";
@@ -365,6 +359,36 @@ TEST_F(FormEntryControllerOnPeers, SpokenAnswersFillEmptyFieldsAndOfferTheRest)
     voice.result.fieldValues = QJsonObject{{"temp", 5.5}};
     test::runTask(controller->fillFromSpeech("five point five"));
     EXPECT_EQ(screen.lastMessage(), QStringLiteral("Nothing heard that fits this form."));
+}
+
+TEST_F(FormEntryControllerOnPeers, AReviewOpensOnItsIntroAndTheHeadStartClosesIt)
+{
+    struct Case {
+        const char* name;
+        QJsonObject values;
+        bool fails;
+        QString message;
+        EntryCreatedVia via;
+    } cases[] = {
+        {"pencilled", QJsonObject{{"product", "Soup"}}, false,
+         "Pencilled in 1 field from the last 30 days — check every line.", EntryCreatedVia::aiAssisted},
+        {"nothing", QJsonObject{}, false, "Nothing in your records to pencil in — over to you.", EntryCreatedVia::manual},
+        {"failed", QJsonObject{}, true, "Could not read your records: No active site — select a site before a head start.",
+         EntryCreatedVia::manual},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headStart.started = ReviewHeadStart{.values = c.values, .period = {.label = "the last 30 days"}};
+        headStart.fails = c.fails;
+        const auto controller = opened({.formId = "f_review"});
+        ASSERT_EQ(controller->view().page, FormEntryView::Page::intro);
+        test::runTask(controller->onHeadStart());
+        EXPECT_EQ(controller->view().page, FormEntryView::Page::wizard) << "the intro closes whatever came back";
+        EXPECT_EQ(screen.lastMessage(), c.message);
+        EXPECT_EQ(controller->createdVia(), c.via);
+        controller->detach();
+    }
+    EXPECT_EQ(opened({.formId = "f_review", .copyFrom = "e9"})->view().page, FormEntryView::Page::wizard);
 }
 
 }  // namespace

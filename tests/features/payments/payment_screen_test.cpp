@@ -7,28 +7,30 @@
 #include "tcp_relay.h"
 #include "terminal_fixture.h"
 
+#include "base/async/shared_result.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
+#include "core/clients/cloud_table.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
-#include "core/clients/cloud_table.h"
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/customers/model/loyalty.h"
 #include "features/customers/ui/customer_hooks.h"
-#include "utils/dynamo_attributes.h"
-#include "utils/logging_providers.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/open_register_dialog.h"
+#include "features/payments/ui/paid_sale_aftercare.h"
 #include "features/payments/ui/payment_navigation.h"
 #include "features/payments/ui/payment_page.h"
 #include "features/payments/ui/payment_screen.h"
 #include "features/payments/ui/start_payment.h"
 #include "features/pos/ui/cart_list/cart_footer.h"
 #include "features/settings/services/register_providers.h"
+#include "utils/dynamo_attributes.h"
+#include "utils/logging_providers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -241,6 +243,41 @@ protected:
     }
     int summaries = 0;
 };
+
+// The layby read a receipt waits for, still on the wire when the app goes.
+class LaybyReadHeld : public PaymentScreenTest {
+protected:
+    LaybyReadHeld()
+        : PaymentScreenTest({customerHooksProvider.overrideWith([this](Ref& ref) {
+              CustomerHooks customers = CustomerHooks::defaults(ref.container());
+              customers.fetchLayby = [this](QString) -> QCoro::Task<std::optional<Layby>> {
+                  ++reads;
+                  co_await *answer;
+                  co_return std::nullopt;
+              };
+              return customers;
+          })})
+    {
+    }
+    std::shared_ptr<SharedResult<bool>> answer = std::make_shared<SharedResult<bool>>();
+    int reads = 0;
+};
+
+TEST_F(LaybyReadHeld, ItsFailureAnsweredAfterTheAppHasGoneIsNotLoggedThroughIt)
+{
+    Cart cart = cartOf(fixture, {{"bike", 240}});
+    cart.laybyId = QStringLiteral("L1");
+    storeCart(fixture, cart);
+    QCoro::Task<LaybyForReceipt> reading = fetchLaybyIfNeeded(*fixture.container);
+    ASSERT_TRUE(test::waitUntil([&] { return reads == 1; }));
+    const qsizetype logged = fixture.logger.logs().size();
+    fixture.watching = {};
+    fixture.container.reset();
+    answer->setError(std::make_exception_ptr(AppException(QStringLiteral("No connection"))));
+    ASSERT_TRUE(test::waitUntil([&] { return reading.isReady(); }));
+    EXPECT_FALSE(test::runTask(std::move(reading)).layby);
+    EXPECT_EQ(fixture.logger.logs().size(), logged);
+}
 
 TEST_F(LaybySale, AVoucherPayingOffALaybyQueuesItsPaidTotal)
 {

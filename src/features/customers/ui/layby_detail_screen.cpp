@@ -4,6 +4,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
@@ -20,6 +21,7 @@
 #include "features/customers/ui/customer_text.h"
 #include "features/customers/ui/layby_dialogs.h"
 #include "features/customers/ui/laybys_list_screen.h"
+#include "features/customers/ui/record_pages.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
@@ -93,29 +95,6 @@ EntryLook entryLook(LaybyEventType type)
     return {QString(), TextTone::muted, PosIcon::info};
 }
 
-QToolButton* barButton(PosIcon icon, const QString& tip, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(posIcon(icon, TextTone::barInk));
-    button->setToolTip(tip);
-    button->setMinimumSize(48, 48);
-    return button;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();   // gone from the page now, freed once the event loop is back
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 }  // namespace
 
 QString laybyDayTime(const QString& stored, const Clock& clock)
@@ -124,7 +103,8 @@ QString laybyDayTime(const QString& stored, const Clock& clock)
     if (!at.isValid())
         return stored;
     const QDateTime local = at.toTimeZone(clock.timeZone());
-    return laybyDay(stored, clock) + QStringLiteral(" %1:%2").arg(local.time().hour()).arg(local.time().minute(), 2, 10, QLatin1Char('0'));
+    return recordCardDay(stored, clock)
+           + QStringLiteral(" %1:%2").arg(local.time().hour()).arg(local.time().minute(), 2, 10, QLatin1Char('0'));
 }
 
 QString laybyPaidPercent(const Layby& layby)
@@ -191,7 +171,7 @@ LaybyDetailScreen::LaybyDetailScreen(ProviderContainer& container, QString layby
       m_laybyId(std::move(laybyId)),
       m_goTo(std::move(goTo)),
       m_syncRing(new ProgressSpinner(20, container.read(clockProvider))),
-      m_refresh(barButton(PosIcon::refresh, QStringLiteral("Refresh"), QStringLiteral("layby-detail-refresh"))),
+      m_refresh(recordBarButton(PosIcon::refresh, QStringLiteral("Refresh"), QStringLiteral("layby-detail-refresh"))),
       m_stateBox(new QWidget),
       m_message(customerText({}, TextRole::titleMedium, TextTone::ink, QStringLiteral("layby-detail-message"))),
       m_missing(new QWidget),
@@ -206,12 +186,10 @@ LaybyDetailScreen::LaybyDetailScreen(ProviderContainer& container, QString layby
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QToolButton* back = barButton(PosIcon::arrowBack, QStringLiteral("Back"), QStringLiteral("layby-detail-back"));
-    connect(back, &QToolButton::clicked, this, [this] {
+    m_bar = recordPageBar(this, QStringLiteral("Layby Details"), QStringLiteral("layby-detail-back"), [this] {
         if (m_goTo)
             m_goTo(QStringLiteral("laybys"), {});
     });
-    m_bar = new AppBarFrame(back, QStringLiteral("Layby Details"), this);
     auto* ringBox = new QWidget;
     auto* ringLine = new QHBoxLayout(ringBox);
     ringLine->setContentsMargins(0, 0, 4, 0);
@@ -252,12 +230,8 @@ LaybyDetailScreen::LaybyDetailScreen(ProviderContainer& container, QString layby
     m_sections->setSpacing(12);
     auto* bodyLines = new QVBoxLayout(m_body);
     bodyLines->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
+    QScrollArea* scroll = recordPageScroll(content, QStringLiteral("layby-detail-scroll"));
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setWidget(new ResponsiveCenter(content, ResponsiveCenter::usualWidth, QMargins(12, 12, 12, 12)));
     bodyLines->addWidget(scroll);
     column->addWidget(m_body, 1);
 
@@ -428,12 +402,8 @@ void LaybyDetailScreen::showLayby()
     header->setProperty("card", true);
     auto* headerLines = new QVBoxLayout(header);
     headerLines->setContentsMargins(16, 16, 16, 16);
-    auto* top = new QHBoxLayout;
     const auto [tone, label] = laybyStatusLook(layby.status);
-    auto* pill = new StatusPill(tone, label);
-    pill->setObjectName(QStringLiteral("layby-detail-status"));
-    top->addWidget(pill);
-    top->addStretch(1);
+    QHBoxLayout* top = recordStatusLine(tone, label, QStringLiteral("layby-detail-status"));
     QLabel* ref = customerText(QStringLiteral("Ref: ") + layby.reference(), TextRole::bodySmall, TextTone::muted,
                                QStringLiteral("layby-detail-ref"));
     ref->setWordWrap(false);
@@ -443,8 +413,8 @@ void LaybyDetailScreen::showLayby()
     headerLines->addLayout(top);
     headerLines->addWidget(customerText(layby.customerName, TextRole::headlineSmall, TextTone::ink,
                                         QStringLiteral("layby-detail-customer"), QFont::Bold));
-    headerLines->addWidget(customerText(QStringLiteral("Created: ") + laybyDay(layby.createdAt, clock), TextRole::bodyMedium,
-                                        TextTone::muted, QStringLiteral("layby-detail-created")));
+    headerLines->addWidget(customerText(QStringLiteral("Created: ") + recordCardDay(layby.createdAt, clock),
+                                        TextRole::bodyMedium, TextTone::muted, QStringLiteral("layby-detail-created")));
     m_sections->addWidget(header);
 
     const bool owing = layby.amountRemaining() > 0;
@@ -480,12 +450,8 @@ void LaybyDetailScreen::showLayby()
     itemLines->setContentsMargins(12, 4, 12, 4);
     for (qsizetype i = 0; i < layby.items.size(); ++i) {
         const LaybyItem& item = layby.items[i];
-        if (i > 0) {
-            auto* rule = new QFrame;
-            rule->setFrameShape(QFrame::HLine);
-            rule->setProperty("rule", true);
-            itemLines->addWidget(rule);
-        }
+        if (i > 0)
+            itemLines->addWidget(recordRule());
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("layby-detail-item"));
         auto* line = new QHBoxLayout(row);

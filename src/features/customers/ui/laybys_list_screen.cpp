@@ -14,6 +14,7 @@
 #include "features/customers/services/layby_reporting.h"
 #include "features/customers/services/laybys_list_providers.h"
 #include "features/customers/ui/customer_text.h"
+#include "features/customers/ui/record_pages.h"
 #include "routing/screen_names.h"
 #include "utils/log_categories.h"
 
@@ -37,8 +38,6 @@ namespace {
 
 constexpr int kCardHeight = 76;
 constexpr int kActiveCardHeight = 100;
-constexpr int kCardGap = 8;
-constexpr int kCardPad = 14;
 constexpr LaybyFilter kFilters[] = {LaybyFilter::all, LaybyFilter::active, LaybyFilter::completed, LaybyFilter::cancelled};
 
 // A layby as a card: name and amount; status, reference and day; for an active one its progress.
@@ -49,55 +48,26 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const Layby& layby = static_cast<const LaybyRowsModel*>(index.model())->record(index.row());
-        const int card = layby.status == LaybyStatus::active ? kActiveCardHeight : kCardHeight;
-        return {option.rect.width(), card + (index.row() > 0 ? kCardGap : 0)};
+        return recordCardSize(option, index, layby.status == LaybyStatus::active ? kActiveCardHeight : kCardHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const Layby& layby = static_cast<const LaybyRowsModel*>(index.model())->record(index.row());
-        const QWidget* context = option.widget;
-        const PosTokens& tokens = PosTokensContext::of(context);
         const LaybyCardLook look =
             LaybyCardLook::of(layby, m_container.read(currencyFormatterProvider), m_container.read(clockProvider));
-        const QRect card = option.rect.adjusted(0, index.row() > 0 ? kCardGap : 0, 0, 0);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(tokens.rule, 1));
-        painter->setBrush(option.state.testFlag(QStyle::State_MouseOver) ? tokens.well : tokens.surface);
-        painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        const QRect inner = card.adjusted(kCardPad, 10, -kCardPad, -10);
-        const QFont base = context ? context->font() : QFont();
-        QFont bold = textFont(TextRole::titleMedium, base);
-        bold.setBold(true);
-        const QFontMetrics boldMetrics(bold);
-        const int lineHeight = boldMetrics.height();
-        const int amountWidth = boldMetrics.horizontalAdvance(look.amount) + 2;
-        painter->setFont(bold);
-        painter->setPen(look.owing ? colourOf(TextTone::statusActionRequired, tokens) : tokens.inkMuted);
-        painter->drawText(QRect(inner.right() - amountWidth, inner.top(), amountWidth, lineHeight),
-                          Qt::AlignRight | Qt::AlignVCenter, look.amount);
-        painter->setPen(tokens.ink);
-        const QRect nameBox(inner.left(), inner.top(), std::max(0, inner.width() - amountWidth - 12), lineHeight);
-        painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, boldMetrics.elidedText(look.name, Qt::ElideRight, nameBox.width()));
-
-        const QFont small = textFont(TextRole::bodySmall, base);
-        const QFontMetrics smallMetrics(small);
-        const QSize pill = StatusPill::sizeFor(look.status, base);
+        RecordCardPainter card(*painter, option, index);
+        const PosTokens& tokens = card.tokens();
+        const QRect inner = card.inner();
+        const int lineHeight =
+            card.titleLine(look.name, look.amount,
+                           look.owing ? colourOf(TextTone::statusActionRequired, tokens) : tokens.inkMuted);
         const int second = inner.top() + lineHeight + 8;
-        StatusPill::paint(*painter, QRectF(inner.left(), second, pill.width(), pill.height()),
-                          *resolveStatusTone(look.tone, context), look.status, base, recipeOf(look.tone).icon);
-        painter->setFont(small);
-        painter->setPen(tokens.inkMuted);
-        const int dateWidth = smallMetrics.horizontalAdvance(look.date) + 2;
-        painter->drawText(QRect(inner.right() - dateWidth, second, dateWidth, pill.height()), Qt::AlignRight | Qt::AlignVCenter,
-                          look.date);
-        const int detailLeft = inner.left() + pill.width() + 8;
-        const QRect detailBox(detailLeft, second, std::max(0, inner.right() - dateWidth - 8 - detailLeft), pill.height());
-        painter->drawText(detailBox, Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(look.detail, Qt::ElideRight, detailBox.width()));
+        const int pillHeight = card.statusLine(second, look.tone, look.status, look.detail, look.date);
         if (look.paidShare) {
-            const int third = second + pill.height() + 8;
+            const QFontMetrics smallMetrics(
+                textFont(TextRole::bodySmall, option.widget ? option.widget->font() : QFont()));
+            const int third = second + pillHeight + 8;
             const int textWidth = smallMetrics.horizontalAdvance(look.paidText) + 2;
             const QRectF bar(inner.left(), third + (smallMetrics.height() - 5) / 2.0,
                              std::max(0, inner.width() - textWidth - 12), 5);
@@ -113,7 +83,6 @@ public:
             painter->drawText(QRect(inner.right() - textWidth, third, textWidth, smallMetrics.height()),
                               Qt::AlignRight | Qt::AlignVCenter, look.paidText);
         }
-        painter->restore();
     }
 
 private:
@@ -121,15 +90,6 @@ private:
 };
 
 }  // namespace
-
-QString laybyDay(const QString& stored, const Clock& clock)
-{
-    const QDateTime at = QDateTime::fromString(stored, Qt::ISODateWithMs);
-    if (!at.isValid())
-        return stored;
-    const QDate day = at.toTimeZone(clock.timeZone()).date();
-    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year(), 4, 10, QLatin1Char('0'));
-}
 
 std::pair<StatusTone, QString> laybyStatusLook(LaybyStatus status)
 {
@@ -155,7 +115,7 @@ LaybyCardLook LaybyCardLook::of(const Layby& layby, const CurrencyFormatter& mon
                        .tone = tone,
                        .status = status,
                        .detail = detail,
-                       .date = laybyDay(layby.createdAt, clock)};
+                       .date = recordCardDay(layby.createdAt, clock)};
     if (active) {
         look.paidShare = layby.totalAmount > 0 ? layby.amountPaid / layby.totalAmount : 0.0;
         look.paidText = money.format(layby.amountPaid) + QStringLiteral(" of ") + money.format(layby.totalAmount) + QStringLiteral(" paid");
@@ -261,28 +221,13 @@ LaybysListScreen::LaybysListScreen(ProviderContainer& container, std::function<Q
     auto* messagePage = new QWidget;
     (new QVBoxLayout(messagePage))->addWidget(m_message, 0, Qt::AlignCenter);
     m_bodies->addWidget(messagePage);
-    auto* empty = new QVBoxLayout(m_none);
-    empty->addStretch(1);
-    empty->addWidget(new IconView(posIcon(PosIcon::shoppingBasket, TextTone::muted), 64), 0, Qt::AlignHCenter);
-    QLabel* none = customerText(QStringLiteral("No laybys yet."), TextRole::titleLarge, TextTone::ink,
-                                QStringLiteral("laybys-none-heading"));
-    none->setAlignment(Qt::AlignCenter);
-    empty->addWidget(none);
-    QLabel* hint = customerText(QStringLiteral("Create a layby from the POS checkout to get started."), TextRole::bodyMedium,
-                                TextTone::muted, QStringLiteral("laybys-none-text"));
-    hint->setAlignment(Qt::AlignCenter);
-    empty->addWidget(hint);
-    empty->addStretch(1);
+    fillNoRecordsPage(m_none, PosIcon::shoppingBasket, QStringLiteral("No laybys yet."),
+                      QStringLiteral("laybys-none-heading"),
+                      QStringLiteral("Create a layby from the POS checkout to get started."),
+                      QStringLiteral("laybys-none-text"));
     m_bodies->addWidget(m_none);
-    m_list->setObjectName(QStringLiteral("laybys-list"));
-    m_list->setMouseTracking(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setModel(m_rows);
-    m_list->setItemDelegate(new LaybyCardDelegate(container, m_list));
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            openLayby(m_rows->record(index.row()));
-    });
+    setUpRecordList(m_list, QStringLiteral("laybys-list"), m_rows, new LaybyCardDelegate(container, m_list),
+                    [this](int row) { openLayby(m_rows->record(row)); });
     // Scrolling the list puts an on-screen keyboard away.
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))

@@ -29,8 +29,6 @@ namespace brelvo {
 class AppBarFrame;
 class PosChip;
 
-// The stored ISO-8601 time's local day as 5/3/2025; a text that does not read as it is.
-QString laybyDay(const QString& stored, const Clock& clock);
 // "Active", "Completed", "Cancelled", "Expired" and the tone each is shown in.
 std::pair<StatusTone, QString> laybyStatusLook(LaybyStatus status);
 

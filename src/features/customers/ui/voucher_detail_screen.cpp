@@ -4,6 +4,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/setup_dialog_frame.h"
@@ -16,6 +17,7 @@
 #include "features/customers/services/vouchers_list_providers.h"
 #include "features/customers/ui/customer_print_hooks.h"
 #include "features/customers/ui/customer_text.h"
+#include "features/customers/ui/record_pages.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/error_logger.h"
@@ -78,16 +80,6 @@ QString detailTime(const QString& stored, const Clock& clock)
     if (!at.isValid())
         return stored;
     return formatDate(at.toTimeZone(clock.timeZone()), QStringLiteral("dd MMM yyyy, HH:mm"));
-}
-
-QToolButton* barButton(PosIcon icon, const QString& tip, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(posIcon(icon, TextTone::barInk));
-    button->setToolTip(tip);
-    button->setMinimumSize(48, 48);
-    return button;
 }
 
 QPushButton* smallButton(PosIcon icon, const QString& text, const QString& name)
@@ -244,15 +236,19 @@ QCoro::Task<void> showEditVoucherReferenceIdDialog(QWidget* context, ProviderCon
     co_await editVoucherText(context, container, std::move(voucherId), std::move(referenceId), false);
 }
 
-VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString voucherId, GoTo goTo, GoTo push, QWidget* parent)
+VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString voucherId, GoTo goTo, GoTo push,
+                                         QWidget* parent)
     : QWidget(parent),
       m_container(container),
       m_voucherId(std::move(voucherId)),
       m_goTo(std::move(goTo)),
       m_push(std::move(push)),
-      m_batch(barButton(PosIcon::inventory2, QStringLiteral("View Batch"), QStringLiteral("voucher-detail-batch"))),
-      m_print(barButton(PosIcon::print, QStringLiteral("Print / Reprint voucher"), QStringLiteral("voucher-detail-print"))),
-      m_copy(barButton(PosIcon::copy, QStringLiteral("Copy voucher code"), QStringLiteral("voucher-detail-copy"))),
+      m_batch(
+          recordBarButton(PosIcon::inventory2, QStringLiteral("View Batch"), QStringLiteral("voucher-detail-batch"))),
+      m_print(recordBarButton(PosIcon::print, QStringLiteral("Print / Reprint voucher"),
+                              QStringLiteral("voucher-detail-print"))),
+      m_copy(
+          recordBarButton(PosIcon::copy, QStringLiteral("Copy voucher code"), QStringLiteral("voucher-detail-copy"))),
       m_message(customerText({}, TextRole::titleMedium, TextTone::ink, QStringLiteral("voucher-detail-message"))),
       m_body(new QWidget),
       m_ledger(new QFrame),
@@ -267,12 +263,10 @@ VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString v
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QToolButton* back = barButton(PosIcon::arrowBack, QStringLiteral("Back"), QStringLiteral("voucher-detail-back"));
-    connect(back, &QToolButton::clicked, this, [this] {
+    m_bar = recordPageBar(this, QStringLiteral("Voucher"), QStringLiteral("voucher-detail-back"), [this] {
         if (m_goTo)
             m_goTo(QStringLiteral("vouchers"), {});
     });
-    m_bar = new AppBarFrame(back, QStringLiteral("Voucher"), this);
     // The bar shows its widgets as it likes; the actions come and go inside a box of their own.
     auto* actionBox = new QWidget;
     auto* actionLine = new QHBoxLayout(actionBox);
@@ -314,12 +308,7 @@ VoucherDetailScreen::VoucherDetailScreen(ProviderContainer& container, QString v
     bodyLines->addWidget(m_ledger);
     lines->addWidget(m_body);
     lines->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setProperty("clear", true);
-    scroll->setWidget(new ResponsiveCenter(content, ResponsiveCenter::usualWidth, QMargins(12, 12, 12, 12)));
-    column->addWidget(scroll, 1);
+    column->addWidget(recordPageScroll(content, QStringLiteral("voucher-detail-scroll")), 1);
 
     auto* foot = new QHBoxLayout(m_actions);
     foot->setContentsMargins(16, 8, 16, 16);
@@ -386,23 +375,9 @@ void VoucherDetailScreen::showVoucher()
     m_bar->setTitle(QStringLiteral("Voucher ") + voucher.code);
     m_batch->setVisible(voucher.batchId.has_value());
 
-    while (QLayoutItem* item = m_card->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        else if (QLayout* layout = item->layout())
-            while (QLayoutItem* inner = layout->takeAt(0)) {
-                if (inner->widget())
-                    inner->widget()->deleteLater();
-                delete inner;
-            }
-        delete item;
-    }
-    auto* top = new QHBoxLayout;
+    clearLayout(m_card);
     const auto [tone, label] = detailStatusLook(voucher.status);
-    auto* pill = new StatusPill(tone, label);
-    pill->setObjectName(QStringLiteral("voucher-detail-status"));
-    top->addWidget(pill);
-    top->addStretch(1);
+    QHBoxLayout* top = recordStatusLine(tone, label, QStringLiteral("voucher-detail-status"));
     const bool noRef = !voucher.referenceId || voucher.referenceId->isEmpty();
     const bool noNote = !voucher.note || voucher.note->isEmpty();
     if (noRef) {
@@ -483,11 +458,7 @@ void VoucherDetailScreen::showVoucher()
 
 void VoucherDetailScreen::showLedger()
 {
-    while (QLayoutItem* item = m_ledgerRows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_ledgerRows);
     const AsyncValue<QList<VoucherTransaction>>& value = m_container.read(voucherTransactionsFutureProvider(m_voucherId));
     const QList<VoucherTransaction>* entries = value.latestValue();
     if (!entries) {
@@ -508,12 +479,8 @@ void VoucherDetailScreen::showLedger()
     const Clock& clock = m_container.read(clockProvider);
     for (qsizetype i = 0; i < entries->size(); ++i) {
         const VoucherTransaction& entry = (*entries)[i];
-        if (i > 0) {
-            auto* rule = new QFrame;
-            rule->setFrameShape(QFrame::HLine);
-            rule->setProperty("rule", true);
-            m_ledgerRows->addWidget(rule);
-        }
+        if (i > 0)
+            m_ledgerRows->addWidget(recordRule());
         const EventLook look = eventLook(entry.type);
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("voucher-detail-entry"));

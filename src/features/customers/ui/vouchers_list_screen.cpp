@@ -17,6 +17,7 @@
 #include "features/customers/services/voucher_reporting.h"
 #include "features/customers/services/vouchers_list_providers.h"
 #include "features/customers/ui/customer_text.h"
+#include "features/customers/ui/record_pages.h"
 #include "features/customers/ui/voucher_batch_screens.h"
 #include "features/customers/ui/voucher_expiry_dialog.h"
 #include "routing/screen_names.h"
@@ -40,8 +41,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kCardHeight = 76;
-constexpr int kCardGap = 8;
-constexpr int kCardPad = 14;
 
 StatusTone cardTone(VoucherStatus status)
 {
@@ -72,56 +71,19 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {option.rect.width(), kCardHeight + (index.row() > 0 ? kCardGap : 0)};
+        return recordCardSize(option, index, kCardHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const Voucher& voucher = static_cast<const VoucherRowsModel*>(index.model())->record(index.row());
-        const QWidget* context = option.widget;
-        const PosTokens& tokens = PosTokensContext::of(context);
         const VoucherCardLook look =
             VoucherCardLook::of(voucher, m_container.read(currencyFormatterProvider), m_container.read(clockProvider));
-        const QRect card = option.rect.adjusted(0, index.row() > 0 ? kCardGap : 0, 0, 0);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(tokens.rule, 1));
-        painter->setBrush(option.state.testFlag(QStyle::State_MouseOver) ? tokens.well : tokens.surface);
-        painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        const QRect inner = card.adjusted(kCardPad, 10, -kCardPad, -10);
-        const QFont base = context ? context->font() : QFont();
-        const QFont bold = textFont(TextRole::titleMedium, base);
-        QFont boldCode = bold;
-        boldCode.setBold(true);
-        const QFontMetrics boldMetrics(boldCode);
-        const int top = inner.top();
-        const int lineHeight = boldMetrics.height();
-        const int valueWidth = boldMetrics.horizontalAdvance(look.value) + 2;
-        painter->setFont(boldCode);
-        painter->setPen(look.valueLeft ? colourOf(TextTone::statusPass, tokens) : tokens.inkMuted);
-        painter->drawText(QRect(inner.right() - valueWidth, top, valueWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                          look.value);
-        painter->setPen(tokens.ink);
-        const QRect codeBox(inner.left(), top, std::max(0, inner.width() - valueWidth - 12), lineHeight);
-        painter->drawText(codeBox, Qt::AlignLeft | Qt::AlignVCenter, boldMetrics.elidedText(look.code, Qt::ElideRight, codeBox.width()));
-
-        const QFont small = textFont(TextRole::bodySmall, base);
-        const QFontMetrics smallMetrics(small);
-        const QSize pill = StatusPill::sizeFor(look.status, base);
-        const int second = inner.bottom() - pill.height() + 1;
-        const StatusTone tone = cardTone(voucher.status);
-        StatusPill::paint(*painter, QRectF(inner.left(), second, pill.width(), pill.height()), *resolveStatusTone(tone, context),
-                          look.status, base, recipeOf(tone).icon);
-        painter->setFont(small);
-        painter->setPen(tokens.inkMuted);
-        const int dateWidth = smallMetrics.horizontalAdvance(look.date) + 2;
-        painter->drawText(QRect(inner.right() - dateWidth, second, dateWidth, pill.height()), Qt::AlignRight | Qt::AlignVCenter,
-                          look.date);
-        const int detailLeft = inner.left() + pill.width() + 8;
-        const QRect detailBox(detailLeft, second, std::max(0, inner.right() - dateWidth - 8 - detailLeft), pill.height());
-        painter->drawText(detailBox, Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(look.detail, Qt::ElideRight, detailBox.width()));
-        painter->restore();
+        RecordCardPainter card(*painter, option, index);
+        card.titleLine(look.code, look.value,
+                       look.valueLeft ? colourOf(TextTone::statusPass, card.tokens()) : card.tokens().inkMuted);
+        const int second = card.inner().bottom() - card.pillHeight(look.status) + 1;
+        card.statusLine(second, cardTone(voucher.status), look.status, look.detail, look.date);
     }
 
 private:
@@ -129,15 +91,6 @@ private:
 };
 
 }  // namespace
-
-QString voucherCardDay(const QString& stored, const Clock& clock)
-{
-    const QDateTime at = QDateTime::fromString(stored, Qt::ISODateWithMs);
-    if (!at.isValid())
-        return stored;
-    const QDate day = at.toTimeZone(clock.timeZone()).date();
-    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year(), 4, 10, QLatin1Char('0'));
-}
 
 VoucherCardLook VoucherCardLook::of(const Voucher& voucher, const CurrencyFormatter& money, const Clock& clock)
 {
@@ -148,14 +101,13 @@ VoucherCardLook VoucherCardLook::of(const Voucher& voucher, const CurrencyFormat
         parts.append(QStringLiteral("of ") + money.format(voucher.originalValue));
     if (voucher.customerName && !voucher.customerName->isEmpty())
         parts.append(*voucher.customerName);
-    return VoucherCardLook{
-        .code = voucher.code,
-        .value = money.format(voucher.currentValue),
-        .valueLeft = voucher.currentValue > 0,
-        .status = cardStatus(voucher.status),
-        .detail = parts.join(QStringLiteral(" • ")),
-        .date = voucher.expiresAt ? QStringLiteral("Exp ") + voucherCardDay(*voucher.expiresAt, clock)
-                                  : voucherCardDay(voucher.issuedAt, clock)};
+    return VoucherCardLook{.code = voucher.code,
+                           .value = money.format(voucher.currentValue),
+                           .valueLeft = voucher.currentValue > 0,
+                           .status = cardStatus(voucher.status),
+                           .detail = parts.join(QStringLiteral(" • ")),
+                           .date = voucher.expiresAt ? QStringLiteral("Exp ") + recordCardDay(*voucher.expiresAt, clock)
+                                                     : recordCardDay(voucher.issuedAt, clock)};
 }
 
 QVariant VoucherRowsModel::data(const QModelIndex& index, int role) const
@@ -278,28 +230,13 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
     auto* messagePage = new QWidget;
     (new QVBoxLayout(messagePage))->addWidget(m_message, 0, Qt::AlignCenter);
     m_bodies->addWidget(messagePage);
-    auto* empty = new QVBoxLayout(m_emptySite);
-    empty->addStretch(1);
-    empty->addWidget(new IconView(posIcon(PosIcon::giftCard, TextTone::muted), 64), 0, Qt::AlignHCenter);
-    QLabel* none = customerText(QStringLiteral("No vouchers issued yet."), TextRole::titleLarge, TextTone::ink,
-                                QStringLiteral("vouchers-none-heading"));
-    none->setAlignment(Qt::AlignCenter);
-    empty->addWidget(none);
-    QLabel* hint = customerText(QStringLiteral("Sell a Gift Voucher from the POS to create one."), TextRole::bodyMedium,
-                                TextTone::muted, QStringLiteral("vouchers-none-text"));
-    hint->setAlignment(Qt::AlignCenter);
-    empty->addWidget(hint);
-    empty->addStretch(1);
+    fillNoRecordsPage(m_emptySite, PosIcon::giftCard, QStringLiteral("No vouchers issued yet."),
+                      QStringLiteral("vouchers-none-heading"),
+                      QStringLiteral("Sell a Gift Voucher from the POS to create one."),
+                      QStringLiteral("vouchers-none-text"));
     m_bodies->addWidget(m_emptySite);
-    m_list->setObjectName(QStringLiteral("vouchers-list"));
-    m_list->setMouseTracking(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setModel(m_rows);
-    m_list->setItemDelegate(new VoucherCardDelegate(container, m_list));
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            openVoucher(m_rows->record(index.row()));
-    });
+    setUpRecordList(m_list, QStringLiteral("vouchers-list"), m_rows, new VoucherCardDelegate(container, m_list),
+                    [this](int row) { openVoucher(m_rows->record(row)); });
     m_bodies->addWidget(m_list);
     lines->addWidget(m_bodies, 1);
 

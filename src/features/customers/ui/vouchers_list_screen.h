@@ -42,9 +42,6 @@ struct VoucherCardLook {
     static VoucherCardLook of(const Voucher& voucher, const CurrencyFormatter& money, const Clock& clock);
 };
 
-// The stored UTC time's local day as 9/5/2028; a text that does not read is shown as it is.
-QString voucherCardDay(const QString& stored, const Clock& clock);
-
 class VoucherRowsModel : public KeyedListModel<Voucher> {
 public:
     VoucherRowsModel() : KeyedListModel([](const Voucher& voucher) { return voucher.id; }) {}

@@ -529,15 +529,16 @@ QCoro::Task<void> FormService::pushQueuedEntry(FormEntry entry, bool waitForMedi
         co_await uploadMediaAndPatch(std::move(entry), std::move(cancel));
         co_return;
     }
-    m_tasks.start([this, entry]() -> QCoro::Task<void> {
+    m_tasks.start([this, entry](CancellationToken alive) -> QCoro::Task<void> {
         try {
-            co_await uploadMediaAndPatch(entry, m_tasks.token());
+            co_await uploadMediaAndPatch(entry, alive);
             co_return;
         } catch (...) {
             qCInfo(lcFoodSafety).noquote() << QStringLiteral("media of %1 not uploaded: %2")
                                                   .arg(entry.id, ErrorLogger::errorText(std::current_exception()));
         }
-        if (!m_tasks.isCancelled())
+        // The token, not the scope: the service itself may have gone meanwhile.
+        if (alive)
             co_await m_container.read(formEntrySyncRepositoryProvider).queueMediaRetry(entry);
     });
 }

@@ -16,15 +16,16 @@
 #include "core/theme/text_role.h"
 #include "exceptions/duplicate_barcode.h"
 #include "features/inventory/data/stock_items_cached_repository.h"
+#include "features/inventory/model/batches_on_shelf.h"
 #include "features/inventory/services/outer_product_service.h"
 #include "features/inventory/services/product_cost_service.h"
-#include "features/inventory/model/batches_on_shelf.h"
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/services/supplier_providers.h"
 #include "features/inventory/ui/batch_dialog.h"
 #include "features/inventory/ui/stock_inputs.h"
 #include "features/inventory/ui/stock_rows.h"
 #include "features/inventory/ui/stock_section.h"
+#include "features/inventory/ui/unit_pickers.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
@@ -473,15 +474,10 @@ void StockDetailSheet::buildUnits()
     pickers->setSpacing(12);
     auto* countedColumn = new QVBoxLayout;
     countedColumn->addWidget(caption(QStringLiteral("Counted in")));
-    auto* counted = new QComboBox;
-    counted->setObjectName(QStringLiteral("stock-detail-unit"));
+    QComboBox* counted = countedInPicker(QStringLiteral("stock-detail-unit"), m_item.baseUnit,
+                                         [this](BaseUnit unit) { setCountedIn(unit); });
     counted->setMinimumHeight(48);
-    for (BaseUnit unit : {BaseUnit::each, BaseUnit::g, BaseUnit::ml})
-        counted->addItem(label(unit), int(unit));
-    counted->setCurrentIndex(counted->findData(int(m_item.baseUnit)));
     counted->setEnabled(!lock);
-    connect(counted, &QComboBox::activated, this,
-            [this, counted] { setCountedIn(BaseUnit(counted->currentData().toInt())); });
     countedColumn->addWidget(counted);
     QString help = QStringLiteral("Everything below is measured in this.");
     if (lock == StockUnitLock::onHand)
@@ -496,18 +492,9 @@ void StockDetailSheet::buildUnits()
 
     auto* shownColumn = new QVBoxLayout;
     shownColumn->addWidget(caption(QStringLiteral("Show as")));
-    auto* shownAs = new QComboBox;
-    shownAs->setObjectName(QStringLiteral("stock-detail-display-unit"));
+    QComboBox* shownAs = shownAsPicker(QStringLiteral("stock-detail-display-unit"), m_item.baseUnit, m_item.displayUnit,
+                                       [this](std::optional<DisplayUnit> unit) { setShownAs(unit); });
     shownAs->setMinimumHeight(48);
-    shownAs->addItem(QStringLiteral("Base unit"), -1);
-    for (DisplayUnit unit : {DisplayUnit::each, DisplayUnit::g, DisplayUnit::kg, DisplayUnit::ml, DisplayUnit::l})
-        if (DisplayUnits::base(unit) == m_item.baseUnit)
-            shownAs->addItem(label(unit), int(unit));
-    shownAs->setCurrentIndex(m_item.displayUnit ? std::max(0, shownAs->findData(int(*m_item.displayUnit))) : 0);
-    connect(shownAs, &QComboBox::activated, this, [this, shownAs] {
-        const int unit = shownAs->currentData().toInt();
-        setShownAs(unit < 0 ? std::nullopt : std::optional(DisplayUnit(unit)));
-    });
     shownColumn->addWidget(shownAs);
     shownColumn->addStretch(1);
     pickers->addLayout(shownColumn, 1);

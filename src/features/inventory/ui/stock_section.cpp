@@ -2,11 +2,11 @@
 
 #include "base/di/provider_container.h"
 #include "common_widgets/app_messenger.h"
+#include "common_widgets/clear_layout.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_switch.h"
 #include "common_widgets/progress_spinner.h"
-#include "common_widgets/clear_layout.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
 #include "core/tax_providers.h"
@@ -16,6 +16,7 @@
 #include "features/inventory/services/stock_providers.h"
 #include "features/inventory/ui/cost_inputs.h"
 #include "features/inventory/ui/stock_inputs.h"
+#include "features/inventory/ui/unit_pickers.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
 
@@ -525,14 +526,9 @@ QWidget* StockSection::unitRow()
 
     auto* counted = new QVBoxLayout;
     counted->addWidget(stockLabel(QStringLiteral("Counted in")));
-    auto* base = new QComboBox;
-    base->setObjectName(QStringLiteral("stock-base-unit"));
-    const QList<BaseUnit> bases{BaseUnit::each, BaseUnit::g, BaseUnit::ml};
-    for (BaseUnit unit : bases)
-        base->addItem(label(unit));
-    base->setCurrentIndex(static_cast<int>(bases.indexOf(m_item->baseUnit)));
+    QComboBox* base = countedInPicker(QStringLiteral("stock-base-unit"), m_item->baseUnit,
+                                      [this](BaseUnit unit) { setBaseUnit(unit); });
     base->setEnabled(baseUnitUnlocked());
-    connect(base, &QComboBox::activated, this, [this, bases](int index) { setBaseUnit(bases.value(index)); });
     counted->addWidget(base);
     auto* note = stockLabel(QStringLiteral("Grams for anything weighed, millilitres for poured, each for whole things. "
                                            "Everything below is measured in this, so changing it clears the cost and "
@@ -542,18 +538,9 @@ QWidget* StockSection::unitRow()
 
     auto* shown = new QVBoxLayout;
     shown->addWidget(stockLabel(QStringLiteral("Show as")));
-    auto* display = new QComboBox;
-    display->setObjectName(QStringLiteral("stock-display-unit"));
-    QList<std::optional<DisplayUnit>> choices{std::nullopt};
-    display->addItem(QStringLiteral("Base unit"));
-    for (DisplayUnit unit : {DisplayUnit::each, DisplayUnit::g, DisplayUnit::kg, DisplayUnit::ml, DisplayUnit::l})
-        if (DisplayUnits::base(unit) == m_item->baseUnit) {
-            choices.append(unit);
-            display->addItem(label(unit));
-        }
-    display->setCurrentIndex(std::max<qsizetype>(0, choices.indexOf(m_item->displayUnit)));
+    QComboBox* display = shownAsPicker(QStringLiteral("stock-display-unit"), m_item->baseUnit, m_item->displayUnit,
+                                       [this](std::optional<DisplayUnit> unit) { setDisplayUnit(unit); });
     display->setEnabled(!m_inputs.readOnly);
-    connect(display, &QComboBox::activated, this, [this, choices](int index) { setDisplayUnit(choices.value(index)); });
     shown->addWidget(display);
     shown->addStretch(1);
     columns->addLayout(shown, 1);

@@ -58,12 +58,14 @@ void ProductsCachedRepository::changed() { m_container.read(productsCacheUpdateN
 
 QCoro::Task<QList<Product>> ProductsCachedRepository::fetchMerged(QString siteId)
 {
+    // The token is read before the wait: past it the repository itself may have gone.
+    const CancellationToken alive = m_tasks.token();
     // Both reads are under way before either is awaited.
     QCoro::Task<QList<Product>> own = m_remote.fetchProducts();
     QCoro::Task<QList<Product>> shared = m_remote.fetchSharedProducts();
     const QList<Product> ownRows = co_await std::move(own);
     const QList<Product> sharedRows = co_await std::move(shared);
-    if (m_tasks.isCancelled())
+    if (!alive)
         co_return QList<Product>{};
     co_return mergeForSite(siteId, ownRows, sharedRows, [this, &siteId](const QString& productId) {
         log(QStringLiteral("ProductsMerge"), QStringLiteral("Product exists on both partitions - keeping this shop's own"),
@@ -104,9 +106,10 @@ QCoro::Task<QList<Product>> ProductsCachedRepository::fillOnMiss(QString siteId,
     if (logged)
         log(kCacheTag, QStringLiteral("Cache miss - fetching from remote"));
     const QDateTime fetchStart = m_container.read(clockProvider).now();
+    const CancellationToken alive = m_tasks.token();
     try {
         QList<Product> fetched = co_await fetchMerged(siteId);
-        if (fetched.isEmpty() || m_tasks.isCancelled())
+        if (fetched.isEmpty() || !alive)
             co_return QList<Product>{};
         const qsizetype count = fetched.size();
         QList<Product> stored = co_await replaceCache(siteId, std::move(fetched), fetchStart);
@@ -372,8 +375,9 @@ QCoro::Task<void> ProductsCachedRepository::refreshNow()
 {
     const QString siteId = requireSiteId(m_container);
     const QDateTime fetchStart = m_container.read(clockProvider).now();
+    const CancellationToken alive = m_tasks.token();
     QList<Product> fetched = co_await fetchMerged(siteId);
-    if (m_tasks.isCancelled())
+    if (!alive)
         co_return;
     co_await replaceCache(siteId, std::move(fetched), fetchStart);
     changed();

@@ -90,20 +90,24 @@ QCoro::Task<QByteArray> ProductMediaService::fetchBytes(QString key)
 {
     if (std::optional<QByteArray> cached = m_cache.take(key))
         co_return *cached;
+    const CancellationToken alive = m_alive.token();
     const QString bucket = m_bucket();
     const std::unique_ptr<S3Client> client = m_openClient();
     const QByteArray bytes = co_await client->getObject(bucket, key);
-    m_cache.put(key, bytes);
+    if (alive)
+        m_cache.put(key, bytes);
     co_return bytes;
 }
 
 QCoro::Task<void> ProductMediaService::deleteObject(QString key)
 {
+    const CancellationToken alive = m_alive.token();
     try {
         const QString bucket = m_bucket();
         const std::unique_ptr<S3Client> client = m_openClient();
         co_await client->deleteObject(bucket, key);
-        m_cache.remove(key);
+        if (alive)
+            m_cache.remove(key);
     } catch (...) {
     }
 }
@@ -136,8 +140,11 @@ QCoro::Task<QString> ProductMediaService::copyPrivateOriginal(QString key, QStri
 
 QCoro::Task<QString> ProductMediaService::publishWebRendition(QString sourceKey, QString productId, QString siteId)
 {
+    const CancellationToken alive = m_alive.token();
     const QString imageId = sourceImageId(sourceKey).value_or(nanoid(kRandomNameAlphabet, 21, m_random));
     const QByteArray source = co_await fetchBytes(sourceKey);
+    if (!alive)
+        throw ProductMediaException(QStringLiteral("The photo was not published: the app closed"));
     QByteArray jpeg;
     try {
         jpeg = compressJpegForWeb(source, 800, 75);
@@ -166,6 +173,7 @@ QCoro::Task<PublishedMedia> ProductMediaService::reconcilePublished(QStringList 
                                                                     QString siteId, std::optional<QString> currentThumb,
                                                                     bool publish)
 {
+    const CancellationToken alive = m_alive.token();
     PublishedMedia result;
     result.thumb = currentThumb;
     if (!newKeys.isEmpty()) {
@@ -174,6 +182,8 @@ QCoro::Task<PublishedMedia> ProductMediaService::reconcilePublished(QStringList 
         } catch (...) {
             result.thumb = currentThumb;
         }
+        if (!alive)
+            co_return result;
     } else if (!previousKeys.isEmpty()) {
         result.thumb.reset();
     }
@@ -198,6 +208,8 @@ QCoro::Task<PublishedMedia> ProductMediaService::reconcilePublished(QStringList 
         } catch (...) {
             // This photo stays unpublished; the product is saved all the same.
         }
+        if (!alive)
+            co_return result;
     }
     for (const QString& key : currentWebKeys)
         if (!kept.contains(key))

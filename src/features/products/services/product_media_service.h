@@ -4,6 +4,7 @@
 // shop's prefix, one web rendition per source photo under "site/<site>/product/<product>/", and
 // the first photo's thumbnail kept in the product record itself.
 
+#include "base/async/cancellation_token.h"
 #include "base/clock.h"
 #include "base/di/provider.h"
 #include "base/random_source.h"
@@ -64,6 +65,9 @@ public:
     // AppConfigMissingException when the setting is missing.
     ProductMediaService(std::function<std::unique_ptr<S3Client>()> openClient, std::function<QString()> bucket,
                         Clock& clock, RandomSource& random = RandomSource::secure());
+    ~ProductMediaService() { m_alive.cancel(); }
+    ProductMediaService(const ProductMediaService&) = delete;
+    ProductMediaService& operator=(const ProductMediaService&) = delete;
 
     QCoro::Task<QByteArray> fetchBytes(QString key);
     // Never fails: a photo left behind costs storage, never the change that dropped it.
@@ -87,6 +91,9 @@ private:
     Clock& m_clock;
     RandomSource& m_random;
     MediaByteCache m_cache;
+    // Cancelled when the service goes: a call whose answer comes later touches nothing of it (a
+    // delete started on the app's scope runs on after the container).
+    CancellationSource m_alive;
 };
 
 std::unique_ptr<ProductMediaService> makeProductMediaService(Ref& ref);

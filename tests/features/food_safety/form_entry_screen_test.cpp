@@ -1,0 +1,227 @@
+#include "entry_form_fixture.h"
+#include "food_safety_device.h"
+#include "right_edge.h"
+#include "run_task.h"
+#include "screen_check.h"
+
+#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/storage/local_database.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "features/food_safety/services/form_service.h"
+#include "features/food_safety/ui/forms/form_entry_screen.h"
+#include "features/food_safety/ui/temperature_input_field.h"
+#include "routing/app_route_table.h"
+#include "routing/router.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace brelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QTimeZone zone("Pacific/Auckland");
+
+
+// The entry screen of one device over DynamoDB Local, opened by a push of the app's routes that
+// waits for its result.
+class FormEntryScreenOnPeers : public testing::Test {
+protected:
+    FormEntryScreenOnPeers()
+    {
+        LocalDatabase::setDocumentsDirectoryOverride(documents.path());
+        device.clock.setNow(QDateTime(QDate(2025, 3, 5), QTime(9, 41), zone));
+        window.resize(1280, 800);
+        new QVBoxLayout(&window);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+        window.show();
+        router.go(QStringLiteral("/food-safety/forms"));
+    }
+    ~FormEntryScreenOnPeers() override
+    {
+        delete screen;
+        LocalDatabase::setDocumentsDirectoryOverride(std::nullopt);
+    }
+
+    QCoro::Task<std::optional<QVariant>> push()
+    {
+        return router.pushNamedForResult(QStringLiteral("foodSafetyFormEntry"), {{QStringLiteral("formId"), "f_cooling"}});
+    }
+    FormEntryScreen* open(FormEntryOpening opening = {.formId = "f_cooling"})
+    {
+        delete screen;
+        for (SnackBar* bar : window.findChildren<SnackBar*>())
+            bar->dismiss();
+        screen = new FormEntryScreen(*device.container, std::move(opening), {}, [this] { return &router; }, &window);
+        window.layout()->addWidget(screen);
+        screen->show();
+        EXPECT_TRUE(test::waitUntil([&] { return settled(); }, 20s));
+        return screen;
+    }
+    bool settled()
+    {
+        QApplication::processEvents();
+        return screen && screen->controller().view().page == FormEntryView::Page::wizard &&
+               screen->findChild<QPushButton*>("form-entry-next");
+    }
+    FieldEditor* editor(const QString& id) { return screen->shownEditor(id); }
+    void type(const QString& id, const QString& text)
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return editor(id) != nullptr; }));
+        QWidget* box = nullptr;
+        if (auto* temperature = editor(id)->findChild<TemperatureInputField*>())
+            box = temperature->box();
+        else if (auto* lines = editor(id)->findChild<QPlainTextEdit*>())
+            box = lines;
+        else
+            box = editor(id)->findChild<QLineEdit*>();
+        ASSERT_TRUE(box) << id.toStdString();
+        box->setFocus();
+        QTest::keyClicks(box, text);
+    }
+    void press(const QString& name)
+    {
+        QApplication::processEvents();
+        auto* button = screen->findChild<QPushButton*>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        button->click();
+        QApplication::processEvents();
+    }
+    QStringList labelTexts() const
+    {
+        QStringList texts;
+        for (const QLabel* label : screen->findChildren<QLabel*>())
+            if (label->isVisibleTo(screen))
+                texts.append(label->text());
+        return texts;
+    }
+    int stepNodes() const
+    {
+        int count = 0;
+        for (const QWidget* child : screen->findChildren<QWidget*>())
+            if (child->objectName().startsWith("form-entry-step-"))
+                ++count;
+        return count;
+    }
+
+    QTemporaryDir documents;
+    QWidget window;
+    test::TestTable table;
+    test::FoodSafetyDevice device{table, "s1", "u1",
+                                  {formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm()})}};
+    Router router{appRouteTable(), {}, &notFoundScreen};
+    FormEntryScreen* screen = nullptr;
+};
+
+TEST_F(FormEntryScreenOnPeers, FilingHandsTheRecordsIdToThePushAndBackHandsNone)
+{
+    QCoro::Task<std::optional<QVariant>> filed = push();
+    open();
+    type("product", "Soup");
+    press("form-entry-next");
+    ASSERT_TRUE(test::waitUntil([&] { return screen->controller().step() == 1 && editor("temp"); }));
+    type("temp", "4.50");
+    EXPECT_EQ(screen->controller().valuesWithTexts().value("temp"), QJsonValue(4.5));
+    press("form-entry-next");
+    ASSERT_TRUE(test::waitUntil([&] { return editor("outcome") != nullptr; }));
+    type("outcome", "Pass");
+    ASSERT_EQ(screen->mainButtonText(), QStringLiteral("Submit"));
+    auto* submit = screen->findChild<QPushButton*>("form-entry-next");
+    submit->click();
+    submit->click();
+    const std::optional<QVariant> result = test::runTask(std::move(filed), 20s);
+    ASSERT_TRUE(result);
+    const QString id = result->toString();
+    const std::optional<FormEntry> stored = device.local().getEntry(id);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->isComplete);
+    EXPECT_EQ(stored->syncStatus, SyncStatus::pending);
+    EXPECT_EQ(stored->fieldValues.value("temp"), QJsonValue(4.5));
+    ASSERT_NO_FATAL_FAILURE(device.sendAll(20s));
+    const QList<QJsonObject> records = test::siteItemsUnder(table, "FORM_ENTRY#");
+    ASSERT_EQ(records.size(), 1) << "pressed twice, filed once";
+    EXPECT_EQ(records[0].value("id").toString(), id);
+
+    QCoro::Task<std::optional<QVariant>> left = push();
+    open();
+    router.pop();
+    EXPECT_EQ(test::runTask(std::move(left), 10s), std::nullopt);
+}
+
+TEST_F(FormEntryScreenOnPeers, ACorrectionOpensAtItsFirstGapAndOffersOnlySave)
+{
+    FormEntry filed = test::filedCoolingRecord("e1");
+    filed.formId = "f_cooling";
+    filed.formName = "Cooling log";
+    filed.formSnapshot = test::threeStepForm().toJson();
+    filed.verifiedBy = "Ana";
+    filed.fieldValues = QJsonObject{{"product", "Soup"}, {"covered", true}, {"temp", 4.0}, {"temps", QJsonArray{}}};
+    open({.formId = "f_cooling", .entry = filed});
+    EXPECT_EQ(screen->controller().view().title, QStringLiteral("Edit record"));
+    EXPECT_EQ(screen->controller().step(), 2) << "the first step with a gap";
+    EXPECT_TRUE(labelTexts().contains("Required"));
+    EXPECT_EQ(screen->mainButtonText(), QStringLiteral("Save"));
+    EXPECT_FALSE(screen->findChild<QPushButton*>("form-entry-save-for-later")) << "a correction keeps no draft";
+    EXPECT_FALSE(screen->findChild<QPushButton*>("form-entry-record-day")) << "the record keeps its own day";
+    EXPECT_TRUE(screen->mayClose()) << "nothing changed yet";
+}
+
+TEST_F(FormEntryScreenOnPeers, PicturesOfTheWizard)
+{
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+        for (const int width : {1280, 480}) {
+            SCOPED_TRACE(QString("%1 %2").arg(preset).arg(width).toStdString());
+            test::paintCanvas(window, PosTokensContext::of(&window).canvas);
+            window.resize(width, 900);
+            open();
+            EXPECT_EQ(stepNodes(), 3);
+            EXPECT_TRUE(labelTexts().contains("Product")) << labelTexts().join(" | ").toStdString();
+            EXPECT_TRUE(labelTexts().contains("Product *"));
+            EXPECT_TRUE(labelTexts().contains("Completed by *"));
+            EXPECT_EQ(test::cutAtTheRight(window), QStringList{});
+            test::expectScreenshot(window, QStringLiteral("fs_entry_first_%1_%2").arg(preset).arg(width));
+
+            screen->controller().goToStep(1);
+            ASSERT_TRUE(test::waitUntil([&] { return editor("temps") != nullptr; }));
+            press("form-row-add");
+            ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QWidget*>("form-row-0") != nullptr; }));
+            QApplication::processEvents();
+            EXPECT_TRUE(labelTexts().contains("Temperatures"));
+            EXPECT_TRUE(labelTexts().contains("Readings"));
+            EXPECT_TRUE(labelTexts().contains("Probe log"));
+            EXPECT_EQ(test::cutAtTheRight(window), QStringList{});
+            test::expectScreenshot(window, QStringLiteral("fs_entry_rows_%1_%2").arg(preset).arg(width));
+
+            press("form-entry-submit-now");
+            ASSERT_TRUE(test::waitUntil([&] { return screen->controller().view().showMissing; }));
+            QApplication::processEvents();
+            EXPECT_EQ(screen->controller().step(), 0) << "the first step with a gap";
+            EXPECT_TRUE(labelTexts().contains("Required"));
+            EXPECT_EQ(test::cutAtTheRight(window), QStringList{});
+            test::expectScreenshot(window, QStringLiteral("fs_entry_missing_%1_%2").arg(preset).arg(width));
+            // The next pictures start afresh: the draft the step moves saved goes.
+            const QString id = *screen->controller().recordId();
+            ASSERT_TRUE(test::waitUntil([&] { return device.local().getEntry(id).has_value(); }));
+            test::runTask(device.container->read(formServiceProvider).discardDraft(id));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brelvo
