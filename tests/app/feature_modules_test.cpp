@@ -35,8 +35,8 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, formsListScreen, categoryEditorScreen, reportsScreen,
-        schedulingScreen, formEntryDetailScreen, voiceEntryScreen, formBuilderScreen,
+        sensorDetailScreen, formsListScreen, reportsScreen,
+        schedulingScreen, formEntryDetailScreen, voiceEntryScreen,
         foodSafetySetupScreen, autoMonitoringIntroScreen,
         countSessionScreen,
     };

@@ -5,11 +5,14 @@
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/food_safety_ai_screens.h"
+#include "features/food_safety/ui/forms/category_editor_screen.h"
 #include "features/food_safety/ui/forms/entries_screen.h"
+#include "features/food_safety/ui/forms/form_builder_screen.h"
 #include "features/food_safety/ui/forms/form_entry_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/route_page.h"
 #include "layout/router_view.h"
+#include "routing/area_go_from.h"
 #include "routing/screen_names.h"
 #include "routing/screen_registrar.h"
 
@@ -80,6 +83,29 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
                                      });
                                  return screen;
                              });
+    registrar.registerScreen(screens::categoryEditorScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CategoryEditorScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(
+        screens::formBuilderScreen, [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+            const auto given = [&request](const char* key) -> std::optional<QString> {
+                const QString value = request.arguments.value(QString::fromLatin1(key)).toString();
+                return value.isEmpty() ? std::nullopt : std::optional(value);
+            };
+            auto* screen = new FormBuilderScreen(container, &AppMenuButton::leadingFor, given("formId"),
+                                                 given("template"), parent);
+            // Saved: back to the page beneath, else to the forms hub.
+            QObject::connect(screen, &FormBuilderScreen::finished, screen, [&container, screen] {
+                RouterView* view = RouterView::of(screen);
+                Router* router = view ? view->router() : nullptr;
+                if (router && router->canPop())
+                    router->pop();
+                else
+                    container.read(areaGoFromProvider)(screen, QStringLiteral("foodSafetyForms"), {}, {});
+            });
+            return screen;
+        });
 }
 
 }  // namespace

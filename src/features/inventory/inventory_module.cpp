@@ -133,6 +133,19 @@ public:
         const Supplier supplier = co_await m_container.read(suppliersRepositoryProvider).findOrCreate(name);
         co_return supplier.name;
     }
+    std::shared_ptr<void> keepLoading() override
+    {
+        return std::make_shared<ProviderSubscription>(m_container.listen(suppliersListFutureProvider, [](const auto&) {}));
+    }
+    QStringList loadedNames() const override
+    {
+        QStringList names;
+        if (const QList<Supplier>* suppliers = m_container.read(suppliersListFutureProvider).valueOrNull())
+            for (const Supplier& supplier : *suppliers)
+                if (!supplier.archived)
+                    names.append(supplier.name);
+        return names;
+    }
 
 private:
     ProviderContainer& m_container;

@@ -2,12 +2,17 @@
 // DynamoDB Local: the welcome, the bubbles, change chips, the site-rules proposal card, the live
 // preview and "Done"; and the preview panel's own pictures of a form.
 
+#include "fed_microphone.h"
 #include "fs_ai_screens.h"
 #include "right_edge.h"
 
 #include "common_widgets/master_detail_page.h"
 #include "common_widgets/status_banner.h"
+#include "features/ai/services/audio_recording_service.h"
+#include "features/ai/services/dictation_controller.h"
 #include "features/ai/services/tool_registry.h"
+#include "features/ai/services/transcription_provider.h"
+#include "features/ai/ui/dictation_mic_button.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/food_safety_tools.h"
 #include "features/food_safety/services/form_service.h"
@@ -19,6 +24,7 @@
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -295,6 +301,60 @@ TEST_F(FormBuilderChatScreenOnPeers, AProposalCardComparesAndShortensTheRules)
         for (const QString& text : c.hidden)
             EXPECT_FALSE(test::shownTexts(&view).contains(text)) << text.toStdString();
     }
+}
+
+}  // namespace
+}  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+class SaidWithTwoReadings : public TranscriptionProvider {
+public:
+    QCoro::Task<TranscriptionResult> transcribe(AudioClip, QString) override
+    {
+        co_return TranscriptionResult{"with two readings"};
+    }
+};
+
+TEST_F(FormBuilderChatScreenOnPeers, DictationGoesAfterTheBoxsTextAndCancelPutsItBack)
+{
+    QTemporaryDir documents;
+    auto mic = std::make_shared<test::FedMicrophoneState>();
+    test::FoodSafetyDevice talking{
+        table, "s1", "u2",
+        {audioRecordingServiceProvider.overrideWith([&](Ref&) {
+             return std::make_unique<AudioRecordingService>(std::make_unique<test::FedMicrophone>(mic),
+                                                            [&] { return documents.path(); }, talking.clock);
+         }),
+         transcriptionProviderProvider.overrideWithValue(
+             std::shared_ptr<TranscriptionProvider>(std::make_shared<SaidWithTwoReadings>()))}};
+    test::ScreenWindow window(1280);
+    auto* screen = window.hold(new FormBuilderChatScreen(*talking.container, {}, talking.clock, {}));
+    auto* micButton = screen->findChild<DictationMicButton*>();
+    ASSERT_TRUE(micButton);
+    auto* cancel = screen->findChild<QToolButton*>("buildWithAiCancelDictation");
+    ASSERT_TRUE(cancel);
+
+    screen->messageBox()->setPlainText("Fridge log  ");
+    micButton->click();
+    ASSERT_TRUE(test::waitUntil([&] { return micButton->status() == DictationStatus::recording; }));
+    EXPECT_EQ(screen->messageBox()->placeholderText(), "Listening. Tap the red mic when you are done.");
+    EXPECT_TRUE(cancel->isVisibleTo(screen));
+    EXPECT_FALSE(screen->sendButton()->isVisibleTo(screen));
+    mic->feed(test::tonePcm(0.3));
+    micButton->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->messageBox()->toPlainText() == "Fridge log with two readings"; }))
+        << screen->messageBox()->toPlainText().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return micButton->status() == DictationStatus::idle; }));
+    EXPECT_TRUE(screen->sendButton()->isVisibleTo(screen));
+
+    screen->messageBox()->setPlainText("Fridge log");
+    micButton->click();
+    ASSERT_TRUE(test::waitUntil([&] { return micButton->status() == DictationStatus::recording; }));
+    cancel->click();
+    ASSERT_TRUE(test::waitUntil([&] { return micButton->status() == DictationStatus::idle; }));
+    EXPECT_EQ(screen->messageBox()->toPlainText(), "Fridge log");
 }
 
 }  // namespace

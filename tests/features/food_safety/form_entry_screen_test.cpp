@@ -179,6 +179,26 @@ TEST_F(FormEntryScreenOnPeers, ACorrectionOpensAtItsFirstGapAndOffersOnlySave)
     EXPECT_TRUE(screen->mayClose()) << "nothing changed yet";
 }
 
+TEST_F(FormEntryScreenOnPeers, ADraftSavedAsTheScreenGoesIsStoredAllTheSame)
+{
+    // Gone while the form list is still being read: nothing is touched afterwards.
+    auto* early = new FormEntryScreen(*device.container, {.formId = "f_cooling"}, {}, [this] { return &router; }, &window);
+    delete early;
+    EXPECT_FALSE(test::waitUntil([] { return false; }, 300ms));
+
+    open();
+    type("product", "Soup");
+    press("form-entry-save-for-later");
+    const std::optional<QString> id = screen->controller().recordId();
+    ASSERT_TRUE(id);
+    delete screen;
+    screen = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return device.local().getEntry(*id).has_value(); }, 20s));
+    const FormEntry draft = *device.local().getEntry(*id);
+    EXPECT_FALSE(draft.isComplete);
+    EXPECT_EQ(draft.fieldValues.value("product").toString(), QStringLiteral("Soup"));
+}
+
 TEST_F(FormEntryScreenOnPeers, PicturesOfTheWizard)
 {
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);

@@ -64,6 +64,44 @@ QCoro::Task<void> ScheduledTaskRepository::cancelTask(ScheduledTask task)
     co_await saveTask(task.copyWith({.status = ScheduledTaskStatus::cancelled}));
 }
 
+QCoro::Task<std::optional<ScheduledTask>> ScheduledTaskRepository::fetchTask(QString siteId, QString taskId)
+{
+    const std::optional<QJsonObject> item = co_await m_table.fetchItem(scheduleSitePk(siteId), kTaskPrefix + taskId, true);
+    if (!item || item->isEmpty())
+        co_return std::nullopt;
+    co_return ScheduledTask::fromJson(ddbToJson(*item), m_clock.timeZone());
+}
+
+QCoro::Task<std::optional<ScheduledTask>> ScheduledTaskRepository::saveTargetForms(ScheduledTask read,
+                                                                                    TargetFormsChange change)
+{
+    std::optional<ScheduledTask> current = std::move(read);
+    for (int attempt = 0; attempt < targetFormsAttempts; ++attempt) {
+        if (!current || current->status != ScheduledTaskStatus::pending)
+            co_return std::nullopt;
+        const std::optional<QList<TaskForm>> forms = change(*current);
+        if (!forms)
+            co_return std::nullopt;
+        const ScheduledTask written = current->withTargetForms(*forms);
+        const ItemCondition unchanged{QStringLiteral("#st = :st AND #due = :due"),
+                                      QJsonObject{{"#st", "status"}, {"#due", "dueAt"}},
+                                      QJsonObject{{":st", QJsonObject{{"S", storedName(current->status)}}},
+                                                  {":due", QJsonObject{{"S", current->dueAt}}}}};
+        bool refused = false;
+        try {
+            co_await saveTask(written, unchanged);
+        } catch (const DynamoException& failure) {
+            if (!failure.isConditionalCheckFailed())
+                throw;
+            refused = true;
+        }
+        if (!refused)
+            co_return written;
+        current = co_await fetchTask(written.siteId, written.id);
+    }
+    throw AppException(QStringLiteral("The schedule was changed on another device; try again"));
+}
+
 QCoro::Task<QList<ScheduledTask>> ScheduledTaskRepository::getTasksForSite(QString siteId)
 {
     const QList<QJsonObject> items = co_await m_table.fetchList(scheduleSitePk(siteId), kTaskPrefix);

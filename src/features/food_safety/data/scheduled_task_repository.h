@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace brelvo {
@@ -24,6 +25,11 @@ public:
     // A dismissal refused because another device dismissed the same day meanwhile is merged
     // again, at most this many times.
     static constexpr int dismissalAttempts = 3;
+    // A change of a task's target forms refused because its status or due time moved on is
+    // applied again to the task as read anew, at most this many times.
+    static constexpr int targetFormsAttempts = 3;
+    // What a change of target forms makes of the task as stored; none writes nothing.
+    using TargetFormsChange = std::function<std::optional<QList<TaskForm>>(const ScheduledTask&)>;
 
     ScheduledTaskRepository(DynamoService table, const Clock& clock) : m_table(std::move(table)), m_clock(clock) {}
 
@@ -35,6 +41,13 @@ public:
     // Done, with its own "ttl" or one 7 days from now.
     QCoro::Task<void> completeTask(ScheduledTask task, std::optional<ItemCondition> condition = std::nullopt);
     QCoro::Task<void> cancelTask(ScheduledTask task);
+    // Writes `change` of the copy read, holding only while the stored status and "dueAt" are the
+    // copy's, so a reminder sent or cancelled elsewhere meanwhile is not put back. After a refusal
+    // the task is read again consistently and the change applied to that copy; a task no longer
+    // pending (or gone) is left alone. Gives the task written, none when nothing was.
+    QCoro::Task<std::optional<ScheduledTask>> saveTargetForms(ScheduledTask read, TargetFormsChange change);
+    // Read consistently; none when there is no such task.
+    QCoro::Task<std::optional<ScheduledTask>> fetchTask(QString siteId, QString taskId);
     // By "dueAt" text, earliest first.
     QCoro::Task<QList<ScheduledTask>> getTasksForSite(QString siteId);
     QCoro::Task<QList<ScheduledTask>> getPendingTasks(QString siteId);

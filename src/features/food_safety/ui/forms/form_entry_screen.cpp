@@ -545,8 +545,10 @@ QWidget* FormEntryScreen::buildBottomBar(const FormEntryView& view)
     speak->setObjectName(QStringLiteral("form-entry-speak"));
     speak->setMinimumHeight(48);
     if (view.voiceBusy || status == DictationStatus::transcribing) {
-        speak->setText(QStringLiteral("…"));
         speak->setEnabled(false);
+        speak->setMinimumWidth(96);
+        auto* ring = new QHBoxLayout(speak);
+        ring->addWidget(new ProgressSpinner(18, m_container.read(clockProvider), speak), 0, Qt::AlignCenter);
     } else if (status == DictationStatus::recording) {
         speak->setText(QStringLiteral("Done"));
         speak->setProperty("tone", QStringLiteral("danger"));
@@ -561,6 +563,12 @@ QWidget* FormEntryScreen::buildBottomBar(const FormEntryView& view)
     m_mainButton->setObjectName(QStringLiteral("form-entry-next"));
     m_mainButton->setMinimumHeight(48);
     m_mainButton->setEnabled(!view.saving);
+    if (view.saving) {
+        auto* ring = new QHBoxLayout(m_mainButton);
+        ring->setContentsMargins(12, 0, 0, 0);
+        ring->addWidget(new ProgressSpinner(16, m_container.read(clockProvider), m_mainButton), 0, Qt::AlignLeft | Qt::AlignVCenter);
+        m_mainButton->setMinimumWidth(140);
+    }
     if (!view.isLast)
         m_mainButton->setIcon(posIcon(PosIcon::arrowForward));
     connect(m_mainButton, &QPushButton::clicked, this, [this] { m_controller->next(); });

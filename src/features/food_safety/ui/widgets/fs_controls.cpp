@@ -46,6 +46,17 @@ QLabel* textOf(const QString& text, TextRole role, TextTone tone, const QString&
 
 }  // namespace
 
+const QStringList& categoryIconKeys()
+{
+    static const QStringList keys = [] {
+        QStringList all;
+        for (const auto& [name, glyph] : kCategoryGlyphs)
+            all.append(QLatin1String(name));
+        return all;
+    }();
+    return keys;
+}
+
 char16_t categoryIconFor(const std::optional<QString>& key)
 {
     if (key)

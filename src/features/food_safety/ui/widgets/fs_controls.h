@@ -55,6 +55,8 @@ struct FsNav {
 
 // ---- category look ----
 
+// The category icon keys, in the order the category editor offers them.
+const QStringList& categoryIconKeys();
 // The icon font's glyph of a category icon key; the "category" glyph for none or another key.
 char16_t categoryIconFor(const std::optional<QString>& key);
 // Colour key to the theme colour it stands for.

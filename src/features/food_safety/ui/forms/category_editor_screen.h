@@ -1,0 +1,58 @@
+#pragma once
+
+// The site's form categories: add one with a name and an icon, change a name or an icon, delete
+// one (its forms then show as uncategorised). Reads `formCategoriesProvider`, writes through
+// `FormService`.
+
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "features/food_safety/model/food_safety_form.h"
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace brelvo {
+
+class ProviderContainer;
+
+// What the category dialog closes with.
+struct CategoryDraft {
+    QString name;   // trimmed
+    QString icon;
+};
+
+// The category a dialog's answer writes: with none given, the site's category of the same name
+// in any letter case gets the icon, else a new one is made; a given one takes the name and icon.
+FormCategory categoryToSave(const CategoryDraft& draft, const std::optional<FormCategory>& editing,
+                            const QList<FormCategory>& existing, const QString& siteId, const QDateTime& now);
+
+class CategoryEditorScreen : public QWidget {
+    Q_OBJECT
+public:
+    CategoryEditorScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading,
+                         QWidget* parent = nullptr);
+
+    // Adds (none) or changes a category through the dialog.
+    void edit(const std::optional<FormCategory>& category);
+    void remove(const FormCategory& category);
+
+private:
+    void redraw();
+    QWidget* cardFor(const FormCategory& category);
+    QWidget* emptyView();
+    QCoro::Task<void> runEdit(std::optional<FormCategory> category);
+    QCoro::Task<void> runRemove(FormCategory category);
+
+    ProviderContainer& m_container;
+    QVBoxLayout* m_column = nullptr;
+    ProviderConsumer m_consumer;
+    TaskScope m_tasks;  // last: goes first
+};
+
+}  // namespace brelvo

@@ -1,0 +1,107 @@
+#pragma once
+
+// The manager's hand editor of one food-safety form: name, description, category and the
+// sections with their fields, all held in memory and written at once on Save; below them the
+// recurring reminders that include the form. Opened for a new form, a new form from a starter
+// template, or a form of the site.
+
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "features/food_safety/ui/forms/form_builder_draft.h"
+#include "features/food_safety/ui/forms/form_builder_fields.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace brelvo {
+
+class AppBarFrame;
+class FormSchedulesSection;
+
+class FormBuilderScreen : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString newCategoryValue = QStringLiteral("__new_category__");
+
+    FormBuilderScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading,
+                      std::optional<QString> formId, std::optional<QString> templateId, QWidget* parent = nullptr);
+
+    bool loading() const { return m_loading; }
+    bool saving() const { return m_saving; }
+    const FormDraft& draft() const { return m_draft; }
+    std::optional<QString> categoryId() const { return m_categoryId; }
+    std::optional<QString> errorText() const { return m_error; }
+    QLineEdit* nameBox() const { return m_name; }
+
+    // The page's operations, as its cards and tiles call them.
+    void addSection();
+    void editField(int s, int i);
+    void startAdd(int s);
+    void promptNewCategory();
+    void save();
+
+signals:
+    // Saved: the page is done and may be left.
+    void finished();
+
+private:
+    struct CardState {
+        bool expanded = true;
+        std::shared_ptr<PendingElement> pending;
+    };
+
+    QCoro::Task<void> load();
+    QCoro::Task<void> runEditField(int s, int i);
+    QCoro::Task<void> runPromptNewCategory();
+    QCoro::Task<void> runSave();
+    void showState();
+    void rebuildSections();
+    void refillCategories();
+    QWidget* sectionCard(int s);
+    void tileChoice(int s, int i, const QString& value);
+    void confirmAdd(int s);
+    void cancelAdd(int s);
+    void chooseCategory(const std::optional<QString>& id);
+
+    ProviderContainer& m_container;
+    std::optional<QString> m_formId;
+    std::optional<QString> m_templateId;   // the template a new form starts from
+    bool m_loading = true;
+    bool m_saving = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_categoryId;
+    std::optional<FoodSafetyForm> m_existing;
+    FormDraft m_draft;
+    QHash<QString, CardState> m_cards;
+
+    AppBarFrame* m_bar = nullptr;
+    QWidget* m_saveAction = nullptr;
+    QWidget* m_savingRing = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    QLineEdit* m_name = nullptr;
+    QPlainTextEdit* m_description = nullptr;
+    QComboBox* m_category = nullptr;
+    QLabel* m_noSections = nullptr;
+    QVBoxLayout* m_sections = nullptr;
+    QVBoxLayout* m_schedulesSlot = nullptr;
+    FormSchedulesSection* m_schedules = nullptr;
+    std::shared_ptr<void> m_suppliersHeld;
+    ProviderConsumer m_consumer;
+    TaskScope m_tasks;  // last: goes first
+};
+
+}  // namespace brelvo
