@@ -1,4 +1,4 @@
-#include "features/ai/fed_microphone.h"
+#include "fed_microphone.h"
 #include "fake_clock.h"
 #include "run_task.h"
 #include "scripted_llm_provider.h"
