@@ -38,7 +38,7 @@ const QSet<QString>& notBuiltYet()
         sensorDetailScreen, reportsScreen,
         schedulingScreen, voiceEntryScreen,
         foodSafetySetupScreen, autoMonitoringIntroScreen,
-        countsScreen, countSessionScreen,
+        countSessionScreen,
     };
     return names;
 }
