@@ -19,7 +19,9 @@ FloatingActionButton::FloatingActionButton(const QString& text, QWidget* parent)
 
 QSize FloatingActionButton::sizeHint() const
 {
-    const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + 32;
+    int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + 32;
+    if (textWidth > 0 && !icon().isNull())
+        textWidth += 32;   // an extended button: the icon before the text
     return {std::max(56, textWidth) + 2 * kLift, 56 + 2 * kLift};
 }
 
@@ -39,10 +41,14 @@ void FloatingActionButton::paintEvent(QPaintEvent*)
     painter.setBrush(isEnabled() ? t.accent : t.well);
     painter.drawRoundedRect(body, 16, 16);
     painter.setPen(isEnabled() ? t.onAccent : t.inkMuted);
-    if (!icon().isNull())
+    if (!icon().isNull() && !text().isEmpty()) {
+        icon().paint(&painter, QRect(int(body.left()) + 16, int(body.center().y()) - 12, 24, 24));
+        painter.drawText(body.adjusted(48, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    } else if (!icon().isNull()) {
         icon().paint(&painter, body.toRect().adjusted(16, 16, -16, -16));
-    else
+    } else {
         painter.drawText(body, Qt::AlignCenter, text());
+    }
 }
 
 }  // namespace brelvo

@@ -13,6 +13,18 @@
 
 namespace brelvo {
 
+namespace {
+
+// A box of several lines of text, outlined like a one-line field. The inverted log panes draw
+// their own (none) through the style sheet.
+bool isTextBox(const QWidget* widget)
+{
+    return widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit")) &&
+           !widget->property("inverted").toBool();
+}
+
+}  // namespace
+
 PosStyle::PosStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 void PosStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -63,11 +75,15 @@ void PosStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         painter->restore();
         return;
     }
+    case PE_Frame:
+        if (!isTextBox(widget))
+            break;
+        [[fallthrough]];
     case PE_PanelLineEdit:
     case PE_FrameLineEdit: {
         if (element == PE_FrameLineEdit)
             return;   // the panel draws its own outline
-        const bool focused = option->state & State_HasFocus;
+        const bool focused = (option->state & State_HasFocus) || (element == PE_Frame && widget->hasFocus());
         const bool error = widget && widget->property("error").toBool();
         const QColor outline = error ? t.danger : focused ? t.accent : t.rule;
         const double width = focused && !error ? 1.6 : 1.0;
@@ -82,8 +98,9 @@ void PosStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_FrameFocusRect:
         return;   // focus shows as the accent outline of the focused control itself
     default:
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        break;
     }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 int PosStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
@@ -95,7 +112,7 @@ int PosStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     case PM_ExclusiveIndicatorHeight:
         return 18;
     case PM_DefaultFrameWidth:
-        if (widget && widget->inherits("QLineEdit"))
+        if (widget && (widget->inherits("QLineEdit") || isTextBox(widget)))
             return 8;   // room inside the rounded outline
         break;
     default:

@@ -2,6 +2,7 @@
 
 #include "features/food_safety/model/form_entry.h"
 #include "features/food_safety/model/sensor_records.h"
+#include "features/inventory/model/count_session.h"
 #include "features/inventory/model/stock_list_preset.h"
 #include "features/labels/model/shelf_ticket.h"
 #include "features/online/model/campaign_draft_seed.h"
@@ -320,7 +321,6 @@ std::vector<RouteDefinition> onlineRoutes()
 std::vector<RouteDefinition> inventoryRoutes()
 {
     using enum PageKind;
-    // The counts page accepts a CountScopeKind once the count screens bring that type.
     return {
         route(AppRoute::inventoryStock, "stock", menu, showScreen(screens::stockListScreen, args({{"facet", "all"}})))
             .accepting<StockListPreset>(),
@@ -337,9 +337,11 @@ std::vector<RouteDefinition> inventoryRoutes()
         route(AppRoute::inventoryFreight, "freight", plain, showScreen(screens::freightScreen)),
         route(AppRoute::inventoryExpiring, "expiring", plain, showScreen(screens::expiringScreen)),
         route(AppRoute::inventoryLocations, "locations", plain, showScreen(screens::stockLocationsScreen)),
+        // The counts page opens its start sheet on a CountScopeKind it is given.
         route(AppRoute::inventoryCounts, "counts", menu, showScreen(screens::countsScreen),
               {route(AppRoute::inventoryCount, ":id", plain,
-                     withPath(screens::countSessionScreen, {{"countId", "id"}}))}),
+                     withPath(screens::countSessionScreen, {{"countId", "id"}}))})
+            .accepting<CountScopeKind>(),
         route(AppRoute::inventorySuppliers, "suppliers", menu,
               showScreen(screens::suppliersScreen, args({{"foodSafety", false}})),
               {route(AppRoute::inventorySupplier, ":id", plain,

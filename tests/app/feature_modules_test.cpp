@@ -35,10 +35,10 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, formsListScreen, reportsScreen,
-        schedulingScreen, formEntryDetailScreen, voiceEntryScreen,
+        sensorDetailScreen, reportsScreen,
+        schedulingScreen, voiceEntryScreen,
         foodSafetySetupScreen, autoMonitoringIntroScreen,
-        countsScreen, countSessionScreen,
+        countSessionScreen,
     };
     return names;
 }

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -121,9 +122,12 @@ TEST_P(ComponentGallery, ButtonsAreTouchSizedWithTheirLabelStyles)
 TEST_P(ComponentGallery, FieldsAndCheckBoxesAreTouchSizedAndKeepTheirDrawnOutlines)
 {
     auto* field = new QLineEdit("Flat white");
+    auto* lines = new QPlainTextEdit("12 Wharf Road\nPort Chalmers");
+    lines->setFixedHeight(96);
     auto* box = new QCheckBox("Print receipt");
     box->setChecked(true);
     column->addWidget(field);
+    column->addWidget(lines);
     column->addWidget(box, 0, Qt::AlignLeft);
     column->addStretch();
     const QImage image = shoot("fields");
@@ -136,6 +140,15 @@ TEST_P(ComponentGallery, FieldsAndCheckBoxesAreTouchSizedAndKeepTheirDrawnOutlin
     const QRect edge(f.left(), f.top(), f.width(), 2);
     EXPECT_GT(pixelsNear(image, edge, tokens->rule, 10) + pixelsNear(image, edge, tokens->accent, 10), 20);
     EXPECT_TRUE(colourNear(image.pixelColor(f.left() + 8, f.center().y()), tokens->well.rgba(), 4));
+    // A box of several lines wears the same rounded outline: its corner shows the canvas, its
+    // edges the rule, its inside the well.
+    for (const QRect& r : {f, in(lines)}) {
+        EXPECT_TRUE(colourNear(image.pixelColor(r.topLeft()), tokens->canvas.rgba(), 4)) << r.height();
+        EXPECT_TRUE(colourNear(image.pixelColor(r.bottomRight()), tokens->canvas.rgba(), 4)) << r.height();
+        const QRect top(r.left(), r.top(), r.width(), 2);
+        EXPECT_GT(pixelsNear(image, top, tokens->rule, 10) + pixelsNear(image, top, tokens->accent, 10), 20) << r.height();
+        EXPECT_TRUE(colourNear(image.pixelColor(r.left() + 4, r.center().y()), tokens->well.rgba(), 4)) << r.height();
+    }
     const QRect b = in(box);
     EXPECT_GT(pixelsNear(image, QRect(b.left(), b.top(), 24, b.height()), tokens->accent, 4), 40);
 }

@@ -7,6 +7,8 @@
 #include "features/food_safety/food_safety_ai_screens.h"
 #include "features/food_safety/ui/forms/category_editor_screen.h"
 #include "features/food_safety/ui/forms/entries_screen.h"
+#include "features/food_safety/ui/forms/form_entry_detail_screen.h"
+#include "features/food_safety/ui/forms/forms_list_screen.h"
 #include "features/food_safety/ui/forms/form_builder_screen.h"
 #include "features/food_safety/ui/forms/form_entry_screen.h"
 #include "layout/app_menu_button.h"
@@ -63,6 +65,23 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return withRoutes([&](FsNav nav) {
                                      return new EntriesScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
+                                 });
+                             });
+    registrar.registerScreen(
+        screens::formEntryDetailScreen, [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+            const QVariant handed = request.arguments.value(QStringLiteral("entry"));
+            std::optional<FormEntry> entry;
+            if (handed.canConvert<FormEntry>())
+                entry = handed.value<FormEntry>();
+            const QString entryId = request.arguments.value(QStringLiteral("entryId")).toString();
+            return withRoutes([&](FsNav nav) {
+                return new FormEntryDetailScreen(container, entryId, entry, &AppMenuButton::leadingFor, std::move(nav), parent);
+            });
+        });
+    registrar.registerScreen(screens::formsListScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     return new FormsListScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
                                  });
                              });
     registrar.registerScreen(screens::formEntryScreen,

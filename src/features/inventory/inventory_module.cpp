@@ -21,6 +21,7 @@
 #include "features/inventory/ui/expiring_screen.h"
 #include "features/inventory/ui/freight_screen.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
+#include "features/inventory/ui/counts_screen.h"
 #include "features/inventory/ui/desktop_attachment_picker.h"
 #include "features/inventory/ui/inventory_setup_screen.h"
 #include "features/inventory/ui/menu_margin_screen.h"
@@ -268,6 +269,12 @@ void registerInventoryScreens(ScreenRegistrar& registrar, ProviderContainer& con
                                          router.pop();
                                  });
                                  return screen;
+                             });
+    registrar.registerScreen(screens::countsScreen,
+                             [&container](const ScreenRequest&, const RouteState& state, QWidget* parent) -> QWidget* {
+                                 const CountScopeKind* kind = state.attachedAs<CountScopeKind>();
+                                 return new CountsScreen(container, &AppMenuButton::leadingFor,
+                                                         kind ? std::optional(*kind) : std::nullopt, parent);
                              });
     registrar.registerScreen(screens::suppliersScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {

@@ -184,8 +184,11 @@ TEST(PackCostEntry, AnOuterGivesItsPackAndTheCostOfOneBaseUnit)
     EXPECT_DOUBLE_EQ(*last.unitCost, 0.0025);
     EXPECT_EQ(field.findChild<QLabel*>(QStringLiteral("pack-cost-derived"))->text(), "$0.0025 per g ($25.00 / 10000 g)");
 
+    const int outerHigh = field.sizeHint().height();
     field.setMode(CostEntryMode::perUnit);
     EXPECT_EQ(last, PackCost{});
+    // The short page leaves no room for the hidden outer page under it.
+    EXPECT_LT(field.sizeHint().height(), outerHigh - 100);
     QTest::keyClicks(field.findChild<QLineEdit*>(QStringLiteral("per-unit-cost-field")), QStringLiteral("0,004"));
     EXPECT_EQ(last.pack, std::nullopt);
     EXPECT_DOUBLE_EQ(*last.unitCost, 0.004);

@@ -213,7 +213,7 @@ TEST_P(InventorySetupPictures, TheSectionsAndTheirLabelsFitTheWidth)
     for (QWidget* widget : screen.findChildren<QWidget*>())
         if (widget->isVisibleTo(&screen))
             EXPECT_LE(widget->mapTo(&screen, QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
-    test::expectScreenshot(screen, QStringLiteral("inventory_setup_%1_%2").arg(QLatin1String(preset)).arg(width));
+    test::expectScreenshot(window, QStringLiteral("inventory_setup_%1_%2").arg(QLatin1String(preset)).arg(width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, InventorySetupPictures,

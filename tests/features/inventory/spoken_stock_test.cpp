@@ -2,6 +2,7 @@
 #include "run_task.h"
 #include "stock_builders.h"
 #include "scripted_llm_provider.h"
+#include "stock_voice_answers.h"
 
 #include "exceptions/format_exception.h"
 #include "features/inventory/services/stock_voice_reader.h"
@@ -17,22 +18,6 @@ using test::ScriptedLlmProvider;
 
 
 
-QJsonObject line(QString id, double qty, QString heard, std::optional<QString> unit = std::nullopt,
-                 std::optional<QString> reason = std::nullopt)
-{
-    QJsonObject made{{"id", id}, {"qty", qty}, {"heard", heard}};
-    if (unit)
-        made.insert("unit", *unit);
-    if (reason)
-        made.insert("reason", *reason);
-    return made;
-}
-
-ChatResponse stockWrite(QJsonArray lines, QJsonArray notFound = {})
-{
-    return ScriptedLlmProvider::tools(
-        {ToolCall{"toolu_1", StockVoiceReader::kToolName, QJsonObject{{"lines", lines}, {"notFound", notFound}}}});
-}
 
 const QList<StockItem> shelf{
     test::stockItemOf("flour", "Flour", BaseUnit::g, {test::packOf("25 kg bag", 25000)}),
@@ -42,10 +27,10 @@ const QList<StockItem> shelf{
 
 TEST(SpokenStock, AsksTheModelWithTheCandidatesAndAddsUpTheParts)
 {
-    ScriptedLlmProvider model({stockWrite(
-        QJsonArray{line("cola", 2, "two cartons", "Carton"), line("cola", 4, "and four"),
-                   line("flour", 1.5, "one and a half kilos", "kg"), line("milk", 3, "three bottles", "bottle"),
-                   line("milk", 2, "two something", "l"), line("ghost", 1, "one ghost")},
+    ScriptedLlmProvider model({test::stockWrite(
+        QJsonArray{test::spokenLine("cola", 2, "two cartons", "Carton"), test::spokenLine("cola", 4, "and four"),
+                   test::spokenLine("flour", 1.5, "one and a half kilos", "kg"), test::spokenLine("milk", 3, "three bottles", "bottle"),
+                   test::spokenLine("milk", 2, "two something", "l"), test::spokenLine("ghost", 1, "one ghost")},
         QJsonArray{" the next shelf ", "  "})});
     StockVoiceReader reader(model);
     const QString said = QStringLiteral("two cartons of cola and four, one and a half kilos of flour, three bottles of milk");
@@ -137,10 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SpokenStock, WastageReasonsAndRejectedLines)
 {
-    const QJsonObject input{{"lines", QJsonArray{line("cola", 2, "two dropped", std::nullopt, "dropped"),
-                                                 line("cola", 1, "one staff", std::nullopt, "staff_meal"),
-                                                 line("milk", 1, "a bottle", "bottle", "Expired"),
-                                                 line("flour", -1, "minus a bag", "25 kg bag")}}};
+    const QJsonObject input{{"lines", QJsonArray{test::spokenLine("cola", 2, "two dropped", std::nullopt, "dropped"),
+                                                 test::spokenLine("cola", 1, "one staff", std::nullopt, "staff_meal"),
+                                                 test::spokenLine("milk", 1, "a bottle", "bottle", "Expired"),
+                                                 test::spokenLine("flour", -1, "minus a bag", "25 kg bag")}}};
     const SpokenStockResult result = spokenFrom(input, shelf);
     ASSERT_EQ(result.lines.size(), 2);
     EXPECT_EQ(result.lines[0].reason, MovementReason::dropped);   // the first reason given stays

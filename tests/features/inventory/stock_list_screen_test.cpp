@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -810,6 +811,49 @@ TEST_F(StockItemSheet, ASaveTheStoreRefusesClearsTheSpinnerAndSaysWhy)
     EXPECT_TRUE(sheet->edited());
 }
 
+// "Sell this outer" saves the sheet's edits first, then makes (or finds by the outer's code) the
+// product that sells the outer, and leaves for it.
+TEST_F(StockItemSheet, SellingAnOuterSavesTheEditsFirstAndMakesOrFindsItsProduct)
+{
+    Product bagged;
+    bagged.id = "p-bag";
+    bagged.name = "Rice by the bag";
+    bagged.barcode = "9400002";
+    till.container->read(productsLocalRepositoryProvider).change("s1", [&](QList<Product>& all) { all.append(bagged); });
+    struct Case {
+        std::optional<QString> barcode;
+        QString product;   // the product left for: made new when empty
+    };
+    for (const Case& c : {Case{std::nullopt, {}}, Case{QStringLiteral("9400002"), QStringLiteral("p-bag")}}) {
+        StockItem rice = tracked("rice", "Rice", BaseUnit::g);
+        rice.packs = {StockPack{.name = "25 kg bag", .qtyBase = 25000, .barcode = c.barcode}};
+        till.localItems().upsert("acc", rice);
+        till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+        auto screen = open();
+        ASSERT_TRUE(test::waitUntil([&] { return screen->list()->row("stock-row-rice") != nullptr; }));
+        StockDetailSheet* sheet = openOn("rice", *screen);
+        ASSERT_NE(sheet, nullptr);
+        QTest::keyClicks(in<QLineEdit>(sheet, "stock-detail-name"), " (long grain)");
+        const int productsBefore = int(till.container->read(productsLocalRepositoryProvider).read("s1").size());
+        QAbstractButton* sell = in<QAbstractButton>(sheet, "sell-this-outer");
+        ASSERT_NE(sell, nullptr);
+        sell->click();
+        ASSERT_TRUE(test::waitUntil([&] { return sheets().isEmpty(); }));
+        EXPECT_EQ(till.localItems().fetchOne("acc", "rice")->name, "Rice (long grain)");
+        const QList<Product> products = till.container->read(productsLocalRepositoryProvider).read("s1");
+        if (c.product.isEmpty()) {
+            ASSERT_EQ(products.size(), productsBefore + 1);
+            const Product& made = products.back();
+            EXPECT_EQ(made.name, "Rice (long grain), 25 kg bag");
+            ASSERT_EQ(made.consumes.size(), 1);
+            EXPECT_EQ(made.consumes[0].stockItemId, "rice");
+            EXPECT_EQ(made.consumes[0].qtyBase, 25000);
+        } else {
+            EXPECT_EQ(products.size(), productsBefore);
+        }
+    }
+}
+
 // A shop whose staff sign in with PINs, where adjusting stock takes a manager; Sam, on the till,
 // is staff, and nobody approves.
 TEST(NewIngredientsWithPins, StaffBelowAdjustingStockGetTheItemWithoutItsOpeningCount)
@@ -908,6 +952,67 @@ TEST_P(StockListPictures, GroupedRowsAndAWarnAtPill)
     }));
     QApplication::processEvents();
     test::expectScreenshot(window, QStringLiteral("stock_item_sheet_%1_%2").arg(QLatin1String(preset)).arg(width));
+    closeSheets();
+
+    // Nothing of a sheet or dialog reaches past the window's right edge.
+    const auto fitsTheWidth = [&](QWidget& root) {
+        for (QWidget* widget : root.findChildren<QWidget*>())
+            if (widget->isVisibleTo(&root))
+                EXPECT_LE(widget->mapTo(&window, QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
+    };
+    StockItem flour = tracked("flour", "Baker's flour", BaseUnit::g, 5000, "Dry store", "Baking");
+    flour.displayUnit = DisplayUnit::kg;
+    flour.typedCost = 0.0021;
+    flour.packs = {StockPack{.name = "25 kg bag", .qtyBase = 25000, .barcode = "9400001"},
+                   StockPack{.name = "Pallet of 40 bags", .qtyBase = 1000000}};
+    flour.siteSettings["s1"].batches = {StockBatch{.id = "b1", .lot = {.code = "L2291", .expiry = bestBeforeValue(QDate(2026, 6, 30))},
+                                                   .qtyBase = 20000}};
+    till.localItems().upsert("acc", flour);
+    QList<StockSummary> held = till.localSummaries().fetchForSite("s1");
+    held.append(summaryOf("flour", 22000, 46.2));
+    till.localSummaries().replaceSite("s1", held);
+    till.container->read(stockSummariesUpdateNotifierProvider.notifier()).bump();
+    till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
+    window.resize(width, 1400);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->list()->row("stock-row-flour") != nullptr; }));
+    screen->openItem("flour");
+    StockDetailSheet* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<BottomSheet*> open = sheets();
+        return !open.isEmpty() && open.front()->shown() == 1 && (sheet = openSheet()) != nullptr;
+    }));
+    QStringList outers;
+    for (PackRowField* row : sheet->findChildren<PackRowField*>())
+        if (row->isVisibleTo(sheet))
+            outers.append(row->nameBox()->text());
+    EXPECT_EQ(outers, (QStringList{"25 kg bag", "Pallet of 40 bags"}));
+    QLabel* batch = sheet->findChild<QLabel*>("stock-detail-batch-subtitle-b1");
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(batch->isVisibleTo(sheet));
+    EXPECT_EQ(batch->text(), "Best before " + bestBeforeLabel(QDate(2026, 6, 30)) + " · about 20 kg left");
+    fitsTheWidth(*sheets().front());
+    // The sheet scrolls: its whole content is pictured, batch and both outers with it, on the
+    // sheet's surface that lies under it.
+    auto* area = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    test::paintCanvas(*area->widget(), tokens->surface);
+    test::expectScreenshot(*area->widget(), QStringLiteral("stock_item_outers_batch_%1_%2").arg(QLatin1String(preset)).arg(width));
+    closeSheets();
+
+    screen->addStock();
+    AlertDialog* asking = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (asking = window.findChild<AlertDialog*>("stock-add-question")) != nullptr; }));
+    asking->findChild<QAbstractButton*>("stock-add-no")->click();
+    NewIngredientDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<NewIngredientDialog*>()) != nullptr && dialog->isVisible(); }));
+    QTest::keyClicks(dialog->nameBox(), "Rye flour");
+    dialog->setBaseUnit(BaseUnit::g);
+    dialog->setDisplayUnit(DisplayUnit::kg);
+    QTest::keyClicks(dialog->quantityBox(), "12,5");
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->quantitySuffix()->text(), "kg");
+    fitsTheWidth(*dialog);
+    test::expectScreenshot(window, QStringLiteral("new_ingredient_%1_%2").arg(QLatin1String(preset)).arg(width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, StockListPictures,

@@ -289,7 +289,7 @@ TEST_P(SupplierPagePictures, ACertificateUploadingAndTheRegistrationBlock)
     for (QWidget* widget : screen->findChildren<QWidget*>())
         if (widget->isVisibleTo(screen.get()))
             EXPECT_LE(widget->mapTo(screen.get(), QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
-    test::expectScreenshot(*screen, QStringLiteral("supplier_page_%1_%2").arg(QLatin1String(preset)).arg(width));
+    test::expectScreenshot(window, QStringLiteral("supplier_page_%1_%2").arg(QLatin1String(preset)).arg(width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, SupplierPagePictures,

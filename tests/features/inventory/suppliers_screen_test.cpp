@@ -1,4 +1,11 @@
 #include "inventory_till.h"
+#include "screen_check.h"
+
+#include "core/app_tasks.h"
+#include "common_widgets/bottom_sheet.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/supplier_checks.h"
@@ -7,6 +14,7 @@
 #include "features/inventory/ui/supplier_tidy_sheet.h"
 #include "features/inventory/ui/suppliers_screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +200,50 @@ TEST_F(SuppliersPage, FreshCoAndItsOtherSpellingTidyIntoOneSupplierAndAnArchived
     EXPECT_EQ(none.addButton()->text(), "Add 0 suppliers");
     EXPECT_FALSE(none.addButton()->isEnabled());
 }
+
+class SupplierTidyPictures : public SuppliersPage, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
+
+TEST_P(SupplierTidyPictures, GroupsWithTheirSpellingsAndANoteLeftUnticked)
+{
+    const auto [preset, dark, width] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    root.resize(width, 900);
+    test::paintCanvas(root, tokens->canvas);
+    const QList<NameGroup> groups{
+        NameGroup{.name = "Fresh Co", .names = {"Fresh Co", "fresh  co", "FRESH CO."}, .total = 7},
+        NameGroup{.name = "Southern Dairy Cooperative Distribution", .names = {"Southern Dairy Cooperative Distribution"}, .total = 2},
+        NameGroup{.name = "No delivery today", .names = {"No delivery today"}, .total = 1}};
+    till.container->read(appTasksProvider).start(showSupplierTidySheet(*till.container, &root, groups));
+    SupplierTidySheet* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* open = root.findChild<BottomSheet*>("supplier-tidy");
+        return open && open->shown() == 1 && (sheet = root.findChild<SupplierTidySheet*>()) != nullptr;
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->nameBox(0)->text(), "Fresh Co");
+    EXPECT_TRUE(sheet->tick(0)->isChecked());
+    EXPECT_FALSE(sheet->tick(2)->isChecked());
+    EXPECT_EQ(sheet->addButton()->text(), "Add 2 suppliers");
+    QStringList texts;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        if (label->isVisibleTo(sheet))
+            texts.append(label->text());
+    EXPECT_TRUE(texts.contains("7 records, written as \"Fresh Co\", \"fresh  co\", \"FRESH CO.\"")) << texts.join("|").toStdString();
+    for (QWidget* widget : sheet->findChildren<QWidget*>())
+        if (widget->isVisibleTo(sheet))
+            EXPECT_LE(widget->mapTo(&root, QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
+    test::expectScreenshot(root, QStringLiteral("supplier_tidy_%1_%2").arg(QLatin1String(preset)).arg(width));
+    root.findChild<BottomSheet*>("supplier-tidy")->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, SupplierTidyPictures,
+                         testing::Values(std::tuple{"paper", false, 1280}, std::tuple{"paper", false, 480},
+                                         std::tuple{"dusk", true, 1280}, std::tuple{"dusk", true, 480}),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
 
 }  // namespace
 }  // namespace brelvo

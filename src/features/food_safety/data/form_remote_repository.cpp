@@ -105,12 +105,14 @@ QCoro::Task<void> FormRemoteRepository::saveForm(FoodSafetyForm form)
 QCoro::Task<QList<FoodSafetyForm>> FormRemoteRepository::getFormsForSite(QString siteId,
                                                                          UnreadableFormCallback onUnreadable)
 {
+    // Read before the wait: the repository may be gone when the answer comes.
+    const QTimeZone zone = m_clock.timeZone();
     const QList<QJsonObject> items = co_await m_table.fetchList(partitionKey(siteId), kFormPrefix);
     QList<FoodSafetyForm> forms;
     for (const QJsonObject& item : items) {
         const QJsonObject record = ddbToJson(item);
         try {
-            FoodSafetyForm form = FoodSafetyForm::fromJson(record, m_clock.timeZone());
+            FoodSafetyForm form = FoodSafetyForm::fromJson(record, zone);
             if (form.isActive)
                 forms.append(std::move(form));
         } catch (const FormatException& error) {
@@ -123,10 +125,12 @@ QCoro::Task<QList<FoodSafetyForm>> FormRemoteRepository::getFormsForSite(QString
 
 QCoro::Task<std::optional<FoodSafetyForm>> FormRemoteRepository::getFormForSite(QString siteId, QString formId)
 {
+    // Read before the wait: the repository may be gone when the answer comes.
+    const QTimeZone zone = m_clock.timeZone();
     const std::optional<QJsonObject> record = co_await readOnce(partitionKey(siteId), kFormPrefix + formId);
     if (!record)
         co_return std::nullopt;
-    co_return FoodSafetyForm::fromJson(*record, m_clock.timeZone());
+    co_return FoodSafetyForm::fromJson(*record, zone);
 }
 
 QCoro::Task<void> FormRemoteRepository::pushCategory(QString siteId, FormCategory category)
@@ -137,10 +141,12 @@ QCoro::Task<void> FormRemoteRepository::pushCategory(QString siteId, FormCategor
 
 QCoro::Task<QList<FormCategory>> FormRemoteRepository::fetchCategories(QString siteId)
 {
+    // Read before the wait: the repository may be gone when the answer comes.
+    const QTimeZone zone = m_clock.timeZone();
     const QList<QJsonObject> items = co_await m_table.fetchList(partitionKey(siteId), kCategoryPrefix);
     QList<FormCategory> categories;
     for (const QJsonObject& item : items)
-        categories.append(FormCategory::fromJson(ddbToJson(item), m_clock.timeZone()));
+        categories.append(FormCategory::fromJson(ddbToJson(item), zone));
     co_return categories;
 }
 
@@ -166,10 +172,12 @@ QCoro::Task<void> FormRemoteRepository::pushSiteRules(QString siteId, SiteRules 
 
 QCoro::Task<std::optional<SiteRules>> FormRemoteRepository::fetchSiteRules(QString siteId)
 {
+    // Read before the wait: the repository may be gone when the answer comes.
+    const QTimeZone zone = m_clock.timeZone();
     const std::optional<QJsonObject> record = co_await readOnce(partitionKey(siteId), kSiteRulesKey);
     if (!record)
         co_return std::nullopt;
-    co_return SiteRules::fromJson(*record, m_clock.timeZone());
+    co_return SiteRules::fromJson(*record, zone);
 }
 
 QCoro::Task<void> FormRemoteRepository::pushSeedVersion(QString siteId)
@@ -242,6 +250,8 @@ FormEntry FormRemoteRepository::mergedWithStored(const FormEntry& stored, const 
 
 QCoro::Task<void> FormRemoteRepository::pushEntry(QString siteId, FormEntry entry)
 {
+    // Read before the wait: the repository may be gone when the answer comes.
+    const QTimeZone zone = m_clock.timeZone();
     const QString pk = partitionKey(siteId);
     const QString sk = entrySortKey(entry);
     // A push whose read returns after the repository has gone (the session closing) stops there
@@ -259,7 +269,7 @@ QCoro::Task<void> FormRemoteRepository::pushEntry(QString siteId, FormEntry entr
             if (!stored || stored->isEmpty()) {
                 co_await m_table.putItemIf(entryItem(siteId, entry), QStringLiteral("attribute_not_exists(pk)"), {});
             } else {
-                const FormEntry storedEntry = FormEntry::fromJson(ddbToJson(*stored), m_clock.timeZone());
+                const FormEntry storedEntry = FormEntry::fromJson(ddbToJson(*stored), zone);
                 const ItemCondition unchanged = amendmentsStillNumber(storedEntry.amendments.size());
                 co_await m_table.putItemIf(entryItem(siteId, mergedWithStored(storedEntry, entry)), unchanged);
             }
@@ -283,11 +293,13 @@ QCoro::Task<void> FormRemoteRepository::deleteEntry(QString siteId, FormEntry en
 QCoro::Task<QList<FormEntry>> FormRemoteRepository::getEntriesForSite(QString siteId, QDateTime from,
                                                                       std::optional<QDateTime> to)
 {
+    // Read before the wait: the repository may be gone when the answer comes.
+    const QTimeZone zone = m_clock.timeZone();
     const QList<QJsonObject> items =
         co_await m_table.fetchList(partitionKey(siteId), QString(), FetchListOptions{.between = entryKeyRange(from, to), .desc = true});
     QList<FormEntry> entries;
     for (const QJsonObject& item : items)
-        entries.append(FormEntry::fromJson(ddbToJson(item), m_clock.timeZone()));
+        entries.append(FormEntry::fromJson(ddbToJson(item), zone));
     co_return entries;
 }
 
@@ -301,12 +313,13 @@ QCoro::Task<QList<FormEntry>> FormRemoteRepository::getEntriesForForm(QString si
 
 QCoro::Task<QHash<QString, QDateTime>> FormRemoteRepository::lastFiledByFormSince(QString siteId, QDateTime since)
 {
+    // Read before the wait: the repository may be gone when the answer comes.
+    const QTimeZone zone = m_clock.timeZone();
     const QList<QJsonObject> items = co_await m_table.fetchList(
         partitionKey(siteId), QString(),
         FetchListOptions{.between = entryKeyRange(since, std::nullopt),
                          .fields = QStringLiteral("formId,isComplete,recordedFor,submittedAt")});
     QHash<QString, QDateTime> latest;
-    const QTimeZone zone = m_clock.timeZone();
     for (const QJsonObject& item : items) {
         const QJsonObject record = ddbToJson(item);
         if (record.value("isComplete") != QJsonValue(true) || !record.value("formId").isString())
@@ -341,10 +354,12 @@ QCoro::Task<void> FormRemoteRepository::deleteDraft(QString siteId, FormEntry en
 
 QCoro::Task<QList<FormEntry>> FormRemoteRepository::getDraftsForSite(QString siteId)
 {
+    // Read before the wait: the repository may be gone when the answer comes.
+    const QTimeZone zone = m_clock.timeZone();
     const QList<QJsonObject> items = co_await m_table.fetchList(partitionKey(siteId), kDraftPrefix);
     QList<FormEntry> drafts;
     for (const QJsonObject& item : items)
-        drafts.append(FormEntry::fromJson(ddbToJson(item), m_clock.timeZone()));
+        drafts.append(FormEntry::fromJson(ddbToJson(item), zone));
     std::stable_sort(drafts.begin(), drafts.end(),
                      [](const FormEntry& a, const FormEntry& b) { return draftSavedAt(a) > draftSavedAt(b); });
     co_return drafts;

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 
 #include <cmath>
@@ -163,8 +162,8 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     connect(m_perUnitChoice, &QPushButton::clicked, this, [this] { setMode(CostEntryMode::perUnit); });
     column->addLayout(header);
 
-    m_pages = new QStackedWidget;
     auto* outer = new QWidget;
+    m_outerPage = outer;
     auto* outerColumn = new QVBoxLayout(outer);
     outerColumn->setContentsMargins(0, 0, 0, 0);
     outerColumn->setSpacing(4);
@@ -202,9 +201,10 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     setTextRole(m_derived, TextRole::bodySmall, TextTone::muted);
     derivedRow->addWidget(m_derived, 1);
     outerColumn->addLayout(derivedRow);
-    m_pages->addWidget(outer);
+    column->addWidget(outer);
 
     auto* perUnit = new QWidget;
+    m_perUnitPage = perUnit;
     auto* perUnitColumn = new QVBoxLayout(perUnit);
     perUnitColumn->setContentsMargins(0, 0, 0, 0);
     perUnitColumn->setSpacing(4);
@@ -212,9 +212,7 @@ PackCostField::PackCostField(PackCostFieldInputs inputs, QWidget* parent)
     perUnitColumn->addWidget(noteLabel(QStringLiteral("Cost per ") + unitLabel + basis));
     perUnitColumn->addWidget(m_perUnit);
     perUnitColumn->addWidget(noteLabel(QStringLiteral("What one ") + unitLabel + QStringLiteral(" costs you.")));
-    perUnitColumn->addStretch(1);
-    m_pages->addWidget(perUnit);
-    column->addWidget(m_pages);
+    column->addWidget(perUnit);
 
     // The opening values, taken once.
     const std::optional<StockPack>& pack = m_inputs.pack;
@@ -321,7 +319,9 @@ void PackCostField::redraw()
 {
     m_byOuter->setChecked(m_mode == CostEntryMode::pack);
     m_perUnitChoice->setChecked(m_mode == CostEntryMode::perUnit);
-    m_pages->setCurrentIndex(m_mode == CostEntryMode::pack ? 0 : 1);
+    // One page at a time, and only the shown one takes room (a stack would keep the taller's).
+    m_outerPage->setVisible(m_mode == CostEntryMode::pack);
+    m_perUnitPage->setVisible(m_mode == CostEntryMode::perUnit);
     const QString name = effectiveName();
     m_name->setPlaceholderText(name.isEmpty() || !m_name->text().trimmed().isEmpty() ? QStringLiteral("Bag, case, bottle...")
                                                                                      : name);

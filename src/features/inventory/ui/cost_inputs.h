@@ -17,7 +17,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -106,7 +105,8 @@ private:
     CostEntryMode m_mode = CostEntryMode::pack;
     QPushButton* m_byOuter = nullptr;
     QPushButton* m_perUnitChoice = nullptr;
-    QStackedWidget* m_pages = nullptr;
+    QWidget* m_outerPage = nullptr;     // shown by outer
+    QWidget* m_perUnitPage = nullptr;   // shown per base unit
     QLineEdit* m_size = nullptr;
     QComboBox* m_unit = nullptr;
     QLineEdit* m_price = nullptr;

@@ -132,21 +132,12 @@ EntriesScreen::EntriesScreen(ProviderContainer& container, std::function<QWidget
     auto* lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    m_search->setObjectName(QStringLiteral("entries-search"));
-    m_search->setPlaceholderText(QStringLiteral("Search by form or verifier…"));
-    m_search->setMinimumHeight(48);
-    addFieldIcon(m_search, posIcon(PosIcon::search, TextTone::muted), QLineEdit::LeadingPosition);
-    m_clear = addFieldButton(m_search, QLineEdit::TrailingPosition);
-    m_clear->setObjectName(QStringLiteral("entries-search-clear"));
-    m_clear->setIcon(posIcon(PosIcon::clear, TextTone::muted));
-    m_clear->setToolTip(QStringLiteral("Clear"));
-    m_clear->setVisible(false);
+    m_clear = makeSearchField(m_search, QStringLiteral("entries-search"), QStringLiteral("Search by form or verifier…"));
     lines->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_query = text;
         showList();
     });
-    connect(m_clear, &QAction::triggered, this, [this] { m_search->clear(); });
     m_chipArea->setWidget(m_chipRow);
     m_chipArea->setFixedHeight(60);
     lines->addWidget(m_chipArea);
@@ -278,7 +269,6 @@ QString EntriesScreen::messageText() const
 
 void EntriesScreen::showList()
 {
-    m_clear->setVisible(!m_query.isEmpty());
     if (m_loading) {
         m_body = QStringLiteral("loading");
         m_pages->setCurrentWidget(m_spinner);

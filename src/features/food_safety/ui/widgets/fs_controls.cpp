@@ -1,6 +1,8 @@
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
+#include "common_widgets/alert_dialog.h"
 #include "common_widgets/elided_label.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/status_pill.h"
@@ -11,10 +13,12 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTextLayout>
 
 namespace brelvo {
 
@@ -35,16 +39,35 @@ void paintGlyph(QPainter& painter, char16_t glyph, const QRectF& box, const QCol
     painter.drawText(box, Qt::AlignCenter, QString(QChar(glyph)));
 }
 
-QLabel* textOf(const QString& text, TextRole role, TextTone tone, const QString& name = {})
+}  // namespace
+
+QLabel* fsText(const QString& words, TextRole role, TextTone tone, const QString& key)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(words);
     setTextRole(label, role, tone);
-    if (!name.isEmpty())
-        label->setObjectName(name);
+    if (!key.isEmpty())
+        label->setObjectName(key);
     return label;
 }
 
-}  // namespace
+QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::optional<QString>& text,
+                            const QString& cancel, const QString& confirm, bool danger,
+                            std::function<void(AlertDialog&, QVBoxLayout&)> extra)
+{
+    const std::optional<bool> answer =
+        co_await showAlertDialog(context, title, text, cancel, confirm, [danger, extra](AlertDialog& dialog) {
+            if (danger)
+                dialog.defaultButton()->setProperty("tone", QStringLiteral("danger"));
+            if (extra)
+                if (auto* column = qobject_cast<QVBoxLayout*>(dialog.card()->layout())) {
+                    // The buttons' row stays last.
+                    QLayoutItem* actions = column->takeAt(column->count() - 1);
+                    extra(dialog, *column);
+                    column->addItem(actions);
+                }
+        });
+    co_return answer == true;
+}
 
 const QStringList& categoryIconKeys()
 {
@@ -128,6 +151,81 @@ QString inProgressNote(const DraftInProgress& inProgress, const QDateTime& now)
     return QStringLiteral("Being filled in ") + agoWords(inProgress.at, now);
 }
 
+QAction* makeSearchField(QLineEdit* field, const QString& key, const QString& hint)
+{
+    field->setObjectName(key);
+    field->setPlaceholderText(hint);
+    field->setMinimumHeight(48);
+    addFieldIcon(field, posIcon(PosIcon::search, TextTone::muted), QLineEdit::LeadingPosition);
+    QAction* clear = addFieldButton(field, QLineEdit::TrailingPosition);
+    clear->setObjectName(key + QStringLiteral("-clear"));
+    clear->setIcon(posIcon(PosIcon::clear, TextTone::muted));
+    clear->setToolTip(QStringLiteral("Clear"));
+    clear->setVisible(false);
+    QObject::connect(field, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    QObject::connect(clear, &QAction::triggered, field, [field] { field->clear(); });
+    return clear;
+}
+
+ClampedLabel::ClampedLabel(const QString& text, int lines, QWidget* parent) : QLabel(text, parent), m_lines(lines)
+{
+    setProperty("elides", true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList ClampedLabel::linesFor(int width) const
+{
+    QStringList lines;
+    if (width <= 0)
+        return lines;
+    const QFontMetrics metrics(font());
+    const QString m_text = text();
+    QTextLayout layout(m_text, font());
+    layout.beginLayout();
+    while (lines.size() < m_lines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        QString part = m_text.mid(line.textStart(), line.textLength());
+        if (lines.size() == m_lines - 1 && line.textStart() + line.textLength() < m_text.size())
+            part = metrics.elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width);
+        lines.append(part.trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int ClampedLabel::heightForWidth(int width) const
+{
+    return int(std::max<qsizetype>(1, linesFor(width).size())) * QFontMetrics(font()).lineSpacing();
+}
+
+QSize ClampedLabel::sizeHint() const
+{
+    return {QFontMetrics(font()).horizontalAdvance(text()), heightForWidth(std::max(width(), 200))};
+}
+
+QSize ClampedLabel::minimumSizeHint() const
+{
+    return {40, QFontMetrics(font()).lineSpacing()};
+}
+
+void ClampedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    int y = 0;
+    for (const QString& line : linesFor(width())) {
+        painter.drawText(QRect(0, y, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += spacing;
+    }
+}
+
 QWidget* fsContentWidth(QWidget* child, int maxWidth, QMargins insets)
 {
     return new ResponsiveCenter(child, maxWidth, insets);
@@ -159,7 +257,7 @@ FsToneFrame::Fill toneFill(FormStatus status)
 
 FsEmptyGuide::FsEmptyGuide(PosIcon icon, const QString& title, const QString& body, const QStringList& tips,
                            QPushButton* action, QWidget* parent)
-    : QFrame(parent), m_title(textOf(title, TextRole::titleMedium, TextTone::ink, QStringLiteral("fs-guide-title")))
+    : QFrame(parent), m_title(fsText(title, TextRole::titleMedium, TextTone::ink, QStringLiteral("fs-guide-title")))
 {
     setObjectName(QStringLiteral("fs-empty-guide"));
     setProperty("card", true);
@@ -181,12 +279,12 @@ FsEmptyGuide::FsEmptyGuide(PosIcon icon, const QString& title, const QString& bo
     m_title->setFont(bold);
     head->addWidget(m_title, 1);
     column->addLayout(head);
-    QLabel* text = textOf(body, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-guide-body"));
+    QLabel* text = fsText(body, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-guide-body"));
     text->setWordWrap(true);
     column->addWidget(text);
     if (tips.size() >= 2)
         for (const QString& tip : tips) {
-            QLabel* line = textOf(QStringLiteral("→  ") + tip, TextRole::bodyMedium, TextTone::ink, QStringLiteral("fs-guide-tip"));
+            QLabel* line = fsText(QStringLiteral("→  ") + tip, TextRole::bodyMedium, TextTone::ink, QStringLiteral("fs-guide-tip"));
             line->setWordWrap(true);
             column->addWidget(line);
             m_tips.append(line);
@@ -266,14 +364,14 @@ ReportTile::ReportTile(const FormEntry& entry, const std::optional<FoodSafetyFor
     pill->setObjectName(QStringLiteral("fs-report-tile-status"));
     states->addWidget(pill);
     m_statusText = status;
-    m_upload = textOf(uploadStateLabel(entry.syncStatus), TextRole::bodySmall,
+    m_upload = fsText(uploadStateLabel(entry.syncStatus), TextRole::bodySmall,
                       entry.syncStatus == SyncStatus::syncFailed ? TextTone::danger : TextTone::muted,
                       QStringLiteral("fs-report-tile-upload"));
     states->addWidget(m_upload);
     states->addStretch(1);
     column->addLayout(states);
     row->addLayout(column, 1);
-    m_time = textOf(timeText, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-report-tile-time"));
+    m_time = fsText(timeText, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-report-tile-time"));
     row->addWidget(m_time, 0, Qt::AlignVCenter);
     connect(this, &QAbstractButton::clicked, this, [nav = std::move(nav), entry] {
         if (entry.isComplete)

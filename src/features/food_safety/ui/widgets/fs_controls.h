@@ -7,6 +7,7 @@
 #include "common_widgets/pos_icon.h"
 #include "core/theme/pos_tokens.h"
 #include "core/theme/status_tone.h"
+#include "core/theme/text_role.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/form_due_today.h"
 #include "features/food_safety/model/form_entry.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QFrame>
+#include <QLabel>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -26,8 +28,11 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
+#include <QCoro/QCoroTask>
+
+class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brelvo {
 
@@ -52,6 +57,18 @@ struct FsNav {
             back();
     }
 };
+
+class AlertDialog;
+
+// Asks in a dialog over the window; true only on the confirming button. `extra` adds what goes
+// under the text (in the card's column, before the buttons); `danger` paints the confirming
+// button in the danger colour.
+QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::optional<QString>& text,
+                            const QString& cancel, const QString& confirm, bool danger,
+                            std::function<void(AlertDialog&, QVBoxLayout&)> extra = {});
+
+// A label in its role and tone, named `key` when given.
+QLabel* fsText(const QString& words, TextRole role, TextTone tone, const QString& key = {});
 
 // ---- category look ----
 
@@ -87,6 +104,28 @@ QString agoWords(const QDateTime& at, const QDateTime& now);
 QString inProgressNote(const DraftInProgress& inProgress, const QDateTime& now);
 
 // ---- frames ----
+
+// Makes `field` a search box: 48 high, a search icon in front, and a clear button (tooltip
+// "Clear") that shows only while there is text and empties it. Gives the clear button.
+QAction* makeSearchField(QLineEdit* field, const QString& key, const QString& hint);
+
+// A text wrapped over at most `lines` lines, the last cut with an ellipsis.
+class ClampedLabel : public QLabel {
+public:
+    ClampedLabel(const QString& text, int lines, QWidget* parent = nullptr);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QStringList linesFor(int width) const;
+
+    int m_lines;
+};
 
 // The child centred and no wider than `maxWidth`.
 QWidget* fsContentWidth(QWidget* child, int maxWidth, QMargins insets = {});
