@@ -5,6 +5,7 @@
 
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/glyph_icon.h"
+#include "common_widgets/surface_card.h"
 #include "core/theme/text_role.h"
 
 #include <QIcon>
@@ -44,19 +45,6 @@ using brelvo::glyphIcon;
 QLabel* wrappedLabel(const QString& text, TextRole role, TextTone tone = TextTone::inherit);
 using brelvo::clearScrollArea;
 
-// A rounded surface with a rule outline; given an action, the whole card is a tap target.
-class SurfaceCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit SurfaceCard(std::function<void()> onTap = {}, QWidget* parent = nullptr);
-    bool isTappable() const { return bool(m_onTap); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> m_onTap;
-};
+using brelvo::SurfaceCard;
 
 }  // namespace brelvo::ai

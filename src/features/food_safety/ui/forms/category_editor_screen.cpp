@@ -16,6 +16,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/small_controls.h"
+#include "common_widgets/surface_card.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
 #include "features/food_safety/services/form_service.h"
@@ -211,7 +212,7 @@ void CategoryEditorScreen::redraw()
 
 QWidget* CategoryEditorScreen::cardFor(const FormCategory& category)
 {
-    auto* card = new RuledCard([this, category] { edit(category); });
+    auto* card = new SurfaceCard([this, category] { edit(category); });
     card->setObjectName(QStringLiteral("category-card-") + category.id);
     card->setMinimumHeight(64);
     auto* row = new QHBoxLayout(card);

@@ -19,17 +19,4 @@ QLabel* formText(const QString& text, TextRole role, TextTone tone = TextTone::i
 // A caption above its box, and a muted line under it when given.
 QWidget* captioned(const QString& caption, QWidget* box, const std::optional<QString>& under = std::nullopt);
 
-// A rounded surface with a rule outline; given an action, a tap on it runs the action.
-class RuledCard : public QWidget {
-public:
-    explicit RuledCard(std::function<void()> onTap = {}, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> m_onTap;
-};
-
 }  // namespace brelvo

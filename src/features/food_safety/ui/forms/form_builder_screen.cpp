@@ -16,6 +16,7 @@
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/surface_card.h"
 #include "common_widgets/text_buttons.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
@@ -326,7 +327,7 @@ QWidget* FormBuilderScreen::sectionCard(int s)
     const DraftSection& section = m_draft.sections[s];
     const QString id = section.id;
     CardState& state = m_cards[id];
-    auto* card = new RuledCard;
+    auto* card = new SurfaceCard;
     card->setObjectName(QStringLiteral("builder-section-") + id);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 4, 4, 12);

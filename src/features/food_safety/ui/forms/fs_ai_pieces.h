@@ -3,12 +3,10 @@
 // Small pieces the food-safety assistant's screens share: a wrapped label in a text role and a
 // card on the surface colour with a rule border.
 
-#include "common_widgets/pos_tokens_context.h"
+#include "common_widgets/surface_card.h"
 #include "core/theme/text_role.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QWidget>
 
 #include <optional>
 
@@ -22,17 +20,6 @@ inline QLabel* label(const QString& text, TextRole role, TextTone tone, std::opt
     return shown;
 }
 
-class SurfaceCard : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PosTokens& tokens = PosTokensContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tokens.rule, 1));
-        painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
+using brelvo::SurfaceCard;
 
 }  // namespace brelvo::fsai
