@@ -271,17 +271,8 @@ public:
         m_box->setValidator(TemperatureInputField::filter(m_box));
         m_box->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
         m_box->setMinimumHeight(57);
-        if (field.unit && !field.unit->isEmpty()) {
-            auto* suffix = new QLabel(*field.unit, m_box);
-            suffix->setObjectName(QStringLiteral("form-field-unit"));
-            setTextRole(suffix, TextRole::bodyMedium, TextTone::muted);
-            suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
-            auto* inside = new QHBoxLayout(m_box);
-            inside->setContentsMargins(0, 0, 12, 0);
-            inside->addStretch(1);
-            inside->addWidget(suffix);
-            m_box->setTextMargins(0, 0, suffix->sizeHint().width() + 12, 0);
-        }
+        if (field.unit && !field.unit->isEmpty())
+            TemperatureInputField::placeUnitInside(m_box, *field.unit, QStringLiteral("form-field-unit"));
         layInput(m_box, fieldLabel(field));
         writeQuietly([this] { m_box->setText(this->host().text(this->field().id)); });
         connect(m_box, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -53,6 +53,20 @@ QToolButton* stepButton(PosIcon icon, const QString& tip, const QString& key, bo
 
 }  // namespace
 
+QLabel* TemperatureInputField::placeUnitInside(QLineEdit* box, const QString& unit, const QString& key)
+{
+    auto* suffix = new QLabel(unit, box);
+    suffix->setObjectName(key);
+    setTextRole(suffix, TextRole::bodyMedium, TextTone::muted);
+    suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* inside = new QHBoxLayout(box);
+    inside->setContentsMargins(0, 0, 12, 0);
+    inside->addStretch(1);
+    inside->addWidget(suffix);
+    box->setTextMargins(0, 0, suffix->sizeHint().width() + 12, 0);
+    return suffix;
+}
+
 QValidator* TemperatureInputField::filter(QObject* parent)
 {
     return new LeadingNumberFilter(parent);
@@ -88,15 +102,7 @@ TemperatureInputField::TemperatureInputField(TemperatureInputFieldInputs inputs,
     m_box->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
     m_box->setMinimumHeight(57);
     m_box->setEnabled(inputs.enabled);
-    auto* suffix = new QLabel(QStringLiteral("°C"), m_box);
-    suffix->setObjectName(QStringLiteral("temperature-suffix"));
-    setTextRole(suffix, TextRole::bodyMedium, TextTone::muted);
-    suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* inside = new QHBoxLayout(m_box);
-    inside->setContentsMargins(0, 0, 12, 0);
-    inside->addStretch(1);
-    inside->addWidget(suffix);
-    m_box->setTextMargins(0, 0, suffix->sizeHint().width() + 12, 0);
+    placeUnitInside(m_box, QStringLiteral("°C"), QStringLiteral("temperature-suffix"));
     row->addWidget(m_box, 1);
 
     auto* steps = new QVBoxLayout;

@@ -38,6 +38,8 @@ public:
     static QString adjusted(const QString& text, double step);
     // Keeps of every edit only what "^-?\d*\.?\d*" matches from the start.
     static QValidator* filter(QObject* parent);
+    // A muted unit ("°C", "kg") drawn at the end inside `box`, the text kept clear of it.
+    static QLabel* placeUnitInside(QLineEdit* box, const QString& unit, const QString& key);
 
 protected:
     void showEvent(QShowEvent* event) override;
