@@ -34,11 +34,8 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, reportsScreen,
-        schedulingScreen, voiceEntryScreen,
-        foodSafetySetupScreen, autoMonitoringIntroScreen,
-        countSessionScreen,
+        quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen, sensorDetailScreen, reportsScreen,
+        schedulingScreen,  voiceEntryScreen,      autoMonitoringIntroScreen,     countSessionScreen,
     };
     return names;
 }

@@ -5,12 +5,16 @@
 #include "features/food_safety/data/form_entry_local_repository.h"
 #include "features/food_safety/data/form_entry_sync_repository.h"
 #include "features/food_safety/food_safety_ai_screens.h"
+#include "features/food_safety/ui/food_safety_screen.h"
+#include "features/food_safety/ui/food_safety_setup_screen.h"
 #include "features/food_safety/ui/forms/category_editor_screen.h"
 #include "features/food_safety/ui/forms/entries_screen.h"
-#include "features/food_safety/ui/forms/form_entry_detail_screen.h"
-#include "features/food_safety/ui/forms/forms_list_screen.h"
 #include "features/food_safety/ui/forms/form_builder_screen.h"
+#include "features/food_safety/ui/forms/form_entry_detail_screen.h"
 #include "features/food_safety/ui/forms/form_entry_screen.h"
+#include "features/food_safety/ui/forms/forms_list_screen.h"
+#include "features/food_safety/ui/orientation/tailoring_dialog.h"
+#include "layout/account_button.h"
 #include "layout/app_menu_button.h"
 #include "layout/route_page.h"
 #include "layout/router_view.h"
@@ -61,6 +65,29 @@ QWidget* withRoutes(Make make)
 void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& container)
 {
     registerFoodSafetyAiScreens(registrar, container);
+    registrar.registerScreen(screens::foodSafetyScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     FoodSafetyHomeShell shell{.leading = &AppMenuButton::leadingFor,
+                                                               .account = [&container]() -> QWidget* {
+                                                                   return new AccountButton(container);
+                                                               }};
+                                     return new FoodSafetyScreen(
+                                         container, std::move(shell), std::move(nav),
+                                         [&container](QWidget* context, CancellationToken alive) {
+                                             return runStarterSetTailoring(context, container, alive);
+                                         },
+                                         parent);
+                                 });
+                             });
+    registrar.registerScreen(screens::foodSafetySetupScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     return new FoodSafetySetupScreen(
+                                         container, &AppMenuButton::leadingFor,
+                                         [nav](const QString& route) { nav.to(route); }, parent);
+                                 });
+                             });
     registrar.registerScreen(screens::entriesScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return withRoutes([&](FsNav nav) {

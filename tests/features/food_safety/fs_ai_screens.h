@@ -18,6 +18,7 @@
 #include "core/theme/pos_theme.h"
 #include "features/ai/services/ai_log_sink.h"
 #include "features/ai/services/llm_provider.h"
+#include "features/settings/data/local_settings_repository.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -76,7 +77,10 @@ public:
                 aiLogSinkProvider.overrideWithValue(std::shared_ptr<AiLogSink>(&sink, [](auto*) {})),
                 dynamoServiceProvider.overrideWith([this, name](Ref&) {
                     return DynamoService(localDynamoClient(wire.url()), [name] { return name; });
-                })};
+                }),
+                // The device's own settings store, in its local database.
+                localSettingsRepositoryProvider.overrideWith(
+                    [this](Ref&) { return std::make_unique<LocalSettingsRepository>(*device.database); })};
     }
 
     TestTable table;

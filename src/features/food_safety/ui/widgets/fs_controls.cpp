@@ -51,6 +51,13 @@ QLabel* fsText(const QString& words, TextRole role, TextTone tone, const QString
     return label;
 }
 
+QLabel* fsWrappedText(const QString& words, TextRole role, TextTone tone, const QString& key)
+{
+    QLabel* label = fsText(words, role, tone, key);
+    label->setWordWrap(true);
+    return label;
+}
+
 QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::optional<QString>& text,
                             const QString& cancel, const QString& confirm, bool danger,
                             std::function<void(AlertDialog&, QVBoxLayout&)> extra)
@@ -232,7 +239,7 @@ FsSummaryPanel::FsSummaryPanel(QWidget* child, QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("fs-summary-panel"));
     auto* line = new QVBoxLayout(this);
     line->setContentsMargins(10, 8, 10, 8);
-    line->addWidget(child, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    line->addWidget(child);
 }
 
 void FsSummaryPanel::paintEvent(QPaintEvent*)
@@ -544,8 +551,17 @@ FiledTodayChip::FiledTodayChip(const FiledTodaySummary& item, FsNav nav, QWidget
         nav.to(QStringLiteral("foodSafetyFormEntry"), {{QStringLiteral("formId"), formId}});
     });
     setMenu(menu);
-    const QFontMetrics metrics(font());
-    setMinimumWidth(metrics.horizontalAdvance(text()) + 56);
+}
+
+QSize FiledTodayChip::sizeHint() const
+{
+    // From the font it is drawn in now, which a larger type may have grown since.
+    return {QFontMetrics(font()).horizontalAdvance(text()) + 56, 48};
+}
+
+QSize FiledTodayChip::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 QStringList FiledTodayChip::menuTexts() const
@@ -574,6 +590,8 @@ void FiledTodayChip::paintEvent(QPaintEvent*)
 
 FsTapRow::FsTapRow(QWidget* parent) : QAbstractButton(parent)
 {
+    // A layout asks the row's own layout for its height: the floor is set here.
+    setMinimumHeight(48);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -601,17 +619,24 @@ int FsTapRow::heightForWidth(int width) const
     return std::max(48, layout() ? layout()->totalHeightForWidth(width) : 48);
 }
 
+void FsTapRow::setWash(std::optional<TextTone> tone, int radius)
+{
+    m_wash = tone;
+    m_radius = radius;
+    setCursor(tone ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
 void FsTapRow::paintEvent(QPaintEvent*)
 {
-    if (!underMouse() && !isDown())
+    if (!m_wash || (!underMouse() && !isDown()))
         return;
-    QColor wash = PosTokensContext::of(this).ink;
+    QColor wash = colourOf(*m_wash, PosTokensContext::of(this));
     wash.setAlphaF(0.06);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(wash);
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 
 CheckByHandRow::CheckByHandRow(FsNav nav, QWidget* parent) : QAbstractButton(parent), m_open(new QPushButton(QStringLiteral("Open")))

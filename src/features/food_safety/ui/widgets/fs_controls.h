@@ -69,8 +69,9 @@ QCoro::Task<bool> fsConfirm(QWidget* context, const QString& title, const std::o
                             const QString& cancel, const QString& confirm, bool danger,
                             std::function<void(AlertDialog&, QVBoxLayout&)> extra = {});
 
-// A label in its role and tone, named `key` when given.
+// A label in its role and tone, named `key` when given; the second wraps its words.
 QLabel* fsText(const QString& words, TextRole role, TextTone tone, const QString& key = {});
+QLabel* fsWrappedText(const QString& words, TextRole role, TextTone tone, const QString& key = {});
 
 // ---- category look ----
 
@@ -236,6 +237,8 @@ public:
     FiledTodayChip(const FiledTodaySummary& item, FsNav nav, QWidget* parent = nullptr);
     // The menu's entries as shown, the divider as "-".
     QStringList menuTexts() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -246,6 +249,9 @@ protected:
 class FsTapRow : public QAbstractButton {
 public:
     explicit FsTapRow(QWidget* parent = nullptr);
+    // The wash under the pointer: ink at 6 % on corners of 8 by default; none for a row that only
+    // shows.
+    void setWash(std::optional<TextTone> tone, int radius = 8);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
@@ -253,6 +259,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<TextTone> m_wash = TextTone::ink;
+    int m_radius = 8;
 };
 
 // The way to the fridge checks by hand: a thermometer, "Check by hand", "Fridge temperatures,
