@@ -24,9 +24,10 @@ bool isTextBox(const QWidget* widget)
            !widget->property("inverted").toBool();
 }
 
-// A drop-down's room: its text starts where a field's does, its arrow sits in a square at the end.
+// A drop-down's text starts where a field's does; its arrow is centred in a narrow strip at the
+// end, so a drop-down takes little more than its longest entry beside other controls in a row.
 constexpr int kComboTextInset = 12;
-constexpr int kComboArrowWidth = 40;
+constexpr int kComboArrowWidth = 30;
 constexpr double kComboArrowGlyph = 24;
 
 // A field's rounded outline on the well: the accent's, a little wider, while it has focus; the

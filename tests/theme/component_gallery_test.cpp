@@ -158,7 +158,7 @@ TEST_P(ComponentGallery, FieldsAndCheckBoxesAreTouchSizedAndKeepTheirDrawnOutlin
     EXPECT_GT(pixelsNear(image, QRect(b.left(), b.top(), 24, b.height()), tokens->accent, 4), 40);
     // A drop-down wears the field's outline all round, its arrow drawn on the well without a
     // button's square edge: the well runs from its text to the outline at its end, the arrow's
-    // glyph in the muted ink inside the last 40 pixels.
+    // glyph in the muted ink at the end.
     const QRect c = in(choice);
     EXPECT_TRUE(colourNear(image.pixelColor(c.topRight()), tokens->canvas.rgba(), 4));
     EXPECT_TRUE(colourNear(image.pixelColor(c.bottomRight()), tokens->canvas.rgba(), 4));
