@@ -82,7 +82,7 @@ void QtCameraFrameSource::setTorch(bool on)
 
 void QtCameraFrameSource::capture()
 {
-    // Not ready (no camera, or one still starting): the capture reports its own error.
+    // Without a camera there is nothing to take; one still starting answers with its own error.
     if (!m_stills || !m_camera) {
         emit captureFailed();
         return;
