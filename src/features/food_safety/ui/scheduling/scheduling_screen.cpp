@@ -372,7 +372,7 @@ SchedulingScreen::SchedulingScreen(ProviderContainer& container, std::function<Q
     lines->addWidget(m_newRow);
     lines->addStretch(1);
 
-    m_area->setWidget(fsContentWidth(body, 1100, QMargins(12, 12, 12, 12)));
+    m_area->setWidget(new FsContentWidth(body, 1100, QMargins(12, 12, 12, 12)));
     column->addWidget(m_area, 1);
     new PullToRefresh(m_area, [this] { refresh(); });
 
