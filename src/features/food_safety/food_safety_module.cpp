@@ -12,8 +12,11 @@
 #include "features/food_safety/ui/forms/form_builder_screen.h"
 #include "features/food_safety/ui/forms/form_entry_detail_screen.h"
 #include "features/food_safety/ui/forms/form_entry_screen.h"
+#include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/food_safety/ui/forms/forms_list_screen.h"
 #include "features/food_safety/ui/orientation/tailoring_dialog.h"
+#include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
+#include "features/food_safety/ui/scheduling/scheduling_screen.h"
 #include "layout/account_button.h"
 #include "layout/app_menu_button.h"
 #include "layout/route_page.h"
@@ -62,6 +65,16 @@ QWidget* withRoutes(Make make)
     return screen;
 }
 
+// The form builder's "New schedule with this form" opens the schedule editor.
+void addFoodSafetyOverrides(std::vector<Override>& overrides)
+{
+    overrides.push_back(createScheduleDialogProvider.overrideWith([](Ref& ref) {
+        return CreateScheduleDialog([&container = ref.container()](QWidget* context, QStringList formIds) {
+            return showCreateScheduleDialog(context, container, QSet<QString>(formIds.begin(), formIds.end()));
+        });
+    }));
+}
+
 void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& container)
 {
     registerFoodSafetyAiScreens(registrar, container);
@@ -87,6 +100,10 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
                                          container, &AppMenuButton::leadingFor,
                                          [nav](const QString& route) { nav.to(route); }, parent);
                                  });
+                             });
+    registrar.registerScreen(screens::schedulingScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new SchedulingScreen(container, &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::entriesScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
@@ -157,6 +174,7 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
 }  // namespace
 
 const FeatureModule foodSafetyModule{.openLocalRepositories = &openFoodSafetyStores,
+                                     .addOverrides = &addFoodSafetyOverrides,
                                      .ticketLeftovers = &ticketFormEntryLeftovers,
                                      .registerScreens = &registerFoodSafetyScreens};
 
