@@ -382,7 +382,7 @@ void FoodSafetyScreen::showToday()
     auto* words = new QVBoxLayout;
     words->setSpacing(0);
     QLabel* label =
-        fsText(QStringLiteral("TODAY"), TextRole::labelSmall, TextTone::muted, QStringLiteral("fs-today-label"));
+        fsText(QStringLiteral("Today"), TextRole::labelSmall, TextTone::muted, QStringLiteral("fs-today-label"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont spaced = label->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
