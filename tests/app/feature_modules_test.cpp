@@ -36,7 +36,7 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, reportsScreen,
-        schedulingScreen, voiceEntryScreen,
+        schedulingScreen,
         foodSafetySetupScreen, autoMonitoringIntroScreen,
         countSessionScreen,
     };
