@@ -1,6 +1,7 @@
 #include "features/food_safety/services/entry_system_prompt.h"
 
 #include "features/food_safety/services/form_to_tool_schema.h"
+#include "features/food_safety/services/voice_merge.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,24 +14,11 @@ namespace {
 // The name the verified-by rule gives as its example of someone else.
 const QString kExampleName = QStringLiteral("Priya");
 
-bool isEmptyAnswer(const QJsonValue& value)
-{
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (value.isString())
-        return value.toString().trimmed().isEmpty();
-    if (value.isArray())
-        return value.toArray().isEmpty();
-    if (value.isObject())
-        return value.toObject().isEmpty();
-    return false;
-}
-
 void writeOnScreen(QStringList& lines, const FormOnScreen& onScreen)
 {
     QJsonObject given;
     for (auto it = onScreen.answers.begin(); it != onScreen.answers.end(); ++it)
-        if (!isEmptyAnswer(it.value()))
+        if (!isEmptyAnswer(FormElement{}, it.value()))   // false counts: no field makes it empty
             given.insert(it.key(), it.value());
     const QString answers = given.isEmpty() ? QStringLiteral("(none yet)")
                                             : QString::fromUtf8(QJsonDocument(given).toJson(QJsonDocument::Compact));

@@ -2,8 +2,6 @@
 
 #include "base/clock_provider.h"
 #include "base/di/settled.h"
-#include "core/session/current_session.h"
-#include "exceptions/app_exception.h"
 #include "features/food_safety/data/food_safety_remote_repository.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/services/food_safety_tools.h"
@@ -11,7 +9,6 @@
 #include "features/food_safety/services/review_head_start_prompt.h"
 #include "features/food_safety/services/review_period_digest.h"
 #include "features/food_safety/services/reviewed_turn.h"
-#include "features/food_safety/services/site_rules_service.h"
 #include "features/food_safety/services/temp_monitoring_service.h"
 #include "features/food_safety/model/answer_text.h"
 #include "utils/error_logger.h"
@@ -121,11 +118,8 @@ QCoro::Task<ReviewHeadStart> AssistantReviewHeadStart::draft(FoodSafetyForm form
 {
     ProviderContainer& container = m_container;
     container.read(foodSafetyToolsRegistrarProvider);
-    const std::optional<QString> siteId = container.read(currentSiteIdProvider);
-    if (!siteId || siteId->isEmpty())
-        throw AppException(noSiteText);
-    const QString actorName = co_await promptUserName(container);
-    const std::optional<SiteRules> rules = co_await container.read(siteRulesServiceProvider).getSiteRules(*siteId);
+    const AssistantSite site = co_await assistantSite(container, noSiteText);
+    const QString& siteId = site.siteId;
     const QList<FoodSafetyForm> forms = co_await settledValue(container, formsProvider);
     const QList<ScheduledTask> tasks = co_await settledValue(container, pendingScheduledTasksProvider);
     FormService& service = container.read(formServiceProvider);
@@ -134,12 +128,11 @@ QCoro::Task<ReviewHeadStart> AssistantReviewHeadStart::draft(FoodSafetyForm form
     Clock& clock = container.read(clockProvider);
     const std::optional<QDateTime> latest = filed.isEmpty() ? std::nullopt : std::optional(filed.first().coveredAt());
     const ReviewPeriod period = resolveReviewPeriod(cadenceOf(tasks, form.id), form.name, latest, clock.now());
-    QString digest = buildReviewDigest(co_await service.entriesSince(*siteId, period.start), forms, period, filed, form,
+    QString digest = buildReviewDigest(co_await service.entriesSince(siteId, period.start), forms, period, filed, form,
                                        tasks);
-    if (const QString monitoring = co_await monitoringDigest(*siteId, period); !monitoring.isEmpty())
+    if (const QString monitoring = co_await monitoringDigest(siteId, period); !monitoring.isEmpty())
         digest += QLatin1Char('\n') + monitoring;
-    const QString prompt = buildReviewHeadStartPrompt(actorName, digest, form, clock.now(), *siteId,
-                                                      rules ? std::optional(rules->content) : std::nullopt);
+    const QString prompt = buildReviewHeadStartPrompt(site.userName, digest, form, clock.now(), siteId, site.rules);
     const HeldCall held =
         co_await firstHeldCall(container, QStringLiteral("reviewHeadStart"), QStringLiteral("entries.create"), prompt,
                                QStringLiteral("Pencil in what the records can answer on the ") + form.name +

@@ -1,8 +1,6 @@
 #include "features/food_safety/ui/forms/voice_entry_controller.h"
 
 #include "base/clock_provider.h"
-#include "core/session/current_session.h"
-#include "exceptions/app_exception.h"
 #include "features/ai/services/agent_session.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/food_safety/model/example_forms.h"
@@ -10,7 +8,6 @@
 #include "features/food_safety/services/food_safety_tools.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/reviewed_turn.h"
-#include "features/food_safety/services/site_rules_service.h"
 #include "utils/error_logger.h"
 
 #include <QJsonArray>
@@ -140,25 +137,19 @@ QCoro::Task<std::unique_ptr<AgentSession>> VoiceEntryController::buildSession(Pr
         if (alive.isCancelled())
             throw std::runtime_error("closed");
     };
-    const std::optional<QString> siteId = container.read(currentSiteIdProvider);
-    if (!siteId || siteId->isEmpty())
-        throw AppException(noSiteText);
-    const QString userName = co_await promptUserName(container);
+    const AssistantSite site = co_await assistantSite(container, noSiteText);
     stillHere();
-    QList<FoodSafetyForm> forms = co_await container.read(formServiceProvider).getFormsForSite(*siteId);
+    QList<FoodSafetyForm> forms = co_await container.read(formServiceProvider).getFormsForSite(site.siteId);
     stillHere();
     // Hand-taken temperatures have their own screen.
     forms.removeIf([](const FoodSafetyForm& form) { return form.id == ManualTemperatureForm::id; });
-    const std::optional<SiteRules> rules = co_await container.read(siteRulesServiceProvider).getSiteRules(*siteId);
-    stillHere();
     m_formsById.clear();
     for (const FoodSafetyForm& form : forms)
         m_formsById.insert(form.id, form);
     const QDateTime now = container.read(clockProvider).now();
-    const std::optional<QString> recent = co_await recentEntriesSummary(container, *siteId);
+    const std::optional<QString> recent = co_await recentEntriesSummary(container, site.siteId);
     stillHere();
-    const QString prompt = buildEntrySystemPrompt(userName, forms, now, recent, *siteId,
-                                                  rules ? std::optional(rules->content) : std::nullopt);
+    const QString prompt = buildEntrySystemPrompt(site.userName, forms, now, recent, site.siteId, site.rules);
     m_gateway = std::make_shared<ReviewCardConfirmationGateway>();
     co_return openReviewedSession(container, *m_gateway, QStringLiteral("voiceEntry"), kEntriesCreate, prompt);
 }
