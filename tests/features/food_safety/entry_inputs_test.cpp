@@ -18,53 +18,70 @@ namespace {
 
 TEST(TemperatureInput, StepsByATenthAndKeepsOnlyALeadingNumber)
 {
-    const struct {
-        QString text;
-        double step;
-        QString after;
-    } steps[] = {
-        {"", 0.1, "0.1"}, {"", -0.1, "-0.1"}, {"4", 0.1, "4.1"},      {"4", -0.1, "3.9"}, {"4.0", 0.1, "4.1"},
-        {"-0.1", 0.1, "0.0"}, {"3.46", 0.1, "3.6"}, {"-", 0.1, "0.1"}, {".", -0.1, "-0.1"}, {"-.", 0.1, "0.1"},
-    };
-    for (const auto& c : steps)
-        EXPECT_EQ(TemperatureInputField::adjusted(c.text, c.step), c.after) << c.text.toStdString() << " " << c.step;
-
     TemperatureInputField field({QStringLiteral("Core temperature"), QStringLiteral("e.g. 4.5"), QString()});
     field.show();
     QLineEdit* box = field.box();
+    // Each row starts from `before` and presses a button or types `typed` (one edit, as a paste
+    // is; key by key with `keys`).
+    enum Act { up, down, paste, keys };
     const struct {
+        QString before;
+        Act act;
         QString typed;
-        QString kept;
-    } typing[] = {{"4.5.1", "4.5"}, {"12.3.4", "12.3"}, {"-3.2", "-3.2"}, {"-", "-"}, {"7a", "7"}, {"--1", "-"}};
-    for (const auto& c : typing) {
-        box->clear();
-        box->insert(c.typed);   // one edit, as a paste is
-        EXPECT_EQ(box->text(), c.kept) << c.typed.toStdString();
+        QString after;
+    } rows[] = {
+        {"", up, {}, "0.1"},         {"", down, {}, "-0.1"},      {"4", up, {}, "4.1"},
+        {"4", down, {}, "3.9"},      {"4.0", up, {}, "4.1"},      {"-0.1", up, {}, "0.0"},
+        {"3.46", up, {}, "3.6"},     {"-", up, {}, "0.1"},        {".", down, {}, "-0.1"},
+        {"-.", up, {}, "0.1"},       {"", paste, "12.3.4", "12.3"}, {"", paste, "4.5.1", "4.5"},
+        {"", paste, "-3.2", "-3.2"}, {"", paste, "-", "-"},       {"", paste, "7a", "7"},
+        {"", paste, "--1", "-"},     {"", keys, "4.5.b1", "4.51"},
+    };
+    for (const auto& row : rows) {
+        box->setText(row.before);
+        box->selectAll();
+        switch (row.act) {
+        case up: field.upButton()->click(); break;
+        case down: field.downButton()->click(); break;
+        case paste:
+            box->clear();
+            box->insert(row.typed);
+            break;
+        case keys:
+            box->clear();
+            QTest::keyClicks(box, row.typed);
+            break;
+        }
+        EXPECT_EQ(box->text(), row.after) << row.before.toStdString() << " / " << row.typed.toStdString();
+        if (row.act == up || row.act == down)
+            EXPECT_FALSE(box->hasSelectedText()) << "a nudge leaves nothing selected";
     }
-    // Typed key by key, a second point and a letter are each dropped where they come.
-    box->clear();
-    QTest::keyClicks(box, QStringLiteral("4.5.b1"));
-    EXPECT_EQ(box->text(), QStringLiteral("4.51"));
     // A letter in front of the number leaves nothing that reads from the start.
     box->setText(QStringLiteral("12"));
     box->setCursorPosition(0);
     QTest::keyClicks(box, QStringLiteral("x"));
     EXPECT_EQ(box->text(), QString());
 
-    // The buttons write the text the caller reads; nothing is left selected.
-    box->setText(QStringLiteral("4.0"));
-    box->selectAll();
-    field.upButton()->click();
-    EXPECT_EQ(box->text(), QStringLiteral("4.1"));
-    EXPECT_FALSE(box->hasSelectedText());
-    field.downButton()->click();
-    field.downButton()->click();
-    EXPECT_EQ(box->text(), QStringLiteral("3.9"));
     EXPECT_EQ(field.findChild<QLabel*>(QStringLiteral("temperature-suffix"))->text(), QStringLiteral("°C"));
     EXPECT_FALSE(field.errorLabel()->isVisible());
     field.setErrorText(QStringLiteral("Required"));
     EXPECT_TRUE(field.errorLabel()->isVisible());
     EXPECT_EQ(box->placeholderText(), QStringLiteral("e.g. 4.5"));
+
+    // The caller's check runs over the text, and a caller's own decoration shows no error line.
+    TemperatureInputField checked({.validator = [](const QString& text) -> std::optional<QString> {
+        return text.trimmed().isEmpty() ? std::optional(QStringLiteral("Required")) : std::nullopt;
+    }});
+    checked.show();
+    EXPECT_FALSE(checked.validate());
+    EXPECT_EQ(checked.errorLabel()->text(), "Required");
+    checked.upButton()->click();
+    EXPECT_TRUE(checked.validate());
+    EXPECT_FALSE(checked.errorLabel()->isVisible());
+    TemperatureInputField walk({.errorText = "Too warm", .decoration = TemperatureDecoration{.label = "Temperature"}});
+    walk.show();
+    EXPECT_FALSE(walk.errorLabel()->isVisible());
+    EXPECT_EQ(walk.findChild<QLabel*>(QStringLiteral("temperature-label"))->text(), "Temperature");
     field.resize(320, field.sizeHint().height());
     QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
     field.grab().save(QStringLiteral(BRELVO_ARTIFACTS_DIR "/temperature_input.png"));
@@ -125,6 +142,23 @@ TEST(SignaturePad, SavesTheDrawingAsPngAndLeavingGivesNothing)
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
     EXPECT_EQ(saved, std::nullopt);
     EXPECT_EQ(SignatureCanvas::png({}), std::nullopt);
+
+    // One dot: a 6 × 6 picture, white at its edges, the dot in its middle.
+    done = false;
+    QCoro::Task<void> dotted = signing();
+    auto* third = window.findChildren<SignaturePadDialog*>().last();
+    ASSERT_TRUE(test::waitUntil([&] { return third->isVisible(); }));
+    QTest::mousePress(third->canvas(), Qt::LeftButton, {}, QPoint(40, 25));
+    QTest::mouseRelease(third->canvas(), Qt::LeftButton, {}, QPoint(40, 25));
+    third->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    ASSERT_TRUE(saved);
+    const QImage dot = QImage::fromData(*saved, "PNG");
+    ASSERT_EQ(dot.size(), QSize(6, 6));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(5, 0), QPoint(0, 5), QPoint(5, 5)})
+        EXPECT_EQ(dot.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+    for (const QPoint middle : {QPoint(2, 2), QPoint(3, 3), QPoint(2, 3), QPoint(3, 2)})
+        EXPECT_LT(dot.pixelColor(middle).value(), 128) << middle.x() << "," << middle.y();
 }
 
 }  // namespace

@@ -273,5 +273,45 @@ TEST_F(MediaFields, ASignatureIsDrawnStoredAsAPictureAndResignedOrRemoved)
     EXPECT_TRUE(thumbnailImage(QStringLiteral("broken")).isNull());
 }
 
+// A signature of one dot stored with the record, shown again when the record is opened again; a
+// preview whose Base64 does not decode shows the broken-image sign, in the field and in the viewer.
+TEST_F(MediaFields, AStoredSignatureShowsItsPictureWhenOpenedAgainAndABrokenOneItsSign)
+{
+    const FormElement field = element("signed", "Signed by", FieldType::signature);
+    FieldEditor* editor = host.show(field, &window);
+    shownPart<QPushButton>(editor, "form-signature-add")->click();
+    SignaturePadDialog* pad = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (pad = window.findChild<SignaturePadDialog*>()) && pad->isVisible(); }));
+    QTest::mousePress(pad->canvas(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseRelease(pad->canvas(), Qt::LeftButton, {}, QPoint(50, 50));
+    pad->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return host.values.value("signed").isObject(); }));
+    const QImage stored = thumbnailImage(host.values.value("signed").toObject().value("thumbnail").toString());
+    ASSERT_EQ(stored.size(), QSize(6, 6)) << "the preview is the signature's own picture";
+
+    // Opened again: a new field over the stored answer shows the picture, the dot in its middle.
+    delete editor;
+    host.shown.clear();
+    editor = host.show(field, &window);
+    QWidget* image = shownPart<QWidget>(editor, "form-signature-image");
+    ASSERT_TRUE(image);
+    const QImage shown = image->grab().toImage();
+    EXPECT_LT(shown.pixelColor(shown.width() / 2, shown.height() / 2).value(), 100);
+    const QColor frame = shown.pixelColor(shown.width() / 2, 6);
+
+    // Base64 that does not decode: the field draws the sign, not an empty frame.
+    host.values.insert("signed", QJsonObject{{"thumbnail", "data:image/png;base64,@@@@"}, {"s3Key", "rec-1/sig.png"}});
+    editor->refresh();
+    QWidget* broken = shownPart<QWidget>(editor, "form-signature-image");
+    ASSERT_TRUE(broken);
+    const QImage sign = broken->grab().toImage();
+    EXPECT_NE(sign.pixelColor(sign.width() / 2, sign.height() / 2), frame) << "nothing drawn in the frame";
+    EXPECT_TRUE(thumbnailImage(QStringLiteral("data:image/png;base64,@@@@")).isNull());
+    FullScreenImageDialog viewer(container, std::nullopt, std::nullopt, QStringLiteral("data:image/png;base64,@@@@"), &window);
+    viewer.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer.brokenSign()->isVisible());
+}
+
 }  // namespace
 }  // namespace brelvo

@@ -36,6 +36,7 @@ namespace {
 
 constexpr char16_t kPaperClip = 0xe226;
 constexpr char16_t kDraw = 0xe746;
+constexpr char16_t kBrokenImageGlyph = 0xe3ad;
 
 std::optional<QString> textAt(const QJsonObject& map, const QString& key)
 {
@@ -317,8 +318,13 @@ protected:
         painter.fillPath(frame, QColor(0xF7, 0xF7, 0xF7));
         painter.setPen(QPen(QColor(0xD0, 0xD0, 0xD0), 1));
         painter.drawPath(frame);
-        if (m_image.isNull())
+        if (m_image.isNull()) {
+            // A preview that does not decode: the broken-image sign, as the viewer shows it.
+            painter.setFont(iconFont(32));
+            painter.setPen(QColor(0x6B, 0x6B, 0x6B));
+            painter.drawText(rect(), Qt::AlignCenter, QString(QChar(kBrokenImageGlyph)));
             return;
+        }
         const QRect inner = rect().adjusted(4, 4, -4, -4);
         const QSize fitted = m_image.size().scaled(inner.size(), Qt::KeepAspectRatio);
         const QRect target(inner.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted);

@@ -80,8 +80,15 @@ QString TemperatureInputField::adjusted(const QString& text, double step)
 }
 
 TemperatureInputField::TemperatureInputField(TemperatureInputFieldInputs inputs, QWidget* parent)
-    : QWidget(parent), m_autofocus(inputs.autofocus)
+    : QWidget(parent), m_autofocus(inputs.autofocus), m_decorated(inputs.decoration.has_value()),
+      m_validator(std::move(inputs.validator))
 {
+    if (inputs.decoration) {
+        inputs.label = inputs.decoration->label;
+        inputs.hint = inputs.decoration->hint;
+        inputs.errorText.clear();
+    }
+    const QString suffix = inputs.decoration ? inputs.decoration->suffix : QStringLiteral("°C");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -102,7 +109,10 @@ TemperatureInputField::TemperatureInputField(TemperatureInputFieldInputs inputs,
     m_box->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
     m_box->setMinimumHeight(57);
     m_box->setEnabled(inputs.enabled);
-    placeUnitInside(m_box, QStringLiteral("°C"), QStringLiteral("temperature-suffix"));
+    if (inputs.textFont)
+        m_box->setFont(*inputs.textFont);
+    if (!suffix.isEmpty())
+        placeUnitInside(m_box, suffix, QStringLiteral("temperature-suffix"));
     row->addWidget(m_box, 1);
 
     auto* steps = new QVBoxLayout;
@@ -131,8 +141,23 @@ TemperatureInputField::TemperatureInputField(TemperatureInputFieldInputs inputs,
     connect(m_down, &QToolButton::clicked, this, [this] { nudge(-0.1); });
 }
 
+bool TemperatureInputField::validate()
+{
+    const std::optional<QString> error = m_validator ? m_validator(m_box->text()) : std::nullopt;
+    setErrorText(error.value_or(QString()));
+    return !error;
+}
+
 void TemperatureInputField::setErrorText(const QString& text)
 {
+    if (m_decorated) {
+        // The caller's decoration says what is wrong in its own way.
+        m_error->hide();
+        m_box->setProperty("error", !text.isEmpty());
+        m_box->style()->unpolish(m_box);
+        m_box->style()->polish(m_box);
+        return;
+    }
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());
     m_box->setProperty("error", !text.isEmpty());

@@ -5,8 +5,12 @@
 // the pointer alone. The text is the caller's to read; the field keeps no number of its own and
 // has no change action.
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -15,12 +19,24 @@ class QValidator;
 
 namespace brelvo {
 
+// A caller's own label, hint and unit for the box, in place of the built-in ones.
+struct TemperatureDecoration {
+    QString label;
+    QString hint;
+    QString suffix = QStringLiteral("°C");
+};
+
 struct TemperatureInputFieldInputs {
     QString label;       // none when empty
     QString hint;        // the placeholder
     QString errorText;   // none when empty
     bool autofocus = false;
     bool enabled = true;
+    // The current text to its error, none when it is fine; `validate` shows what it says.
+    std::function<std::optional<QString>(const QString&)> validator = {};
+    std::optional<QFont> textFont = std::nullopt;   // the entered value's, else the theme's
+    // Replaces the label, hint and unit above; the error text is then not shown.
+    std::optional<TemperatureDecoration> decoration = std::nullopt;
 };
 
 class TemperatureInputField : public QWidget {
@@ -33,6 +49,8 @@ public:
     QToolButton* downButton() const { return m_down; }
     QLabel* errorLabel() const { return m_error; }
     void setErrorText(const QString& text);
+    // Runs the validator over the text and shows its error (or none); true when there is none.
+    bool validate();
 
     // The box's number (0 when it does not read) plus `step`, written with one decimal.
     static QString adjusted(const QString& text, double step);
@@ -49,6 +67,8 @@ private:
 
     bool m_autofocus = false;
     bool m_focused = false;
+    bool m_decorated = false;
+    std::function<std::optional<QString>(const QString&)> m_validator;
     QLineEdit* m_box = nullptr;
     QToolButton* m_up = nullptr;
     QToolButton* m_down = nullptr;

@@ -111,7 +111,7 @@ EntriesScreen::EntriesScreen(ProviderContainer& container, std::function<QWidget
     dayRow->addWidget(m_label, 1);
     dayRow->addWidget(m_today);
     dayRow->addWidget(m_next);
-    column->addWidget(fsContentWidth(dayBar, 1100));
+    column->addWidget(new FsContentWidth(dayBar, 1100));
     connect(m_previous, &QToolButton::clicked, this, [this] { setDay(m_day.addDays(-1)); });
     connect(m_next, &QToolButton::clicked, this, [this] { setDay(m_day.addDays(1)); });
     connect(m_today, &QPushButton::clicked, this, [this] { setDay(m_container.read(clockProvider).now().date()); });
@@ -147,7 +147,7 @@ EntriesScreen::EntriesScreen(ProviderContainer& container, std::function<QWidget
     lines->addStretch(1);
     m_pages->addWidget(content);
 
-    m_area->setWidget(fsContentWidth(m_pages, 1100, QMargins(12, 12, 12, 12)));
+    m_area->setWidget(new FsContentWidth(m_pages, 1100, QMargins(12, 12, 12, 12)));
     column->addWidget(m_area, 1);
     new PullToRefresh(m_area, [this] { refresh(); });
 

@@ -311,7 +311,7 @@ FormEntryDetailScreen::FormEntryDetailScreen(ProviderContainer& container, QStri
     content->setLayout(m_column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(12);
-    area->setWidget(fsContentWidth(content, 600, QMargins(12, 12, 12, 24)));
+    area->setWidget(new FsContentWidth(content, 600, QMargins(12, 12, 12, 24)));
     page->addWidget(area, 1);
     m_consumer.watch(entryByIdProvider(m_entryId), [this](const auto&) { rebuild(); });
     m_consumer.watch(formsProvider, [this](const auto&) { rebuild(); });

@@ -267,7 +267,7 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
     filters->addWidget(m_search);
     new FlowLayout(8, 8, m_chipRow);
     filters->addWidget(m_chipRow);
-    column->addWidget(fsContentWidth(filterBar, 1100, QMargins(12, 12, 12, 8)));
+    column->addWidget(new FsContentWidth(filterBar, 1100, QMargins(12, 12, 12, 8)));
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
@@ -295,7 +295,7 @@ FormsListScreen::FormsListScreen(ProviderContainer& container, std::function<QWi
     m_recentList->setSpacing(8);
     lines->addLayout(m_recentList);
     lines->addStretch(1);
-    m_area->setWidget(fsContentWidth(content, 1100, QMargins(12, 12, 12, 12)));
+    m_area->setWidget(new FsContentWidth(content, 1100, QMargins(12, 12, 12, 12)));
     column->addWidget(m_area, 1);
 
     m_fab->setObjectName(QStringLiteral("forms-build-with-ai"));

@@ -3,6 +3,7 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/elided_label.h"
 #include "common_widgets/field_icons.h"
+#include "common_widgets/glyph_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/status_pill.h"
@@ -226,9 +227,21 @@ void ClampedLabel::paintEvent(QPaintEvent*)
     }
 }
 
-QWidget* fsContentWidth(QWidget* child, int maxWidth, QMargins insets)
+FsSummaryPanel::FsSummaryPanel(QWidget* child, QWidget* parent) : QFrame(parent), m_child(child)
 {
-    return new ResponsiveCenter(child, maxWidth, insets);
+    setObjectName(QStringLiteral("fs-summary-panel"));
+    auto* line = new QVBoxLayout(this);
+    line->setContentsMargins(10, 8, 10, 8);
+    line->addWidget(child, 0, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void FsSummaryPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(PosTokensContext::of(this).well);
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 
 FsToneFrame::FsToneFrame(Fill fill, QWidget* parent, int radius) : QFrame(parent), m_fill(std::move(fill)), m_radius(radius) {}
@@ -262,8 +275,8 @@ FsEmptyGuide::FsEmptyGuide(PosIcon icon, const QString& title, const QString& bo
     setObjectName(QStringLiteral("fs-empty-guide"));
     setProperty("card", true);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
+    column->setContentsMargins(20, 24, 20, 20);
+    column->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(14);
     auto* badge = new FsToneFrame([](const PosTokens& tokens) { return StatusToneX::solveFor(StatusTone::info, tokens)->fill; },
@@ -274,22 +287,34 @@ FsEmptyGuide::FsEmptyGuide(PosIcon icon, const QString& title, const QString& bo
     badgeLine->addWidget(new IconView(posIcon(icon, TextTone::statusInfo), 24), 0, Qt::AlignCenter);
     head->addWidget(badge, 0, Qt::AlignTop);
     m_title->setWordWrap(true);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
+    setTextRole(m_title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
     head->addWidget(m_title, 1);
     column->addLayout(head);
+    column->addSpacing(14);
     QLabel* text = fsText(body, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-guide-body"));
     text->setWordWrap(true);
     column->addWidget(text);
-    if (tips.size() >= 2)
+    if (!tips.isEmpty()) {
+        column->addSpacing(14);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(8);
         for (const QString& tip : tips) {
-            QLabel* line = fsText(QStringLiteral("→  ") + tip, TextRole::bodyMedium, TextTone::ink, QStringLiteral("fs-guide-tip"));
+            auto* row = new QHBoxLayout;
+            row->setSpacing(10);
+            auto* arrow = new IconView(posIcon(PosIcon::arrowForward, TextTone::statusInfo), 16);
+            arrow->setProperty("decorative", true);
+            arrow->setContentsMargins(0, 2, 0, 0);
+            row->addWidget(arrow, 0, Qt::AlignTop);
+            QLabel* line = fsText(tip, TextRole::bodyMedium, TextTone::ink, QStringLiteral("fs-guide-tip"));
             line->setWordWrap(true);
-            column->addWidget(line);
+            row->addWidget(line, 1);
+            lines->addLayout(row);
             m_tips.append(line);
         }
+        column->addLayout(lines);
+    }
     if (action) {
+        column->addSpacing(12);
         auto* end = new QHBoxLayout;
         end->addStretch(1);
         end->addWidget(action);
@@ -301,7 +326,7 @@ QStringList FsEmptyGuide::tipTexts() const
 {
     QStringList texts;
     for (const QLabel* tip : m_tips)
-        texts.append(tip->text().mid(3));
+        texts.append(tip->text());
     return texts;
 }
 
@@ -331,48 +356,121 @@ QString uploadStateLabel(SyncStatus status)
     return {};
 }
 
+QString filedOnText(const QDateTime& submittedAt)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate day = submittedAt.date();
+    return QString::number(day.day()) + QLatin1Char(' ') + QLatin1String(months[day.month() - 1]);
+}
+
+QString recordSubtitle(const FormEntry& entry, const QString& timeText, const QDateTime& now)
+{
+    if (const std::optional<DraftInProgress> draft = draftInProgress(entry, now))
+        return inProgressNote(*draft, now);
+    const QString who = entry.verifiedBy.isEmpty() ? entry.submittedByName : entry.verifiedBy;
+    QStringList parts;
+    if (!who.isEmpty())
+        parts.append(who);
+    parts.append(timeText);
+    if (entry.isLate(now.timeZone()))
+        parts.append(QStringLiteral("filed ") + filedOnText(entry.submittedAt.toTimeZone(now.timeZone())));
+    return parts.join(QStringLiteral(" · "));
+}
+
+namespace {
+
+// The category's badge, with a small mark over its lower right corner: a tick once the record
+// is filed, a pencil on a draft.
+class RecordAvatar : public CategoryAvatar {
+public:
+    RecordAvatar(char16_t glyph, std::optional<QString> colourKey, bool complete)
+        : CategoryAvatar(glyph, std::move(colourKey), 42), m_complete(complete)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        CategoryAvatar::paintEvent(event);
+        const PosTokens& tokens = PosTokensContext::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF mark(width() - 17, height() - 17, 17, 17);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tokens.surface);
+        painter.drawEllipse(mark);
+        const QColor colour = m_complete ? StatusToneX::solveFor(StatusTone::pass, tokens)->ink : tokens.inkMuted;
+        paintPosIcon(painter, m_complete ? PosIcon::checkCircle : PosIcon::edit, mark.adjusted(1.5, 1.5, -1.5, -1.5),
+                     colour);
+    }
+
+private:
+    bool m_complete;
+};
+
+// The icon font's cloud with a line through it, with a tick, with an up arrow.
+char16_t uploadGlyph(SyncStatus status)
+{
+    switch (status) {
+    case SyncStatus::syncFailed: return 0xe2c1;
+    case SyncStatus::synced: return 0xe2bf;
+    case SyncStatus::pending: return 0xe2c3;
+    }
+    return 0xe2c3;
+}
+
+}  // namespace
+
 ReportTile::ReportTile(const FormEntry& entry, const std::optional<FoodSafetyForm>& form, char16_t icon,
                        std::optional<QString> colourKey, const QString& timeText, const QDateTime& now, FsNav nav,
                        QWidget* parent)
-    : QAbstractButton(parent), m_entry(entry)
+    : QAbstractButton(parent), m_entry(entry), m_timeText(timeText)
 {
     setObjectName(QStringLiteral("fs-report-tile"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(entry.formName);
+    const bool inProgress = !entry.isComplete && draftInProgress(entry, now).has_value();
+    m_statusText = recordStatusLabel(entry, form, now);
+    m_tone = entry.isComplete ? FormStatusX::tone(recordStatus(entry, form))
+                              : (inProgress ? StatusTone::neutral : StatusTone::actionRequired);
+
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 14, 10);
+    row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(12);
-    row->addWidget(new CategoryAvatar(icon, std::move(colourKey), 40), 0, Qt::AlignVCenter);
+    row->addWidget(new RecordAvatar(icon, std::move(colourKey), entry.isComplete), 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(2);
     auto* name = new ElidedLabel(entry.formName.isEmpty() ? QStringLiteral("Form") : entry.formName);
-    setTextRole(name, TextRole::titleMedium, TextTone::ink);
+    setTextRole(name, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
     name->setObjectName(QStringLiteral("fs-report-tile-name"));
     name->setProperty("elides", true);
     name->setMinimumWidth(40);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(name);
-    auto* states = new QHBoxLayout;
-    states->setSpacing(8);
-    const QString status = recordStatusLabel(entry, form, now);
-    const FormStatus tone = recordStatus(entry, form);
-    auto* pill = new StatusPill(entry.isComplete ? FormStatusX::tone(tone)
-                                                 : (status == QLatin1String("Draft") ? StatusTone::actionRequired
-                                                                                     : StatusTone::neutral),
-                                status);
-    pill->setObjectName(QStringLiteral("fs-report-tile-status"));
-    states->addWidget(pill);
-    m_statusText = status;
-    m_upload = fsText(uploadStateLabel(entry.syncStatus), TextRole::bodySmall,
-                      entry.syncStatus == SyncStatus::syncFailed ? TextTone::danger : TextTone::muted,
-                      QStringLiteral("fs-report-tile-upload"));
-    states->addWidget(m_upload);
-    states->addStretch(1);
-    column->addLayout(states);
+    auto* subtitle = new ElidedLabel(recordSubtitle(entry, timeText, now));
+    setTextRole(subtitle, TextRole::bodySmall, TextTone::muted);
+    subtitle->setObjectName(QStringLiteral("fs-report-tile-subtitle"));
+    subtitle->setProperty("elides", true);
+    subtitle->setMinimumWidth(40);
+    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_subtitle = subtitle;
+    column->addWidget(subtitle);
     row->addLayout(column, 1);
-    m_time = fsText(timeText, TextRole::bodyMedium, TextTone::muted, QStringLiteral("fs-report-tile-time"));
-    row->addWidget(m_time, 0, Qt::AlignVCenter);
+    const bool draftMark = !entry.isComplete;
+    auto* pill = draftMark ? new StatusPill(m_tone, m_statusText, PosIcon::edit) : new StatusPill(m_tone, m_statusText);
+    pill->setObjectName(QStringLiteral("fs-report-tile-status"));
+    row->addWidget(pill, 0, Qt::AlignVCenter);
+    const QString upload = uploadStateLabel(entry.syncStatus);
+    auto* mark = new IconView(
+        glyphIcon(uploadGlyph(entry.syncStatus), entry.syncStatus == SyncStatus::syncFailed ? TextTone::danger : TextTone::muted),
+        16);
+    mark->setObjectName(QStringLiteral("fs-report-tile-upload"));
+    mark->setToolTip(upload);
+    mark->setAccessibleName(upload);
+    m_upload = mark;
+    row->addWidget(mark, 0, Qt::AlignVCenter);
     connect(this, &QAbstractButton::clicked, this, [nav = std::move(nav), entry] {
         if (entry.isComplete)
             nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), entry.id}}, {}, entry);
@@ -388,12 +486,12 @@ QString ReportTile::statusText() const
 
 QString ReportTile::uploadText() const
 {
-    return m_upload->text();
+    return m_upload->toolTip();
 }
 
-QString ReportTile::timeText() const
+QString ReportTile::subtitleText() const
 {
-    return m_time->text();
+    return m_subtitle->text();
 }
 
 QSize ReportTile::sizeHint() const
@@ -433,13 +531,15 @@ FiledTodayChip::FiledTodayChip(const FiledTodaySummary& item, FsNav nav, QWidget
         QString line = record.at.toString(QStringLiteral("HH:mm"));
         if (!record.by.isEmpty())
             line += QStringLiteral("\n") + record.by;
-        QAction* open = menu->addAction(line);
+        QAction* open = menu->addAction(posIcon(PosIcon::description, TextTone::muted), line);
+        open->setData(record.entryId);
         connect(open, &QAction::triggered, this, [nav, id = record.entryId] {
             nav.to(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), id}});
         });
     }
     menu->addSeparator();
-    QAction* another = menu->addAction(QStringLiteral("File another ") + name);
+    QAction* another = menu->addAction(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("File another ") + name);
+    another->setData(QStringLiteral("__new__"));
     connect(another, &QAction::triggered, this, [nav, formId = item.formId] {
         nav.to(QStringLiteral("foodSafetyFormEntry"), {{QStringLiteral("formId"), formId}});
     });
@@ -466,10 +566,105 @@ void FiledTodayChip::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(style->fill);
     painter.drawRoundedRect(chip, chip.height() / 2, chip.height() / 2);
-    paintPosIcon(painter, PosIcon::check, QRectF(chip.left() + 12, chip.center().y() - 9, 18, 18), style->ink);
+    paintPosIcon(painter, PosIcon::check, QRectF(chip.left() + 12, chip.center().y() - 8, 16, 16), style->ink);
     painter.setFont(font());
     painter.setPen(style->text);
     painter.drawText(chip.adjusted(36, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+FsTapRow::FsTapRow(QWidget* parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize FsTapRow::sizeHint() const
+{
+    return layout() ? layout()->sizeHint().expandedTo(QSize(48, 48)) : QSize(48, 48);
+}
+
+QSize FsTapRow::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize().expandedTo(QSize(48, 48)) : QSize(48, 48);
+}
+
+bool FsTapRow::hasHeightForWidth() const
+{
+    return layout() && layout()->hasHeightForWidth();
+}
+
+int FsTapRow::heightForWidth(int width) const
+{
+    return std::max(48, layout() ? layout()->totalHeightForWidth(width) : 48);
+}
+
+void FsTapRow::paintEvent(QPaintEvent*)
+{
+    if (!underMouse() && !isDown())
+        return;
+    QColor wash = PosTokensContext::of(this).ink;
+    wash.setAlphaF(0.06);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(wash);
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+CheckByHandRow::CheckByHandRow(FsNav nav, QWidget* parent) : QAbstractButton(parent), m_open(new QPushButton(QStringLiteral("Open")))
+{
+    setObjectName(QStringLiteral("fs-check-by-hand"));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(QStringLiteral("Check by hand"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 8, 10);
+    row->setSpacing(12);
+    auto* icon = new IconView(posIcon(PosIcon::thermostat, TextTone::muted), 24);
+    icon->setProperty("decorative", true);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    QLabel* title = fsText(QStringLiteral("Check by hand"), TextRole::titleMedium, TextTone::ink,
+                           QStringLiteral("fs-check-by-hand-title"));
+    setTextRole(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
+    title->setWordWrap(true);
+    words->addWidget(title);
+    QLabel* line = fsText(QStringLiteral("Fridge temperatures, one fridge at a time"), TextRole::bodySmall, TextTone::muted,
+                          QStringLiteral("fs-check-by-hand-line"));
+    line->setWordWrap(true);
+    words->addWidget(line);
+    row->addLayout(words, 1);
+    m_open->setObjectName(QStringLiteral("fs-check-by-hand-open"));
+    m_open->setProperty("variant", QStringLiteral("text"));
+    m_open->setMinimumHeight(48);
+    row->addWidget(m_open, 0, Qt::AlignVCenter);
+    const auto openChecks = [nav = std::move(nav)] { nav.to(QStringLiteral("foodSafetyQuickChecks")); };
+    connect(this, &QAbstractButton::clicked, this, openChecks);
+    connect(m_open, &QPushButton::clicked, this, openChecks);
+}
+
+QSize CheckByHandRow::sizeHint() const
+{
+    return layout()->sizeHint().expandedTo(QSize(0, 64));
+}
+
+QSize CheckByHandRow::minimumSizeHint() const
+{
+    return QSize(200, std::max(64, layout()->minimumSize().height()));
+}
+
+void CheckByHandRow::paintEvent(QPaintEvent*)
+{
+    const PosTokens& tokens = PosTokensContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tokens.rule, 1));
+    painter.setBrush(underMouse() || isDown() ? tokens.well : tokens.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 }  // namespace brelvo

@@ -1,10 +1,12 @@
 #pragma once
 
 // Small pieces the food-safety screens share: where a screen goes, a category's icon and colour,
-// the note on a form someone is filling in, the content width, the empty-state guide, a card
-// filled in a status tone, the record tile of record lists and the filed-today chip.
+// the note on a form someone is filling in, the content width, the empty-state guide, the summary
+// panel, a card filled in a status tone, the record tile of record lists, the filed-today chip
+// and the "Check by hand" row.
 
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/responsive_center.h"
 #include "core/theme/pos_tokens.h"
 #include "core/theme/status_tone.h"
 #include "core/theme/text_role.h"
@@ -127,8 +129,28 @@ private:
     int m_lines;
 };
 
-// The child centred and no wider than `maxWidth`.
-QWidget* fsContentWidth(QWidget* child, int maxWidth, QMargins insets = {});
+// The child centred and no wider than `maxWidth` (600 for form-like pages, 1100 for the wide
+// ones), nor than the space.
+class FsContentWidth : public ResponsiveCenter {
+public:
+    FsContentWidth(QWidget* child, int maxWidth, QMargins insets = {}, QWidget* parent = nullptr)
+        : ResponsiveCenter(child, maxWidth, insets, parent)
+    {
+    }
+};
+
+// A full-width box in the light surface colour holding one line or block of summary text.
+class FsSummaryPanel : public QFrame {
+public:
+    explicit FsSummaryPanel(QWidget* child, QWidget* parent = nullptr);
+    QWidget* child() const { return m_child; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QWidget* m_child;
+};
 
 // A rounded box filled with a colour the theme gives on each paint (a status tone's fill).
 class FsToneFrame : public QFrame {
@@ -149,7 +171,7 @@ private:
 FsToneFrame::Fill toneFill(FormStatus status);
 
 // The empty-state card: the icon in a circle in the info tone beside the title, the body, each
-// tip after an arrow (only with two or more), the action at the end.
+// tip after an arrow, the action at the end.
 class FsEmptyGuide : public QFrame {
 public:
     FsEmptyGuide(PosIcon icon, const QString& title, const QString& body, const QStringList& tips, QPushButton* action,
@@ -170,18 +192,26 @@ QString recordStatusLabel(const FormEntry& entry, const std::optional<FoodSafety
 FormStatus recordStatus(const FormEntry& entry, const std::optional<FoodSafetyForm>& form);
 // "Waiting to upload", "Synced", "Upload failed".
 QString uploadStateLabel(SyncStatus status);
+// "5 Mar": the local day of the filing.
+QString filedOnText(const QDateTime& submittedAt);
+// Under the form's name: the in-progress note of a draft being filled in, else who and the time
+// text, and the filing day when the record was filed on another day than the one it covers.
+QString recordSubtitle(const FormEntry& entry, const QString& timeText, const QDateTime& now);
 
-// One record of a record list: the category badge, the form's name, the status and upload state
-// and the time text. A tap on a filed record opens its page, on a draft its form.
+// One record of a record list: the category badge (ticked when filed, a pencil on a draft), the
+// form's name, who and when, the status pill and the upload state. A tap on a filed record opens
+// its page, on a draft its form.
 class ReportTile : public QAbstractButton {
 public:
     ReportTile(const FormEntry& entry, const std::optional<FoodSafetyForm>& form, char16_t icon,
                std::optional<QString> colourKey, const QString& timeText, const QDateTime& now, FsNav nav,
                QWidget* parent = nullptr);
     const FormEntry& entry() const { return m_entry; }
+    StatusTone statusTone() const { return m_tone; }
     QString statusText() const;
     QString uploadText() const;
-    QString timeText() const;
+    QString timeText() const { return m_timeText; }
+    QString subtitleText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -192,8 +222,10 @@ protected:
 private:
     FormEntry m_entry;
     QString m_statusText;
-    QLabel* m_upload;
-    QLabel* m_time;
+    StatusTone m_tone;
+    QString m_timeText;
+    QLabel* m_subtitle;
+    QWidget* m_upload;
 };
 
 // A form already filed today: a tick and the name ("  ×" and the count from two), in pass
@@ -207,6 +239,37 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+};
+
+// A row laid out by its own layout that answers a tap over its whole surface, with a wash under
+// the pointer; as tall as its content needs at its width, and never under 48.
+class FsTapRow : public QAbstractButton {
+public:
+    explicit FsTapRow(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// The way to the fridge checks by hand: a thermometer, "Check by hand", "Fridge temperatures,
+// one fridge at a time" and "Open"; the row and the button both open the quick checks.
+class CheckByHandRow : public QAbstractButton {
+public:
+    explicit CheckByHandRow(FsNav nav, QWidget* parent = nullptr);
+    QPushButton* openButton() const { return m_open; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QPushButton* m_open;
 };
 
 }  // namespace brelvo
