@@ -395,6 +395,7 @@ TEST_F(VoiceEntryOnPeers, TheScreenCapturesReviewsAndCounts)
             EXPECT_FALSE(screen->confirmAllButton());
             screen->cards()[0]->saveButton()->click();
             ASSERT_TRUE(test::waitUntil([&] { return screen->view() == VoiceEntryScreen::View::confirmed; }, 20s));
+            test::settleScreen();
             EXPECT_TRUE(test::shownTexts(screen).contains("1 entry saved"));
 
             model.then(ScriptedLlmProvider::tools({entryCall("c3", "f_fridge", {{"unit", "Fridge two"}, {"temp", 2}}),
