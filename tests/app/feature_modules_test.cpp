@@ -3,6 +3,7 @@
 #include "features/customers/services/layby_orders_hooks.h"
 #include "features/customers/ui/customer_order_hooks.h"
 #include "features/customers/ui/customer_print_hooks.h"
+#include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/inventory/services/stock_labels_hooks.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
 #include "features/pos/ui/till_hooks.h"
@@ -36,7 +37,6 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         foodSafetyScreen, quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, reportsScreen,
-        schedulingScreen,
         foodSafetySetupScreen, autoMonitoringIntroScreen,
         countSessionScreen,
     };
@@ -89,7 +89,8 @@ TEST(FeatureModules, EveryRoutesScreenIsRegisteredByAModuleOrKnownToBeNotBuiltYe
 // photos, the till's option controls, the image picker of category covers and storefront images,
 // the product form's stock, favourites, barcodes, labels and wastage dialog, the printer setup's
 // test label and register switch, the tables' moves at
-// the till, the till's update banner, the customer screens' statements.
+// the till, the till's update banner, the customer screens' statements, the form builder's schedule
+// editor.
 TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
 {
     std::vector<Override> overrides;
@@ -105,6 +106,7 @@ TEST(FeatureModules, TheModulesFillTheHooksOfTheFeaturesBelowThem)
     EXPECT_NO_THROW(container.read(editOptionDialogFactoryProvider));
     EXPECT_NE(dynamic_cast<DesktopImagePicker*>(&container.read(imagePickerProvider)), nullptr);
     EXPECT_EQ(dynamic_cast<NoProductStock*>(&container.read(productStockProvider)), nullptr);
+    EXPECT_TRUE(container.read(createScheduleDialogProvider)) << "the form builder's \"New schedule with this form\"";
     ProviderContainer plain;
     EXPECT_NE(container.read(makeFreeBarcodeProvider).target_type(), plain.read(makeFreeBarcodeProvider).target_type());
     EXPECT_NE(container.read(openProductLabelsProvider).target_type(), plain.read(openProductLabelsProvider).target_type());

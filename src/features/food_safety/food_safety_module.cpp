@@ -11,6 +11,9 @@
 #include "features/food_safety/ui/forms/forms_list_screen.h"
 #include "features/food_safety/ui/forms/form_builder_screen.h"
 #include "features/food_safety/ui/forms/form_entry_screen.h"
+#include "features/food_safety/ui/forms/form_builder_schedules.h"
+#include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
+#include "features/food_safety/ui/scheduling/scheduling_screen.h"
 #include "layout/app_menu_button.h"
 #include "layout/route_page.h"
 #include "layout/router_view.h"
@@ -58,9 +61,23 @@ QWidget* withRoutes(Make make)
     return screen;
 }
 
+// The form builder's "New schedule with this form" opens the schedule editor.
+void addFoodSafetyOverrides(std::vector<Override>& overrides)
+{
+    overrides.push_back(createScheduleDialogProvider.overrideWith([](Ref& ref) {
+        return CreateScheduleDialog([&container = ref.container()](QWidget* context, QStringList formIds) {
+            return showCreateScheduleDialog(context, container, QSet<QString>(formIds.begin(), formIds.end()));
+        });
+    }));
+}
+
 void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& container)
 {
     registerFoodSafetyAiScreens(registrar, container);
+    registrar.registerScreen(screens::schedulingScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new SchedulingScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
     registrar.registerScreen(screens::entriesScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return withRoutes([&](FsNav nav) {
@@ -130,6 +147,7 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
 }  // namespace
 
 const FeatureModule foodSafetyModule{.openLocalRepositories = &openFoodSafetyStores,
+                                     .addOverrides = &addFoodSafetyOverrides,
                                      .ticketLeftovers = &ticketFormEntryLeftovers,
                                      .registerScreens = &registerFoodSafetyScreens};
 

@@ -1,0 +1,735 @@
+#include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
+
+#include "base/clock_provider.h"
+#include "common_widgets/await_dialog.h"
+#include "common_widgets/busy_ring.h"
+#include "common_widgets/clear_layout.h"
+#include "common_widgets/day_picker_dialog.h"
+#include "common_widgets/glyph_icon.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/pos_switch.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/setup_dialog_frame.h"
+#include "common_widgets/status_banner.h"
+#include "common_widgets/text_buttons.h"
+#include "common_widgets/time_of_day_picker.h"
+#include "core/session/current_session.h"
+#include "core/theme/text_role.h"
+#include "features/food_safety/data/scheduled_task_repository.h"
+#include "features/food_safety/model/email_list.h"
+#include "features/food_safety/services/form_service.h"
+#include "features/food_safety/ui/scheduling/scheduling_parts.h"
+#include "features/food_safety/ui/widgets/tone_glyph.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+constexpr int kScheduleDialogWidth = 400;
+constexpr qint64 kOneOffTtlSeconds = 604800;
+constexpr char16_t kChecklistGlyph = 0xe6b1;
+constexpr char16_t kReportGlyph = 0xf071;
+
+QString hourText(int hour)
+{
+    return QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+}
+
+QList<FoodSafetyForm> formsByName(QList<FoodSafetyForm> forms)
+{
+    std::stable_sort(forms.begin(), forms.end(), [](const FoodSafetyForm& a, const FoodSafetyForm& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return forms;
+}
+
+QPushButton* scheduleSegment(const QString& text, const QString& key, std::optional<char16_t> glyph = std::nullopt)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(key);
+    button->setAutoDefault(false);
+    button->setMinimumHeight(48);
+    if (glyph)
+        button->setIcon(glyphIcon(*glyph, TextTone::ink));
+    makeSegment(button);
+    return button;
+}
+
+QWidget* switchRow(PosIcon icon, const QString& text, const QString& key, PosSwitch* toggle)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto* front = new IconView(posIcon(icon, TextTone::muted), 20);
+    front->setProperty("decorative", true);
+    line->addWidget(front);
+    auto* words = new QLabel(text);
+    setTextRole(words, TextRole::bodyLarge, TextTone::ink);
+    line->addWidget(words, 1);
+    toggle->setObjectName(key);
+    toggle->setAccessibleName(text);
+    toggle->setMinimumSize(52, 48);
+    line->addWidget(toggle);
+    return row;
+}
+
+}  // namespace
+
+ScheduleDraft ScheduleDraft::forNew(const QDateTime& now, const std::optional<ScheduleConfig>& config,
+                                    const QSet<QString>& initialFormIds)
+{
+    ScheduleDraft draft;
+    draft.formIds = initialFormIds;
+    draft.date = now;
+    draft.sendHour = config ? std::clamp(config->reminderHour, 0, 23) : 6;
+    return draft;
+}
+
+ScheduleDraft ScheduleDraft::forTask(const ScheduledTask& task, const QDateTime& now,
+                                     const QSet<QString>& initialFormIds)
+{
+    ScheduleDraft draft;
+    draft.name = task.title;
+    draft.recipients = task.recipientEmails.value_or(QString());
+    draft.type = task.type;
+    draft.reportRange = task.reportRange();
+    draft.formIds = initialFormIds;
+    for (const TaskForm& form : task.targetForms())
+        draft.formIds.insert(form.id);
+    draft.recurring = task.recurrence.has_value();
+    draft.recurrence = task.recurrence.value_or(ScheduledRecurrence::weekly);
+    draft.date = task.dueDateTime(now.timeZone()).value_or(now);
+    draft.sendHour = std::clamp(task.dueHour(), 0, 23);
+    draft.email = task.channels.email;
+    draft.inApp = task.channels.inApp;
+    return draft;
+}
+
+std::optional<ScheduledRecurrence> ScheduleDraft::recurrenceInForce() const
+{
+    if (type == ScheduledTaskType::summaryReport)
+        return reportRange == QLatin1String("week") ? ScheduledRecurrence::weekly : ScheduledRecurrence::daily;
+    if (!recurring)
+        return std::nullopt;
+    return recurrence;
+}
+
+QString ScheduleDraft::previewText() const
+{
+    const std::optional<ScheduledRecurrence> cycle = recurrenceInForce();
+    if (!cycle)
+        return {};
+    ScheduledTask shown;
+    shown.type = type;
+    shown.recurrence = cycle;
+    shown.dueAt = buildDueAt(date.date(), sendHour);
+    return shown.whenLabel() + QStringLiteral(" at ") + hourText(sendHour);
+}
+
+QList<FoodSafetyForm> keptScheduleForms(const ScheduleDraft& draft, const QList<FoodSafetyForm>& forms)
+{
+    QList<FoodSafetyForm> kept;
+    for (const FoodSafetyForm& form : forms)
+        if (draft.formIds.contains(form.id))
+            kept.append(form);
+    return kept;
+}
+
+QString scheduleNameFor(const ScheduleDraft& draft, const QList<FoodSafetyForm>& kept)
+{
+    const QString typed = draft.name.trimmed();
+    if (!typed.isEmpty())
+        return typed;
+    if (draft.type == ScheduledTaskType::summaryReport)
+        return draft.reportRange == QLatin1String("week") ? QStringLiteral("Weekly summary")
+                                                          : QStringLiteral("Daily summary");
+    if (kept.isEmpty())
+        return {};
+    if (kept.size() == 1)
+        return kept.first().name;
+    return kept.first().name + QStringLiteral(" +") + QString::number(kept.size() - 1);
+}
+
+ScheduledTask scheduledTaskToSave(const ScheduleDraft& draft, const QList<FoodSafetyForm>& kept,
+                                  const std::optional<ScheduledTask>& editing, const QString& siteId,
+                                  const QDateTime& now, const QString& newId)
+{
+    const std::optional<ScheduledRecurrence> recurrence = draft.recurrenceInForce();
+    QDateTime start(draft.date.date(), QTime(std::clamp(draft.sendHour, 0, 23), 0), now.timeZone());
+    if (recurrence)
+        start = nextOccurrenceFrom(start, *recurrence, now);
+    const QString dueAt = buildDueAt(start.date(), draft.sendHour);
+    const QString name = scheduleNameFor(draft, kept);
+
+    QJsonObject payload;
+    if (draft.type == ScheduledTaskType::summaryReport) {
+        payload.insert("reportRange", draft.reportRange);
+        payload.insert("kind", "missed");
+    } else {
+        QJsonArray targets;
+        for (const FoodSafetyForm& form : kept)
+            targets.append(QJsonObject{{"id", form.id}, {"name", form.name}});
+        payload.insert("targetForms", targets);
+    }
+    // The cycle keeps the chosen day through the shorter months it meets.
+    if (recurrence == ScheduledRecurrence::monthly || recurrence == ScheduledRecurrence::quarterly)
+        payload.insert(ScheduledTask::anchorDayKey, draft.date.date().day());
+    if (editing) {
+        for (const char* carried : {"triggeredByEntryId", "sourceFieldId"})
+            if (editing->payload.contains(QLatin1String(carried)))
+                payload.insert(QLatin1String(carried), editing->payload.value(QLatin1String(carried)));
+    }
+
+    ScheduledTask base;
+    if (editing) {
+        base = *editing;
+    } else {
+        base.id = newId;
+        base.siteId = siteId;
+        base.type = draft.type;
+        base.title = name;
+        base.dueAt = dueAt;
+        base.channels = TaskChannels{};
+        base.status = ScheduledTaskStatus::pending;
+        base.createdAt = now;
+    }
+    const QString recipients = normalizedEmailList(draft.recipients);
+    ScheduledTaskChanges changes;
+    changes.type = draft.type;
+    changes.title = name;
+    changes.dueAt = dueAt;
+    changes.channels = TaskChannels{draft.email, draft.inApp};
+    if (recurrence)
+        changes.recurrence = recurrence;
+    else
+        changes.clearRecurrence = true;
+    if (recipients.isEmpty())
+        changes.clearRecipientEmails = true;
+    else
+        changes.recipientEmails = recipients;
+    if (recurrence)
+        changes.clearTtl = true;
+    else
+        changes.ttl = draft.date.toSecsSinceEpoch() + kOneOffTtlSeconds;
+    changes.payload = payload;
+    return base.copyWith(changes);
+}
+
+ScheduleTaskDialog::ScheduleTaskDialog(ProviderContainer& container, std::optional<ScheduledTask> editing,
+                                       QSet<QString> initialFormIds, QWidget* parent)
+    : QDialog(parent),
+      m_container(container),
+      m_editing(std::move(editing)),
+      m_consumer(container),
+      m_tasks(logFailureTo(lcFoodSafety(), "ScheduleTaskDialog"))
+{
+    setObjectName(QStringLiteral("schedule-task-dialog"));
+    const QDateTime now = container.read(clockProvider).now();
+    if (m_editing) {
+        m_draft = ScheduleDraft::forTask(*m_editing, now, initialFormIds);
+    } else {
+        const std::optional<ScheduleConfig>* config = container.read(scheduleConfigProvider).valueOrNull();
+        m_draft = ScheduleDraft::forNew(now, config ? *config : std::nullopt, initialFormIds);
+    }
+    const SetupDialogFrame frame =
+        buildSetupDialogFrame(this, m_editing ? QStringLiteral("Edit schedule") : QStringLiteral("New schedule"),
+                              kScheduleDialogWidth);
+    QVBoxLayout* column = frame.content;
+    column->setSpacing(12);
+
+    auto* nameBox = new QVBoxLayout;
+    nameBox->setSpacing(4);
+    nameBox->addWidget(setupFieldLabel(QStringLiteral("Schedule name (optional)")));
+    m_name = new QLineEdit(m_draft.name);
+    m_name->setObjectName(QStringLiteral("schedule-name"));
+    m_name->setPlaceholderText(QStringLiteral("e.g. Daily opening checks"));
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft.name = text; });
+    nameBox->addWidget(m_name);
+    column->addLayout(nameBox);
+
+    auto* kinds = new QHBoxLayout;
+    kinds->setSpacing(0);
+    m_reminderKind =
+        scheduleSegment(QStringLiteral("Form reminder"), QStringLiteral("schedule-kind-reminder"), kChecklistGlyph);
+    m_summaryKind =
+        scheduleSegment(QStringLiteral("Summary report"), QStringLiteral("schedule-kind-summary"), kReportGlyph);
+    connect(m_reminderKind, &QPushButton::clicked, this, [this] {
+        m_draft.type = ScheduledTaskType::formReminder;
+        refresh();
+    });
+    connect(m_summaryKind, &QPushButton::clicked, this, [this] {
+        m_draft.type = ScheduledTaskType::summaryReport;
+        refresh();
+    });
+    kinds->addWidget(m_reminderKind, 1);
+    kinds->addWidget(m_summaryKind, 1);
+    column->addLayout(kinds);
+
+    m_summaryBox = new QWidget;
+    auto* summary = new QVBoxLayout(m_summaryBox);
+    summary->setContentsMargins(0, 0, 0, 0);
+    summary->setSpacing(8);
+    summary->addWidget(setupFieldLabel(QStringLiteral("Summary period")));
+    auto* ranges = new QHBoxLayout;
+    ranges->setSpacing(0);
+    m_daily = scheduleSegment(QStringLiteral("Daily"), QStringLiteral("schedule-range-day"));
+    m_weekly = scheduleSegment(QStringLiteral("Weekly"), QStringLiteral("schedule-range-week"));
+    connect(m_daily, &QPushButton::clicked, this, [this] {
+        m_draft.reportRange = QStringLiteral("day");
+        refresh();
+    });
+    connect(m_weekly, &QPushButton::clicked, this, [this] {
+        m_draft.reportRange = QStringLiteral("week");
+        refresh();
+    });
+    ranges->addWidget(m_daily, 1);
+    ranges->addWidget(m_weekly, 1);
+    summary->addLayout(ranges);
+    auto* note = new StatusBanner(StatusTone::neutral, QString(), StatusBannerOptions{.glyph = PosIcon::markEmailRead});
+    note->setObjectName(QStringLiteral("schedule-summary-note"));
+    m_summaryNote = note->messageLabel();
+    summary->addWidget(note);
+    column->addWidget(m_summaryBox);
+
+    m_formsBox = new QWidget;
+    m_formsColumn = new QVBoxLayout(m_formsBox);
+    m_formsColumn->setContentsMargins(0, 0, 0, 0);
+    m_formsColumn->setSpacing(6);
+    column->addWidget(m_formsBox);
+
+    m_recurringBox = new QWidget;
+    auto* recurring = new QVBoxLayout(m_recurringBox);
+    recurring->setContentsMargins(0, 0, 0, 0);
+    recurring->setSpacing(8);
+    auto* choice = new QHBoxLayout;
+    choice->setSpacing(0);
+    m_recurringChoice = scheduleSegment(QStringLiteral("Recurring"), QStringLiteral("schedule-recurring"));
+    m_oneOffChoice = scheduleSegment(QStringLiteral("One-off"), QStringLiteral("schedule-one-off"));
+    connect(m_recurringChoice, &QPushButton::clicked, this, [this] {
+        m_draft.recurring = true;
+        refresh();
+    });
+    connect(m_oneOffChoice, &QPushButton::clicked, this, [this] {
+        m_draft.recurring = false;
+        refresh();
+    });
+    choice->addWidget(m_recurringChoice, 1);
+    choice->addWidget(m_oneOffChoice, 1);
+    recurring->addLayout(choice);
+    m_repeatsBox = new QWidget;
+    auto* repeats = new QVBoxLayout(m_repeatsBox);
+    repeats->setContentsMargins(0, 0, 0, 0);
+    repeats->setSpacing(4);
+    repeats->addWidget(setupFieldLabel(QStringLiteral("Repeats")));
+    m_repeats = new QComboBox;
+    m_repeats->setObjectName(QStringLiteral("schedule-repeats"));
+    for (ScheduledRecurrence each : {ScheduledRecurrence::daily, ScheduledRecurrence::weekly,
+                                     ScheduledRecurrence::monthly, ScheduledRecurrence::quarterly})
+        m_repeats->addItem(label(each), static_cast<int>(each));
+    m_repeats->setCurrentIndex(m_repeats->findData(static_cast<int>(m_draft.recurrence)));
+    connect(m_repeats, &QComboBox::activated, this, [this](int index) {
+        m_draft.recurrence = static_cast<ScheduledRecurrence>(m_repeats->itemData(index).toInt());
+        refresh();
+    });
+    repeats->addWidget(m_repeats);
+    recurring->addWidget(m_repeatsBox);
+    column->addWidget(m_recurringBox);
+
+    m_dateRow = new PickerRow(
+        PosIcon::calendarToday, QStringLiteral("Starts"), QString(), [this] { m_tasks.start(pickDate()); },
+        QStringLiteral("schedule-date"));
+    column->addWidget(m_dateRow);
+    m_timeRow = new PickerRow(
+        PosIcon::timeClock, QStringLiteral("Send time"), QString(), [this] { m_tasks.start(pickTime()); },
+        QStringLiteral("schedule-time"));
+    column->addWidget(m_timeRow);
+    m_preview = new QLabel;
+    m_preview->setObjectName(QStringLiteral("schedule-preview"));
+    setTextRole(m_preview, TextRole::bodyMedium, TextTone::accent);
+    column->addWidget(m_preview);
+
+    m_emailSwitch = new PosSwitch;
+    m_emailSwitch->setChecked(m_draft.email);
+    connect(m_emailSwitch, &PosSwitch::toggled, this, [this](bool on) {
+        m_draft.email = on;
+        refresh();
+    });
+    column->addWidget(
+        switchRow(PosIcon::email, QStringLiteral("Email recipients"), QStringLiteral("schedule-email"), m_emailSwitch));
+    m_inAppSwitch = new PosSwitch;
+    m_inAppSwitch->setChecked(m_draft.inApp);
+    connect(m_inAppSwitch, &PosSwitch::toggled, this, [this](bool on) {
+        m_draft.inApp = on;
+        refresh();
+    });
+    column->addWidget(
+        switchRow(PosIcon::info, QStringLiteral("Show in-app"), QStringLiteral("schedule-in-app"), m_inAppSwitch));
+
+    const EmailListField recipients = emailListField(
+        QStringLiteral("Recipient override (optional)"), QStringLiteral("schedule-recipients"), m_draft.recipients,
+        QStringLiteral("Leave blank to use the site recipients. Multiple addresses separated by commas."), false);
+    m_recipientsBox = recipients.box;
+    m_recipients = recipients.field;
+    m_recipientsError = recipients.message;
+    connect(m_recipients, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft.recipients = text; });
+    column->addWidget(m_recipientsBox);
+
+    if (m_editing) {
+        m_cancelSchedule =
+            new QPushButton(posIcon(PosIcon::cancel, TextTone::danger), QStringLiteral("Cancel schedule"));
+        m_cancelSchedule->setObjectName(QStringLiteral("schedule-cancel"));
+        m_cancelSchedule->setProperty("variant", "text");
+        m_cancelSchedule->setProperty("tone", QStringLiteral("danger"));
+        m_cancelSchedule->setAutoDefault(false);
+        m_cancelSchedule->setMinimumHeight(48);
+        setTextTone(m_cancelSchedule, TextTone::danger);
+        connect(m_cancelSchedule, &QPushButton::clicked, this, [this] { m_tasks.start(cancelSchedule()); });
+        column->addWidget(m_cancelSchedule, 0, Qt::AlignLeft);
+    }
+    m_errorLabel = new QLabel;
+    m_errorLabel->setObjectName(QStringLiteral("schedule-error"));
+    m_errorLabel->setWordWrap(true);
+    setTextRole(m_errorLabel, TextRole::bodySmall, TextTone::danger);
+    m_errorLabel->hide();
+    column->addWidget(m_errorLabel);
+    column->addStretch(1);
+
+    m_close = setupDialogButton(QStringLiteral("Close"), QStringLiteral("schedule-close"), SetupButtonLook::text);
+    connect(m_close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    m_save = setupDialogButton(QStringLiteral("Save"), QStringLiteral("schedule-save"), SetupButtonLook::filled);
+    addBusyRing(m_save, BusyRingPlace::label, container.read(clockProvider));
+    connect(m_save, &QPushButton::clicked, this, [this] { m_tasks.start(save()); });
+    frame.actions->addWidget(m_close);
+    frame.actions->addWidget(m_save);
+
+    m_consumer.watch(formsProvider, [this](const AsyncValue<QList<FoodSafetyForm>>&) { showForms(); });
+    refresh();
+}
+
+ScheduleTaskDialog::~ScheduleTaskDialog() = default;
+
+QPushButton* ScheduleTaskDialog::kindButton(ScheduledTaskType type) const
+{
+    return type == ScheduledTaskType::formReminder ? m_reminderKind : m_summaryKind;
+}
+
+QPushButton* ScheduleTaskDialog::rangeButton(const QString& range) const
+{
+    return range == QLatin1String("week") ? m_weekly : m_daily;
+}
+
+QPushButton* ScheduleTaskDialog::recurringButton(bool recurring) const
+{
+    return recurring ? m_recurringChoice : m_oneOffChoice;
+}
+
+QCheckBox* ScheduleTaskDialog::formTick(const QString& formId) const
+{
+    for (QCheckBox* tick : m_ticks)
+        if (tick->property("formId").toString() == formId)
+            return tick;
+    return nullptr;
+}
+
+QString ScheduleTaskDialog::errorText() const
+{
+    return m_error.value_or(QString());
+}
+
+QString ScheduleTaskDialog::recipientsMessage() const
+{
+    return m_recipientsError->isHidden() ? QString() : m_recipientsError->text();
+}
+
+QString ScheduleTaskDialog::formsSummaryText() const
+{
+    return m_formsSummary ? m_formsSummary->text() : QString();
+}
+
+QStringList ScheduleTaskDialog::listedFormNames() const
+{
+    QStringList names;
+    for (const QCheckBox* tick : m_ticks)
+        names.append(tick->text());
+    return names;
+}
+
+void ScheduleTaskDialog::setDate(const QDate& day)
+{
+    m_draft.date = QDateTime(day, QTime(0, 0), m_container.read(clockProvider).timeZone());
+    refresh();
+}
+
+void ScheduleTaskDialog::setSendTime(const QTime& time)
+{
+    m_draft.sendHour = time.hour();
+    refresh();
+}
+
+void ScheduleTaskDialog::showForms()
+{
+    clearLayout(m_formsColumn);
+    m_ticks.clear();
+    m_formsSummary = nullptr;
+    const AsyncValue<QList<FoodSafetyForm>>& forms = m_container.read(formsProvider);
+    if (forms.isLoading()) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(new ProgressSpinner(18, m_container.read(clockProvider)));
+        auto* words = new QLabel(QStringLiteral("Loading forms…"));
+        setTextRole(words, TextRole::bodyMedium, TextTone::muted);
+        line->addWidget(words, 1);
+        m_formsColumn->addLayout(line);
+        return;
+    }
+    if (forms.hasError()) {
+        auto* failed = new QLabel(QStringLiteral("Could not load forms: ") + ErrorLogger::errorText(forms.error()));
+        failed->setObjectName(QStringLiteral("schedule-forms-error"));
+        failed->setWordWrap(true);
+        setTextRole(failed, TextRole::bodyMedium, TextTone::danger);
+        m_formsColumn->addWidget(failed);
+        return;
+    }
+    const QList<FoodSafetyForm> listed = formsByName(forms.value());
+    if (listed.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No forms yet — create a form first, then schedule it."));
+        none->setObjectName(QStringLiteral("schedule-no-forms"));
+        none->setWordWrap(true);
+        setTextRole(none, TextRole::bodyMedium, TextTone::muted);
+        m_formsColumn->addWidget(none);
+        return;
+    }
+    m_formsColumn->addWidget(setupFieldLabel(QStringLiteral("Forms in this schedule *")));
+    auto* frame = new ToneCard([](const PosTokens& tokens) { return tokens.surface; },
+                               TokenColour([](const PosTokens& tokens) { return tokens.rule; }), 1, 8);
+    auto* frameLine = new QVBoxLayout(frame);
+    frameLine->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("schedule-forms"));
+    scroll->setProperty("clear", true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(8, 0, 8, 0);
+    rows->setSpacing(0);
+    for (const FoodSafetyForm& form : listed) {
+        auto* tick = new QCheckBox(form.name);
+        tick->setObjectName(QStringLiteral("schedule-form-") + form.id);
+        tick->setProperty("formId", form.id);
+        tick->setMinimumHeight(48);
+        tick->setChecked(m_draft.formIds.contains(form.id));
+        connect(tick, &QCheckBox::toggled, this, [this, id = form.id](bool on) {
+            if (on)
+                m_draft.formIds.insert(id);
+            else
+                m_draft.formIds.remove(id);
+            refresh();
+        });
+        rows->addWidget(tick);
+        m_ticks.append(tick);
+    }
+    scroll->setWidget(list);
+    scroll->setMaximumHeight(200);
+    scroll->setMinimumHeight(std::min(200, list->sizeHint().height()));
+    frameLine->addWidget(scroll);
+    m_formsColumn->addWidget(frame);
+    m_formsSummary = new QLabel;
+    m_formsSummary->setObjectName(QStringLiteral("schedule-forms-summary"));
+    m_formsSummary->setWordWrap(true);
+    m_formsColumn->addWidget(m_formsSummary);
+    refresh();
+}
+
+void ScheduleTaskDialog::refresh()
+{
+    const bool summary = m_draft.type == ScheduledTaskType::summaryReport;
+    m_reminderKind->setChecked(!summary);
+    m_summaryKind->setChecked(summary);
+    m_summaryBox->setVisible(summary);
+    m_formsBox->setVisible(!summary);
+    const bool weekly = m_draft.reportRange == QLatin1String("week");
+    m_daily->setChecked(!weekly);
+    m_weekly->setChecked(weekly);
+    m_summaryNote->setText(
+        weekly
+            ? QStringLiteral("Emails what was not filed over the last seven days, and any open follow-ups. Sent every "
+                             "week, including the weeks nothing was missed.")
+            : QStringLiteral("Emails what was not filed yesterday, and any open follow-ups. Sent every morning, "
+                             "including the days nothing was missed."));
+    m_recurringBox->setVisible(!summary);
+    m_recurringChoice->setChecked(m_draft.recurring);
+    m_oneOffChoice->setChecked(!m_draft.recurring);
+    m_repeatsBox->setVisible(m_draft.recurring);
+    const bool inForce = m_draft.recurrenceInForce().has_value();
+    m_dateRow->setLabel(inForce ? QStringLiteral("Starts") : QStringLiteral("Due date"));
+    m_dateRow->setValue(m_draft.date.date().toString(QStringLiteral("yyyy-MM-dd")));
+    m_timeRow->setValue(hourText(m_draft.sendHour));
+    m_preview->setText(m_draft.previewText());
+    m_preview->setVisible(inForce);
+    m_recipientsBox->setVisible(m_draft.email);
+    if (m_formsSummary) {
+        QStringList names;
+        for (const QCheckBox* tick : m_ticks)
+            if (tick->isChecked())
+                names.append(tick->text());
+        if (names.isEmpty()) {
+            m_formsSummary->setText(QStringLiteral("No forms selected"));
+            setTextRole(m_formsSummary, TextRole::bodySmall, TextTone::muted);
+        } else {
+            m_formsSummary->setText(QString::number(names.size()) + QStringLiteral(" selected: ")
+                                    + names.join(QStringLiteral(", ")));
+            setTextRole(m_formsSummary, TextRole::bodySmall, TextTone::accent);
+        }
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{m_close, m_save})
+        control->setEnabled(!m_saving);
+    if (m_cancelSchedule)
+        m_cancelSchedule->setEnabled(!m_saving);
+    setButtonBusy(m_save, m_saving);
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorLabel->setVisible(m_error.has_value());
+}
+
+void ScheduleTaskDialog::setSaving(bool saving)
+{
+    m_saving = saving;
+    refresh();
+}
+
+void ScheduleTaskDialog::setError(const std::optional<QString>& text)
+{
+    m_error = text;
+    refresh();
+}
+
+QCoro::Task<void> ScheduleTaskDialog::save()
+{
+    if (m_saving)
+        co_return;
+    // Only the override has a check, and only while it is shown.
+    if (m_draft.email && !checkEmailList({m_recipientsBox, m_recipients, m_recipientsError}))
+        co_return;
+    if (!m_draft.email && !m_draft.inApp) {
+        setError(QStringLiteral("Choose at least one channel (email or in-app)."));
+        co_return;
+    }
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return;
+    const QList<FoodSafetyForm>* listed = m_container.read(formsProvider).valueOrNull();
+    const QList<FoodSafetyForm> kept = keptScheduleForms(m_draft, listed ? *listed : QList<FoodSafetyForm>{});
+    if (m_draft.type == ScheduledTaskType::formReminder && kept.isEmpty()) {
+        setError(QStringLiteral("Pick at least one form to schedule."));
+        co_return;
+    }
+    co_await write(scheduledTaskToSave(m_draft, kept, m_editing, *siteId, m_container.read(clockProvider).now(),
+                                       QUuid::createUuid().toString(QUuid::WithoutBraces)),
+                   false);
+}
+
+QCoro::Task<void> ScheduleTaskDialog::cancelSchedule()
+{
+    // The task as it was opened: what was changed in the dialog is not saved.
+    if (m_editing && !m_saving)
+        co_await write(*m_editing, true);
+}
+
+QCoro::Task<void> ScheduleTaskDialog::write(ScheduledTask task, bool cancel)
+{
+    m_saving = true;
+    setError(std::nullopt);
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    std::exception_ptr failure;
+    try {
+        ScheduledTaskRepository& repository = container.read(scheduledTaskRepositoryProvider);
+        if (cancel)
+            co_await repository.cancelTask(std::move(task));
+        else
+            co_await repository.saveTask(std::move(task));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        container.invalidate(pendingScheduledTasksProvider);
+    if (!alive)
+        co_return;
+    if (failure) {
+        m_saving = false;
+        setError(ErrorLogger::errorText(failure));
+        co_return;
+    }
+    m_saved = true;
+    done(QDialog::Accepted);
+}
+
+QCoro::Task<void> ScheduleTaskDialog::pickDate()
+{
+    const CancellationToken alive = m_tasks.token();
+    const QDateTime now = m_container.read(clockProvider).now();
+    const QDate shown = m_draft.date < now ? now.date() : m_draft.date.date();
+    const int year = now.date().year();
+    const std::optional<QDate> picked =
+        co_await brelvo::pickDay(this, shown, QDate(year - 1, 1, 1), QDate(year + 5, 1, 1),
+                                 QStringLiteral("schedule-date-picker"));
+    if (!alive || !picked)
+        co_return;
+    setDate(*picked);
+}
+
+QCoro::Task<void> ScheduleTaskDialog::pickTime()
+{
+    const CancellationToken alive = m_tasks.token();
+    const std::optional<QTime> picked =
+        co_await pickTimeOfDay(this, QStringLiteral("Send time"), QTime(m_draft.sendHour, 0));
+    if (!alive || !picked)
+        co_return;
+    setSendTime(*picked);
+}
+
+namespace {
+
+QCoro::Task<bool> openScheduleTaskDialog(QWidget* context, ProviderContainer& container,
+                                         std::optional<ScheduledTask> task, QSet<QString> initialFormIds)
+{
+    QPointer<ScheduleTaskDialog> dialog = new ScheduleTaskDialog(container, std::move(task), std::move(initialFormIds),
+                                                                 context ? context->window() : nullptr);
+    co_await awaitDialog(dialog);
+    if (!dialog)
+        co_return false;
+    const bool saved = dialog->saved();
+    dialog->deleteLater();
+    co_return saved;
+}
+
+}  // namespace
+
+QCoro::Task<bool> showCreateScheduleDialog(QWidget* context, ProviderContainer& container, QSet<QString> initialFormIds)
+{
+    co_return co_await openScheduleTaskDialog(context, container, std::nullopt, std::move(initialFormIds));
+}
+
+QCoro::Task<bool> showEditScheduleDialog(QWidget* context, ProviderContainer& container, ScheduledTask task)
+{
+    co_return co_await openScheduleTaskDialog(context, container, std::move(task), {});
+}
+
+}  // namespace brelvo

@@ -1,0 +1,165 @@
+#pragma once
+
+// The schedule editor: creates, edits or cancels one form reminder or summary report of the
+// current site, written straight to the cloud table (online only; a failure stays in the
+// dialog with everything typed).
+
+#include "base/async/task_scope.h"
+#include "base/di/provider_consumer.h"
+#include "features/food_safety/model/food_safety_form.h"
+#include "features/food_safety/model/scheduled_task.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace brelvo {
+
+class PickerRow;
+class PosSwitch;
+
+// What the editor holds until Save.
+struct ScheduleDraft {
+    QString name{};
+    QString recipients{};
+    ScheduledTaskType type = ScheduledTaskType::formReminder;
+    QString reportRange = QStringLiteral("day");
+    QSet<QString> formIds{};
+    bool recurring = true;
+    ScheduledRecurrence recurrence = ScheduledRecurrence::weekly;
+    QDateTime date{};  // the chosen start or due day (the moment of opening for a new one)
+    int sendHour = 6;
+    bool email = true;
+    bool inApp = true;
+
+    // A weekly reminder from now at the site's hour (6 without settings), with these forms.
+    static ScheduleDraft forNew(const QDateTime& now, const std::optional<ScheduleConfig>& config,
+                                const QSet<QString>& initialFormIds);
+    static ScheduleDraft forTask(const ScheduledTask& task, const QDateTime& now, const QSet<QString>& initialFormIds);
+
+    // A summary runs daily or weekly by its range; a reminder by its choice, none for a one-off.
+    std::optional<ScheduledRecurrence> recurrenceInForce() const;
+    // "Every Friday at 06:00"; empty without a recurrence.
+    QString previewText() const;
+};
+
+// The ticked forms that are still listed, in the list's order.
+QList<FoodSafetyForm> keptScheduleForms(const ScheduleDraft& draft, const QList<FoodSafetyForm>& forms);
+// The typed name, else the summary's name, else the forms': "Opening checks +2".
+QString scheduleNameFor(const ScheduleDraft& draft, const QList<FoodSafetyForm>& kept);
+// The task Save writes: a recurring one starts on its first occurrence after `now`; a monthly or
+// quarterly one keeps the chosen start's day as its "anchorDay". Editing keeps the task's id, site,
+// status and creation, and of its payload only "triggeredByEntryId" and "sourceFieldId".
+ScheduledTask scheduledTaskToSave(const ScheduleDraft& draft, const QList<FoodSafetyForm>& kept,
+                                  const std::optional<ScheduledTask>& editing, const QString& siteId,
+                                  const QDateTime& now, const QString& newId);
+
+class ScheduleTaskDialog : public QDialog {
+    Q_OBJECT
+public:
+    ScheduleTaskDialog(ProviderContainer& container, std::optional<ScheduledTask> editing, QSet<QString> initialFormIds,
+                       QWidget* parent);
+    ~ScheduleTaskDialog() override;
+
+    const ScheduleDraft& draft() const { return m_draft; }
+    bool saved() const { return m_saved; }
+    bool saving() const { return m_saving; }
+    QString errorText() const;
+    QString recipientsMessage() const;
+    QString formsSummaryText() const;
+    QStringList listedFormNames() const;
+
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* recipientsField() const { return m_recipients; }
+    QPushButton* kindButton(ScheduledTaskType type) const;
+    QPushButton* rangeButton(const QString& range) const;
+    QPushButton* recurringButton(bool recurring) const;
+    QComboBox* repeatsBox() const { return m_repeats; }
+    QCheckBox* formTick(const QString& formId) const;
+    PickerRow* dateRow() const { return m_dateRow; }
+    PickerRow* timeRow() const { return m_timeRow; }
+    QLabel* previewLabel() const { return m_preview; }
+    PosSwitch* emailSwitch() const { return m_emailSwitch; }
+    PosSwitch* inAppSwitch() const { return m_inAppSwitch; }
+    QPushButton* cancelScheduleButton() const { return m_cancelSchedule; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* closeButton() const { return m_close; }
+
+    // What the pickers give.
+    void setDate(const QDate& day);
+    void setSendTime(const QTime& time);
+
+    // A press outside or Escape does not close it.
+    void reject() override {}
+
+private:
+    void refresh();
+    void showForms();
+    QCoro::Task<void> save();
+    QCoro::Task<void> cancelSchedule();
+    QCoro::Task<void> write(ScheduledTask task, bool cancel);
+    QCoro::Task<void> pickDate();
+    QCoro::Task<void> pickTime();
+    void setSaving(bool saving);
+    void setError(const std::optional<QString>& text);
+
+    ProviderContainer& m_container;
+    std::optional<ScheduledTask> m_editing;
+    ScheduleDraft m_draft;
+    bool m_saving = false;
+    bool m_saved = false;
+    std::optional<QString> m_error;
+
+    QLineEdit* m_name = nullptr;
+    QPushButton* m_reminderKind = nullptr;
+    QPushButton* m_summaryKind = nullptr;
+    QWidget* m_summaryBox = nullptr;
+    QPushButton* m_daily = nullptr;
+    QPushButton* m_weekly = nullptr;
+    QLabel* m_summaryNote = nullptr;
+    QWidget* m_formsBox = nullptr;
+    QVBoxLayout* m_formsColumn = nullptr;
+    QList<QCheckBox*> m_ticks;
+    QLabel* m_formsSummary = nullptr;
+    QWidget* m_recurringBox = nullptr;
+    QPushButton* m_recurringChoice = nullptr;
+    QPushButton* m_oneOffChoice = nullptr;
+    QWidget* m_repeatsBox = nullptr;
+    QComboBox* m_repeats = nullptr;
+    PickerRow* m_dateRow = nullptr;
+    PickerRow* m_timeRow = nullptr;
+    QLabel* m_preview = nullptr;
+    PosSwitch* m_emailSwitch = nullptr;
+    PosSwitch* m_inAppSwitch = nullptr;
+    QWidget* m_recipientsBox = nullptr;
+    QLineEdit* m_recipients = nullptr;
+    QLabel* m_recipientsError = nullptr;
+    QPushButton* m_cancelSchedule = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    QPushButton* m_close = nullptr;
+    QPushButton* m_save = nullptr;
+    ProviderConsumer m_consumer;
+    TaskScope m_tasks;  // last: goes first
+};
+
+// The editor for a new schedule with these forms ticked; true when one was saved.
+QCoro::Task<bool> showCreateScheduleDialog(QWidget* context, ProviderContainer& container,
+                                           QSet<QString> initialFormIds = {});
+// The editor for `task`; true when it was saved or cancelled.
+QCoro::Task<bool> showEditScheduleDialog(QWidget* context, ProviderContainer& container, ScheduledTask task);
+
+}  // namespace brelvo
