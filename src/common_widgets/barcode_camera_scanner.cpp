@@ -56,7 +56,7 @@ public:
         update();
     }
 
-    void showFailure(BarcodeFrameSource::Failure failure)
+    void showFailure(CameraFrameSource::Failure failure)
     {
         m_failure = failure;
         m_frame = {};
@@ -93,9 +93,9 @@ protected:
     }
 
 private:
-    void paintFailure(QPainter& painter, BarcodeFrameSource::Failure failure)
+    void paintFailure(QPainter& painter, CameraFrameSource::Failure failure)
     {
-        const bool denied = failure == BarcodeFrameSource::Failure::permissionDenied;
+        const bool denied = failure == CameraFrameSource::Failure::permissionDenied;
         const QRectF icon(width() / 2.0 - 24, height() / 2.0 - 48, 48, 48);
         painter.setPen(QPen(Qt::white, 3));
         painter.setBrush(Qt::NoBrush);
@@ -111,14 +111,13 @@ private:
         painter.setFont(textFont(TextRole::bodyLarge, font()));
         painter.drawText(QRectF(24, icon.bottom() + 16, width() - 48, height() / 2.0),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                         denied ? QStringLiteral("This app cannot use the camera. Allow camera access in your device "
-                                                 "settings, then try again.")
+                         denied ? cameraFailureText(failure)
                                 : QStringLiteral("The camera could not be started. Type the barcode in, or scan it "
                                                  "with the handheld."));
     }
 
     QImage m_frame;
-    std::optional<BarcodeFrameSource::Failure> m_failure;
+    std::optional<CameraFrameSource::Failure> m_failure;
 };
 
 // The camera page is black whatever the theme, so its icons are white.
@@ -129,7 +128,7 @@ QIcon torchIcon(bool on)
 
 }  // namespace
 
-BarcodeCameraScannerPage::BarcodeCameraScannerPage(std::unique_ptr<BarcodeFrameSource> source, Clock& clock,
+BarcodeCameraScannerPage::BarcodeCameraScannerPage(std::unique_ptr<CameraFrameSource> source, Clock& clock,
                                                    QWidget* parent)
     : QDialog(parent), m_source(std::move(source)), m_clock(clock), m_body(new ScanBody(this)), m_torch(new QToolButton(this))
 {
@@ -154,9 +153,9 @@ BarcodeCameraScannerPage::BarcodeCameraScannerPage(std::unique_ptr<BarcodeFrameS
     layout->addWidget(m_body, 1);
 
     connect(m_torch, &QToolButton::clicked, this, [this] { m_source->setTorch(!m_source->torchOn()); });
-    connect(m_source.get(), &BarcodeFrameSource::torchChanged, this, &BarcodeCameraScannerPage::refreshTorch);
-    connect(m_source.get(), &BarcodeFrameSource::frameArrived, this, &BarcodeCameraScannerPage::onFrame);
-    connect(m_source.get(), &BarcodeFrameSource::failed, this, &BarcodeCameraScannerPage::onFailure);
+    connect(m_source.get(), &CameraFrameSource::torchChanged, this, &BarcodeCameraScannerPage::refreshTorch);
+    connect(m_source.get(), &CameraFrameSource::frameArrived, this, &BarcodeCameraScannerPage::onFrame);
+    connect(m_source.get(), &CameraFrameSource::failed, this, &BarcodeCameraScannerPage::onFailure);
     refreshTorch();
     m_source->start();
 }
@@ -206,12 +205,12 @@ void BarcodeCameraScannerPage::onDetect(const QStringList& batch)
     accept();
 }
 
-void BarcodeCameraScannerPage::onFailure(BarcodeFrameSource::Failure failure)
+void BarcodeCameraScannerPage::onFailure(CameraFrameSource::Failure failure)
 {
     static_cast<ScanBody*>(m_body)->showFailure(failure);
 }
 
-QCoro::Task<std::optional<QString>> scanBarcodeWithCamera(QWidget* context, std::unique_ptr<BarcodeFrameSource> source,
+QCoro::Task<std::optional<QString>> scanBarcodeWithCamera(QWidget* context, std::unique_ptr<CameraFrameSource> source,
                                                           Clock& clock)
 {
     if (!source)

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/di/provider.h"
+#include "common_widgets/camera_frame_source.h"
 
 #include <QDialog>
 #include <QImage>
@@ -18,25 +19,6 @@ class QToolButton;
 
 namespace brelvo {
 
-// Where the camera scan page gets its pictures: the back camera in the app, images in tests.
-class BarcodeFrameSource : public QObject {
-    Q_OBJECT
-public:
-    enum class Failure { permissionDenied, other };
-
-    using QObject::QObject;
-    virtual void start() = 0;
-    virtual void stop() = 0;
-    virtual bool hasTorch() const = 0;
-    virtual bool torchOn() const = 0;
-    virtual void setTorch(bool on) = 0;
-
-signals:
-    void frameArrived(const QImage& frame);
-    void failed(brelvo::BarcodeFrameSource::Failure failure);
-    void torchChanged();
-};
-
 // The window codes are read in: centred in the page's body, 0.8 of its width wide and half as tall.
 QRectF scanWindowFor(const QSizeF& body);
 
@@ -52,7 +34,7 @@ class BarcodeCameraScannerPage : public QDialog {
 public:
     static constexpr Clock::Duration detectionTimeout = std::chrono::milliseconds(250);
 
-    BarcodeCameraScannerPage(std::unique_ptr<BarcodeFrameSource> source, Clock& clock, QWidget* parent);
+    BarcodeCameraScannerPage(std::unique_ptr<CameraFrameSource> source, Clock& clock, QWidget* parent);
     ~BarcodeCameraScannerPage() override;
 
     std::optional<QString> scanned() const { return m_scanned; }
@@ -62,10 +44,10 @@ public:
 private:
     void onFrame(const QImage& frame);
     void onDetect(const QStringList& batch);
-    void onFailure(BarcodeFrameSource::Failure failure);
+    void onFailure(CameraFrameSource::Failure failure);
     void refreshTorch();
 
-    std::unique_ptr<BarcodeFrameSource> m_source;
+    std::unique_ptr<CameraFrameSource> m_source;
     Clock& m_clock;
     QWidget* m_body;
     QToolButton* m_torch;
@@ -77,7 +59,7 @@ private:
 // Opens the camera scan page over `context`'s window: the code read, or nothing when the user
 // leaves. Without a source it uses the device's back camera.
 QCoro::Task<std::optional<QString>> scanBarcodeWithCamera(QWidget* context,
-                                                          std::unique_ptr<BarcodeFrameSource> source = nullptr,
+                                                          std::unique_ptr<CameraFrameSource> source = nullptr,
                                                           Clock& clock = Clock::system());
 
 // Callers take the camera scan from here, so a test or another device can replace it.

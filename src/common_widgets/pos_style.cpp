@@ -1,5 +1,6 @@
 #include "common_widgets/pos_style.h"
 
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/pos_theme.h"
 
@@ -21,6 +22,27 @@ bool isTextBox(const QWidget* widget)
 {
     return widget && (widget->inherits("QPlainTextEdit") || widget->inherits("QTextEdit")) &&
            !widget->property("inverted").toBool();
+}
+
+// A drop-down's text starts where a field's does; its arrow is centred in a narrow strip at the
+// end, so a drop-down takes little more than its longest entry beside other controls in a row.
+constexpr int kComboTextInset = 12;
+constexpr int kComboArrowWidth = 30;
+constexpr double kComboArrowGlyph = 24;
+
+// A field's rounded outline on the well: the accent's, a little wider, while it has focus; the
+// danger colour's when the widget says it is in error.
+void paintFieldOutline(QPainter* painter, const QRect& rect, const PosTokens& t, bool focused, const QWidget* widget)
+{
+    const bool error = widget && widget->property("error").toBool();
+    const QColor outline = error ? t.danger : focused ? t.accent : t.rule;
+    const double width = focused && !error ? 1.6 : 1.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(outline, width));
+    painter->setBrush(t.well);
+    painter->drawRoundedRect(QRectF(rect).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8, 8);
+    painter->restore();
 }
 
 }  // namespace
@@ -84,15 +106,7 @@ void PosStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         if (element == PE_FrameLineEdit)
             return;   // the panel draws its own outline
         const bool focused = (option->state & State_HasFocus) || (element == PE_Frame && widget->hasFocus());
-        const bool error = widget && widget->property("error").toBool();
-        const QColor outline = error ? t.danger : focused ? t.accent : t.rule;
-        const double width = focused && !error ? 1.6 : 1.0;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(outline, width));
-        painter->setBrush(t.well);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8, 8);
-        painter->restore();
+        paintFieldOutline(painter, option->rect, t, focused, widget);
         return;
     }
     case PE_FrameFocusRect:
@@ -101,6 +115,48 @@ void PosStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void PosStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (control != CC_ComboBox || !combo || combo->editable) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const PosTokens& t = PosTokensContext::of(widget);
+    if (combo->frame)
+        paintFieldOutline(painter, combo->rect, t, combo->state & State_HasFocus, widget);
+    if (combo->subControls & SC_ComboBoxArrow) {
+        const QRectF arrow = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
+        const QRectF glyph(arrow.center() - QPointF(kComboArrowGlyph / 2, kComboArrowGlyph / 2),
+                           QSizeF(kComboArrowGlyph, kComboArrowGlyph));
+        QColor colour = t.inkMuted;
+        if (!(combo->state & State_Enabled))
+            colour.setAlphaF(0.38f);
+        paintPosIcon(*painter, PosIcon::arrowDropDown, glyph, colour);
+    }
+}
+
+QRect PosStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                               const QWidget* widget) const
+{
+    const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (control != CC_ComboBox || !combo || combo->editable)
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    const QRect r = combo->rect;
+    switch (sub) {
+    case SC_ComboBoxArrow:
+        return visualRect(combo->direction, r, QRect(r.right() - kComboArrowWidth + 1, r.top(), kComboArrowWidth, r.height()));
+    case SC_ComboBoxEditField:
+        return visualRect(combo->direction, r, r.adjusted(kComboTextInset, 1, -kComboArrowWidth, -1));
+    case SC_ComboBoxFrame:
+    case SC_ComboBoxListBoxPopup:
+        return r;
+    default:
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
 }
 
 int PosStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
@@ -128,6 +184,9 @@ QSize PosStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
     // Fields and check boxes are touched like buttons, so they take a button's height.
     if (type == CT_LineEdit || type == CT_CheckBox)
         size.setHeight(std::max(size.height(), kTouchRowHeight));
+    if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        type == CT_ComboBox && combo && !combo->editable)
+        size = QSize(contents.width() + kComboTextInset + kComboArrowWidth, std::max(contents.height() + 12, kTouchRowHeight));
     return size;
 }
 

@@ -2,19 +2,30 @@
 
 #include <QCamera>
 #include <QCameraDevice>
+#include <QImageCapture>
 #include <QMediaDevices>
 #include <QTimer>
 #include <QVideoFrame>
 
 namespace brelvo {
 
-QtCameraFrameSource::QtCameraFrameSource(QObject* parent) : BarcodeFrameSource(parent)
+QtCameraFrameSource::QtCameraFrameSource(Stills stills, QObject* parent) : CameraFrameSource(parent)
 {
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         const QImage image = frame.toImage();
         if (!image.isNull())
             emit frameArrived(image);
     });
+    if (stills == Stills::yes) {
+        m_stills = std::make_unique<QImageCapture>();
+        connect(m_stills.get(), &QImageCapture::imageCaptured, this, [this](int, const QImage& photo) {
+            if (photo.isNull())
+                emit captureFailed();
+            else
+                emit captured(photo);
+        });
+        connect(m_stills.get(), &QImageCapture::errorOccurred, this, [this] { emit captureFailed(); });
+    }
 }
 
 QtCameraFrameSource::~QtCameraFrameSource()
@@ -29,7 +40,7 @@ void QtCameraFrameSource::start()
         if (input.position() == QCameraDevice::BackFace)
             device = input;
     if (device.isNull()) {
-        QTimer::singleShot(0, this, [this] { emit failed(Failure::other); });
+        QTimer::singleShot(0, this, [this] { emit failed(Failure::noCamera); });
         return;
     }
     m_camera = std::make_unique<QCamera>(device);
@@ -37,9 +48,11 @@ void QtCameraFrameSource::start()
         if (error != QCamera::NoError)
             emit failed(Failure::other);
     });
-    connect(m_camera.get(), &QCamera::activeChanged, this, &BarcodeFrameSource::torchChanged);
+    connect(m_camera.get(), &QCamera::activeChanged, this, &CameraFrameSource::torchChanged);
     m_session.setCamera(m_camera.get());
     m_session.setVideoSink(&m_sink);
+    if (m_stills)
+        m_session.setImageCapture(m_stills.get());
     m_camera->start();
 }
 
@@ -65,6 +78,16 @@ void QtCameraFrameSource::setTorch(bool on)
         return;
     m_camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
     emit torchChanged();
+}
+
+void QtCameraFrameSource::capture()
+{
+    // Without a camera there is nothing to take; one still starting answers with its own error.
+    if (!m_stills || !m_camera) {
+        emit captureFailed();
+        return;
+    }
+    m_stills->capture();
 }
 
 }  // namespace brelvo

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace brelvo {
 
 namespace {
@@ -62,6 +64,36 @@ private:
     OverlayScrim m_scrim;
 };
 
+// Keeps a card as wide as the window leaves room for, up to the card's maximum width: a centred
+// card is otherwise only as wide as its content asks.
+class CardFill : public QObject {
+public:
+    CardFill(QFrame* card, QDialog* dialog) : QObject(card), m_card(card), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        if (QWidget* host = dialog->parentWidget())
+            host->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((watched == m_dialog && event->type() == QEvent::Show) ||
+            (watched == m_dialog->parentWidget() && event->type() == QEvent::Resize))
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        if (QWidget* host = m_dialog->parentWidget())
+            m_card->setMinimumWidth(std::clamp(host->width() - 2 * kWindowMargin, 0, m_card->maximumWidth()));
+    }
+
+    QFrame* m_card;
+    QDialog* m_dialog;
+};
+
 }  // namespace
 
 void layInWindow(QDialog* dialog, QWidget* card, OverlayScrim scrim)
@@ -85,7 +117,7 @@ void layInWindow(QDialog* dialog, QWidget* card, OverlayScrim scrim)
     dialog->setGeometry(host->rect());
 }
 
-QFrame* inWindowCard(QDialog* dialog)
+QFrame* inWindowCard(QDialog* dialog, CardWidth width)
 {
     auto* card = new QFrame(dialog);
     card->setObjectName(QStringLiteral("dialogCard"));
@@ -94,6 +126,8 @@ QFrame* inWindowCard(QDialog* dialog)
     outer->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
     outer->addWidget(card, 0, Qt::AlignCenter);
     layInWindow(dialog, card);
+    if (width == CardWidth::fill)
+        new CardFill(card, dialog);   // over the window layInWindow moved it to
     return card;
 }
 

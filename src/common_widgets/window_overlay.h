@@ -13,8 +13,13 @@ enum class OverlayScrim { dim, clear };
 // ignores it by its own reject(). A dialog without a parent stays a window of its own.
 void layInWindow(QDialog* dialog, QWidget* card, OverlayScrim scrim = OverlayScrim::dim);
 
+// How wide an in-window card is: as its content asks, or as wide as the window leaves room for
+// up to the card's maximum width (a form whose rows would otherwise be squeezed), whatever
+// minimum width it sets.
+enum class CardWidth { content, fill };
+
 // A surface card centred in `dialog`, laid over its parent (a window) as above; the dialog's
 // content goes in the card.
-QFrame* inWindowCard(QDialog* dialog);
+QFrame* inWindowCard(QDialog* dialog, CardWidth width = CardWidth::content);
 
 }  // namespace brelvo

@@ -1,5 +1,6 @@
 #include "common_widgets/barcode_camera_scanner.h"
 #include "fake_clock.h"
+#include "fed_camera.h"
 #include "run_task.h"
 
 #include <QPainter>
@@ -13,26 +14,6 @@
 
 namespace brelvo {
 namespace {
-
-// Frames handed in by the test in place of a camera.
-class ImageFrameSource : public BarcodeFrameSource {
-public:
-    void start() override { ++starts; }
-    void stop() override { ++stops; }
-    bool hasTorch() const override { return torch; }
-    bool torchOn() const override { return lit; }
-    void setTorch(bool on) override
-    {
-        lit = on;
-        emit torchChanged();
-    }
-    void push(const QImage& frame) { emit frameArrived(frame); }
-
-    bool torch = true;
-    bool lit = false;
-    int starts = 0;
-    int stops = 0;
-};
 
 // A symbol drawn by zint, black on white, `scale` pixels a module.
 QImage symbolImage(int symbology, const QByteArray& data, int scale)
@@ -73,7 +54,7 @@ struct CameraScreen {
     {
         window.resize(480, 800);
         window.show();
-        auto owned = std::make_unique<ImageFrameSource>();
+        auto owned = std::make_unique<test::FedCamera>();
         source = owned.get();
         scan = scanBarcodeWithCamera(&window, std::move(owned), clock);
         page = window.findChild<BarcodeCameraScannerPage*>();
@@ -83,7 +64,7 @@ struct CameraScreen {
 
     test::FakeClock clock;
     QWidget window;
-    ImageFrameSource* source = nullptr;
+    test::FedCamera* source = nullptr;
     QCoro::Task<std::optional<QString>> scan;
     BarcodeCameraScannerPage* page = nullptr;
 };

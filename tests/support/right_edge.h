@@ -11,9 +11,12 @@
 
 namespace brelvo::test {
 
-// Visible widgets under `root` whose right edge lies past the root's, as "Class name"; those
-// inside an area that scrolls sideways are meant to run past it.
-inline QStringList cutAtTheRight(QWidget& root)
+namespace rightEdge {
+
+// The visible widgets under `root` (those inside an area that scrolls sideways are meant to run
+// past it) for which `past` holds, as "Class name".
+template <typename Past>
+QStringList widgetsPast(QWidget& root, Past past)
 {
     QList<const QWidget*> sideways;
     for (const QScrollArea* area : root.findChildren<QScrollArea*>())
@@ -26,11 +29,40 @@ inline QStringList cutAtTheRight(QWidget& root)
             continue;
         if (std::any_of(sideways.begin(), sideways.end(), [&](const QWidget* area) { return area->isAncestorOf(widget); }))
             continue;
-        const int right = widget->mapTo(&root, QPoint(widget->width(), 0)).x();
-        if (right > root.width() + 1)
+        if (past(widget))
             cut << QString::fromUtf8(widget->metaObject()->className()) + QStringLiteral(" ") + widget->objectName();
     }
     return cut;
+}
+
+inline bool pastTheRightOf(const QWidget* widget, const QWidget* holder)
+{
+    return widget->mapTo(holder, QPoint(widget->width(), 0)).x() > holder->width() + 1;
+}
+
+}  // namespace rightEdge
+
+// Visible widgets under `root` whose right edge lies past the root's, as "Class name"; those
+// inside an area that scrolls sideways are meant to run past it.
+inline QStringList cutAtTheRight(QWidget& root)
+{
+    return rightEdge::widgetsPast(root, [&root](const QWidget* widget) { return rightEdge::pastTheRightOf(widget, &root); });
+}
+
+// The same against everything that holds each widget up to the root: a field cut at the edge of
+// a dialog's card or of the scrolling body it lies in, which the window's edge does not show
+// when the card is narrower than the window.
+inline QStringList cutByWhatHoldsThem(QWidget& root)
+{
+    return rightEdge::widgetsPast(root, [&root](const QWidget* widget) {
+        for (const QWidget* holder = widget->parentWidget(); holder; holder = holder->parentWidget()) {
+            if (rightEdge::pastTheRightOf(widget, holder))
+                return true;
+            if (holder == &root)
+                break;
+        }
+        return false;
+    });
 }
 
 }  // namespace brelvo::test

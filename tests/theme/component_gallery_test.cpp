@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,14 +127,18 @@ TEST_P(ComponentGallery, FieldsAndCheckBoxesAreTouchSizedAndKeepTheirDrawnOutlin
     lines->setFixedHeight(96);
     auto* box = new QCheckBox("Print receipt");
     box->setChecked(true);
+    auto* choice = new QComboBox;
+    choice->addItems({"Dry store", "Cool room"});
     column->addWidget(field);
     column->addWidget(lines);
     column->addWidget(box, 0, Qt::AlignLeft);
+    column->addWidget(choice);
     column->addStretch();
     const QImage image = shoot("fields");
 
     EXPECT_GE(field->height(), 48);
     EXPECT_GE(box->height(), 48);
+    EXPECT_GE(choice->height(), 48);
     // Still the style's own drawing: the field's rounded outline (the accent's while it has focus)
     // on the well, the ticked box filled with the accent.
     const QRect f = in(field);
@@ -151,6 +156,18 @@ TEST_P(ComponentGallery, FieldsAndCheckBoxesAreTouchSizedAndKeepTheirDrawnOutlin
     }
     const QRect b = in(box);
     EXPECT_GT(pixelsNear(image, QRect(b.left(), b.top(), 24, b.height()), tokens->accent, 4), 40);
+    // A drop-down wears the field's outline all round, its arrow drawn on the well without a
+    // button's square edge: the well runs from its text to the outline at its end, the arrow's
+    // glyph in the muted ink at the end.
+    const QRect c = in(choice);
+    EXPECT_TRUE(colourNear(image.pixelColor(c.topRight()), tokens->canvas.rgba(), 4));
+    EXPECT_TRUE(colourNear(image.pixelColor(c.bottomRight()), tokens->canvas.rgba(), 4));
+    EXPECT_GT(pixelsNear(image, QRect(c.right() - 40, c.top(), 40, 2), tokens->rule, 10), 30);
+    for (int y : {c.top() + 4, c.center().y() - 12, c.bottom() - 4}) {
+        const QRect strip(c.right() - 60, y, 58, 1);
+        EXPECT_EQ(pixelsNear(image, strip, tokens->well, 4), strip.width()) << "at " << y - c.top();
+    }
+    EXPECT_GT(pixelsNear(image, QRect(c.right() - 40, c.top(), 40, c.height()), tokens->inkMuted, 30), 10);
 }
 
 TEST_P(ComponentGallery, ListRowsAreTouchSizedInBodyText)

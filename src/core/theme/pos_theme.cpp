@@ -69,8 +69,9 @@ QString styleSheetFor(const PosTokens& t)
         {"dialogBodySize", QString::number(styleOf(TextRole::dialogBody).pixelSize) + QStringLiteral("px")},
         {"touchRowHeight", QString::number(kTouchRowHeight) + QStringLiteral("px")},
         {"touchInner", QString::number(kTouchRowHeight - 16) + QStringLiteral("px")}};   // less the padding
-    // Line edits, check boxes and radio buttons are left to the proxy style (fractional outline
-    // widths and the tick's colour are beyond a sheet).
+    // Line edits, drop-downs, check boxes and radio buttons are left to the proxy style
+    // (fractional outline widths, the tick's colour and a drop-down's arrow without a square
+    // button are beyond a sheet): their rules here must set no box, border or background.
     QString sheet = QStringLiteral(R"(
 QToolBar[appBar="true"] { background: @bar; color: @barInk; border: none; spacing: 0; padding: 0; }
 QToolBar[appBar="true"] QLabel, QToolBar[appBar="true"] QToolButton { color: @barInk; background: transparent; }
@@ -95,8 +96,7 @@ QMenu { background: @surface; color: @ink; border: 1px solid @rule; font-size: @
 QMenu::item { height: @touchRowHeight; padding: 0 24px 0 16px; }
 QMenu::item:selected { background: @accentWash; }
 QMenu::separator { height: 1px; background: @rule; margin: 4px 0; }
-QComboBox { background: @well; color: @ink; border: 1px solid @rule; border-radius: 8px; padding: 6px 12px; min-height: 34px; }
-QComboBox:focus { border-color: @accent; }
+QComboBox { color: @ink; }
 QComboBox QAbstractItemView { background: @surface; color: @ink; selection-background-color: @accentWash; selection-color: @accent; }
 QTabBar::tab { color: @inkMuted; background: transparent; padding: 8px 16px; min-height: 30px; border: none; border-bottom: 2px solid transparent; }
 QTabBar::tab:selected { color: @accent; border-bottom: 2px solid @accent; }

@@ -23,6 +23,7 @@
 #include "features/inventory/ui/inventory_dashboard_screen.h"
 #include "features/inventory/ui/counts_screen.h"
 #include "features/inventory/ui/desktop_attachment_picker.h"
+#include "features/inventory/ui/device_photo_camera.h"
 #include "features/inventory/ui/inventory_setup_screen.h"
 #include "features/inventory/ui/menu_margin_screen.h"
 #include "features/inventory/ui/supplier_screen.h"
@@ -159,6 +160,9 @@ void addInventoryOverrides(std::vector<Override>& overrides)
     // The supplier page's certificates are chosen with the desktop's file chooser.
     overrides.push_back(attachmentPickerProvider.overrideWith(
         [](Ref&) { return std::shared_ptr<AttachmentPicker>(std::make_shared<DesktopAttachmentPicker>()); }));
+    // ... and photographed with the device's camera.
+    overrides.push_back(photoCameraProvider.overrideWith(
+        [](Ref&) { return std::shared_ptr<PhotoCamera>(std::make_shared<DevicePhotoCamera>()); }));
     // A food-safety form's supplier field picks one of the suppliers or names a new one.
     overrides.push_back(formFieldHooksProvider.overrideWith([](Ref&) {
         FormFieldHooks hooks = FormFieldHooks::defaults();

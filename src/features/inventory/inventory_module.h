@@ -13,7 +13,8 @@ namespace brelvo {
 // Hooks it fills: `productStockProvider`, `logWastageDialogProvider` and `pickStockItemProvider`
 // (products: the product form's stock, its wastage dialog and its stock item picker) and
 // `watchCatalogueStockProvider` (products: the catalogue rows' stock figures), and
-// `attachmentPickerProvider` (food safety: the desktop's file chooser for certificates).
+// `attachmentPickerProvider` and `photoCameraProvider` (food safety: the desktop's file chooser and
+// the device's camera for certificates).
 extern const FeatureModule inventoryModule;
 
 }  // namespace brelvo

@@ -8,6 +8,7 @@
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "right_edge.h"
 #include "screen_check.h"
 #include "features/settings/services/site_service.h"
 
@@ -210,10 +211,9 @@ TEST_P(InventorySetupPictures, TheSectionsAndTheirLabelsFitTheWidth)
                                  "Ask me to count everything every", "Count again when it is out by",
                                  "or when it is worth more than", "Storage locations"})
         EXPECT_TRUE(labels.contains(QString::fromLatin1(expected))) << expected;
-    for (QWidget* widget : screen.findChildren<QWidget*>())
-        if (widget->isVisibleTo(&screen))
-            EXPECT_LE(widget->mapTo(&screen, QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
     test::expectScreenshot(window, QStringLiteral("inventory_setup_%1_%2").arg(QLatin1String(preset)).arg(width));
+    const QStringList cut = test::cutByWhatHoldsThem(screen);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, InventorySetupPictures,

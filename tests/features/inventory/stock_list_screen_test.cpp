@@ -1,4 +1,5 @@
 #include "inventory_till.h"
+#include "right_edge.h"
 #include "screen_check.h"
 
 #include "core/permissions/permission_providers.h"
@@ -428,6 +429,32 @@ TEST_F(StockItemSheet, CountedInFromGToEachClearsTheLevelsAndCostButKeepsTheOute
     EXPECT_TRUE(test::waitUntil([&] { return sheets().isEmpty(); }));
 }
 
+// Counted in as the sheet shows it: locked by stock on hand (below zero too), by a choice's
+// recipe once nothing is on hand, else free to change.
+TEST_F(StockItemSheet, CountedInIsLockedByStockOnHandOrARecipeAndSaysWhy)
+{
+    Product latte;
+    latte.id = "p-latte";
+    latte.name = "Latte";
+    latte.options = {ProductOption{.id = "oat", .name = "Oat milk", .consumes = {Consumption{.stockItemId = "item-001", .qtyBase = 200}}}};
+    till.container->read(productsLocalRepositoryProvider).change("s1", [&](QList<Product>& all) { all.append(latte); });
+    struct Case {
+        const char* item;   // item-000 has -1 on hand, item-001 and item-008 none
+        bool locked;
+        QString help;
+    };
+    for (const Case& c : {Case{"item-000", true, "Locked while there is stock on hand. Count it to zero first."},
+                          Case{"item-001", true, "Locked because a recipe measures this in each. Change the recipes under Where used first."},
+                          Case{"item-008", false, "Everything below is measured in this."}}) {
+        auto screen = open();
+        StockDetailSheet* sheet = openOn(c.item, *screen);
+        ASSERT_NE(sheet, nullptr) << c.item;
+        EXPECT_EQ(in<QComboBox>(sheet, "stock-detail-unit")->isEnabled(), !c.locked) << c.item;
+        EXPECT_EQ(in<QLabel>(sheet, "stock-detail-unit-help")->text(), c.help) << c.item;
+        closeSheets();
+    }
+}
+
 TEST_F(StockItemSheet, OutersKeepTheirKeysAndSavingDropsBlankOnesAndStopsAtOneWithoutAnAmount)
 {
     auto screen = open();
@@ -537,6 +564,11 @@ TEST_F(StockItemSheet, SettingTheActualQuantityPostsTheDifferenceOnce)
     dialog->submit();   // a second press while saving does nothing
     ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(till.pending(), queued + 1);
+    const QList<SyncEvent> moved = till.log->getPending(std::nullopt, StockMovementSyncRepository::kEntityType);
+    ASSERT_EQ(moved.size(), 1);
+    const StockMovement movement = StockMovement::fromJson(moved[0].data.value("movement").toObject());
+    EXPECT_EQ(movement.qtyBase, 700);
+    EXPECT_EQ(movement.reason, "correction");
     EXPECT_EQ(till.localSummaries().fetchOne("s1", "flour")->onHand, 2500);
     delete dialog;
 }
@@ -954,11 +986,11 @@ TEST_P(StockListPictures, GroupedRowsAndAWarnAtPill)
     test::expectScreenshot(window, QStringLiteral("stock_item_sheet_%1_%2").arg(QLatin1String(preset)).arg(width));
     closeSheets();
 
-    // Nothing of a sheet or dialog reaches past the window's right edge.
-    const auto fitsTheWidth = [&](QWidget& root) {
-        for (QWidget* widget : root.findChildren<QWidget*>())
-            if (widget->isVisibleTo(&root))
-                EXPECT_LE(widget->mapTo(&window, QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
+    // Nothing of a sheet or dialog reaches past the edge of what holds it: the window, the
+    // sheet or the dialog's card, or the scrolling body inside them, as pictured.
+    const auto fitsTheWidth = [](QWidget& root) {
+        const QStringList cut = test::cutByWhatHoldsThem(root);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
     };
     StockItem flour = tracked("flour", "Baker's flour", BaseUnit::g, 5000, "Dry store", "Baking");
     flour.displayUnit = DisplayUnit::kg;
@@ -990,13 +1022,13 @@ TEST_P(StockListPictures, GroupedRowsAndAWarnAtPill)
     ASSERT_NE(batch, nullptr);
     EXPECT_TRUE(batch->isVisibleTo(sheet));
     EXPECT_EQ(batch->text(), "Best before " + bestBeforeLabel(QDate(2026, 6, 30)) + " · about 20 kg left");
-    fitsTheWidth(*sheets().front());
     // The sheet scrolls: its whole content is pictured, batch and both outers with it, on the
     // sheet's surface that lies under it.
     auto* area = sheet->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
     test::paintCanvas(*area->widget(), tokens->surface);
     test::expectScreenshot(*area->widget(), QStringLiteral("stock_item_outers_batch_%1_%2").arg(QLatin1String(preset)).arg(width));
+    fitsTheWidth(*sheets().front());
     closeSheets();
 
     screen->addStock();
@@ -1011,8 +1043,13 @@ TEST_P(StockListPictures, GroupedRowsAndAWarnAtPill)
     QTest::keyClicks(dialog->quantityBox(), "12,5");
     QApplication::processEvents();
     EXPECT_EQ(dialog->quantitySuffix()->text(), "kg");
-    fitsTheWidth(*dialog);
     test::expectScreenshot(window, QStringLiteral("new_ingredient_%1_%2").arg(QLatin1String(preset)).arg(width));
+    // The form takes the width the window leaves it, up to its widest, in the middle.
+    const QWidget* card = dialog->findChild<QFrame*>("dialogCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->width(), std::min(560, width - 80));
+    EXPECT_NEAR(card->mapTo(&window, QPoint(card->width() / 2, 0)).x(), width / 2, 1);
+    fitsTheWidth(*dialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, StockListPictures,

@@ -1,8 +1,11 @@
 #include "dynamo_table.h"
+#include "fed_camera.h"
 #include "inventory_till.h"
 #include "moto_bucket.h"
+#include "right_edge.h"
 #include "screen_check.h"
 
+#include "common_widgets/camera_photo_page.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
 #include "core/storage/local_database.h"
@@ -11,12 +14,14 @@
 #include "features/food_safety/model/day_key.h"
 #include "features/food_safety/services/food_safety_media_service.h"
 #include "features/inventory/services/supplier_documents_service.h"
+#include "features/inventory/ui/device_photo_camera.h"
 #include "features/inventory/ui/supplier_screen.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +103,13 @@ protected:
                 overrides.push_back(foodSafetyMediaStorageProvider.overrideWithValue(
                     ObjectStorage{[this] { return bucket.client(); }, [this] { return bucket.name(); }}));
                 overrides.push_back(attachmentPickerProvider.overrideWithValue(picker));
+                overrides.push_back(photoCameraProvider.overrideWithValue(std::make_shared<DevicePhotoCamera>(
+                    [this] {
+                        auto opened = std::make_unique<test::FedCamera>(cameraFailure);
+                        camera = opened.get();
+                        return opened;
+                    },
+                    [this] { return &window; })));
             });
         till->clock.setNow(QDateTime(kToday, QTime(9, 30), QTimeZone("Pacific/Auckland")));
         window.resize(640, 1000);
@@ -143,6 +155,9 @@ protected:
     test::TestTable table;
     test::MotoBucket bucket;
     std::shared_ptr<PickedFiles> picker = std::make_shared<PickedFiles>();
+    // The camera the next photo opens: failing as it starts when `cameraFailure` is set.
+    std::optional<CameraFrameSource::Failure> cameraFailure;
+    test::FedCamera* camera = nullptr;
     std::unique_ptr<test::InventoryTill> till;
     QWidget window;
     std::unique_ptr<SupplierScreen> screen;
@@ -203,6 +218,63 @@ TEST_F(SupplierPage, ACertificatePdfIsStoredUnderTheSuppliersFolderAndNamedOnThe
     const QString key = saved.documents[0].media.value("s3Key").toString();
     EXPECT_TRUE(key.startsWith("supplier_sup1/")) << key.toStdString();
     EXPECT_EQ(bucket.get(key).body, "%PDF-1.4 certificate");
+}
+
+TEST_F(SupplierPage, ACameraPhotoBecomesTheCertificatesEvidenceCopyWithItsThumbnailAndNoCameraSaysSo)
+{
+    test::runTask(till->suppliers().save(Supplier::create("Fresh Co", QStringLiteral("sup1")), true));
+    open(QStringLiteral("sup1"));
+    CertificateDialog* dialog = addingCertificate();
+    ASSERT_NE(dialog, nullptr);
+    const auto openedPage = [&] {
+        CameraPhotoPage* page = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] { return (page = window.findChild<CameraPhotoPage*>()) != nullptr && page->isVisible(); }));
+        return page;
+    };
+
+    // Without a camera the page says so and takes nothing; the dialog stays as it was.
+    cameraFailure = CameraFrameSource::Failure::noCamera;
+    dialog->photoButton()->click();
+    CameraPhotoPage* page = openedPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->message()->isVisible());
+    EXPECT_EQ(page->message()->text(), "No camera was found on this device.");
+    EXPECT_FALSE(page->viewfinder()->isVisible());
+    EXPECT_FALSE(page->takeButton()->isEnabled());
+    page->findChild<QPushButton*>("camera-photo-cancel")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<CameraPhotoPage*>() == nullptr; }));
+    EXPECT_TRUE(dialog->photoButton()->isVisible());
+    EXPECT_FALSE(dialog->attachedLine()->isVisible());
+    EXPECT_FALSE(dialog->failureLine()->isVisible());
+
+    // A camera's still, larger than the evidence frame, is stored shrunk into the supplier's
+    // folder with its thumbnail, waiting to upload.
+    cameraFailure.reset();
+    dialog->photoButton()->click();
+    page = openedPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->takeButton()->isEnabled()) << "nothing to take before the camera shows a picture";
+    QImage still(3000, 2250, QImage::Format_RGB32);
+    still.fill(QColor(200, 40, 40));
+    camera->push(still);
+    ASSERT_TRUE(page->takeButton()->isEnabled());
+    page->takeButton()->click();
+    EXPECT_EQ(camera->captures, 1);   // the camera goes with its page
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->attachedLine()->isVisible(); }));
+    EXPECT_EQ(dialog->attachedLine()->text(), "Photo taken.");
+    dialog->addButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->documents().size() == 1; }));
+    const QJsonObject media = screen->documents().front().media;
+    EXPECT_TRUE(media.value("s3Key").isNull());
+    const QString local = media.value("localPath").toString();
+    EXPECT_EQ(QFileInfo(local).absolutePath(), QFileInfo(FoodSafetyMediaService::folderPath("supplier_sup1")).absoluteFilePath());
+    const QImage evidence(local);
+    EXPECT_EQ(evidence.size(), QSize(2000, 1500));
+    EXPECT_NEAR(evidence.pixelColor(1000, 750).red(), 200, 8);
+    const QString thumbnail = media.value("thumbnail").toString();
+    ASSERT_TRUE(thumbnail.startsWith("data:image/jpeg;base64,"));
+    const QImage small = QImage::fromData(QByteArray::fromBase64(thumbnail.mid(thumbnail.indexOf(',') + 1).toLatin1()), "JPG");
+    EXPECT_EQ(small.size(), QSize(240, 180));
 }
 
 TEST_F(SupplierPage, APageLeftOpenKeepsANameAndAKeyAddedMeanwhileAfterSaveAndAfterTheToggle)
@@ -286,10 +358,9 @@ TEST_P(SupplierPagePictures, ACertificateUploadingAndTheRegistrationBlock)
     EXPECT_EQ(in<QLabel>("supplier-certificate-line-c2")->text(), "Expires 5 Mar 2027 · Uploading");
     EXPECT_EQ(in<QLabel>("supplier-certificate-line-c1")->text(), "Expired 31 Jan 2026");
     EXPECT_EQ(in<QLabel>("supplier-checked-on")->text(), "Checked on MPI's register 20 Feb 2026.");
-    for (QWidget* widget : screen->findChildren<QWidget*>())
-        if (widget->isVisibleTo(screen.get()))
-            EXPECT_LE(widget->mapTo(screen.get(), QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
     test::expectScreenshot(window, QStringLiteral("supplier_page_%1_%2").arg(QLatin1String(preset)).arg(width));
+    const QStringList cut = test::cutByWhatHoldsThem(*screen);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, SupplierPagePictures,

@@ -1,4 +1,5 @@
 #include "inventory_till.h"
+#include "right_edge.h"
 #include "screen_check.h"
 
 #include "core/app_tasks.h"
@@ -231,10 +232,9 @@ TEST_P(SupplierTidyPictures, GroupsWithTheirSpellingsAndANoteLeftUnticked)
         if (label->isVisibleTo(sheet))
             texts.append(label->text());
     EXPECT_TRUE(texts.contains("7 records, written as \"Fresh Co\", \"fresh  co\", \"FRESH CO.\"")) << texts.join("|").toStdString();
-    for (QWidget* widget : sheet->findChildren<QWidget*>())
-        if (widget->isVisibleTo(sheet))
-            EXPECT_LE(widget->mapTo(&root, QPoint(widget->width(), 0)).x(), width) << widget->objectName().toStdString();
     test::expectScreenshot(root, QStringLiteral("supplier_tidy_%1_%2").arg(QLatin1String(preset)).arg(width));
+    const QStringList cut = test::cutByWhatHoldsThem(*root.findChild<BottomSheet*>("supplier-tidy"));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
     root.findChild<BottomSheet*>("supplier-tidy")->close();
 }
 

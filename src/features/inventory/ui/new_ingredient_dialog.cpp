@@ -34,7 +34,7 @@ NewIngredientDialog::NewIngredientDialog(ProviderContainer& container, QStringLi
 {
     setObjectName(QStringLiteral("new-ingredient-dialog"));
     setModal(true);
-    QFrame* card = inWindowCard(this);
+    QFrame* card = inWindowCard(this, CardWidth::fill);
     card->setMinimumWidth(320);
     card->setMaximumWidth(560);
     auto* outer = new QVBoxLayout(card);
