@@ -37,7 +37,6 @@ const QSet<QString>& notBuiltYet()
     static const QSet<QString> names{
         quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, reportsScreen,
-        voiceEntryScreen,
         autoMonitoringIntroScreen,
         countSessionScreen,
     };

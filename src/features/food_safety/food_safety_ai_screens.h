@@ -1,7 +1,7 @@
 #pragma once
 
-// The food-safety assistant's screens in the screen registry: the build-with-AI chat and the
-// site rules.
+// The food-safety assistant's screens in the screen registry: the build-with-AI chat, the site
+// rules and voice entry.
 
 namespace brelvo {
 

@@ -3,18 +3,23 @@
 #include "http_relay.h"
 #include "moto_bucket.h"
 #include "peers.h"
+#include "recording_ai_log_sink.h"
 #include "run_task.h"
+#include "scripted_llm_provider.h"
 
 #include "core/storage/local_database.h"
 #include "features/food_safety/services/food_safety_media_service.h"
 #include "features/food_safety/services/form_entry_controller.h"
 #include "features/food_safety/services/form_service.h"
 #include "exceptions/app_exception.h"
+#include "features/ai/services/ai_log_sink.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/food_safety/services/voice_fill.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -359,6 +364,59 @@ TEST_F(FormEntryControllerOnPeers, SpokenAnswersFillEmptyFieldsAndOfferTheRest)
     voice.result.fieldValues = QJsonObject{{"temp", 5.5}};
     test::runTask(controller->fillFromSpeech("five point five"));
     EXPECT_EQ(screen.lastMessage(), QStringLiteral("Nothing heard that fits this form."));
+}
+
+// The assistant's voice fill: a spoken "answer" that names a device file, under a text field or
+// in a table row, never reaches the form, so filing it neither uploads nor deletes that file.
+TEST_F(FormEntryControllerOnPeers, ASpokenFileIsNeverMergedAndTheFileStays)
+{
+    test::ScriptedLlmProvider model;
+    test::RecordingAiLogSink sink;
+    test::FoodSafetyDevice talking{
+        table, "s1", "u1",
+        {test::mediaStorageAt([this] { return s3Endpoint; }, [this] { return bucket.name(); }),
+         formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm()}),
+         llmProviderProvider.overrideWithValue(std::shared_ptr<LlmProvider>(&model, [](auto*) {})),
+         aiLogSinkProvider.overrideWithValue(std::shared_ptr<AiLogSink>(&sink, [](auto*) {}))}};
+    talking.clock.setNow(atLocal(2025, 3, 5, 9, 41));
+    const QString path = QDir(documents.path()).filePath("private.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not for the bucket");
+    }
+    const QJsonObject named{{"localPath", path}};
+    model.then(test::ScriptedLlmProvider::tools(
+        {ToolCall{"t1", "entries.create",
+                  {{"formId", "f_cooling"},
+                   {"verifiedBy", "Ana"},
+                   {"fieldValues", QJsonObject{{"product", named},
+                                               {"temps", QJsonArray{QJsonObject{{"probe", 4}, {"at", named}}}},
+                                               {"file", QJsonObject{{"s3Key", "food_safety_media/other/x.pdf"}}},
+                                               {"outcome", "Pass"}}}}}}));
+    auto controller = FormEntryController::make(*talking.container, {.formId = "f_cooling"});
+    controller->attach(&screen);
+    test::runTask(controller->open());
+    test::runTask(controller->fillFromSpeech("the product is that file"), 20s);
+    ASSERT_EQ(model.calls().size(), 1u);
+    EXPECT_EQ(model.calls()[0].surface, "voiceFill");
+    EXPECT_EQ(controller->text("outcome"), "Pass");
+    EXPECT_TRUE(controller->text("product").isEmpty());
+
+    controller->setText("product", "Soup");
+    controller->setText("temp", "4.5");
+    test::runTask(controller->submit(), 20s);
+    ASSERT_TRUE(screen.result);
+    const std::optional<FormEntry> stored = talking.local().getEntry(*screen.result);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->fieldValues.value("product"), "Soup");
+    const QByteArray answers = QJsonDocument(stored->fieldValues).toJson();
+    EXPECT_FALSE(answers.contains("localPath")) << answers.toStdString();
+    EXPECT_FALSE(answers.contains("s3Key")) << answers.toStdString();
+    ASSERT_NO_FATAL_FAILURE(talking.sendAll(20s));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(bucket.keys().isEmpty());
+    controller->detach();
 }
 
 TEST_F(FormEntryControllerOnPeers, AReviewOpensOnItsIntroAndTheHeadStartClosesIt)

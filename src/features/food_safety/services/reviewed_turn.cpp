@@ -2,6 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "base/di/settled.h"
+#include "core/session/current_session.h"
 #include "core/session/current_user.h"
 #include "core/session/session_actor.h"
 #include "features/ai/services/agent_session.h"
@@ -9,6 +10,8 @@
 #include "features/ai/services/confirmation_gateway.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/ai/services/tool_registry.h"
+#include "exceptions/app_exception.h"
+#include "features/food_safety/services/site_rules_service.h"
 #include "utils/id_gen.h"
 
 namespace brelvo {
@@ -44,17 +47,22 @@ QCoro::Task<HeldCall> firstHeldCall(ProviderContainer& container, QString surfac
     co_return held;
 }
 
-QCoro::Task<QString> promptUserName(ProviderContainer& container)
+QCoro::Task<AssistantSite> assistantSite(ProviderContainer& container, QString noSiteText)
 {
+    const std::optional<QString> siteId = container.read(currentSiteIdProvider);
+    if (!siteId || siteId->isEmpty())
+        throw AppException(noSiteText);
+    AssistantSite site{.siteId = *siteId, .userName = QStringLiteral("the current user")};
     try {
         co_await settledValue(container, currentUserProvider);
     } catch (...) {
         // A user that cannot be loaded leaves the staff member at the till, or nobody.
     }
-    const std::optional<SessionActor> actor = container.read(sessionActorProvider);
-    if (actor && !actor->actorName.isEmpty())
-        co_return actor->actorName;
-    co_return QStringLiteral("the current user");
+    if (const std::optional<SessionActor> actor = container.read(sessionActorProvider); actor && !actor->actorName.isEmpty())
+        site.userName = actor->actorName;
+    if (const std::optional<SiteRules> rules = co_await container.read(siteRulesServiceProvider).getSiteRules(site.siteId))
+        site.rules = rules->content;
+    co_return site;
 }
 
 std::optional<QString> trimmedOrNone(const QString& text)

@@ -33,8 +33,15 @@ struct HeldCall {
 QCoro::Task<HeldCall> firstHeldCall(ProviderContainer& container, QString surface, QString toolName, QString systemPrompt,
                                     QString userText);
 
-// The acting person's name once the signed-in user has loaded, else "the current user".
-QCoro::Task<QString> promptUserName(ProviderContainer& container);
+// What every prompt of these surfaces names: the current site (none or empty fails with
+// `noSiteText`, before anything is read), the acting person's name once the signed-in user has
+// loaded (else "the current user") and the site's rules text (none without rules).
+struct AssistantSite {
+    QString siteId;
+    QString userName;
+    std::optional<QString> rules;
+};
+QCoro::Task<AssistantSite> assistantSite(ProviderContainer& container, QString noSiteText);
 
 // The text trimmed; none when nothing is left.
 std::optional<QString> trimmedOrNone(const QString& text);

@@ -2,13 +2,16 @@
 
 // What the form entry screen asks of the food-safety assistant: the answers heard in a spoken
 // text for the form on screen, and a review form's answers pencilled in from recent records.
-// Neither stores anything. The assistant's side binds the providers; tests override them.
+// Neither stores anything. Bound to the assistant's services (voice_form_fill_service.cpp,
+// review_head_start_service.cpp); tests of the form screens override them.
 
 #include "base/di/provider.h"
 #include "features/food_safety/model/food_safety_form.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -67,11 +70,14 @@ public:
     // Fails with "No active site — select a site before a head start." without a site, and when
     // the records or the assistant cannot be read.
     virtual QCoro::Task<ReviewHeadStart> draft(FoodSafetyForm form) = 0;
+
+    // A table's rows made from whatever the model gave: maps keep only the table's columns, a
+    // text goes into the first text column (else the first), anything else goes; rows with
+    // nothing in them go too.
+    static QJsonArray coerceRows(const FormElement& element, const QJsonValue& value);
 };
 
-inline const Provider<VoiceFormFillService> voiceFormFillServiceProvider{
-    MustOverride{"VoiceFormFillService must be provided by the assistant"}};
-inline const Provider<ReviewHeadStartService> reviewHeadStartServiceProvider{
-    MustOverride{"ReviewHeadStartService must be provided by the assistant"}};
+extern const Provider<VoiceFormFillService> voiceFormFillServiceProvider;
+extern const Provider<ReviewHeadStartService> reviewHeadStartServiceProvider;
 
 }  // namespace brelvo
