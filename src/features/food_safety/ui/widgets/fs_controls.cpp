@@ -432,7 +432,7 @@ char16_t uploadGlyph(SyncStatus status)
 ReportTile::ReportTile(const FormEntry& entry, const std::optional<FoodSafetyForm>& form, char16_t icon,
                        std::optional<QString> colourKey, const QString& timeText, const QDateTime& now, FsNav nav,
                        QWidget* parent)
-    : QAbstractButton(parent), m_entry(entry), m_timeText(timeText)
+    : FsCardButton(parent), m_entry(entry), m_timeText(timeText)
 {
     setObjectName(QStringLiteral("fs-report-tile"));
     setCursor(Qt::PointingHandCursor);
@@ -501,17 +501,17 @@ QString ReportTile::subtitleText() const
     return m_subtitle->text();
 }
 
-QSize ReportTile::sizeHint() const
+QSize FsCardButton::sizeHint() const
 {
     return layout()->sizeHint().expandedTo(QSize(0, 64));
 }
 
-QSize ReportTile::minimumSizeHint() const
+QSize FsCardButton::minimumSizeHint() const
 {
     return QSize(200, std::max(64, layout()->minimumSize().height()));
 }
 
-void ReportTile::paintEvent(QPaintEvent*)
+void FsCardButton::paintEvent(QPaintEvent*)
 {
     const PosTokens& tokens = PosTokensContext::of(this);
     QPainter painter(this);
@@ -639,7 +639,7 @@ void FsTapRow::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 
-CheckByHandRow::CheckByHandRow(FsNav nav, QWidget* parent) : QAbstractButton(parent), m_open(new QPushButton(QStringLiteral("Open")))
+CheckByHandRow::CheckByHandRow(FsNav nav, QWidget* parent) : FsCardButton(parent), m_open(new QPushButton(QStringLiteral("Open")))
 {
     setObjectName(QStringLiteral("fs-check-by-hand"));
     setCursor(Qt::PointingHandCursor);
@@ -670,26 +670,6 @@ CheckByHandRow::CheckByHandRow(FsNav nav, QWidget* parent) : QAbstractButton(par
     const auto openChecks = [nav = std::move(nav)] { nav.to(QStringLiteral("foodSafetyQuickChecks")); };
     connect(this, &QAbstractButton::clicked, this, openChecks);
     connect(m_open, &QPushButton::clicked, this, openChecks);
-}
-
-QSize CheckByHandRow::sizeHint() const
-{
-    return layout()->sizeHint().expandedTo(QSize(0, 64));
-}
-
-QSize CheckByHandRow::minimumSizeHint() const
-{
-    return QSize(200, std::max(64, layout()->minimumSize().height()));
-}
-
-void CheckByHandRow::paintEvent(QPaintEvent*)
-{
-    const PosTokens& tokens = PosTokensContext::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(tokens.rule, 1));
-    painter.setBrush(underMouse() || isDown() ? tokens.well : tokens.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 }  // namespace brelvo

@@ -199,10 +199,22 @@ QString filedOnText(const QDateTime& submittedAt);
 // text, and the filing day when the record was filed on another day than the one it covers.
 QString recordSubtitle(const FormEntry& entry, const QString& timeText, const QDateTime& now);
 
+// A card that answers a tap: the surface with its rule, the well under the pointer; laid out by
+// its own layout, at least 64 high.
+class FsCardButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
 // One record of a record list: the category badge (ticked when filed, a pencil on a draft), the
 // form's name, who and when, the status pill and the upload state. A tap on a filed record opens
 // its page, on a draft its form.
-class ReportTile : public QAbstractButton {
+class ReportTile : public FsCardButton {
 public:
     ReportTile(const FormEntry& entry, const std::optional<FoodSafetyForm>& form, char16_t icon,
                std::optional<QString> colourKey, const QString& timeText, const QDateTime& now, FsNav nav,
@@ -213,12 +225,6 @@ public:
     QString uploadText() const;
     QString timeText() const { return m_timeText; }
     QString subtitleText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     FormEntry m_entry;
@@ -267,16 +273,10 @@ private:
 
 // The way to the fridge checks by hand: a thermometer, "Check by hand", "Fridge temperatures,
 // one fridge at a time" and "Open"; the row and the button both open the quick checks.
-class CheckByHandRow : public QAbstractButton {
+class CheckByHandRow : public FsCardButton {
 public:
     explicit CheckByHandRow(FsNav nav, QWidget* parent = nullptr);
     QPushButton* openButton() const { return m_open; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     QPushButton* m_open;
