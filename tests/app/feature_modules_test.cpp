@@ -35,7 +35,7 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
+        tempMonitoringDashboardScreen,
         sensorDetailScreen, reportsScreen,
         autoMonitoringIntroScreen,
         countSessionScreen,

@@ -14,6 +14,8 @@
 #include "features/food_safety/ui/forms/form_entry_screen.h"
 #include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/food_safety/ui/forms/forms_list_screen.h"
+#include "features/food_safety/ui/manual_checks/quick_checks_screen.h"
+#include "features/food_safety/ui/manual_checks/units_management_screen.h"
 #include "features/food_safety/ui/orientation/tailoring_dialog.h"
 #include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
 #include "features/food_safety/ui/scheduling/scheduling_screen.h"
@@ -145,6 +147,17 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
                                          return !screen || screen->mayClose();
                                      });
                                  return screen;
+                             });
+    registrar.registerScreen(screens::quickChecksScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 const bool voice = request.arguments.value(QStringLiteral("voice")).toBool();
+                                 return withRoutes([&](FsNav nav) {
+                                     return new QuickChecksScreen(container, voice, std::move(nav), parent);
+                                 });
+                             });
+    registrar.registerScreen(screens::unitsManagementScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new UnitsManagementScreen(container, &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::categoryEditorScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
