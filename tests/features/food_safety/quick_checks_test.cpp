@@ -142,6 +142,16 @@ public:
 class QuickChecksOnPeers : public testing::Test {
 protected:
     QuickChecksOnPeers() { device.clock.setNow(checkDay(6, 10)); }
+    // A read still on its way when the device goes would land in a container that is gone.
+    void TearDown() override
+    {
+        test::waitUntil(
+            [&] {
+                test::settleScreen();
+                return wire.answered() >= wire.requests().size();
+            },
+            20s);
+    }
 
     std::vector<Override> bindings()
     {
@@ -324,6 +334,14 @@ TEST_F(QuickChecksOnPeers, AVisitWalksUnitsNotCheckedTodayFirstAndFilesOneRecord
     EXPECT_FALSE(rows[1].toObject().contains("action")) << "the reading was in range when saved";
     EXPECT_EQ(rows[2].toObject().value("temperature").toDouble(), 3.0);
 
+    // The lost answer reads as a failed send; the resend comes after its pause.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            device.coordinator().wake();
+            return lost == 1 && device.log->getPending().value(0).lastError.has_value();
+        },
+        30s));
+    device.clock.advance(std::chrono::minutes(10));
     ASSERT_NO_FATAL_FAILURE(device.sendAll(30s));
     EXPECT_EQ(lost, 1);
     const QList<QJsonObject> copies = cloudCopiesOf(id);

@@ -236,7 +236,10 @@ void UnitRowDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVi
 {
     const QRect inner = unitInnerOf(unitCardOf(option.rect, index.row()));
     const QSize size = editor->size();
-    editor->setGeometry(QRect(inner.right() - size.width() + 1, inner.top() + (inner.height() - size.height()) / 2,
+    // Inside the viewport whatever width the row was laid out at.
+    const int viewportRight = editor->parentWidget() ? editor->parentWidget()->width() - kUnitCardPadX - 2 : inner.right();
+    const int right = std::min(inner.right(), viewportRight);
+    editor->setGeometry(QRect(right - size.width() + 1, inner.top() + (inner.height() - size.height()) / 2,
                               size.width(), size.height()));
 }
 
@@ -528,6 +531,7 @@ UnitsManagementScreen::UnitsManagementScreen(ProviderContainer& container, std::
     m_list->setModel(&m_rows);
     m_list->setItemDelegate(new UnitRowDelegate([this](const FoodSafetyUnit& unit) { showUnitDialog(unit); }, m_list));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     auto* listHolder = new QWidget;
