@@ -172,6 +172,7 @@ enum class PosIcon {
     redeem,
     personAdd,
     errorOutline,
+    insights,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";
