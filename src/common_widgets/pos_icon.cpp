@@ -171,7 +171,6 @@ char16_t codePointOf(PosIcon icon)
     case PosIcon::redeem: return 0xe8b1;
     case PosIcon::personAdd: return 0xe7fe;
     case PosIcon::errorOutline: return 0xe001;
-    case PosIcon::insights: return 0xf092;
     }
     return 0;
 }

@@ -172,7 +172,6 @@ enum class PosIcon {
     redeem,
     personAdd,
     errorOutline,
-    insights,
 };
 
 inline constexpr const char* kIconFontFamily = "Material Icons";

@@ -25,6 +25,7 @@ namespace {
 
 constexpr char16_t kBandExpandGlyph = 0xe5cf;
 constexpr char16_t kDormantInfoGlyph = 0xe88e;
+constexpr char16_t kEmptyInsightsGlyph = 0xf092;
 
 // A tone's status icon in its ink or text colour.
 class ToneStatusMark : public QWidget {
@@ -400,7 +401,7 @@ FsEmptyGuide* makeEmptyReportGuide(int days, std::function<void()> fillForm)
             fillForm();
     });
     return new FsEmptyGuide(
-        PosIcon::insights, QStringLiteral("No records in these ") + QString::number(days) + QStringLiteral(" days"),
+        kEmptyInsightsGlyph, QStringLiteral("No records in these ") + QString::number(days) + QStringLiteral(" days"),
         QStringLiteral("Reports puts your records for a week, a month or any dates side by side: which checks were done "
                        "each day, which were missed, and anything that failed and what was done about it. It is what "
                        "you show your verifier."),
