@@ -16,6 +16,7 @@
 #include "features/food_safety/ui/reports/reports_screen.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/url_opener.h"
+#include "base/di/settled.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -308,6 +309,7 @@ protected:
     }
     ReportsScreen* open(test::ScreenWindow& window)
     {
+        test::runTask(settledValue(*device.container, formsProvider), 20s);
         auto* screen = window.hold(new ReportsScreen(*device.container, {}, nav));
         EXPECT_TRUE(test::waitUntil([&] { return screen->shownBody() == "report"; }, 30s))
             << screen->shownBody().toStdString() << " " << screen->errorText().toStdString();
@@ -335,15 +337,17 @@ protected:
         config.thresholds = {0, 5, "celsius"};
         config.updatedAt = at(2025, 1, 1).toUTC();
         test::runTask(device.container->read(foodSafetyRemoteRepositoryProvider).saveSensorConfig("s1", config), 20s);
-        for (int i = 0; i < alerts; ++i) {
-            const QDateTime when = aucklandDay(today.addDays(-3 - i), 14);
-            QJsonObject item = jsonToDdb(QJsonObject{{"event_type", "active"},
-                                                     {"timestamp", when.toUTC().toString(Qt::ISODateWithMs)},
-                                                     {"temperature", 8.5},
-                                                     {"breach_direction", "high"}});
+        const auto put = [this](const QDateTime& when, QJsonObject event) {
+            event.insert("timestamp", when.toUTC().toString(Qt::ISODateWithMs));
+            QJsonObject item = jsonToDdb(event);
             item.insert("pk", QJsonObject{{"S", "SITE#s1"}});
             item.insert("sk", QJsonObject{{"S", "FS_ALERT_EVENT#t1#" + when.toUTC().toString("yyyy-MM-ddTHH:mm:ss.zzzZ")}});
             test::dynamoCall("PutItem", QJsonObject{{"TableName", table.name()}, {"Item", item}});
+        };
+        for (int i = 0; i < alerts; ++i) {
+            const QDateTime when = aucklandDay(today.addDays(-3 - i), 14);
+            put(when, {{"event_type", "active"}, {"temperature", 8.5}, {"breach_direction", "high"}});
+            put(when.addSecs(1800), {{"event_type", "resolved"}, {"temperature", 4.5}});
         }
     }
     // Two forms with 12 records in the last 90 days between them, a form without any, a draft.

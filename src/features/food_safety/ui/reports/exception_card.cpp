@@ -52,6 +52,12 @@ private:
     std::optional<char16_t> m_glyph;
 };
 
+// Times of a record are shown in the shop's zone, the zone of the report's days.
+QDateTime shopTime(const ReportException& exception, const QDateTime& time)
+{
+    return exception.day.isValid() ? time.toTimeZone(exception.day.timeZone()) : time;
+}
+
 QString namesOf(const QList<RelatedRecord>& related)
 {
     QStringList names;
@@ -76,7 +82,7 @@ ExceptionOutcome ExceptionCard::outcome(const ReportException& exception)
         const RelatedRecord& first = exception.relatedRecords.first();
         const QString names = namesOf(exception.relatedRecords);
         if (first.linked)
-            return {Icon::wrench, StatusTone::pass, QStringLiteral("Answered by ") + names, dayLabel(first.recordedAt),
+            return {Icon::wrench, StatusTone::pass, QStringLiteral("Answered by ") + names, dayLabel(shopTime(exception, first.recordedAt)),
                     false};
         return {Icon::link, StatusTone::actionRequired, QStringLiteral("No action recorded on this entry"),
                 names + QStringLiteral(" filed the same day — check whether it covers this."), false};
@@ -90,8 +96,8 @@ QString ExceptionCard::whoLine(const ReportException& exception)
     const QString who = exception.verifiedBy.isEmpty() ? exception.submittedByName : exception.verifiedBy;
     const QString covered = who + QStringLiteral(" · ") + dayLabel(exception.day);
     if (exception.filedLateAt)
-        return covered + QStringLiteral(" · filed ") + dayLabel(*exception.filedLateAt);
-    return covered + QLatin1Char(' ') + exception.recordedAt.toString(QStringLiteral("HH:mm"));
+        return covered + QStringLiteral(" · filed ") + dayLabel(shopTime(exception, *exception.filedLateAt));
+    return covered + QLatin1Char(' ') + shopTime(exception, exception.recordedAt).toString(QStringLiteral("HH:mm"));
 }
 
 ExceptionCard::ExceptionCard(ReportException exception, std::optional<FormEntry> entry, FsNav nav, QWidget* parent)
