@@ -263,7 +263,10 @@ protected:
     {
         device.clock.setNow(at(2025, 6, 30, 10));
         today = QDate(2025, 6, 30);
+        // Sheets are pictured in place, not on their way up.
+        ReducedMotion::setOverride(true);
     }
+    ~ReportsOnPeers() override { ReducedMotion::setOverride(std::nullopt); }
 
     // The table through the relay, and the desktop's share sheet saving where the test says.
     std::vector<Override> bindings()

@@ -22,36 +22,6 @@ constexpr char16_t kOutcomeWrenchGlyph = 0xef48;   // a wrench in a circle
 constexpr char16_t kOutcomeLinkGlyph = 0xe157;
 constexpr char16_t kExceptionChevronGlyph = 0xe5cc;
 
-// A tone's status icon in its ink, or one glyph of the icon font in it.
-class OutcomeMark : public QWidget {
-public:
-    OutcomeMark(StatusTone tone, std::optional<char16_t> glyph, int size) : m_tone(tone), m_glyph(glyph)
-    {
-        setFixedSize(size, size);
-        setProperty("decorative", true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const std::shared_ptr<const StatusToneTokens> colours = resolveStatusTone(m_tone, this);
-        if (!m_glyph) {
-            paintStatusIcon(painter, colours->icon, QRectF(rect()), colours->ink);
-            return;
-        }
-        QFont font = iconFont(height());
-        painter.setFont(font);
-        painter.setPen(colours->ink);
-        painter.drawText(rect(), Qt::AlignCenter, QString(QChar(*m_glyph)));
-    }
-
-private:
-    StatusTone m_tone;
-    std::optional<char16_t> m_glyph;
-};
-
 // Times of a record are shown in the shop's zone, the zone of the report's days.
 QDateTime shopTime(const ReportException& exception, const QDateTime& time)
 {
@@ -68,6 +38,28 @@ QString namesOf(const QList<RelatedRecord>& related)
 }
 
 }  // namespace
+
+ToneMark::ToneMark(StatusTone tone, std::optional<char16_t> glyph, int size, bool textColour, QWidget* parent)
+    : QWidget(parent), m_tone(tone), m_glyph(glyph), m_textColour(textColour)
+{
+    setFixedSize(size, size);
+    setProperty("decorative", true);
+}
+
+void ToneMark::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::shared_ptr<const StatusToneTokens> colours = resolveStatusTone(m_tone, this);
+    const QColor colour = m_textColour ? colours->text : colours->ink;
+    if (!m_glyph) {
+        paintStatusIcon(painter, colours->icon, QRectF(rect()), colour);
+        return;
+    }
+    painter.setFont(iconFont(height()));
+    painter.setPen(colour);
+    painter.drawText(rect(), Qt::AlignCenter, QString(QChar(*m_glyph)));
+}
 
 ExceptionOutcome ExceptionCard::outcome(const ReportException& exception)
 {
@@ -114,7 +106,7 @@ ExceptionCard::ExceptionCard(ReportException exception, std::optional<FormEntry>
     column->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new OutcomeMark(headTone, std::nullopt, 18), 0, Qt::AlignTop);
+    header->addWidget(new ToneMark(headTone, std::nullopt, 18), 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     auto* name = new ElidedLabel(m_exception.formName);
@@ -169,7 +161,7 @@ ExceptionCard::ExceptionCard(ReportException exception, std::optional<FormEntry>
     case ExceptionOutcome::Icon::link: glyph = kOutcomeLinkGlyph; break;
     case ExceptionOutcome::Icon::fail: break;
     }
-    line->addWidget(new OutcomeMark(note.tone, glyph, 16), 0, Qt::AlignTop);
+    line->addWidget(new ToneMark(note.tone, glyph, 16), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const TextTone textTone = note.strong ? TextTone::statusFail : TextTone::ink;

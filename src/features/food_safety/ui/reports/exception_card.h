@@ -28,6 +28,21 @@ struct ExceptionOutcome {
     bool operator==(const ExceptionOutcome&) const = default;
 };
 
+// A status tone's icon in the tone's ink (or its text colour), or one glyph of the icon font in
+// it; the theme gives the colours on each paint.
+class ToneMark : public QWidget {
+public:
+    ToneMark(StatusTone tone, std::optional<char16_t> glyph, int size, bool textColour = false, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    StatusTone m_tone;
+    std::optional<char16_t> m_glyph;
+    bool m_textColour;
+};
+
 class ExceptionCard : public FsCardButton {
 public:
     ExceptionCard(ReportException exception, std::optional<FormEntry> entry, FsNav nav, QWidget* parent = nullptr);

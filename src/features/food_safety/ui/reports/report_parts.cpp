@@ -27,29 +27,6 @@ constexpr char16_t kBandExpandGlyph = 0xe5cf;
 constexpr char16_t kDormantInfoGlyph = 0xe88e;
 constexpr char16_t kEmptyInsightsGlyph = 0xf092;
 
-// A tone's status icon in its ink or text colour.
-class ToneStatusMark : public QWidget {
-public:
-    ToneStatusMark(StatusTone tone, int size, bool textColour) : m_tone(tone), m_textColour(textColour)
-    {
-        setFixedSize(size, size);
-        setProperty("decorative", true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const std::shared_ptr<const StatusToneTokens> colours = resolveStatusTone(m_tone, this);
-        paintStatusIcon(painter, colours->icon, QRectF(rect()), m_textColour ? colours->text : colours->ink);
-    }
-
-private:
-    StatusTone m_tone;
-    bool m_textColour;
-};
-
 // The band's expand arrow, turned half a turn while open.
 class BandArrow : public QWidget {
 public:
@@ -233,7 +210,7 @@ ReportHeadlines::ReportHeadlines(const FoodSafetyReport& report, QWidget* parent
             auto* note = new QHBoxLayout;
             note->setSpacing(4);
             if (stat.alert)
-                note->addWidget(new ToneStatusMark(StatusTone::fail, 12, true), 0, Qt::AlignVCenter);
+                note->addWidget(new ToneMark(StatusTone::fail, std::nullopt, 12, true), 0, Qt::AlignVCenter);
             note->addWidget(fsWrappedText(*stat.note, TextRole::bodySmall, stat.alert ? TextTone::statusFail : TextTone::muted),
                             1);
             lines->addLayout(note);
@@ -368,7 +345,7 @@ QWidget* makeReportReassurance(const QString& text)
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(12, 12, 12, 12);
     line->setSpacing(8);
-    line->addWidget(new ToneStatusMark(StatusTone::pass, 16, false), 0, Qt::AlignTop);
+    line->addWidget(new ToneMark(StatusTone::pass, std::nullopt, 16), 0, Qt::AlignTop);
     line->addWidget(fsWrappedText(text, TextRole::bodySmall, TextTone::statusPass, QStringLiteral("fs-report-reassure-text")),
                     1);
     return box;
