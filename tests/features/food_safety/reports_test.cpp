@@ -314,8 +314,15 @@ protected:
     {
         test::runTask(settledValue(*device.container, formsProvider), 20s);
         auto* screen = window.hold(new ReportsScreen(*device.container, {}, nav));
-        EXPECT_TRUE(test::waitUntil([&] { return screen->shownBody() == "report"; }, 30s))
+        // The page draws again as the forms and categories come; its pieces are read once it is still.
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                return screen->shownBody() == "report" && device.container->read(formsProvider).hasValue()
+                       && device.container->read(formCategoriesProvider).hasValue();
+            },
+            30s))
             << screen->shownBody().toStdString() << " " << screen->errorText().toStdString();
+        test::settleScreen();
         return screen;
     }
     QString snackText(QWidget& window) const
@@ -441,10 +448,10 @@ TEST_F(ReportsOnPeers, HalfAYearOfRecordsGivesDayColumnsToNinetyDaysAndWeekColum
             EXPECT_EQ(test::cutAtTheRight(window.window), QStringList{});
             test::expectScreenshot(window.window, QString("fs_reports_%1_%2").arg(preset).arg(width));
 
-            exceptions->moreButton()->click();
-            ASSERT_EQ(exceptions->cards().size(), 7);
-            EXPECT_EQ(exceptions->cards()[6]->outcomeTitle(), "Action taken");
-            EXPECT_EQ(exceptions->cards()[6]->outcomeDetail(), "Moved the stock to the walk-in");
+            screen->exceptionsList()->moreButton()->click();
+            ASSERT_EQ(screen->exceptionsList()->cards().size(), 7);
+            EXPECT_EQ(screen->exceptionsList()->cards()[6]->outcomeTitle(), "Action taken");
+            EXPECT_EQ(screen->exceptionsList()->cards()[6]->outcomeDetail(), "Moved the stock to the walk-in");
         }
     }
 
