@@ -40,7 +40,6 @@ class ExportSheet;
 class ReportTile;
 
 class ReportsScreen : public QWidget {
-    Q_OBJECT
 public:
     ReportsScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading, FsNav nav,
                   QWidget* parent = nullptr);
