@@ -330,13 +330,17 @@ protected:
         SnackBar* bar = window.findChild<SnackBar*>();
         return bar && bar->isVisible() ? bar->text() : QString();
     }
+    // On the device until the send delivers it, then in the cloud.
     QList<FormEntry> sentRecords()
     {
-        QList<FormEntry> found;
+        QHash<QString, FormEntry> found;
+        for (const QJsonObject& item : test::siteItemsUnder(table, "FORM_ENTRY#"))
+            if (item.value("formName") == "Sent records")
+                found.insert(item.value("id").toString(), FormEntry::fromJson(item, test::reportZone));
         for (const FormEntry& entry : device.local().getEntriesForSite("s1"))
             if (entry.formName == "Sent records")
-                found.append(entry);
-        return found;
+                found.insert(entry.id, entry);
+        return found.values();
     }
     void sensorWithAlerts(int alerts)
     {
@@ -595,7 +599,7 @@ TEST_F(ReportsOnPeers, PrepareAndSendSharesOneArchiveAndNotesTheSendOnce)
     const QList<FormEntry> sent = sentRecords();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].fieldValues.value("forms_included"), "Fridge temperatures, Cleaning log, Fridge alerts");
-    EXPECT_EQ(sent[0].fieldValues.value("record_count"), 12);
+    EXPECT_EQ(sent[0].fieldValues.value("record_count").toInt(), 12);
     EXPECT_EQ(sent[0].fieldValues.value("period"), "2/04/2025 to 30/06/2025");
     EXPECT_EQ(sent[0].fieldValues.value("sent_via"), "Shared from this device");
     ASSERT_NO_FATAL_FAILURE(device.sendAll());
