@@ -281,7 +281,8 @@ protected:
                         if (cancelSave)
                             co_return std::nullopt;
                         savedAs = saveDir.filePath(fileName);
-                        co_return savedAs;
+                        // A copy: the task takes what it returns.
+                        co_return std::optional<QString>(savedAs);
                     },
                     opener)))};
     }
