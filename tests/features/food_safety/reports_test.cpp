@@ -208,17 +208,17 @@ TEST(ReportPieces, TheExportSheetTicksTheFormsWithRecordsAndCountsWhatIsChosen)
                                              "Closing · No records in this period"}));
     EXPECT_EQ(sheet.disabledRowTexts().size(), 2);
     EXPECT_EQ(sheet.tick(ExportSheet::kAlertsKey), nullptr);
-    EXPECT_EQ(sheet.sendButton()->text(), "Prepare & send · 6 records");
+    EXPECT_EQ(sheet.sendText(), "Prepare & send · 6 records");
     EXPECT_EQ(sheet.allNoneButton()->text(), "None");
 
     sheet.tick("a")->click();
-    EXPECT_EQ(sheet.sendButton()->text(), "Prepare & send · 5 records");
+    EXPECT_EQ(sheet.sendText(), "Prepare & send · 5 records");
     EXPECT_EQ(sheet.allNoneButton()->text(), "All");
     sheet.allNoneButton()->click();
     EXPECT_TRUE(sheet.tick("a")->isChecked());
     sheet.allNoneButton()->click();
     EXPECT_FALSE(sheet.tick("c")->isChecked());
-    EXPECT_EQ(sheet.sendButton()->text(), "Nothing selected");
+    EXPECT_EQ(sheet.sendText(), "Nothing selected");
     EXPECT_FALSE(sheet.sendButton()->isEnabled());
     sheet.allNoneButton()->click();
     sheet.sendButton()->click();
@@ -231,14 +231,14 @@ TEST(ReportPieces, TheExportSheetTicksTheFormsWithRecordsAndCountsWhatIsChosen)
     EXPECT_TRUE(alertsOnly.tick(ExportSheet::kAlertsKey)->isChecked());
     EXPECT_EQ(alertsOnly.rowTexts().first(), "Fridge alerts · 2 alerts from your temperature sensors");
     EXPECT_TRUE(alertsOnly.headerText().contains(" · 0 records — "));
-    EXPECT_EQ(alertsOnly.sendButton()->text(), "Prepare & send · 0 records");
+    EXPECT_EQ(alertsOnly.sendText(), "Prepare & send · 0 records");
 
     // Only records of a form no longer listed: nothing to choose.
     ExportSheet unlisted({QList<FoodSafetyForm>{listedForm("a", "Opening")}, {{"gone", 1}}, QDate(2025, 1, 1),
                           QDate(2025, 1, 31), AlertsLookup::failed},
                          {});
     EXPECT_TRUE(unlisted.headerText().contains(" · 1 record — ")) << unlisted.headerText().toStdString();
-    EXPECT_EQ(unlisted.sendButton()->text(), "Nothing selected");
+    EXPECT_EQ(unlisted.sendText(), "Nothing selected");
     EXPECT_EQ(unlisted.disabledRowTexts(),
               (QStringList{"Fridge alerts · Could not be loaded", "Opening · No records in this period"}));
 }
@@ -558,7 +558,7 @@ TEST_F(ReportsOnPeers, PrepareAndSendSharesOneArchiveAndNotesTheSendOnce)
                                                       "Delivery check · No records in this period"}));
             for (const QString& key : {QStringLiteral("a_fridge"), QStringLiteral("b_clean"), ExportSheet::kAlertsKey})
                 EXPECT_TRUE(sheet->tick(key)->isChecked()) << key.toStdString();
-            EXPECT_EQ(sheet->sendButton()->text(), "Prepare & send · 12 records");
+            EXPECT_EQ(sheet->sendText(), "Prepare & send · 12 records");
             EXPECT_EQ(test::cutAtTheRight(window.window), QStringList{});
             test::expectScreenshot(window.window, QString("fs_export_sheet_%1_%2").arg(preset).arg(width));
             cancelSave = true;
@@ -629,7 +629,7 @@ TEST_F(ReportsOnPeers, WhenTheAlertsCannotBeLoadedTheSheetSaysSoAndTheFormsStill
     EXPECT_EQ(sheet->tick(ExportSheet::kAlertsKey), nullptr);
     EXPECT_EQ(sheet->disabledRowTexts(),
               (QStringList{"Fridge alerts · Could not be loaded", "Delivery check · No records in this period"}));
-    EXPECT_EQ(sheet->sendButton()->text(), "Prepare & send · 12 records");
+    EXPECT_EQ(sheet->sendText(), "Prepare & send · 12 records");
     sheet->sendButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return snackText(window.window).startsWith("Records sent"); }, 30s))
         << snackText(window.window).toStdString();

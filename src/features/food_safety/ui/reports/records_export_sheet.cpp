@@ -244,8 +244,9 @@ void ExportSheet::refresh()
     m_allNone->setText(m_selected.size() == tickable().size() ? QStringLiteral("None") : QStringLiteral("All"));
     const bool any = !m_selected.isEmpty();
     m_send->setEnabled(any);
-    m_send->setText(any ? QStringLiteral("Prepare & send · ") + sheetCount(chosenRecords(), QStringLiteral("record"))
-                        : QStringLiteral("Nothing selected"));
+    m_sendText = any ? QStringLiteral("Prepare & send · ") + sheetCount(chosenRecords(), QStringLiteral("record"))
+                     : QStringLiteral("Nothing selected");
+    m_send->setText(QString(m_sendText).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 }  // namespace brelvo

@@ -51,6 +51,8 @@ public:
     QString headerText() const;
     QPushButton* allNoneButton() const { return m_allNone; }
     QPushButton* sendButton() const { return m_send; }
+    // The main button's words as shown (its text doubles the "&", which a button reads as a shortcut mark).
+    QString sendText() const { return m_sendText; }
     // The tick of a form id or of the alerts key; none when it has no tick row.
     QCheckBox* tick(const QString& key) const;
     // Title and subtitle of every row, ticked or not, as "Title · subtitle".
@@ -74,6 +76,7 @@ private:
     QHash<QString, QCheckBox*> m_ticks;
     QStringList m_rows;
     QStringList m_disabledRows;
+    QString m_sendText;
 };
 
 }  // namespace brelvo
