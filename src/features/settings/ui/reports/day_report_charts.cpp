@@ -252,21 +252,6 @@ QWidget* makeDayReportDoughnut(const QString& objectName, const QList<DayDoughnu
 
 // ---- revenue ----
 
-void RevenueChartZoom::zoom(double anchor, double scale)
-{
-    if (scale <= 0)
-        return;
-    anchor = std::clamp(anchor, 0.0, 1.0);
-    const double next = std::clamp(m_factor / scale, 0.02, 1.0);
-    m_position = std::clamp(m_position + anchor * m_factor - anchor * next, 0.0, 1.0 - next);
-    m_factor = next;
-}
-
-void RevenueChartZoom::pan(double fraction)
-{
-    m_position = std::clamp(m_position + fraction * m_factor, 0.0, 1.0 - m_factor);
-}
-
 namespace {
 
 // The points a tap on one series reads: the day and the value that series draws for it.
