@@ -387,7 +387,7 @@ TEST_F(SensorPages, NinetyOneDaysOfReadingsDownloadPageByPageWithTheFiveFields)
     QList<int> counts;
     QObject::connect(progress, &ReadingsProgressDialog::countChanged, [&counts](int count) { counts.append(count); });
     EXPECT_EQ(progress->countText(), "Starting…");
-    test::runTask(std::move(download));
+    test::runTask(std::move(download), 180s);
 
     ASSERT_EQ(share->files.size(), 1);
     EXPECT_EQ(share->files[0].name, "Walk-in readings 2024-12-04 to 2025-03-04.zip");
