@@ -1,5 +1,6 @@
 #include "features/food_safety/ui/temperature_monitoring/temperature_chart.h"
 
+#include "common_widgets/chart_gestures.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "core/theme/text_role.h"
@@ -56,22 +57,9 @@ protected:
     }
     bool viewportEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::NativeGesture) {
-            auto* gesture = static_cast<QNativeGestureEvent*>(event);
-            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-                m_owner->zoomAt(anchorOf(gesture->position().x()), 1 + gesture->value());
-                event->accept();
-                return true;
-            }
-        }
-        if (event->type() == QEvent::Gesture) {
-            auto* gestures = static_cast<QGestureEvent*>(event);
-            if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
-                if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
-                    m_owner->zoomAt(anchorOf(viewport()->mapFromGlobal(pinch->centerPoint()).x()), pinch->scaleFactor());
-                gestures->accept(pinch);
-                return true;
-            }
+        if (const std::optional<ChartZoomRequest> zoom = chartZoomGesture(event, viewport())) {
+            m_owner->zoomAt(anchorOf(zoom->x), zoom->scale);
+            return true;
         }
         return QChartView::viewportEvent(event);
     }
@@ -87,34 +75,26 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton) {
-            m_pressX = event->position().x();
-            m_dragging = false;
-        }
+        m_drag.press(event);
         QChartView::mousePressEvent(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (!(event->buttons() & Qt::LeftButton) || !m_pressX) {
+        if (!(event->buttons() & Qt::LeftButton) || !m_drag.pressed()) {
             QChartView::mouseMoveEvent(event);
             return;
         }
-        const double moved = event->position().x() - *m_pressX;
-        if (!m_dragging && std::abs(moved) < QApplication::startDragDistance())
+        const std::optional<double> moved = m_drag.move(event);
+        if (!moved)
             return;
-        m_dragging = true;
         const double width = chart()->plotArea().width();
         if (width > 0)
-            m_owner->pan(-moved / width);   // the hours follow the finger
-        m_pressX = event->position().x();
+            m_owner->pan(-*moved / width);   // the hours follow the finger
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const bool dragged = m_dragging;
-        m_pressX.reset();
-        m_dragging = false;
-        if (dragged) {
+        if (m_drag.release()) {
             event->accept();
             return;
         }
@@ -123,8 +103,7 @@ protected:
 
 private:
     TemperatureChart* m_owner;
-    std::optional<double> m_pressX;
-    bool m_dragging = false;
+    ChartDrag m_drag;
 };
 
 QList<QPointF> monotoneCurve(const QList<QPointF>& points, int steps)
