@@ -22,6 +22,7 @@
 #include "features/food_safety/ui/temperature_monitoring/temperature_chart.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -289,6 +290,9 @@ TEST_F(SensorPages, AddingAtASiteWithUnitsAsksWhichFridgeFirst)
     EXPECT_EQ(dialog->fieldMessage("delay"), "Must be a positive integer");
     EXPECT_TRUE(dialog->moreSettings()->isOpen()) << "a refused override is shown";
     EXPECT_EQ(dialog->sensorIdRow()->valueText(), "t1");
+    dialog->sensorIdRow()->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "t1");
+    EXPECT_EQ(dialog->sensorIdRow()->copiedText(), "Sensor ID copied");
     QApplication::processEvents();
     EXPECT_EQ(stored("FS_SENSOR#t1"), std::nullopt);
 }

@@ -44,6 +44,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kSensorDialogWidth = 480;
+constexpr char16_t kWarningGlyph = 0xe002;
 const QString kSomewhereElse = QStringLiteral("Somewhere else");
 
 bool blank(const std::optional<QString>& text)
@@ -588,6 +589,17 @@ QCoro::Task<void> SensorFormDialog::deleteAndPop()
         this, QStringLiteral("Delete sensor?"), std::nullopt, QStringLiteral("Cancel"), QStringLiteral("Delete sensor"),
         true, [name](AlertDialog& dialog, QVBoxLayout& column) {
             dialog.setObjectName(QStringLiteral("sensor-delete-confirm"));
+            // The title goes behind a warning sign in the danger colour.
+            if (QWidget* heading = column.count() > 0 ? column.itemAt(0)->widget() : nullptr) {
+                column.removeWidget(heading);
+                auto* title = new QHBoxLayout;
+                title->setSpacing(8);
+                auto* sign = new ToneGlyph(kWarningGlyph, 22, [](const PosTokens& tokens) { return tokens.danger; });
+                sign->setProperty("decorative", true);
+                title->addWidget(sign, 0, Qt::AlignVCenter);
+                title->addWidget(heading, 1);
+                column.insertLayout(0, title);
+            }
             auto* text = new QLabel(QStringLiteral("This will permanently remove <b>%1</b> from the dashboard.<br><br>"
                                                    "Historical readings are retained, but the sensor will stop being "
                                                    "monitored immediately.")
