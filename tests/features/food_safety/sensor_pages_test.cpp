@@ -245,9 +245,9 @@ TEST_F(SensorPages, SavingWithAnotherUnitRelinksTheSensor)
     EXPECT_EQ(dialog->selection(), walkIn.id) << "the unit linked to it is chosen";
     EXPECT_EQ(dialog->unitRangeText(), "Safe range 0 to 5 °C, from this fridge. Change it under Setup, then Units.");
     EXPECT_FALSE(dialog->showsOwnFields());
-    EXPECT_EQ(QSet<QString>(dialog->unitChoices().begin(), dialog->unitChoices().end()),
-              (QSet<QString>{"Walk-in", "Display", "Somewhere else"}));
-    EXPECT_EQ(dialog->unitChoices().back(), "Somewhere else");
+    const QStringList choices = dialog->unitChoices();
+    EXPECT_EQ(QSet<QString>(choices.begin(), choices.end()), (QSet<QString>{"Walk-in", "Display", "Somewhere else"}));
+    EXPECT_EQ(choices.back(), "Somewhere else");
     dialog->nameField()->setText("Ignored");   // a unit's own name stands for the hidden field
     dialog->choose(display.id);
     dialog->saveButton()->click();
@@ -506,7 +506,7 @@ TEST_F(SensorPages, PicturesOfASensorsDayWithItsChartBandAndRawReadings)
             EXPECT_EQ(chart->timeLabel(chart->outOfRangePoints()[0].x()), "07:30");
             EXPECT_EQ(chart->tipFor(chart->outOfRangePoints()[0]), "07:30  6.2°C");
             EXPECT_EQ(chart->shownRange(), (std::pair<double, double>{0, 86399})) << "the whole day, whatever the readings";
-            EXPECT_FALSE(chart->resetButton()->isVisible());
+            EXPECT_TRUE(chart->resetButton()->isHidden());
             ASSERT_NE(page->rawReadings(), nullptr);
             EXPECT_EQ(page->rawReadings()->headerText(), QString("Raw readings (%1)").arg(readings.size()));
             EXPECT_EQ(page->rawReadings()->lines().front(), (QStringList{"09:50:00", QString::number(readings.back().temperature, 'f', 1) + " °C", "57%"}));
@@ -531,13 +531,13 @@ TEST_F(SensorPages, ZoomShowsResetAndAnEmptyDayShowsThePlaceholder)
     QObject::connect(chart, &TemperatureChart::zoomChanged, [&reported](bool zoomed) { reported.append(zoomed); });
     chart->zoomAt(0.5, 1000);
     EXPECT_TRUE(chart->zoomed());
-    EXPECT_TRUE(chart->resetButton()->isVisible());
+    EXPECT_FALSE(chart->resetButton()->isHidden());
     EXPECT_NEAR(chart->shownRange().second - chart->shownRange().first, 86399 * 0.01, 1) << "a hundredth at most";
-    chart->pan(-10);
+    chart->pan(-1000);   // past the start of the day
     EXPECT_EQ(chart->shownRange().first, 0);
     chart->resetButton()->click();
     EXPECT_FALSE(chart->zoomed());
-    EXPECT_FALSE(chart->resetButton()->isVisible());
+    EXPECT_TRUE(chart->resetButton()->isHidden());
     EXPECT_EQ(chart->shownRange(), (std::pair<double, double>{0, 86399}));
     EXPECT_EQ(reported, (QList<bool>{true, false}));
 

@@ -43,7 +43,7 @@ public:
 
     QChart* chart() const { return QChartView::chart(); }
     QCategoryAxis* time = nullptr;
-    QValueAxis* values = nullptr;
+    QCategoryAxis* values = nullptr;
     QAreaSeries* band = nullptr;
     QLineSeries* curve = nullptr;
     QScatterSeries* dots = nullptr;
@@ -192,9 +192,8 @@ TemperatureChart::TemperatureChart(const QList<SensorReading>& readings, const S
     m_view->time = new QCategoryAxis;
     m_view->time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart->addAxis(m_view->time, Qt::AlignBottom);
-    m_view->values = new QValueAxis;
-    m_view->values->setLabelFormat(QStringLiteral("%.0f°"));
-    m_view->values->setMinorTickCount(0);
+    m_view->values = new QCategoryAxis;
+    m_view->values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart->addAxis(m_view->values, Qt::AlignLeft);
 
     // The band first, so the curve and the dots are drawn over it.
@@ -226,9 +225,23 @@ TemperatureChart::TemperatureChart(const QList<SensorReading>& readings, const S
         low = std::min(low, point.y());
         high = std::max(high, point.y());
     }
+    // Whole steps of 1, 2, 5 or 10 degrees, labelled "4°" (the axis's own format cannot take the
+    // degree sign).
     const double pad = std::max(1.0, (high - low) * 0.1);
-    m_view->values->setRange(low - pad, high + pad);
-    m_view->values->applyNiceNumbers();
+    low -= pad;
+    high += pad;
+    double step = 10;
+    for (const double each : {1.0, 2.0, 5.0, 10.0})
+        if ((high - low) / each <= 6) {
+            step = each;
+            break;
+        }
+    low = std::floor(low / step) * step;
+    high = std::ceil(high / step) * step;
+    m_view->values->setStartValue(low);
+    for (double at = low; at <= high + step / 2; at += step)
+        m_view->values->append(QString::number(at, 'f', 0) + QStringLiteral("°"), at);
+    m_view->values->setRange(low, high);
 
     // A tap on the line shows the nearest reading.
     const auto tapped = [this](const QPointF& at) {
