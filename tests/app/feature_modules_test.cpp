@@ -36,7 +36,6 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        reportsScreen,
         autoMonitoringIntroScreen,
         countSessionScreen,
     };
