@@ -92,13 +92,19 @@ void DayRangeCalendar::shade()
 }
 
 QCoro::Task<std::optional<DayRange>> pickDayRange(QWidget* context, DayRange shown, QDate first, QDate last,
-                                                  QString objectName)
+                                                  QString objectName, DayRangeWording wording)
 {
     QPointer<QDialog> dialog = new QDialog(context->window());
     dialog->setObjectName(objectName);
     QFrame* card = inWindowCard(dialog);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 16, 20, 12);
+    if (!wording.help.isEmpty()) {
+        auto* help = new QLabel(wording.help);
+        help->setObjectName(QStringLiteral("dayRangeHelp"));
+        setTextRole(help, TextRole::labelMedium, TextTone::muted);
+        column->addWidget(help);
+    }
     auto* chosen = new QLabel;
     chosen->setObjectName(QStringLiteral("dayRangeChosen"));
     setTextRole(chosen, TextRole::titleMedium, TextTone::ink);
@@ -110,7 +116,7 @@ QCoro::Task<std::optional<DayRange>> pickDayRange(QWidget* context, DayRange sho
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("dayRangeCancel"));
     cancel->setProperty("variant", "text");
-    auto* save = new QPushButton(QStringLiteral("Save"));
+    auto* save = new QPushButton(wording.confirm);
     save->setObjectName(QStringLiteral("dayRangeSave"));
     for (QPushButton* button : {cancel, save}) {
         button->setMinimumHeight(48);

@@ -44,9 +44,15 @@ private:
     DayRange m_shaded;
 };
 
-// A range picker over `context`'s window: "Cancel" and "Save" under the calendar, the range as
-// chosen so far above it; none when cancelled.
+// What a range picker says: a line above the range (none by default) and its confirming button.
+struct DayRangeWording {
+    QString help{};
+    QString confirm = QStringLiteral("Save");
+};
+
+// A range picker over `context`'s window: "Cancel" and the confirming button under the calendar,
+// the range as chosen so far above it; none when cancelled.
 QCoro::Task<std::optional<DayRange>> pickDayRange(QWidget* context, DayRange shown, QDate first, QDate last,
-                                                  QString objectName);
+                                                  QString objectName, DayRangeWording wording = {});
 
 }  // namespace brelvo

@@ -36,7 +36,6 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         tempMonitoringDashboardScreen,
-        sensorDetailScreen,
         autoMonitoringIntroScreen,
         countSessionScreen,
     };

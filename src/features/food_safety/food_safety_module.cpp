@@ -20,6 +20,7 @@
 #include "features/food_safety/ui/reports/reports_screen.h"
 #include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
 #include "features/food_safety/ui/scheduling/scheduling_screen.h"
+#include "features/food_safety/ui/temperature_monitoring/sensor_detail_screen.h"
 #include "layout/account_button.h"
 #include "layout/app_menu_button.h"
 #include "layout/route_page.h"
@@ -108,6 +109,17 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new SchedulingScreen(container, &AppMenuButton::leadingFor, parent);
                              });
+    registrar.registerScreen(
+        screens::sensorDetailScreen, [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+            const QVariant handed = request.arguments.value(QStringLiteral("sensor"));
+            std::optional<SensorWithReading> sensor;
+            if (handed.canConvert<SensorWithReading>())
+                sensor = handed.value<SensorWithReading>();
+            const QString sensorId = request.arguments.value(QStringLiteral("sensorId")).toString();
+            return withRoutes([&](FsNav nav) {
+                return new SensorDetailScreen(container, sensorId, sensor, &AppMenuButton::leadingFor, std::move(nav), parent);
+            });
+        });
     registrar.registerScreen(screens::reportsScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return withRoutes([&](FsNav nav) {

@@ -1,5 +1,7 @@
 #include "features/settings/ui/reports/day_report_charts.h"
 
+#include "common_widgets/chart_gestures.h"
+
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QDateTimeAxis>
@@ -252,21 +254,6 @@ QWidget* makeDayReportDoughnut(const QString& objectName, const QList<DayDoughnu
 
 // ---- revenue ----
 
-void RevenueChartZoom::zoom(double anchor, double scale)
-{
-    if (scale <= 0)
-        return;
-    anchor = std::clamp(anchor, 0.0, 1.0);
-    const double next = std::clamp(m_factor / scale, 0.02, 1.0);
-    m_position = std::clamp(m_position + anchor * m_factor - anchor * next, 0.0, 1.0 - next);
-    m_factor = next;
-}
-
-void RevenueChartZoom::pan(double fraction)
-{
-    m_position = std::clamp(m_position + fraction * m_factor, 0.0, 1.0 - m_factor);
-}
-
 namespace {
 
 // The points a tap on one series reads: the day and the value that series draws for it.
@@ -316,23 +303,9 @@ public:
 protected:
     bool viewportEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::NativeGesture) {
-            // A touchpad pinch: the value is the change of scale since the last event.
-            auto* gesture = static_cast<QNativeGestureEvent*>(event);
-            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-                zoomAt(gesture->position().x(), 1 + gesture->value());
-                event->accept();
-                return true;
-            }
-        }
-        if (event->type() == QEvent::Gesture) {
-            auto* gestures = static_cast<QGestureEvent*>(event);
-            if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
-                if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
-                    zoomAt(viewport()->mapFromGlobal(pinch->centerPoint()).x(), pinch->scaleFactor());
-                gestures->accept(pinch);
-                return true;
-            }
+        if (const std::optional<ChartZoomRequest> zoom = chartZoomGesture(event, viewport())) {
+            zoomAt(zoom->x, zoom->scale);
+            return true;
         }
         return QChartView::viewportEvent(event);
     }
@@ -347,37 +320,29 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton) {
-            m_pressX = event->position().x();
-            m_dragging = false;
-        }
+        m_drag.press(event);
         QChartView::mousePressEvent(event);   // the series see the press, for a tap
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (!(event->buttons() & Qt::LeftButton) || !m_pressX) {
+        if (!(event->buttons() & Qt::LeftButton) || !m_drag.pressed()) {
             QChartView::mouseMoveEvent(event);
             return;
         }
-        const double moved = event->position().x() - *m_pressX;
-        if (!m_dragging && std::abs(moved) < QApplication::startDragDistance())
+        const std::optional<double> moved = m_drag.move(event);
+        if (!moved)
             return;
-        m_dragging = true;
         const double width = plotWidth();
         if (width > 0) {
             // The dates follow the finger: dragging right shows earlier days.
-            m_zoom.pan(-moved / width);
+            m_zoom.pan(-*moved / width);
             apply();
         }
-        m_pressX = event->position().x();
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const bool dragged = m_dragging;
-        m_pressX.reset();
-        m_dragging = false;
-        if (dragged) {
+        if (m_drag.release()) {
             event->accept();   // a drag is no tap
             return;
         }
@@ -390,8 +355,7 @@ private:
     QDateTime m_to;
     std::function<QString(double)> m_money;
     RevenueChartZoom m_zoom;
-    std::optional<double> m_pressX;
-    bool m_dragging = false;
+    ChartDrag m_drag;
 };
 
 QDateTime revenueChartTime(QDate day)

@@ -3,6 +3,7 @@
 // The day report's charts, described as plain values. Only day_report_charts.cpp sees Qt
 // Charts, so no other source pays for its headers.
 
+#include "common_widgets/chart_zoom.h"
 #include "core/theme/pos_tokens.h"
 
 #include <QColor>
@@ -72,20 +73,7 @@ struct RevenueChartPlan {
 };
 
 // Ctrl + wheel or a pinch zooms the date axis about the pointer, between 2 % and all of the span.
-class RevenueChartZoom {
-public:
-    double factor() const { return m_factor; }
-    double position() const { return m_position; }
-    // `anchor` is where the pointer is across the chart, 0 to 1; `scale` above 1 zooms in.
-    void zoom(double anchor, double scale);
-    // Moves the view by `fraction` of what it shows (positive: later dates), within the span.
-    void pan(double fraction);
-    void reset() { m_factor = 1; m_position = 0; }
-
-private:
-    double m_factor = 1;
-    double m_position = 0;
-};
+using RevenueChartZoom = ChartZoom;
 
 // The chart as a widget; its "seriesNames" property lists the series drawn. Ctrl + wheel, a
 // pinch and a drag zoom and move its date axis; a tapped point shows its date and value as a
