@@ -54,7 +54,7 @@ QCoro::Task<DocumentGetResult> DecimalDocumentClient::get(QJsonObject key, QStri
     co_return DocumentGetResult{answer.value("ConsumedCapacity").toObject(), decimalMap(answer.value("Item").toObject())};
 }
 
-QCoro::Task<DocumentQueryPage> DecimalDocumentClient::query(DocumentQuery query)
+QCoro::Task<DocumentQueryPage> DecimalDocumentClient::query(DocumentQuery query, CancellationToken cancel)
 {
     QJsonObject input{{"TableName", query.tableName},
                       {"KeyConditionExpression", query.keyConditionExpression},
@@ -76,7 +76,7 @@ QCoro::Task<DocumentQueryPage> DecimalDocumentClient::query(DocumentQuery query)
     if (query.consistentRead)
         input.insert("ConsistentRead", *query.consistentRead);
 
-    const QJsonObject answer = co_await send(QStringLiteral("Query"), input);
+    const QJsonObject answer = co_await send(QStringLiteral("Query"), input, std::move(cancel));
     DocumentQueryPage page;
     page.consumedCapacity = answer.value("ConsumedCapacity").toObject();
     page.count = answer.value("Count").toInt();

@@ -48,7 +48,7 @@ public:
     explicit DecimalDocumentClient(std::shared_ptr<DynamoClient> client) : m_client(std::move(client)) {}
 
     QCoro::Task<DocumentGetResult> get(QJsonObject key, QString tableName);
-    QCoro::Task<DocumentQueryPage> query(DocumentQuery query);
+    QCoro::Task<DocumentQueryPage> query(DocumentQuery query, CancellationToken cancel = {});
 
     // The document client's other operations, unchanged: `input` as DynamoDB names it with
     // plain values, the answer with plain values. A cancelled `cancel` aborts the request.

@@ -335,6 +335,9 @@ TEST_F(Authentication, CheckingCredentialsChangesNothing)
     EXPECT_EQ(userId(), samId);
     EXPECT_FALSE(container->read(currentUserIsAdminProvider));
     EXPECT_EQ(service.callsOf("/auth/login").last().json().value("remembered"), false);
+    // Only the check's own session is revoked, in the background.
+    ASSERT_TRUE(test::waitUntil([&] { return service.callsOf("/auth/logout").size() == 1; }));
+    EXPECT_NE(service.callsOf("/auth/logout").first().json().value("refreshToken").toString(), held.refreshToken);
 }
 
 TEST_F(Authentication, AProfileChangeIsWrittenThenTheSessionRefreshedAndAFailedWriteRefreshesNothing)

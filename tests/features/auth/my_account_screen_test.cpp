@@ -47,7 +47,7 @@ protected:
     test::SignedInSession session;
     AuthApiSession held = session.signIn();
     QString samId = AppUser::fromAuthApiJson(*held.user).id;
-    test::RecordingAudit* audit = new test::RecordingAudit;
+    std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<MyAccountScreen> page;
 
@@ -57,7 +57,7 @@ protected:
         std::vector<Override> overrides{
             authApiClientProvider.overrideWithValue(lendToAccount(&session.api)),
             awsCredentialProviderProvider.overrideWithValue(lendToAccount(&session.provider)),
-            auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)),
+            auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
             currentUserIdProvider.overrideWithValue(std::optional(samId)),
             currentSiteIdProvider.overrideWithValue(siteId),
             currentSiteAccountIdProvider.overrideWithValue(accountId)};

@@ -147,6 +147,8 @@ TEST_F(SignedOutRoad, ANewPasswordKeepsTheBlanksAtItsEnds)
     EXPECT_EQ(sent.value("identifier"), session.identifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return session.service.callsTo("/auth/login") == 1; }, 5000));
     EXPECT_EQ(session.service.callsOf("/auth/login").last().json().value("password"), " Kauri-West-33 ");
+    // The reset ends signed in with the new password.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.provider.session().has_value(); }, 5000));
 }
 
 // The service took the new password and spent the code; only the sign-in after it failed.

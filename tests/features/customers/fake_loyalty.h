@@ -195,6 +195,13 @@ struct FakeCustomers : CustomerRecordStubs {
         co_return found;
     }
     QList<std::shared_ptr<SharedResult<bool>>> hanging;
+    // A hanging search ends when the fake goes, as a real request ends with its client.
+    ~FakeCustomers() override
+    {
+        for (const auto& never : std::exchange(hanging, {}))
+            never->setError(std::make_exception_ptr(
+                HttpTransportException("ClientException: connection closed", QNetworkReply::RemoteHostClosedError)));
+    }
     QCoro::Task<std::optional<Customer>> cachedAccountCustomer(QString) override { co_return std::nullopt; }
     // The cloud's account customers to the refresh, the local copy's to the search field.
     QCoro::Task<QList<Customer>> fetchAccountCustomers() override

@@ -263,8 +263,9 @@ QCoro::Task<bool> AuthenticationService::verifyCredentials(QString identifier, Q
     if (!outcome.isOk())
         co_return false;
     // The check's own session would stay live at the service until it expired; only its token
-    // is revoked, never the device's session, and the caller need not wait for it.
-    m_tasks.start(m_container.read(authApiClientProvider).logout(outcome.value().session.refreshToken));
+    // is revoked, never the device's session, and the caller need not wait for it. The service
+    // going aborts it, so no request is left waiting on a client that outlives it.
+    m_tasks.start(m_container.read(authApiClientProvider).logout(outcome.value().session.refreshToken, m_tasks.token()));
     co_return true;
 }
 

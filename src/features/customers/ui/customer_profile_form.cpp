@@ -346,14 +346,16 @@ QCoro::Task<void> CustomerEditProfileScreen::deleteCustomer()
         co_return;
     const CancellationToken alive = m_tasks.token();
     const Customer customer = m_form->customer();
+    // Both alerts may end with the screen's window: nothing follows the first, and the token is
+    // checked straight after the second.
     if (customer.accountEnabled) {
-        co_await showAlertDialog(this, QStringLiteral("Cannot delete customer with account"),
-                                 QStringLiteral("This customer has account purchasing enabled"), std::nullopt,
-                                 QStringLiteral("OK"));
+        co_await showAlertDialogOrItsEnd(this, QStringLiteral("Cannot delete customer with account"),
+                                         QStringLiteral("This customer has account purchasing enabled"), std::nullopt,
+                                         QStringLiteral("OK"));
         co_return;
     }
-    const std::optional<bool> answer = co_await showAlertDialog(this, QStringLiteral("Are you sure?"), std::nullopt,
-                                                                QStringLiteral("Cancel"), QStringLiteral("Delete"));
+    const std::optional<bool> answer = co_await showAlertDialogOrItsEnd(
+        this, QStringLiteral("Are you sure?"), std::nullopt, QStringLiteral("Cancel"), QStringLiteral("Delete"));
     if (answer != true || !alive)
         co_return;
     ProviderContainer& container = m_container;

@@ -148,7 +148,7 @@ LaybysListScreen::LaybysListScreen(ProviderContainer& container, std::function<Q
       m_message(customerText({}, TextRole::bodyLarge, TextTone::ink, QStringLiteral("laybys-message"))),
       m_none(new QWidget),
       m_list(new RowListView),
-      m_rows(new LaybyRowsModel),
+      m_rows(new LaybyRowsModel(this)),  // a view does not own its model
       m_consumer(container),
       m_tasks(logFailureTo(lcCustomers(), "LaybysListScreen"))
 {

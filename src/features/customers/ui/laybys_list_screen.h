@@ -49,7 +49,7 @@ struct LaybyCardLook {
 
 class LaybyRowsModel : public KeyedListModel<Layby> {
 public:
-    LaybyRowsModel() : KeyedListModel([](const Layby& layby) { return layby.id; }) {}
+    explicit LaybyRowsModel(QObject* parent) : KeyedListModel([](const Layby& layby) { return layby.id; }, parent) {}
     QVariant data(const QModelIndex& index, int role) const override;
 };
 

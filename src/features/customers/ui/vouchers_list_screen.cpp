@@ -137,7 +137,7 @@ VouchersListScreen::VouchersListScreen(ProviderContainer& container, std::functi
       m_message(customerText({}, TextRole::bodyLarge, TextTone::ink, QStringLiteral("vouchers-message"))),
       m_emptySite(new QWidget),
       m_list(new RowListView),
-      m_rows(new VoucherRowsModel),
+      m_rows(new VoucherRowsModel(this)),  // a view does not own its model
       m_bulk(new QPushButton(posIcon(PosIcon::add, TextTone::onAccent), QStringLiteral("Bulk Create"))),
       m_consumer(container),
       m_tasks(logFailureTo(lcCustomers(), "VouchersListScreen"))

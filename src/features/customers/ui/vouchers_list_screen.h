@@ -44,7 +44,7 @@ struct VoucherCardLook {
 
 class VoucherRowsModel : public KeyedListModel<Voucher> {
 public:
-    VoucherRowsModel() : KeyedListModel([](const Voucher& voucher) { return voucher.id; }) {}
+    explicit VoucherRowsModel(QObject* parent) : KeyedListModel([](const Voucher& voucher) { return voucher.id; }, parent) {}
     QVariant data(const QModelIndex& index, int role) const override;
 };
 

@@ -69,7 +69,7 @@ QCoro::Task<QList<Staff>> StaffRemoteRepository::fetchStaffList(CancellationToke
     query.keyConditionExpression = QStringLiteral("#pk = :pk and begins_with(#sk, :sk)");
     query.expressionAttributeNames = QJsonObject{{"#pk", "pk"}, {"#sk", "sk"}};
     query.expressionAttributeValues = QJsonObject{{":pk", sitePartition(*siteId)}, {":sk", kStaffPrefix}};
-    const DocumentQueryPage page = co_await m_documents.query(std::move(query));
+    const DocumentQueryPage page = co_await m_documents.query(std::move(query), alive);
     QList<Staff> staff;
     for (const QJsonObject& item : page.items) {
         staff.append(read(item));
@@ -196,7 +196,8 @@ QCoro::Task<void> StaffRemoteRepository::deleteStaffTime(StaffTime time)
 }
 
 QCoro::Task<QList<StaffTime>> StaffRemoteRepository::fetchStaffTimeList(QString staffId, std::optional<QDateTime> from,
-                                                                        std::optional<QDateTime> to)
+                                                                        std::optional<QDateTime> to,
+                                                                        CancellationToken cancel)
 {
     const QString siteId = requiredSiteId();
     const QDateTime now = m_clock->now();
@@ -211,7 +212,7 @@ QCoro::Task<QList<StaffTime>> StaffRemoteRepository::fetchStaffTimeList(QString 
                                                   {":sk1", kTimePrefix + dayKey(start)},
                                                   {":sk2", kTimePrefix + dayKey(end) + QLatin1Char('~')}};
     query.scanIndexForward = false;
-    const DocumentQueryPage page = co_await m_documents.query(std::move(query));
+    const DocumentQueryPage page = co_await m_documents.query(std::move(query), std::move(cancel));
     const QTimeZone zone = m_clock->timeZone();
     QList<StaffTime> times;
     for (const QJsonObject& item : page.items) {
@@ -229,14 +230,15 @@ QCoro::Task<QList<StaffTime>> StaffRemoteRepository::fetchStaffTimeList(QString 
 }
 
 QCoro::Task<QList<QList<StaffTime>>> StaffRemoteRepository::fetchAllStaffTimeList(std::optional<QDateTime> from,
-                                                                                   std::optional<QDateTime> to)
+                                                                                   std::optional<QDateTime> to,
+                                                                                   CancellationToken cancel)
 {
-    const QList<Staff> staff = co_await fetchStaffList();
+    const QList<Staff> staff = co_await fetchStaffList(cancel);
     // Tasks start at once: every member's query is under way before the first is awaited.
     std::vector<QCoro::Task<QList<StaffTime>>> reads;
     reads.reserve(staff.size());
     for (const Staff& member : staff)
-        reads.push_back(fetchStaffTimeList(member.id, from, to));
+        reads.push_back(fetchStaffTimeList(member.id, from, to, cancel));
     // Every read is awaited before a failure is passed on, so none outlives this call.
     QList<QList<StaffTime>> lists = co_await awaitAll(std::move(reads));
     lists.removeIf([](const QList<StaffTime>& times) { return times.isEmpty(); });

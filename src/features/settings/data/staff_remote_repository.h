@@ -43,11 +43,14 @@ public:
                                       CancellationToken cancel = {});
     QCoro::Task<void> deleteStaffTime(StaffTime time);
     // Whole days from `from`'s to `to`'s (the last 10 days by default), newest first, first page only.
+    // A cancelled `cancel` aborts the read.
     QCoro::Task<QList<StaffTime>> fetchStaffTimeList(QString staffId, std::optional<QDateTime> from = std::nullopt,
-                                                     std::optional<QDateTime> to = std::nullopt);
+                                                     std::optional<QDateTime> to = std::nullopt,
+                                                     CancellationToken cancel = {});
     // One list per member with records in the period, disabled members too, in display order.
     QCoro::Task<QList<QList<StaffTime>>> fetchAllStaffTimeList(std::optional<QDateTime> from = std::nullopt,
-                                                               std::optional<QDateTime> to = std::nullopt);
+                                                               std::optional<QDateTime> to = std::nullopt,
+                                                               CancellationToken cancel = {});
     static QJsonObject timeKey(const QString& siteId, const StaffTime& time);
 
 private:

@@ -30,7 +30,7 @@ QCoro::Task<void> refreshStaffTimes(ProviderContainer& container, StaffRemoteRep
                                     StaffTimeRange range, QList<StaffTime> shown, CancellationToken alive)
 {
     try {
-        QList<StaffTime> fetched = co_await remote.fetchStaffTimeList(range.staffId);
+        QList<StaffTime> fetched = co_await remote.fetchStaffTimeList(range.staffId, std::nullopt, std::nullopt, alive);
         if (!alive)
             co_return;
         StaffTimeSyncRepository& local = container.read(staffTimeSyncRepositoryProvider);
@@ -83,9 +83,11 @@ QCoro::Task<void> StaffClockService::run(StaffTime time, QString action)
 QCoro::Task<QList<StaffTime>> staffTimeList(Ref& ref, const StaffTimeRange& range)
 {
     ProviderContainer& container = ref.container();
+    // A read still out when the list is read again or goes is aborted, not left waiting.
+    const CancellationToken current = ref.cancellationToken();
     if (range.fromDate || range.toDate)
         co_return co_await container.read(staffRemoteRepositoryProvider)
-            .fetchStaffTimeList(range.staffId, range.fromDate, range.toDate);
+            .fetchStaffTimeList(range.staffId, range.fromDate, range.toDate, current);
     const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
     if (!siteId)
         co_return QList<StaffTime>{};
@@ -94,7 +96,8 @@ QCoro::Task<QList<StaffTime>> staffTimeList(Ref& ref, const StaffTimeRange& rang
     if (!copy) {
         try {
             QList<StaffTime> fetched =
-                co_await container.read(staffTimeRefreshRemoteProvider).fetchStaffTimeList(range.staffId);
+                co_await container.read(staffTimeRefreshRemoteProvider).fetchStaffTimeList(range.staffId, std::nullopt,
+                                                                                            std::nullopt, current);
             co_await local.cache(*siteId, range.staffId, fetched);
             co_return local.read(*siteId, range.staffId).value_or(fetched);
         } catch (...) {
@@ -111,8 +114,8 @@ QCoro::Task<QList<StaffTime>> staffTimeList(Ref& ref, const StaffTimeRange& rang
 
 QCoro::Task<QList<QList<StaffTime>>> staffAllTimeList(Ref& ref, const StaffTimePeriod& period)
 {
-    co_return co_await ref.container().read(staffRemoteRepositoryProvider).fetchAllStaffTimeList(period.fromDate,
-                                                                                                  period.toDate);
+    co_return co_await ref.container().read(staffRemoteRepositoryProvider).fetchAllStaffTimeList(
+        period.fromDate, period.toDate, ref.cancellationToken());
 }
 
 }  // namespace brelvo
