@@ -35,9 +35,8 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
+        quickChecksScreen, unitsManagementScreen,
         sensorDetailScreen, reportsScreen,
-        autoMonitoringIntroScreen,
         countSessionScreen,
     };
     return names;

@@ -17,6 +17,8 @@
 #include "features/food_safety/ui/orientation/tailoring_dialog.h"
 #include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
 #include "features/food_safety/ui/scheduling/scheduling_screen.h"
+#include "features/food_safety/ui/temperature_monitoring/auto_monitoring_intro_screen.h"
+#include "features/food_safety/ui/temperature_monitoring/temp_monitoring_dashboard_screen.h"
 #include "layout/account_button.h"
 #include "layout/app_menu_button.h"
 #include "layout/route_page.h"
@@ -105,6 +107,32 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new SchedulingScreen(container, &AppMenuButton::leadingFor, parent);
                              });
+    registrar.registerScreen(screens::tempMonitoringDashboardScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     return new TempMonitoringDashboardScreen(container, &AppMenuButton::leadingFor,
+                                                                              std::move(nav), {}, parent);
+                                 });
+                             });
+    registrar.registerScreen(
+        screens::autoMonitoringIntroScreen, [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+            auto from = std::make_shared<QPointer<QWidget>>();
+            // Close goes back, or to the food-safety home when the page was opened on its own.
+            const auto close = [&container, from] {
+                QWidget* screen = from->data();
+                RouterView* view = screen ? RouterView::of(screen) : nullptr;
+                Router* router = view ? view->router() : nullptr;
+                if (router && router->canPop())
+                    router->pop();
+                else if (screen)
+                    container.read(areaGoFromProvider)(screen, QStringLiteral("foodSafety"), {}, {});
+            };
+            QWidget* screen = withRoutes([&](FsNav nav) {
+                return new AutoMonitoringIntroScreen(container, &AppMenuButton::leadingFor, std::move(nav), close, parent);
+            });
+            *from = screen;
+            return screen;
+        });
     registrar.registerScreen(screens::entriesScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return withRoutes([&](FsNav nav) {
