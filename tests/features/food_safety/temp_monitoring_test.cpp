@@ -140,7 +140,7 @@ protected:
     void putHub(const QString& id, std::optional<QString> recipients = std::nullopt)
     {
         QJsonObject record{{"device_id", id}, {"site_id", "s1"}, {"status", "active"},
-                           {"last_seen", syncTimeText(device.clock.nowUtc().addSecs(-120))},
+                           {"last_seen", syncTimeText(device.clock.now().addSecs(-120).toUTC())},
                            {"device_info", QJsonObject{{"ip_address", "192.168.1.20"}, {"software_version", "2.4.1"},
                                                        {"uptime_seconds", 200000}, {"disk_usage_percent", 41.2},
                                                        {"cpu_temp_celsius", 48.5}}}};
@@ -152,7 +152,7 @@ protected:
     {
         QJsonObject record{{"sensor_id", id}, {"device_id", "K7Q2"}, {"name", name}, {"type", "temperature"},
                            {"thresholds", QJsonObject{{"min", min}, {"max", max}, {"unit", "celsius"}}},
-                           {"updated_at", syncTimeText(device.clock.nowUtc())}};
+                           {"updated_at", syncTimeText(device.clock.now().toUTC())}};
         if (!location.isEmpty())
             record.insert("location", location);
         put("FS_SENSOR#" + id, record);
@@ -359,8 +359,8 @@ TEST_F(TempMonitoring, SensorsAndDiscoveriesDecideTheWaitingCardAndTheNewSensors
 
     put("FS_DISCOVERED#DEVICE#K7Q2#SENSOR#A1B2C3D4E5F6G7H8I9J0K1L2",
         QJsonObject{{"sensor_id", "A1B2C3D4E5F6G7H8I9J0K1L2"}, {"device_id", "K7Q2"},
-                    {"first_seen", syncTimeText(device.clock.nowUtc().addSecs(-600))},
-                    {"last_seen", syncTimeText(device.clock.nowUtc().addSecs(-120))}, {"latest_temp", 4.26},
+                    {"first_seen", syncTimeText(device.clock.now().addSecs(-600).toUTC())},
+                    {"last_seen", syncTimeText(device.clock.now().addSecs(-120).toUTC())}, {"latest_temp", 4.26},
                     {"latest_battery", 90}, {"status", "unknown"}});
     screen->refresh();
     ASSERT_TRUE(test::waitUntil([&] { return settled() && screen->discoveredCards().size() == 1; }, 30s));
@@ -466,20 +466,21 @@ TEST(AutoMonitoringIntro, TheContactLinkCarriesTheSubject)
 
 TEST_F(TempMonitoring, TheIntroductionsBenefitsStandInOneColumnBelow620AndTwoFrom620)
 {
+    BenefitsGrid grid;
+    EXPECT_EQ(grid.titles().size(), 6);
+    grid.show();
+    for (const auto& [width, columns] : {std::pair{619, 1}, std::pair{620, 2}}) {
+        grid.resize(width, 1200);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.columns(), columns) << width;
+    }
+    EXPECT_EQ(grid.tiles()[0]->width(), grid.tiles()[1]->width());
+    EXPECT_EQ(grid.tiles()[1]->x() - grid.tiles()[0]->x() - grid.tiles()[0]->width(), 12);
+
+    // Without a sales address the contact button does nothing.
     auto* intro = new AutoMonitoringIntroScreen(*device.container, {}, {}, {}, &window);
     window.layout()->addWidget(intro);
     intro->show();
-    BenefitsGrid* grid = intro->benefits();
-    EXPECT_EQ(grid->titles().size(), 6);
-    for (const auto& [width, columns] : {std::pair{619, 1}, std::pair{620, 2}}) {
-        grid->resize(width, grid->height());
-        QApplication::processEvents();
-        EXPECT_EQ(grid->columns(), columns) << width;
-    }
-    QApplication::processEvents();
-    EXPECT_EQ(grid->tiles()[0]->width(), grid->tiles()[1]->width());
-    EXPECT_EQ(grid->tiles()[1]->x() - grid->tiles()[0]->x() - grid->tiles()[0]->width(), 12);
-    // Without a sales address the contact button does nothing.
     intro->contactButton()->click();
     QApplication::processEvents();
     delete intro;

@@ -141,7 +141,10 @@ SensorCard::SensorCard(const SensorWithReading& sensor, const Clock& clock,
     setObjectName(QStringLiteral("sensor-card"));
     setAccessibleName(sensor.config.name);
     const SensorStatus status = sensor.status;
-    const TextTone tone = textToneOf(SensorStatusX::tone(status));
+    // The neutral tone's text sits at the edge of readable on its fill once antialiased; ink
+    // reads on every fill.
+    const TextTone tone =
+        status == SensorStatus::offline ? TextTone::ink : textToneOf(SensorStatusX::tone(status));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
@@ -190,7 +193,7 @@ SensorCard::SensorCard(const SensorWithReading& sensor, const Clock& clock,
     if (sensor.reading) {
         m_age = new QLabel(readingAgeText(*sensor.reading, clock));
         m_age->setObjectName(QStringLiteral("sensor-card-age"));
-        setTextRole(m_age, TextRole::bodySmall, TextTone::muted);
+        setTextRole(m_age, TextRole::bodySmall, TextTone::ink);
         last->addWidget(m_age);
     }
     column->addLayout(last);
