@@ -36,7 +36,7 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         quickChecksScreen, unitsManagementScreen,
-        sensorDetailScreen, reportsScreen,
+        sensorDetailScreen,
         countSessionScreen,
     };
     return names;

@@ -15,6 +15,7 @@
 #include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/food_safety/ui/forms/forms_list_screen.h"
 #include "features/food_safety/ui/orientation/tailoring_dialog.h"
+#include "features/food_safety/ui/reports/reports_screen.h"
 #include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
 #include "features/food_safety/ui/scheduling/scheduling_screen.h"
 #include "features/food_safety/ui/temperature_monitoring/auto_monitoring_intro_screen.h"
@@ -133,6 +134,12 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
             *from = screen;
             return screen;
         });
+    registrar.registerScreen(screens::reportsScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     return new ReportsScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
+                                 });
+                             });
     registrar.registerScreen(screens::entriesScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return withRoutes([&](FsNav nav) {
