@@ -35,8 +35,6 @@ const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
     static const QSet<QString> names{
-        tempMonitoringDashboardScreen,
-        autoMonitoringIntroScreen,
         countSessionScreen,
     };
     return names;

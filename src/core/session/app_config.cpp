@@ -82,6 +82,8 @@ QString AppConfig::stripeClientId() const { return optional(QStringLiteral("stri
 QString AppConfig::aiApiUrl() const { return optional(QStringLiteral("aiApiUrl")); }
 QString AppConfig::aiLogTable() const { return optional(QStringLiteral("aiLogTable")); }
 QString AppConfig::aiLogBucket() const { return optional(QStringLiteral("aiLogBucket")); }
+QString AppConfig::monitoringSupportEmail() const { return optional(QStringLiteral("monitoringSupportEmail")); }
+QString AppConfig::monitoringSalesEmail() const { return optional(QStringLiteral("monitoringSalesEmail")); }
 
 QString AppConfig::bedrockModelId() const
 {

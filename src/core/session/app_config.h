@@ -45,6 +45,10 @@ public:
     QString aiApiUrl() const;
     QString aiLogTable() const;
     QString aiLogBucket() const;
+    // Where the temperature monitoring screens send people: support for a hub that hears no
+    // sensor, sales for the kit. Empty when the service sends none.
+    QString monitoringSupportEmail() const;
+    QString monitoringSalesEmail() const;
 
     QString bedrockModelId() const;
     bool aiViaGateway() const;

@@ -21,6 +21,9 @@
 #include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
 #include "features/food_safety/ui/scheduling/scheduling_screen.h"
 #include "features/food_safety/ui/temperature_monitoring/sensor_detail_screen.h"
+#include "features/food_safety/ui/temperature_monitoring/sensor_dialog.h"
+#include "features/food_safety/ui/temperature_monitoring/auto_monitoring_intro_screen.h"
+#include "features/food_safety/ui/temperature_monitoring/temp_monitoring_dashboard_screen.h"
 #include "layout/account_button.h"
 #include "layout/app_menu_button.h"
 #include "layout/route_page.h"
@@ -46,6 +49,12 @@ QCoro::Task<void> openFoodSafetyStores(DocumentDatabase& database, const Clock& 
 void ticketFormEntryLeftovers(ProviderContainer& container)
 {
     container.read(appTasksProvider).start(container.read(formEntrySyncRepositoryProvider).ticketLeftovers());
+}
+
+// "Add" on a sensor a hub has heard: the sensor dialog, for that hub.
+QCoro::Task<void> addHeardSensor(ProviderContainer* container, QWidget* context, SensorDiscovery heard)
+{
+    co_await showSensorDialog(context, *container, heard.sensorId, heard.deviceId);
 }
 
 // The routes a screen goes to are pushed on the router of the view it lies in; the screen is
@@ -119,6 +128,37 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
             return withRoutes([&](FsNav nav) {
                 return new SensorDetailScreen(container, sensorId, sensor, &AppMenuButton::leadingFor, std::move(nav), parent);
             });
+        });
+    registrar.registerScreen(screens::tempMonitoringDashboardScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     return new TempMonitoringDashboardScreen(container, &AppMenuButton::leadingFor,
+                                                                              std::move(nav),
+                                                                               [&container](QWidget* context, SensorDiscovery heard) {
+                                                                                   return addHeardSensor(&container, context,
+                                                                                                         std::move(heard));
+                                                                               },
+                                                                               parent);
+                                 });
+                             });
+    registrar.registerScreen(
+        screens::autoMonitoringIntroScreen, [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+            auto from = std::make_shared<QPointer<QWidget>>();
+            // Close goes back, or to the food-safety home when the page was opened on its own.
+            const auto close = [&container, from] {
+                QWidget* screen = from->data();
+                RouterView* view = screen ? RouterView::of(screen) : nullptr;
+                Router* router = view ? view->router() : nullptr;
+                if (router && router->canPop())
+                    router->pop();
+                else if (screen)
+                    container.read(areaGoFromProvider)(screen, QStringLiteral("foodSafety"), {}, {});
+            };
+            QWidget* screen = withRoutes([&](FsNav nav) {
+                return new AutoMonitoringIntroScreen(container, &AppMenuButton::leadingFor, std::move(nav), close, parent);
+            });
+            *from = screen;
+            return screen;
         });
     registrar.registerScreen(screens::reportsScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
