@@ -38,7 +38,6 @@ const QSet<QString>& notBuiltYet()
         quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
         sensorDetailScreen, reportsScreen,
         autoMonitoringIntroScreen,
-        countSessionScreen,
     };
     return names;
 }
