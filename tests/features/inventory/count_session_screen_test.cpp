@@ -19,6 +19,7 @@
 #include "features/inventory/ui/say_stock_sheet.h"
 #include "features/inventory/ui/size_grid.h"
 #include "features/products/data/products_cached_repository.h"
+#include "features/products/data/products_local_repository.h"
 #include "routing/app_route_table.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
@@ -228,7 +229,9 @@ protected:
         router = std::make_unique<Router>(appRouteTable(), RedirectFunction{}, notFoundScreen,
                                           QStringLiteral("/inventory/counts"));
         till = std::make_unique<test::InventoryTill>(
-            table.endpoint(), table.name(), "s1", "u1", [this](DocumentDatabase&, const Clock&, std::vector<Override>& more) {
+            table.endpoint(), table.name(), "s1", "u1", [this](DocumentDatabase& database, const Clock& clock, std::vector<Override>& more) {
+                more.push_back(productsLocalRepositoryProvider.overrideWithValue(
+                    std::make_shared<ProductsLocalRepository>(database, clock)));
                 more.push_back(appRouterProvider.overrideWith([this](Ref&) {
                     return std::shared_ptr<Router>(router.get(), [](Router*) {});
                 }));
