@@ -395,8 +395,11 @@ TEST_F(CountSessionPage, TwoTicksWhoseFirstSaveIsHeldBackBothStayOnThePageAndInT
     test::runTask(std::move(held));
     ASSERT_TRUE(waitUntil([&] { return stored(started.id) == (QStringList{"milk=6 by u1", "eggs=12 by u1"}); }));
     ASSERT_TRUE(waitUntil([&] { return !till->counts().savesRunning(started.id); }));
-    QApplication::processEvents();
-    EXPECT_EQ(screen->stocktake()->lines.size(), 2);
+    // Every answer and re-read in: none of them took a tick off the page.
+    for (int turn = 0; turn < 20; ++turn) {
+        QApplication::processEvents();
+        ASSERT_EQ(screen->stocktake()->lines.size(), 2) << turn;
+    }
     EXPECT_EQ(screen->rows()->row("count-line-eggs")->icon, PosIcon::checkCircle);
 }
 

@@ -1087,7 +1087,7 @@ TEST(StockListWastageBySpeech, TheHeardLinesAreLoggedAsWastageWithTheirReasons)
     screen.show();
     ASSERT_TRUE(test::waitUntil([&] { return screen.list() && screen.list()->isVisible(); }));
     model.then(test::stockWrite(QJsonArray{test::spokenLine("croissant", 2, "two croissants, dropped", std::nullopt, "dropped"),
-                                           test::spokenLine("milk", 1000, "a litre of milk", std::nullopt)}));
+                                           test::spokenLine("milk", 1, "a litre of milk", "l")}));
     screen.findChild<QToolButton*>("stock-say-wastage")->click();
     SayStockSheet* sheet = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (sheet = window.findChild<SayStockSheet*>()) && sheet->isVisible(); }));
@@ -1099,12 +1099,14 @@ TEST(StockListWastageBySpeech, TheHeardLinesAreLoggedAsWastageWithTheirReasons)
     ASSERT_TRUE(test::waitUntil([&] {
         const auto* bar = window.findChild<SnackBar*>();
         return bar && bar->text() == "Wastage logged: 2";
-    }));
+    })) << (window.findChild<SnackBar*>() ? window.findChild<SnackBar*>()->text().toStdString() : "no snack bar");
     QStringList wasted;
-    for (const SyncEvent& event : till.log->getPending())
-        if (event.entityType == StockMovementSyncRepository::kEntityType && event.data.value("type").toString() == "wasted")
-            wasted.append(event.data.value("itemId").toString() + " " + QString::number(event.data.value("qty").toDouble())
-                          + " " + event.data.value("reason").toString());
+    for (const SyncEvent& event : till.log->getPending()) {
+        const QJsonObject movement = event.data.value("movement").toObject();
+        if (event.entityType == StockMovementSyncRepository::kEntityType && movement.value("type").toString() == "wasted")
+            wasted.append(movement.value("itemId").toString() + " " + QString::number(movement.value("qty").toDouble())
+                          + " " + movement.value("reason").toString());
+    }
     EXPECT_EQ(wasted, (QStringList{"croissant -2 dropped", "milk -1000 expired"}));
     EXPECT_EQ(till.localSummaries().fetchOne("s1", "croissant")->onHand, 8);
 }

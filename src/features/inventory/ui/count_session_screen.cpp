@@ -424,14 +424,20 @@ CountSessionScreen::CountSessionScreen(ProviderContainer& container, QString sto
     discardAction->setData(QStringLiteral("discard"));
     connect(discardAction, &QAction::triggered, this, [this] { discard(); });
     m_countingMenu->hide();
-    m_bar->addTrailing(m_countingMenu);
     m_finishedMenu = menuButton(QStringLiteral("count-finished-menu"));
     QAction* voidAction = m_finishedMenu->menu()->addAction(QStringLiteral("Void this stocktake"));
     voidAction->setObjectName(QStringLiteral("count-void"));
     voidAction->setData(QStringLiteral("void"));
     connect(voidAction, &QAction::triggered, this, [this] { voidCount(); });
     m_finishedMenu->hide();
-    m_bar->addTrailing(m_finishedMenu);
+    // One holder in the bar: a widget the bar holds directly only hides through its action.
+    auto* menus = new QWidget;
+    auto* menusRow = new QHBoxLayout(menus);
+    menusRow->setContentsMargins(0, 0, 0, 0);
+    menusRow->setSpacing(0);
+    menusRow->addWidget(m_countingMenu);
+    menusRow->addWidget(m_finishedMenu);
+    m_bar->addTrailing(menus);
     outer->addWidget(m_bar);
 
     m_pages = new QStackedWidget;
@@ -478,6 +484,9 @@ CountSessionScreen::CountSessionScreen(ProviderContainer& container, QString sto
     m_search->setObjectName(QStringLiteral("count-search-field"));
     m_search->setPlaceholderText(QStringLiteral("Scan or search"));
     m_search->addAction(posIcon(PosIcon::search), QLineEdit::LeadingPosition);
+    // The magnifier only marks the box: a tap on it goes to the box.
+    for (QToolButton* mark : m_search->findChildren<QToolButton*>())
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_search->setMinimumHeight(48);
     searchRow->addWidget(m_search, 1);
     auto* say = new QToolButton;
@@ -580,15 +589,20 @@ CountSessionScreen::CountSessionScreen(ProviderContainer& container, QString sto
     m_pages->addWidget(m_finishedPage);
 
     m_consumer.watch(countSessionFutureProvider(m_id), [this](const AsyncValue<std::optional<CountSession>>& value) {
-        const std::optional<CountSession>* delivered = value.latestValue();
-        if (delivered && *delivered) {
-            // A re-read of the store, or another device's lines merged in; an edit still on its
-            // way to the store is newer than either.
-            if (!m_session)
-                m_session = **delivered;
-            else if (m_saving == 0
-                     && QJsonDocument((*delivered)->toJson()).toJson() != QJsonDocument(m_session->toJson()).toJson())
-                m_session = **delivered;
+        // A fresh re-read of the store, or another device's lines merged in; an edit still on its
+        // way to the store is newer than either, and so is the copy kept while a re-read runs.
+        const std::optional<CountSession>* fresh = value.valueOrNull();
+        const std::optional<CountSession>* kept = value.latestValue();
+        if (!m_session && kept && *kept) {
+            m_session = **kept;
+        } else if (m_session && fresh && *fresh && m_saving == 0) {
+            const QByteArray read = QJsonDocument((*fresh)->toJson()).toJson();
+            // A read made before the last save reached the store is older still.
+            if (m_lastSaved && read != *m_lastSaved)
+                return redraw();
+            m_lastSaved.reset();
+            if (read != QJsonDocument(m_session->toJson()).toJson())
+                m_session = **fresh;
         }
         redraw();
     });
@@ -741,11 +755,12 @@ QCoro::Task<void> CountSessionScreen::save(CountSession next, QSet<QString> remo
 {
     const CancellationToken alive = m_tasks.token();
     QCoro::Task<CountSession> saving = saveCounted(std::move(next), std::move(removed));
-    CountSession stored = co_await saving;
-    // Answers may come back after a later edit: only the last one stands for what is shown.
-    if (!alive || m_saving > 0)
+    co_await saving;
+    // Answers may come back in any order; once all are in, the store holds the newest edit,
+    // which is the page's copy.
+    if (!alive || m_saving > 0 || !m_session)
         co_return;
-    m_session = std::move(stored);
+    m_lastSaved = QJsonDocument(m_session->toJson()).toJson();
     redraw();
 }
 

@@ -13,6 +13,7 @@
 #include "features/inventory/services/scan_resolver.h"
 #include "features/inventory/ui/stock_rows.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -165,6 +166,7 @@ private:
     std::optional<QList<CountVariance>> m_variances;
     QString m_query;
     int m_saving = 0;  // edits whose save has not answered yet
+    std::optional<QByteArray> m_lastSaved;  // the last save's copy, until the store's re-read shows it
 
     AppBarFrame* m_bar = nullptr;
     QWidget* m_leading = nullptr;
