@@ -36,7 +36,7 @@ const QSet<QString>& notBuiltYet()
     using namespace screens;
     static const QSet<QString> names{
         quickChecksScreen, unitsManagementScreen, tempMonitoringDashboardScreen,
-        sensorDetailScreen, reportsScreen,
+        sensorDetailScreen,
         autoMonitoringIntroScreen,
     };
     return names;

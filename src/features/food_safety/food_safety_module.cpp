@@ -15,6 +15,7 @@
 #include "features/food_safety/ui/forms/form_builder_schedules.h"
 #include "features/food_safety/ui/forms/forms_list_screen.h"
 #include "features/food_safety/ui/orientation/tailoring_dialog.h"
+#include "features/food_safety/ui/reports/reports_screen.h"
 #include "features/food_safety/ui/scheduling/schedule_task_dialog.h"
 #include "features/food_safety/ui/scheduling/scheduling_screen.h"
 #include "layout/account_button.h"
@@ -104,6 +105,12 @@ void registerFoodSafetyScreens(ScreenRegistrar& registrar, ProviderContainer& co
     registrar.registerScreen(screens::schedulingScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
                                  return new SchedulingScreen(container, &AppMenuButton::leadingFor, parent);
+                             });
+    registrar.registerScreen(screens::reportsScreen,
+                             [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return withRoutes([&](FsNav nav) {
+                                     return new ReportsScreen(container, &AppMenuButton::leadingFor, std::move(nav), parent);
+                                 });
                              });
     registrar.registerScreen(screens::entriesScreen,
                              [&container](const ScreenRequest&, const RouteState&, QWidget* parent) -> QWidget* {

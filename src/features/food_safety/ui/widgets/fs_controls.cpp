@@ -277,6 +277,18 @@ FsToneFrame::Fill toneFill(FormStatus status)
 
 FsEmptyGuide::FsEmptyGuide(PosIcon icon, const QString& title, const QString& body, const QStringList& tips,
                            QPushButton* action, QWidget* parent)
+    : FsEmptyGuide(posIcon(icon, TextTone::statusInfo), title, body, tips, action, parent)
+{
+}
+
+FsEmptyGuide::FsEmptyGuide(char16_t glyph, const QString& title, const QString& body, const QStringList& tips,
+                           QPushButton* action, QWidget* parent)
+    : FsEmptyGuide(glyphIcon(glyph, TextTone::statusInfo), title, body, tips, action, parent)
+{
+}
+
+FsEmptyGuide::FsEmptyGuide(const QIcon& icon, const QString& title, const QString& body, const QStringList& tips,
+                           QPushButton* action, QWidget* parent)
     : QFrame(parent), m_title(fsText(title, TextRole::titleMedium, TextTone::ink, QStringLiteral("fs-guide-title")))
 {
     setObjectName(QStringLiteral("fs-empty-guide"));
@@ -291,7 +303,7 @@ FsEmptyGuide::FsEmptyGuide(PosIcon icon, const QString& title, const QString& bo
     badge->setFixedSize(44, 44);
     auto* badgeLine = new QHBoxLayout(badge);
     badgeLine->setContentsMargins(0, 0, 0, 0);
-    badgeLine->addWidget(new IconView(posIcon(icon, TextTone::statusInfo), 24), 0, Qt::AlignCenter);
+    badgeLine->addWidget(new IconView(icon, 24), 0, Qt::AlignCenter);
     head->addWidget(badge, 0, Qt::AlignTop);
     m_title->setWordWrap(true);
     setTextRole(m_title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);

@@ -177,10 +177,16 @@ class FsEmptyGuide : public QFrame {
 public:
     FsEmptyGuide(PosIcon icon, const QString& title, const QString& body, const QStringList& tips, QPushButton* action,
                  QWidget* parent = nullptr);
+    // With one of the icon font's glyphs that the shared icons do not name.
+    FsEmptyGuide(char16_t glyph, const QString& title, const QString& body, const QStringList& tips, QPushButton* action,
+                 QWidget* parent = nullptr);
     QLabel* titleLabel() const { return m_title; }
     QStringList tipTexts() const;
 
 private:
+    FsEmptyGuide(const QIcon& icon, const QString& title, const QString& body, const QStringList& tips,
+                 QPushButton* action, QWidget* parent);
+
     QLabel* m_title;
     QList<QLabel*> m_tips;
 };

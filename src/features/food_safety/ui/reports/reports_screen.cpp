@@ -1,0 +1,537 @@
+#include "features/food_safety/ui/reports/reports_screen.h"
+
+#include "base/clock_provider.h"
+#include "common_widgets/app_bar_frame.h"
+#include "common_widgets/bottom_sheet.h"
+#include "common_widgets/clear_layout.h"
+#include "common_widgets/clear_scroll_area.h"
+#include "common_widgets/connectivity_dot.h"
+#include "common_widgets/day_picker_dialog.h"
+#include "common_widgets/desktop_share_sheet.h"
+#include "common_widgets/pos_icon.h"
+#include "common_widgets/progress_spinner.h"
+#include "common_widgets/pull_to_refresh.h"
+#include "common_widgets/snack_bar.h"
+#include "core/session/current_session.h"
+#include "core/session/current_site.h"
+#include "core/theme/text_role.h"
+#include "features/food_safety/data/food_safety_remote_repository.h"
+#include "features/food_safety/services/form_export_service.h"
+#include "features/food_safety/services/form_service.h"
+#include "features/food_safety/services/record_form.h"
+#include "features/food_safety/services/review_period_digest.h"
+#include "features/food_safety/services/sensor_export.h"
+#include "features/food_safety/services/sent_records_trace_service.h"
+#include "features/food_safety/ui/reports/adherence_grid.h"
+#include "features/food_safety/ui/reports/exception_card.h"
+#include "features/food_safety/ui/reports/records_export_sheet.h"
+#include "features/food_safety/ui/widgets/tone_glyph.h"
+#include "routing/screen_names.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace brelvo {
+
+namespace {
+
+constexpr char16_t kBrowseChecklistGlyph = 0xe6b1;
+constexpr char16_t kBrowseChevronGlyph = 0xe5cc;
+
+const QString kNoExceptions =
+    QStringLiteral("No exceptions in this period. Every completed record passed its checks.");
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> desktopRangePicker(QWidget* context, std::pair<QDate, QDate> shown,
+                                                                        QDate first, QDate last)
+{
+    co_return co_await pickDayRange(context, shown, first, last, QStringLiteral("Report period"));
+}
+
+}  // namespace
+
+ReportsScreen::ReportsScreen(ProviderContainer& container, std::function<QWidget*(QWidget*)> leading, FsNav nav,
+                             QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_nav(std::move(nav)),
+      m_picker(&desktopRangePicker),
+      m_send(new QPushButton(posIcon(PosIcon::share, TextTone::accent), QStringLiteral("Send records"))),
+      m_area(clearScrollArea(QStringLiteral("fs-reports-scroll"), Qt::Vertical)),
+      m_page(new QWidget),
+      m_lines(new QVBoxLayout(m_page)),
+      m_consumer(container),
+      m_tasks(logFailureTo(lcFoodSafety(), "ReportsScreen"))
+{
+    setObjectName(screens::reportsScreen);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new AppBarFrame(leading ? leading(this) : nullptr, QStringLiteral("Reports"), this);
+    m_bar->addTrailing(new ConnectivityDot(container));
+    m_send->setObjectName(QStringLiteral("fs-reports-send"));
+    m_send->setProperty("variant", "tonal");
+    m_send->setMinimumHeight(48);
+    m_send->setEnabled(false);
+    connect(m_send, &QPushButton::clicked, this, [this] { exportRecords(); });
+    m_bar->addTrailing(m_send);
+    column->addWidget(m_bar);
+
+    m_lines->setContentsMargins(0, 0, 0, 0);
+    m_lines->setSpacing(16);
+    m_area->setWidget(new FsContentWidth(m_page, 1100, QMargins(12, 12, 12, 24)));
+    column->addWidget(m_area, 1);
+    new PullToRefresh(m_area, [this] { refresh(); });
+
+    m_consumer.watch(formsProvider, [this](const auto&) {
+        if (m_request && m_request->isDone())
+            rebuild();
+    });
+    m_consumer.watch(formCategoriesProvider, [this](const auto&) {
+        if (m_request && m_request->isDone())
+            rebuild();
+    });
+    // Records filed or synced elsewhere show up; the first load waits for the first frame.
+    auto seen = std::make_shared<std::optional<int>>();
+    m_consumer.watch(entriesRevisionProvider, [this, seen](const int& revision) {
+        const bool changed = seen->has_value() && **seen != revision;
+        *seen = revision;
+        if (changed)
+            load();
+    });
+    QTimer::singleShot(0, this, [this] { load(); });
+}
+
+ReportsScreen::~ReportsScreen() = default;
+
+ReportDays ReportsScreen::days() const
+{
+    return reportDays(m_range, m_custom, m_container.read(clockProvider).now().date());
+}
+
+QDateTime ReportsScreen::fromStart() const
+{
+    return QDateTime(days().from, QTime(0, 0), m_container.read(clockProvider).timeZone());
+}
+
+void ReportsScreen::load()
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        return;
+    auto request = std::make_shared<Request>();
+    m_request = request;
+    m_send->setEnabled(true);
+    rebuild();
+    m_tasks.start(fetch(request, *siteId, fromStart()));
+}
+
+QCoro::Task<void> ReportsScreen::fetch(std::shared_ptr<Request> request, QString siteId, QDateTime from)
+{
+    const CancellationToken alive = m_tasks.token();
+    std::exception_ptr failure;
+    QList<FormEntry> entries;
+    try {
+        entries = co_await m_container.read(formServiceProvider).entriesSince(siteId, from);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.isCancelled())
+        co_return;
+    if (failure)
+        request->fail(failure);
+    else
+        request->finish(entries);
+    if (request == m_request)
+        rebuild();
+}
+
+void ReportsScreen::refresh()
+{
+    m_tasks.start(refreshing());
+}
+
+QCoro::Task<void> ReportsScreen::refreshing()
+{
+    const CancellationToken alive = m_tasks.token();
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    if (!siteId)
+        co_return;
+    QList<FormEntry> entries;
+    try {
+        // Records waiting on this device go first, so the report holds them as the cloud does.
+        co_await m_container.read(formServiceProvider).drainOutbox();
+        if (alive.isCancelled())
+            co_return;
+        entries = co_await m_container.read(formServiceProvider).entriesSince(*siteId, fromStart());
+    } catch (...) {
+        qCDebug(lcFoodSafety).noquote() << "reports: refresh failed (" + ErrorLogger::errorText(std::current_exception()) + ")";
+        co_return;
+    }
+    if (alive.isCancelled())
+        co_return;
+    auto request = std::make_shared<Request>();
+    request->finish(entries);
+    m_request = request;
+    m_send->setEnabled(true);
+    rebuild();
+}
+
+void ReportsScreen::setRange(ReportRange range)
+{
+    m_range = range;
+    load();
+}
+
+void ReportsScreen::pickCustom()
+{
+    m_tasks.start(choosing());
+}
+
+QCoro::Task<void> ReportsScreen::choosing()
+{
+    const CancellationToken alive = m_tasks.token();
+    const QDate today = m_container.read(clockProvider).now().date();
+    const ReportDays shown = days();
+    const std::optional<std::pair<QDate, QDate>> picked =
+        co_await m_picker(this, {shown.from, shown.to}, QDate(today.year() - 4, 1, 1), today);
+    if (alive.isCancelled() || !picked)
+        co_return;
+    m_custom = picked;
+    m_range = ReportRange::custom;
+    load();
+}
+
+QString ReportsScreen::errorText() const
+{
+    return m_error ? m_error->text() : QString();
+}
+
+ReportBand* ReportsScreen::band(const QString& title) const
+{
+    for (ReportBand* band : m_bands)
+        if (band->title() == title)
+            return band;
+    return nullptr;
+}
+
+QString ReportsScreen::browseText() const
+{
+    return m_browse ? m_browse->text() : QString();
+}
+
+void ReportsScreen::rebuild()
+{
+    clearLayout(m_lines);
+    m_error = nullptr;
+    m_period = nullptr;
+    m_headlines = nullptr;
+    m_bands.clear();
+    m_grid = nullptr;
+    m_exceptions = nullptr;
+    m_empty = nullptr;
+    m_browse = nullptr;
+    if (!m_request) {
+        m_body = QStringLiteral("none");
+        return;
+    }
+    if (!m_request->isDone()) {
+        m_body = QStringLiteral("loading");
+        auto* spinner = new ProgressSpinner(36, m_container.read(clockProvider));
+        spinner->setObjectName(QStringLiteral("fs-reports-loading"));
+        m_lines->addWidget(spinner, 0, Qt::AlignHCenter);
+        m_lines->addStretch(1);
+        return;
+    }
+    if (m_request->failure) {
+        m_body = QStringLiteral("error");
+        m_error = fsWrappedText(QStringLiteral("Error loading records: ") + ErrorLogger::errorText(m_request->failure),
+                                TextRole::bodyLarge, TextTone::danger, QStringLiteral("fs-reports-error"));
+        m_lines->addWidget(m_error);
+        m_lines->addStretch(1);
+        return;
+    }
+    const Clock& clock = m_container.read(clockProvider);
+    const QTimeZone zone = clock.timeZone();
+    const QList<FoodSafetyForm>* forms = m_container.read(formsProvider).valueOrNull();
+    const QList<FormCategory>* categories = m_container.read(formCategoriesProvider).valueOrNull();
+    const ReportDays period = days();
+    m_report = ReportBuilder::build(*m_request->entries, forms ? *forms : QList<FoodSafetyForm>{},
+                                    QDateTime(period.from, QTime(0, 0), zone), QDateTime(period.to, QTime(0, 0), zone));
+    m_entriesById.clear();
+    for (const FormEntry& entry : *m_request->entries)
+        m_entriesById.insert(entry.id, entry);
+    m_categoriesById.clear();
+    for (const FormCategory& category : categories ? *categories : QList<FormCategory>{})
+        m_categoriesById.insert(category.id, category);
+
+    m_period = new PeriodSelector(
+        m_range, m_report.period.from.date(), m_report.period.to.date(), m_report.period.dayCount,
+        [this](ReportRange range) { setRange(range); }, [this] { pickCustom(); });
+    m_lines->addWidget(m_period);
+    if (m_report.isEmpty()) {
+        m_body = QStringLiteral("empty");
+        m_empty = makeEmptyReportGuide(m_report.period.dayCount, [nav = m_nav] { nav.to(QStringLiteral("foodSafetyForms")); });
+        m_lines->addWidget(m_empty);
+        m_lines->addStretch(1);
+        return;
+    }
+    m_body = QStringLiteral("report");
+    m_headlines = new ReportHeadlines(m_report);
+    m_lines->addWidget(m_headlines);
+
+    const auto addBand = [this](const QString& title, const std::optional<QString>& subtitle, QWidget* content,
+                                bool foldable) {
+        auto* band = new ReportBand(title, subtitle, content, foldable, m_bandOpen.value(title, true),
+                                    [this, title](bool open) { m_bandOpen.insert(title, open); });
+        m_bands.append(band);
+        m_lines->addWidget(band);
+    };
+
+    auto* adherence = new QWidget;
+    auto* adherenceLines = new QVBoxLayout(adherence);
+    adherenceLines->setContentsMargins(0, 0, 0, 0);
+    adherenceLines->setSpacing(12);
+    m_grid = new AdherenceGrid(m_report, [this](const AdherenceRow& row, const AdherenceCell& cell) { showCell(row, cell); });
+    adherenceLines->addWidget(m_grid);
+    adherenceLines->addWidget(new AdherenceLegend);
+    if (!m_report.dormantForms.isEmpty())
+        adherenceLines->addWidget(makeDormantFormsNote(m_report.dormantForms));
+    addBand(QStringLiteral("Adherence"),
+            m_report.bucket == ReportBucket::week ? QStringLiteral("One column per week") : QStringLiteral("One column per day"),
+            adherence, false);
+
+    if (!m_report.exceptions.isEmpty()) {
+        m_exceptions = new ExceptionsList(m_report.exceptions, m_entriesById, m_nav, m_allExceptions,
+                                          [this] { m_allExceptions = true; });
+        addBand(QStringLiteral("Exceptions"),
+                QString::number(m_report.exceptions.size()) + QStringLiteral(" in this period, most recent first"),
+                m_exceptions, true);
+    } else {
+        addBand(QStringLiteral("Exceptions"), std::nullopt, makeReportReassurance(kNoExceptions), false);
+    }
+
+    auto* browse = new FsCardButton;
+    browse->setObjectName(QStringLiteral("fs-reports-browse"));
+    browse->setCursor(Qt::PointingHandCursor);
+    browse->setAccessibleName(QStringLiteral("Browse all records"));
+    auto* browseLine = new QHBoxLayout(browse);
+    browseLine->setContentsMargins(16, 10, 12, 10);
+    browseLine->setSpacing(12);
+    auto* listIcon = new ToneGlyph(kBrowseChecklistGlyph, 24, [](const PosTokens& tokens) { return tokens.accent; });
+    listIcon->setProperty("decorative", true);
+    browseLine->addWidget(listIcon, 0, Qt::AlignVCenter);
+    auto* browseWords = new QVBoxLayout;
+    browseWords->setSpacing(2);
+    QLabel* browseTitle = fsText(QStringLiteral("Browse all records"), TextRole::bodyLarge, TextTone::ink);
+    setTextRole(browseTitle, TextRole::bodyLarge, TextTone::ink, QFont::DemiBold);
+    browseWords->addWidget(browseTitle);
+    m_browse = fsWrappedText(QString::number(m_report.totals.records) + QStringLiteral(" records across ")
+                                 + QString::number(m_report.totals.daysWithRecords)
+                                 + QStringLiteral(" days — day by day, with search and filters"),
+                             TextRole::bodySmall, TextTone::muted, QStringLiteral("fs-reports-browse-text"));
+    browseWords->addWidget(m_browse);
+    browseLine->addLayout(browseWords, 1);
+    auto* chevron = new ToneGlyph(kBrowseChevronGlyph, 20, [](const PosTokens& tokens) { return tokens.inkMuted; });
+    chevron->setProperty("decorative", true);
+    browseLine->addWidget(chevron, 0, Qt::AlignVCenter);
+    connect(browse, &QAbstractButton::clicked, this, [nav = m_nav] { nav.to(QStringLiteral("foodSafetyEntries")); });
+    addBand(QStringLiteral("Records"), QStringLiteral("The entries themselves"), browse, false);
+    m_lines->addStretch(1);
+}
+
+void ReportsScreen::showCell(const AdherenceRow& row, const AdherenceCell& cell)
+{
+    QList<FormEntry> records;
+    for (const QString& id : cell.entryIds)
+        if (const auto found = m_entriesById.constFind(id); found != m_entriesById.constEnd())
+            records.append(*found);
+    std::stable_sort(records.begin(), records.end(),
+                     [](const FormEntry& a, const FormEntry& b) { return a.submittedAt > b.submittedAt; });
+    const FoodSafetyForm* rowForm = m_report.forms.contains(row.formId) ? &m_report.forms[row.formId] : nullptr;
+    std::optional<FormCategory> category;
+    if (rowForm && rowForm->categoryId)
+        if (const auto found = m_categoriesById.constFind(*rowForm->categoryId); found != m_categoriesById.constEnd())
+            category = *found;
+
+    QPointer<BottomSheet> sheet = new BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("fs-report-cell-sheet"));
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(8);
+    QLabel* title = fsText(row.name, TextRole::titleMedium, TextTone::ink, QStringLiteral("fs-cell-title"));
+    setTextRole(title, TextRole::titleMedium, TextTone::ink, QFont::DemiBold);
+    column->addWidget(title);
+    column->addWidget(fsText((m_report.bucket == ReportBucket::week ? QStringLiteral("Week of ") : QString())
+                                 + humanDate(cell.start.date()),
+                             TextRole::bodySmall, TextTone::muted, QStringLiteral("fs-cell-date")));
+    auto* list = new QWidget;
+    auto* tiles = new QVBoxLayout(list);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
+    const QDateTime now = m_container.read(clockProvider).now();
+    const QTimeZone zone = m_container.read(clockProvider).timeZone();
+    for (const FormEntry& record : records) {
+        const auto form = m_report.forms.constFind(record.formId);
+        tiles->addWidget(new ReportTile(record, form == m_report.forms.constEnd() ? std::nullopt : std::optional(*form),
+                                        categoryIconFor(category ? category->icon : std::nullopt),
+                                        category ? category->color : std::nullopt,
+                                        record.submittedAt.toTimeZone(zone).toString(QStringLiteral("HH:mm")), now, m_nav));
+    }
+    tiles->addStretch(1);
+    QScrollArea* scroll = clearScrollArea(QStringLiteral("fs-cell-list"), Qt::Vertical);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    body->setMaximumHeight(int(window()->height() * 0.9));
+    sheet->setContent(body);
+    m_cellSheet = sheet.data();
+    m_tasks.start(openSheetUntilClosed(sheet));
+}
+
+ExportSheet* ReportsScreen::exportSheet() const
+{
+    return static_cast<ExportSheet*>(m_exportSheet.data());
+}
+
+QStringList ReportsScreen::cellSheetTexts() const
+{
+    QStringList texts;
+    if (m_cellSheet)
+        for (const char* key : {"fs-cell-title", "fs-cell-date"})
+            if (const QLabel* label = m_cellSheet->findChild<QLabel*>(QString::fromLatin1(key)))
+                texts.append(label->text());
+    return texts;
+}
+
+QList<ReportTile*> ReportsScreen::cellSheetTiles() const
+{
+    return m_cellSheet ? m_cellSheet->findChildren<ReportTile*>() : QList<ReportTile*>{};
+}
+
+void ReportsScreen::exportRecords()
+{
+    m_tasks.start(exporting());
+}
+
+QCoro::Task<void> ReportsScreen::exporting()
+{
+    const CancellationToken alive = m_tasks.token();
+    if (!m_request)
+        co_return;
+    // The records awaited here describe the sheet, the files and the note alike, whatever the
+    // page loads meanwhile.
+    std::shared_ptr<Request> request = m_request;
+    QList<FormEntry> records;
+    try {
+        records = co_await request->settled;
+    } catch (...) {
+        co_return;
+    }
+    if (alive.isCancelled())
+        co_return;
+    Clock& clock = m_container.read(clockProvider);
+    const QTimeZone zone = clock.timeZone();
+    const QList<FoodSafetyForm>* listed = m_container.read(formsProvider).valueOrNull();
+    const std::optional<QList<FoodSafetyForm>> forms =
+        listed ? std::optional(*listed) : std::optional<QList<FoodSafetyForm>>();
+    const ReportDays period = days();
+    const ExportRange range{QDateTime(period.from, QTime(0, 0), zone), QDateTime(period.to, QTime(0, 0), zone)};
+    QHash<QString, int> counts = FormExportService::countsByForm(records, range, zone);
+
+    AlertsLookup lookup = AlertsLookup::notAsked;
+    QList<SensorAlert> alerts;
+    if (const std::optional<QString> siteId = m_container.read(currentSiteIdProvider)) {
+        try {
+            alerts = co_await SensorExport::loadAlerts(m_container.read(foodSafetyRemoteRepositoryProvider), *siteId,
+                                                       range, zone);
+            lookup = AlertsLookup::known;
+        } catch (...) {
+            lookup = AlertsLookup::failed;
+            qCDebug(lcFoodSafety).noquote()
+                << "records export: alerts not loaded (" + ErrorLogger::errorText(std::current_exception()) + ")";
+        }
+        if (alive.isCancelled())
+            co_return;
+    }
+    if (lookup == AlertsLookup::known)
+        counts.insert(ExportSheet::kAlertsKey, int(alerts.size()));
+    if (std::all_of(counts.cbegin(), counts.cend(), [](int count) { return count == 0; })) {
+        SnackBar::showOn(this, QStringLiteral("No records in this period to send."))->lastFor(std::chrono::seconds(4), clock);
+        co_return;
+    }
+
+    auto chosen = std::make_shared<std::optional<QSet<QString>>>();
+    QPointer<BottomSheet> sheet = new BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("fs-export-bottom-sheet"));
+    auto* choice = new ExportSheet({forms, counts, period.from, period.to, lookup}, [sheet, chosen](QSet<QString> keys) {
+        *chosen = std::move(keys);
+        if (sheet)
+            sheet->close();
+    });
+    choice->setMaximumHeight(int(window()->height() * 0.9));
+    sheet->setContent(choice);
+    m_exportSheet = choice;
+    co_await openSheetUntilClosed(sheet);
+    if (alive.isCancelled() || !*chosen || (*chosen)->isEmpty())
+        co_return;
+    const QSet<QString>& keys = **chosen;
+
+    QList<FoodSafetyForm> chosenForms;
+    QStringList included;
+    int recordCount = 0;
+    for (const FoodSafetyForm& form : forms.value_or(QList<FoodSafetyForm>{}))
+        if (keys.contains(form.id)) {
+            chosenForms.append(form);
+            included.append(form.name);
+        }
+    for (const QString& key : keys)
+        if (key != ExportSheet::kAlertsKey)
+            recordCount += counts.value(key);
+    const bool withAlerts = lookup == AlertsLookup::known && keys.contains(ExportSheet::kAlertsKey);
+    if (keys.contains(ExportSheet::kAlertsKey))
+        included.append(QStringLiteral("Fridge alerts"));
+
+    std::optional<QString> failure;
+    bool shared = false;
+    try {
+        QList<BundleFile> files = FormExportService::bundleFiles(records, chosenForms, range, zone);
+        if (withAlerts)
+            files.append({FormExportService::csvBytes(SensorExport::alertsCsv(alerts, zone)), SensorExport::alertsFileName(range)});
+        const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
+        const QString siteName = site && *site ? (*site)->name : QString();
+        const QString name = FormExportService::zipFileName(siteName, range);
+        const QByteArray archive = FormExportService::zipBundle(files, clock.now());
+        const ShareOutcome outcome = co_await m_container.read(shareSheetProvider)
+                                         .shareFileWithOutcome(archive, name, QStringLiteral("application/zip"), name);
+        shared = outcome == ShareOutcome::shared;
+    } catch (...) {
+        failure = ErrorLogger::errorText(std::current_exception());
+    }
+    if (alive.isCancelled())
+        co_return;
+    if (failure) {
+        SnackBar::showOn(this, QStringLiteral("Send failed: ") + *failure, SnackBar::Tone::danger)
+            ->lastFor(std::chrono::seconds(4), clock);
+        co_return;
+    }
+    if (!shared)
+        co_return;
+    const bool noted = co_await m_container.read(sentRecordsTraceServiceProvider)
+                           .file(included, ExportSheet::periodLabel(period.from, period.to), recordCount,
+                                 QStringLiteral("Shared from this device"));
+    if (alive.isCancelled())
+        co_return;
+    SnackBar::showOn(this, noted ? QStringLiteral("Records sent — noted in Records as \"Sent records\".")
+                                 : QStringLiteral("Records sent."),
+                     SnackBar::Tone::success)
+        ->lastFor(std::chrono::seconds(4), clock);
+}
+
+}  // namespace brelvo
