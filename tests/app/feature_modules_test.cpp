@@ -34,9 +34,7 @@ namespace {
 const QSet<QString>& notBuiltYet()
 {
     using namespace screens;
-    static const QSet<QString> names{
-        countSessionScreen,
-    };
+    static const QSet<QString> names;
     return names;
 }
 

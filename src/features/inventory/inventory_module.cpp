@@ -21,6 +21,7 @@
 #include "features/inventory/ui/expiring_screen.h"
 #include "features/inventory/ui/freight_screen.h"
 #include "features/inventory/ui/inventory_dashboard_screen.h"
+#include "features/inventory/ui/count_session_screen.h"
 #include "features/inventory/ui/counts_screen.h"
 #include "features/inventory/ui/desktop_attachment_picker.h"
 #include "features/inventory/ui/device_photo_camera.h"
@@ -279,6 +280,11 @@ void registerInventoryScreens(ScreenRegistrar& registrar, ProviderContainer& con
                                  const CountScopeKind* kind = state.attachedAs<CountScopeKind>();
                                  return new CountsScreen(container, &AppMenuButton::leadingFor,
                                                          kind ? std::optional(*kind) : std::nullopt, parent);
+                             });
+    registrar.registerScreen(screens::countSessionScreen,
+                             [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {
+                                 return new CountSessionScreen(container, request.arguments.value("countId").toString(),
+                                                               &AppMenuButton::leadingFor, parent);
                              });
     registrar.registerScreen(screens::suppliersScreen,
                              [&container](const ScreenRequest& request, const RouteState&, QWidget* parent) -> QWidget* {

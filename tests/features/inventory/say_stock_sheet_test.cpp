@@ -1,4 +1,6 @@
+#include "fake_lambda_service.h"
 #include "fed_microphone.h"
+#include "signed_in_session.h"
 #include "fake_clock.h"
 #include "run_task.h"
 #include "scripted_llm_provider.h"
@@ -6,12 +8,19 @@
 #include "stock_builders.h"
 
 #include "base/clock_provider.h"
+#include "core/clients/partner_api_client.h"
 #include "features/ai/services/audio_recording_service.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/ai/services/transcription_provider.h"
 #include "features/ai/services/llm_provider.h"
 #include "features/inventory/ui/say_stock_sheet.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
+#include "right_edge.h"
+#include "screen_check.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,34 +37,6 @@ namespace {
 
 using test::ScriptedLlmProvider;
 
-
-// The speech service as the sheet's recording reaches it: it looks at the WAV it is sent and
-// answers with a fixed transcript.
-class CheckingTranscriber : public TranscriptionProvider {
-public:
-    struct Heard {
-        quint32 sampleRate = 0;
-        qsizetype pcmBytes = 0;
-        int loudest = 0;
-    };
-    explicit CheckingTranscriber(std::shared_ptr<std::optional<Heard>> heard) : m_heard(std::move(heard)) {}
-    QCoro::Task<TranscriptionResult> transcribe(AudioClip clip, QString) override
-    {
-        const QByteArray wav = co_await clip.readBytes();
-        Heard heard;
-        if (wav.size() > 44 && wav.startsWith("RIFF")) {
-            heard.sampleRate = qFromLittleEndian<quint32>(wav.constData() + 24);
-            heard.pcmBytes = wav.size() - 44;
-            for (qsizetype at = 44; at + 1 < wav.size(); at += 2)
-                heard.loudest = std::max(heard.loudest, std::abs(int(qFromLittleEndian<qint16>(wav.constData() + at))));
-        }
-        *m_heard = heard;
-        co_return TranscriptionResult{QStringLiteral("rolled oats, three bags")};
-    }
-
-private:
-    std::shared_ptr<std::optional<Heard>> m_heard;
-};
 
 const QList<StockItem> shelf{
     test::stockItemOf("oats", "Rolled oats", BaseUnit::g, {test::packOf("Bag", 1000)}),
@@ -82,10 +63,14 @@ protected:
     template <typename T>
     static T* in(QWidget& root, const QString& key) { return root.findChild<T*>(key); }
 
-    test::FakeClock clock;
+    test::SignedInSession session;
+    test::FakeClock& clock = session.clock;
+    // The speech endpoint; signed in to only by the test that speaks.
+    test::FakeLambdaService speechService;
+    QString speechBase = speechService.baseUrl().toString();
+    std::unique_ptr<PartnerApiClient> partner;
     QTemporaryDir documents;
     std::shared_ptr<test::FedMicrophoneState> mic = std::make_shared<test::FedMicrophoneState>();
-    std::shared_ptr<std::optional<CheckingTranscriber::Heard>> heard = std::make_shared<std::optional<CheckingTranscriber::Heard>>();
     ScriptedLlmProvider model;
     ProviderContainer container{std::vector<Override>{
         clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
@@ -93,8 +78,9 @@ protected:
             return std::make_unique<AudioRecordingService>(std::make_unique<test::FedMicrophone>(mic),
                                                            [this] { return documents.path(); }, clock);
         }),
-        transcriptionProviderProvider.overrideWithValue(
-            std::shared_ptr<TranscriptionProvider>(std::make_shared<CheckingTranscriber>(heard))),
+        transcriptionProviderProvider.overrideWith([this](Ref&) {
+            return std::shared_ptr<TranscriptionProvider>(std::make_shared<WhisperTranscriptionProvider>(*partner, clock));
+        }),
         llmProviderProvider.overrideWithValue(std::shared_ptr<LlmProvider>(&model, [](auto*) {}))}};
     QWidget window;
     std::optional<QList<SpokenStock>> saved;
@@ -203,10 +189,15 @@ TEST_F(SayStock, AReaderThatFailsLeavesTheBoxAsItWasWithTheReason)
     EXPECT_TRUE(sheet->readButton()->isVisibleTo(sheet.get()));
 }
 
-// Real speech through the microphone: the speech service gets the recording as 16 kHz PCM of
+// Real speech through the microphone: the speech endpoint gets the recording as 16 kHz PCM of
 // about the length said, and its transcript is read at once after what was typed before.
 TEST_F(SayStock, SpokenWordsGoToTheSpeechServiceAndTheirTranscriptIsReadWithTheTypedText)
 {
+    speechService.serve("/stt");
+    session.signIn();
+    speechService.acceptCredentials(test::runTask(session.provider.retrieve()));
+    partner = std::make_unique<PartnerApiClient>(session.provider, [this] { return speechBase; }, session.clock);
+    speechService.answerNext(200, R"({"text": " rolled oats, three bags "})");
     model.then(test::stockWrite(QJsonArray{test::spokenLine("oatmilk", 2, "oat milk, two", std::nullopt),
                                      test::spokenLine("oats", 3, "rolled oats, three bags", "bag")}));
     const QByteArray speech = test::spokenPcm(QStringLiteral("rolled oats, three bags"));
@@ -221,16 +212,58 @@ TEST_F(SayStock, SpokenWordsGoToTheSpeechServiceAndTheirTranscriptIsReadWithTheT
         mic->feed(speech.mid(at, 3200));
     clock.advance(std::chrono::milliseconds(speech.size() / 32));
     sheet->micButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return sheet->result().has_value(); }));
-    ASSERT_TRUE(heard->has_value());
-    EXPECT_EQ((*heard)->sampleRate, 16000u);
-    EXPECT_NEAR(double((*heard)->pcmBytes), double(speech.size()), 0.1 * speech.size());
-    EXPECT_GT((*heard)->loudest, 1000);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->result().has_value(); }, std::chrono::seconds(30)));
+
+    ASSERT_EQ(speechService.requestsTo("/stt").size(), 1);
+    const QByteArray wav = speechService.requestsTo("/stt")[0].body;
+    ASSERT_GT(wav.size(), 44);
+    EXPECT_TRUE(wav.startsWith("RIFF"));
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 24), 16000u);
+    EXPECT_NEAR(double(wav.size() - 44), double(speech.size()), 0.1 * speech.size());
+    int loudest = 0;
+    for (qsizetype at = 44; at + 1 < wav.size(); at += 2)
+        loudest = std::max(loudest, std::abs(int(qFromLittleEndian<qint16>(wav.constData() + at))));
+    EXPECT_GT(loudest, 1000) << "not silence";
+    EXPECT_TRUE(speechService.signatureProblems().isEmpty());
     EXPECT_EQ(sheet->box()->toPlainText(), "oat milk, two rolled oats, three bags");
     ASSERT_EQ(model.calls().size(), 1u);
     EXPECT_TRUE(model.calls().front().messages.front().text.value_or(QString()).contains("oat milk, two rolled oats, three bags"));
     EXPECT_EQ(sheet->result()->lines.size(), 2);
 }
+
+class SayStockPictures : public SayStock, public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
+
+TEST_P(SayStockPictures, TheCheckViewOfWhatWasHeard)
+{
+    const auto [preset, dark, width] = GetParam();
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    window.resize(width, 800);
+    test::paintCanvas(window, tokens->canvas);
+    model.then(test::stockWrite(QJsonArray{test::spokenLine("oats", 3, "rolled oats, three bags", "bag"),
+                                           test::spokenLine("oatmilk", 2, "oat milk, two cartons", "carton")},
+                                QJsonArray{"the blue tubs"}));
+    auto sheet = open(false, {{"oats", 2500}});
+    sheet->box()->setPlainText("rolled oats, three bags; oat milk, two cartons; the blue tubs");
+    sheet->read();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->result().has_value(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(in<QLabel>(*sheet, "say-stock-title-0")->text(), "Rolled oats · 3000 g");
+    EXPECT_EQ(in<QLabel>(*sheet, "say-stock-title-1")->text(), "Oat milk · 24");
+    EXPECT_EQ(in<QLabel>(*sheet, "say-stock-replaces-0")->text(), "Replaces the count of 2500 g");
+    EXPECT_EQ(sheet->saveButton()->text(), "Save 2 counts");
+    if (width == 480)
+        EXPECT_EQ(test::cutAtTheRight(window), QStringList{});
+    test::expectScreenshot(window, QStringLiteral("say_stock_check_%1_%2").arg(QLatin1String(preset)).arg(width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, SayStockPictures,
+                         testing::Values(std::tuple{"paper", false, 1280}, std::tuple{"paper", false, 480},
+                                         std::tuple{"dusk", true, 1280}, std::tuple{"dusk", true, 480}),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
+                         });
 
 }  // namespace
 }  // namespace brelvo

@@ -1,4 +1,5 @@
 #include "inventory_till.h"
+#include "stock_voice_answers.h"
 #include "right_edge.h"
 #include "screen_check.h"
 
@@ -14,7 +15,9 @@
 #include "core/tax_providers.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/inventory/ui/adjust_dialog.h"
+#include "features/inventory/ui/say_stock_sheet.h"
 #include "features/inventory/ui/batch_dialog.h"
 #include "features/inventory/ui/new_ingredient_dialog.h"
 #include "features/inventory/ui/stock_detail_sheet.h"
@@ -35,9 +38,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -1058,6 +1063,53 @@ INSTANTIATE_TEST_SUITE_P(Presets, StockListPictures,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
                          });
+
+// "Say what went in the bin": the scripted model's lines are logged as wastage, each with its reason.
+TEST(StockListWastageBySpeech, TheHeardLinesAreLoggedAsWastageWithTheirReasons)
+{
+    test::ScriptedLlmProvider model;
+    test::InventoryTill till{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("none"), QStringLiteral("s1"),
+                             QStringLiteral("u1"), [&model](DocumentDatabase& database, const Clock& clock, std::vector<Override>& more) {
+                                 test::withProductsAndGst(database, clock, more);
+                                 more.push_back(llmProviderProvider.overrideWithValue(
+                                     std::shared_ptr<LlmProvider>(&model, [](auto*) {})));
+                             }};
+    till.goOffline();
+    till.clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone("Pacific/Auckland")));
+    till.localItems().upsert("acc", tracked("croissant", "Croissant"));
+    till.localItems().upsert("acc", tracked("milk", "Milk", BaseUnit::ml));
+    till.localSummaries().replaceSite("s1", {summaryOf("croissant", 10, 15), summaryOf("milk", 5000, 10)});
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    StockListScreen screen(*till.container, nullptr, StockFacet::all, std::nullopt, &window);
+    screen.resize(window.size());
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.list() && screen.list()->isVisible(); }));
+    model.then(test::stockWrite(QJsonArray{test::spokenLine("croissant", 2, "two croissants, dropped", std::nullopt, "dropped"),
+                                           test::spokenLine("milk", 1, "a litre of milk", "l")}));
+    screen.findChild<QToolButton*>("stock-say-wastage")->click();
+    SayStockSheet* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (sheet = window.findChild<SayStockSheet*>()) && sheet->isVisible(); }));
+    sheet->box()->setPlainText("two croissants, dropped; a litre of milk");
+    sheet->read();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->result().has_value(); }));
+    sheet->setReason(1, MovementReason::expired);
+    sheet->save();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* bar = window.findChild<SnackBar*>();
+        return bar && bar->text() == "Wastage logged: 2";
+    })) << (window.findChild<SnackBar*>() ? window.findChild<SnackBar*>()->text().toStdString() : "no snack bar");
+    QStringList wasted;
+    for (const SyncEvent& event : till.log->getPending()) {
+        const QJsonObject movement = event.data.value("movement").toObject();
+        if (event.entityType == StockMovementSyncRepository::kEntityType && movement.value("type").toString() == "wasted")
+            wasted.append(movement.value("itemId").toString() + " " + QString::number(movement.value("qty").toDouble())
+                          + " " + movement.value("reason").toString());
+    }
+    EXPECT_EQ(wasted, (QStringList{"croissant -2 dropped", "milk -1000 expired"}));
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", "croissant")->onHand, 8);
+}
 
 }  // namespace
 }  // namespace brelvo

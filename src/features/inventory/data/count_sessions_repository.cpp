@@ -1,6 +1,7 @@
 #include "features/inventory/data/count_sessions_repository.h"
 
 #include "base/clock_provider.h"
+#include "core/app_tasks.h"
 #include "core/session/current_session.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/inventory/services/count_providers.h"
@@ -39,9 +40,32 @@ QCoro::Task<CountSession> CountSessionsRepository::save(CountSession session, QS
         ids.sort();
         extra.insert(CountSessionSync::kRemovedKey, QJsonArray::fromStringList(ids));
     }
-    CountSessionSync& sync = m_container.read(countSessionSyncProvider);
-    co_await sync.save(session, false, extra);
-    co_return session;
+    // The sync lives as long as the container; the session's token says whether it still does.
+    ProviderContainer& owner = m_container;
+    const CancellationToken alive = owner.read(appTasksProvider).token();
+    std::shared_ptr<SerialQueue> queue = queueFor(session.id);
+    co_return co_await runIn(std::move(queue), [&owner, alive, session = std::move(session),
+                                                 extra = std::move(extra)]() -> QCoro::Task<CountSession> {
+        if (!alive)
+            co_return CountSession(session);
+        CountSessionSync& sync = owner.read(countSessionSyncProvider);
+        co_await sync.save(session, false, extra);
+        co_return CountSession(session);
+    });
+}
+
+std::shared_ptr<SerialQueue> CountSessionsRepository::queueFor(const QString& id)
+{
+    std::shared_ptr<SerialQueue>& queue = m_saves[id];
+    if (!queue)
+        queue = std::make_shared<SerialQueue>();
+    return queue;
+}
+
+bool CountSessionsRepository::savesRunning(const QString& id) const
+{
+    const auto found = m_saves.find(id);
+    return found != m_saves.end() && (found->second->isBusy() || found->second->waiting() > 0);
 }
 
 QCoro::Task<void> CountSessionsRepository::discard(CountSession session)

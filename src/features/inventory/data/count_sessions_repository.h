@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/serial_queue.h"
 #include "base/async/task_scope.h"
 #include "base/di/provider_container.h"
 #include "exceptions/app_exception.h"
@@ -13,7 +14,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace brelvo {
 
@@ -34,8 +38,17 @@ public:
 
     // A new open stocktake of the current site ("No active site"), queued as a create.
     QCoro::Task<CountSession> start(CountScope scope, std::optional<QString> name);
-    // Queued as an update; the send drops `removedItemIds` from the cloud's copy too.
+    // Queued as an update; the send drops `removedItemIds` from the cloud's copy too. Saves of one
+    // stocktake run one after another, in the order they were asked for.
     QCoro::Task<CountSession> save(CountSession session, QSet<QString> removedItemIds = {});
+    // Runs `work` (a callable giving a task) in the stocktake's turn, between its saves.
+    template <typename F>
+    auto exclusive(const QString& id, F work)
+    {
+        return runIn(queueFor(id), std::move(work));
+    }
+    // Whether a save of the stocktake runs or waits.
+    bool savesRunning(const QString& id) const;
     // Discards an unfinished stocktake: the cloud's copy first, then its queued changes and the
     // local one. "A finished stocktake cannot be discarded"; a failed cloud call changes nothing.
     QCoro::Task<void> discard(CountSession session);
@@ -61,9 +74,18 @@ public:
                                      const QSet<QString>& removedItemIds);
 
 private:
+    std::shared_ptr<SerialQueue> queueFor(const QString& id);
+    // The queue is held by the work, so it outlives a repository made anew meanwhile.
+    template <typename F>
+    static auto runIn(std::shared_ptr<SerialQueue> queue, F work) -> std::invoke_result_t<F&>
+    {
+        co_return co_await queue->run(std::move(work));
+    }
+
     ProviderContainer& m_container;
     CountSessionsLocalRepository& m_local;
     CountSessionsRemoteRepository& m_remote;
+    std::map<QString, std::shared_ptr<SerialQueue>> m_saves;
     TaskScope m_tasks;  // last: its token says whether the repository may still be touched
 };
 

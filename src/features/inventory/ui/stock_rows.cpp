@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace brelvo {
 
@@ -240,7 +241,7 @@ StockRowList::StockRowList(std::function<void(const QString&)> onTap, QWidget* p
     setItemDelegate(new StockRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
+        if (index.isValid() && !m_iconTapped)
             tap(m_rows.record(index.row()).key);
     });
 }
@@ -258,6 +259,43 @@ void StockRowList::tap(const QString& key)
         return;
     const QString chosen = key;  // the tap may replace the rows
     m_onTap(chosen);
+}
+
+void StockRowList::tapIcon(const QString& key)
+{
+    const StockRowLook* found = row(key);
+    if (!found || found->iconKey.isEmpty() || !m_onIconTap)
+        return;
+    const QString chosen = found->iconKey;  // the tap may replace the rows
+    m_onIconTap(chosen);
+}
+
+const StockRowLook* StockRowList::iconAt(const QPoint& at) const
+{
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid())
+        return nullptr;
+    const StockRowLook& found = m_rows.record(index.row());
+    if (found.iconKey.isEmpty() || !found.icon)
+        return nullptr;
+    // The icon and the room around it, at least a finger wide.
+    const QRect rect = visualRect(index);
+    const int reach = kStockRowSide + found.indent + kStockRowIcon + kStockRowGap;
+    const bool toLeft = layoutDirection() != Qt::RightToLeft;
+    return (toLeft ? at.x() < rect.left() + std::max(48, reach) : at.x() > rect.right() - std::max(48, reach)) ? &found
+                                                                                                               : nullptr;
+}
+
+bool StockRowList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const StockRowLook* found = iconAt(help->pos()); found && !found->iconTip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), found->iconTip, viewport());
+            return true;
+        }
+    }
+    return RowListView::viewportEvent(event);
 }
 
 void StockRowList::mousePressEvent(QMouseEvent* event)
@@ -291,8 +329,16 @@ void StockRowList::mouseMoveEvent(QMouseEvent* event)
 
 void StockRowList::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_swiping)
-        return RowListView::mouseReleaseEvent(event);
+    if (!m_swiping) {
+        const StockRowLook* icon = event->button() == Qt::LeftButton ? iconAt(event->position().toPoint()) : nullptr;
+        const QString key = icon ? icon->key : QString();
+        m_iconTapped = icon != nullptr;
+        RowListView::mouseReleaseEvent(event);
+        m_iconTapped = false;
+        if (!key.isEmpty())
+            tapIcon(key);
+        return;
+    }
     const bool away = m_swipeOffset >= swipeShare * viewport()->width();
     const QString key = m_swipeKey;
     endSwipe();

@@ -44,6 +44,8 @@ struct StockRowLook {
     bool chevron = false;
     std::optional<PosIcon> icon{};  // at the left, in `iconTone`
     RowTone iconTone = RowTone::muted;
+    QString iconKey;  // not empty: the icon is a button of its own, reported by this key
+    QString iconTip;  // the icon button's tooltip
     int indent = 0;  // logical pixels, for rows under a group
     bool tappable = true;
 
@@ -78,6 +80,10 @@ public:
     const StockRowLook* row(const QString& key) const;
     // Taps the row of `key` as a finger would.
     void tap(const QString& key);
+    // A tap on the icon of a row with an `iconKey` goes here, not to the row.
+    void setOnIconTap(std::function<void(const QString& iconKey)> onIconTap) { m_onIconTap = std::move(onIconTap); }
+    // Taps the icon of the row of `key`.
+    void tapIcon(const QString& key);
 
     // With a handler, a row dragged from the end towards the start past `swipeShare` of the width
     // is handed to it when let go; short of that it springs back. While it moves, the danger
@@ -89,16 +95,21 @@ public:
     int swipeOffset() const { return m_swipeOffset; }
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void endSwipe();
+    // The row whose icon button lies under `at`, or none.
+    const StockRowLook* iconAt(const QPoint& at) const;
 
     StockRowsModel m_rows;
     std::function<void(const QString&)> m_onTap;
     std::function<void(const QString&)> m_onSwiped;
+    std::function<void(const QString&)> m_onIconTap;
+    bool m_iconTapped = false;  // the release went to an icon: it is no row tap
     QString m_swipeKey;
     QPoint m_pressAt;
     int m_swipeOffset = 0;
