@@ -103,9 +103,12 @@ QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString
 QCoro::Task<std::optional<bool>> showAlertDialogOrItsEnd(QWidget* context, const QString& title,
                                                          const std::optional<QString>& content,
                                                          const std::optional<QString>& cancelActionText,
-                                                         const std::optional<QString>& defaultActionText)
+                                                         const std::optional<QString>& defaultActionText,
+                                                         std::function<void(AlertDialog&)> prepare)
 {
     QPointer<AlertDialog> dialog = new AlertDialog(title, content, cancelActionText, defaultActionText, context);
+    if (prepare)
+        prepare(*dialog);
     const std::optional<int> outcome = co_await awaitDialogOrItsEnd(dialog);
     if (!outcome)
         co_return std::nullopt;   // it went with its window: nothing of it may be touched

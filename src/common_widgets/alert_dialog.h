@@ -48,13 +48,14 @@ QCoro::Task<std::optional<bool>> showAlertDialog(QWidget* context, const QString
                                                  const std::optional<QString>& defaultActionText = std::nullopt,
                                                  std::function<void(AlertDialog&)> prepare = {});
 
-// As showAlertDialog, but an alert destroyed unanswered with its window ends the wait with
-// nothing, inside that window's destruction (the plain wait would never end): only for callers
+// As showAlertDialog, but an alert destroyed with its window before its answer reached the caller
+// ends the wait with nothing, inside that window's destruction (the plain wait would never end): only for callers
 // that then check their owner's token, or touch nothing, before anything else.
 QCoro::Task<std::optional<bool>> showAlertDialogOrItsEnd(QWidget* context, const QString& title,
                                                          const std::optional<QString>& content = std::nullopt,
                                                          const std::optional<QString>& cancelActionText = std::nullopt,
-                                                         const std::optional<QString>& defaultActionText = std::nullopt);
+                                                         const std::optional<QString>& defaultActionText = std::nullopt,
+                                                         std::function<void(AlertDialog&)> prepare = {});
 // Reports a failure with its text and a single "OK"; the failure goes no further.
 QCoro::Task<void> showExceptionAlertDialog(QWidget* context, const QString& title, const std::exception_ptr& error);
 

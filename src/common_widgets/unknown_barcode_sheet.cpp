@@ -54,7 +54,8 @@ QCoro::Task<void> showUnknownBarcodeSheet(QWidget* screen, QString code, Router*
         *choice = QStringLiteral("skip");
         sheet->close();
     });
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return;   // gone with its window: nothing of it may be touched
 
     if (*choice != QStringLiteral("add") || !context || !context->isVisible())
         co_return;

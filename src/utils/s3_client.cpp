@@ -58,7 +58,7 @@ QUrl S3Client::objectUrl(const QString& bucket, const QString& key) const
 }
 
 QCoro::Task<HttpResponse> S3Client::send(QUrl url, QByteArray verb, QByteArray body,
-                                         QList<QPair<QByteArray, QByteArray>> headers)
+                                         QList<QPair<QByteArray, QByteArray>> headers, CancellationToken cancel)
 {
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers)
@@ -67,7 +67,7 @@ QCoro::Task<HttpResponse> S3Client::send(QUrl url, QByteArray verb, QByteArray b
         throw std::logic_error("S3Client has no credentials source");
     const AwsCredentials credentials = co_await m_credentials();
     SigV4Signer(m_region, QStringLiteral("s3")).sign(request, verb, body, credentials, m_clock.nowUtc());
-    const HttpResponse response = co_await m_http->send(request, verb, body, m_timeout, m_clock);
+    const HttpResponse response = co_await m_http->send(request, verb, body, m_timeout, cancel, m_clock);
     if (!response.isSuccess())
         throw S3Exception(xmlField(response.body, QStringLiteral("Code")), xmlField(response.body, QStringLiteral("Message")),
                           response.status);
@@ -86,10 +86,10 @@ QCoro::Task<void> S3Client::putObject(QString bucket, QString key, QByteArray bo
     co_await send(url, "PUT", body, headers);
 }
 
-QCoro::Task<void> S3Client::deleteObject(QString bucket, QString key)
+QCoro::Task<void> S3Client::deleteObject(QString bucket, QString key, CancellationToken cancel)
 {
     const QUrl url = objectUrl(bucket, key);
-    co_await send(url, "DELETE", {}, {});
+    co_await send(url, "DELETE", {}, {}, cancel);
 }
 
 QCoro::Task<QByteArray> S3Client::getObject(QString bucket, QString key)

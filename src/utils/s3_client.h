@@ -48,7 +48,8 @@ public:
     // (RFC 2047), as object storage asks of header values.
     QCoro::Task<void> putObject(QString bucket, QString key, QByteArray body, QByteArray contentType,
                                 QByteArray serverSideEncryption = {}, QList<QPair<QString, QString>> metadata = {});
-    QCoro::Task<void> deleteObject(QString bucket, QString key);
+    // A cancelled `cancel` aborts the request (RequestCancelledException).
+    QCoro::Task<void> deleteObject(QString bucket, QString key, CancellationToken cancel = {});
     QCoro::Task<QByteArray> getObject(QString bucket, QString key);
     // Copies within storage; `copySource` is "bucket/key" with the key's segments already
     // encoded, as the service reads it.
@@ -58,7 +59,8 @@ public:
 
 private:
     QUrl objectUrl(const QString& bucket, const QString& key) const;
-    QCoro::Task<HttpResponse> send(QUrl url, QByteArray verb, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers);
+    QCoro::Task<HttpResponse> send(QUrl url, QByteArray verb, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers,
+                                   CancellationToken cancel = {});
 
     QString m_region;
     CredentialsSource m_credentials;

@@ -31,7 +31,7 @@ void TranscribeClient::close()
     m_http->dispose();
 }
 
-QCoro::Task<QJsonObject> TranscribeClient::call(QByteArray operation, QJsonObject body)
+QCoro::Task<QJsonObject> TranscribeClient::call(QByteArray operation, QJsonObject body, CancellationToken cancel)
 {
     QUrl url = m_endpoint.isEmpty() ? awsEndpoint(m_region) : m_endpoint;
     if (url.path().isEmpty())
@@ -45,7 +45,7 @@ QCoro::Task<QJsonObject> TranscribeClient::call(QByteArray operation, QJsonObjec
     const AwsCredentials credentials = co_await m_credentials();
     SigV4Signer(m_region, QStringLiteral("transcribe")).sign(request, "POST", payload, credentials, m_clock.nowUtc());
     const QByteArray verb = QByteArrayLiteral("POST");
-    QCoro::Task<HttpResponse> sending = m_http->send(request, verb, payload, m_timeout, m_clock);
+    QCoro::Task<HttpResponse> sending = m_http->send(request, verb, payload, m_timeout, cancel, m_clock);
     const HttpResponse response = co_await sending;
     const QJsonObject answer = QJsonDocument::fromJson(response.body).object();
     if (!response.isSuccess()) {
@@ -84,9 +84,9 @@ QCoro::Task<TranscriptionJobStatus> TranscribeClient::getTranscriptionJob(QStrin
     co_return status;
 }
 
-QCoro::Task<void> TranscribeClient::deleteTranscriptionJob(QString jobName)
+QCoro::Task<void> TranscribeClient::deleteTranscriptionJob(QString jobName, CancellationToken cancel)
 {
-    co_await call("DeleteTranscriptionJob", QJsonObject{{"TranscriptionJobName", jobName}});
+    co_await call("DeleteTranscriptionJob", QJsonObject{{"TranscriptionJobName", jobName}}, cancel);
 }
 
 }  // namespace brelvo

@@ -56,14 +56,15 @@ public:
 
     QCoro::Task<void> startTranscriptionJob(TranscriptionJobRequest job);
     QCoro::Task<TranscriptionJobStatus> getTranscriptionJob(QString jobName);
-    QCoro::Task<void> deleteTranscriptionJob(QString jobName);
+    // A cancelled `cancel` aborts the request (RequestCancelledException).
+    QCoro::Task<void> deleteTranscriptionJob(QString jobName, CancellationToken cancel = {});
     // Aborts what is still in flight.
     void close();
 
     static QUrl awsEndpoint(const QString& region);
 
 private:
-    QCoro::Task<QJsonObject> call(QByteArray operation, QJsonObject body);
+    QCoro::Task<QJsonObject> call(QByteArray operation, QJsonObject body, CancellationToken cancel = {});
 
     QString m_region;
     CredentialsSource m_credentials;

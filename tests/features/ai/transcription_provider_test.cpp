@@ -358,6 +358,9 @@ TEST_F(Whisper, NoAnswerWithin45SecondsIsATimeOut)
     s.clock.advance(45s);
     ASSERT_TRUE(test::waitUntil([&] { return message.has_value(); }));
     EXPECT_EQ(*message, "no answer after 45s. Check the internet connection.");
+    // The request ran out on its own deadline at the same moment: its end is queued, and must
+    // arrive before the client goes.
+    QCoreApplication::processEvents();
 }
 
 // ---- Chosen by the setting

@@ -56,7 +56,7 @@ protected:
     std::vector<Override> bindings()
     {
         const QString name = table.name();
-        return {test::mediaStorageAt([this] { return test::motoEndpoint(); }, [this] { return bucket.name(); }),
+        return {test::mediaStorageAt([] { return test::motoEndpoint(); }, [this] { return bucket.name(); }),
                 auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(&audit, [](AuditService*) {})),
                 llmProviderProvider.overrideWithValue(std::shared_ptr<LlmProvider>(&model, [](auto*) {})),
                 aiLogSinkProvider.overrideWithValue(std::shared_ptr<AiLogSink>(&sink, [](auto*) {})),

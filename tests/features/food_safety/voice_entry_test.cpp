@@ -22,6 +22,7 @@
 
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -330,6 +331,7 @@ TEST_F(VoiceEntryOnPeers, LeavingTheScreenWhileRecordingStopsTheMicrophone)
 TEST_F(VoiceEntryOnPeers, TheScreenCapturesReviewsAndCounts)
 {
     ReducedMotion::setOverride(true);
+    const auto motionBack = qScopeGuard([] { ReducedMotion::setOverride(std::nullopt); });
     for (const auto& [preset, dark] : test::kScreenThemes) {
         ThemeController theme;
         theme.install(buildPosTheme(presetFor(preset, dark).tokens()));

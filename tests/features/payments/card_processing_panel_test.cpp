@@ -247,6 +247,8 @@ TEST(WindcavePromptButton, APressIsRelayedToTheTerminal)
     EXPECT_TRUE(body.contains("<Val>Cancel</Val>"));
     EXPECT_TRUE(body.contains("<TxnRef>R7</TxnRef>"));
     EXPECT_TRUE(terminal.capturedLines().contains("> WINDCAVE | UI BUTTON CLICKED | TxRef: R7 | B1/Cancel"));
+    // The press goes on without the button: the test waits for the terminal's answer.
+    ASSERT_TRUE(test::waitUntil([&] { return !terminal.capturedLines().filter("UI BUTTON PRESS RESPONSE").isEmpty(); }));
 }
 
 }  // namespace

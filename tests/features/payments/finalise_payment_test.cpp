@@ -260,6 +260,7 @@ TEST_F(RetryCheck, ADeclinedCheckDropsTheRecord)
     retry()->actionButton()->click();
     ASSERT_TRUE(settleUntil([&] { return pendingOfCart().isEmpty(); }));
     EXPECT_TRUE(fixture.cart().payments.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return *done; }));
 }
 
 TEST_F(RetryCheck, AnUndecidedRecordCanBeMarkedNotPaidWithApproval)
@@ -346,6 +347,7 @@ TEST(WindcavePendingPayment, IsStoredBeforeTheStartGoesOutAndSettledByTheRetry)
     EXPECT_EQ(fixture.cart().payments.front().type, PaymentType::card);
     EXPECT_TRUE(test::runTask(fixture.pending().fetchPaymentsByOrderId(orderId)).isEmpty());
     EXPECT_FALSE(fake.receivedOfType("Status").empty());
+    ASSERT_TRUE(test::waitUntil([&] { return *done; }));
 }
 
 }  // namespace

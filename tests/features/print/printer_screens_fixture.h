@@ -127,7 +127,16 @@ protected:
         window.hide();
         // The screens watch the container: they go before it.
         qDeleteAll(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-        QApplication::processEvents();
+        // A search still held ends, as a real one ends with its run, and the runs it held go on
+        // to their end on the test's clock.
+        searchEnds->setValue(true);
+        for (int step = 0; step < 200; ++step) {
+            QApplication::processEvents();
+            const auto due = clock.nextDueIn();
+            if (!due)
+                break;
+            clock.advance(*due);
+        }
         kept.clear();
         container.reset();
         ReducedMotion::setOverride(std::nullopt);

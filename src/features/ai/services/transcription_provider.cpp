@@ -214,18 +214,19 @@ QCoro::Task<QString> TranscribeAwsProvider::awaitTranscript(QString jobName, QSt
 
 QCoro::Task<void> TranscribeAwsProvider::cleanup(QString jobName, QString mediaKey, QString outputKey)
 {
-    // The first failure ends the clean-up: nobody is told, and the rest are not tried.
+    // The first failure ends the clean-up: nobody is told, and the rest are not tried. The
+    // provider going aborts it.
     const CancellationToken alive = m_tasks.token();
     try {
-        QCoro::Task<void> media = s3Client().deleteObject(m_options.bucket, mediaKey);
+        QCoro::Task<void> media = s3Client().deleteObject(m_options.bucket, mediaKey, alive);
         co_await std::move(media);
         if (alive.isCancelled())
             co_return;
-        QCoro::Task<void> output = s3Client().deleteObject(m_options.bucket, outputKey);
+        QCoro::Task<void> output = s3Client().deleteObject(m_options.bucket, outputKey, alive);
         co_await std::move(output);
         if (alive.isCancelled())
             co_return;
-        QCoro::Task<void> job = transcribeClient().deleteTranscriptionJob(jobName);
+        QCoro::Task<void> job = transcribeClient().deleteTranscriptionJob(jobName, alive);
         co_await std::move(job);
     } catch (const std::exception&) {
         qCDebug(lcAi) << "dictation clean-up stopped early";

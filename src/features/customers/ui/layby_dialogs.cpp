@@ -1,6 +1,6 @@
 #include "features/customers/ui/layby_dialogs.h"
 
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/busy_ring.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -423,7 +423,9 @@ QCoro::Task<std::optional<Layby>> showLaybyCreateDialog(ProviderContainer& conta
 {
     QPointer<LaybyCreateDialog> dialog = new LaybyCreateDialog(container, std::move(cart), context);
     dialog->setModal(true);
-    const int answer = co_await awaitDialog(dialog.data());
+    const std::optional<int> answer = co_await awaitDialogOrItsEnd(dialog.data());
+    if (!answer)
+        co_return std::nullopt;   // it went with its window: nothing of it may be touched
     std::optional<Layby> created = dialog && answer == QDialog::Accepted ? dialog->created() : std::nullopt;
     if (dialog)
         dialog->deleteLater();
@@ -475,8 +477,8 @@ QCoro::Task<void> showLaybyPaymentSummaryDialog(ProviderContainer& container, QW
 {
     QPointer<LaybyPaymentSummaryDialog> dialog = new LaybyPaymentSummaryDialog(container, cart, context);
     dialog->setModal(true);
-    co_await awaitDialog(dialog.data());
-    if (dialog)
+    // Its one caller checks its token straight after, so it may end with its window.
+    if (co_await awaitDialogOrItsEnd(dialog.data()) && dialog)
         dialog->deleteLater();
 }
 

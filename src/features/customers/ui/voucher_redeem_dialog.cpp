@@ -2,7 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "common_widgets/field_icons.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
@@ -412,10 +412,10 @@ QCoro::Task<std::optional<CartPayment>> showVoucherRedeemDialog(ProviderContaine
 {
     QPointer<VoucherRedeemDialog> dialog = new VoucherRedeemDialog(container, centsOf(orderBalance), context);
     dialog->setModal(true);
-    QCoro::Task<int> answer = awaitDialog(dialog.data());
+    QCoro::Task<std::optional<int>> answer = awaitDialogOrItsEnd(dialog.data());
     co_await dialog->finishLeftOver();
-    co_await std::move(answer);
-    if (!dialog)
+    // Nothing: it went with its window, and nothing of it may be touched.
+    if (!co_await std::move(answer) || !dialog)
         co_return std::nullopt;
     const std::optional<CartPayment> payment = dialog->payment();
     dialog->deleteLater();

@@ -62,8 +62,10 @@ public:
             replaceAll(accountId, fetched, start);
             replaced = true;
         } catch (...) {
-            qCInfo(inventoryLog).noquote() << m_kind << "refresh failed:"
-                                           << ErrorLogger::errorText(std::current_exception());
+            // A read aborted because this repository went is no failure, and `this` is gone.
+            if (!alive.isCancelled())
+                qCInfo(inventoryLog).noquote() << m_kind << "refresh failed:"
+                                               << ErrorLogger::errorText(std::current_exception());
         }
         if (alive.isCancelled())
             co_return;

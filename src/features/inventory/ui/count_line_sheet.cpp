@@ -127,7 +127,8 @@ QCoro::Task<std::optional<CountLine>> showCountLineSheet(QWidget* screen, CountL
         *saved = line;
         sheet->close();
     }));
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     co_return *saved;
 }
 

@@ -288,7 +288,8 @@ QCoro::Task<std::optional<StartCountResult>> showStartCountSheet(ProviderContain
         *chosen = std::move(result);
         sheet->close();
     }));
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     co_return *chosen;
 }
 

@@ -549,7 +549,8 @@ QCoro::Task<std::optional<PurchaseLine>> showDeliveryLineSheet(QWidget* screen, 
         *saved = line;
         sheet->close();
     }));
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     co_return *saved;
 }
 

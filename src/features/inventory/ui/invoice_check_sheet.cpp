@@ -168,7 +168,8 @@ QCoro::Task<std::optional<QList<InvoiceLineMatch>>> showInvoiceCheckSheet(QWidge
         outcome->added = added;
         sheet->close();
     }));
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     if (!outcome->added)
         co_return std::nullopt;
     co_return QList<InvoiceLineMatch>(outcome->matches);

@@ -2,6 +2,7 @@
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/clear_layout.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/decimal_input.h"
@@ -21,8 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-
-#include <QCoro/QCoroSignal>
 
 namespace brelvo {
 
@@ -242,8 +241,9 @@ QCoro::Task<std::optional<NewIngredient>> showNewIngredientDialog(ProviderContai
 {
     QPointer<NewIngredientDialog> dialog = new NewIngredientDialog(container, std::move(categories), std::move(locations),
                                                                    std::move(clashCheck), std::move(money), context);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    // Its one caller checks its token straight after, so it may end with its window.
+    if (!co_await awaitDialogOrItsEnd(dialog.data()))
+        co_return std::nullopt;   // it went with its window: nothing of it may be touched
     std::optional<NewIngredient> result;
     if (dialog) {
         result = dialog->result();

@@ -359,7 +359,8 @@ QCoro::Task<std::optional<QString>> showReceiveDeliverySheet(QWidget* screen, QS
         sheet->close();
     });
     sheet->setContent(content);
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     *rebuild = {};
     co_return *started;
 }

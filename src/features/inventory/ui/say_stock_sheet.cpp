@@ -367,7 +367,8 @@ QCoro::Task<std::optional<QList<SpokenStock>>> showSayStockSheet(ProviderContain
                                             *saved = std::move(lines);
                                             sheet->close();
                                         }));
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     co_return *saved;
 }
 

@@ -1,6 +1,6 @@
 #include "features/inventory/ui/size_grid.h"
 
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/decimal_input.h"
 #include "common_widgets/window_overlay.h"
@@ -195,9 +195,11 @@ QCoro::Task<std::optional<SizeGridResult>> showSizeGrid(QWidget* context, QStrin
 {
     QPointer<SizeGridDialog> dialog =
         new SizeGridDialog(std::move(doneLabel), product, sizeIds, std::move(title), std::move(options), context);
-    const int outcome = co_await awaitDialog(dialog);
+    const std::optional<int> outcome = co_await awaitDialogOrItsEnd(dialog);
+    if (!outcome)
+        co_return std::nullopt;   // it went with its window: nothing of it may be touched
     std::optional<SizeGridResult> answer;
-    if (dialog && outcome == QDialog::Accepted)
+    if (dialog && *outcome == QDialog::Accepted)
         answer = dialog->result();
     if (dialog)
         dialog->deleteLater();

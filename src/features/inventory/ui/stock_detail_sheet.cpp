@@ -811,7 +811,7 @@ QCoro::Task<void> StockDetailSheet::askClearOuters()
 {
     const CancellationToken alive = m_tasks.token();
     // The sizes were typed in the former unit: kept, a 25 kg bag of 25000 g would hold 25000 each.
-    QCoro::Task<std::optional<bool>> asking = showAlertDialog(
+    QCoro::Task<std::optional<bool>> asking = showAlertDialogOrItsEnd(
         this, QStringLiteral("Clear the outer sizes?"),
         QStringLiteral("Their sizes were typed in the old unit. Clear them to say again how much each holds in ")
             + label(m_item.baseUnit) + QStringLiteral("."),
@@ -863,7 +863,7 @@ QCoro::Task<void> StockDetailSheet::runLeave(std::optional<StockDetailResult> re
 {
     const CancellationToken alive = m_tasks.token();
     if (m_edited) {
-        QCoro::Task<std::optional<bool>> asking = showAlertDialog(
+        QCoro::Task<std::optional<bool>> asking = showAlertDialogOrItsEnd(
             this, QStringLiteral("Leave without saving?"),
             QStringLiteral("Your changes to ") + m_item.name + QStringLiteral(" have not been saved."),
             QStringLiteral("Keep editing"), QStringLiteral("Discard"), [](AlertDialog& dialog) {
@@ -1031,7 +1031,8 @@ QCoro::Task<std::optional<StockDetailResult>> showStockDetailSheet(ProviderConta
     });
     sheet->setContent(content);
     sheet->installEventFilter(new LeaveOnScrim(sheet, content));
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     co_return *chosen;
 }
 

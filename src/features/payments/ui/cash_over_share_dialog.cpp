@@ -1,6 +1,6 @@
 #include "cash_over_share_dialog.h"
 
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
 #include "utils/double_extensions.h"
@@ -56,7 +56,9 @@ QCoro::Task<std::optional<CashOverShare>> showCashOverShareDialog(QWidget* conte
                                                                   double cash, double balance, double share)
 {
     QPointer<CashOverShareDialog> dialog = new CashOverShareDialog(money, cash, balance, share, context);
-    const int outcome = co_await awaitDialog(dialog);
+    const std::optional<int> outcome = co_await awaitDialogOrItsEnd(dialog);
+    if (!outcome)
+        co_return std::nullopt;   // it went with its window: nothing of it may be touched
     if (dialog)
         dialog->deleteLater();
     if (outcome == CashOverShareDialog::onTheBill)

@@ -469,7 +469,7 @@ QCoro::Task<void> PaymentScreen::voucherBtnClicked()
     if (balance <= 0) {
         const QString title = QStringLiteral("No balance due");
         const QString text = QStringLiteral("There is no remaining balance to pay with voucher.");
-        co_await showAlertDialog(this, title, text);
+        co_await showAlertDialogOrItsEnd(this, title, text);
         co_return;
     }
     const std::optional<Cart> before = currentCartNow(container);
@@ -491,7 +491,7 @@ QCoro::Task<void> PaymentScreen::onLaybyBtnClicked()
     if (!cart || cart->items.isEmpty()) {
         const QString title = QStringLiteral("Empty Cart");
         const QString text = QStringLiteral("Add items to the cart before creating a layby.");
-        co_await showAlertDialog(this, title, text);
+        co_await showAlertDialogOrItsEnd(this, title, text);
         co_return;
     }
     const CustomerHooks customers = container.read(customerHooksProvider);
@@ -530,7 +530,7 @@ QCoro::Task<void> PaymentScreen::makePaymentDialog(PaymentType type, double amou
                 throw AppException(QStringLiteral("Invalid ui state"));
             const QString title = QStringLiteral("Cannot give ") + plainDecimal(difference) + QStringLiteral(" change");
             const QString text = QStringLiteral("Difference between amount entered and amount due is not valid.");
-            co_await showAlertDialog(this, title, text);
+            co_await showAlertDialogOrItsEnd(this, title, text);
             co_return;
         }
     }
@@ -651,7 +651,7 @@ QCoro::Task<void> PaymentScreen::splitByItems(Cart cart)
 {
     if (const std::optional<QString> reason = itemSplitBlocker(cart)) {
         const QString title = QStringLiteral("Cannot split by item");
-        co_await showAlertDialog(this, title, *reason);
+        co_await showAlertDialogOrItsEnd(this, title, *reason);
         co_return;
     }
     startSplitByItems(m_container, cart.id);

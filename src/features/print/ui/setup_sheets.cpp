@@ -3,7 +3,7 @@
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -601,7 +601,8 @@ QCoro::Task<void> showDetailsDialog(QWidget* context, ProviderContainer& contain
     auto* dialog = new DetailsDialog(container, std::move(content), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(key);
-    co_await awaitDialog(dialog);
+    // Its callers only let go of what they hold after it, so it may end with its window.
+    co_await awaitDialogOrItsEnd(dialog);
 }
 
 QCoro::Task<void> showPrinterSheet(QWidget* context, ProviderContainer& container, PrinterDevice printer,

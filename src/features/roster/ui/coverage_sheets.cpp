@@ -321,7 +321,8 @@ QCoro::Task<std::optional<Answer>> coverageSheetAnswer(QWidget* context, double 
     content->setMaximumHeight(static_cast<int>(context->window()->height() * heightShare));
     sheet->setObjectName(content->objectName() + QStringLiteral("-panel"));
     sheet->setContent(content);
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     co_return *answer;
 }
 

@@ -482,7 +482,8 @@ QCoro::Task<std::optional<FieldEdit>> showFieldEditSheet(QWidget* over, FormElem
         sheet->close();
     }));
     sheet->setContent(scroll);
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     co_return *result;
 }
 

@@ -796,7 +796,8 @@ QCoro::Task<void> FormsListScreen::chooseTemplate()
     column->addWidget(scroll, 1);
     body->setMaximumHeight(int(window()->height() * 0.8));
     sheet->setContent(body);
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return;   // gone with its window: nothing of it may be touched
     if (alive.isCancelled() || !*chosen)
         co_return;
     m_nav.to(QStringLiteral("foodSafetyFormBuilder"), {}, {{QStringLiteral("template"), **chosen}});

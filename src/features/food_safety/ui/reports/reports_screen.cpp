@@ -478,7 +478,8 @@ QCoro::Task<void> ReportsScreen::exporting()
     choice->setMaximumHeight(int(window()->height() * 0.9));
     sheet->setContent(choice);
     m_exportSheet = choice;
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return;   // gone with its window: nothing of it may be touched
     if (alive.isCancelled() || !*chosen || (*chosen)->isEmpty())
         co_return;
     const QSet<QString>& keys = **chosen;

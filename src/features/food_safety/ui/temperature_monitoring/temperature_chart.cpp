@@ -204,6 +204,9 @@ TemperatureChart::TemperatureChart(const QList<SensorReading>& readings, const S
     lower->append(0, thresholds.min);
     lower->append(m_daySeconds, thresholds.min);
     m_view->band = new QAreaSeries(upper, lower);
+    // The area does not own its edges.
+    upper->setParent(m_view->band);
+    lower->setParent(m_view->band);
     chart->addSeries(m_view->band);
     m_view->curve = new QLineSeries;
     m_view->curve->append(monotoneCurve(m_points, 8));

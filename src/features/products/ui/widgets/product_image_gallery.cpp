@@ -321,7 +321,8 @@ QCoro::Task<std::optional<ImageSource>> pickImageSourceSheet(QWidget* context)
     row(PosIcon::photoCamera, QStringLiteral("Take photo"), ImageSource::camera, "image-source-camera");
     row(PosIcon::photoLibrary, QStringLiteral("Choose from gallery"), ImageSource::gallery, "image-source-gallery");
     sheet->setContent(content);
-    co_await openSheetUntilClosed(sheet);
+    if (!co_await openSheetUntilClosed(sheet))
+        co_return std::nullopt;   // gone with its window
     co_return *answer;
 }
 
