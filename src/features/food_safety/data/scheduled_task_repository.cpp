@@ -66,10 +66,12 @@ QCoro::Task<void> ScheduledTaskRepository::cancelTask(ScheduledTask task)
 
 QCoro::Task<std::optional<ScheduledTask>> ScheduledTaskRepository::fetchTask(QString siteId, QString taskId)
 {
+    // Read before the wait: a provider's read may outlive the repository.
+    const QTimeZone zone = m_clock.timeZone();
     const std::optional<QJsonObject> item = co_await m_table.fetchItem(scheduleSitePk(siteId), kTaskPrefix + taskId, true);
     if (!item || item->isEmpty())
         co_return std::nullopt;
-    co_return ScheduledTask::fromJson(ddbToJson(*item), m_clock.timeZone());
+    co_return ScheduledTask::fromJson(ddbToJson(*item), zone);
 }
 
 QCoro::Task<std::optional<ScheduledTask>> ScheduledTaskRepository::saveTargetForms(ScheduledTask read,
@@ -104,10 +106,11 @@ QCoro::Task<std::optional<ScheduledTask>> ScheduledTaskRepository::saveTargetFor
 
 QCoro::Task<QList<ScheduledTask>> ScheduledTaskRepository::getTasksForSite(QString siteId)
 {
+    const QTimeZone zone = m_clock.timeZone();
     const QList<QJsonObject> items = co_await m_table.fetchList(scheduleSitePk(siteId), kTaskPrefix);
     QList<ScheduledTask> tasks;
     for (const QJsonObject& item : items)
-        tasks.append(ScheduledTask::fromJson(ddbToJson(item), m_clock.timeZone()));
+        tasks.append(ScheduledTask::fromJson(ddbToJson(item), zone));
     std::stable_sort(tasks.begin(), tasks.end(),
                      [](const ScheduledTask& a, const ScheduledTask& b) { return a.dueAt < b.dueAt; });
     co_return tasks;
@@ -136,10 +139,11 @@ QCoro::Task<void> ScheduledTaskRepository::saveConfig(QString siteId, ScheduleCo
 
 QCoro::Task<std::optional<DueDismissal>> ScheduledTaskRepository::getDismissal(QString siteId, QDateTime day)
 {
+    const QTimeZone zone = m_clock.timeZone();
     const std::optional<QJsonObject> item = co_await m_table.fetchItem(scheduleSitePk(siteId), kDismissalPrefix + dayKey(day));
     if (!item || item->isEmpty())
         co_return std::nullopt;
-    co_return DueDismissal::fromJson(ddbToJson(*item), m_clock.timeZone());
+    co_return DueDismissal::fromJson(ddbToJson(*item), zone);
 }
 
 QCoro::Task<DueDismissal> ScheduledTaskRepository::saveDismissal(DueDismissal dismissal)
