@@ -61,7 +61,8 @@ const FutureProvider<QList<Staff>> staffListFutureProvider{[](Ref& ref) -> QCoro
     const QList<Staff> cached = local.fetchStaff(*siteId);
     if (cached.isEmpty()) {
         try {
-            QList<Staff> fetched = co_await remote.fetchStaffList();
+            // A build replaced or disposed aborts its read.
+            QList<Staff> fetched = co_await remote.fetchStaffList(ref.cancellationToken());
             local.setStaff(*siteId, fetched);
             co_return fetched;
         } catch (...) {
