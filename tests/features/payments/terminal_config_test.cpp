@@ -155,6 +155,7 @@ TEST_F(RegisterPaymentConfigTest, AFailedReadIsReadAgainAfterAMinuteOrOnARefresh
 
     container->read(refreshRequestProvider.notifier()).bump();
     ASSERT_TRUE(test::waitUntil([&] { return session.service.callsTo("/auth/payment-config") == calls + 2; }));
+    EXPECT_TRUE(settled("r1").hasError());   // its answer has come, before the service goes
 }
 
 TEST_F(RegisterPaymentConfigTest, WithoutASessionTheReadFailsNotSignedIn)
