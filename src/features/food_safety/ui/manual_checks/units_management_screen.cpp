@@ -444,17 +444,7 @@ QCoro::Task<void> UnitFormDialog::saveUnit()
     container.invalidate(activeUnitsProvider);
     if (alive.isCancelled())
         co_return;
-    m_busy = false;
-    follow();
-    if (failure) {
-        SnackBar::showOn(this, QStringLiteral("Error: ") + *failure, SnackBar::Tone::danger)
-            ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
-        co_return;
-    }
-    SnackBar::showOn(parentWidget(), editing ? QStringLiteral("Unit updated") : QStringLiteral("Unit added"),
-                     SnackBar::Tone::success)
-        ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
-    done(QDialog::Accepted);
+    finishChange(failure, QStringLiteral("Error: "), editing ? QStringLiteral("Unit updated") : QStringLiteral("Unit added"));
 }
 
 QCoro::Task<void> UnitFormDialog::deleteUnit()
@@ -480,15 +470,20 @@ QCoro::Task<void> UnitFormDialog::deleteUnit()
     container.invalidate(activeUnitsProvider);
     if (alive.isCancelled())
         co_return;
+    finishChange(failure, QStringLiteral("Error deleting unit: "), QStringLiteral("Unit deleted"));
+}
+
+void UnitFormDialog::finishChange(const std::optional<QString>& failure, const QString& failedPrefix,
+                                  const QString& succeeded)
+{
     m_busy = false;
     follow();
+    Clock& clock = m_container.read(clockProvider);
     if (failure) {
-        SnackBar::showOn(this, QStringLiteral("Error deleting unit: ") + *failure, SnackBar::Tone::danger)
-            ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
-        co_return;
+        SnackBar::showOn(this, failedPrefix + *failure, SnackBar::Tone::danger)->lastFor(std::chrono::seconds(4), clock);
+        return;
     }
-    SnackBar::showOn(parentWidget(), QStringLiteral("Unit deleted"), SnackBar::Tone::success)
-        ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
+    SnackBar::showOn(parentWidget(), succeeded, SnackBar::Tone::success)->lastFor(std::chrono::seconds(4), clock);
     done(QDialog::Accepted);
 }
 
