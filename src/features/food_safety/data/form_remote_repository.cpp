@@ -82,9 +82,10 @@ qint64 FormRemoteRepository::draftTtlEpochSeconds(const FormEntry& entry)
     return draftSavedAt(entry).toSecsSinceEpoch() + draftTtlSeconds;
 }
 
-QCoro::Task<std::optional<QJsonObject>> FormRemoteRepository::readOnce(const QString& pk, const QString& sk)
+QCoro::Task<std::optional<QJsonObject>> FormRemoteRepository::readOnce(const QString& pk, const QString& sk,
+                                                                        CancellationToken cancel)
 {
-    const QJsonObject reply = co_await m_table.sendOnce(
+    const QJsonObject reply = co_await m_table.cancellable(std::move(cancel)).sendOnce(
         QStringLiteral("GetItem"),
         QJsonObject{{"TableName", m_table.tableName()},
                     {"Key", QJsonObject{{"pk", QJsonObject{{"S", pk}}}, {"sk", QJsonObject{{"S", sk}}}}}});
@@ -123,11 +124,13 @@ QCoro::Task<QList<FoodSafetyForm>> FormRemoteRepository::getFormsForSite(QString
     co_return forms;
 }
 
-QCoro::Task<std::optional<FoodSafetyForm>> FormRemoteRepository::getFormForSite(QString siteId, QString formId)
+QCoro::Task<std::optional<FoodSafetyForm>> FormRemoteRepository::getFormForSite(QString siteId, QString formId,
+                                                                                CancellationToken cancel)
 {
     // Read before the wait: the repository may be gone when the answer comes.
     const QTimeZone zone = m_clock.timeZone();
-    const std::optional<QJsonObject> record = co_await readOnce(partitionKey(siteId), kFormPrefix + formId);
+    const std::optional<QJsonObject> record =
+        co_await readOnce(partitionKey(siteId), kFormPrefix + formId, std::move(cancel));
     if (!record)
         co_return std::nullopt;
     co_return FoodSafetyForm::fromJson(*record, zone);

@@ -53,7 +53,9 @@ public:
     QCoro::Task<void> saveForm(FoodSafetyForm form);
     // The active forms in key order; one that cannot be read is skipped, and told to `onUnreadable`.
     QCoro::Task<QList<FoodSafetyForm>> getFormsForSite(QString siteId, UnreadableFormCallback onUnreadable = {});
-    QCoro::Task<std::optional<FoodSafetyForm>> getFormForSite(QString siteId, QString formId);
+    // Stops at `cancel` (a preview whose screen went).
+    QCoro::Task<std::optional<FoodSafetyForm>> getFormForSite(QString siteId, QString formId,
+                                                              CancellationToken cancel = {});
 
     QCoro::Task<void> pushCategory(QString siteId, FormCategory category);
     QCoro::Task<QList<FormCategory>> fetchCategories(QString siteId);
@@ -92,7 +94,7 @@ public:
     static FormEntry mergedWithStored(const FormEntry& stored, const FormEntry& ours);
 
 private:
-    QCoro::Task<std::optional<QJsonObject>> readOnce(const QString& pk, const QString& sk);
+    QCoro::Task<std::optional<QJsonObject>> readOnce(const QString& pk, const QString& sk, CancellationToken cancel = {});
     QJsonObject entryItem(const QString& siteId, const FormEntry& entry) const;
 
     DynamoService m_table;

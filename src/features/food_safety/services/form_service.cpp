@@ -75,7 +75,7 @@ QString warningOf(const std::exception& error)
     return ErrorLogger::errorText(std::make_exception_ptr(error));
 }
 
-QString answerText(const QJsonValue& value)
+QString scalarAnswer(const QJsonValue& value)
 {
     if (value.isString())
         return value.toString();
@@ -159,7 +159,7 @@ QList<FormEntry> FormService::entriesLinkedTo(const QString& targetId, const QLi
             continue;
         const QList<FormElement> elements = ReportBuilder::flattenElements(ReportBuilder::formForEntry(entry, formsById));
         const bool links = std::any_of(elements.begin(), elements.end(), [&](const FormElement& element) {
-            return element.type == FieldType::entryRef && answerText(entry.fieldValues.value(element.id)) == targetId;
+            return element.type == FieldType::entryRef && scalarAnswer(entry.fieldValues.value(element.id)) == targetId;
         });
         if (links)
             linked.append(entry);
@@ -589,11 +589,11 @@ QCoro::Task<void> FormService::drainOutbox()
 
 // ---- forms and categories ----
 
-QCoro::Task<std::optional<FoodSafetyForm>> FormService::getForm(QString formId)
+QCoro::Task<std::optional<FoodSafetyForm>> FormService::getForm(QString formId, CancellationToken cancel)
 {
     if (const std::optional<QString> site = currentSite())
-        if (std::optional<FoodSafetyForm> form =
-                co_await m_container.read(formRemoteRepositoryProvider).getFormForSite(*site, formId))
+        if (std::optional<FoodSafetyForm> form = co_await m_container.read(formRemoteRepositoryProvider)
+                                                     .getFormForSite(*site, formId, std::move(cancel)))
             co_return form;
     for (const FoodSafetyForm& form : ExampleForms::all())
         if (form.id == formId)

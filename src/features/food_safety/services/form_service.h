@@ -87,7 +87,7 @@ public:
     // ---- forms and categories ----
 
     // The site's form (active or not), else the starter template of that id.
-    QCoro::Task<std::optional<FoodSafetyForm>> getForm(QString formId);
+    QCoro::Task<std::optional<FoodSafetyForm>> getForm(QString formId, CancellationToken cancel = {});
     QCoro::Task<QList<FoodSafetyForm>> getFormsForSite(QString siteId);
     QCoro::Task<void> saveForm(FoodSafetyForm form);
     // Hides the site's form; a template the site never copied is left alone.

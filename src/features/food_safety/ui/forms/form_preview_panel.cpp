@@ -17,7 +17,7 @@ namespace brelvo {
 
 const FutureProviderFamily<std::optional<FoodSafetyForm>, QString> previewFormProvider{
     AutoDispose, [](Ref& ref, const QString& formId) -> QCoro::Task<std::optional<FoodSafetyForm>> {
-        co_return co_await ref.read(formServiceProvider).getForm(formId);
+        co_return co_await ref.read(formServiceProvider).getForm(formId, ref.cancellationToken());
     }};
 
 namespace {
