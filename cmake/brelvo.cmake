@@ -27,10 +27,11 @@ function(brelvo_enable_moc target)
 endfunction()
 
 # Test programs are compiled as position-independent code, like the harness, so that every test
-# area reads the harness's one precompiled header (a PIE object cannot use a PIC header).
+# area reads the harness's one precompiled header (a PIE object cannot use a PIC header). They
+# compile without optimisation (docs/build.md): the library they test keeps the build's own level.
 function(brelvo_test_objects target)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(${target} PRIVATE -fPIC)
+    target_compile_options(${target} PRIVATE -fPIC ${BRELVO_TEST_OPTIMISATION})
     target_precompile_headers(${target} REUSE_FROM brelvo_test_support)
 endfunction()
 
@@ -113,5 +114,6 @@ endfunction()
 # A helper program a test starts (a writer killed mid-write, a probe): links the shared library.
 function(brelvo_add_test_helper name)
     add_executable(${name} ${ARGN})
+    target_compile_options(${name} PRIVATE ${BRELVO_TEST_OPTIMISATION})
     target_link_libraries(${name} PRIVATE brelvo_core_shared)
 endfunction()

@@ -12,7 +12,7 @@ namespace brelvo {
 namespace {
 constexpr int kPadding = 12;
 constexpr int kTick = 18;
-constexpr int kTarget = 48;   // what a thumb hits; the drawn chip sits centred in it
+constexpr int kChipTarget = 48;   // what a thumb hits; the drawn chip sits centred in it
 constexpr int kBody = 36;
 }  // namespace
 
@@ -27,8 +27,8 @@ QSize PosChip::sizeHint() const
 {
     // A leading mark (an icon set on the chip) takes the tick's room.
     const bool marked = m_showsTick || !icon().isNull();
-    return {std::max(kTarget, fontMetrics().horizontalAdvance(text()) + 2 * kPadding + (marked ? kTick + 4 : 0)),
-            kTarget};
+    return {std::max(kChipTarget, fontMetrics().horizontalAdvance(text()) + 2 * kPadding + (marked ? kTick + 4 : 0)),
+            kChipTarget};
 }
 
 void PosChip::paintEvent(QPaintEvent*)

@@ -34,12 +34,12 @@ namespace {
 using namespace std::chrono_literals;
 using test::ScriptedLlmProvider;
 
-QJsonObject json(const char* text)
+QJsonObject peerJson(const char* text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-ToolCall call(const QString& id, const QString& name, QJsonObject input)
+ToolCall peerCall(const QString& id, const QString& name, QJsonObject input)
 {
     return ToolCall{.id = id, .name = name, .input = std::move(input)};
 }
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(FoodSafetyToolsOnPeers, AConversationCreatesAFormAndThenUpdatesIt)
 {
-    model.then(ScriptedLlmProvider::tools({call("t1", "forms.create", json(R"({
+    model.then(ScriptedLlmProvider::tools({peerCall("t1", "forms.create", peerJson(R"({
         "siteId": "s1", "name": "Cooling log", "description": "Cooling of cooked food",
         "sections": [{"id": "readings", "title": "Readings", "elements": [
             {"id": "product", "label": "Product", "type": "text", "isFollowUpDate": false},
@@ -121,12 +121,12 @@ TEST_F(FoodSafetyToolsOnPeers, AConversationCreatesAFormAndThenUpdatesIt)
     ASSERT_EQ(created->sections.size(), 1);
     EXPECT_TRUE(created->sections[0].elements[1].isFollowUpDate);
 
-    QJsonObject update = json(R"({"patch": {"name": "Cooling", "description": null,
+    QJsonObject update = peerJson(R"({"patch": {"name": "Cooling", "description": null,
         "sections": [{"id": "readings", "title": "Readings", "elements": [
             {"id": "product_category", "label": "Kind", "type": "dropdown", "options": ["Chilled", "Ambient"],
              "isFollowUpDate": false}]}]}})");
     update.insert("formId", id);
-    model.then(ScriptedLlmProvider::tools({call("t2", "forms.update", update)}));
+    model.then(ScriptedLlmProvider::tools({peerCall("t2", "forms.update", update)}));
     model.then(ScriptedLlmProvider::text("Renamed."));
     const AgentTurnResult updated = test::runTask(session->send("Rename it and keep only the kind"), 20s);
     ASSERT_EQ(updated.outcomes.size(), 1);
@@ -198,7 +198,7 @@ TEST_F(FoodSafetyToolsOnPeers, ACommitOverRulesSavedMeanwhileIsRefusedAndTheirVe
         }
         return std::nullopt;
     });
-    model.then(ScriptedLlmProvider::tools({call("t1", "siteRules.commit_update", {{"siteId", "s1"}, {"content", "Ours"}})}));
+    model.then(ScriptedLlmProvider::tools({peerCall("t1", "siteRules.commit_update", {{"siteId", "s1"}, {"content", "Ours"}})}));
     model.then(ScriptedLlmProvider::text("Could not save."));
     const AgentTurnResult turn = test::runTask(chat()->send("Save it"), 20s);
     ASSERT_TRUE(slipped);
@@ -211,7 +211,7 @@ TEST_F(FoodSafetyToolsOnPeers, ACommitOverRulesSavedMeanwhileIsRefusedAndTheirVe
 
 TEST_F(FoodSafetyToolsOnPeers, AnEntryFilesNoFileTheModelNamed)
 {
-    const QString formId = run("forms.create", json(R"({"siteId": "s1", "name": "Delivery", "sections": [
+    const QString formId = run("forms.create", peerJson(R"({"siteId": "s1", "name": "Delivery", "sections": [
         {"id": "main", "title": "Main", "elements": [
             {"id": "supplier", "label": "Supplier", "type": "text", "isFollowUpDate": false},
             {"id": "notes", "label": "Notes", "type": "text", "required": false, "isFollowUpDate": false},

@@ -35,12 +35,12 @@ namespace {
 using namespace std::chrono_literals;
 using test::ScriptedLlmProvider;
 
-ToolCall call(const QString& id, const QString& name, QJsonObject input)
+ToolCall screenCall(const QString& id, const QString& name, QJsonObject input)
 {
     return ToolCall{.id = id, .name = name, .input = std::move(input)};
 }
 
-QJsonObject json(const char* text)
+QJsonObject chatJson(const char* text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -100,10 +100,10 @@ TEST_F(FormBuilderChatScreenOnPeers, BuildsAFormBesideItsPreviewAndProposesARule
             EXPECT_FALSE(screen->doneButton()->isVisibleTo(screen));
             EXPECT_EQ(screen->page()->isDocked(), width >= 600);
 
-            model.then(ScriptedLlmProvider::tools({call("t1", "forms.create", json(kCoolingLog))}));
+            model.then(ScriptedLlmProvider::tools({screenCall("t1", "forms.create", chatJson(kCoolingLog))}));
             model.then(ScriptedLlmProvider::text("Made the cooling log."));
             send(screen, "Create a cooling log form");
-            model.then(ScriptedLlmProvider::tools({call("t2", "siteRules.propose_update",
+            model.then(ScriptedLlmProvider::tools({screenCall("t2", "siteRules.propose_update",
                                                         {{"siteId", "s1"}, {"content", "Sign-off name: Head Chef\nCool room = Refrigerator 1"}})}));
             model.then(ScriptedLlmProvider::text("Shall I save it?"));
             send(screen, "Add the cool room to my site rules");
@@ -152,8 +152,8 @@ TEST_F(FormBuilderChatScreenOnPeers, ASuggestionFillsTheBoxAndAFailedTurnShowsIt
     EXPECT_TRUE(screen->sendButton()->isEnabled());
     EXPECT_TRUE(model.calls().empty()) << "a suggestion sends nothing";
 
-    model.then(ScriptedLlmProvider::tools({call("t1", "forms.create", json(kCoolingLog))}));
-    model.then(ScriptedLlmProvider::tools({call("t2", "forms.update", {{"formId", "unknown"}, {"patch", QJsonObject{{"name", "x"}}}})}));
+    model.then(ScriptedLlmProvider::tools({screenCall("t1", "forms.create", chatJson(kCoolingLog))}));
+    model.then(ScriptedLlmProvider::tools({screenCall("t2", "forms.update", {{"formId", "unknown"}, {"patch", QJsonObject{{"name", "x"}}}})}));
     model.then(ScriptedLlmProvider::failure(std::runtime_error("The assistant could not be reached")));
     send(screen, "Make it");
     EXPECT_TRUE(screen->messageBox()->toPlainText().isEmpty());
@@ -173,7 +173,7 @@ TEST_F(FormBuilderChatScreenOnPeers, ThePreviewFollowsEachChangeAndShowsAFormsPa
     test::ScreenWindow window(1280);
     FormBuilderChatScreen* screen = open(window);
     EXPECT_TRUE(test::shownTexts(screen->preview()).contains("Your form will appear here"));
-    model.then(ScriptedLlmProvider::tools({call("t1", "forms.create", json(R"({"siteId": "s1", "name": "Pest check",
+    model.then(ScriptedLlmProvider::tools({screenCall("t1", "forms.create", chatJson(R"({"siteId": "s1", "name": "Pest check",
         "sections": [{"id": "a", "title": "Storeroom", "optional": true, "helpText": "Walk the storeroom", "elements": []},
                      {"id": "b", "title": "Traps", "elements": [
                         {"id": "kind", "label": "Kind", "type": "multiSelect", "isFollowUpDate": false},
@@ -187,7 +187,7 @@ TEST_F(FormBuilderChatScreenOnPeers, ThePreviewFollowsEachChangeAndShowsAFormsPa
         EXPECT_TRUE(shown.contains(text)) << text;
 
     const QString formId = *device.container->read(formBuilderChatControllerProvider).activeFormId;
-    model.then(ScriptedLlmProvider::tools({call("t2", "forms.update", {{"formId", formId}, {"patch", QJsonObject{{"name", "Pest control"}}}})}));
+    model.then(ScriptedLlmProvider::tools({screenCall("t2", "forms.update", {{"formId", formId}, {"patch", QJsonObject{{"name", "Pest control"}}}})}));
     model.then(ScriptedLlmProvider::text("Renamed."));
     send(screen, "Rename it");
     ASSERT_TRUE(test::waitUntil([&] { return test::shownTexts(screen->preview()).contains("Pest control"); }, 20s));
@@ -219,7 +219,7 @@ TEST_F(FormBuilderChatScreenOnPeers, AProposalWhoseCurrentRulesCannotBeReadShows
     model.then(ScriptedLlmProvider::text("Hello."));
     send(screen, "Hi");
     cable.cut();
-    model.then(ScriptedLlmProvider::tools({call("t1", "siteRules.propose_update", {{"siteId", "s1"}, {"content", "No nuts"}})}));
+    model.then(ScriptedLlmProvider::tools({screenCall("t1", "siteRules.propose_update", {{"siteId", "s1"}, {"content", "No nuts"}})}));
     model.then(ScriptedLlmProvider::text("Shall I save it?"));
     send(screen, "No nuts, please");
     ASSERT_TRUE(test::waitUntil([&] { return test::shownTexts(screen).contains("Proposed"); }, 20s));
@@ -239,7 +239,7 @@ TEST_F(FormBuilderChatScreenOnPeers, EachFinishedCallShowsItsChipWhileTheTurnRun
 {
     test::ScreenWindow window(1280);
     FormBuilderChatScreen* screen = open(window);
-    model.then(ScriptedLlmProvider::tools({call("t1", "forms.create", json(kCoolingLog))}));
+    model.then(ScriptedLlmProvider::tools({screenCall("t1", "forms.create", chatJson(kCoolingLog))}));
     model.then(ScriptedLlmProvider::text("Made."));
     send(screen, "Make it");
     const QString id = *device.container->read(formBuilderChatControllerProvider).activeFormId;
@@ -250,7 +250,7 @@ TEST_F(FormBuilderChatScreenOnPeers, EachFinishedCallShowsItsChipWhileTheTurnRun
     });
     QList<ToolCall> renames;
     for (const char* name : {"One", "Two", "Three"})
-        renames.push_back(call(QString("u%1").arg(renames.size()), "forms.update",
+        renames.push_back(screenCall(QString("u%1").arg(renames.size()), "forms.update",
                                {{"formId", id}, {"patch", QJsonObject{{"name", name}}}}));
     model.then(ScriptedLlmProvider::tools(renames));
     model.then(ScriptedLlmProvider::text(""));
@@ -293,7 +293,7 @@ TEST_F(FormBuilderChatScreenOnPeers, AProposalCardComparesAndShortensTheRules)
         {longRules, {"Current", "No nuts", "Proposed", QString(300, QLatin1Char('a')) + "\u2026"}, {"No changes.", longRules}},
     };
     for (const auto& c : cases) {
-        ToolChangeView view(*device.container, call("t", "siteRules.propose_update", {{"content", c.proposed}}));
+        ToolChangeView view(*device.container, screenCall("t", "siteRules.propose_update", {{"content", c.proposed}}));
         view.show();
         ASSERT_TRUE(test::waitUntil([&] { return test::shownTexts(&view).contains(c.shown.first()); }, 20s));
         for (const QString& text : c.shown)

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 const QTimeZone zone("Pacific/Auckland");
 
-QDateTime atLocal(int year, int month, int day, int hour, int minute = 0)
+QDateTime controllerTime(int year, int month, int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), zone);
 }
@@ -107,7 +107,7 @@ protected:
     FormEntryControllerOnPeers()
     {
         LocalDatabase::setDocumentsDirectoryOverride(documents.path());
-        device.clock.setNow(atLocal(2025, 3, 5, 9, 41));
+        device.clock.setNow(controllerTime(2025, 3, 5, 9, 41));
     }
     ~FormEntryControllerOnPeers() override { LocalDatabase::setDocumentsDirectoryOverride(std::nullopt); }
 
@@ -193,8 +193,8 @@ TEST_F(FormEntryControllerOnPeers, AnotherUsersDraftResumesAtItsFirstUnfinishedS
     draft.submittedByUserId = "u2";
     draft.submittedByName = " Ben ";
     draft.verifiedBy = "Ben";
-    draft.submittedAt = atLocal(2025, 3, 3, 16);
-    draft.recordedFor = atLocal(2025, 3, 3, 0);
+    draft.submittedAt = controllerTime(2025, 3, 3, 16);
+    draft.recordedFor = controllerTime(2025, 3, 3, 0);
     draft.fieldValues = QJsonObject{{"product", "Soup"}, {"covered", true}, {"temp", "x"}};
     test::runTask(service().saveDraft(draft));
 
@@ -378,7 +378,7 @@ TEST_F(FormEntryControllerOnPeers, ASpokenFileIsNeverMergedAndTheFileStays)
          formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm()}),
          llmProviderProvider.overrideWithValue(std::shared_ptr<LlmProvider>(&model, [](auto*) {})),
          aiLogSinkProvider.overrideWithValue(std::shared_ptr<AiLogSink>(&sink, [](auto*) {}))}};
-    talking.clock.setNow(atLocal(2025, 3, 5, 9, 41));
+    talking.clock.setNow(controllerTime(2025, 3, 5, 9, 41));
     const QString path = QDir(documents.path()).filePath("private.txt");
     {
         QFile file(path);

@@ -33,7 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QTimeZone zone("Pacific/Auckland");
+const QTimeZone entryZone("Pacific/Auckland");
 
 
 // The entry screen of one device over DynamoDB Local, opened by a push of the app's routes that
@@ -43,7 +43,7 @@ protected:
     FormEntryScreenOnPeers()
     {
         LocalDatabase::setDocumentsDirectoryOverride(documents.path());
-        device.clock.setNow(QDateTime(QDate(2025, 3, 5), QTime(9, 41), zone));
+        device.clock.setNow(QDateTime(QDate(2025, 3, 5), QTime(9, 41), entryZone));
         window.resize(1280, 800);
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);

@@ -36,11 +36,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QTimeZone auckland("Pacific/Auckland");
+const QTimeZone hubZone("Pacific/Auckland");
 
-QDateTime at(int month, int day, int hour, int minute = 0)
+QDateTime hubAt(int month, int day, int hour, int minute = 0)
 {
-    return QDateTime(QDate(2025, month, day), QTime(hour, minute), auckland);
+    return QDateTime(QDate(2025, month, day), QTime(hour, minute), hubZone);
 }
 
 FoodSafetyForm formNamed(const QString& id, const QString& name, std::optional<QString> category = std::nullopt)
@@ -77,10 +77,10 @@ TEST(FormsHubRules, FilterSortsNothingAndKeepsUngroupedForms)
 
 TEST(FormsHubRules, DatesFileNamesAndTheTypedConfirmation)
 {
-    const QDateTime now = at(3, 6, 12);
-    EXPECT_EQ(formatReportDate(at(3, 6, 9, 5), now), "Today 09:05");
-    EXPECT_EQ(formatReportDate(at(3, 5, 9, 5), now), "Yesterday 09:05");
-    EXPECT_EQ(formatReportDate(at(3, 4, 9, 5), now), "4/3/2025");
+    const QDateTime now = hubAt(3, 6, 12);
+    EXPECT_EQ(formatReportDate(hubAt(3, 6, 9, 5), now), "Today 09:05");
+    EXPECT_EQ(formatReportDate(hubAt(3, 5, 9, 5), now), "Yesterday 09:05");
+    EXPECT_EQ(formatReportDate(hubAt(3, 4, 9, 5), now), "4/3/2025");
     EXPECT_EQ(exportFileName("Fridge / Freezer #2", QDate(2025, 3, 5), "csv"), "Fridge  Freezer 2_2025-03-05.csv");
     EXPECT_EQ(exportFileName("/#?", QDate(2025, 3, 5), "pdf"), "_2025-03-05.pdf");
     for (const QString& yes : {"delete", "DELETE", "  delete "})
@@ -116,7 +116,7 @@ class FormsHub : public testing::Test {
 protected:
     FormsHub()
     {
-        device.clock.setNow(at(3, 6, 10));
+        device.clock.setNow(hubAt(3, 6, 10));
         window.resize(1280, 800);
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +135,7 @@ protected:
         made.siteId = "s1";
         made.dueAt = "2025-03-01T08";
         made.recurrence = ScheduledRecurrence::daily;
-        made.createdAt = at(1, 1, 9);
+        made.createdAt = hubAt(1, 1, 9);
         test::runTask(device.container->read(scheduledTaskRepositoryProvider).saveTask(made.withTargetForms({{formId, formName}})));
     }
     FormsListScreen* openHub()
@@ -244,7 +244,7 @@ TEST_F(FormsHub, DueTilesShowTheirStateAndOpenTheFormByHandOrByVoice)
     draft.formId = "f1";
     draft.formName = "Opening Checks";
     draft.isComplete = false;
-    draft.submittedAt = at(3, 6, 9, 50);
+    draft.submittedAt = hubAt(3, 6, 9, 50);
     draft.recordedFor = std::nullopt;
     test::runTask(device.container->read(formServiceProvider).saveDraft(draft));
     openSection();

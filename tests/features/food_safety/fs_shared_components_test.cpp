@@ -23,11 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QTimeZone auckland("Pacific/Auckland");
+const QTimeZone sharedZone("Pacific/Auckland");
 
-QDateTime at(int day, int hour, int minute = 0, int second = 0)
+QDateTime sharedAt(int day, int hour, int minute = 0, int second = 0)
 {
-    return QDateTime(QDate(2025, 3, day), QTime(hour, minute, second), auckland);
+    return QDateTime(QDate(2025, 3, day), QTime(hour, minute, second), sharedZone);
 }
 
 TEST(FsWideScaleRule, OnlyFoodSafetyPathsOnAWindowOfAtLeast900By560)
@@ -188,12 +188,12 @@ TEST(FiledTodayChip, NamesTheFormWithItsCountAndItsMenuOpensARecordOrANewOne)
     FsNav nav{.push = [&](const QString& name, const PathParameters& path, const QueryParameters&, std::any) {
         pushed.append({name, path});
     }};
-    FiledTodaySummary one{.count = 1, .formId = "f1", .formName = "Fridge log", .records = {{at(6, 9, 5), "Ana", "e1"}}};
+    FiledTodaySummary one{.count = 1, .formId = "f1", .formName = "Fridge log", .records = {{sharedAt(6, 9, 5), "Ana", "e1"}}};
     EXPECT_EQ(FiledTodayChip(one, nav).text(), "Fridge log");
     FiledTodaySummary two{.count = 2,
                           .formId = "f2",
                           .formName = "",
-                          .records = {{at(6, 11, 30), "", "e3"}, {at(6, 8, 0), "Ben", "e2"}}};
+                          .records = {{sharedAt(6, 11, 30), "", "e3"}, {sharedAt(6, 8, 0), "Ben", "e2"}}};
     FiledTodayChip chip(two, nav);
     EXPECT_EQ(chip.text(), "Form  ×2");
     EXPECT_EQ(chip.toolTip(), "Filed today");
@@ -223,11 +223,11 @@ FormEntry record(bool complete, QDateTime submitted, std::optional<QDateTime> co
 
 TEST(ReportTile, StatusToneAndSubtitleOfDraftsRecordsAndLateFilings)
 {
-    const QDateTime now = at(6, 12);
-    FormEntry late = record(true, at(6, 10, 15), at(5, 18));
+    const QDateTime now = sharedAt(6, 12);
+    FormEntry late = record(true, sharedAt(6, 10, 15), sharedAt(5, 18));
     FormEntry bySensors = late;
     bySensors.createdVia = EntryCreatedVia::sensors;
-    FormEntry verified = record(true, at(6, 9));
+    FormEntry verified = record(true, sharedAt(6, 9));
     verified.verifiedBy = "Chef Sam";
     const struct {
         const char* what;
@@ -236,10 +236,10 @@ TEST(ReportTile, StatusToneAndSubtitleOfDraftsRecordsAndLateFilings)
         StatusTone tone;
         QString subtitle;
     } cases[] = {
-        {"a draft saved 12 hours ago", record(false, at(6, 0)), "In progress", StatusTone::neutral,
+        {"a draft saved 12 hours ago", record(false, sharedAt(6, 0)), "In progress", StatusTone::neutral,
          "Ana is filling this in  ·  12 hours ago"},
-        {"a draft a second older", record(false, at(5, 23, 59, 59)), "Draft", StatusTone::actionRequired, "Ana · 09:00"},
-        {"a record whose form is gone", record(true, at(6, 9)), "Pass", StatusTone::pass, "Ana · 09:00"},
+        {"a draft a second older", record(false, sharedAt(5, 23, 59, 59)), "Draft", StatusTone::actionRequired, "Ana · 09:00"},
+        {"a record whose form is gone", record(true, sharedAt(6, 9)), "Pass", StatusTone::pass, "Ana · 09:00"},
         {"the verifier before the filer", verified, "Pass", StatusTone::pass, "Chef Sam · 09:00"},
         {"filed the day after", late, "Pass", StatusTone::pass, "Ana · 09:00 · filed 6 Mar"},
         {"filed by sensors", bySensors, "Pass", StatusTone::pass, "Ana · 09:00"},

@@ -27,9 +27,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QTimeZone auckland("Pacific/Auckland");
+const QTimeZone detailZone("Pacific/Auckland");
 
-FormElement field(const QString& id, FieldType type, std::optional<QString> unit = std::nullopt)
+FormElement detailField(const QString& id, FieldType type, std::optional<QString> unit = std::nullopt)
 {
     FormElement element;
     element.id = id;
@@ -51,40 +51,40 @@ TEST(RecordFieldValues, EachTypeReadsAsThePageShowsIt)
         FormElement field;
         QString shown;
     } cases[] = {
-        {field("kg", FieldType::number, "kg"), "2.5 kg"},
-        {field("plain", FieldType::number, ""), "2.5"},
-        {field("temp", FieldType::temperature), "4 °C"},
-        {field("tempText", FieldType::temperature), "4"},
-        {field("none", FieldType::multiSelect), "—"},
-        {field("two", FieldType::multiSelect), "Mop, Bucket"},
-        {field("yes", FieldType::yesNo), "Yes"},
-        {field("no", FieldType::checkbox), "No"},
-        {field("when", FieldType::datetime), "not a date"},
-        {field("empty", FieldType::datetime), "—"},
-        {field("at", FieldType::datetime), "05/03/2025 14:30"},
-        {field("at", FieldType::date), "05/03/2025"},
-        {field("utc", FieldType::datetime), "05/03/2025 01:30"},
-        {field("me", FieldType::staffRef), "Ana"},
-        {field("other", FieldType::staffRef), "u9"},
-        {field("missing", FieldType::text), "—"},
-        {field("empty", FieldType::text), "—"},
+        {detailField("kg", FieldType::number, "kg"), "2.5 kg"},
+        {detailField("plain", FieldType::number, ""), "2.5"},
+        {detailField("temp", FieldType::temperature), "4 °C"},
+        {detailField("tempText", FieldType::temperature), "4"},
+        {detailField("none", FieldType::multiSelect), "—"},
+        {detailField("two", FieldType::multiSelect), "Mop, Bucket"},
+        {detailField("yes", FieldType::yesNo), "Yes"},
+        {detailField("no", FieldType::checkbox), "No"},
+        {detailField("when", FieldType::datetime), "not a date"},
+        {detailField("empty", FieldType::datetime), "—"},
+        {detailField("at", FieldType::datetime), "05/03/2025 14:30"},
+        {detailField("at", FieldType::date), "05/03/2025"},
+        {detailField("utc", FieldType::datetime), "05/03/2025 01:30"},
+        {detailField("me", FieldType::staffRef), "Ana"},
+        {detailField("other", FieldType::staffRef), "u9"},
+        {detailField("missing", FieldType::text), "—"},
+        {detailField("empty", FieldType::text), "—"},
     };
     for (const auto& item : cases)
         EXPECT_EQ(fieldValueText(item.field, entry), item.shown) << item.field.id.toStdString();
 
-    EXPECT_EQ(rowValueText(field("t", FieldType::temperature), QJsonValue(4)), "4 °C");
-    EXPECT_EQ(rowValueText(field("y", FieldType::yesNo), QJsonValue(true)), "true");
-    EXPECT_EQ(rowValueText(field("y", FieldType::text), QJsonValue("  ")), "—");
+    EXPECT_EQ(rowValueText(detailField("t", FieldType::temperature), QJsonValue(4)), "4 °C");
+    EXPECT_EQ(rowValueText(detailField("y", FieldType::yesNo), QJsonValue(true)), "true");
+    EXPECT_EQ(rowValueText(detailField("y", FieldType::text), QJsonValue("  ")), "—");
     const QJsonObject photo{{"kind", "image"}, {"s3Key", "e1/a.jpg"}};
-    EXPECT_EQ(amendedValueText(field("p", FieldType::image), QJsonArray{photo, photo}), "2 photos");
-    EXPECT_EQ(amendedValueText(field("p", FieldType::image), QJsonArray{photo}), "1 photo");
-    EXPECT_EQ(amendedValueText(field("p", FieldType::image), QJsonValue()), "(blank)");
+    EXPECT_EQ(amendedValueText(detailField("p", FieldType::image), QJsonArray{photo, photo}), "2 photos");
+    EXPECT_EQ(amendedValueText(detailField("p", FieldType::image), QJsonArray{photo}), "1 photo");
+    EXPECT_EQ(amendedValueText(detailField("p", FieldType::image), QJsonValue()), "(blank)");
     EXPECT_EQ(amendedValueText(std::nullopt, QJsonObject{{"a", 1}}), "(updated)");
     EXPECT_EQ(amendedValueText(std::nullopt, QJsonArray{}), "(blank)");
     EXPECT_EQ(amendedValueText(std::nullopt, true), "Yes");
     EXPECT_EQ(missingFieldsTitle(1), "1 required field left empty");
     EXPECT_EQ(missingFieldsTitle(3), "3 required fields left empty");
-    EXPECT_EQ(detailDateTime(QDateTime(QDate(2025, 3, 6), QTime(10, 0), auckland)), "06/03/2025 at 10:00");
+    EXPECT_EQ(detailDateTime(QDateTime(QDate(2025, 3, 6), QTime(10, 0), detailZone)), "06/03/2025 at 10:00");
 }
 
 TEST(RecordFieldValues, RemovingAPhotoKeepsTheKeyWithNoValueOnceNoneIsLeft)
@@ -109,7 +109,7 @@ class RecordDetail : public testing::Test {
 protected:
     RecordDetail()
     {
-        device.clock.setNow(QDateTime(QDate(2025, 3, 6), QTime(10, 0), auckland));
+        device.clock.setNow(QDateTime(QDate(2025, 3, 6), QTime(10, 0), detailZone));
         window.resize(1280, 900);
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
@@ -126,24 +126,24 @@ protected:
         FormSection section;
         section.id = "main";
         section.title = "Cooling";
-        FormElement product = field("product_name", FieldType::text);
+        FormElement product = detailField("product_name", FieldType::text);
         product.label = "Product";
-        FormElement temp = field("temp_2h", FieldType::temperature);
+        FormElement temp = detailField("temp_2h", FieldType::temperature);
         temp.label = "Temperature after 2 hours";
-        FormElement photos = field("photos", FieldType::image);
+        FormElement photos = detailField("photos", FieldType::image);
         photos.label = "Photos";
         photos.required = false;
         section.elements = {product, temp, photos};
         form.sections = {section};
         form.computedStatusDeclarations = {ComputedStatusDeclaration{.id = "two_hour", .label = "Two-hour check", .ruleId = "x"}};
-        form.createdAt = form.updatedAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0), auckland);
+        form.createdAt = form.updatedAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0), detailZone);
         return form;
     }
     FormEntry failedRecord() const
     {
         FormEntry entry = test::filedCoolingRecord("e-fail");
         entry.formId = "f-cool";
-        entry.submittedAt = QDateTime(QDate(2025, 3, 6), QTime(9, 15), auckland);
+        entry.submittedAt = QDateTime(QDate(2025, 3, 6), QTime(9, 15), detailZone);
         entry.recordedFor = entry.submittedAt;
         entry.fieldValues = QJsonObject{{"product_name", "Chicken stock"}, {"temp_2h", 24.5}};
         entry.computedStatuses = {{"two_hour", ComputedStatusValue::fail}};
@@ -171,7 +171,7 @@ protected:
         corrective.siteId = "s1";
         corrective.name = "Corrective Action Log";
         corrective.examplesSourceId = "tpl_corrective_action_v1";
-        corrective.createdAt = corrective.updatedAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0), auckland);
+        corrective.createdAt = corrective.updatedAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0), detailZone);
         test::runTask(device.container->read(formServiceProvider).saveForm(corrective));
         test::runTask(device.container->read(formServiceProvider).saveForm(coolingForm()));
     }

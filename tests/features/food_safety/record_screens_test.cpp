@@ -24,11 +24,11 @@
 namespace brelvo {
 namespace {
 
-const QTimeZone auckland("Pacific/Auckland");
+const QTimeZone recordsZone("Pacific/Auckland");
 
-QDateTime at(int month, int day, int hour, int minute = 0)
+QDateTime recordsAt(int month, int day, int hour, int minute = 0)
 {
-    return QDateTime(QDate(2025, month, day), QTime(hour, minute), auckland);
+    return QDateTime(QDate(2025, month, day), QTime(hour, minute), recordsZone);
 }
 
 FormEntry record(const QString& id, const QString& formId, const QString& formName, const QDateTime& when,
@@ -46,10 +46,10 @@ FormEntry record(const QString& id, const QString& formId, const QString& formNa
 
 TEST(RecordsByDayRules, FilterByCategoryAndQuery)
 {
-    const QList<FormEntry> records{record("a", "f-clean", "Cleaning Log", at(4, 7, 9), "Ana"),
-                                   record("b", "f-fridge", "Fridge Temps", at(4, 7, 8), "Ben"),
-                                   record("c", "f-gone", "Old Form", at(4, 7, 7)),
-                                   record("d", "f-unknown", "Delivery", at(4, 7, 6), "ana")};
+    const QList<FormEntry> records{record("a", "f-clean", "Cleaning Log", recordsAt(4, 7, 9), "Ana"),
+                                   record("b", "f-fridge", "Fridge Temps", recordsAt(4, 7, 8), "Ben"),
+                                   record("c", "f-gone", "Old Form", recordsAt(4, 7, 7)),
+                                   record("d", "f-unknown", "Delivery", recordsAt(4, 7, 6), "ana")};
     const QHash<QString, QString> categoryOf{{"f-clean", "cat-clean"}, {"f-fridge", "cat-temp"}, {"f-gone", "cat-deleted"}};
     const QSet<QString> known{"cat-clean", "cat-temp"};
     const struct {
@@ -79,7 +79,7 @@ TEST(RecordsByDayRules, DayLabelsAndTheWordsOfBeingFilledIn)
     EXPECT_EQ(dayNavLabel(QDate(2025, 4, 7), QDate(2025, 4, 7)), "Today, 7 Apr");
     EXPECT_EQ(dayNavLabel(QDate(2025, 4, 6), QDate(2025, 4, 7)), "Sun 6 Apr 2025");
     EXPECT_EQ(dayNavLabel(QDate(2024, 12, 31), QDate(2025, 4, 7)), "Tue 31 Dec 2024");
-    const QDateTime now = at(4, 7, 12);
+    const QDateTime now = recordsAt(4, 7, 12);
     const struct {
         qint64 seconds;
         QString words;
@@ -100,7 +100,7 @@ class RecordsByDay : public testing::Test {
 protected:
     RecordsByDay()
     {
-        device.clock.setNow(at(4, 7, 10));
+        device.clock.setNow(recordsAt(4, 7, 10));
         window.resize(1280, 800);
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
@@ -117,13 +117,13 @@ protected:
         form.siteId = "s1";
         form.name = name;
         form.categoryId = std::move(category);
-        form.createdAt = form.updatedAt = at(1, 1, 9);
+        form.createdAt = form.updatedAt = recordsAt(1, 1, 9);
         test::runTask(service().saveForm(form));
     }
     void saveCategory(const QString& id, const QString& name, const QString& icon, const QString& colour)
     {
         test::runTask(service().saveCategory(FormCategory{
-            .id = id, .siteId = "s1", .name = name, .color = colour, .icon = icon, .createdAt = at(1, 1, 9), .updatedAt = at(1, 1, 9)}));
+            .id = id, .siteId = "s1", .name = name, .color = colour, .icon = icon, .createdAt = recordsAt(1, 1, 9), .updatedAt = recordsAt(1, 1, 9)}));
     }
     EntriesScreen* open()
     {
@@ -157,8 +157,8 @@ protected:
 
 TEST_F(RecordsByDay, StepsOneCalendarDayAcrossTheClockChangeAndNeverPastToday)
 {
-    file(record("late-sun", "f1", "Closing Checks", at(4, 6, 23, 30)));
-    file(record("early-sat", "f1", "Opening Checks", at(4, 5, 0, 10)));
+    file(record("late-sun", "f1", "Closing Checks", recordsAt(4, 6, 23, 30)));
+    file(record("early-sat", "f1", "Opening Checks", recordsAt(4, 5, 0, 10)));
     open();
     EXPECT_EQ(screen->shownDay(), QDate(2025, 4, 7));
     EXPECT_EQ(screen->dayLabelButton()->text(), "Today, 7 Apr");
@@ -210,10 +210,10 @@ TEST_F(RecordsByDay, ChipsAndSearchNarrowTheDayAndADayChangeClearsOnlyTheCategor
     saveForm("f-clean", "Cleaning Log", "cat-clean");
     saveForm("f-fridge", "Fridge Temps", "cat-temp");
     saveForm("f-orphan", "Pest Check", "cat-deleted");
-    file(record("r1", "f-clean", "Cleaning Log", at(4, 7, 9), "Ana"));
-    file(record("r2", "f-fridge", "Fridge Temps", at(4, 7, 8, 30), "Ben"));
-    file(record("r3", "f-orphan", "Pest Check", at(4, 7, 8)));
-    file(record("y1", "f-clean", "Cleaning Log", at(4, 6, 9), "Ana"));
+    file(record("r1", "f-clean", "Cleaning Log", recordsAt(4, 7, 9), "Ana"));
+    file(record("r2", "f-fridge", "Fridge Temps", recordsAt(4, 7, 8, 30), "Ben"));
+    file(record("r3", "f-orphan", "Pest Check", recordsAt(4, 7, 8)));
+    file(record("y1", "f-clean", "Cleaning Log", recordsAt(4, 6, 9), "Ana"));
     // Sent first: the queue may push them at any moment, and a tile shows the state it was read in.
     ASSERT_NO_FATAL_FAILURE(device.sendAll());
     open();
@@ -246,7 +246,7 @@ TEST_F(RecordsByDay, ChipsAndSearchNarrowTheDayAndADayChangeClearsOnlyTheCategor
 
 TEST_F(RecordsByDay, AFailedLoadSaysSoAndAPullTriesAgain)
 {
-    file(record("r1", "f1", "Closing Checks", at(4, 7, 9)));
+    file(record("r1", "f1", "Closing Checks", recordsAt(4, 7, 9)));
     device.relay.cut();
     open();
     ASSERT_EQ(screen->shownBody(), "error");
@@ -266,8 +266,8 @@ TEST_F(RecordsByDay, PicturesOfADayWithTwoRecords)
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);
     saveCategory("cat-clean", "Cleaning", "cleaning", "teal");
     saveForm("f-clean", "Cleaning Log", "cat-clean");
-    file(record("r1", "f-clean", "Cleaning Log", at(4, 7, 9, 15), "Ana"));
-    file(record("r2", "f-other", "Cooling Cooked Food — batch of soup and stock for the evening", at(4, 7, 8, 40)));
+    file(record("r1", "f-clean", "Cleaning Log", recordsAt(4, 7, 9, 15), "Ana"));
+    file(record("r2", "f-other", "Cooling Cooked Food — batch of soup and stock for the evening", recordsAt(4, 7, 8, 40)));
     for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
         ThemeController theme;
         theme.install(buildPosTheme(presetFor(preset, dark).tokens()));

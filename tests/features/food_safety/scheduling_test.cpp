@@ -32,12 +32,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QTimeZone auckland("Pacific/Auckland");
+const QTimeZone scheduleZone("Pacific/Auckland");
 
 // Wednesday 5 February 2025 in Auckland.
 QDateTime feb(int day, int hour = 10, int minute = 0)
 {
-    return QDateTime(QDate(2025, 2, day), QTime(hour, minute), auckland);
+    return QDateTime(QDate(2025, 2, day), QTime(hour, minute), scheduleZone);
 }
 
 ScheduledTask task(const QString& id, std::optional<ScheduledRecurrence> recurrence, const QString& dueAt,
@@ -169,7 +169,7 @@ TEST(SchedulingRules, WhatSaveWritesFromTheDraft)
 
     // A monthly from the 31st lands on the last of February and keeps its day.
     draft.recurrence = ScheduledRecurrence::monthly;
-    draft.date = QDateTime(QDate(2025, 1, 31), QTime(0, 0), auckland);
+    draft.date = QDateTime(QDate(2025, 1, 31), QTime(0, 0), scheduleZone);
     saved = scheduledTaskToSave(draft, kept, std::nullopt, "s1", now, "id1");
     EXPECT_EQ(saved.dueAt, "2025-02-28T06");
     EXPECT_EQ(saved.payload.value(ScheduledTask::anchorDayKey).toInt(), 31);
@@ -222,7 +222,7 @@ TEST(SchedulingRules, TimezonesOfferedKeepAStoredZoneInItsPlace)
 
 TEST(SchedulingRules, AWeekItemIsDoneOnlyOnceItsDayBeganWithEveryFormFiled)
 {
-    const QDateTime monday = QDateTime(QDate(2025, 2, 3), QTime(0, 0), auckland);
+    const QDateTime monday = QDateTime(QDate(2025, 2, 3), QTime(0, 0), scheduleZone);
     const ScheduleItem two{.atHour = 6, .formIds = {"f1", "f2"}, .title = "Opening"};
     const ScheduleItem none{.atHour = 6, .title = "Summary"};
     EXPECT_FALSE(weekItemDone(two, monday, {"f1"}, feb(5)));
@@ -300,7 +300,7 @@ TEST_F(Scheduling, AMonthlyReminderFromThe31stIsStoredWithItsAnchorDay)
     EXPECT_EQ(stored[0].value("dueAt"), "2025-02-28T07");
     EXPECT_EQ(stored[0].value("recurrence"), "monthly");
     EXPECT_EQ(stored[0].value("payload").toObject().value("anchorDay").toInt(), 31);
-    const ScheduledTask read = ScheduledTask::fromJson(stored[0], auckland);
+    const ScheduledTask read = ScheduledTask::fromJson(stored[0], scheduleZone);
     EXPECT_EQ(read.whenLabel(), "Monthly on the 31st");
     EXPECT_EQ(read.title, "Opening checks");
 }

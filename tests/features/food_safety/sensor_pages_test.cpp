@@ -40,11 +40,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QTimeZone auckland("Pacific/Auckland");
+const QTimeZone sensorZone("Pacific/Auckland");
 
-QDateTime at(int year, int month, int day, int hour = 9, int minute = 0)
+QDateTime sensorAt(int year, int month, int day, int hour = 9, int minute = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), auckland);
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), sensorZone);
 }
 
 QJsonObject text(const QString& value)
@@ -140,7 +140,7 @@ class SensorPages : public testing::Test {
 protected:
     SensorPages()
     {
-        device.clock.setNow(at(2025, 3, 4, 10));
+        device.clock.setNow(sensorAt(2025, 3, 4, 10));
         window.resize(1280, 900);
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
@@ -332,7 +332,7 @@ TEST_F(SensorPages, DeletingASensorRemovesItsSettingsAndKeepsItsReadings)
     const FoodSafetyUnit walkIn = test::runTask(units().createUnit("Walk-in", UnitType::fridge, 0, 5));
     test::runTask(units().linkSensorToUnit("t1", walkIn.id));
     test::runTask(monitoring().saveSensorConfig("s1", sensor("Walk-in", 0, 5)));
-    putReadings({reading(at(2025, 3, 4, 8), 3.1), reading(at(2025, 3, 4, 8, 5), 3.2)});
+    putReadings({reading(sensorAt(2025, 3, 4, 8), 3.1), reading(sensorAt(2025, 3, 4, 8, 5), 3.2)});
 
     bool told = false;
     SensorFormDialog* dialog = openDialog(sensor("Walk-in", 0, 5), [&told]() -> QCoro::Task<void> {
@@ -365,11 +365,11 @@ TEST_F(SensorPages, DeletingASensorRemovesItsSettingsAndKeepsItsReadings)
 TEST_F(SensorPages, NinetyOneDaysOfReadingsDownloadPageByPageWithTheFiveFields)
 {
     QList<SensorReading> seeded;
-    for (QDateTime time = at(2024, 12, 4, 0, 2); time < at(2025, 3, 5, 0, 0); time = time.addSecs(300))
+    for (QDateTime time = sensorAt(2024, 12, 4, 0, 2); time < sensorAt(2025, 3, 5, 0, 0); time = time.addSecs(300))
         seeded.append(reading(time, 3 + (seeded.size() % 40) / 10.0, seeded.size() % 7 ? std::optional<qint64>(80) : std::nullopt));
     ASSERT_GT(seeded.size(), 26000);
     putReadings(seeded);
-    putReadings({reading(at(2024, 12, 3, 23, 59), 9)});   // the day before the first offered
+    putReadings({reading(sensorAt(2024, 12, 3, 23, 59), 9)});   // the day before the first offered
     const SensorConfig walkIn = sensor("Walk-in", 1, 5);
 
     QCoro::Task<void> download = downloadSensorReadings(&window, *device.container, walkIn);
@@ -422,7 +422,7 @@ TEST_F(SensorPages, NinetyOneDaysOfReadingsDownloadPageByPageWithTheFiveFields)
 
 TEST_F(SensorPages, ACancelDuringTheFetchSharesNothingAndSaysNothing)
 {
-    putReadings({reading(at(2025, 3, 3, 8), 3.1)});
+    putReadings({reading(sensorAt(2025, 3, 3, 8), 3.1)});
     cloud.holdWhen([](const test::RecordedRequest& request) {
         return request.header("X-Amz-Target").endsWith(".Query") && request.body.contains("FS_READING#");
     });
@@ -461,13 +461,13 @@ TEST_F(SensorPages, ASpanWithoutReadingsSaysSo)
 QList<SensorReading> morning()
 {
     QList<SensorReading> readings;
-    for (QDateTime time = at(2025, 3, 4, 0, 0); time <= at(2025, 3, 4, 9, 50); time = time.addSecs(600)) {
+    for (QDateTime time = sensorAt(2025, 3, 4, 0, 0); time <= sensorAt(2025, 3, 4, 9, 50); time = time.addSecs(600)) {
         const int i = int(readings.size());
         double temperature = 3 + 0.6 * std::sin(i / 6.0);
-        if (time == at(2025, 3, 4, 7, 30))
+        if (time == sensorAt(2025, 3, 4, 7, 30))
             temperature = 6.2;
         readings.append(SensorReading{.sensorId = "t1", .timestamp = time, .temperature = temperature,
-                                      .battery = time == at(2025, 3, 4, 9, 40) ? std::nullopt : std::optional<qint64>(57)});
+                                      .battery = time == sensorAt(2025, 3, 4, 9, 40) ? std::nullopt : std::optional<qint64>(57)});
     }
     return readings;
 }
@@ -543,9 +543,9 @@ TEST_F(SensorPages, ZoomShowsResetAndAnEmptyDayShowsThePlaceholder)
 
     // The same day again is not fetched again; the day before has no readings.
     const int requests = int(cloud.requests().size());
-    page->onDateChanged(at(2025, 3, 4, 15));
+    page->onDateChanged(sensorAt(2025, 3, 4, 15));
     EXPECT_EQ(int(cloud.requests().size()), requests);
-    page->onDateChanged(at(2025, 3, 3, 15));
+    page->onDateChanged(sensorAt(2025, 3, 3, 15));
     ASSERT_TRUE(test::waitUntil([&] { return page->chartState() == "empty"; }, 30s));
     EXPECT_EQ(page->rawReadings(), nullptr);
     EXPECT_EQ(page->selectedDate(), "2025-03-03");

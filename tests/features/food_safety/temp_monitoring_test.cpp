@@ -32,12 +32,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QTimeZone auckland("Pacific/Auckland");
+const QTimeZone monitoringZone("Pacific/Auckland");
 
 // Tuesday 4 March 2025, 09:00 in Auckland.
 QDateTime tuesday(int hour = 9, int minute = 0, int second = 0)
 {
-    return QDateTime(QDate(2025, 3, 4), QTime(hour, minute, second), auckland);
+    return QDateTime(QDate(2025, 3, 4), QTime(hour, minute, second), monitoringZone);
 }
 
 TEST(HubCodeRule, LettersDigitsUnderscoreAndDashOnceTrimmed)

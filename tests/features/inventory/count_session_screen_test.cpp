@@ -49,14 +49,14 @@ QDateTime at(int hour, int minute = 0, int second = 0, int ms = 0)
     return QDateTime(QDate(2026, 3, 2), QTime(hour, minute, second, ms), QTimeZone("Pacific/Auckland"));
 }
 
-StockItem tracked(QString id, QString name, BaseUnit unit = BaseUnit::each, std::optional<QString> location = std::nullopt)
+StockItem countedItem(QString id, QString name, BaseUnit unit = BaseUnit::each, std::optional<QString> location = std::nullopt)
 {
     StockItem item = test::stockItemOf(std::move(id), std::move(name), unit);
     item.siteSettings.insert("s1", StockSiteSettings{.track = true, .location = std::move(location)});
     return item;
 }
 
-StockSummary summaryOf(const QString& itemId, double onHand, std::optional<QString> lastMoveAt = "2026-03-01T20:00:00.000Z",
+StockSummary countSummary(const QString& itemId, double onHand, std::optional<QString> lastMoveAt = "2026-03-01T20:00:00.000Z",
                        std::optional<QString> lastCountAt = std::nullopt)
 {
     StockSummary summary = StockSummary::empty("s1", itemId);
@@ -103,15 +103,15 @@ CountingInputs shelves(QList<StockItem> items, QList<StockSummary> summaries, QL
 
 TEST(CountSessionRules, TheScopeListWalksByLocationThenNameAndCountsSizesThroughTheirProduct)
 {
-    StockItem archived = tracked("old", "Old stock", BaseUnit::each, "Bar");
+    StockItem archived = countedItem("old", "Old stock", BaseUnit::each, "Bar");
     archived.siteSettings["s1"].archived = true;
-    StockItem small = tracked("s", "Cup small");
-    StockItem regular = tracked("r", "Cup regular");
+    StockItem small = countedItem("s", "Cup small");
+    StockItem regular = countedItem("r", "Cup regular");
     const CountingInputs inputs =
-        shelves({tracked("zeb", "zebra", BaseUnit::each, "bar"), tracked("apple", "Apple", BaseUnit::each, "Bar"),
-                 tracked("blank", "Aardvark", BaseUnit::each, ""), tracked("none", "Bean"), archived,
+        shelves({countedItem("zeb", "zebra", BaseUnit::each, "bar"), countedItem("apple", "Apple", BaseUnit::each, "Bar"),
+                 countedItem("blank", "Aardvark", BaseUnit::each, ""), countedItem("none", "Bean"), archived,
                  test::stockItemOf("elsewhere", "Not here", BaseUnit::each), small, regular},
-                {summaryOf("r", 2), summaryOf("s", 0)}, {cup()});
+                {countSummary("r", 2), countSummary("s", 0)}, {cup()});
     CountSession stocktake{.id = "c1", .siteId = "s1", .startedAt = "2026-03-01T20:00:00.000Z"};
     EXPECT_EQ(namesOf(countScopeList(stocktake, inputs)),
               (QStringList{"Apple", "zebra", "Aardvark", "Bean", "Cup regular"}));
@@ -140,20 +140,20 @@ TEST(CountSessionRules, TheScopeListWalksByLocationThenNameAndCountsSizesThrough
 
 TEST(CountSessionRules, ScopesSearchAndWhatAnEmptyListSays)
 {
-    StockItem counted = tracked("counted", "Counted long ago");
-    StockItem fresh = tracked("fresh", "Fresh");
-    StockItem edge = tracked("edge", "Edge");
-    StockItem older = tracked("older", "Older");
-    StockItem negative = tracked("neg", "Negative");
-    StockItem dairy = tracked("milk", "Milk", BaseUnit::each, "Cool room");
+    StockItem counted = countedItem("counted", "Counted long ago");
+    StockItem fresh = countedItem("fresh", "Fresh");
+    StockItem edge = countedItem("edge", "Edge");
+    StockItem older = countedItem("older", "Older");
+    StockItem negative = countedItem("neg", "Negative");
+    StockItem dairy = countedItem("milk", "Milk", BaseUnit::each, "Cool room");
     dairy.category = "Dairy";
     const QDateTime now = at(9, 30).toUTC();
     const auto stamp = [](const QDateTime& time) { return time.toString(Qt::ISODateWithMs); };
     CountingInputs inputs = shelves({counted, fresh, edge, older, negative, dairy},
-                                    {summaryOf("fresh", 1, {}, stamp(now.addDays(-1))),
-                                     summaryOf("edge", 1, {}, stamp(now.addSecs(-672 * 3600))),
-                                     summaryOf("older", 1, {}, stamp(now.addSecs(-672 * 3600).addMSecs(-1))),
-                                     summaryOf("counted", 1, {}, "not a time"), summaryOf("neg", -2)});
+                                    {countSummary("fresh", 1, {}, stamp(now.addDays(-1))),
+                                     countSummary("edge", 1, {}, stamp(now.addSecs(-672 * 3600))),
+                                     countSummary("older", 1, {}, stamp(now.addSecs(-672 * 3600).addMSecs(-1))),
+                                     countSummary("counted", 1, {}, "not a time"), countSummary("neg", -2)});
     const auto scoped = [&](CountScope scope) {
         return namesOf(countItemsInScope(CountSession{.id = "c", .scope = scope}, inputs));
     };
@@ -309,10 +309,10 @@ TEST_F(CountSessionPage, OfflineATickTheSheetTheSizeGridAndSpeechEachStoreTheirL
 {
     StockItem oats = test::stockItemOf("oats", "Rolled oats", BaseUnit::g, {test::packOf("Bag", 1000)});
     oats.siteSettings.insert("s1", StockSiteSettings{.track = true, .location = QStringLiteral("Dry store")});
-    StockItem flour = tracked("flour", "Flour", BaseUnit::g, "Dry store");
+    StockItem flour = countedItem("flour", "Flour", BaseUnit::g, "Dry store");
     flour.displayUnit = DisplayUnit::kg;
-    shelve({oats, flour, tracked("milk", "Milk", BaseUnit::each, "Cool room"), tracked("s", "Cup small"), tracked("r", "Cup regular"),
-            tracked("l", "Cup large")});
+    shelve({oats, flour, countedItem("milk", "Milk", BaseUnit::each, "Cool room"), countedItem("s", "Cup small"), countedItem("r", "Cup regular"),
+            countedItem("l", "Cup large")});
     till->goOffline();
     opening("milk", 6);
     opening("r", 5);
@@ -371,7 +371,7 @@ TEST_F(CountSessionPage, OfflineATickTheSheetTheSizeGridAndSpeechEachStoreTheirL
 
 TEST_F(CountSessionPage, TwoTicksWhoseFirstSaveIsHeldBackBothStayOnThePageAndInTheStore)
 {
-    shelve({tracked("milk", "Milk"), tracked("eggs", "Eggs")});
+    shelve({countedItem("milk", "Milk"), countedItem("eggs", "Eggs")});
     till->goOffline();
     opening("milk", 6);
     opening("eggs", 12);
@@ -406,7 +406,7 @@ TEST_F(CountSessionPage, TwoTicksWhoseFirstSaveIsHeldBackBothStayOnThePageAndInT
 // Flour opened at 100 and sugar at 10, each at $1 a gram, then counted at 20 and 40.
 TEST_F(CountSessionPage, StartedOnNegativesReviewedFinishedTwiceAndVoidedAgainstTheLedger)
 {
-    shelve({tracked("flour", "Flour", BaseUnit::g), tracked("sugar", "Sugar", BaseUnit::g), tracked("salt", "Salt", BaseUnit::g)});
+    shelve({countedItem("flour", "Flour", BaseUnit::g), countedItem("sugar", "Sugar", BaseUnit::g), countedItem("salt", "Salt", BaseUnit::g)});
     opening("flour", 100);
     opening("sugar", 10);
     ASSERT_NO_FATAL_FAILURE(till->sendAll());
@@ -480,7 +480,7 @@ TEST_F(CountSessionPage, StartedOnNegativesReviewedFinishedTwiceAndVoidedAgainst
 
 TEST_F(CountSessionPage, WithoutTheCloudTheReviewAndFinishingSayWhatTheyNeed)
 {
-    shelve({tracked("milk", "Milk")});
+    shelve({countedItem("milk", "Milk")});
     till->goOffline();
     opening("milk", 6);
     CountSession started = test::runTask(till->counts().start({CountScopeKind::site}, std::nullopt));
@@ -505,9 +505,9 @@ TEST_P(CountSessionPictures, AStocktakeBeingCountedAndItsReviewWithFlaggedDiffer
     theme.install(buildPosTheme(tokens));
     window.resize(width, 900);
     test::paintCanvas(window, tokens->canvas);
-    shelve({tracked("flour", "Flour, high-grade baker's (25 kg sack)", BaseUnit::g, "Dry store"),
-            tracked("sugar", "Sugar", BaseUnit::g, "Dry store"), tracked("milk", "Milk", BaseUnit::each, "Cool room"),
-            tracked("salt", "Salt", BaseUnit::g)});
+    shelve({countedItem("flour", "Flour, high-grade baker's (25 kg sack)", BaseUnit::g, "Dry store"),
+            countedItem("sugar", "Sugar", BaseUnit::g, "Dry store"), countedItem("milk", "Milk", BaseUnit::each, "Cool room"),
+            countedItem("salt", "Salt", BaseUnit::g)});
     opening("flour", 100);
     opening("sugar", 10);
     opening("milk", 6);

@@ -17,7 +17,7 @@ namespace {
 using test::packOf;
 
 // Flour counted in g, shown in kg, bought by the Carton of 10 kg; the Bag has no size.
-StockItem flour()
+StockItem receivedFlour()
 {
     StockItem item = test::stockItemOf("flour", "Flour", BaseUnit::g);
     item.displayUnit = DisplayUnit::kg;
@@ -45,19 +45,19 @@ int optionNamed(const DeliveryLineDraft& draft, const QString& label)
 
 TEST(DeliveryLine, OffersTheUnitsWithASizeAndStartsOnTheBuyPackOrTheScannedOne)
 {
-    const DeliveryLineDraft bought({flour(), std::nullopt, Purchase{}}, 15);
+    const DeliveryLineDraft bought({receivedFlour(), std::nullopt, Purchase{}}, 15);
     EXPECT_EQ(labels(bought), (QStringList{"g", "kg", "Carton"}));
     EXPECT_EQ(bought.option().label, "Carton");
-    const DeliveryLineDraft scanned({flour(), packOf("Bag", 0), Purchase{}}, 15);
+    const DeliveryLineDraft scanned({receivedFlour(), packOf("Bag", 0), Purchase{}}, 15);
     EXPECT_EQ(scanned.option().label, "g") << "a scanned pack without a size starts on the base unit";
-    StockItem loose = flour();
+    StockItem loose = receivedFlour();
     loose.packs.clear();
     EXPECT_EQ(DeliveryLineDraft({loose, std::nullopt, Purchase{}}, 15).option().label, "kg");
 }
 
 TEST(DeliveryLine, SwitchingUnitsConvertsWhatIsTypedAndTheBasisShowsOnAndOffTax)
 {
-    DeliveryLineDraft draft({flour(), std::nullopt, Purchase{}}, 15);
+    DeliveryLineDraft draft({receivedFlour(), std::nullopt, Purchase{}}, 15);
     draft.qtyText = "2";
     draft.costText = "42.00";
     draft.changeUnit(optionNamed(draft, "kg"));
@@ -66,7 +66,7 @@ TEST(DeliveryLine, SwitchingUnitsConvertsWhatIsTypedAndTheBasisShowsOnAndOffTax)
     EXPECT_NEAR(*draft.qtyBase(), 20000, 1e-9);
     EXPECT_NEAR(*draft.unitCost(), 0.0042, 1e-12);
 
-    StockItem costed = flour();
+    StockItem costed = receivedFlour();
     costed.packs.clear();
     costed.typedCost = 0.01;
     Purchase inclusive;
@@ -82,7 +82,7 @@ TEST(DeliveryLine, TheCostCheckShowsAMoveOfTheToleranceOrMore)
         const char* costPerKg;
         std::optional<QString> check;
     };
-    StockItem costed = flour();
+    StockItem costed = receivedFlour();
     costed.packs.clear();
     costed.typedCost = 0.010;
     for (const Case& c : {Case{"10.6", "Was $0.01, now $0.0106 per g — up 6%"}, Case{"10.4", std::nullopt},
@@ -97,7 +97,7 @@ TEST(DeliveryLine, TheCostCheckShowsAMoveOfTheToleranceOrMore)
 TEST(DeliveryLine, CatchWeightSpreadsTheOutersCostOverWhatTheyWeighed)
 {
     const CurrencyFormatter money;
-    DeliveryLineDraft draft({flour(), std::nullopt, Purchase{}}, 15);
+    DeliveryLineDraft draft({receivedFlour(), std::nullopt, Purchase{}}, 15);
     draft.qtyText = "3";
     draft.costText = "42.00";
     draft.actualText = "31.4";
@@ -290,7 +290,7 @@ TEST(DeliveryInvoice, AReadInvoiceAddsTheTickedLinesAndFillsOnlyWhatTheDeliveryL
     EXPECT_EQ(invoiceAddLabel(1), "Add 1 line");
     EXPECT_EQ(invoiceAddLabel(3), "Add 3 lines");
     InvoiceLineMatch perGram = matches[0];
-    perGram.item = flour();
+    perGram.item = receivedFlour();
     EXPECT_EQ(invoiceLineAdds(perGram, money), "Flour · 1000 g at $0.00");
     EXPECT_FALSE(countsAsTicked(matches[1])) << "no proposed line, though its tick was set";
 }

@@ -20,7 +20,7 @@ const QString kLarge = QStringLiteral("9401234000056");     // the large size of
 const QString kCan = QStringLiteral("9401234000063");       // the cola can's own stock item
 const QString kSelfTwo = QStringLiteral("9401234000070");   // its own item, two a sale
 
-Product product(QString id, QString name, std::optional<QString> barcode, QList<Consumption> recipe = {})
+Product scannedProduct(QString id, QString name, std::optional<QString> barcode, QList<Consumption> recipe = {})
 {
     Product made;
     made.id = std::move(id);
@@ -32,16 +32,16 @@ Product product(QString id, QString name, std::optional<QString> barcode, QList<
 
 QList<Product> catalogue()
 {
-    Product smoothie = product("p-smoothie", "Smoothie", std::nullopt);
+    Product smoothie = scannedProduct("p-smoothie", "Smoothie", std::nullopt);
     smoothie.variantDims = {VariantDim{"Size", {"Regular", "Large"}}};
     smoothie.variants = {ProductVariant{.id = "v-regular", .values = {"Regular"}},
                          ProductVariant{.id = "v-large", .values = {"Large"}, .barcode = kLarge}};
-    return {product("p-water", "Sparkling water 330ml", kWater),
-            product("p-six", "Cola six-pack", kSixPack, {Consumption{.stockItemId = "cola-can", .qtyBase = 6}}),
-            product("p-pie", "Mince pie", kPie,
+    return {scannedProduct("p-water", "Sparkling water 330ml", kWater),
+            scannedProduct("p-six", "Cola six-pack", kSixPack, {Consumption{.stockItemId = "cola-can", .qtyBase = 6}}),
+            scannedProduct("p-pie", "Mince pie", kPie,
                     {Consumption{.stockItemId = "mince", .qtyBase = 150}, Consumption{.stockItemId = "pastry", .qtyBase = 1}}),
-            product("p-beans", "Coffee beans 1kg", kBeans),
-            product("p-two", "Twin cookies", kSelfTwo, {Consumption{.stockItemId = "p-two", .qtyBase = 2}}),
+            scannedProduct("p-beans", "Coffee beans 1kg", kBeans),
+            scannedProduct("p-two", "Twin cookies", kSelfTwo, {Consumption{.stockItemId = "p-two", .qtyBase = 2}}),
             smoothie};
 }
 
@@ -144,7 +144,7 @@ TEST_F(ScanResolution, RecipesPacksSizesAndUnknownCodes)
 
     // A single line whose item is gone resolves to nothing.
     till.container->read(productsLocalRepositoryProvider)
-        .write("s1", {product("p-gone", "Gone", "9401234000087", {Consumption{.stockItemId = "nothing", .qtyBase = 1}})});
+        .write("s1", {scannedProduct("p-gone", "Gone", "9401234000087", {Consumption{.stockItemId = "nothing", .qtyBase = 1}})});
     EXPECT_EQ(std::get<ScanUnknown>(scan("9401234000087")).code, "9401234000087");
 }
 

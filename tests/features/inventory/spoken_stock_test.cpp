@@ -19,7 +19,7 @@ using test::ScriptedLlmProvider;
 
 
 
-const QList<StockItem> shelf{
+const QList<StockItem> spokenShelf{
     test::stockItemOf("flour", "Flour", BaseUnit::g, {test::packOf("25 kg bag", 25000)}),
     test::stockItemOf("cola", "Cola Can", BaseUnit::each, {test::packOf("Carton", 12), test::packOf("Tray of 24", 24)}),
     test::stockItemOf("milk", "Milk", BaseUnit::ml, {test::packOf("Bottle", 2000)}),
@@ -34,7 +34,7 @@ TEST(SpokenStock, AsksTheModelWithTheCandidatesAndAddsUpTheParts)
         QJsonArray{" the next shelf ", "  "})});
     StockVoiceReader reader(model);
     const QString said = QStringLiteral("two cartons of cola and four, one and a half kilos of flour, three bottles of milk");
-    const SpokenStockResult result = test::runTask(reader.read(said, shelf, false));
+    const SpokenStockResult result = test::runTask(reader.read(said, spokenShelf, false));
 
     ASSERT_EQ(model.calls().size(), 1u);
     const auto& call = model.calls().front();
@@ -67,7 +67,7 @@ TEST(SpokenStock, NoCandidatesOrNoCallGiveWhatWasSaid)
     EXPECT_EQ(test::runTask(reader.read(QStringLiteral("  um, the blue thing "), many, false)).notFound,
               QStringList{"um, the blue thing"});
     EXPECT_TRUE(silent.calls().empty());
-    EXPECT_EQ(test::runTask(reader.read(QStringLiteral(" flour "), shelf, false)).notFound, QStringList{"flour"});
+    EXPECT_EQ(test::runTask(reader.read(QStringLiteral(" flour "), spokenShelf, false)).notFound, QStringList{"flour"});
     EXPECT_EQ(silent.calls().size(), 1u);
 }
 
@@ -108,10 +108,10 @@ const StockItem bagged = test::stockItemOf("f", "Flour", BaseUnit::each, {test::
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpokenBase,
-    ::testing::Values(BaseCase{"KilosOfGrams", shelf[0], "KG", 1.5, 1500},
-                      BaseCase{"WeighedWithoutAUnit", shelf[0], std::nullopt, 2, std::nullopt},
-                      BaseCase{"EachWithoutAUnit", shelf[1], " ", 3, 3},
-                      BaseCase{"LitresOfMl", shelf[2], "litres", 2, 2000},
+    ::testing::Values(BaseCase{"KilosOfGrams", spokenShelf[0], "KG", 1.5, 1500},
+                      BaseCase{"WeighedWithoutAUnit", spokenShelf[0], std::nullopt, 2, std::nullopt},
+                      BaseCase{"EachWithoutAUnit", spokenShelf[1], " ", 3, 3},
+                      BaseCase{"LitresOfMl", spokenShelf[2], "litres", 2, 2000},
                       BaseCase{"OneLetterUnitNeverInsideAName", bottled, "l", 2, std::nullopt},
                       BaseCase{"PackByItsName", bottled, "bottle", 2, 12},
                       BaseCase{"PluralIsNotInThePackName", bagged, "bags", 2, std::nullopt},
@@ -126,7 +126,7 @@ TEST(SpokenStock, WastageReasonsAndRejectedLines)
                                                  test::spokenLine("cola", 1, "one staff", std::nullopt, "staff_meal"),
                                                  test::spokenLine("milk", 1, "a bottle", "bottle", "Expired"),
                                                  test::spokenLine("flour", -1, "minus a bag", "25 kg bag")}}};
-    const SpokenStockResult result = spokenFrom(input, shelf);
+    const SpokenStockResult result = spokenFrom(input, spokenShelf);
     ASSERT_EQ(result.lines.size(), 2);
     EXPECT_EQ(result.lines[0].reason, MovementReason::dropped);   // the first reason given stays
     EXPECT_EQ(result.lines[1].reason, std::nullopt);              // letter case counts
@@ -145,9 +145,9 @@ TEST(SpokenStock, WastageReasonsAndRejectedLines)
         "Someone in a shop is saying what went in the bin. Write each thing with the stock_write tool.\n\nRules:\n- "
         "qty is how much was thrown out."));
 
-    EXPECT_TRUE(spokenFrom({}, shelf).lines.isEmpty());
-    EXPECT_THROW(spokenFrom({{"lines", "two"}}, shelf), FormatException);
-    EXPECT_THROW(spokenFrom({{"lines", QJsonArray{QJsonObject{{"id", "cola"}, {"qty", "2"}}}}}, shelf), FormatException);
+    EXPECT_TRUE(spokenFrom({}, spokenShelf).lines.isEmpty());
+    EXPECT_THROW(spokenFrom({{"lines", "two"}}, spokenShelf), FormatException);
+    EXPECT_THROW(spokenFrom({{"lines", QJsonArray{QJsonObject{{"id", "cola"}, {"qty", "2"}}}}}, spokenShelf), FormatException);
 }
 
 }  // namespace

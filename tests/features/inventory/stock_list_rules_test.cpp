@@ -12,7 +12,7 @@ using test::stockItemOf;
 
 const QString kSite = QStringLiteral("s1");
 
-StockItem tracked(QString id, QString name, std::optional<double> reorderPoint = std::nullopt, QString location = {},
+StockItem ruleItem(QString id, QString name, std::optional<double> reorderPoint = std::nullopt, QString location = {},
                   std::optional<QString> category = std::nullopt)
 {
     StockItem item = stockItemOf(std::move(id), std::move(name), BaseUnit::each);
@@ -23,7 +23,7 @@ StockItem tracked(QString id, QString name, std::optional<double> reorderPoint =
                                                           .reorderPoint = reorderPoint});
 }
 
-StockSummary summaryOf(const QString& itemId, double onHand, std::optional<double> vel7 = std::nullopt)
+StockSummary ruleSummary(const QString& itemId, double onHand, std::optional<double> vel7 = std::nullopt)
 {
     StockSummary summary = StockSummary::empty(kSite, itemId);
     summary.onHand = onHand;
@@ -61,8 +61,8 @@ struct Shop {
         cola.id = "cola";
         cola.name = "Cola";
         cola.consumes = {Consumption{.stockItemId = "cola", .qtyBase = 1}};
-        items = {tracked("tee", "Tee"), tracked("tee-s", "Tee small"), tracked("tee-l", "Tee large"),
-                 tracked("flour", "flour", 500, "Dry store", "Baking"), tracked("cola", "Cola can", 6),
+        items = {ruleItem("tee", "Tee"), ruleItem("tee-s", "Tee small"), ruleItem("tee-l", "Tee large"),
+                 ruleItem("flour", "flour", 500, "Dry store", "Baking"), ruleItem("cola", "Cola can", 6),
                  stockItemOf("sugar", "Sugar", BaseUnit::g)};
         products = {tee, pie, cola};
     }
@@ -82,7 +82,7 @@ TEST(StockListRules, FacetsSplitWhatIsSoldFromIngredientsAndTheProductsOwnItemWa
     EXPECT_EQ(idsOf(shop.rows(StockFacet::ingredients, none)), QStringList{"flour"});
     EXPECT_EQ(idsOf(shop.rows(StockFacet::notTrackedHere, none)), QStringList{"sugar"});
     // With something on hand the tee's own item is back, first under its sizes.
-    const QList<StockRow> rows = shop.rows(StockFacet::all, {summaryOf("tee", 2)});
+    const QList<StockRow> rows = shop.rows(StockFacet::all, {ruleSummary("tee", 2)});
     EXPECT_EQ(idsOf(rows), (QStringList{"cola", "flour", "tee", "tee-l", "tee-s"}));
     const QList<StockListEntry> entries = stockListEntries(rows, rows, shop.sizes());
     ASSERT_EQ(entries.size(), 3);
@@ -93,7 +93,7 @@ TEST(StockListRules, FacetsSplitWhatIsSoldFromIngredientsAndTheProductsOwnItemWa
 
 TEST(StockListRules, OnHandCoverAndWarnAtFollowTheSummary)
 {
-    const StockItem flour = tracked("flour", "Flour", 500);
+    const StockItem flour = ruleItem("flour", "Flour", 500);
     struct Case {
         const char* name;
         std::optional<StockSummary> summary;
@@ -103,10 +103,10 @@ TEST(StockListRules, OnHandCoverAndWarnAtFollowTheSummary)
     };
     const Case cases[] = {
         {"no summary", std::nullopt, 0, std::nullopt, true},   // 0 is at a level of 500
-        {"at the level", summaryOf("flour", 500, 70), 500, 50, true},
-        {"negative never at minimum", summaryOf("flour", -10, 70), -10, 0, false},
-        {"cover capped", summaryOf("flour", 20000, 7), 20000, 90, false},
-        {"no sales, no cover", summaryOf("flour", 900, 0), 900, std::nullopt, false},
+        {"at the level", ruleSummary("flour", 500, 70), 500, 50, true},
+        {"negative never at minimum", ruleSummary("flour", -10, 70), -10, 0, false},
+        {"cover capped", ruleSummary("flour", 20000, 7), 20000, 90, false},
+        {"no sales, no cover", ruleSummary("flour", 900, 0), 900, std::nullopt, false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -115,14 +115,14 @@ TEST(StockListRules, OnHandCoverAndWarnAtFollowTheSummary)
         EXPECT_EQ(coverDaysOf(stock), row.cover);
         EXPECT_EQ(isAtMinimum(stock, kSite), row.atMinimum);
     }
-    EXPECT_FALSE(isAtMinimum(StockRow{tracked("salt", "Salt"), std::nullopt}, kSite));   // no level, never
+    EXPECT_FALSE(isAtMinimum(StockRow{ruleItem("salt", "Salt"), std::nullopt}, kSite));   // no level, never
 }
 
 TEST(StockListRules, NarrowingLeavesTheRowsItNamesAndAVisibleSizeShowsItsGroup)
 {
     const Shop shop;
     const QList<StockRow> rows =
-        shop.rows(StockFacet::all, {summaryOf("cola", -2, 7), summaryOf("flour", 100, 70), summaryOf("tee-s", 1, 7)});
+        shop.rows(StockFacet::all, {ruleSummary("cola", -2, 7), ruleSummary("flour", 100, 70), ruleSummary("tee-s", 1, 7)});
     const auto visible = [&](const StockNarrowing& narrowing) {
         QList<StockRow> shown;
         for (const StockRow& row : rows)

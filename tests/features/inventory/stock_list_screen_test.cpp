@@ -51,7 +51,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-StockSummary summaryOf(const QString& itemId, double onHand, double costValue, std::optional<double> vel7 = std::nullopt)
+StockSummary listedSummary(const QString& itemId, double onHand, double costValue, std::optional<double> vel7 = std::nullopt)
 {
     StockSummary summary = StockSummary::empty(QStringLiteral("s1"), itemId);
     summary.onHand = onHand;
@@ -60,7 +60,7 @@ StockSummary summaryOf(const QString& itemId, double onHand, double costValue, s
     return summary;
 }
 
-StockItem tracked(QString id, QString name, BaseUnit unit = BaseUnit::each, std::optional<double> warnAt = std::nullopt,
+StockItem listedItem(QString id, QString name, BaseUnit unit = BaseUnit::each, std::optional<double> warnAt = std::nullopt,
                   QString location = {}, QString category = {})
 {
     StockItem item{.id = std::move(id), .name = std::move(name), .baseUnit = unit};
@@ -94,12 +94,12 @@ TEST_F(StockListLooks, RowsShowOnHandWarnAtCoverAndWorthAndGroupsTotalTheirSizes
     smoothie.name = "Smoothie";
     smoothie.variants = {ProductVariant{.id = "v-regular", .values = {"Regular"}},
                          ProductVariant{.id = "v-large", .values = {"Large"}}};
-    const QList<StockItem> items{tracked("v-large", "Smoothie · Large", BaseUnit::each, 4),
-                                 tracked("v-regular", "Smoothie · Regular"),
-                                 tracked("flour", "Flour", BaseUnit::g, std::nullopt, "Dry store", "Baking"),
-                                 tracked("milk", "Milk", BaseUnit::ml)};
-    const QList<StockSummary> summaries{summaryOf("v-large", 3, 6, 14), summaryOf("v-regular", -5, 0),
-                                        summaryOf("flour", 2500, 10, 7000)};
+    const QList<StockItem> items{listedItem("v-large", "Smoothie · Large", BaseUnit::each, 4),
+                                 listedItem("v-regular", "Smoothie · Regular"),
+                                 listedItem("flour", "Flour", BaseUnit::g, std::nullopt, "Dry store", "Baking"),
+                                 listedItem("milk", "Milk", BaseUnit::ml)};
+    const QList<StockSummary> summaries{listedSummary("v-large", 3, 6, 14), listedSummary("v-regular", -5, 0),
+                                        listedSummary("flour", 2500, 10, 7000)};
     const SizeGroups sizes = SizeGroups::of({smoothie}, items);
     const QList<StockRow> rows = facetRows(StockFacet::all, items, summaries, {smoothie}, sizes, "s1");
     StockRowsInput input{.entries = stockListEntries(rows, rows, sizes), .facet = StockFacet::all, .siteId = "s1"};
@@ -155,17 +155,17 @@ protected:
         QList<StockSummary> summaries;
         for (int i = 0; i < 200; ++i) {
             const QString id = QStringLiteral("item-%1").arg(i, 3, 10, QLatin1Char('0'));
-            StockItem item = tracked(id, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')), BaseUnit::each,
+            StockItem item = listedItem(id, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')), BaseUnit::each,
                                      i % 10 == 1 ? std::optional(5.0) : std::nullopt, i % 2 ? "Cool room" : "Dry store",
                                      i % 3 ? "Dairy" : "Baking");
             if (i == 40)
                 item.barcodes = {QStringLiteral("4012")};
             till.localItems().upsert("acc", item);
-            summaries.append(summaryOf(id, i % 7 - 1, (i % 7) * 2.5, i % 4 ? std::optional(7.0) : std::nullopt));
+            summaries.append(listedSummary(id, i % 7 - 1, (i % 7) * 2.5, i % 4 ? std::optional(7.0) : std::nullopt));
         }
-        till.localItems().upsert("acc", tracked("v-regular", "Smoothie · Regular"));
-        till.localItems().upsert("acc", tracked("v-large", "Smoothie · Large", BaseUnit::each, 2));
-        summaries.append(summaryOf("v-large", 2, 4, 7));
+        till.localItems().upsert("acc", listedItem("v-regular", "Smoothie · Regular"));
+        till.localItems().upsert("acc", listedItem("v-large", "Smoothie · Large", BaseUnit::each, 2));
+        summaries.append(listedSummary("v-large", 2, 4, 7));
         till.localSummaries().replaceSite("s1", summaries);
         window.resize(900, 800);
         window.show();
@@ -256,7 +256,7 @@ TEST_F(StockListPage, ARefreshWithOneItemChangedKeepsTheScrollAndTheSelectedRow)
     const int scrolled = list->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
 
-    StockItem changed = tracked("item-151", "Item 151 renamed");
+    StockItem changed = listedItem("item-151", "Item 151 renamed");
     till.localItems().upsert("acc", changed);
     till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
     ASSERT_TRUE(test::waitUntil([&] { return list->row("stock-row-item-151")->title == "Item 151 renamed"; }));
@@ -360,7 +360,7 @@ TEST_F(StockListPage, TheSheetShowsTheFiguresAndLeavesWithWhatWasAsked)
         figures.append(figure.label + ": " + figure.value);
     EXPECT_EQ(figures, (QStringList{"On hand: 5", "Days left: 5.0 days", "Avg cost: $3.00 / each excl. GST",
                                     "Last count: Never"}));
-    EXPECT_EQ(stockDetailFigures(StockItem{}, summaryOf("x", 4, 0), StockMoney(false, QStringLiteral("GST"), TaxRates(15, {})), QTimeZone::utc())[2].value,
+    EXPECT_EQ(stockDetailFigures(StockItem{}, listedSummary("x", 4, 0), StockMoney(false, QStringLiteral("GST"), TaxRates(15, {})), QTimeZone::utc())[2].value,
               "set by the first delivery");
     closeSheets();
 }
@@ -371,10 +371,10 @@ TEST(StockItemSheetRules, TheUnitLocksForStockOnHandOrARecipeAndTheProductsThatO
     Product bread;
     bread.id = "bread";
     bread.consumes = {Consumption{.stockItemId = "flour", .qtyBase = 300}};
-    EXPECT_EQ(stockUnitLock(flour, summaryOf("flour", -3, 0), {}), StockUnitLock::onHand);
-    EXPECT_EQ(stockUnitLock(flour, summaryOf("flour", 4, 0), {bread}), StockUnitLock::onHand);
+    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", -3, 0), {}), StockUnitLock::onHand);
+    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", 4, 0), {bread}), StockUnitLock::onHand);
     EXPECT_EQ(stockUnitLock(flour, std::nullopt, {bread}), StockUnitLock::recipe);
-    EXPECT_EQ(stockUnitLock(flour, summaryOf("flour", 0, 0), {}), std::nullopt);
+    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", 0, 0), {}), std::nullopt);
 
     Product water;
     water.id = "water";
@@ -405,7 +405,7 @@ protected:
 
 TEST_F(StockItemSheet, CountedInFromGToEachClearsTheLevelsAndCostButKeepsTheOutersAndIsNoEdit)
 {
-    StockItem flour = tracked("flour", "Flour", BaseUnit::g, 2000);
+    StockItem flour = listedItem("flour", "Flour", BaseUnit::g, 2000);
     flour.displayUnit = DisplayUnit::kg;
     flour.typedCost = 0.004;
     flour.packs = {StockPack{.name = "Case", .qtyBase = 12000}};
@@ -537,21 +537,21 @@ TEST(AdjustRules, TheWorkingLineTheFactorAndWhatCountsAsNeverMoved)
     EXPECT_EQ(adjustWorkingText(flour, 0), "That matches what the system thinks.");
     EXPECT_EQ(adjustWorkingText(flour, std::nullopt), std::nullopt);
     EXPECT_TRUE(neverMoved(std::nullopt));
-    StockSummary held = summaryOf("flour", 0, 0);
+    StockSummary held = listedSummary("flour", 0, 0);
     EXPECT_TRUE(neverMoved(held));
     held.lastMoveAt = "2026-03-01T00:00:00Z";
     EXPECT_FALSE(neverMoved(held));
-    StockSummary onHand = summaryOf("flour", 5, 0);
+    StockSummary onHand = listedSummary("flour", 5, 0);
     EXPECT_FALSE(neverMoved(onHand));   // no last move, but stock on hand
 }
 
 TEST_F(StockItemSheet, SettingTheActualQuantityPostsTheDifferenceOnce)
 {
-    StockItem flour = tracked("flour", "Flour", BaseUnit::g);
+    StockItem flour = listedItem("flour", "Flour", BaseUnit::g);
     flour.displayUnit = DisplayUnit::kg;
     flour.typedCost = 0.004;
     till.localItems().upsert("acc", flour);
-    StockSummary held = summaryOf("flour", 1800, 7.2);
+    StockSummary held = listedSummary("flour", 1800, 7.2);
     held.lastMoveAt = "2026-03-01T00:00:00Z";
     till.localSummaries().replaceSite("s1", {held});
     const int queued = till.pending();
@@ -580,9 +580,9 @@ TEST_F(StockItemSheet, SettingTheActualQuantityPostsTheDifferenceOnce)
 
 TEST_F(StockItemSheet, AnAdjustmentTheStoreRefusesLeavesTheDialogOpenToSaveAgain)
 {
-    StockItem flour = tracked("flour", "Flour", BaseUnit::g);
+    StockItem flour = listedItem("flour", "Flour", BaseUnit::g);
     till.localItems().upsert("acc", flour);
-    StockSummary held = summaryOf("flour", 100, 0);
+    StockSummary held = listedSummary("flour", 100, 0);
     held.lastMoveAt = "2026-03-01T00:00:00Z";
     till.localSummaries().replaceSite("s1", {held});
     auto* dialog = new AdjustDialog(*till.container, flour, held, "s1", &window);
@@ -644,7 +644,7 @@ TEST_F(StockItemSheet, AnIngredientIsCreatedTrackedHereWithItsOpeningCountInBase
 
 TEST_F(StockItemSheet, AnItemThatNeverMovedOffersItsOpeningStockFirst)
 {
-    StockItem salt = tracked("salt", "Salt", BaseUnit::g);
+    StockItem salt = listedItem("salt", "Salt", BaseUnit::g);
     till.localItems().upsert("acc", salt);
     auto* dialog = new AdjustDialog(*till.container, salt, std::nullopt, "s1", &window);
     dialog->open();
@@ -675,7 +675,7 @@ AlertDialog* clearOutersQuestion(QWidget& window)
 TEST_F(StockItemSheet, ABagInGramsSwitchedToEachIsClearedToBeSaidAgainOrKeptAsTyped)
 {
     for (const bool clear : {true, false}) {
-        StockItem rice = tracked("rice", "Rice", BaseUnit::g);
+        StockItem rice = listedItem("rice", "Rice", BaseUnit::g);
         rice.packs = {StockPack{.name = "25 kg bag", .qtyBase = 25000, .defaultBuy = true}};
         rice.typedCost = 0.003;
         till.localItems().upsert("acc", rice);
@@ -709,7 +709,7 @@ TEST_F(StockItemSheet, ABagInGramsSwitchedToEachIsClearedToBeSaidAgainOrKeptAsTy
 
 TEST_F(StockItemSheet, TwoBatchesOfEightWithTenOnHandAreEightAndTwoLeftAndTheOverdueOneIsFlagged)
 {
-    StockItem eggs = tracked("eggs", "Eggs");
+    StockItem eggs = listedItem("eggs", "Eggs");
     const QDate today = till.clock.now().date();
     eggs.siteSettings["s1"].batches = {
         StockBatch{.id = "late", .lot = {.code = "B2", .expiry = bestBeforeValue(today.addDays(14))}, .qtyBase = 8},
@@ -717,7 +717,7 @@ TEST_F(StockItemSheet, TwoBatchesOfEightWithTenOnHandAreEightAndTwoLeftAndTheOve
         StockBatch{.id = "past", .lot = {.expiry = bestBeforeValue(today.addDays(-1))}, .qtyBase = 3},
     };
     till.localItems().upsert("acc", eggs);
-    StockSummary held = summaryOf("eggs", 10, 0);
+    StockSummary held = listedSummary("eggs", 10, 0);
     till.localSummaries().replaceSite("s1", {held});
     till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
     auto screen = open();
@@ -789,7 +789,7 @@ TEST_F(StockItemSheet, SuppliersAreOfferedOnceWithTheirCodesAndABlankCodeSavesAs
     Supplier old{.id = "old", .name = "Old Co"};
     old.archived = true;
     till.localSuppliers().upsert("acc", old);
-    StockItem milk = tracked("milk", "Milk", BaseUnit::ml);
+    StockItem milk = listedItem("milk", "Milk", BaseUnit::ml);
     milk.supplierItems = {SupplierItem{.supplierId = "dairy", .supplierSku = "D-1", .packName = "Crate of 12"},
                           SupplierItem{.supplierId = "gone", .supplierSku = "G-9"}};
     till.localItems().upsert("acc", milk);
@@ -862,7 +862,7 @@ TEST_F(StockItemSheet, SellingAnOuterSavesTheEditsFirstAndMakesOrFindsItsProduct
         QString product;   // the product left for: made new when empty
     };
     for (const Case& c : {Case{std::nullopt, {}}, Case{QStringLiteral("9400002"), QStringLiteral("p-bag")}}) {
-        StockItem rice = tracked("rice", "Rice", BaseUnit::g);
+        StockItem rice = listedItem("rice", "Rice", BaseUnit::g);
         rice.packs = {StockPack{.name = "25 kg bag", .qtyBase = 25000, .barcode = c.barcode}};
         till.localItems().upsert("acc", rice);
         till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
@@ -997,7 +997,7 @@ TEST_P(StockListPictures, GroupedRowsAndAWarnAtPill)
         const QStringList cut = test::cutByWhatHoldsThem(root);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
     };
-    StockItem flour = tracked("flour", "Baker's flour", BaseUnit::g, 5000, "Dry store", "Baking");
+    StockItem flour = listedItem("flour", "Baker's flour", BaseUnit::g, 5000, "Dry store", "Baking");
     flour.displayUnit = DisplayUnit::kg;
     flour.typedCost = 0.0021;
     flour.packs = {StockPack{.name = "25 kg bag", .qtyBase = 25000, .barcode = "9400001"},
@@ -1006,7 +1006,7 @@ TEST_P(StockListPictures, GroupedRowsAndAWarnAtPill)
                                                    .qtyBase = 20000}};
     till.localItems().upsert("acc", flour);
     QList<StockSummary> held = till.localSummaries().fetchForSite("s1");
-    held.append(summaryOf("flour", 22000, 46.2));
+    held.append(listedSummary("flour", 22000, 46.2));
     till.localSummaries().replaceSite("s1", held);
     till.container->read(stockSummariesUpdateNotifierProvider.notifier()).bump();
     till.container->read(stockItemsCacheUpdateNotifierProvider.notifier()).bump();
@@ -1076,9 +1076,9 @@ TEST(StockListWastageBySpeech, TheHeardLinesAreLoggedAsWastageWithTheirReasons)
                              }};
     till.goOffline();
     till.clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone("Pacific/Auckland")));
-    till.localItems().upsert("acc", tracked("croissant", "Croissant"));
-    till.localItems().upsert("acc", tracked("milk", "Milk", BaseUnit::ml));
-    till.localSummaries().replaceSite("s1", {summaryOf("croissant", 10, 15), summaryOf("milk", 5000, 10)});
+    till.localItems().upsert("acc", listedItem("croissant", "Croissant"));
+    till.localItems().upsert("acc", listedItem("milk", "Milk", BaseUnit::ml));
+    till.localSummaries().replaceSite("s1", {listedSummary("croissant", 10, 15), listedSummary("milk", 5000, 10)});
     QWidget window;
     window.resize(900, 800);
     window.show();

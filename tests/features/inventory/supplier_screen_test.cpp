@@ -33,7 +33,7 @@
 namespace brelvo {
 namespace {
 
-const QDate kToday(2026, 3, 2);
+const QDate kSupplierToday(2026, 3, 2);
 
 SupplierDocument certificate(QString id, std::optional<QString> exp, bool stored = true)
 {
@@ -54,11 +54,11 @@ TEST(SupplierCertificates, WithoutExpiryFirstThenTheLatestAndAnExpiryTodayIsStil
     EXPECT_EQ(ids, (QStringList{"none", "late", "today", "old"}));
 
     bool expired = true;
-    EXPECT_EQ(certificateLine(certificate("t", "2026-03-02"), kToday, &expired), "Expires 2 Mar 2026");
+    EXPECT_EQ(certificateLine(certificate("t", "2026-03-02"), kSupplierToday, &expired), "Expires 2 Mar 2026");
     EXPECT_FALSE(expired);
-    EXPECT_EQ(certificateLine(certificate("t", "2026-03-02"), kToday.addDays(1), &expired), "Expired 2 Mar 2026");
+    EXPECT_EQ(certificateLine(certificate("t", "2026-03-02"), kSupplierToday.addDays(1), &expired), "Expired 2 Mar 2026");
     EXPECT_TRUE(expired);
-    EXPECT_EQ(certificateLine(certificate("n", std::nullopt, false), kToday, &expired), "No expiry · Uploading");
+    EXPECT_EQ(certificateLine(certificate("n", std::nullopt, false), kSupplierToday, &expired), "No expiry · Uploading");
     EXPECT_FALSE(expired);
     EXPECT_EQ(supplierDayText(QStringLiteral("2026-03-07")), "7 Mar 2026");
     EXPECT_EQ(supplierDayText(QStringLiteral("soon")), "");
@@ -111,7 +111,7 @@ protected:
                     },
                     [this] { return &window; })));
             });
-        till->clock.setNow(QDateTime(kToday, QTime(9, 30), QTimeZone("Pacific/Auckland")));
+        till->clock.setNow(QDateTime(kSupplierToday, QTime(9, 30), QTimeZone("Pacific/Auckland")));
         window.resize(640, 1000);
         window.show();
     }

@@ -8,7 +8,7 @@
 namespace brelvo {
 
 namespace {
-const QString kNotHere = QStringLiteral("This is not available on this till yet.");
+const QString kPrintNotHere = QStringLiteral("This is not available on this till yet.");
 }  // namespace
 
 CustomerPrintHooks CustomerPrintHooks::defaults()
@@ -16,29 +16,29 @@ CustomerPrintHooks CustomerPrintHooks::defaults()
     return CustomerPrintHooks{
         .showStatementPreview = [](QWidget* context, Customer) -> QCoro::Task<void> {
             if (context)
-                SnackBar::showOn(context, kNotHere);
+                SnackBar::showOn(context, kPrintNotHere);
             co_return;
         },
         .printStatement = [](Customer) -> QCoro::Task<QString> {
-            throw AppException(kNotHere);
+            throw AppException(kPrintNotHere);
             co_return QString();
         },
         .showVoucherPrintPreview = [](QWidget* context, Voucher) -> QCoro::Task<void> {
             if (context)
-                SnackBar::showOn(context, kNotHere);
+                SnackBar::showOn(context, kPrintNotHere);
             co_return;
         },
         .printVoucher = [](Voucher) -> QCoro::Task<void> {
-            throw AppException(kNotHere);
+            throw AppException(kPrintNotHere);
             co_return;
         },
         .printVouchers = [](QList<Voucher>, VoucherProgress) -> QCoro::Task<void> {
-            throw AppException(kNotHere);
+            throw AppException(kPrintNotHere);
             co_return;
         },
         .showLaybyPrintPreview = [](QWidget* context, Layby) -> QCoro::Task<void> {
             if (context)
-                SnackBar::showOn(context, kNotHere);
+                SnackBar::showOn(context, kPrintNotHere);
             co_return;
         },
     };

@@ -34,7 +34,7 @@ bool readsAsNumber(const QString& text)
     return number.match(text).hasMatch();
 }
 
-bool missing(const QJsonValue& value)
+bool absentValue(const QJsonValue& value)
 {
     return value.isUndefined() || value.isNull();
 }
@@ -54,7 +54,7 @@ QString mapValues(const QJsonObject& map)
 
 QString csvScalar(const QJsonValue& value)
 {
-    if (missing(value))
+    if (absentValue(value))
         return {};
     if (value.isBool())
         return yesNo(value.toBool());
@@ -123,7 +123,7 @@ QString csvDate(const QJsonValue& value, bool withTime, const QTimeZone& zone)
 QString csvValue(const std::optional<FormElement>& element, const QJsonValue& value, const FormEntry& record,
                  const QHash<QString, FormEntry>& linked, const QTimeZone& zone)
 {
-    if (missing(value))
+    if (absentValue(value))
         return {};
     if (!element) {
         if (value.isBool())
@@ -182,7 +182,7 @@ QString FormExportService::valueText(const QJsonValue& value)
 
 QString FormExportService::formatRawValue(const QJsonValue& value)
 {
-    if (missing(value))
+    if (absentValue(value))
         return {};
     if (value.isBool())
         return yesNo(value.toBool());

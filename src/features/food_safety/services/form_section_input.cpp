@@ -32,7 +32,7 @@ bool readsOwnOptions(const QString& id)
            id == QLatin1String("competency_verified");
 }
 
-QJsonObject typed(const char* type, const char* description = nullptr)
+QJsonObject sectionProperty(const char* type, const char* description = nullptr)
 {
     QJsonObject property{{"type", QString::fromLatin1(type)}};
     if (description)
@@ -151,41 +151,41 @@ FormElement mergeMeanings(const FormElement& element, const QHash<QString, FormE
 QJsonObject formElementInputSchema(bool includeRowElements)
 {
     QJsonObject properties{
-        {"id", typed("string", "Stable lower_snake_case id, e.g. 'start_temp'. Referenced by entries and conditions -- "
+        {"id", sectionProperty("string", "Stable lower_snake_case id, e.g. 'start_temp'. Referenced by entries and conditions -- "
                                "never reused or renamed once set.")},
-        {"label", typed("string", "User-facing label.")},
+        {"label", sectionProperty("string", "User-facing label.")},
         {"type", QJsonObject{{"type", "string"}, {"enum", QJsonArray::fromStringList(fieldTypeNames())}}},
-        {"required", typed("boolean", "Whether the field must be filled before the form can be submitted. Defaults to true.")},
-        {"hint", typed("string", "Placeholder text shown inside the input.")},
-        {"helpText", typed("string", "Explanatory copy shown below the label -- also used as the description the agentic "
+        {"required", sectionProperty("boolean", "Whether the field must be filled before the form can be submitted. Defaults to true.")},
+        {"hint", sectionProperty("string", "Placeholder text shown inside the input.")},
+        {"helpText", sectionProperty("string", "Explanatory copy shown below the label -- also used as the description the agentic "
                                      "fill path shows the model later.")},
         {"widthHint", QJsonObject{{"type", "string"},
                                   {"enum", QJsonArray{"full", "compact"}},
                                   {"description", "'compact' renders at half width, left-aligned -- good for dates, times "
                                                   "and short dropdowns."}}},
         {"options", QJsonObject{{"type", "array"},
-                                {"items", typed("string")},
+                                {"items", sectionProperty("string")},
                                 {"description", "Choices for type 'dropdown' or 'multiSelect'."}}},
-        {"unit", typed("string", "Display unit appended to the value, e.g. '\u00B0C'.")},
-        {"minValue", typed("number", "Lower bound for type 'number' or 'temperature'.")},
-        {"maxValue", typed("number", "Upper bound for type 'number' or 'temperature'.")},
-        {"conditionFieldId", typed("string", "Id of another field in the same form whose value controls this field's visibility.")},
-        {"conditionValue", typed("string", "The value conditionFieldId must have for this field to show.")},
-        {"defaultValue", typed("string", "Pre-filled value on form open.")},
-        {"maxImages", typed("integer", "Photo cap for type 'image'. Omit for the default.")},
-        {"optionsSourceId", typed("string", "Resolve a 'dropdown' field's options from a shared option list by id instead of "
+        {"unit", sectionProperty("string", "Display unit appended to the value, e.g. '\u00B0C'.")},
+        {"minValue", sectionProperty("number", "Lower bound for type 'number' or 'temperature'.")},
+        {"maxValue", sectionProperty("number", "Upper bound for type 'number' or 'temperature'.")},
+        {"conditionFieldId", sectionProperty("string", "Id of another field in the same form whose value controls this field's visibility.")},
+        {"conditionValue", sectionProperty("string", "The value conditionFieldId must have for this field to show.")},
+        {"defaultValue", sectionProperty("string", "Pre-filled value on form open.")},
+        {"maxImages", sectionProperty("integer", "Photo cap for type 'image'. Omit for the default.")},
+        {"optionsSourceId", sectionProperty("string", "Resolve a 'dropdown' field's options from a shared option list by id instead of "
                                             "options.")},
         {"isFollowUpDate",
-         typed("boolean", "Required on every field, but only means something on type 'date': true only on a date the person "
+         sectionProperty("boolean", "Required on every field, but only means something on type 'date': true only on a date the person "
                           "must come back on -- a follow-up, a recheck, a remind-me-by. It turns the date the user enters "
                           "into a reminder on their schedule. False on everything else, including expiry, delivery, "
                           "training and birth dates.")},
         {"optionMeanings", QJsonObject{{"type", "object"},
-                                       {"additionalProperties", typed("string")},
+                                       {"additionalProperties", sectionProperty("string")},
                                        {"description", "Maps a 'dropdown' field's option text to a meaning a pass/fail rule "
                                                        "reads, e.g. {'Dry': 'dry', 'Chilled': 'chilled'}. Leave unset unless "
                                                        "told which meanings a field needs."}}},
-        {"isCorrectiveAction", typed("boolean", "True on the 'text' or 'dropdown' field that records what was done about a "
+        {"isCorrectiveAction", sectionProperty("boolean", "True on the 'text' or 'dropdown' field that records what was done about a "
                                                 "failure -- read by the compliance report instead of guessing from the "
                                                 "label.")},
     };
@@ -202,10 +202,10 @@ const QJsonObject& formSectionInputSchema()
     static const QJsonObject schema{
         {"type", "object"},
         {"properties",
-         QJsonObject{{"id", typed("string", "Stable lower_snake_case id, e.g. 'readings'.")},
-                     {"title", typed("string", "Section heading.")},
-                     {"helpText", typed("string")},
-                     {"optional", typed("boolean", "True if the section can be deliberately skipped without blocking "
+         QJsonObject{{"id", sectionProperty("string", "Stable lower_snake_case id, e.g. 'readings'.")},
+                     {"title", sectionProperty("string", "Section heading.")},
+                     {"helpText", sectionProperty("string")},
+                     {"optional", sectionProperty("boolean", "True if the section can be deliberately skipped without blocking "
                                                    "submit. Defaults to false.")},
                      {"elements", QJsonObject{{"type", "array"}, {"items", formElementInputSchema()}}}}},
         {"required", QJsonArray{"id", "title"}}};

@@ -37,7 +37,7 @@ QString reasonOf(const QJsonObject& entry)
     return trimmed.isEmpty() ? StarterSetTailoringService::defaultReason : trimmed;
 }
 
-std::optional<QString> currentSite(ProviderContainer& container)
+std::optional<QString> workingSite(ProviderContainer& container)
 {
     const std::optional<QString> site = container.read(currentSiteIdProvider);
     if (!site || site->isEmpty())
@@ -58,7 +58,7 @@ QCoro::Task<TailoringProposal> StarterSetTailoringService::propose()
 {
     ProviderContainer& container = m_container;
     container.read(foodSafetyToolsRegistrarProvider);
-    const std::optional<QString> siteId = currentSite(container);
+    const std::optional<QString> siteId = workingSite(container);
     if (!siteId)
         throw AppException(noSiteText);
     const std::optional<SiteRules> rules = co_await container.read(siteRulesServiceProvider).getSiteRules(*siteId);
@@ -119,7 +119,7 @@ QList<TailoringSuggestion> StarterSetTailoringService::resolveSuggestions(const 
 QCoro::Task<TailoringApplied> StarterSetTailoringService::apply(QList<TailoringSuggestion> suggestions)
 {
     ProviderContainer& container = m_container;
-    const std::optional<QString> siteId = currentSite(container);
+    const std::optional<QString> siteId = workingSite(container);
     TailoringApplied applied;
     if (!siteId)
         co_return applied;

@@ -62,7 +62,7 @@ bool textGiven(const QJsonValue& value)
     return text && !text->trimmed().isEmpty();
 }
 
-QList<QJsonObject> rowsOf(const QJsonValue& value)
+QList<QJsonObject> ruleRowsOf(const QJsonValue& value)
 {
     QList<QJsonObject> rows;
     for (const QJsonValue& row : value.toArray()) {
@@ -109,7 +109,7 @@ ComputedStatusValue passIf(bool passed)
 ComputedStatusValue lastRowWithin(const QJsonObject& values, double limit)
 {
     std::optional<double> last;
-    for (const QJsonObject& row : rowsOf(values.value("readings"))) {
+    for (const QJsonObject& row : ruleRowsOf(values.value("readings"))) {
         if (const std::optional<double> temp = numberIn(row.value("temp")))
             last = temp;
     }
@@ -210,11 +210,11 @@ const QList<QPair<QString, Rule>>& ruleTable()
          }},
         {QStringLiteral("walkthrough_findings"),
          [](const FoodSafetyForm&, const QJsonObject& v) {
-             return passIf(!flagSet(v.value("pests_signs")) && rowsOf(v.value("findings")).isEmpty());
+             return passIf(!flagSet(v.value("pests_signs")) && ruleRowsOf(v.value("findings")).isEmpty());
          }},
         {QStringLiteral("auto_units_working"),
          [](const FoodSafetyForm&, const QJsonObject& v) {
-             const QList<QJsonObject> rows = rowsOf(v.value("units"));
+             const QList<QJsonObject> rows = ruleRowsOf(v.value("units"));
              if (rows.isEmpty())
                  return ComputedStatusValue::na;
              for (const QJsonObject& row : rows) {
@@ -225,7 +225,7 @@ const QList<QPair<QString, Rule>>& ruleTable()
          }},
         {QStringLiteral("manual_units_in_range"),
          [](const FoodSafetyForm&, const QJsonObject& v) {
-             const QList<QJsonObject> rows = rowsOf(v.value("units"));
+             const QList<QJsonObject> rows = ruleRowsOf(v.value("units"));
              if (rows.isEmpty())
                  return ComputedStatusValue::na;
              for (const QJsonObject& row : rows) {

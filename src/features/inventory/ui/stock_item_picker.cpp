@@ -29,7 +29,7 @@ namespace brelvo {
 
 namespace {
 
-QFrame* divider()
+QFrame* pickerDivider()
 {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -102,7 +102,7 @@ StockItemPickerDialog::StockItemPickerDialog(QList<StockItem> items, CreateStock
     m_newTile->setObjectName(QStringLiteral("ingredient-picker-new"));
     connect(m_newTile, &QPushButton::clicked, this, [this] { createNew(); });
     contentColumn->addWidget(m_newTile);
-    contentColumn->addWidget(divider());
+    contentColumn->addWidget(pickerDivider());
     m_list = new QVBoxLayout;
     m_list->setSpacing(0);
     contentColumn->addLayout(m_list);

@@ -49,8 +49,8 @@ namespace brelvo {
 
 namespace {
 
-const QString kPickup = QStringLiteral("pickup");
-const QString kDelivery = QStringLiteral("delivery");
+const QString kPaymentsPickup = QStringLiteral("pickup");
+const QString kPaymentsDelivery = QStringLiteral("delivery");
 constexpr auto kMessageTime = std::chrono::seconds(4);
 
 // A section of `parts` under `heading` with its muted line, kept in `text`.
@@ -218,9 +218,9 @@ OnlinePaymentsScreen::OnlinePaymentsScreen(ProviderContainer& container, std::fu
     m_prepayDelivery->setObjectName(QStringLiteral("payments-prepay-delivery"));
     prepayColumn->addWidget(choiceLine(m_prepayPickup, QStringLiteral("Collected in store")));
     prepayColumn->addWidget(choiceLine(m_prepayDelivery, QStringLiteral("Taken to the customer")));
-    connect(m_prepayPickup, &QCheckBox::clicked, this, [this](bool ticked) { m_tasks.start(setPrepayFor(ticked, kPickup)); });
+    connect(m_prepayPickup, &QCheckBox::clicked, this, [this](bool ticked) { m_tasks.start(setPrepayFor(ticked, kPaymentsPickup)); });
     connect(m_prepayDelivery, &QCheckBox::clicked, this,
-            [this](bool ticked) { m_tasks.start(setPrepayFor(ticked, kDelivery)); });
+            [this](bool ticked) { m_tasks.start(setPrepayFor(ticked, kPaymentsDelivery)); });
     parts.append(sectionDivider());
 
     QVBoxLayout* tableColumn = sectionOf(parts, QStringLiteral("Customers at a table pay"), &m_tableText,
@@ -284,7 +284,7 @@ QString OnlinePaymentsScreen::connectionState() const
 
 QCheckBox* OnlinePaymentsScreen::prepayBox(const QString& kind) const
 {
-    return kind == kPickup ? m_prepayPickup : kind == kDelivery ? m_prepayDelivery : nullptr;
+    return kind == kPaymentsPickup ? m_prepayPickup : kind == kPaymentsDelivery ? m_prepayDelivery : nullptr;
 }
 
 QRadioButton* OnlinePaymentsScreen::tableChoice(TablePay choice) const
@@ -356,7 +356,7 @@ void OnlinePaymentsScreen::redraw()
                                                 "is paid on collection. Your ticks are kept."));
     const QStringList prepayFor = stored ? stored->prepayFor : QStringList();
     for (QCheckBox* box : {m_prepayPickup, m_prepayDelivery}) {
-        box->setChecked(prepayFor.contains(box == m_prepayPickup ? kPickup : kDelivery));
+        box->setChecked(prepayFor.contains(box == m_prepayPickup ? kPaymentsPickup : kPaymentsDelivery));
         box->setEnabled(live && !m_saving);
     }
 

@@ -42,7 +42,7 @@ namespace brelvo {
 
 namespace {
 
-constexpr auto kMessageTime = std::chrono::seconds(4);
+constexpr auto kStorefrontMessageTime = std::chrono::seconds(4);
 constexpr int kBlurbLimit = 500;
 
 struct LayoutOption {
@@ -367,7 +367,7 @@ void OnlineStorefrontScreen::showBusy()
 void OnlineStorefrontScreen::report(const QString& text, bool danger)
 {
     SnackBar::showOn(this, text, danger ? SnackBar::Tone::danger : SnackBar::Tone::plain)
-        ->lastFor(kMessageTime, m_container.read(clockProvider));
+        ->lastFor(kStorefrontMessageTime, m_container.read(clockProvider));
 }
 
 QCoro::Task<void> OnlineStorefrontScreen::save()

@@ -42,7 +42,7 @@ namespace brelvo {
 
 namespace {
 
-QFrame* divider()
+QFrame* generalDivider()
 {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -125,7 +125,7 @@ GeneralSettingsPage::GeneralSettingsPage(ProviderContainer& container, std::func
     form->addWidget(m_saveName, 0, Qt::AlignLeft);
 
     form->addSpacing(8);
-    form->addWidget(divider());
+    form->addWidget(generalDivider());
     form->addWidget(heading(QStringLiteral("Main feature")));
     m_features = new QButtonGroup(this);
     m_features->setExclusive(false);   // a feature other than these two shows neither
@@ -155,7 +155,7 @@ GeneralSettingsPage::GeneralSettingsPage(ProviderContainer& container, std::func
     auto* shops = new QVBoxLayout(m_shops);
     shops->setContentsMargins(0, 0, 0, 0);
     shops->setSpacing(8);
-    shops->addWidget(divider());
+    shops->addWidget(generalDivider());
     auto* shopsHead = new QHBoxLayout;
     shopsHead->addWidget(heading(QStringLiteral("Shops")));
     m_shopsRing = new ProgressSpinner(20);
@@ -187,7 +187,7 @@ GeneralSettingsPage::GeneralSettingsPage(ProviderContainer& container, std::func
     form->addWidget(m_shops);
 
     form->addSpacing(8);
-    form->addWidget(divider());
+    form->addWidget(generalDivider());
     form->addWidget(heading(QStringLiteral("Cache Management")));
     form->addWidget(settingsText(QStringLiteral("Clear the local product cache to force a fresh download from the server. "
                                                 "This can help resolve data issues."),

@@ -30,7 +30,7 @@ namespace brelvo {
 
 namespace {
 
-QString shownName(const QString& name)
+QString dueShownName(const QString& name)
 {
     return name.isEmpty() ? QStringLiteral("Form") : name;
 }
@@ -59,7 +59,7 @@ DueFormTile::DueFormTile(const FormDueToday& item, bool hasDraft, const QDateTim
     : FsToneFrame({}, parent),
       m_status(item.inProgress ? FormStatus::notStarted : item.overdue ? FormStatus::fail : FormStatus::actionRequired),
       m_icon(item.inProgress ? kEditNoteGlyph : item.overdue ? kWarningAmberGlyph : kScheduleGlyph),
-      m_title(new ElidedLabel(shownName(item.formName))),
+      m_title(new ElidedLabel(dueShownName(item.formName))),
       m_fill(new QPushButton(hasDraft ? QStringLiteral("Resume") : QStringLiteral("Fill")))
 {
     setObjectName(QStringLiteral("fs-due-tile"));
@@ -233,7 +233,7 @@ QCoro::Task<void> DueTodaySection::confirmAndDismiss(QList<FormDueToday> items)
                        "filed, and today will show no records for:"),
         QStringLiteral("Cancel"), QStringLiteral("Dismiss all"), false, [&items](AlertDialog&, QVBoxLayout& column) {
             for (const FormDueToday& item : items) {
-                auto* line = new QLabel(QStringLiteral("• ") + shownName(item.formName));
+                auto* line = new QLabel(QStringLiteral("• ") + dueShownName(item.formName));
                 line->setObjectName(QStringLiteral("fs-dismiss-line"));
                 setTextRole(line, TextRole::bodyMedium, TextTone::ink, QFont::Bold);
                 line->setWordWrap(true);

@@ -84,7 +84,7 @@ QPushButton* textButton(const QString& text, const QString& key, std::optional<c
     return button;
 }
 
-constexpr char16_t kAddGlyph = 0xe145;
+constexpr char16_t kAddFieldGlyph = 0xe145;
 
 }  // namespace
 
@@ -134,7 +134,7 @@ void InlineAddField::rebuild()
             noteLabel(QStringLiteral("Staff add one or more rows when filling this in. Each row captures these columns.")));
         for (int i = 0; i < pending.columns.size(); ++i)
             m_column->addWidget(columnEditor(i));
-        QPushButton* add = textButton(QStringLiteral("Add column"), QStringLiteral("builder-add-column"), kAddGlyph);
+        QPushButton* add = textButton(QStringLiteral("Add column"), QStringLiteral("builder-add-column"), kAddFieldGlyph);
         connect(add, &QPushButton::clicked, this, [this] {
             m_pending->columns.append(PendingColumn{});
             QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
@@ -362,7 +362,7 @@ FieldEditForm::FieldEditForm(FormElement field, std::function<void(std::optional
             m_options->setContentsMargins(0, 0, 0, 0);
             m_options->setSpacing(4);
             column->addWidget(rows);
-            QPushButton* add = textButton(QStringLiteral("Add option"), QStringLiteral("field-edit-add-option"), kAddGlyph);
+            QPushButton* add = textButton(QStringLiteral("Add option"), QStringLiteral("field-edit-add-option"), kAddFieldGlyph);
             connect(add, &QPushButton::clicked, this, [this] {
                 m_state.options.append(std::make_shared<OptionBox>());
                 rebuildOptions();

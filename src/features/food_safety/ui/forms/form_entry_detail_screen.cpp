@@ -42,11 +42,11 @@ namespace brelvo {
 namespace {
 
 const QString kDash = QStringLiteral("—");
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr char16_t kLinkGlyph = 0xe157;
 constexpr char16_t kCopyAllGlyph = 0xe2bc;
 constexpr char16_t kCloudDoneGlyph = 0xe2bf;
-constexpr char16_t kEditNoteGlyph = 0xe745;
+constexpr char16_t kDetailEditGlyph = 0xe745;
 constexpr char16_t kPhotoGlyph = 0xe410;
 constexpr char16_t kCloudSyncGlyph = 0xe627;
 
@@ -607,7 +607,7 @@ QWidget* FormEntryDetailScreen::correctiveBanner(const FormEntry& entry, const s
         for (const FormEntry& action : filed) {
             const QDate day = action.coveredAt().toTimeZone(zone).date();
             QString line = action.formName + QStringLiteral(" · ") + QString::number(day.day()) + QStringLiteral(" ")
-                           + QString::fromLatin1(kMonths[day.month() - 1]);
+                           + QString::fromLatin1(kMonthNames[day.month() - 1]);
             if (!action.submittedByName.isEmpty())
                 line += QStringLiteral(" · ") + action.submittedByName;
             auto* link = new QPushButton(line);
@@ -834,7 +834,7 @@ QWidget* FormEntryDetailScreen::amendmentTile(const EntryAmendment& amendment, c
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    auto* icon = new IconView(glyphIcon(kEditNoteGlyph, TextTone::muted), 18);
+    auto* icon = new IconView(glyphIcon(kDetailEditGlyph, TextTone::muted), 18);
     icon->setProperty("decorative", true);
     top->addWidget(icon);
     const QDateTime at = amendment.at.toTimeZone(m_container.read(clockProvider).timeZone());

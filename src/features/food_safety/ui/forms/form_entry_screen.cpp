@@ -42,7 +42,7 @@ namespace {
 
 constexpr int kColumnWidth = 600;
 
-QLabel* label(const QString& text, TextRole role, TextTone tone = TextTone::inherit, QWidget* parent = nullptr)
+QLabel* entryLabel(const QString& text, TextRole role, TextTone tone = TextTone::inherit, QWidget* parent = nullptr)
 {
     auto* shown = new QLabel(text, parent);
     shown->setWordWrap(true);
@@ -67,8 +67,8 @@ QCoro::Task<std::optional<int>> askChoice(QWidget* context, CancellationToken al
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
-    column->addWidget(label(title, TextRole::titleLarge, TextTone::ink, card));
-    column->addWidget(label(text, TextRole::bodySmall, TextTone::ink, card));
+    column->addWidget(entryLabel(title, TextRole::titleLarge, TextTone::ink, card));
+    column->addWidget(entryLabel(text, TextRole::bodySmall, TextTone::ink, card));
     if (input) {
         input->setParent(card);
         column->addWidget(input);
@@ -280,19 +280,19 @@ void FormEntryScreen::buildProblem(const FormEntryView& view)
     if (view.error && isOfflineError(view.error)) {
         inner->addWidget(new NeedsInternet(QStringLiteral("open this form"), false, box), 0, Qt::AlignCenter);
     } else {
-        QLabel* title = label(view.problemMessage.value_or(QStringLiteral("This form couldn't open.")), TextRole::titleMedium,
+        QLabel* title = entryLabel(view.problemMessage.value_or(QStringLiteral("This form couldn't open.")), TextRole::titleMedium,
                               TextTone::ink, box);
         title->setAlignment(Qt::AlignCenter);
         inner->addWidget(title);
         if (!view.problemMessage) {
-            QLabel* help = label(QStringLiteral("Try again. If it still won't open, send a screenshot of this screen to "
+            QLabel* help = entryLabel(QStringLiteral("Try again. If it still won't open, send a screenshot of this screen to "
                                                 "Brelvo support."),
                                  TextRole::bodyMedium, TextTone::muted, box);
             help->setAlignment(Qt::AlignCenter);
             inner->addWidget(help);
         }
         if (view.error) {
-            QLabel* error = label(ErrorLogger::errorText(view.error), TextRole::bodySmall, TextTone::muted, box);
+            QLabel* error = entryLabel(ErrorLogger::errorText(view.error), TextRole::bodySmall, TextTone::muted, box);
             error->setTextInteractionFlags(Qt::TextSelectableByMouse);
             error->setAlignment(Qt::AlignCenter);
             inner->addWidget(error);
@@ -319,15 +319,15 @@ void FormEntryScreen::buildIntro()
     inner->setSpacing(16);
     const QString description = form().description.value_or(QString()).trimmed();
     if (!description.isEmpty())
-        inner->addWidget(label(description, TextRole::titleMedium, TextTone::ink, box));
-    inner->addWidget(label(QStringLiteral("No wrong answers."), TextRole::bodyMedium, TextTone::muted, box));
+        inner->addWidget(entryLabel(description, TextRole::titleMedium, TextTone::ink, box));
+    inner->addWidget(entryLabel(QStringLiteral("No wrong answers."), TextRole::bodyMedium, TextTone::muted, box));
     auto* card = new QFrame(box);
     card->setObjectName(QStringLiteral("form-entry-head-start"));
     card->setFrameShape(QFrame::StyledPanel);
     auto* cardRow = new QHBoxLayout(card);
     auto* words = new QVBoxLayout;
-    words->addWidget(label(QStringLiteral("✨ Want a head start?"), TextRole::titleMedium, TextTone::ink, card));
-    words->addWidget(label(QStringLiteral("I'll look over your recent records and pencil in what I notice. You check every "
+    words->addWidget(entryLabel(QStringLiteral("✨ Want a head start?"), TextRole::titleMedium, TextTone::ink, card));
+    words->addWidget(entryLabel(QStringLiteral("I'll look over your recent records and pencil in what I notice. You check every "
                                           "line before anything is saved."),
                            TextRole::bodyMedium, TextTone::muted, card));
     cardRow->addLayout(words, 1);
@@ -364,7 +364,7 @@ void FormEntryScreen::buildWizard(const FormEntryView& view)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_voiceStrip = label(QString(), TextRole::bodyMedium, TextTone::ink, m_page);
+    m_voiceStrip = entryLabel(QString(), TextRole::bodyMedium, TextTone::ink, m_page);
     m_voiceStrip->setObjectName(QStringLiteral("form-entry-voice-strip"));
     m_voiceStrip->setContentsMargins(16, 8, 16, 8);
     column->addWidget(m_voiceStrip);
@@ -390,7 +390,7 @@ void FormEntryScreen::buildWizard(const FormEntryView& view)
     fields->setSpacing(16);
     centre->addWidget(step, 1, Qt::AlignTop);
 
-    m_speakHint = label(QStringLiteral("Rather talk? Tap Speak and say your answers. You check them before you submit."),
+    m_speakHint = entryLabel(QStringLiteral("Rather talk? Tap Speak and say your answers. You check them before you submit."),
                         TextRole::bodyMedium, TextTone::muted, step);
     m_speakHint->setObjectName(QStringLiteral("form-entry-speak-hint"));
     fields->addWidget(m_speakHint);
@@ -400,14 +400,14 @@ void FormEntryScreen::buildWizard(const FormEntryView& view)
     auto* completedColumn = new QVBoxLayout(completed);
     completedColumn->setContentsMargins(0, 0, 0, 0);
     completedColumn->setSpacing(4);
-    completedColumn->addWidget(label(QStringLiteral("Completed by *"), TextRole::bodySmall, TextTone::muted, completed));
+    completedColumn->addWidget(entryLabel(QStringLiteral("Completed by *"), TextRole::bodySmall, TextTone::muted, completed));
     m_completedBy = new QLineEdit(m_controller->text(FormEntryController::completedByKey), completed);
     m_completedBy->setPlaceholderText(QStringLiteral("Name of person doing this check"));
     m_completedBy->setMinimumHeight(48);
     connect(m_completedBy, &QLineEdit::textEdited, this,
             [this](const QString& typed) { m_controller->setText(FormEntryController::completedByKey, typed); });
     completedColumn->addWidget(m_completedBy);
-    m_completedByError = label(QStringLiteral("Required"), TextRole::bodySmall, TextTone::danger, completed);
+    m_completedByError = entryLabel(QStringLiteral("Required"), TextRole::bodySmall, TextTone::danger, completed);
     completedColumn->addWidget(m_completedByError);
     fields->addWidget(completed);
 
@@ -416,28 +416,28 @@ void FormEntryScreen::buildWizard(const FormEntryView& view)
         auto* dayColumn = new QVBoxLayout(dayBox);
         dayColumn->setContentsMargins(0, 0, 0, 0);
         dayColumn->setSpacing(4);
-        dayColumn->addWidget(label(QStringLiteral("Record for"), TextRole::bodySmall, TextTone::muted, dayBox));
+        dayColumn->addWidget(entryLabel(QStringLiteral("Record for"), TextRole::bodySmall, TextTone::muted, dayBox));
         m_recordDay = new QPushButton(dayBox);
         m_recordDay->setObjectName(QStringLiteral("form-entry-record-day"));
         m_recordDay->setProperty("variant", "outlined");
         m_recordDay->setMinimumHeight(48);
         connect(m_recordDay, &QPushButton::clicked, this, [this] { m_tasks.start(pickRecordDay()); });
         dayColumn->addWidget(m_recordDay);
-        m_lateLine = label(QString(), TextRole::bodySmall, TextTone::accent, dayBox);
+        m_lateLine = entryLabel(QString(), TextRole::bodySmall, TextTone::accent, dayBox);
         dayColumn->addWidget(m_lateLine);
         fields->addWidget(dayBox);
     }
 
     const FormSection section = form().sections.value(view.step);
     if (!section.title.isEmpty()) {
-        QLabel* title = label(section.title, TextRole::titleMedium, TextTone::ink, step);
+        QLabel* title = entryLabel(section.title, TextRole::titleMedium, TextTone::ink, step);
         title->setObjectName(QStringLiteral("form-entry-section-title"));
         QFont font = title->font();
         font.setWeight(QFont::DemiBold);
         title->setFont(font);
         fields->addWidget(title);
         if (section.helpText)
-            fields->addWidget(label(*section.helpText, TextRole::bodyMedium, TextTone::muted, step));
+            fields->addWidget(entryLabel(*section.helpText, TextRole::bodyMedium, TextTone::muted, step));
     }
     for (const FormElement& element : m_controller->visibleElements()) {
         FieldEditor* editor = buildFieldEditor(*this, element, step);

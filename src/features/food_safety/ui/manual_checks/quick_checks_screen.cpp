@@ -40,7 +40,7 @@ namespace brelvo {
 
 namespace {
 
-constexpr char16_t kKitchenGlyph = 0xeb47;
+constexpr char16_t kQuickChecksGlyph = 0xeb47;
 
 constexpr std::array kQuickCheckActions{CorrectiveActionType::recheck,     CorrectiveActionType::adjustUnit,
                                         CorrectiveActionType::moveFood,    CorrectiveActionType::callService,
@@ -114,7 +114,7 @@ QString fridgesSavedMessage(int saved)
 }
 
 NoFridges::NoFridges(FsNav nav, QWidget* parent)
-    : FsEmptyGuide(kKitchenGlyph, QStringLiteral("Add your fridges first"),
+    : FsEmptyGuide(kQuickChecksGlyph, QStringLiteral("Add your fridges first"),
                    QStringLiteral("This form asks for each fridge and freezer in turn, with its safe range. Add them "
                                   "once and they are here every time."),
                    {}, new QPushButton(posIcon(PosIcon::add, TextTone::onAccent), QStringLiteral("Add fridges")), parent)

@@ -28,7 +28,7 @@ namespace brelvo {
 
 namespace {
 
-constexpr char16_t kSensorGlyph = 0xe51e;
+constexpr char16_t kCardSensorGlyph = 0xe51e;
 constexpr char16_t kHubGlyph = 0xe335;   // device hub
 constexpr char16_t kRouterGlyph = 0xe328;
 constexpr char16_t kUpdateGlyph = 0xe62a;
@@ -241,7 +241,7 @@ DiscoveredSensorCard::DiscoveredSensorCard(const SensorDiscovery& discovery, con
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
-    auto* icon = new ToneGlyph(kSensorGlyph, 32, [](const PosTokens& tokens) { return tokens.accentOnSurface(); });
+    auto* icon = new ToneGlyph(kCardSensorGlyph, 32, [](const PosTokens& tokens) { return tokens.accentOnSurface(); });
     icon->setProperty("decorative", true);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;

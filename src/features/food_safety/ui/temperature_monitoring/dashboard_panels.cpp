@@ -15,7 +15,7 @@ namespace brelvo {
 
 namespace {
 
-constexpr char16_t kSensorGlyph = 0xe51e;
+constexpr char16_t kPanelSensorGlyph = 0xe51e;
 constexpr char16_t kCheckCircleGlyph = 0xe86c;
 constexpr char16_t kErrorGlyph = 0xe000;
 
@@ -62,7 +62,7 @@ SensorsPitch::SensorsPitch(FsNav nav, QWidget* parent)
     column->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    auto* icon = new ToneGlyph(kSensorGlyph, 28, [](const PosTokens& tokens) { return tokens.ink; });
+    auto* icon = new ToneGlyph(kPanelSensorGlyph, 28, [](const PosTokens& tokens) { return tokens.ink; });
     icon->setProperty("decorative", true);
     head->addWidget(icon, 0, Qt::AlignVCenter);
     head->addWidget(monitoringText(QStringLiteral("Let sensors check your fridges"), TextRole::titleLarge, TextTone::ink,

@@ -14,8 +14,8 @@ namespace brelvo {
 
 namespace {
 
-constexpr char16_t kCheckCircleGlyph = 0xe86c;
-constexpr char16_t kWarningGlyph = 0xe002;
+constexpr char16_t kStatusOkGlyph = 0xe86c;
+constexpr char16_t kStatusWarningGlyph = 0xe002;
 constexpr char16_t kSensorsOffGlyph = 0xe51f;
 constexpr char16_t kBatteryFullGlyph = 0xe1a4;
 
@@ -56,8 +56,8 @@ QString SensorStatusX::label(SensorStatus status)
 char16_t SensorStatusX::glyph(SensorStatus status)
 {
     switch (status) {
-    case SensorStatus::online: return kCheckCircleGlyph;
-    case SensorStatus::outOfRange: return kWarningGlyph;
+    case SensorStatus::online: return kStatusOkGlyph;
+    case SensorStatus::outOfRange: return kStatusWarningGlyph;
     case SensorStatus::offline: return kSensorsOffGlyph;
     }
     return kSensorsOffGlyph;

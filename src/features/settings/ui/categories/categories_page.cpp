@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kCoverSize = 72;
 
-QLabel* wrapped(const QString& text, TextRole role, TextTone tone) { return settingsText(text, role, tone); }
+QLabel* categoryText(const QString& text, TextRole role, TextTone tone) { return settingsText(text, role, tone); }
 
 // The widget in the middle of a holder that fills whatever it is put in.
 QWidget* centred(QWidget* shown)
@@ -55,7 +55,7 @@ QWidget* centred(QWidget* shown)
 
 QLabel* errorLine(const char* name)
 {
-    QLabel* label = wrapped({}, TextRole::bodySmall, TextTone::danger);
+    QLabel* label = categoryText({}, TextRole::bodySmall, TextTone::danger);
     label->setObjectName(QLatin1String(name));
     label->hide();
     return label;
@@ -108,7 +108,7 @@ CategoryDialog::CategoryDialog(ProviderContainer& container, const std::optional
     frame.content->addWidget(m_rate);
     m_rateError = errorLine("category-tax-rate-error");
     frame.content->addWidget(m_rateError);
-    QLabel* explain = wrapped(QStringLiteral("Leave blank to charge this site's standard rate."), TextRole::bodySmall,
+    QLabel* explain = categoryText(QStringLiteral("Leave blank to charge this site's standard rate."), TextRole::bodySmall,
                               TextTone::muted);
     explain->setMaximumHeight(explain->fontMetrics().lineSpacing() * 4);
     frame.content->addWidget(explain);
@@ -121,7 +121,7 @@ CategoryDialog::CategoryDialog(ProviderContainer& container, const std::optional
     rebuildPicker();
 
     if (category) {
-        frame.content->addWidget(wrapped(QStringLiteral("Cover photo"), TextRole::titleMedium, TextTone::ink));
+        frame.content->addWidget(categoryText(QStringLiteral("Cover photo"), TextRole::titleMedium, TextTone::ink));
         auto* coverRow = new QHBoxLayout;
         coverRow->setSpacing(12);
         m_cover = new TapArea([this] {

@@ -33,7 +33,7 @@ namespace brelvo {
 
 namespace {
 
-QLabel* wrapped(const QString& text, TextRole role, TextTone tone) { return settingsText(text, role, tone); }
+QLabel* filterText(const QString& text, TextRole role, TextTone tone) { return settingsText(text, role, tone); }
 
 }  // namespace
 
@@ -86,12 +86,12 @@ FilterDialog::FilterDialog(ProviderContainer& container, const Site& site, QWidg
     m_name->setObjectName(QStringLiteral("filter-name"));
     m_name->setPlaceholderText(QStringLiteral("Filter name"));
     frame.content->addWidget(m_name);
-    m_nameError = wrapped({}, TextRole::bodySmall, TextTone::danger);
+    m_nameError = filterText({}, TextRole::bodySmall, TextTone::danger);
     m_nameError->setObjectName(QStringLiteral("filter-name-error"));
     m_nameError->hide();
     frame.content->addWidget(m_nameError);
     frame.content->addSpacing(8);
-    frame.content->addWidget(wrapped(QStringLiteral("Categories to show"), TextRole::titleMedium, TextTone::ink));
+    frame.content->addWidget(filterText(QStringLiteral("Categories to show"), TextRole::titleMedium, TextTone::ink));
     for (const Category& category : site.categories) {
         auto* box = new QCheckBox(category.name);
         box->setObjectName(QStringLiteral("filter-category-") + category.id);
@@ -174,7 +174,7 @@ FiltersPage::FiltersPage(ProviderContainer& container, std::function<QWidget*(QW
                                                QStringLiteral("filters"));
     stack->setSpacing(8);
     auto* controls = new QHBoxLayout;
-    controls->addWidget(wrapped(QStringLiteral("Create filtered product pages for the main POS screen"), TextRole::bodyLarge,
+    controls->addWidget(filterText(QStringLiteral("Create filtered product pages for the main POS screen"), TextRole::bodyLarge,
                                 TextTone::ink),
                         1);
     QToolButton* addIcon = settingsIconButton(PosIcon::add, TextTone::accent, QStringLiteral("Add new page filter"),
