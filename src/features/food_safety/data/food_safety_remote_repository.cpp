@@ -71,9 +71,10 @@ QCoro::Task<QJsonObject> FoodSafetyRemoteRepository::direct(const QString& opera
 
 QCoro::Task<QList<FoodSafetyUnit>> FoodSafetyRemoteRepository::fetchUnits(QString siteId)
 {
+    const QTimeZone zone = m_clock.timeZone();
     QList<FoodSafetyUnit> units;
     for (const QJsonObject& record : co_await records(siteId, kUnitPrefix))
-        units.append(FoodSafetyUnit::fromJson(record, m_clock.timeZone()));
+        units.append(FoodSafetyUnit::fromJson(record, zone));
     co_return units;
 }
 
@@ -89,9 +90,10 @@ QCoro::Task<void> FoodSafetyRemoteRepository::deleteUnit(QString siteId, QString
 
 QCoro::Task<QList<SensorConfig>> FoodSafetyRemoteRepository::fetchSensorConfigs(QString siteId)
 {
+    const QTimeZone zone = m_clock.timeZone();
     QList<SensorConfig> configs;
     for (const QJsonObject& record : co_await records(siteId, kSensorPrefix))
-        configs.append(SensorConfig::fromJson(record, m_clock.timeZone()));
+        configs.append(SensorConfig::fromJson(record, zone));
     co_return configs;
 }
 
@@ -109,6 +111,7 @@ QCoro::Task<void> FoodSafetyRemoteRepository::deleteSensorConfig(QString siteId,
 
 QCoro::Task<QList<DeviceRecord>> FoodSafetyRemoteRepository::fetchDevicesForSite(QString siteId)
 {
+    const QTimeZone zone = m_clock.timeZone();
     const QString pk = siteKey(siteId);
     qDebug().noquote() << QStringLiteral("[DeviceRepo] querying pk=") + pk + QStringLiteral(" sk begins_with ") + kDevicePrefix;
     const QList<QJsonObject> found = co_await records(siteId, kDevicePrefix);
@@ -119,7 +122,7 @@ QCoro::Task<QList<DeviceRecord>> FoodSafetyRemoteRepository::fetchDevicesForSite
         qDebug().noquote() << QStringLiteral("[DeviceRepo] item sk=") + record.value("sk").toString()
                                   + QStringLiteral(" status=")
                                   + (status.isString() ? status.toString() : QStringLiteral("null"));
-        devices.append(DeviceRecord::fromJson(record, m_clock.timeZone()));
+        devices.append(DeviceRecord::fromJson(record, zone));
     }
     co_return devices;
 }
@@ -153,9 +156,10 @@ QCoro::Task<void> FoodSafetyRemoteRepository::updateDeviceAlertRecipientEmails(Q
 QCoro::Task<QList<SensorDiscovery>> FoodSafetyRemoteRepository::fetchSensorDiscoveries(QString siteId)
 {
     const QDateTime now = m_clock.nowUtc();
+    const QTimeZone zone = m_clock.timeZone();
     QList<SensorDiscovery> discoveries;
     for (const QJsonObject& record : co_await records(siteId, kDiscoveredPrefix))
-        discoveries.append(SensorDiscovery::fromJson(record, m_clock.timeZone(), now));
+        discoveries.append(SensorDiscovery::fromJson(record, zone, now));
     co_return discoveries;
 }
 
@@ -163,6 +167,8 @@ QCoro::Task<QList<SensorReading>> FoodSafetyRemoteRepository::fetchReadingsBetwe
                                                                                    QDateTime from, QDateTime to,
                                                                                    std::function<void(int)> onPage)
 {
+    // Read before the wait: the repository may be gone when the answer comes.
+    const QTimeZone zone = m_clock.timeZone();
     const QList<QJsonObject> found = co_await records(
         siteId, kReadingPrefix,
         FetchListOptions{.between = QPair<QString, QString>{rangeBound(kReadingPrefix, sensorId, from),
@@ -171,7 +177,7 @@ QCoro::Task<QList<SensorReading>> FoodSafetyRemoteRepository::fetchReadingsBetwe
                          .onPage = std::move(onPage)});
     QList<SensorReading> readings;
     for (const QJsonObject& record : found)
-        readings.append(SensorReading::fromJson(record, m_clock.timeZone()));
+        readings.append(SensorReading::fromJson(record, zone));
     std::stable_sort(readings.begin(), readings.end(),
                      [](const SensorReading& a, const SensorReading& b) { return a.timestamp < b.timestamp; });
     co_return readings;
@@ -201,6 +207,7 @@ QCoro::Task<QList<SensorReading>> FoodSafetyRemoteRepository::fetchRecentReading
         co_return QList<SensorReading>{};
     const QDateTime now = m_clock.nowUtc();
     const QDateTime dayAgo = now.addSecs(-24 * 3600);
+    const QTimeZone zone = m_clock.timeZone();
     // Every query starts at once; the answers are taken in the order of the ids.
     std::vector<QCoro::Task<QList<QJsonObject>>> queries;
     for (const QString& sensorId : sensorIds)
@@ -212,7 +219,7 @@ QCoro::Task<QList<SensorReading>> FoodSafetyRemoteRepository::fetchRecentReading
     QList<SensorReading> readings;
     for (const QList<QJsonObject>& answer : answers)
         for (const QJsonObject& record : answer)
-            readings.append(SensorReading::fromJson(record, m_clock.timeZone()));
+            readings.append(SensorReading::fromJson(record, zone));
     co_return readings;
 }
 
@@ -230,9 +237,10 @@ QCoro::Task<QHash<QString, SensorReading>> FoodSafetyRemoteRepository::getLatest
 
 QCoro::Task<QList<FoodSafetyAlert>> FoodSafetyRemoteRepository::fetchAlerts(QString siteId)
 {
+    const QTimeZone zone = m_clock.timeZone();
     QList<FoodSafetyAlert> alerts;
     for (const QJsonObject& record : co_await records(siteId, kAlertPrefix))
-        alerts.append(FoodSafetyAlert::fromJson(record, m_clock.timeZone()));
+        alerts.append(FoodSafetyAlert::fromJson(record, zone));
     co_return alerts;
 }
 
