@@ -29,7 +29,13 @@ public:
     // `extra` binds what a test adds (the media bucket, the audit trail).
     FoodSafetyDevice(const TestTable& table, const QString& siteId = QStringLiteral("s1"),
                      const QString& userId = QStringLiteral("u1"), std::vector<Override> extra = {})
-        : QueuedDevice(table.endpoint(), table.name())
+        : FoodSafetyDevice(table.endpoint(), table, siteId, userId, std::move(extra))
+    {
+    }
+    // Reaching the table through `cloud` (a relay in front of it).
+    FoodSafetyDevice(const QUrl& cloud, const TestTable& table, const QString& siteId = QStringLiteral("s1"),
+                     const QString& userId = QStringLiteral("u1"), std::vector<Override> extra = {})
+        : QueuedDevice(cloud, table.name())
     {
         std::vector<Override> overrides = deviceOverrides();
         for (Override& binding : extra)

@@ -1,4 +1,5 @@
 #include "builder_pages.h"
+#include "http_relay.h"
 
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/example_forms.h"
@@ -637,8 +638,12 @@ protected:
     FormSchedulesSection* section = nullptr;
     ScheduledTaskRepository& tasks() { return container().read(scheduledTaskRepositoryProvider); }
 
+    // The table behind a relay, so a test can hold the saves' writes.
+    test::HttpRelay wire{table.endpoint()};
+
     void SetUp() override
     {
+        device = std::make_unique<test::FoodSafetyDevice>(wire.url(), table);
         BuilderPage::SetUp();
         test::runTask(tasks().saveTask(reminder("t1", ScheduledRecurrence::daily, "Morning", {{"f0", "Fridge"}})));
         test::runTask(tasks().saveTask(reminder("t2", ScheduledRecurrence::weekly, "Weekly clean", {{"f0", "Fridge"}})));
@@ -670,12 +675,19 @@ TEST_F(FormSchedulesPage, TickingTwoRemindersQuicklySavesBoth)
     EXPECT_FALSE(tick("t1")->isChecked());
     EXPECT_TRUE(tick("t3")->isChecked());
     EXPECT_EQ(shown<QLabel>("schedule-subtitle-t2")->text(), "Weekly · 1 form");
+    // Both writes held: the second tick lands while the first save is out.
+    wire.holdWhen([](const test::RecordedRequest& request) {
+        return request.header("X-Amz-Target").endsWith(".PutItem");
+    });
     tick("t1")->click();
     tick("t2")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return wire.held() == 2; }));
     EXPECT_TRUE(section->saving("t1"));
     EXPECT_TRUE(section->saving("t2"));
-    EXPECT_NE(window.findChild<QWidget*>("schedule-saving-t1"), nullptr);
-    EXPECT_NE(window.findChild<QWidget*>("schedule-saving-t2"), nullptr);
+    EXPECT_NE(shown<QWidget>("schedule-saving-t1"), nullptr);
+    EXPECT_NE(shown<QWidget>("schedule-saving-t2"), nullptr);
+    wire.holdWhen({});
+    wire.release();
     ASSERT_TRUE(test::waitUntil([&] { return !section->saving("t1") && !section->saving("t2"); }));
     // No site forms are loaded here: the name typed on the page.
     for (const char* id : {"t1", "t2"})
