@@ -94,7 +94,8 @@ public:
     static FormEntry mergedWithStored(const FormEntry& stored, const FormEntry& ours);
 
 private:
-    QCoro::Task<std::optional<QJsonObject>> readOnce(const QString& pk, const QString& sk, CancellationToken cancel = {});
+    QCoro::Task<std::optional<QJsonObject>> readOnce(const QString& pk, const QString& sk,
+                                                     CancellationToken cancel = {});
     QJsonObject entryItem(const QString& siteId, const FormEntry& entry) const;
 
     DynamoService m_table;

@@ -32,7 +32,7 @@ bool readsOwnOptions(const QString& id)
            id == QLatin1String("competency_verified");
 }
 
-QJsonObject sectionProperty(const char* type, const char* description = nullptr)
+QJsonObject param(const char* type, const char* description = nullptr)
 {
     QJsonObject property{{"type", QString::fromLatin1(type)}};
     if (description)
@@ -151,41 +151,41 @@ FormElement mergeMeanings(const FormElement& element, const QHash<QString, FormE
 QJsonObject formElementInputSchema(bool includeRowElements)
 {
     QJsonObject properties{
-        {"id", sectionProperty("string", "Stable lower_snake_case id, e.g. 'start_temp'. Referenced by entries and conditions -- "
+        {"id", param("string", "Stable lower_snake_case id, e.g. 'start_temp'. Referenced by entries and conditions -- "
                                "never reused or renamed once set.")},
-        {"label", sectionProperty("string", "User-facing label.")},
+        {"label", param("string", "User-facing label.")},
         {"type", QJsonObject{{"type", "string"}, {"enum", QJsonArray::fromStringList(fieldTypeNames())}}},
-        {"required", sectionProperty("boolean", "Whether the field must be filled before the form can be submitted. Defaults to true.")},
-        {"hint", sectionProperty("string", "Placeholder text shown inside the input.")},
-        {"helpText", sectionProperty("string", "Explanatory copy shown below the label -- also used as the description the agentic "
+        {"required", param("boolean", "Whether the field must be filled before the form can be submitted. Defaults to true.")},
+        {"hint", param("string", "Placeholder text shown inside the input.")},
+        {"helpText", param("string", "Explanatory copy shown below the label -- also used as the description the agentic "
                                      "fill path shows the model later.")},
         {"widthHint", QJsonObject{{"type", "string"},
                                   {"enum", QJsonArray{"full", "compact"}},
                                   {"description", "'compact' renders at half width, left-aligned -- good for dates, times "
                                                   "and short dropdowns."}}},
         {"options", QJsonObject{{"type", "array"},
-                                {"items", sectionProperty("string")},
+                                {"items", param("string")},
                                 {"description", "Choices for type 'dropdown' or 'multiSelect'."}}},
-        {"unit", sectionProperty("string", "Display unit appended to the value, e.g. '\u00B0C'.")},
-        {"minValue", sectionProperty("number", "Lower bound for type 'number' or 'temperature'.")},
-        {"maxValue", sectionProperty("number", "Upper bound for type 'number' or 'temperature'.")},
-        {"conditionFieldId", sectionProperty("string", "Id of another field in the same form whose value controls this field's visibility.")},
-        {"conditionValue", sectionProperty("string", "The value conditionFieldId must have for this field to show.")},
-        {"defaultValue", sectionProperty("string", "Pre-filled value on form open.")},
-        {"maxImages", sectionProperty("integer", "Photo cap for type 'image'. Omit for the default.")},
-        {"optionsSourceId", sectionProperty("string", "Resolve a 'dropdown' field's options from a shared option list by id instead of "
+        {"unit", param("string", "Display unit appended to the value, e.g. '\u00B0C'.")},
+        {"minValue", param("number", "Lower bound for type 'number' or 'temperature'.")},
+        {"maxValue", param("number", "Upper bound for type 'number' or 'temperature'.")},
+        {"conditionFieldId", param("string", "Id of another field in the same form whose value controls this field's visibility.")},
+        {"conditionValue", param("string", "The value conditionFieldId must have for this field to show.")},
+        {"defaultValue", param("string", "Pre-filled value on form open.")},
+        {"maxImages", param("integer", "Photo cap for type 'image'. Omit for the default.")},
+        {"optionsSourceId", param("string", "Resolve a 'dropdown' field's options from a shared option list by id instead of "
                                             "options.")},
         {"isFollowUpDate",
-         sectionProperty("boolean", "Required on every field, but only means something on type 'date': true only on a date the person "
+         param("boolean", "Required on every field, but only means something on type 'date': true only on a date the person "
                           "must come back on -- a follow-up, a recheck, a remind-me-by. It turns the date the user enters "
                           "into a reminder on their schedule. False on everything else, including expiry, delivery, "
                           "training and birth dates.")},
         {"optionMeanings", QJsonObject{{"type", "object"},
-                                       {"additionalProperties", sectionProperty("string")},
+                                       {"additionalProperties", param("string")},
                                        {"description", "Maps a 'dropdown' field's option text to a meaning a pass/fail rule "
                                                        "reads, e.g. {'Dry': 'dry', 'Chilled': 'chilled'}. Leave unset unless "
                                                        "told which meanings a field needs."}}},
-        {"isCorrectiveAction", sectionProperty("boolean", "True on the 'text' or 'dropdown' field that records what was done about a "
+        {"isCorrectiveAction", param("boolean", "True on the 'text' or 'dropdown' field that records what was done about a "
                                                 "failure -- read by the compliance report instead of guessing from the "
                                                 "label.")},
     };
@@ -202,10 +202,10 @@ const QJsonObject& formSectionInputSchema()
     static const QJsonObject schema{
         {"type", "object"},
         {"properties",
-         QJsonObject{{"id", sectionProperty("string", "Stable lower_snake_case id, e.g. 'readings'.")},
-                     {"title", sectionProperty("string", "Section heading.")},
-                     {"helpText", sectionProperty("string")},
-                     {"optional", sectionProperty("boolean", "True if the section can be deliberately skipped without blocking "
+         QJsonObject{{"id", param("string", "Stable lower_snake_case id, e.g. 'readings'.")},
+                     {"title", param("string", "Section heading.")},
+                     {"helpText", param("string")},
+                     {"optional", param("boolean", "True if the section can be deliberately skipped without blocking "
                                                    "submit. Defaults to false.")},
                      {"elements", QJsonObject{{"type", "array"}, {"items", formElementInputSchema()}}}}},
         {"required", QJsonArray{"id", "title"}}};
