@@ -332,6 +332,7 @@ TEST(AiScreens, HelpWithoutAnAnswerOrWithoutTheGateway)
         screen->questionBox()->setText("split");
         screen->ask();
         ASSERT_TRUE(test::waitUntil([&] { return !screen->isBusy(); }));
+        settle();   // a layout shows what it was given only when its queued show runs
         const QStringList shown = texts(screen);
         EXPECT_TRUE(shown.contains("The help pages don't cover that yet. We've noted the question."))
             << shown.join(" | ").toStdString();
@@ -344,6 +345,7 @@ TEST(AiScreens, HelpWithoutAnAnswerOrWithoutTheGateway)
         scene.container->invalidate(helpAnswersProvider);
         screen->ask();
         ASSERT_TRUE(test::waitUntil([&] { return !screen->isBusy(); }));
+        settle();
         EXPECT_TRUE(texts(screen).contains("Couldn't get an answer just now. Search the help site instead."));
     }
     HelpScene scene{QString("")};
