@@ -255,12 +255,13 @@ TEST_F(QuickChecksOnPeers, AVisitWalksUnitsNotCheckedTodayFirstAndFilesOneRecord
     device.sendAll(20s);
 
     // The first send of the visit's record reaches the table and its answer is lost.
-    int lost = 0;
-    wire.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+    // Shared, not a local: the relay still answers the reads that the tear-down waits out.
+    const auto lost = std::make_shared<int>(0);
+    wire.answerWith([lost](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
         const QByteArray target = request.header("X-Amz-Target");
-        if (lost == 0 && (target.endsWith(".PutItem") || target.endsWith(".TransactWriteItems"))
+        if (*lost == 0 && (target.endsWith(".PutItem") || target.endsWith(".TransactWriteItems"))
             && request.body.contains("FORM_ENTRY") && request.body.contains("C freezer")) {
-            ++lost;
+            ++*lost;
             return test::HttpRelay::Answer{.status = 500, .body = R"({"__type":"InternalServerError"})"};
         }
         return std::nullopt;
@@ -338,12 +339,12 @@ TEST_F(QuickChecksOnPeers, AVisitWalksUnitsNotCheckedTodayFirstAndFilesOneRecord
     ASSERT_TRUE(test::waitUntil(
         [&] {
             device.coordinator().wake();
-            return lost == 1 && device.log->getPending().value(0).lastError.has_value();
+            return *lost == 1 && device.log->getPending().value(0).lastError.has_value();
         },
         30s));
     device.clock.advance(std::chrono::minutes(10));
     ASSERT_NO_FATAL_FAILURE(device.sendAll(30s));
-    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(*lost, 1);
     const QList<QJsonObject> copies = cloudCopiesOf(id);
     ASSERT_EQ(copies.size(), 1) << "the resend wrote the same item";
     EXPECT_EQ(rowUnits(copies[0]), (QStringList{"B bar fridge", "C freezer", "A walk-in"}));
