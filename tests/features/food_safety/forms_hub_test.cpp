@@ -1,8 +1,10 @@
+#include "fake_clock.h"
 #include "food_safety_device.h"
 #include "recording_audit.h"
 #include "right_edge.h"
 #include "screen_check.h"
 
+#include "base/clock_provider.h"
 #include "base/di/settled.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/desktop_share_sheet.h"
@@ -13,6 +15,7 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
+#include "features/food_safety/services/entry_summaries.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/forms_due_today_provider.h"
 #include "features/food_safety/services/todays_forms.h"
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,6 +93,51 @@ TEST(FormsHubRules, DatesFileNamesAndTheTypedConfirmation)
         EXPECT_FALSE(confirmsDelete(no)) << no.toStdString();
     EXPECT_EQ(dismissedMessage(1), "Dismissed 1 form for today");
     EXPECT_EQ(dismissedMessage(2), "Dismissed 2 forms for today");
+}
+
+// Bumped by the test; the due list and the drafts both follow it, as both follow the open drafts.
+int dueGeneration = 0;
+const Provider<int> dueGenerationProvider{[](Ref&) { return ++dueGeneration; }};
+
+TEST(DueTodaySectionAlone, AChangeSeenWhileTheListIsDrawnDrawsItOnce)
+{
+    QList<FormDueToday> due;
+    for (const char* name : {"Opening Checks", "Fridge Temps", "Closing"})
+        due.append(FormDueToday{.formId = QString(name).toLower(), .formName = name});
+    test::FakeClock clock;
+    clock.setNow(hubAt(3, 6, 10));
+    ProviderContainer container{{
+        clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
+        formsDueTodayProvider.overrideWith([due](Ref& ref) -> QCoro::Task<QList<FormDueToday>> {
+            ref.watch(dueGenerationProvider);
+            co_return due;
+        }),
+        // Read while the list is drawn, it is brought up to date then and tells the section at once.
+        formIdsWithDraftProvider.overrideWith([](Ref& ref) -> QCoro::Task<QSet<QString>> {
+            ref.watch(dueGenerationProvider);
+            co_return QSet<QString>{};
+        }),
+        formsFiledTodayDetailProvider.overrideWithValue({}),
+    }};
+    QWidget window;
+    new QVBoxLayout(&window);
+    auto* section = new DueTodaySection(container, {}, &window);
+    window.layout()->addWidget(section);
+    window.show();
+    ASSERT_EQ(section->tiles().size(), 3);
+
+    const auto tilesInTheColumn = [section] {
+        int count = 0;
+        for (int i = 0; i < section->layout()->count(); ++i)
+            count += dynamic_cast<DueFormTile*>(section->layout()->itemAt(i)->widget()) != nullptr;
+        return count;
+    };
+    ASSERT_EQ(tilesInTheColumn(), 3);
+    container.invalidate(dueGenerationProvider);
+    QTest::qWait(20);   // the redraw waits for the next turn
+    EXPECT_EQ(section->tiles().size(), 3);
+    EXPECT_EQ(tilesInTheColumn(), 3) << "no tile of an earlier drawing is left";
+    EXPECT_EQ(section->headerText(), "Due today (3)");
 }
 
 // Keeps the files it is handed; fails when told to.

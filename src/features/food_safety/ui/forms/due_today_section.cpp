@@ -125,9 +125,12 @@ DueTodaySection::DueTodaySection(ProviderContainer& container, FsNav nav, QWidge
     setObjectName(QStringLiteral("fs-due-today"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
-    m_consumer.watch(formsDueTodayProvider, [this](const auto&) { rebuild(); });
-    m_consumer.watch(formsFiledTodayDetailProvider, [this](const auto&) { rebuild(); });
-    m_consumer.watch(formIdsWithDraftProvider, [this](const auto&) { rebuild(); });
+    // Drawn on the next turn: reading one list while drawing can bring another up to date, and its
+    // news, drawn at once, would leave the first drawing's tiles behind in the column.
+    m_consumer.watch(formsDueTodayProvider, [this](const auto&) { m_rebuildSoon.ask(); });
+    m_consumer.watch(formsFiledTodayDetailProvider, [this](const auto&) { m_rebuildSoon.ask(); });
+    m_consumer.watch(formIdsWithDraftProvider, [this](const auto&) { m_rebuildSoon.ask(); });
+    rebuild();
 }
 
 DueTodaySection::~DueTodaySection() = default;

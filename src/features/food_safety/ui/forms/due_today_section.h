@@ -5,6 +5,7 @@
 
 #include "base/async/task_scope.h"
 #include "base/di/provider_consumer.h"
+#include "common_widgets/soon_call.h"
 #include "features/food_safety/model/form_due_today.h"
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
@@ -85,6 +86,7 @@ private:
     bool m_busy = false;
     QList<DueFormTile*> m_tiles;
     QList<FiledTodayChip*> m_chips;
+    SoonCall m_rebuildSoon{this, [this] { rebuild(); }};
     ProviderConsumer m_consumer;
     TaskScope m_tasks;   // last: goes first
 };
