@@ -95,7 +95,7 @@ TEST(FormsHubRules, DatesFileNamesAndTheTypedConfirmation)
     EXPECT_EQ(dismissedMessage(2), "Dismissed 2 forms for today");
 }
 
-// Bumped by the test; the due list and the drafts both follow it, as both follow the open drafts.
+// A new value on each build. The due list and the drafts both follow it, as both follow the open drafts.
 int dueGeneration = 0;
 const Provider<int> dueGenerationProvider{[](Ref&) { return ++dueGeneration; }};
 
