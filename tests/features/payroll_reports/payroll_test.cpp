@@ -135,9 +135,14 @@ protected:
 
     StaffRemoteRepository& remote() { return container->read(staffRemoteRepositoryProvider); }
     void put(const StaffTime& time) { test::runTask(remote().upsertStaffTime(time)); }
+    // Read from the table itself, past the relay: a cut leaves the app's client holding connections
+    // it has not yet seen reset, and what landed is the question, not whether the relay is back.
     QList<StaffTime> stored(const QString& id)
     {
-        return test::runTask(remote().fetchStaffTimeList(id, at(1, 0, 0), at(6, 0, 0)));   // the week before left out
+        const QString name = table.name();
+        StaffRemoteRepository direct(DecimalDocumentClient(test::localDynamoClient(table.endpoint(), "BRELVOTEST", {}, 3s)),
+                                     [name] { return name; }, [] { return std::optional<QString>("A"); }, clock);
+        return test::runTask(direct.fetchStaffTimeList(id, at(1, 0, 0), at(6, 0, 0)));   // the week before left out
     }
     void open(int width = 1280)
     {
