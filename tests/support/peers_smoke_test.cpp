@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,35 @@ TEST(DynamoDbLocal, ReachedThroughARelayThatCanBeCut)
     EXPECT_FALSE(whileCut.networkError.isEmpty());
     relay.restore();
     EXPECT_EQ(sendBlocking(request, "POST", "{}").status, 200);
+}
+
+TEST(TcpRelayAlone, APeerThatClosesAfterItsAnswerStillDeliversAllOfIt)
+{
+    // As an HTTP/1.0 server does: the answer, then the close, in one go. The answer is bigger
+    // than a socket takes at once, so the relay still holds some of it when the peer's close arrives.
+    const QByteArray body(8 * 1024 * 1024, 'x');
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = peer.nextPendingConnection()) {
+            ++accepted;
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &body] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+                socket->write(body);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    TcpRelay relay(QStringLiteral("127.0.0.1"), peer.serverPort());
+    QUrl url(QStringLiteral("http://127.0.0.1/answer"));
+    url.setPort(relay.port());
+    const HttpExchange answer = sendBlocking(QNetworkRequest(url), "POST", "once");
+    EXPECT_EQ(answer.status, 200) << answer.networkError.toStdString();
+    EXPECT_EQ(answer.body.size(), body.size());
+    EXPECT_EQ(accepted, 1) << "the request was sent again";
 }
 
 TEST(MotoServer, CreatesAndListsABucket)

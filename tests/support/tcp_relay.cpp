@@ -52,7 +52,13 @@ void TcpRelay::accept()
         }
         connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
         connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
-        connect(upstream, &QTcpSocket::errorOccurred, client, [client] { client->abort(); });
+        // A peer that closes after its answer (as an HTTP/1.0 server does) has failed in nothing:
+        // aborting then would throw away the part of the answer still on its way to the client,
+        // and the client would send the request again.
+        connect(upstream, &QTcpSocket::errorOccurred, client, [client](QAbstractSocket::SocketError error) {
+            if (error != QAbstractSocket::RemoteHostClosedError)
+                client->abort();
+        });
         upstream->connectToHost(m_targetHost, m_targetPort);
     }
 }
