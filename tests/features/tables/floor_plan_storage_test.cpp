@@ -146,6 +146,17 @@ TEST_F(FloorPlanStorage, PlansAreSavedFetchedInIdOrderAndDeleted)
     EXPECT_EQ(idsOf(settledList().value().layouts), (QStringList{"a", "c"}));
 }
 
+TEST_F(FloorPlanStorage, ASavedPlanTakesItsPlaceByIdInTheDevicesCopy)
+{
+    local().setLayouts("s1", {plan("a", "Main"), plan("c", "Patio")});
+    local().updateLayout("s1", plan("b", "Bar"));
+    local().updateLayout("s1", plan("a", "Main again"));
+    local().updateLayout("s1", plan("d", "Deck"));
+    const QList<Layout> cached = *local().fetchLayouts("s1");
+    EXPECT_EQ(idsOf(cached), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(cached.first().name, "Main again");
+}
+
 TEST_F(FloorPlanStorage, PlansPastOneResultPageAllComeBack)
 {
     // Four items of about 300 kB are more than DynamoDB Local's 1 MB page.

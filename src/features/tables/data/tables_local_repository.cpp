@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace brelvo {
 
 QCoro::Task<std::unique_ptr<TablesLocalRepository>> TablesLocalRepository::makeDefault(DocumentDatabase& database,
@@ -61,7 +63,10 @@ void TablesLocalRepository::updateLayout(const QString& siteId, const Layout& la
     if (!layouts)
         return;
     layouts->removeIf([&layout](const Layout& cached) { return cached.id == layout.id; });
-    layouts->append(layout);
+    // In the cloud's order, by id: the copy shown before the next fetch lists the plans as it will.
+    const auto at = std::lower_bound(layouts->begin(), layouts->end(), layout.id,
+                                     [](const Layout& cached, const QString& id) { return cached.id < id; });
+    layouts->insert(at, layout);
     setLayouts(siteId, *layouts);
 }
 
