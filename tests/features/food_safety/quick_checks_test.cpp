@@ -351,6 +351,64 @@ TEST_F(QuickChecksOnPeers, AVisitWalksUnitsNotCheckedTodayFirstAndFilesOneRecord
     EXPECT_EQ(test::siteItemsUnder(table, "FORM_ENTRY#").size(), 2) << "the earlier reading and the visit";
 }
 
+TEST_F(QuickChecksOnPeers, BackShowsWhatWasTypedAndAUnitSavedAgainIsFiledOnce)
+{
+    addUnit("Bar fridge", 0, 4);
+    addUnit("Chest freezer", -25, -15);
+    addUnit("Walk-in", 0, 4);
+    test::ScreenWindow window(800, 900);
+    QuickChecksScreen* screen = open(window);
+    ASSERT_EQ(screen->unitNameText(), "Bar fridge");
+
+    type(screen, "8");
+    chip(screen, "Adjusted Unit")->click();
+    QTest::keyClicks(screen->notesBox(), "Turned the dial down");
+    saveAndWait(screen);
+    type(screen, "-18");
+    saveAndWait(screen);
+    ASSERT_EQ(screen->unitNameText(), "Walk-in");
+    type(screen, "2");
+
+    // Back twice: each page shows what was typed on it, the action and notes of the first too.
+    screen->backButton()->click();
+    EXPECT_EQ(screen->unitNameText(), "Chest freezer");
+    EXPECT_EQ(screen->temperatureField()->box()->text(), "-18");
+    screen->backButton()->click();
+    EXPECT_EQ(screen->unitNameText(), "Bar fridge");
+    EXPECT_EQ(screen->temperatureField()->box()->text(), "8");
+    EXPECT_TRUE(screen->actionPart()->isVisible());
+    EXPECT_TRUE(chip(screen, "Adjusted Unit")->isChecked());
+    EXPECT_EQ(screen->notesBox()->toPlainText(), "Turned the dial down");
+    EXPECT_EQ(screen->savedCount(), 2);
+
+    // Saved again as they stand, the second with a new reading; the third keeps what was typed.
+    saveAndWait(screen);
+    EXPECT_EQ(screen->temperatureField()->box()->text(), "-18");
+    type(screen, "-19.5");
+    saveAndWait(screen);
+    EXPECT_EQ(screen->temperatureField()->box()->text(), "2");
+    saveAndWait(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return pops == 1; }, 5s));
+    EXPECT_EQ(snackText(window.window), "3 fridges saved to Records.");
+
+    const QList<FormEntry> stored = device.local().getEntriesForSite("s1");
+    ASSERT_EQ(stored.size(), 1);
+    const QJsonArray rows = stored[0].fieldValues.value("units").toArray();
+    ASSERT_EQ(rows.size(), 3) << "each unit once";
+    EXPECT_EQ(rowUnits(QJsonObject{{"fieldValues", stored[0].fieldValues}}),
+              (QStringList{"Bar fridge", "Chest freezer", "Walk-in"}));
+    EXPECT_EQ(rows[0].toObject().value("temperature").toDouble(), 8.0);
+    EXPECT_EQ(rows[0].toObject().value("in_range"), false);
+    EXPECT_EQ(rows[0].toObject().value("action"), "Adjusted Unit");
+    EXPECT_EQ(rows[0].toObject().value("notes"), "Turned the dial down");
+    EXPECT_EQ(rows[1].toObject().value("temperature").toDouble(), -19.5);
+    EXPECT_EQ(rows[2].toObject().value("temperature").toDouble(), 2.0);
+    ASSERT_NO_FATAL_FAILURE(device.sendAll(20s));
+    const QList<QJsonObject> filed = test::siteItemsUnder(table, "FORM_ENTRY#");
+    ASSERT_EQ(filed.size(), 1);
+    EXPECT_EQ(rowUnits(filed[0]), (QStringList{"Bar fridge", "Chest freezer", "Walk-in"}));
+}
+
 TEST_F(QuickChecksOnPeers, SkippingEveryUnitOrClosingFilesNothingAndSaysNothing)
 {
     addUnit("Walk-in");

@@ -21,6 +21,7 @@
 #include "utils/log_categories.h"
 
 #include <QBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -416,13 +417,22 @@ void QuickChecksScreen::buildWalk()
     }
 }
 
+void QuickChecksScreen::keepPage()
+{
+    m_pages.insert(m_position, Page{.temperature = m_temperature->box()->text(),
+                                    .notes = m_notes->toPlainText(),
+                                    .action = m_action});
+}
+
 void QuickChecksScreen::go(int index)
 {
+    keepPage();
     m_position = index;
-    m_temperature->box()->clear();
+    const Page page = m_pages.value(index);
+    m_temperature->box()->setText(page.temperature);
     m_temperature->setErrorText({});
-    m_notes->clear();
-    m_action.reset();
+    m_notes->setPlainText(page.notes);
+    m_action = page.action;
     m_missingAction = false;
     showUnit();
     follow();
@@ -531,17 +541,29 @@ QCoro::Task<void> QuickChecksScreen::saveCurrent()
     const double reading = *quickCheckReading(m_temperature->box()->text());
     const bool outOfRange = !TemperatureCheck::inRange(unit, reading);
     const QString notes = m_notes->toPlainText().trimmed();
+    const int position = m_position;
+    const std::optional<qsizetype> filedRow =
+        m_rowOf.contains(position) ? std::optional(m_rowOf.value(position)) : std::nullopt;
     m_saving = true;
     follow();
     std::optional<QString> failure;
     try {
-        // Each save passes the visit's record on, so the visit files one record with a row a unit.
-        FormEntry record = co_await container.read(foodSafetyServiceProvider)
-                               .recordTemperature(unit, reading, outOfRange ? m_action : std::nullopt,
-                                                  notes.isEmpty() ? std::nullopt : std::optional(notes), m_record);
+        // Each save passes the visit's record on, so the visit files one record with a row a unit;
+        // a unit saved again after Back takes its own row's place.
+        FoodSafetyService& service = container.read(foodSafetyServiceProvider);
+        FormEntry prepared = service.prepareReading(unit, reading, outOfRange ? m_action : std::nullopt,
+                                                    notes.isEmpty() ? std::nullopt : std::optional(notes), m_record);
+        QJsonArray rows = prepared.fieldValues.value("units").toArray();
+        const qsizetype row = filedRow.value_or(rows.size() - 1);
+        if (filedRow) {
+            rows[row] = rows.last();
+            rows.removeLast();
+            prepared = prepared.copyWith({.fieldValues = QJsonObject{{"units", rows}}});
+        }
+        FormEntry record = co_await service.fileReading(std::move(prepared));
         if (!alive.isCancelled()) {
             m_record = std::move(record);
-            ++m_saved;
+            m_rowOf.insert(position, row);
         }
         container.invalidate(todaysChecksProvider);
         container.invalidate(recentExceptionsProvider);
@@ -575,8 +597,8 @@ void QuickChecksScreen::skip()
 void QuickChecksScreen::finish()
 {
     m_container.invalidate(unitCheckStatusesProvider);
-    if (m_saved > 0)
-        SnackBar::showOn(this, fridgesSavedMessage(m_saved), SnackBar::Tone::success)
+    if (savedCount() > 0)
+        SnackBar::showOn(this, fridgesSavedMessage(savedCount()), SnackBar::Tone::success)
             ->lastFor(std::chrono::seconds(4), m_container.read(clockProvider));
     close();
 }

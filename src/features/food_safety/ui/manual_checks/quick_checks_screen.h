@@ -12,6 +12,7 @@
 #include "features/food_safety/ui/widgets/fs_controls.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -79,7 +80,8 @@ public:
     NoFridges* noFridges() const { return m_noFridges; }
     const QList<UnitCheckStatus>& walk() const { return m_walk; }
     int position() const { return m_position; }
-    int savedCount() const { return m_saved; }
+    // Units filed in this visit, each once however often it was saved.
+    int savedCount() const { return int(m_rowOf.size()); }
     const std::optional<FormEntry>& visitRecord() const { return m_record; }
     bool saving() const { return m_saving; }
 
@@ -113,6 +115,7 @@ private:
     void buildWalk();
     void showUnit();
     void go(int index);
+    void keepPage();
     void finish();
     void close();
     void choose(CorrectiveActionType action);
@@ -127,7 +130,15 @@ private:
     bool m_walkBuilt = false;
     QList<UnitCheckStatus> m_walk;
     int m_position = 0;
-    int m_saved = 0;
+    // What was typed on each page of the walk, so Back shows it again.
+    struct Page {
+        QString temperature;
+        QString notes;
+        std::optional<CorrectiveActionType> action;
+    };
+    QHash<int, Page> m_pages;
+    // The row of the visit's record that holds each filed page: a unit saved again takes its place.
+    QHash<int, qsizetype> m_rowOf;
     std::optional<CorrectiveActionType> m_action;
     bool m_missingAction = false;
     bool m_saving = false;
