@@ -1,5 +1,6 @@
 #include "entry_form_fixture.h"
 #include "food_safety_device.h"
+#include "http_relay.h"
 #include "right_edge.h"
 #include "run_task.h"
 #include "screen_check.h"
@@ -120,8 +121,9 @@ protected:
     QTemporaryDir documents;
     QWidget window;
     test::TestTable table;
-    test::FoodSafetyDevice device{table, "s1", "u1",
-                                  {formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm()})}};
+    test::HttpRelay wire{table.endpoint()};
+    test::FoodSafetyDevice device{
+        wire.url(), table, "s1", "u1", {formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm()})}};
     Router router{appRouteTable(), {}, &notFoundScreen};
     FormEntryScreen* screen = nullptr;
 };
@@ -159,6 +161,67 @@ TEST_F(FormEntryScreenOnPeers, FilingHandsTheRecordsIdToThePushAndBackHandsNone)
     open();
     router.pop();
     EXPECT_EQ(test::runTask(std::move(left), 10s), std::nullopt);
+}
+
+TEST_F(FormEntryScreenOnPeers, AnswersGivenWhileADraftIsSavingStayThroughBackAndNext)
+{
+    QCoro::Task<std::optional<QVariant>> filed = push();
+    open();
+    // The drafts the step moves save wait at the cloud until the answers below are given.
+    wire.holdWhen([](const test::RecordedRequest& request) {
+        return request.header("X-Amz-Target").endsWith(".PutItem") && request.body.contains("FORM_DRAFT");
+    });
+    type("product", "Soup");
+    press("form-entry-next");
+    ASSERT_TRUE(test::waitUntil([&] { return wire.held() == 1 && editor("temps"); }));
+    press("form-row-add");
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QWidget*>("form-row-0") != nullptr; }));
+    press("form-entry-back");
+    ASSERT_TRUE(test::waitUntil([&] { return editor("covered") != nullptr; }));
+    auto* covered = editor("covered")->findChild<QAbstractButton*>("form-field-switch");
+    ASSERT_TRUE(covered);
+    covered->click();
+
+    wire.holdWhen({});
+    wire.release();
+    const std::optional<QString> id = screen->controller().recordId();
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const std::optional<FormEntry> draft = device.local().getEntry(*id);
+            return wire.held() == 0 && wire.answered() >= wire.requests().size() && draft
+                   && draft->fieldValues.value("covered") == QJsonValue(true);
+        },
+        20s))
+        << "the last draft holds what was given while the first one saved";
+    EXPECT_EQ(device.local().getEntry(*id)->fieldValues.value("temps").toArray().size(), 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor("covered")->findChild<QAbstractButton*>("form-field-switch")->isChecked());
+    EXPECT_EQ(editor("product")->findChild<QPlainTextEdit*>()->toPlainText(), "Soup");
+
+    press("form-entry-next");
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QWidget*>("form-row-0") != nullptr; }))
+        << "the row added while the draft saved";
+    type("temp", "4.5");
+    press("form-entry-back");
+    ASSERT_TRUE(test::waitUntil([&] { return editor("product") != nullptr; }));
+    press("form-entry-next");
+    ASSERT_TRUE(test::waitUntil([&] { return editor("temp") != nullptr; }));
+    EXPECT_EQ(editor("temp")->findChild<TemperatureInputField*>()->box()->text(), "4.5");
+    press("form-entry-next");
+    ASSERT_TRUE(test::waitUntil([&] { return editor("outcome") != nullptr; }));
+    type("outcome", "Pass");
+    press("form-entry-next");
+    const std::optional<QVariant> result = test::runTask(std::move(filed), 20s);
+    ASSERT_TRUE(result);
+    const std::optional<FormEntry> stored = device.local().getEntry(result->toString());
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->isComplete);
+    EXPECT_EQ(stored->fieldValues.value("product"), QJsonValue("Soup"));
+    EXPECT_EQ(stored->fieldValues.value("covered"), QJsonValue(true));
+    EXPECT_EQ(stored->fieldValues.value("temp"), QJsonValue(4.5));
+    EXPECT_EQ(stored->fieldValues.value("temps").toArray().size(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return wire.answered() >= wire.requests().size(); }, 20s));
 }
 
 TEST_F(FormEntryScreenOnPeers, ACorrectionOpensAtItsFirstGapAndOffersOnlySave)

@@ -1064,11 +1064,18 @@ QCoro::Task<bool> FormEntryController::doSaveDraft(bool announce)
         co_return false;
     if (stored.isComplete)
         co_return false;
-    if (!deepEquals(QJsonValue(stored.fieldValues), QJsonValue(m_values))) {
-        m_values = stored.fieldValues;
-        redraw();
+    // The store may have rewritten a file's reference; an answer given while the save ran stays.
+    bool rewritten = false;
+    for (auto it = stored.fieldValues.begin(); it != stored.fieldValues.end(); ++it) {
+        const QJsonValue sent = draft.fieldValues.value(it.key());
+        if (!deepEquals(it.value(), sent) && deepEquals(m_values.value(it.key()), sent)) {
+            m_values.insert(it.key(), it.value());
+            rewritten = true;
+        }
     }
-    m_baseline = m_values;
+    if (rewritten)
+        redraw();
+    m_baseline = stored.fieldValues;
     m_discarded = false;
     m_draftSaved = true;
     if (announce)
