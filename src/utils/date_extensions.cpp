@@ -97,7 +97,7 @@ std::optional<IsoParts> parseIso(const QString& text)
 QDateTime toDateTime(const IsoParts& parts, const QTimeZone& zone)
 {
     if (!parts.offsetSeconds)
-        return QDateTime(parts.date, parts.time, zone);
+        return atWallClock(parts.date, parts.time, zone);
     return QDateTime(parts.date, parts.time, QTimeZone(*parts.offsetSeconds)).toUTC();
 }
 
@@ -180,16 +180,12 @@ QString formatDateTime(const QDateTime& value)
 
 QDateTime startOfDay(const QDateTime& value)
 {
-    QDateTime day = value;
-    day.setTime(QTime(0, 0));
-    return day;
+    return atWallClock(value.date(), QTime(0, 0), value.timeZone());
 }
 
 QDateTime endOfDay(const QDateTime& value)
 {
-    QDateTime day = value;
-    day.setTime(QTime(23, 59, 59));
-    return day;
+    return atWallClock(value.date(), QTime(23, 59, 59), value.timeZone());
 }
 
 bool isSameDate(const QDateTime& a, const QDateTime& b)
@@ -200,9 +196,11 @@ bool isSameDate(const QDateTime& a, const QDateTime& b)
 QDateTime DateTimeTz::parseToSame(const QString& text, const QTimeZone& zone)
 {
     static const QRegularExpression trailingOffset(QStringLiteral(R"([+-]\d\d:\d\d$)"));
-    QString wallClock = text.trimmed();
-    wallClock.remove(trailingOffset);
-    return toDateTime(parseOrThrow(wallClock), zone);
+    const QString trimmed = text.trimmed();
+    if (!trailingOffset.match(trimmed).hasMatch())
+        return toDateTime(parseOrThrow(trimmed), zone);
+    const IsoParts parts = parseOrThrow(trimmed);
+    return atWallClock(parts.date, parts.time, zone, parts.offsetSeconds);
 }
 
 std::optional<QDateTime> DateTimeTz::tryParseToSame(const std::optional<QString>& text, const QTimeZone& zone)
@@ -226,18 +224,35 @@ QDateTime DateTimeTz::parse(const QString& text, const QTimeZone& zone)
     return toDateTime(parseOrThrow(text), zone);
 }
 
+QDateTime atWallClock(const QDate& date, const QTime& time, const QTimeZone& zone, std::optional<int> offsetFromUtc)
+{
+    const QDateTime asUtc(date, time, QTimeZone::utc());
+    if (!asUtc.isValid() || !zone.isValid())
+        return QDateTime(date, time, zone);
+    // The offsets a day either side: a clock change lies between them when they differ.
+    const int before = zone.offsetFromUtc(asUtc.addDays(-1));
+    const int after = zone.offsetFromUtc(asUtc.addDays(1));
+    if (before == after)
+        return asUtc.addSecs(-before).toTimeZone(zone);
+    std::optional<QDateTime> first;
+    for (const int offset : {before, after}) {
+        const QDateTime instant = asUtc.addSecs(-offset);
+        if (zone.offsetFromUtc(instant) != offset)
+            continue;
+        if (offsetFromUtc == offset)
+            return instant.toTimeZone(zone);
+        if (!first || instant < *first)
+            first = instant;
+    }
+    if (first)
+        return first->toTimeZone(zone);
+    // In the jump forward: read with the offset in force before it, which lands past it.
+    return asUtc.addSecs(-before).toTimeZone(zone);
+}
+
 QDateTime addCalendarDays(const QDateTime& value, int days)
 {
-    const QDate date = value.date().addDays(days);
-    const QTime time = value.time();
-    const QTimeZone zone = value.timeZone();
-    const QDateTime wanted(date, time, zone);
-    if (wanted.isValid() && wanted.date() == date && wanted.time() == time)
-        return wanted;
-    // In the gap: read the wall-clock time with the offset in force before the jump.
-    const QDateTime asUtc(date, time, QTimeZone::utc());
-    const int offsetBefore = zone.offsetFromUtc(asUtc.addDays(-1));
-    return asUtc.addSecs(-offsetBefore).toTimeZone(zone);
+    return atWallClock(value.date().addDays(days), value.time(), value.timeZone());
 }
 
 }  // namespace brelvo

@@ -26,6 +26,12 @@ QString formatDateTime(const QDateTime& value);
 QDateTime startOfDay(const QDateTime& value);
 QDateTime endOfDay(const QDateTime& value);
 
+// The moment `zone`'s clock shows `time` on `date`. A time inside the clocks' jump forward moves
+// on by the jump; one in the hour they go back is the pass at `offsetFromUtc` when that is one of
+// the two, else the first. (Qt alone gives the second pass, and no time at all in the jump.)
+QDateTime atWallClock(const QDate& date, const QTime& time, const QTimeZone& zone,
+                      std::optional<int> offsetFromUtc = std::nullopt);
+
 // The value's wall-clock time on the calendar date `days` away, in the value's zone: days of a
 // daylight-saving change are not 24 hours long. A time that day does not have (inside the
 // clocks' jump forward) moves forward by the jump.
@@ -36,8 +42,9 @@ bool isSameDate(const QDateTime& a, const QDateTime& b);
 
 // Reading stored timestamps. `zone` is the shop's local zone (the clock's).
 struct DateTimeTz {
-    // The wall-clock time written in the text, whatever offset it carries, as a local time.
-    // A text ending in "Z" is read as UTC. Throws FormatException when it is no date.
+    // The wall-clock time written in the text, whatever offset it carries, as a local time; in
+    // the hour the clocks go back, the pass the written offset names. A text ending in "Z" is
+    // read as UTC. Throws FormatException when it is no date.
     static QDateTime parseToSame(const QString& text, const QTimeZone& zone);
     static std::optional<QDateTime> tryParseToSame(const std::optional<QString>& text, const QTimeZone& zone);
     // The instant written in the text (a text without offset is local), in local time.

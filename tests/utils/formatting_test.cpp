@@ -77,6 +77,49 @@ TEST(StoredTimestamps, ParseToSameKeepsTheWrittenClockTime)
     EXPECT_EQ(utc.time(), QTime(14, 30));
 }
 
+// The nights Auckland's clocks change: back an hour at 03:00 on the first Sunday of April, on an
+// hour at 02:00 on the last Sunday of September.
+struct ClockChange {
+    QDate back;
+    QDate forward;
+};
+const ClockChange kAucklandChanges[] = {{QDate(2024, 4, 7), QDate(2024, 9, 29)},
+                                        {QDate(2025, 4, 6), QDate(2025, 9, 28)},
+                                        {QDate(2026, 4, 5), QDate(2026, 9, 27)}};
+
+TEST(StoredTimestamps, TheRepeatedHourIsThePassTheOffsetNamesAndTheSkippedHourMovesOn)
+{
+    for (const ClockChange& change : kAucklandChanges) {
+        SCOPED_TRACE(change.back.toString(Qt::ISODate).toStdString());
+        const QTime half(2, 30);
+        EXPECT_EQ(atWallClock(change.back, half, auckland).offsetFromUtc(), 13 * 3600);  // the first pass
+        EXPECT_EQ(atWallClock(change.back, half, auckland, 12 * 3600).offsetFromUtc(), 12 * 3600);
+        EXPECT_EQ(atWallClock(change.back, half, auckland, 5 * 3600).offsetFromUtc(), 13 * 3600);
+        const QDateTime skipped = atWallClock(change.forward, half, auckland);
+        EXPECT_EQ(skipped.time(), QTime(3, 30));
+        EXPECT_EQ(skipped.offsetFromUtc(), 13 * 3600);
+
+        // Read back, each stored time is the moment it was written, and writes the same text.
+        const QString day = change.back.toString(Qt::ISODate);
+        for (const QString& text : {day + "T02:30:00.000+13:00", day + "T02:30:00.000+12:00"}) {
+            const QDateTime read = DateTimeTz::parseToSame(text, auckland);
+            EXPECT_EQ(toIso8601WithTz(read), text);
+        }
+        const QDateTime first = DateTimeTz::parseToSame(day + "T02:30:00+13:00", auckland);
+        const QDateTime second = DateTimeTz::parseToSame(day + "T02:30:00+12:00", auckland);
+        EXPECT_EQ(first.secsTo(second), 3600);
+        EXPECT_EQ(DateTimeTz::parseToSame(day + "T01:59:00", auckland)
+                      .secsTo(DateTimeTz::parseToSame(day + "T02:00:00", auckland)),
+                  60);
+
+        // Calendar days keep the wall clock across either change.
+        const QDateTime saturday(change.back.addDays(6), QTime(0, 0), auckland);
+        EXPECT_EQ(addCalendarDays(saturday, -6), QDateTime(change.back, QTime(0, 0), auckland));
+        const QDateTime spring(change.forward.addDays(-1), QTime(2, 30), auckland);
+        EXPECT_EQ(addCalendarDays(spring, 1).time(), QTime(3, 30));
+    }
+}
+
 TEST(StoredTimestamps, ParseToLocalHonoursTheOffset)
 {
     EXPECT_EQ(DateTimeTz::parseToLocal("2025-03-05T01:30:00.000Z", auckland), at("Pacific/Auckland", 2025, 3, 5, 14, 30));

@@ -54,8 +54,9 @@ constexpr std::array<const char*, kAuditActionCount> kAuditCodes{
     "user_updated",
     "authentication_failed",
     "pending_payment_discarded",
+    "time_entry_edited",
 };
-static_assert(static_cast<int>(AuditAction::pendingPaymentDiscarded) + 1 == kAuditActionCount);
+static_assert(static_cast<int>(AuditAction::timeEntryEdited) + 1 == kAuditActionCount);
 
 [[noreturn]] void wrongKind(const QString& key, const QString&)
 {

@@ -50,12 +50,13 @@ enum class AuditAction {
     userUpdated,
     authenticationFailed,
     pendingPaymentDiscarded,
+    timeEntryEdited,
     // A stored code this build does not know (a newer release's): the event keeps the code.
     unknown,
 };
 
 // The known actions, `unknown` left out.
-inline constexpr int kAuditActionCount = 39;
+inline constexpr int kAuditActionCount = 40;
 
 // The stored code, lower snake case: "cart_deleted"; empty for `unknown`.
 QString auditActionCode(AuditAction action);

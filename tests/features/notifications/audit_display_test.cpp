@@ -34,7 +34,7 @@ TEST(AuditActionDisplay, EveryKnownActionHasItsLabelTitleIconAndToneAndUnknownOn
         EXPECT_NE(auditActionIcon(action), PosIcon::help) << int(action);
     }
     EXPECT_EQ(labels.size(), kAuditActionCount);
-    EXPECT_EQ(NotificationCenterScreen::filterActions().last(), AuditAction::pendingPaymentDiscarded);
+    EXPECT_EQ(NotificationCenterScreen::filterActions().last(), AuditAction::timeEntryEdited);
 
     struct Case {
         AuditAction action;

@@ -187,7 +187,8 @@ TEST(RosterCoverageGridWidget, NowMovesOnceAMinuteOnTheClock)
     CoverageTaps taps;
     RosterCoverageGrid grid(clock, taps.actions());
     grid.resize(1000, 600);
-    grid.setWeek(CoverageWeekInput{.week = RosterWeekView(rosterWeekDays(kCoverageMonday), {}, {})});
+    grid.setWeek(CoverageWeekInput{
+        .week = RosterWeekView(rosterWeekDays(kCoverageMonday), {}, {}, QTimeZone("Pacific/Auckland"))});
     ASSERT_EQ(grid.columns().size(), 7);
     ASSERT_TRUE(grid.columns()[1]->nowLineY());
     const double before = *grid.columns()[1]->nowLineY();
@@ -243,8 +244,9 @@ TEST(RosterCoverageSheets, ABlockedPersonIsAskedAboutAndCancelChoosesNobody)
     ana.availabilityExceptions = {AvailabilityException{.date = "2025-03-11", .off = true}};
     const Shift shift = coverageShift("2025-03-11", "09:00", "12:00", std::nullopt, "o");
     QList<WhoCanWorkOutcome> chosen;
-    auto* sheet = new WhoCanWorkSheet(shift, whoCanWork(shift, {ana}, {shift}),
-                                      [&](WhoCanWorkOutcome outcome) { chosen.append(outcome); }, &window);
+    auto* sheet = new WhoCanWorkSheet(
+        shift, whoCanWork(shift, {ana}, {shift}, QTimeZone("Pacific/Auckland")),
+        [&](WhoCanWorkOutcome outcome) { chosen.append(outcome); }, &window);
     sheet->show();
     EXPECT_EQ(sheet->heading(), "Who can work this?");
     QCoro::Task<void> choosing = sheet->choose(0);

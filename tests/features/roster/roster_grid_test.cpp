@@ -61,7 +61,7 @@ TEST(RosterWeekGridWidget, RowsFootersAndCellsOfTheWeek)
         shifts.append(gridShift(dayKey(kGridMonday.addDays(day)), "08:00", "16:00", "b", QString("b%1").arg(day)));
     shifts.append(gridShift("2025-03-10", "09:00", "17:00", "a", "a1", ShiftStatus::draft, "Bar"));
     shifts.append(gridShift("2025-03-11", "10:00", "14:00", std::nullopt, "open1"));
-    const RosterWeekView view(rosterWeekDays(kGridMonday), {ana, ben, cy}, shifts);
+    const RosterWeekView view(rosterWeekDays(kGridMonday), {ana, ben, cy}, shifts, QTimeZone("Pacific/Auckland"));
 
     GridTaps taps;
     RosterWeekGrid grid(taps.actions());
@@ -111,7 +111,8 @@ TEST(RosterWeekGridWidget, AnEmptyWeekHasAnOpenRowWithoutASecondLine)
 {
     GridTaps taps;
     RosterWeekGrid grid(taps.actions());
-    grid.setWeek(RosterWeekView(rosterWeekDays(kGridMonday), {}, {}), std::nullopt, {}, kGridMonday);
+    grid.setWeek(RosterWeekView(rosterWeekDays(kGridMonday), {}, {}, QTimeZone("Pacific/Auckland")), std::nullopt, {},
+                 kGridMonday);
     EXPECT_EQ(grid.rowTexts(), (QList<QStringList>{{"Open shifts"}}));
     EXPECT_NE(grid.findChild<QWidget*>("roster-no-staff"), nullptr);
     EXPECT_GE(grid.cellOf(0, 0)->sizeHint().height(), 4 + 32 + 4);

@@ -1,9 +1,10 @@
 #include "features/roster/model/autofill.h"
 #include "features/roster/model/coverage_layout.h"
 #include "features/roster/model/next_shift.h"
-#include "features/roster/model/shift_edit.h"
 #include "features/roster/model/roster_actuals.h"
+#include "features/roster/model/roster_week_view.h"
 #include "features/roster/model/shift.h"
+#include "features/roster/model/shift_edit.h"
 
 #include <QTimeZone>
 
@@ -11,6 +12,8 @@
 
 namespace brelvo {
 namespace {
+
+const QTimeZone kAuckland("Pacific/Auckland");
 
 Shift shiftOn(const QString& date, const QString& from, const QString& to, std::optional<QString> staffId = std::nullopt,
               const QString& id = QStringLiteral("id"), std::optional<QString> role = std::nullopt,
@@ -58,7 +61,7 @@ TEST(ShiftRecord, LengthPaidMinutesAndProblems)
         EXPECT_EQ(shift.problem(), c.problem);
         if (c.length > 0) {
             EXPECT_EQ(shift.span().end - shift.span().start, c.length);
-            EXPECT_EQ(shift.paidMinutes(), c.paid);
+            EXPECT_EQ(shift.paidMinutes(kAuckland), c.paid);
             EXPECT_EQ(shift.wrapsMidnight(), c.wraps);
         }
     }
@@ -116,7 +119,7 @@ TEST(RosterAutofill, SpreadsHoursAndKeepsEveryRule)
         shiftOn("2025-03-05", "09:00", "17:00", std::nullopt, "o2"),
         shiftOn("2025-03-06", "09:00", "17:00", std::nullopt, "o3"),
     };
-    const AutofillResult result = autofillWeek(week, {member("B"), member("A")});
+    const AutofillResult result = autofillWeek(week, {member("B"), member("A")}, kAuckland);
     ASSERT_EQ(result.filled.size(), 3);
     EXPECT_EQ(result.filled[0].staffId, "A");
     EXPECT_EQ(result.filled[1].staffId, "B");
@@ -161,7 +164,7 @@ TEST(RosterAutofill, SpreadsHoursAndKeepsEveryRule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AutofillResult one = autofillWeek(c.week, c.staff);
+        const AutofillResult one = autofillWeek(c.week, c.staff, kAuckland);
         if (c.takenBy) {
             ASSERT_EQ(one.filled.size(), 1);
             EXPECT_EQ(one.filled[0].staffId, c.takenBy);
@@ -172,9 +175,9 @@ TEST(RosterAutofill, SpreadsHoursAndKeepsEveryRule)
             EXPECT_EQ(one.blocks[0].first, *c.block);
         }
     }
-    EXPECT_EQ(autofillWeek({shiftOn("2025-03-03", "09:00", "09:00")}, {member("A")}).summary(),
+    EXPECT_EQ(autofillWeek({shiftOn("2025-03-03", "09:00", "09:00")}, {member("A")}, kAuckland).summary(),
               "Filled 0 shifts, 1 left open: check the shift times");
-    EXPECT_EQ(autofillWeek({}, {member("A")}).summary(), "No open shifts to fill");
+    EXPECT_EQ(autofillWeek({}, {member("A")}, kAuckland).summary(), "No open shifts to fill");
 }
 
 TEST(RosterAutofill, TiesGoToFewerShiftsThenTheSmallerIdAndPublishedOpenShiftsBecomeDrafts)
@@ -184,11 +187,29 @@ TEST(RosterAutofill, TiesGoToFewerShiftsThenTheSmallerIdAndPublishedOpenShiftsBe
     // B has one 4 h shift, C two 2 h shifts: equal minutes, B has fewer shifts.
     const QList<Shift> week{shiftOn("2025-03-03", "09:00", "13:00", "B", "b"), shiftOn("2025-03-03", "09:00", "11:00", "C", "c1"),
                             shiftOn("2025-03-04", "09:00", "11:00", "C", "c2"), published};
-    const AutofillResult result = autofillWeek(week, {member("C"), member("B")});
+    const AutofillResult result = autofillWeek(week, {member("C"), member("B")}, kAuckland);
     ASSERT_EQ(result.filled.size(), 1);
     EXPECT_EQ(result.filled[0].staffId, "B");
     EXPECT_EQ(result.filled[0].status, ShiftStatus::draft);
-    EXPECT_EQ(autofillWeek({shiftOn("2025-03-05", "09:00", "13:00")}, {member("b"), member("B")}).filled[0].staffId, "B");
+    EXPECT_EQ(autofillWeek({shiftOn("2025-03-05", "09:00", "13:00")}, {member("b"), member("B")}, kAuckland)
+                  .filled[0]
+                  .staffId,
+              "B");
+}
+
+// The week the clocks go back in 2025: A's Saturday night, 22:00 to 04:00, is seven hours that
+// pass though six on the wall clock, so her 7 h cap is full; the hours and the sheet say seven.
+TEST(RosterAutofill, TheWeeklyCapCountsTheHoursThatPassOnTheNightTheClocksGoBack)
+{
+    const Shift night = shiftOn("2025-04-05", "22:00", "04:00", "A", "n");
+    const Shift open = shiftOn("2025-04-02", "09:00", "10:00", std::nullopt, "o");
+    const AutofillResult result = autofillWeek({night, open}, {member("A", 7)}, kAuckland);
+    EXPECT_TRUE(result.filled.isEmpty());
+    ASSERT_EQ(result.blocks.size(), 1);
+    EXPECT_EQ(result.blocks[0].first, AutofillBlock::maxHours);
+    EXPECT_EQ(whoCanWork(open, {member("A", 7)}, {night, open}, kAuckland).value(0).minutes, 420);
+    const RosterWeekView view(rosterWeekDays(QDate(2025, 3, 31)), {member("A")}, {night}, kAuckland);
+    EXPECT_EQ(formatRosterHours(view.hoursFor(QStringLiteral("A"))), "7");
 }
 
 TEST(RosterWhoCanWork, FreePeopleFirstWithTheirReasons)
@@ -196,14 +217,14 @@ TEST(RosterWhoCanWork, FreePeopleFirstWithTheirReasons)
     const Shift asked = shiftOn("2025-03-04", "09:00", "17:00", std::nullopt, "asked");
     const QList<Shift> week{shiftOn("2025-03-04", "08:00", "10:00", "A", "a1"), shiftOn("2025-03-03", "09:00", "17:00", "C", "c1"),
                             asked};
-    const QList<WhoCanWork> lines = whoCanWork(asked, {member("A"), member("C", 10), member("B", 38)}, week);
+    const QList<WhoCanWork> lines = whoCanWork(asked, {member("A"), member("C", 10), member("B", 38)}, week, kAuckland);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0].staff.id, "B");
     EXPECT_EQ(lines[0].reason(), "Free. 0 of 38 h this week");
     EXPECT_EQ(lines[1].staff.id, "A");
     EXPECT_EQ(lines[1].reason(), "Already on 08:00-10:00");
     EXPECT_EQ(lines[2].reason(), "Would go over 10 h");
-    EXPECT_TRUE(whoCanWork(shiftOn("2025-03-04", "09:00", "09:00"), {member("A")}, {}).isEmpty());
+    EXPECT_TRUE(whoCanWork(shiftOn("2025-03-04", "09:00", "09:00"), {member("A")}, {}, kAuckland).isEmpty());
     EXPECT_EQ(rosterHours(0), "0");
     EXPECT_EQ(rosterHours(3), "0.1");
     EXPECT_EQ(rosterHours(500), "8.3");

@@ -54,7 +54,7 @@ protected:
         Staff ana;
         ana.id = QStringLiteral("a");
         ana.username = QStringLiteral("ana");
-        view = RosterWeekView(rosterWeekDays(week), {ana}, {draft});
+        view = RosterWeekView(rosterWeekDays(week), {ana}, {draft}, clock.timeZone());
     }
     QString snack() const
     {

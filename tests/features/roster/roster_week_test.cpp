@@ -30,6 +30,7 @@ Staff weekStaff(const QString& id, const QString& name, std::optional<int> cap =
 }
 
 const QDate kMonday(2025, 3, 10);
+const QTimeZone kWeekZone("Pacific/Auckland");
 
 TEST(RosterWeekView, HoursCellsAndCountsOfTheWeek)
 {
@@ -42,7 +43,8 @@ TEST(RosterWeekView, HoursCellsAndCountsOfTheWeek)
         weekShift("2025-03-10", "09:00", "12:00", std::nullopt, "open-mon-early"),
         weekShift("not a day", "09:00", "12:00", "a", "lost"),
     };
-    const RosterWeekView view(rosterWeekDays(kMonday), {weekStaff("a", "Ana"), weekStaff("b", "Ben")}, shifts);
+    const RosterWeekView view(rosterWeekDays(kMonday), {weekStaff("a", "Ana"), weekStaff("b", "Ben")}, shifts,
+                              kWeekZone);
     EXPECT_EQ(RosterWeekView::gridWidth, 1072);
     EXPECT_EQ(formatRosterHours(view.hoursFor(QStringLiteral("a"))), "8");
     EXPECT_EQ(formatRosterHours(view.hoursFor(QStringLiteral("b"))), "4.3");
@@ -64,7 +66,8 @@ TEST(RosterWeekView, LabourCostPricesEachPersonsHours)
                               weekShift("2025-03-10", "09:00", "12:00", "b", "b1"),
                               weekShift("2025-03-11", "09:00", "12:00", "b", "b2"),
                               weekShift("2025-03-12", "09:00", "17:00", std::nullopt, "open")};
-    const RosterWeekView view(rosterWeekDays(kMonday), {weekStaff("a", "Ana"), weekStaff("b", "Ben")}, shifts);
+    const RosterWeekView view(rosterWeekDays(kMonday), {weekStaff("a", "Ana"), weekStaff("b", "Ben")}, shifts,
+                              kWeekZone);
     const QMap<QString, StaffPay> rates{{"a", StaffPay{"a", 25}}, {"b", StaffPay{"b", 0}}};
     EXPECT_EQ(view.costOn(kMonday, rates), "$200+");
     EXPECT_EQ(view.costOn(kMonday.addDays(1), rates), "$0+");
@@ -119,10 +122,12 @@ TEST(RosterPdf, HourTexts)
     const QList<Shift> shifts{weekShift("2025-03-10", "09:00", "17:00", "a", "a1", 30),
                               weekShift("2025-03-11", "09:00", "17:00", "a", "a2", 30),
                               weekShift("2025-03-12", "09:00", "09:00", "a", "bad")};
-    EXPECT_EQ(RosterPdfService::weekHours(shifts, capped), "15 / 38 h");
-    EXPECT_EQ(RosterPdfService::weekHours(shifts, free), std::nullopt);
-    EXPECT_EQ(RosterPdfService::hoursLabel({shifts[2]}), "-");
-    EXPECT_EQ(RosterPdfService::hoursLabel({shifts[0], weekShift("2025-03-10", "09:00", "11:00", std::nullopt, "o")}), "9.5");
+    EXPECT_EQ(RosterPdfService::weekHours(shifts, capped, kWeekZone), "15 / 38 h");
+    EXPECT_EQ(RosterPdfService::weekHours(shifts, free, kWeekZone), std::nullopt);
+    EXPECT_EQ(RosterPdfService::hoursLabel({shifts[2]}, kWeekZone), "-");
+    EXPECT_EQ(RosterPdfService::hoursLabel({shifts[0], weekShift("2025-03-10", "09:00", "11:00", std::nullopt, "o")},
+                                           kWeekZone),
+              "9.5");
 }
 
 }  // namespace

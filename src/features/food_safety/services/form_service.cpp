@@ -15,6 +15,7 @@
 #include "features/food_safety/services/food_safety_media_service.h"
 #include "features/food_safety/services/record_form.h"
 #include "features/food_safety/services/status_rules.h"
+#include "utils/date_extensions.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
 #include "utils/logging_providers.h"
@@ -737,8 +738,9 @@ const FutureProviderFamily<QList<FormEntry>, QString> correctiveActionsForProvid
         for (const FoodSafetyForm& form : *forms)
             byId.insert(form.id, form);
         const QString target = (*entry)->id;
+        // A calendar day back, so the night the clocks change does not move the start an hour.
         const QDateTime start =
-            (*entry)->coveredAt().toTimeZone(ref.read(clockProvider).timeZone()).addSecs(-86400);
+            addCalendarDays((*entry)->coveredAt().toTimeZone(ref.read(clockProvider).timeZone()), -1);
         const QList<FormEntry> since = co_await ref.read(formServiceProvider).entriesSince(*site, start);
         co_return FormService::entriesLinkedTo(target, since, byId);
     }};

@@ -57,6 +57,7 @@ constexpr std::array<AuditActionShown, kAuditActionCount> kAuditShown{{
     {"User Update", "User Record Updated", AuditTone::accent},
     {"Failed Login", "Failed Login Attempt", AuditTone::danger},
     {"Payment Discarded", "Pending Payment Discarded", AuditTone::warning},
+    {"Time Entry Edited", "Staff Time Entry Edited", AuditTone::accent},
 }};
 
 const AuditActionShown* auditShownOf(AuditAction action)

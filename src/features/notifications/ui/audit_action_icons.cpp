@@ -18,7 +18,7 @@ constexpr std::array<PosIcon, kAuditActionCount> kAuditIcons{
     PosIcon::undo,             PosIcon::star,            PosIcon::verified,        PosIcon::accountCircle,
     PosIcon::logout,           PosIcon::healthAndSafety, PosIcon::edit,            PosIcon::accountCircle,
     PosIcon::addCircleOutline, PosIcon::addBusiness,     PosIcon::tune,            PosIcon::password,
-    PosIcon::edit,             PosIcon::warning,         PosIcon::undo,
+    PosIcon::edit,             PosIcon::warning,         PosIcon::undo,            PosIcon::timeClock,
 };
 
 }  // namespace

@@ -71,6 +71,7 @@ MinuteSpan autofillAbsoluteSpan(const Shift& shift)
 
 struct AutofillCandidate {
     Staff staff;
+    QTimeZone zone;
     int minutes = 0;
     int shiftCount = 0;
     QList<MinuteSpan> spans{};
@@ -92,34 +93,34 @@ struct AutofillCandidate {
             return AutofillBlock::role;
         if (std::any_of(spans.begin(), spans.end(), [&](const MinuteSpan& held) { return held.overlaps(absolute); }))
             return AutofillBlock::clash;
-        if (staff.maxHoursPerWeek && minutes + shift.paidMinutes() > *staff.maxHoursPerWeek * 60)
+        if (staff.maxHoursPerWeek && minutes + shift.paidMinutes(zone) > *staff.maxHoursPerWeek * 60)
             return AutofillBlock::maxHours;
         return std::nullopt;
     }
 
     void take(const Shift& shift)
     {
-        minutes += shift.paidMinutes();
+        minutes += shift.paidMinutes(zone);
         ++shiftCount;
         spans.append(autofillAbsoluteSpan(shift));
     }
 };
 
 // By staff id, compared as plain text.
-std::map<QString, AutofillCandidate> autofillCandidates(const QList<Staff>& staff)
+std::map<QString, AutofillCandidate> autofillCandidates(const QList<Staff>& staff, const QTimeZone& zone)
 {
     std::map<QString, AutofillCandidate> candidates;
     for (const Staff& member : staff)
         if (member.enabled && member.onRoster)
-            candidates.emplace(member.id, AutofillCandidate{member});
+            candidates.emplace(member.id, AutofillCandidate{member, zone});
     return candidates;
 }
 
 }  // namespace
 
-AutofillResult autofillWeek(const QList<Shift>& weekShifts, const QList<Staff>& staff)
+AutofillResult autofillWeek(const QList<Shift>& weekShifts, const QList<Staff>& staff, const QTimeZone& zone)
 {
-    std::map<QString, AutofillCandidate> candidates = autofillCandidates(staff);
+    std::map<QString, AutofillCandidate> candidates = autofillCandidates(staff, zone);
     QList<Shift> open;
     for (const Shift& shift : weekShifts) {
         if (shift.isOpen()) {
@@ -198,11 +199,12 @@ QString AutofillResult::summary() const
     return text;
 }
 
-QList<WhoCanWork> whoCanWork(const Shift& shift, const QList<Staff>& staff, const QList<Shift>& weekShifts)
+QList<WhoCanWork> whoCanWork(const Shift& shift, const QList<Staff>& staff, const QList<Shift>& weekShifts,
+                             const QTimeZone& zone)
 {
     if (shift.problem())
         return {};
-    std::map<QString, AutofillCandidate> candidates = autofillCandidates(staff);
+    std::map<QString, AutofillCandidate> candidates = autofillCandidates(staff, zone);
     std::map<QString, QList<Shift>> othersOf;
     for (const Shift& other : weekShifts) {
         if (other.id == shift.id || other.isOpen() || other.problem())

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 #include <utility>
@@ -39,8 +40,10 @@ struct WhoCanWork {
     QString reason() const;
 };
 
-AutofillResult autofillWeek(const QList<Shift>& weekShifts, const QList<Staff>& staff);
-QList<WhoCanWork> whoCanWork(const Shift& shift, const QList<Staff>& staff, const QList<Shift>& weekShifts);
+// Paid minutes are counted in the shop's `zone`.
+AutofillResult autofillWeek(const QList<Shift>& weekShifts, const QList<Staff>& staff, const QTimeZone& zone);
+QList<WhoCanWork> whoCanWork(const Shift& shift, const QList<Staff>& staff, const QList<Shift>& weekShifts,
+                             const QTimeZone& zone);
 
 // Minutes as hours to one decimal, halves away from zero, a whole value without decimals: "7.5".
 QString rosterHours(int minutes);

@@ -25,8 +25,8 @@ void sortByFrom(QList<Shift>& shifts)
 
 }  // namespace
 
-RosterWeekView::RosterWeekView(QList<QDate> days, QList<Staff> staff, QList<Shift> shifts)
-    : m_days(std::move(days)), m_staff(std::move(staff)), m_shifts(std::move(shifts))
+RosterWeekView::RosterWeekView(QList<QDate> days, QList<Staff> staff, QList<Shift> shifts, QTimeZone zone)
+    : m_zone(std::move(zone)), m_days(std::move(days)), m_staff(std::move(staff)), m_shifts(std::move(shifts))
 {
     for (const Shift& shift : m_shifts)
         if (rosterDay(shift.date))
@@ -51,12 +51,12 @@ QList<Shift> RosterWeekView::onDay(const QDate& day) const
     return shifts;
 }
 
-double RosterWeekView::hoursOf(const QList<Shift>& shifts)
+double RosterWeekView::hoursOf(const QList<Shift>& shifts) const
 {
     int minutes = 0;
     for (const Shift& shift : shifts)
         if (!shift.problem())
-            minutes += shift.paidMinutes();
+            minutes += shift.paidMinutes(m_zone);
     return minutes / 60.0;
 }
 

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -25,12 +26,13 @@ public:
     static constexpr int gridWidth = nameColumnWidth + 7 * dayColumnWidth;
 
     RosterWeekView() = default;
-    // `staff` in the order the screen lists them.
-    RosterWeekView(QList<QDate> days, QList<Staff> staff, QList<Shift> shifts);
+    // `staff` in the order the screen lists them; hours are counted in the shop's `zone`.
+    RosterWeekView(QList<QDate> days, QList<Staff> staff, QList<Shift> shifts, QTimeZone zone);
 
     const QList<QDate>& days() const { return m_days; }
     const QList<Staff>& staff() const { return m_staff; }
     const QList<Shift>& shifts() const { return m_shifts; }
+    const QTimeZone& zone() const { return m_zone; }
 
     // By start time; none for the open shifts.
     QList<Shift> cell(const QDate& day, const std::optional<QString>& staffId) const;
@@ -50,9 +52,10 @@ public:
     bool showsCost(const QMap<QString, StaffPay>& rates) const;
 
     // Paid hours of the valid shifts.
-    static double hoursOf(const QList<Shift>& shifts);
+    double hoursOf(const QList<Shift>& shifts) const;
 
 private:
+    QTimeZone m_zone;
     QList<QDate> m_days;
     QList<Staff> m_staff;
     QList<Shift> m_shifts;

@@ -175,10 +175,29 @@ MinuteSpan Shift::span() const
     return MinuteSpan{start, end > start ? end : end + 1440};
 }
 
-int Shift::paidMinutes() const
+std::optional<std::pair<QDateTime, QDateTime>> Shift::instants(const QTimeZone& zone) const
 {
-    const MinuteSpan whole = span();
-    return std::max(0, whole.end - whole.start - breakMinutes.value_or(0));
+    const std::optional<QDate> day = rosterDay(date);
+    const MinuteSpan wall = span();
+    if (!day || wall.start < 0 || wallClockMinutes(to) < 0)
+        return std::nullopt;
+    const auto at = [&](int minutes) {
+        return atWallClock(day->addDays(minutes / 1440), QTime(0, 0).addSecs((minutes % 1440) * 60), zone);
+    };
+    return std::pair{at(wall.start), at(wall.end)};
+}
+
+int Shift::lengthMinutes(const QTimeZone& zone) const
+{
+    if (const auto moments = instants(zone))
+        return static_cast<int>(moments->first.secsTo(moments->second) / 60);
+    const MinuteSpan wall = span();
+    return wall.end - wall.start;
+}
+
+int Shift::paidMinutes(const QTimeZone& zone) const
+{
+    return std::max(0, lengthMinutes(zone) - breakMinutes.value_or(0));
 }
 
 bool Shift::wrapsMidnight() const

@@ -6,11 +6,14 @@
 #include "features/settings/model/staff_availability.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
+#include <utility>
 
 namespace brelvo {
 
@@ -70,9 +73,17 @@ struct Shift {
     Shift repeatedOn(const QString& day) const;
 
     bool isOpen() const { return !staffId.has_value(); }
-    // From midnight of the shift's own day; equal times span the whole day.
+    // Wall-clock minutes from midnight of the shift's own day, as the grids and availability read
+    // them; equal times span the whole day.
     MinuteSpan span() const;
-    int paidMinutes() const;
+    // The start and the end as moments in the shop's `zone`: a time the day skips moves on by the
+    // clocks' jump, one it repeats is its first pass. None when the date or a time does not read.
+    std::optional<std::pair<QDateTime, QDateTime>> instants(const QTimeZone& zone) const;
+    // The minutes that pass between them: across the night the clocks go back an hour more than
+    // the span, across the night they go forward an hour less. The span's length when unreadable.
+    int lengthMinutes(const QTimeZone& zone) const;
+    // The length less the break, never below 0: what hours, pay and the weekly cap count.
+    int paidMinutes(const QTimeZone& zone) const;
     bool wrapsMidnight() const;
     // The first thing wrong with the shift, in words for the manager; none when it is valid.
     std::optional<QString> problem() const;

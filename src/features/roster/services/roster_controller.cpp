@@ -102,7 +102,7 @@ QCoro::Task<AutofillResult> autofillRosterWeek(ProviderContainer& container, QDa
     RosterRemoteRepository repository = container.read(rosterRemoteRepositoryProvider);
     const QList<Shift> week = co_await repository.fetchWeek(weekStart);
     const QList<Staff> staff = co_await settledValue(container, staffListFutureProvider);
-    AutofillResult result = autofillWeek(week, staff);
+    AutofillResult result = autofillWeek(week, staff, container.read(clockProvider).timeZone());
     if (!result.filled.isEmpty())
         co_await repository.upsertShifts(result.filled);
     co_return result;

@@ -86,30 +86,31 @@ QList<Shift> RosterPdfService::cell(const QList<Shift>& shifts, const std::optio
 
 namespace {
 
-int rosterPaidMinutes(const QList<Shift>& shifts)
+int rosterPaidMinutes(const QList<Shift>& shifts, const QTimeZone& zone)
 {
     int minutes = 0;
     for (const Shift& shift : shifts)
         if (!shift.problem())
-            minutes += shift.paidMinutes();
+            minutes += shift.paidMinutes(zone);
     return minutes;
 }
 
 }  // namespace
 
-QString RosterPdfService::hoursLabel(const QList<Shift>& shifts)
+QString RosterPdfService::hoursLabel(const QList<Shift>& shifts, const QTimeZone& zone)
 {
-    const int minutes = rosterPaidMinutes(shifts);
+    const int minutes = rosterPaidMinutes(shifts, zone);
     return minutes == 0 ? QStringLiteral("-") : rosterHours(minutes);
 }
 
-std::optional<QString> RosterPdfService::weekHours(const QList<Shift>& shifts, const Staff& person)
+std::optional<QString> RosterPdfService::weekHours(const QList<Shift>& shifts, const Staff& person,
+                                                   const QTimeZone& zone)
 {
     QList<Shift> theirs;
     for (const Shift& shift : shifts)
         if (shift.staffId == person.id)
             theirs.append(shift);
-    const int minutes = rosterPaidMinutes(theirs);
+    const int minutes = rosterPaidMinutes(theirs, zone);
     if (person.maxHoursPerWeek)
         return rosterHours(minutes) + QStringLiteral(" / ") + QString::number(*person.maxHoursPerWeek) +
                QStringLiteral(" h");
@@ -185,7 +186,7 @@ QByteArray RosterPdfService::build(bool draft, const QDate& week, const QList<Sh
     }
     for (const Staff& person : staff) {
         QList<RosterLine> name{{person.displayName(), 9, true, Qt::black}};
-        if (const std::optional<QString> note = weekHours(shifts, person))
+        if (const std::optional<QString> note = weekHours(shifts, person, printedAt.timeZone()))
             name.append({*note, 8, false, kRosterGrey});
         RosterRow row{{name}};
         for (const QDate& day : days)
@@ -198,7 +199,7 @@ QByteArray RosterPdfService::build(bool draft, const QDate& week, const QList<Sh
         for (const Shift& shift : shifts)
             if (shift.date == dayKey(day))
                 dated.append(shift);
-        hours.cells.append({{hoursLabel(dated), 9, true, Qt::black}});
+        hours.cells.append({{hoursLabel(dated, printedAt.timeZone()), 9, true, Qt::black}});
     }
     rows.append(hours);
 

@@ -59,7 +59,8 @@ RosterBody rosterBodyOf(const RosterBodyInputs& inputs)
             withShifts.insert(*shift.staffId);
     const QList<QDate> days = rosterWeekDays(inputs.weekStart);
     RosterBody body;
-    body.week = RosterWeekView(days, rosteredStaff(inputs.staff, inputs.pending, withShifts), inputs.shifts);
+    body.week = RosterWeekView(days, rosteredStaff(inputs.staff, inputs.pending, withShifts), inputs.shifts,
+                               inputs.now.timeZone());
     body.rates = inputs.rates;
     body.curve = inputs.curve;
     body.curveLoading = inputs.curveLoading;

@@ -92,12 +92,12 @@ RosterToolWeek rosterToolWeek(ProviderContainer& container, const QJsonObject& i
                                               QStringLiteral(") can be used.")}}};
 }
 
-double rosterHoursFor(const QList<Shift>& shifts, const QString& staffId)
+double rosterHoursFor(const QList<Shift>& shifts, const QString& staffId, const QTimeZone& zone)
 {
     qint64 minutes = 0;
     for (const Shift& shift : shifts)
         if (shift.staffId == staffId && !shift.problem())
-            minutes += shift.paidMinutes();
+            minutes += shift.paidMinutes(zone);
     return rosterToolTenths(minutes, 6);
 }
 
@@ -122,7 +122,8 @@ QCoro::Task<QJsonValue> rosterWeekTool(ProviderContainer& container, QJsonObject
         QJsonObject person{{"id", member.id},
                            {"name", member.displayName()},
                            {"roles", QJsonArray::fromStringList(member.roles)},
-                           {"hoursRostered", rosterHoursFor(shifts, member.id)}};
+                           {"hoursRostered",
+                            rosterHoursFor(shifts, member.id, container.read(clockProvider).timeZone())}};
         if (member.maxHoursPerWeek)
             person.insert("maxHoursPerWeek", *member.maxHoursPerWeek);
         QJsonObject availability;

@@ -337,9 +337,9 @@ QCoro::Task<std::optional<Shift>> showShiftClusterSheet(QWidget* context, QHash<
 }
 
 QCoro::Task<std::optional<WhoCanWorkOutcome>> showWhoCanWorkSheet(QWidget* context, Shift shift, QList<Staff> staff,
-                                                                  QList<Shift> weekShifts)
+                                                                  QList<Shift> weekShifts, QTimeZone zone)
 {
-    QList<WhoCanWork> people = whoCanWork(shift, staff, weekShifts);
+    QList<WhoCanWork> people = whoCanWork(shift, staff, weekShifts, zone);
     return coverageSheetAnswer<WhoCanWorkOutcome>(context, 0.8, [&](std::function<void(WhoCanWorkOutcome)> onChoose) {
         return new WhoCanWorkSheet(std::move(shift), std::move(people), std::move(onChoose));
     });

@@ -69,7 +69,8 @@ private:
 
 QCoro::Task<std::optional<Shift>> showShiftClusterSheet(QWidget* context, QHash<QString, QString> names,
                                                         QList<Shift> shifts);
+// The hours are counted in the shop's `zone`.
 QCoro::Task<std::optional<WhoCanWorkOutcome>> showWhoCanWorkSheet(QWidget* context, Shift shift, QList<Staff> staff,
-                                                                  QList<Shift> weekShifts);
+                                                                  QList<Shift> weekShifts, QTimeZone zone);
 
 }  // namespace brelvo

@@ -539,7 +539,7 @@ QCoro::Task<void> RosterScreen::openShift(Shift shift)
     ProviderContainer& container = m_container;
     co_await guardRosterChange(container, [&]() -> QCoro::Task<void> {
         std::optional<WhoCanWorkOutcome> outcome =
-            co_await showWhoCanWorkSheet(this, shift, body.week.staff(), body.week.shifts());
+            co_await showWhoCanWorkSheet(this, shift, body.week.staff(), body.week.shifts(), body.week.zone());
         if (!alive.isCancelled())
             co_await this->applyWhoCanWork(shift, std::move(outcome));
     });

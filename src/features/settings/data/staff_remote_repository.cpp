@@ -5,6 +5,8 @@
 #include "features/food_safety/model/day_key.h"
 #include "utils/date_extensions.h"
 
+#include <QJsonArray>
+
 #include <exception>
 #include <vector>
 
@@ -14,7 +16,7 @@ namespace {
 
 const QString kStaffPrefix = QStringLiteral("STAFF#");
 const QString kTimePrefix = QStringLiteral("TIME#");
-constexpr qint64 kDefaultTimeRangeSeconds = 864000;
+constexpr int kDefaultTimeRangeDays = 10;
 
 QString staffTimePartition(const QString& siteId, const QString& staffId)
 {
@@ -161,38 +163,74 @@ QString holdsTime(const StaffTime& time, const QString& tag, QJsonObject& values
     return QStringLiteral("(") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(")");
 }
 
+const QJsonObject kTimeNames{{"#out", "out"}, {"#note", "note"}};
+
+QJsonObject staffTimeItem(const QString& siteId, const StaffTime& time)
+{
+    QJsonObject item = StaffRemoteRepository::timeKey(siteId, time);
+    if (time.timeOut)
+        item.insert(QStringLiteral("out"), StaffTime::textOf(*time.timeOut));
+    if (time.note && !time.note->isEmpty())
+        item.insert(QStringLiteral("note"), *time.note);
+    return item;
+}
+
+// The put lands over `replacing` (none: over no item), or over an item equal to `time` itself.
+void putOver(QJsonObject& input, const StaffTime& time, const std::optional<StaffTime>& replacing)
+{
+    QJsonObject values;
+    const QString mine = holdsTime(time, QStringLiteral("M"), values);
+    const QString condition = replacing ? QStringLiteral("attribute_exists(sk) AND (")
+                                              + holdsTime(*replacing, QStringLiteral("B"), values)
+                                              + QStringLiteral(" OR ") + mine + QStringLiteral(")")
+                                        : QStringLiteral("attribute_not_exists(sk) OR ") + mine;
+    input.insert(QStringLiteral("ConditionExpression"), condition);
+    input.insert(QStringLiteral("ExpressionAttributeNames"), kTimeNames);
+    if (!values.isEmpty())
+        input.insert(QStringLiteral("ExpressionAttributeValues"), values);
+}
+
+// The delete removes `time` only while the item still holds what was read of it.
+QJsonObject deleteHeld(const QString& tableName, const QString& siteId, const StaffTime& time)
+{
+    QJsonObject values;
+    QJsonObject input{{QStringLiteral("TableName"), tableName},
+                      {QStringLiteral("Key"), StaffRemoteRepository::timeKey(siteId, time)},
+                      {QStringLiteral("ConditionExpression"),
+                       QStringLiteral("attribute_exists(sk) AND ") + holdsTime(time, QStringLiteral("B"), values)},
+                      {QStringLiteral("ExpressionAttributeNames"), kTimeNames}};
+    if (!values.isEmpty())
+        input.insert(QStringLiteral("ExpressionAttributeValues"), values);
+    return input;
+}
+
 }  // namespace
 
 QCoro::Task<void> StaffRemoteRepository::upsertStaffTime(StaffTime time, std::optional<QString> siteId,
                                                          std::optional<std::optional<StaffTime>> replacing,
                                                          CancellationToken cancel)
 {
-    QJsonObject item = timeKey(siteId ? *siteId : requiredSiteId(), time);
-    if (time.timeOut)
-        item.insert(QStringLiteral("out"), StaffTime::textOf(*time.timeOut));
-    if (time.note && !time.note->isEmpty())
-        item.insert(QStringLiteral("note"), *time.note);
-    QJsonObject input{{QStringLiteral("TableName"), m_tableName()}, {QStringLiteral("Item"), item}};
-    if (replacing) {
-        QJsonObject values;
-        const QString mine = holdsTime(time, QStringLiteral("M"), values);
-        const QString condition =
-            *replacing ? QStringLiteral("attribute_exists(sk) AND (") + holdsTime(**replacing, QStringLiteral("B"), values)
-                             + QStringLiteral(" OR ") + mine + QStringLiteral(")")
-                       : QStringLiteral("attribute_not_exists(sk) OR ") + mine;
-        input.insert(QStringLiteral("ConditionExpression"), condition);
-        input.insert(QStringLiteral("ExpressionAttributeNames"), QJsonObject{{"#out", "out"}, {"#note", "note"}});
-        if (!values.isEmpty())
-            input.insert(QStringLiteral("ExpressionAttributeValues"), values);
-    }
+    QJsonObject input{{QStringLiteral("TableName"), m_tableName()},
+                      {QStringLiteral("Item"), staffTimeItem(siteId ? *siteId : requiredSiteId(), time)}};
+    if (replacing)
+        putOver(input, time, *replacing);
     co_await m_documents.put(std::move(input), std::move(cancel));
 }
 
 QCoro::Task<void> StaffRemoteRepository::deleteStaffTime(StaffTime time)
 {
-    QJsonObject input{{QStringLiteral("TableName"), m_tableName()},
-                      {QStringLiteral("Key"), timeKey(requiredSiteId(), time)}};
-    co_await m_documents.remove(std::move(input));
+    co_await m_documents.remove(deleteHeld(m_tableName(), requiredSiteId(), time));
+}
+
+QCoro::Task<void> StaffRemoteRepository::moveStaffTime(StaffTime from, StaffTime to)
+{
+    const QString siteId = requiredSiteId();
+    const QString tableName = m_tableName();
+    QJsonObject put{{QStringLiteral("TableName"), tableName}, {QStringLiteral("Item"), staffTimeItem(siteId, to)}};
+    putOver(put, to, std::nullopt);
+    const QJsonArray items{QJsonObject{{QStringLiteral("Put"), put}},
+                           QJsonObject{{QStringLiteral("Delete"), deleteHeld(tableName, siteId, from)}}};
+    co_await m_documents.transactWrite(QJsonObject{{QStringLiteral("TransactItems"), items}});
 }
 
 QCoro::Task<QList<StaffTime>> StaffRemoteRepository::fetchStaffTimeList(QString staffId, std::optional<QDateTime> from,
@@ -201,7 +239,8 @@ QCoro::Task<QList<StaffTime>> StaffRemoteRepository::fetchStaffTimeList(QString 
 {
     const QString siteId = requiredSiteId();
     const QDateTime now = m_clock->now();
-    const QDateTime start = from.value_or(now.addSecs(-kDefaultTimeRangeSeconds));
+    // Whole days: ten calendar days back, whatever clock change lies between.
+    const QDateTime start = from.value_or(addCalendarDays(now, -kDefaultTimeRangeDays));
     const QDateTime end = to.value_or(now);
     DocumentQuery query;
     query.tableName = m_tableName();
@@ -216,8 +255,9 @@ QCoro::Task<QList<StaffTime>> StaffRemoteRepository::fetchStaffTimeList(QString 
     const QTimeZone zone = m_clock->timeZone();
     QList<StaffTime> times;
     for (const QJsonObject& item : page.items) {
-        StaffTime time{afterLastHash(item.value(QStringLiteral("pk")).toString()),
-                       DateTimeTz::parseToSame(afterLastHash(item.value(QStringLiteral("sk")).toString()), zone)};
+        const QString in = afterLastHash(item.value(QStringLiteral("sk")).toString());
+        StaffTime time{afterLastHash(item.value(QStringLiteral("pk")).toString()), DateTimeTz::parseToSame(in, zone)};
+        time.storedIn = in;
         time.timeOut = DateTimeTz::tryParseToSame(
             item.value(QStringLiteral("out")).isString() ? std::optional(item.value(QStringLiteral("out")).toString())
                                                          : std::nullopt,

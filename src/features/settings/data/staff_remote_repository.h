@@ -41,7 +41,13 @@ public:
     QCoro::Task<void> upsertStaffTime(StaffTime time, std::optional<QString> siteId = std::nullopt,
                                       std::optional<std::optional<StaffTime>> replacing = std::nullopt,
                                       CancellationToken cancel = {});
+    // Only while the item holds `time`'s check-out and note as read: one changed or deleted
+    // meanwhile is left alone (a DynamoException whose isConditionalCheckFailed()).
     QCoro::Task<void> deleteStaffTime(StaffTime time);
+    // A changed check-in is a new key: `to` is put and `from` deleted in one transaction, only
+    // while no other item has `to`'s key and `from` is as read; otherwise nothing changes (a
+    // DynamoException whose isTransactionCanceled(), reasons in that order).
+    QCoro::Task<void> moveStaffTime(StaffTime from, StaffTime to);
     // Whole days from `from`'s to `to`'s (the last 10 days by default), newest first, first page only.
     // A cancelled `cancel` aborts the read.
     QCoro::Task<QList<StaffTime>> fetchStaffTimeList(QString staffId, std::optional<QDateTime> from = std::nullopt,

@@ -8,18 +8,18 @@ namespace brelvo {
 
 namespace {
 
+// By elapsed time: setting the wall-clock time again would move a check-in in the hour the clocks
+// go back onto that hour's second pass.
 QDateTime cutToMinute(const QDateTime& time)
 {
-    QDateTime cut = time;
-    cut.setTime(QTime(time.time().hour(), time.time().minute()));
-    return cut;
+    return time.addMSecs(-qint64(time.time().second()) * 1000 - time.time().msec());
 }
 
 }  // namespace
 
 StaffTime StaffTime::copyWith(std::optional<QString> newNote, std::optional<QDateTime> newTimeOut) const
 {
-    return StaffTime{staffId, timeIn, std::move(newTimeOut), newNote ? std::move(newNote) : note};
+    return StaffTime{staffId, timeIn, std::move(newTimeOut), newNote ? std::move(newNote) : note, storedIn};
 }
 
 QDateTime StaffTime::timeInRnd() const
@@ -54,7 +54,7 @@ QString StaffTime::textOf(const QDateTime& time)
 
 QJsonObject StaffTime::toMap() const
 {
-    QJsonObject map{{"staffId", staffId}, {"in", textOf(timeIn)}};
+    QJsonObject map{{"staffId", staffId}, {"in", timeInText()}};
     if (timeOut)
         map.insert(QStringLiteral("out"), textOf(*timeOut));
     if (note)
@@ -70,6 +70,7 @@ StaffTime StaffTime::fromMap(const QJsonObject& map, const QTimeZone& zone)
     if (!staffId || !in)
         throw FormatException(QStringLiteral("A clock record needs a staff member and a check-in time"));
     StaffTime time{*staffId, DateTimeTz::parseToSame(*in, zone)};
+    time.storedIn = *in;
     time.timeOut = fields.optionalLocalTime("out", zone);
     time.note = fields.optional<QString>("note");
     return time;
@@ -78,7 +79,7 @@ StaffTime StaffTime::fromMap(const QJsonObject& map, const QTimeZone& zone)
 QString StaffTime::toString() const
 {
     return QStringLiteral("StaffTime(staffId: %1, timeIn: %2, timeOut: %3, note: %4)")
-        .arg(staffId, textOf(timeIn), timeOut ? textOf(*timeOut) : QStringLiteral("none"),
+        .arg(staffId, timeInText(), timeOut ? textOf(*timeOut) : QStringLiteral("none"),
              note.value_or(QStringLiteral("none")));
 }
 

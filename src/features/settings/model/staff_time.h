@@ -1,7 +1,7 @@
 #pragma once
 
 // One clock record of a staff member: checked in at `timeIn`, out at `timeOut` once they leave.
-// A record is known by its staff member and the text of its `timeIn`.
+// A record is known by its staff member and the text of its `timeIn` as it was stored.
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -17,6 +17,9 @@ struct StaffTime {
     QDateTime timeIn;                      // local wall-clock time
     std::optional<QDateTime> timeOut{};    // none while checked in
     std::optional<QString> note{};
+    // The check-in's text as read from a store: the key, kept as written rather than rebuilt
+    // from `timeIn`. None for a record not stored yet.
+    std::optional<QString> storedIn{};
 
     // The same member and check-in; `note` none keeps the current one.
     StaffTime copyWith(std::optional<QString> note, std::optional<QDateTime> timeOut) const;
@@ -27,9 +30,9 @@ struct StaffTime {
     // "HH:MM" between the cut times, empty while checked in.
     QString timeDifferenceString() const;
 
-    // Local time with its offset: what the record is keyed by, on the device and in the table.
+    // Local time with its offset: what a record is keyed by, on the device and in the table.
     static QString textOf(const QDateTime& time);
-    QString timeInText() const { return textOf(timeIn); }
+    QString timeInText() const { return storedIn ? *storedIn : textOf(timeIn); }
     // The queued change's record id.
     QString recordId() const { return staffId + QLatin1Char('#') + timeInText(); }
 

@@ -5,6 +5,8 @@
 
 #include "base/di/future_provider.h"
 #include "base/di/provider_family.h"
+#include "core/permissions/capability.h"
+#include "exceptions/app_exception.h"
 #include "features/settings/model/staff.h"
 #include "features/settings/model/staff_time.h"
 #include "features/settings/services/staff_clock_service.h"
@@ -31,8 +33,8 @@ double durationAsTimeDec(std::chrono::seconds duration);
 // "07:05", "123:00".
 QString durationAsTimeString(std::chrono::seconds duration);
 
-// The period ending at `endDate` (00:00 of its last day), `days` long: the start is that many
-// fixed 24-hour days earlier, less one.
+// The period ending at `endDate` (00:00 of its last day), `days` calendar days long in its zone,
+// so a week with a clock change still holds seven days.
 StaffTimePeriod payrollRange(const QDateTime& endDate, int days);
 
 struct PayrollScreenData {
@@ -69,7 +71,7 @@ public:
     StaffTime entry(const QString& staffId, const QString& note) const;
 
 private:
-    QDateTime combine(QDate day, QTime time) const;
+    QDateTime combine(QDate day, QTime time, const std::optional<QDateTime>& current) const;
 
     QDateTime m_timeIn;
     std::optional<QDateTime> m_timeOut;
@@ -80,12 +82,31 @@ private:
 // "Time out must be after time in." for a check-out before the check-in, else none.
 std::optional<QString> staffTimeProblem(const StaffTime& time);
 
-// The corrections, each refused (AppException) with the problem above and writing nothing then.
-// A changed check-in is a new record: it is written before the old one is deleted, so a failure
-// between the two leaves both, never neither.
-QCoro::Task<void> saveChangedStaffTime(ProviderContainer& container, StaffTime original, StaffTime changed);
-QCoro::Task<void> addStaffTime(ProviderContainer& container, StaffTime time);
-QCoro::Task<void> removeStaffTime(ProviderContainer& container, StaffTime time);
+// A correction refused, in the words the form shows alone: the problem above, or "Another entry
+// already starts at that time.".
+class TimeEntryRefused : public AppException {
+public:
+    using AppException::AppException;
+};
+// The record is no longer as it was read (checked out at the till, corrected or deleted
+// elsewhere): nothing was written and the lists are read again.
+class TimeEntryChanged : public TimeEntryRefused {
+public:
+    TimeEntryChanged();
+};
+
+// Correcting clock records is the roster's right, Manager by default: a manager mends a forgotten
+// check-out, nobody below adds hours to themselves without a PIN that may.
+inline constexpr Capability kTimeEntryCapability = Capability::manageRoster;
+
+// The corrections of `member`'s records. Each runs through the permission guard (false when the
+// PIN was not given, nothing written), is written only over the record as read, and is audited
+// ("timeEntryEdited": whose, before and after, and who approved). A changed check-in is a new key:
+// the new record and the old one's delete go in one transaction, so a failure leaves the old.
+QCoro::Task<bool> saveChangedStaffTime(ProviderContainer& container, Staff member, StaffTime original,
+                                       StaffTime changed);
+QCoro::Task<bool> addStaffTime(ProviderContainer& container, Staff member, StaffTime time);
+QCoro::Task<bool> removeStaffTime(ProviderContainer& container, Staff member, StaffTime time);
 // Every period's lists, and the member's lists with and without a period.
 void discardStaffTimeLists(ProviderContainer& container);
 

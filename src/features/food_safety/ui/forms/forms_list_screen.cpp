@@ -90,8 +90,7 @@ QString formatReportDate(const QDateTime& time, const QDateTime& now)
     const QDate today = now.date();
     if (time.date() == today)
         return QStringLiteral("Today ") + clock;
-    const QDateTime midnight(today, QTime(0, 0), now.timeZone());
-    if (time.date() == midnight.addSecs(-86400).date())
+    if (time.date() == today.addDays(-1))
         return QStringLiteral("Yesterday ") + clock;
     return QStringLiteral("%1/%2/%3").arg(time.date().day()).arg(time.date().month()).arg(time.date().year());
 }

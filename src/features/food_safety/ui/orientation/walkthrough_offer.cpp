@@ -27,7 +27,6 @@ namespace brelvo {
 namespace {
 
 constexpr char16_t kEyeGlyph = 0xe8f4;
-constexpr qint64 kWeekSeconds = 604800;
 
 QPushButton* choiceButton(const QString& text, const char* variant, const QString& key)
 {
@@ -58,7 +57,7 @@ QCoro::Task<bool> createWalkthroughSchedule(ProviderContainer& container, Schedu
     task.siteId = *siteId;
     task.type = ScheduledTaskType::formReminder;
     task.title = form->name;
-    task.dueAt = buildDueAt(now.addSecs(kWeekSeconds).date(), hour);
+    task.dueAt = buildDueAt(now.date().addDays(7), hour);
     task.recurrence = recurrence;
     task.channels = TaskChannels{.email = true, .inApp = true};
     task.payload =

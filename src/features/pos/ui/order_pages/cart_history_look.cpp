@@ -53,6 +53,7 @@ constexpr std::array<const char*, kAuditActionCount> kActionLabels{
     "User profile updated",
     "Login failed",
     "Discarded pending payment",
+    "Edited a staff time entry",
 };
 static_assert(kActionLabels.back() != nullptr, "a label for every action");
 

@@ -281,15 +281,20 @@ QCoro::Task<void> EditStaffTimesDialog::deleteEntry(StaffTime time)
     if (alive.isCancelled() || answer != AlertDialog::yes)
         co_return;
     QWidget* beneath = parentWidget() ? parentWidget() : this;
+    bool deleted = false;
     try {
-        co_await removeStaffTime(m_container, std::move(time));
+        deleted = co_await removeStaffTime(m_container, m_staff, std::move(time));
+    } catch (const TimeEntryRefused& refusal) {
+        if (!alive.isCancelled())
+            SnackBar::showOn(beneath, refusal.userMessage(), SnackBar::Tone::danger);
+        co_return;
     } catch (...) {
         if (!alive.isCancelled())
             SnackBar::showOn(beneath, QStringLiteral("Error deleting time entry: ") + ErrorLogger::errorText(std::current_exception()),
                              SnackBar::Tone::danger);
         co_return;
     }
-    if (!alive.isCancelled())
+    if (deleted && !alive.isCancelled())
         SnackBar::showOn(beneath, QStringLiteral("Time entry deleted"));
 }
 
@@ -382,7 +387,7 @@ QCoro::Task<void> TimeEntryFormDialog::pick(bool timeOut, bool day)
     if (day) {
         const QDateTime now = m_container.read(clockProvider).now();
         const std::optional<QDate> chosen = co_await pickDay(this, m_draft.pickerDay(timeOut), QDate(2020, 1, 1),
-                                                             now.addSecs(24 * 3600).date(), QStringLiteral("datePicker"));
+                                                             now.date().addDays(1), QStringLiteral("datePicker"));
         if (alive.isCancelled() || !chosen)
             co_return;
         m_draft.pickDay(timeOut, *chosen);
@@ -404,12 +409,16 @@ QCoro::Task<void> TimeEntryFormDialog::confirm()
     QWidget* beneath = parentWidget() ? parentWidget() : this;
     m_busy = true;
     m_confirm->setEnabled(false);
+    std::optional<QString> refused;
+    bool stale = false;
+    bool written = false;
     std::exception_ptr failure;
     try {
-        if (m_editing)
-            co_await saveChangedStaffTime(m_container, *m_editing, entry);
-        else
-            co_await addStaffTime(m_container, entry);
+        written = m_editing ? co_await saveChangedStaffTime(m_container, m_staff, *m_editing, entry)
+                            : co_await addStaffTime(m_container, m_staff, entry);
+    } catch (const TimeEntryRefused& refusal) {
+        refused = refusal.userMessage();
+        stale = dynamic_cast<const TimeEntryChanged*>(&refusal) != nullptr;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -417,14 +426,23 @@ QCoro::Task<void> TimeEntryFormDialog::confirm()
         co_return;
     m_busy = false;
     m_confirm->setEnabled(true);
-    if (failure) {
-        // A refusal of the form itself says only what to mend.
-        const QString text = staffTimeProblem(entry) ? *staffTimeProblem(entry)
-                             : (m_editing ? QStringLiteral("Error updating time entry: ") : QStringLiteral("Error adding time entry: "))
-                                   + ErrorLogger::errorText(failure);
-        SnackBar::showOn(beneath, text, SnackBar::Tone::danger);
+    if (refused) {
+        // Says only what to mend; a record changed meanwhile is shown afresh in the list instead.
+        SnackBar::showOn(beneath, *refused, SnackBar::Tone::danger);
+        if (stale)
+            reject();
         co_return;
     }
+    if (failure) {
+        SnackBar::showOn(beneath,
+                         (m_editing ? QStringLiteral("Error updating time entry: ")
+                                    : QStringLiteral("Error adding time entry: "))
+                             + ErrorLogger::errorText(failure),
+                         SnackBar::Tone::danger);
+        co_return;
+    }
+    if (!written)  // the PIN was not given: the form stays as it is
+        co_return;
     SnackBar::showOn(beneath, m_editing ? QStringLiteral("Time entry updated") : QStringLiteral("Time entry added"));
     accept();
 }

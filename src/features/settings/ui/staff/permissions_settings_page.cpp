@@ -48,8 +48,9 @@ constexpr PermissionRowText kPermissionRows[] = {
     {Capability::openSettings, "Open the settings pages"},
     {Capability::manageStaff, "Add, edit or remove staff users and permissions"},
     {Capability::viewReports, "View sales reports, dashboards and accounting"},
-    {Capability::manageRoster, "Build, change and publish the staff roster"},
-    {Capability::adjustStock, "Adjust a stock number by hand, and finish a stocktake. Counting and wastage stay open to everyone"},
+    {Capability::manageRoster, "Build, change and publish the staff roster, and correct timesheets"},
+    {Capability::adjustStock,
+     "Adjust a stock number by hand, and finish a stocktake. Counting and wastage stay open to everyone"},
     {Capability::editCost, "Change what something cost you. Receiving a delivery at the invoice price is not this"},
     {Capability::viewPayRates, "See what people are paid. Admin unless you lower it"},
 };
