@@ -85,6 +85,9 @@ TEST(FormsHubRules, DatesFileNamesAndTheTypedConfirmation)
     EXPECT_EQ(formatReportDate(hubAt(3, 6, 9, 5), now), "Today 09:05");
     EXPECT_EQ(formatReportDate(hubAt(3, 5, 9, 5), now), "Yesterday 09:05");
     EXPECT_EQ(formatReportDate(hubAt(3, 4, 9, 5), now), "4/3/2025");
+    // The day after the clocks go forward: yesterday was 23 hours long.
+    EXPECT_EQ(formatReportDate(hubAt(9, 28, 9, 5), hubAt(9, 29, 12)), "Yesterday 09:05");
+    EXPECT_EQ(formatReportDate(hubAt(9, 27, 23, 30), hubAt(9, 29, 12)), "27/9/2025");
     EXPECT_EQ(exportFileName("Fridge / Freezer #2", QDate(2025, 3, 5), "csv"), "Fridge  Freezer 2_2025-03-05.csv");
     EXPECT_EQ(exportFileName("/#?", QDate(2025, 3, 5), "pdf"), "_2025-03-05.pdf");
     for (const QString& yes : {"delete", "DELETE", "  delete "})
