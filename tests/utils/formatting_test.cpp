@@ -1,3 +1,4 @@
+#include "clock_changes.h"
 #include "exceptions/format_exception.h"
 #include "fake_clock.h"
 #include "utils/currency_formatter.h"
@@ -77,19 +78,9 @@ TEST(StoredTimestamps, ParseToSameKeepsTheWrittenClockTime)
     EXPECT_EQ(utc.time(), QTime(14, 30));
 }
 
-// The nights Auckland's clocks change: back an hour at 03:00 on the first Sunday of April, on an
-// hour at 02:00 on the last Sunday of September.
-struct ClockChange {
-    QDate back;
-    QDate forward;
-};
-const ClockChange kAucklandChanges[] = {{QDate(2024, 4, 7), QDate(2024, 9, 29)},
-                                        {QDate(2025, 4, 6), QDate(2025, 9, 28)},
-                                        {QDate(2026, 4, 5), QDate(2026, 9, 27)}};
-
 TEST(StoredTimestamps, TheRepeatedHourIsThePassTheOffsetNamesAndTheSkippedHourMovesOn)
 {
-    for (const ClockChange& change : kAucklandChanges) {
+    for (const test::ClockChange& change : test::kAucklandClockChanges) {
         SCOPED_TRACE(change.back.toString(Qt::ISODate).toStdString());
         const QTime half(2, 30);
         EXPECT_EQ(atWallClock(change.back, half, auckland).offsetFromUtc(), 13 * 3600);  // the first pass

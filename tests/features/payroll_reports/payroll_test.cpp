@@ -2,6 +2,7 @@
 // totals, the refused clock-out, a moved clock-in in one step, an edit made over a check-out at
 // the till, the right to correct times, the nights the clocks change, and the pictures.
 
+#include "clock_changes.h"
 #include "dynamo_table.h"
 #include "fake_clock.h"
 #include "local_cloud.h"
@@ -67,16 +68,6 @@ TEST(PayrollTotals, WholeMinutesAfterCuttingEachRecord)
     EXPECT_EQ(payrollRange(at(5, 0, 0), 7).fromDate, QDateTime(QDate(2026, 2, 27), QTime(0, 0), auckland));
 }
 
-// The nights Auckland's clocks change: back an hour at 03:00 on the first Sunday of April, on an
-// hour at 02:00 on the last Sunday of September.
-struct ClockChange {
-    QDate back;
-    QDate forward;
-};
-const ClockChange kClockChanges[] = {{QDate(2024, 4, 7), QDate(2024, 9, 29)},
-                                     {QDate(2025, 4, 6), QDate(2025, 9, 28)},
-                                     {QDate(2026, 4, 5), QDate(2026, 9, 27)}};
-
 QString stamp(const QDate& day, const char* clock)
 {
     return day.toString(Qt::ISODate) + QLatin1Char('T') + QString::fromLatin1(clock);
@@ -84,7 +75,7 @@ QString stamp(const QDate& day, const char* clock)
 
 TEST(PayrollClockChanges, PeriodsEndingOnTheSaturdaysAroundEachChangeHoldTheirDays)
 {
-    for (const ClockChange& change : kClockChanges) {
+    for (const test::ClockChange& change : test::kAucklandClockChanges) {
         for (const QDate& sunday : {change.back, change.forward}) {
             for (const int after : {-1, 6, 13}) {
                 const QDateTime end(sunday.addDays(after), QTime(0, 0), auckland);
@@ -120,7 +111,7 @@ TEST(PayrollClockChanges, OvernightRecordsCountTheHoursThatPassed)
         {false, "22:00:00.000+12:00", "03:30:00.000+13:00", "04:30"},
         {false, "01:30:00.000+12:00", "03:15:00.000+13:00", "00:45"},
     };
-    for (const ClockChange& change : kClockChanges) {
+    for (const test::ClockChange& change : test::kAucklandClockChanges) {
         for (const Case& c : cases) {
             const QDate sunday = c.back ? change.back : change.forward;
             const QDate inDay = QString::fromLatin1(c.in).startsWith("2") ? sunday.addDays(-1) : sunday;
@@ -157,7 +148,7 @@ TEST(PayrollClockChanges, OvernightShiftsCountTheRealHoursAndTheirSpanStaysOnThe
         {false, "01:00", "02:30", 90, 90},    // ends in the skipped hour: moved on by it
         {false, "01:00", "03:30", 150, 90},  {false, "02:15", "06:00", 225, 165},  // starts in it
     };
-    for (const ClockChange& change : kClockChanges) {
+    for (const test::ClockChange& change : test::kAucklandClockChanges) {
         for (const Case& c : cases) {
             const QDate sunday = c.back ? change.back : change.forward;
             const QDate day = QString::fromLatin1(c.from).startsWith("22") ? sunday.addDays(-1) : sunday;
@@ -546,7 +537,7 @@ TEST_F(PayrollOverDynamo, AnEntryClockedInInTheRepeatedHourIsEditedAndDeletedAsI
 {
     const Staff& ana = staff[0];
     test::runTask(settledValue(*container, staffListFutureProvider));  // Cai, signed in, is a manager
-    for (const ClockChange& change : kClockChanges) {
+    for (const test::ClockChange& change : test::kAucklandClockChanges) {
         const QString day = change.back.toString(Qt::ISODate);
         SCOPED_TRACE(day.toStdString());
         const QString firstKey = "TIME#" + day + "T02:15:00+13:00";
