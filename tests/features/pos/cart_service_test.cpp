@@ -1,5 +1,6 @@
 #include "features/customers/customer_stubs.h"
 #include "local_cloud.h"
+#include "queue_drain.h"
 #include "queue_over_cut_cloud.h"
 #include "recording_audit.h"
 #include "run_task.h"
@@ -139,6 +140,23 @@ protected:
     void SetUp() override
     {
         relay.cut();
+        container = makeTill(*database, log, relay, payments, QStringLiteral("u1"));
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                return container->read(currentSiteProvider).hasValue()
+                       && container->read(currentUserProvider).hasValue();
+            },
+            5s));
+        if (realAudit())
+            kept.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
+                                                      AuditSyncRepository::entityType, auditSyncRepositoryProvider));
+    }
+    // A till of site A over `database` and its change queue `log`, reaching the table through
+    // `relay`, with `userId` signed in.
+    std::unique_ptr<ProviderContainer> makeTill(DocumentDatabase& database, std::shared_ptr<LocalEventLog> log,
+                                                TcpRelay& relay, std::shared_ptr<LocalPaymentsRepository> payments,
+                                                const QString& userId)
+    {
         Site site;
         site.id = QStringLiteral("A");
         site.accountId = QStringLiteral("acc");
@@ -148,13 +166,13 @@ protected:
             localEventLogProvider.overrideWithValue(log),
             currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
             ordersLocalCacheProvider.overrideWith(
-                [this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
-            dynamoServiceProvider.overrideWith([this](Ref&) {
+                [this, &database](Ref&) { return std::make_unique<OrdersLocalCache>(clock, &database); }),
+            dynamoServiceProvider.overrideWith([this, &relay](Ref&) {
                 const QString name = table.name();
                 return DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; });
             }),
             currentCartLocalRepositoryProvider.overrideWith(
-                [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
+                [this, &database](Ref&) { return std::make_unique<CurrentCartLocalRepository>(database, clock); }),
             localPaymentsRepositoryProvider.overrideWithValue(payments),
             customersRemoteRepositoryProvider.overrideWithValue(std::shared_ptr<CustomersRemoteRepository>(customers)),
             customersCachedRepositoryProvider.overrideWithValue(std::shared_ptr<CustomersCachedRepository>(customers)),
@@ -164,10 +182,10 @@ protected:
             stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(codes))};
         if (realAudit()) {
             AppUser ana;
-            ana.id = QStringLiteral("u1");
+            ana.id = userId;
             ana.firstName = QStringLiteral("Ana");
             overrides.push_back(currentUserProvider.overrideWithValue(std::optional<AppUser>(ana)));
-            overrides.push_back(auditRepositoryProvider.overrideWith([this](Ref&) {
+            overrides.push_back(auditRepositoryProvider.overrideWith([this, &relay](Ref&) {
                 const QString name = auditTableName();
                 return std::make_unique<AuditRepository>(
                     DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; }),
@@ -177,18 +195,13 @@ protected:
             overrides.push_back(currentUserProvider.overrideWithValue(std::optional<AppUser>()));
             overrides.push_back(auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit)));
         }
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
-        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
-        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
-        kept.push_back(container->listen(currentUserProvider, [](const auto&) {}));
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return container->read(currentSiteProvider).hasValue() && container->read(currentUserProvider).hasValue(); },
-            5s));
-        if (realAudit())
-            kept.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
-                                                      AuditSyncRepository::entityType, auditSyncRepositoryProvider));
+        auto till = std::make_unique<ProviderContainer>(std::move(overrides));
+        till->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+        till->read(currentUserIdProvider.notifier()).set(userId);
+        till->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        kept.push_back(till->listen(currentSiteProvider, [](const auto&) {}));
+        kept.push_back(till->listen(currentUserProvider, [](const auto&) {}));
+        return till;
     }
     void TearDown() override
     {
@@ -460,6 +473,95 @@ TEST_F(CartServiceTest, TwoTillsOnOneBillTheCurrentCartShowsTheOtherTillsPayment
     EXPECT_DOUBLE_EQ(stored().totalBalance(), 3);
     EXPECT_FALSE(container->read(isCartScreenLockedProvider));   // 3.00 still due
 }
+
+// Two tills of one shop on one table bill: B has a device file, change queue and relay of its
+// own over the same table. With the parameter B is offline while it adds to the bill.
+class TableBillTest : public CartServiceTest, public testing::WithParamInterface<bool> {
+protected:
+    QTemporaryDir directoryB;
+    std::unique_ptr<DocumentDatabase> databaseB = DocumentDatabase::open(directoryB.filePath("brelvo-local.db"));
+    std::shared_ptr<LocalEventLog> logB = std::make_shared<LocalEventLog>(*databaseB, clock);
+    test::TcpRelay relayB{table.endpoint().host(), static_cast<quint16>(table.endpoint().port())};
+    std::unique_ptr<ProviderContainer> tillB;
+
+    void SetUp() override
+    {
+        CartServiceTest::SetUp();
+        tillB = makeTill(*databaseB, logB, relayB, std::make_shared<LocalPaymentsRepository>(*databaseB, clock),
+                         QStringLiteral("u2"));
+    }
+    void TearDown() override
+    {
+        kept.clear();
+        tillB.reset();
+        container.reset();
+    }
+    CartService& serviceB() { return tillB->read(cartServiceProvider); }
+    Cart storedB() { return test::runTask(tillB->read(currentCartLocalRepositoryProvider).fetchCart()); }
+    void sendA() { test::drainQueue(relay, container->read(syncCoordinatorProvider), *log, 20s); }
+    void sendB() { test::drainQueue(relayB, tillB->read(syncCoordinatorProvider), *logB, 20s); }
+    Cart inCloud(const QString& orderId)
+    {
+        const QString name = table.name();
+        CartsRemoteRepository reader(
+            DynamoService(
+                test::localDynamoClient(table.endpoint()), [name] { return name; }, clock),
+            [] { return OrderWriter{}; }, clock, [] { return std::optional<QString>("A"); });
+        return test::runTask(reader.fetchCart(orderId)).value();
+    }
+    static QStringList lineIds(const Cart& cart)
+    {
+        QStringList ids;
+        for (const CartItem& item : cart.items)
+            ids.append(item.id.value_or(QString()));
+        return ids;
+    }
+};
+
+TEST_P(TableBillTest, EveryLineAndPaymentOfBothTillsIsKeptAndTheBalanceAddsUp)
+{
+    test::runTask(service().addItem(line("l0", 10)));
+    const QString orderId = stored().id;
+    sendA();
+    test::runTask(serviceB().openOrderAfresh(orderId));
+    if (GetParam())
+        relayB.cut();
+
+    clock.advance(1s);
+    test::runTask(service().addItem(line("a1", 4)));
+    test::runTask(service().addItem(line("a2", 6)));
+    test::runTask(service().addPayment(pay(5, PaymentType::cash)));
+    sendA();
+    // B's copy was read before A's lines.
+    clock.advance(1s);
+    test::runTask(serviceB().addItem(line("b1", 3)));
+    test::runTask(serviceB().addPayment(pay(2, PaymentType::cash)));
+    sendB();
+
+    Cart bill = inCloud(orderId);
+    EXPECT_EQ(lineIds(bill), (QStringList{"l0", "a1", "a2", "b1"}));
+    ASSERT_EQ(bill.payments.size(), 2);
+    EXPECT_DOUBLE_EQ(bill.totalBalance(), 23 - 7);
+    ASSERT_TRUE(bill.total);
+    EXPECT_DOUBLE_EQ(bill.total->balance, 16);  // the snapshot other readers take
+    // B's cart is the order as stored.
+    ASSERT_TRUE(test::waitUntil([&] { return storedB().items.size() == 4; }, 10s));
+    EXPECT_DOUBLE_EQ(storedB().totalBalance(), 16);
+
+    // A's copy never held b1; its next line keeps it, and a line A takes off stays off.
+    clock.advance(1s);
+    test::runTask(service().addItem(line("a3", 1)));
+    test::runTask(service().removeItem(line("a1", 4)));
+    sendA();
+    bill = inCloud(orderId);
+    EXPECT_EQ(lineIds(bill), (QStringList{"l0", "a2", "b1", "a3"}));
+    EXPECT_DOUBLE_EQ(bill.total->balance, 20 - 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnlineOrNot, TableBillTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "BOffline" : "BothOnline";
+                         });
 
 TEST_F(CartServiceTest, AnEmptyCartLeftStandingIsReplacedByANewOneOnItsFirstLine)
 {

@@ -307,6 +307,43 @@ TEST_F(CartsRemoteTest, AnEntryForACustomerDeletedMeanwhileIsRefusedAsUnwritable
     EXPECT_FALSE(stored("ORDER#" + order().id));
 }
 
+TEST_F(CartsRemoteTest, ACopysLinesGoOverTheStoredOrderByWhatItChanged)
+{
+    // Another till doubled l1 and added l2 after this till read the order; this till adds l3. A
+    // change queued before lines were merged carries no line changes: its lines go, none removed.
+    struct Case {
+        QString orderId;
+        std::optional<OrderEdit::LineChanges> lines;
+        double l1Quantity;
+    };
+    for (const Case& run : {Case{"20260301200000#LINESNEW", OrderEdit::LineChanges{{"l3"}, {}}, 4},
+                            Case{"20260301200000#LINESOLD", std::nullopt, 2}}) {
+        SCOPED_TRACE(run.orderId.toStdString());
+        const Cart first = test::runTask(till().upsertCart(order(run.orderId), OrderEdit{}, "s1"));
+        Cart other = first;
+        other.items[0].quantity = 4;
+        CartItem added = other.items[0];
+        added.id = "l2";
+        other.items.append(added);
+        clock.advance(std::chrono::seconds(1));
+        test::runTask(till("u2").upsertCart(other,
+                                            OrderEdit{.changed = QStringList{},
+                                                      .lines = OrderEdit::linesBetween(first.items, other.items)},
+                                            "s1"));
+
+        Cart mine = first;
+        added.id = "l3";
+        mine.items.append(added);
+        clock.advance(std::chrono::seconds(1));
+        test::runTask(till("u3").upsertCart(mine, OrderEdit{.changed = QStringList{}, .lines = run.lines}, "s1"));
+        const Cart read = *test::runTask(till().fetchCart(run.orderId));
+        ASSERT_EQ(read.items.size(), 3);
+        EXPECT_EQ(read.items[0].quantity, run.l1Quantity);
+        EXPECT_EQ(read.items[1].id, "l2");
+        EXPECT_EQ(read.items[2].id, "l3");
+    }
+}
+
 TEST_F(CartsRemoteTest, APaymentIdHeldTwiceIsStoredOnce)
 {
     Cart cart = order();

@@ -64,6 +64,9 @@ QJsonObject upsertData(const QString& cartJson, const OrderEdit& edit)
     }
     if (edit.changed)
         data.insert("changed", QJsonArray::fromStringList(*edit.changed));
+    if (edit.lines)
+        data.insert("lines", QJsonObject{{"put", QJsonArray::fromStringList(edit.lines->put)},
+                                         {"removed", QJsonArray::fromStringList(edit.lines->removed)}});
     if (!edit.removedPayments.isEmpty()) {
         QJsonArray removed;
         for (const CartPayment& payment : edit.removedPayments)
@@ -83,6 +86,11 @@ OrderEdit queuedEdit(const QJsonObject& data, const Clock& clock)
         edit.entries.append(CustomerTransaction::fromJson(tx.toString().toUtf8()));
     if (const QJsonValue changed = data.value(QStringLiteral("changed")); changed.isArray())
         edit.changed = JsonFields(data, kTolerantJson).texts(QStringLiteral("changed"));
+    if (const QJsonValue lines = data.value(QStringLiteral("lines")); lines.isObject()) {
+        const JsonFields changes(lines.toObject(), kTolerantJson);
+        edit.lines =
+            OrderEdit::LineChanges{changes.texts(QStringLiteral("put")), changes.texts(QStringLiteral("removed"))};
+    }
     for (const QJsonValue& text : data.value(QStringLiteral("remove")).toArray()) {
         const QJsonDocument payment = QJsonDocument::fromJson(text.toString().toUtf8());
         if (!payment.isObject())

@@ -202,6 +202,7 @@ QList<CartPayment> eachPaymentOnce(QList<CartPayment> payments)
 struct MergeRule {
     QStringList changed;
     QSet<QString> removed;
+    std::optional<OrderEdit::LineChanges> lines;
 };
 
 // A queued copy says what it changed; a direct write is read against the copy this writer last
@@ -211,6 +212,7 @@ MergeRule mergeRuleOf(const OrderEdit& edit, const Cart& local, const std::optio
     MergeRule rule;
     for (const CartPayment& payment : edit.removedPayments)
         rule.removed.insert(payment.id);
+    rule.lines = edit.lines;
     if (edit.changed) {
         rule.changed = *edit.changed;
         return rule;
@@ -218,19 +220,48 @@ MergeRule mergeRuleOf(const OrderEdit& edit, const Cart& local, const std::optio
     if (!prior)
         return rule;
     rule.changed = OrderEdit::changedBetween(*prior, local);
+    if (!rule.lines)
+        rule.lines = OrderEdit::linesBetween(prior->items, local.items);
     for (const CartPayment& payment : prior->payments)
         if (!holdsPayment(local.payments, payment.id))
             rule.removed.insert(payment.id);
     return rule;
 }
 
-// The device's copy over the stored order: a stored payment the copy lacks came from another
-// till (or a newer copy of this one) and is kept unless the copy takes it off, and what only the
-// field updates and other tills write ("stat" with its stamps, "kit", "laybyId") stays as stored
-// unless the copy changed it.
+const CartItem* lineWithId(const QList<CartItem>& lines, const QString& id)
+{
+    const auto found = std::find_if(lines.begin(), lines.end(), [&](const CartItem& line) { return line.id == id; });
+    return found == lines.end() ? nullptr : &*found;
+}
+
+// The stored lines in their order, each as the copy has it when the copy put it, less those the
+// copy took off, then the copy's new lines. A line the copy neither put nor holds stored was
+// taken off by another till. Lines without an id cannot be told apart: the copy's go as they are.
+QList<CartItem> mergedLines(const QList<CartItem>& local, const QList<CartItem>& stored,
+                            const std::optional<OrderEdit::LineChanges>& changes)
+{
+    const auto own = [&](const CartItem& line) { return !changes || changes->put.contains(*line.id); };
+    QList<CartItem> merged;
+    for (const CartItem& line : stored) {
+        if (!line.id || (changes && changes->removed.contains(*line.id)))
+            continue;
+        const CartItem* copy = lineWithId(local, *line.id);
+        merged.append(copy && own(*copy) ? *copy : line);
+    }
+    for (const CartItem& line : local)
+        if (!line.id || (own(line) && !lineWithId(stored, *line.id)))
+            merged.append(line);
+    return merged;
+}
+
+// The device's copy over the stored order: a stored payment or line the copy lacks came from
+// another till (or a newer copy of this one) and is kept unless the copy takes it off, and what
+// only the field updates and other tills write ("stat" with its stamps, "kit", "laybyId") stays as
+// stored unless the copy changed it. The totals follow from the merged lines and payments.
 Cart mergeStored(const Cart& local, const Cart& stored, const MergeRule& rule)
 {
     Cart merged = local;
+    merged.items = mergedLines(local.items, stored.items, rule.lines);
     for (const CartPayment& payment : stored.payments)
         if (!holdsPayment(merged.payments, payment.id) && !rule.removed.contains(payment.id))
             merged.payments.append(payment);
@@ -245,6 +276,9 @@ Cart mergeStored(const Cart& local, const Cart& stored, const MergeRule& rule)
         merged.sent = stored.sent;
     if (!rule.changed.contains(OrderEdit::laybyField))
         merged.laybyId = stored.laybyId;
+    if (merged.total)
+        merged.total = CartTotals{merged.totalSale(), merged.totalDiscount(), merged.totalTax(), merged.totalBalance(),
+                                  merged.totalItemsCost()};
     return merged;
 }
 
@@ -278,6 +312,21 @@ QStringList OrderEdit::changedBetween(const Cart& before, const Cart& after)
     if (before.laybyId != after.laybyId)
         changed.append(laybyField);
     return changed;
+}
+
+OrderEdit::LineChanges OrderEdit::linesBetween(const QList<CartItem>& before, const QList<CartItem>& after)
+{
+    LineChanges changes;
+    for (const CartItem& line : after)
+        if (line.id) {
+            const CartItem* was = lineWithId(before, *line.id);
+            if (!was || *was != line)
+                changes.put.append(*line.id);
+        }
+    for (const CartItem& line : before)
+        if (line.id && !lineWithId(after, *line.id))
+            changes.removed.append(*line.id);
+    return changes;
 }
 
 std::optional<QString> CartsRemoteRepository::paymentKind(const std::optional<QString>& storedType)

@@ -61,12 +61,22 @@ struct OrderEdit {
     QList<CartPayment> removedPayments{};
     // The account entries the write books (each once) and moves their customers' balances by.
     QList<CustomerTransaction> entries{};
+    // The lines this copy added or changed and those it took off, by id, against the copy it was
+    // made from: the stored order keeps every other line, another till's included. None: each line
+    // of the copy is its own and none was taken off (a change queued before lines were merged).
+    struct LineChanges {
+        QStringList put{};
+        QStringList removed{};
+        bool operator==(const LineChanges&) const = default;
+    };
+    std::optional<LineChanges> lines{};
 
     static inline const QString statusField = QStringLiteral("stat");
     static inline const QString kitchenField = QStringLiteral("kit");
     static inline const QString laybyField = QStringLiteral("laybyId");
     // Which of those fields differ between two copies of one order.
     static QStringList changedBetween(const Cart& before, const Cart& after);
+    static LineChanges linesBetween(const QList<CartItem>& before, const QList<CartItem>& after);
 };
 
 // The table refused an order write as one that can never be written as it stands (an invalid

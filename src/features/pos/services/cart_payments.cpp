@@ -187,8 +187,10 @@ QCoro::Task<void> CartService::addPaymentNow(CartPayment payment, PaymentTarget 
 
     if (!forCurrent) {
         const QString json = QString::fromUtf8(order.toJson());
-        co_await enqueueRemoteCartWrite(
-            order, json, OrderEdit{.changed = OrderEdit::changedBetween(before, order), .entries = std::move(entries)});
+        co_await enqueueRemoteCartWrite(order, json,
+                                        OrderEdit{.changed = OrderEdit::changedBetween(before, order),
+                                                  .entries = std::move(entries),
+                                                  .lines = OrderEdit::linesBetween(before.items, order.items)});
         co_return;
     }
     const Cart written = co_await setCart(std::move(order), std::move(entries), before);

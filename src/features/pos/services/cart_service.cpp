@@ -71,7 +71,10 @@ QCoro::Task<Cart> CartService::setCart(Cart cart, QList<CustomerTransaction> ent
 {
     if (!before && m_cart && m_cart->id == cart.id)
         before = m_cart;
-    OrderEdit edit{.changed = before ? OrderEdit::changedBetween(*before, cart) : QStringList{}, .entries = std::move(entries)};
+    OrderEdit edit{.changed = before ? OrderEdit::changedBetween(*before, cart) : QStringList{},
+                   .entries = std::move(entries)};
+    if (before)
+        edit.lines = OrderEdit::linesBetween(before->items, cart.items);
     if (cart.offer) {
         const double off = cart.offer->discountOn(cart.items);
         cart.discount = off > 0 ? std::optional(off) : std::nullopt;
@@ -376,7 +379,8 @@ QCoro::Task<void> CartService::markSent(QString orderId, QList<CartItem> lines)
             CartRemoteSyncQueue& uploads = m_container.read(cartRemoteSyncQueueProvider);
             if (std::optional<Cart> queued = uploads.queuedCart(orderId)) {
                 queued->sent = lines;
-                co_await uploads.enqueueUpsert(*queued, OrderEdit{.changed = QStringList{OrderEdit::kitchenField}});
+                co_await uploads.enqueueUpsert(*queued, OrderEdit{.changed = QStringList{OrderEdit::kitchenField},
+                                                                  .lines = OrderEdit::LineChanges{}});
                 co_return;
             }
             co_await m_container.read(cartsRemoteRepositoryProvider).updateKitchenCopy(orderId, lines);
