@@ -1,11 +1,18 @@
-#include "floor_plans.h"
 #include "features/payments/payment_fixture.h"
+#include "floor_plans.h"
+#include "right_edge.h"
+#include "screen_check.h"
 
 #include "common_widgets/alert_dialog.h"
+#include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/theme_controller.h"
+#include "core/theme/pos_preset.h"
+#include "core/theme/pos_theme.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/pos/services/carts_list_providers.h"
 #include "features/pos/services/table_bill_providers.h"
+#include "features/pos/ui/cart_list/cart_footer.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 #include "features/pos/ui/cart_list/cart_table_actions.h"
 #include "features/tables/services/shop_has_tables_provider.h"
@@ -13,6 +20,7 @@
 #include "features/tables/ui/table_selection_dialog.h"
 #include "utils/currency_formatter.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -290,6 +298,64 @@ TEST(CartTableActions, RemovingTheTableAsksAndClearsACustomerNameThatWasTheTable
         EXPECT_EQ(now.table.has_value(), !row.remove);
         EXPECT_EQ(container.read(openedFromTablesProvider).has_value(), !row.remove);
         EXPECT_EQ(scene.snackText(), row.remove ? "Removed from table T1" : "");
+    }
+}
+
+// The till's side panel is about 300 wide: with a table chosen, Send joins Pay, and the panel
+// still shows every price, the tax, the total and the add buttons inside its width.
+TEST(CartTableActions, WithATableChosenThePanelKeepsItsPricesAndTotalsInItsWidth)
+{
+    for (const auto& [preset, dark] : {std::pair{"paper", false}, std::pair{"dusk", true}}) {
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor(preset, dark).tokens()));
+        for (const int width : {300, 420}) {
+            SCOPED_TRACE(QString("%1 %2").arg(preset).arg(width).toStdString());
+            TableScene scene;
+            test::paintCanvas(scene.window, PosTokensContext::of(&scene.window).canvas);
+            scene.window.resize(width, 700);
+            Cart current = Cart::make(scene.fixture.clock);
+            current.items = {line("Flat white", 4.5), line("Blueberry muffin", 6)};
+            scene.makeCurrent(current);
+            scene.panel().resize(scene.window.size());
+            scene.chooseTable("t1");
+            ASSERT_TRUE(test::waitUntil([&] { return scene.snackText() == "Selected table: T1"; }));
+            for (SnackBar* bar : scene.window.findChildren<SnackBar*>())
+                bar->dismiss();
+            ASSERT_TRUE(test::waitUntil([&] {
+                CartFooter* footer = scene.panel().footer();
+                return footer && footer->sendButton()->isVisibleTo(&scene.window);
+            }));
+            QApplication::processEvents();
+
+            EXPECT_EQ(test::cutAtTheRight(scene.window), QStringList{});
+            const auto shown = [&](const QString& text) {
+                for (QWidget* widget : scene.panel().findChildren<QWidget*>()) {
+                    const auto* label = qobject_cast<QLabel*>(widget);
+                    const auto* button = qobject_cast<QAbstractButton*>(widget);
+                    if ((label && label->text() == text) || (button && button->text() == text))
+                        return widget->isVisibleTo(&scene.window)
+                               && widget->mapTo(&scene.window, QPoint(widget->width(), 0)).x() <= width;
+                }
+                return false;
+            };
+            for (const char* text : {"$4.50", "$6.00", "Tax (included)", "$1.37", "Cart Total", "$10.50", "+ Note",
+                                     "+ Discount", "Table T1", "Pay $10.50"})
+                EXPECT_TRUE(shown(QString::fromUtf8(text))) << text;
+            EXPECT_EQ(scene.fixture.cart().table, t1) << "the table is stored with the cart";
+            test::expectScreenshot(scene.window, QStringLiteral("cart_panel_table_%1_%2").arg(preset).arg(width));
+
+            // A table with a long name is cut in the header, whole in its tooltip.
+            RestaurantTable courtyard = table("t9", "Courtyard by the fountain", 500);
+            Cart seated = scene.fixture.cart();
+            seated.table = courtyard;
+            scene.makeCurrent(seated);
+            auto* control = scene.panel().findChild<CartTableControl*>();
+            ASSERT_TRUE(test::waitUntil([&] { return control->toolTip() == "Table Courtyard by the fountain"; }));
+            QApplication::processEvents();
+            EXPECT_EQ(test::cutAtTheRight(scene.window), QStringList{});
+            EXPECT_TRUE(control->text().endsWith(QStringLiteral("…"))) << control->text().toStdString();
+            EXPECT_TRUE(shown("$10.50"));
+        }
     }
 }
 

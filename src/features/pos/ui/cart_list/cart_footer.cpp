@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brelvo {
 
 namespace {
@@ -182,6 +184,98 @@ private:
     QToolButton* m_dashboard = nullptr;
 };
 
+// Send and Pay share the row's width equally, the printing menu at its end. A panel too narrow
+// for both side by side puts Send on a line of its own above, so the row never makes the panel
+// wider than it is (which would cut the prices and totals off at its right).
+class SendPayRow : public QWidget {
+public:
+    SendPayRow(QWidget* send, QWidget* pay, QWidget* print) : m_send(send), m_pay(pay), m_print(print)
+    {
+        for (QWidget* child : {send, pay, print})
+            child->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override
+    {
+        const int sideBySide = kLeft + kRight + m_print->sizeHint().width()
+                               + (sendShown() ? 2 * shareNeeded() + kGap : m_pay->sizeHint().width());
+        return {sideBySide, place(sideBySide, false)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int width = kLeft + kRight
+                          + std::max(sendShown() ? m_send->minimumSizeHint().width() : 0,
+                                     m_pay->minimumSizeHint().width() + m_print->sizeHint().width());
+        return {width, place(width, false)};
+    }
+    bool stacked() const { return sendShown() && !fitsSideBySide(width()); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(width(), true); }
+    bool event(QEvent* event) override
+    {
+        // A child shown, hidden or relabelled: the row places them again.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place(width(), true);
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    static constexpr int kLeft = 12;
+    static constexpr int kRight = 8;
+    static constexpr int kGap = 12;
+
+    bool sendShown() const { return !m_send->isHidden(); }
+    int shareNeeded() const { return std::max(m_send->minimumSizeHint().width(), m_pay->minimumSizeHint().width()); }
+    bool fitsSideBySide(int width) const
+    {
+        const int room = width - kLeft - kRight - m_print->sizeHint().width() - kGap;
+        return room / 2 >= shareNeeded();
+    }
+    // The height the row takes at `width`; with `apply` the children are put in their places.
+    int place(int width, bool apply) const
+    {
+        const int printWidth = m_print->sizeHint().width();
+        const int lineHeight = std::max(
+            {m_pay->sizeHint().height(), m_print->sizeHint().height(), sendShown() ? m_send->sizeHint().height() : 0});
+        int top = 0;
+        int left = kLeft;
+        int payWidth = width - kLeft - kRight - printWidth;
+        if (sendShown()) {
+            if (fitsSideBySide(width)) {
+                const int share = (payWidth - kGap) / 2;
+                if (apply)
+                    m_send->setGeometry(left, (lineHeight - m_send->sizeHint().height()) / 2, share,
+                                        m_send->sizeHint().height());
+                left += share + kGap;
+                payWidth = payWidth - share - kGap;
+            } else {
+                if (apply)
+                    m_send->setGeometry(kLeft, 0, width - kLeft - kRight, m_send->sizeHint().height());
+                top = m_send->sizeHint().height() + 8;
+            }
+        }
+        if (apply) {
+            m_pay->setGeometry(left, top + (lineHeight - m_pay->sizeHint().height()) / 2, payWidth,
+                               m_pay->sizeHint().height());
+            m_print->setGeometry(left + payWidth, top + (lineHeight - m_print->sizeHint().height()) / 2, printWidth,
+                                 m_print->sizeHint().height());
+        }
+        return top + lineHeight;
+    }
+
+    QWidget* m_send;
+    QWidget* m_pay;
+    QWidget* m_print;
+};
+
 QString rowName(CartTotalRow::Kind kind)
 {
     switch (kind) {
@@ -266,21 +360,14 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     m_acceptBar->hide();
     m_column->addLayout(inFooterMargins(m_acceptBar));
 
-    m_sendRow = new QWidget;
-    auto* buttons = new QHBoxLayout(m_sendRow);
-    buttons->setContentsMargins(12, 0, 8, 0);
-    buttons->setSpacing(0);
     m_send = new QPushButton(posIcon(PosIcon::send, TextTone::ink), QStringLiteral("Send"));
     m_send->setObjectName(QStringLiteral("cart-send-button"));
     m_send->setProperty("variant", "outlined");
     m_send->setFixedHeight(48);
     setTextRole(m_send, TextRole::titleLarge, TextTone::inherit);
     connect(m_send, &QPushButton::clicked, this, [this] { m_commands.send(); });
-    buttons->addWidget(m_send, 1);
-    buttons->addSpacing(12);
     m_pay = new PrimaryButton(QStringLiteral("Pay"), [this] { m_commands.pay(); }, false, nullptr, clock);
     m_pay->setObjectName(QStringLiteral("cart-pay-button"));
-    buttons->addWidget(m_pay, 1);
     m_print = new QToolButton;
     m_print->setObjectName(QStringLiteral("cart-print-menu"));
     m_print->setIcon(posIcon(PosIcon::print));
@@ -291,7 +378,8 @@ CartFooter::CartFooter(ProviderContainer& container, Clock& clock, CartCommands&
     // Opened by hand, so the button carries no menu arrow.
     connect(m_print, &QToolButton::clicked, this,
             [this] { m_printMenu->popup(m_print->mapToGlobal(QPoint(0, m_print->height()))); });
-    buttons->addWidget(m_print);
+    m_sendRow = new SendPayRow(m_send, m_pay, m_print);
+    m_sendRow->setObjectName(QStringLiteral("cart-send-row"));
     m_column->addWidget(m_sendRow);
     m_followUpBar = new OnlineOrderFollowUpBar(container, Cart{});
     m_column->addLayout(inFooterMargins(m_followUpBar));

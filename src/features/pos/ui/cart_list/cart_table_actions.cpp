@@ -81,6 +81,10 @@ QCoro::Task<void> joinTable(QPointer<QWidget> panel, ProviderContainer& containe
 
 // ---- table control ----
 
+namespace {
+constexpr int kLongestText = 120;  // of the table control's text, in pixels
+}  // namespace
+
 CartTableControl::CartTableControl(ProviderContainer& container, QWidget* parent)
     : QToolButton(parent),
       m_container(container),
@@ -102,8 +106,11 @@ void CartTableControl::showCart(const std::optional<Cart>& cart)
     m_tableId = table ? std::optional(table->id) : std::nullopt;
     if (table) {
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        setText(QStringLiteral("Table ") + table->name);
-        setToolTip(QString());
+        // A long name is cut, whole in the tooltip: the button never makes the panel wider than it is.
+        const QString full = QStringLiteral("Table ") + table->name;
+        const QString shown = fontMetrics().elidedText(full, Qt::ElideRight, kLongestText);
+        setText(shown);
+        setToolTip(shown == full ? QString() : full);
     } else {
         setToolButtonStyle(Qt::ToolButtonIconOnly);
         setText(QString());
