@@ -110,29 +110,37 @@ public:
         : QWidget(parent), m_dialog(dialog), m_choice(choice)
     {
         setObjectName(QStringLiteral("choice-") + choice.id);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        up = arrowButton(PosIcon::arrowUpward, QStringLiteral("Move up"), this);
-        down = arrowButton(PosIcon::arrowDownward, QStringLiteral("Move down"), this);
-        row->addWidget(up);
-        row->addWidget(down);
+        // The name has a line of its own, so a choice's whole name shows even in a narrow dialog;
+        // its order arrows and price go under it.
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        auto* first = new QHBoxLayout;
+        first->setSpacing(6);
         name = new QLineEdit(choice.name, this);
         name->setPlaceholderText(QStringLiteral("Name"));
         name->setAccessibleName(QStringLiteral("Name"));
-        row->addWidget(name, 3);
-        price = new QLineEdit(choicePriceText(choice.price));
-        price->setPlaceholderText(QStringLiteral("+/- for discount"));
-        price->setAccessibleName(QStringLiteral("Price"));
-        price->setValidator(signedPriceInput(price));
-        price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        row->addWidget(dollarField(price, this), 2);
+        first->addWidget(name, 1);
         remove = new QToolButton(this);
         remove->setIcon(posIcon(PosIcon::trash, TextTone::danger));
         remove->setIconSize({20, 20});
         remove->setToolTip(QStringLiteral("Delete"));
         remove->setAutoRaise(true);
-        row->addWidget(remove);
+        first->addWidget(remove);
+        column->addLayout(first);
+        auto* second = new QHBoxLayout;
+        second->setSpacing(6);
+        up = arrowButton(PosIcon::arrowUpward, QStringLiteral("Move up"), this);
+        down = arrowButton(PosIcon::arrowDownward, QStringLiteral("Move down"), this);
+        second->addWidget(up);
+        second->addWidget(down);
+        price = new QLineEdit(choicePriceText(choice.price));
+        price->setPlaceholderText(QStringLiteral("+/- for discount"));
+        price->setAccessibleName(QStringLiteral("Price"));
+        price->setValidator(signedPriceInput(price));
+        price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        second->addWidget(dollarField(price, this), 1);
+        column->addLayout(second);
 
         connect(name, &QLineEdit::textChanged, this, [this] { notifyUpdate(); });
         connect(price, &QLineEdit::textChanged, this, [this] { notifyUpdate(); });
@@ -233,7 +241,8 @@ std::optional<double> OptionEditorDialog::priceOf(const QString& text)
 
 void OptionEditorDialog::buildForm()
 {
-    QFrame* card = inWindowCard(this);
+    // As wide as the window allows up to its most, so the choices' names have room.
+    QFrame* card = inWindowCard(this, CardWidth::fill);
     card->setMaximumWidth(kEditorMaxWidth);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 16);
@@ -316,7 +325,7 @@ void OptionEditorDialog::buildForm()
     setTextRole(heading, TextRole::titleMedium, TextTone::ink);
     choicesColumn->addWidget(heading);
     m_choiceRows = new QVBoxLayout;
-    m_choiceRows->setSpacing(6);
+    m_choiceRows->setSpacing(16);  // apart, so each price reads with its own name
     choicesColumn->addLayout(m_choiceRows);
     auto* add = new QPushButton(posIcon(PosIcon::add, TextTone::accent), QStringLiteral("Add Choice"), m_choicesSection);
     add->setObjectName(QStringLiteral("add-choice"));
