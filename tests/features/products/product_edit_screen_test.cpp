@@ -51,15 +51,16 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
-#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1077,7 +1078,7 @@ TEST_F(ProductShops, ChosenShopsShowTheirPricesAndKeepWhatWasTypedWhileUnticked)
     EXPECT_TRUE(form->findChild<QCheckBox*>("availability-shop-B")->isChecked());
     auto price = [&](const char* id) { return form->findChild<QLineEdit*>(QStringLiteral("other-shop-price-") + id); };
     ASSERT_NE(price("B"), nullptr);
-    EXPECT_EQ(price("B")->text(), "6.0");
+    EXPECT_EQ(price("B")->text(), "6.00");
     EXPECT_EQ(price("C"), nullptr);
     price("B")->clear();
     QTest::keyClicks(price("B"), "6.2");
@@ -1274,6 +1275,159 @@ INSTANTIATE_TEST_SUITE_P(Presets, ProductOptionsLooks,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<2>(info.param));
                          });
+
+// A stored latte with option groups and two sold sizes, its category still to pick: the sections
+// stand where they belong before and after the pick, the price reads with its cents, and the
+// option editor gives a dropdown's choices the room for their names.
+class ProductSectionsLooks : public ProductEdit,
+                             public testing::WithParamInterface<std::tuple<const char*, bool, int>> {};
+
+TEST_P(ProductSectionsLooks, StayInPlaceWhenACategoryIsPicked)
+{
+    const auto [preset, dark, width] = GetParam();
+    const QString tag = QStringLiteral("%1_%2").arg(QLatin1String(preset)).arg(width);
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor(QString::fromLatin1(preset), dark).tokens();
+    theme.install(buildPosTheme(tokens));
+    root.setObjectName(QStringLiteral("test-root"));
+    root.setAttribute(Qt::WA_StyledBackground);
+    root.setStyleSheet(QStringLiteral("#test-root { background: %1; }").arg(tokens->canvas.name()));
+    root.resize(width, 900);
+    view->resize(root.size());
+    Product stored = latte();
+    stored.price = 6;
+    stored.categoryId.reset();
+    stored.options = coffeeWithOptions().options;
+    stored.variantDims = {VariantDim{QStringLiteral("Size"), {QStringLiteral("S"), QStringLiteral("M")}}};
+    for (const char* value : {"S", "M"}) {
+        ProductVariant row;
+        row.id = QStringLiteral("v") + QLatin1String(value);
+        row.values = {QLatin1String(value)};
+        row.active = true;
+        stored.variants.append(row);
+    }
+    stored.variants[0].price = 5;
+    store(stored);
+
+    ProductEditFormView* form = open(QStringLiteral("/products/latte00000001/edit"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return form->columns()->width() > 0; }));
+    EXPECT_EQ(form->findChild<QLineEdit*>(ProductFieldKeys::price)->text(), "6.00");
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("variants-price-vS"))->text(), "5.00");
+
+    // Each open section wholly shown, none over another, the sizes beneath both columns when
+    // the window is wide.
+    const auto sectionsInPlace = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QApplication::processEvents();
+        const QList<ProductEditSection*> sections =
+            form->columns()->findChildren<ProductEditSection*>(Qt::FindDirectChildrenOnly);
+        for (ProductEditSection* section : sections) {
+            const std::string title = section->titleLabel()->text().toStdString();
+            EXPECT_TRUE(section->isVisible()) << title;
+            EXPECT_GE(section->height(), section->heightForWidth(section->width())) << title;
+            EXPECT_LE(section->geometry().bottom(), form->columns()->height()) << title;
+            for (ProductEditSection* other : sections)
+                if (other != section)
+                    EXPECT_FALSE(section->geometry().intersects(other->geometry()))
+                        << title << " over " << other->titleLabel()->text().toStdString();
+        }
+        ProductEditSection* sizes = form->section(ProductSection::sizes);
+        EXPECT_TRUE(sizes->expanded());
+        EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("variants-row-vM"))->isVisibleTo(form));
+        if (width >= ProductEditFormView::twoColumnsFrom)
+            EXPECT_EQ(form->columns()->columnOf(sizes), 2);
+    };
+    sectionsInPlace("opened");
+
+    auto* category = form->findChild<QComboBox*>(QStringLiteral("category-dropdown"));
+    ASSERT_NE(category, nullptr);
+    category->setFocus();
+    QTest::keyClick(category, Qt::Key_Down);
+    ASSERT_TRUE(test::waitUntil([&] { return form->form()->text(ProductText::categoryId) == "hot"; }));
+    EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("category-dropdown"))->currentText(), "Hot drinks");
+    EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("product-unsaved"))->isVisible());
+    sectionsInPlace("after the pick");
+    auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("product-form-scroll"));
+    scroll->verticalScrollBar()->setValue(
+        form->section(ProductSection::options)->mapTo(scroll->widget(), QPoint()).y());
+    auto* page = form->findChild<MasterDetailPage*>();
+    if (page && !page->isDocked() && page->scrim()) {
+        QTest::mouseClick(page->scrim(), Qt::LeftButton, {}, QPoint(width - 10, 400));
+        test::waitUntil([&] { return page->openness() == 0; }, std::chrono::seconds(2));
+    }
+    test::expectScreenshot(root, QStringLiteral("product_edit_sections_%1").arg(tag));
+
+    // The dropdown group's editor: each choice's name has a line of its own.
+    QToolButton* pencil = form->optionsDisplay()
+                              ->findChild<QWidget*>(QStringLiteral("mod-size"))
+                              ->findChild<QToolButton*>(QStringLiteral("mod-edit"));
+    ASSERT_NE(pencil, nullptr);
+    pencil->click();
+    OptionEditorDialog* editor = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (editor = root.window()->findChild<OptionEditorDialog*>()) && editor->isVisible(); }));
+    QApplication::processEvents();
+    QLineEdit* choice = editor->choiceNameField(1);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->text(), "Large");
+    choice->selectAll();
+    QTest::keyClicks(choice, QStringLiteral("Large with a blueberry syrup"));
+    QApplication::processEvents();
+    EXPECT_LT(choice->fontMetrics().horizontalAdvance(choice->text()) + 24, choice->width()) << choice->width();
+    EXPECT_GT(choice->width(), 2 * editor->choicePriceField(1)->width() / 3);
+    test::expectScreenshot(root, QStringLiteral("product_option_choices_%1").arg(tag));
+    editor->reject();
+    QApplication::processEvents();
+
+    saveButton(form)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    const QList<Product> saved = localProducts();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].categoryId, std::optional<QString>("hot"));
+    EXPECT_EQ(saved[0].price, std::optional<double>(6));
+    EXPECT_EQ(saved[0].variants.size(), 2);
+    EXPECT_EQ(saved[0].options.size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, ProductSectionsLooks,
+                         testing::Values(std::tuple{"paper", false, 1280}, std::tuple{"paper", false, 480},
+                                         std::tuple{"dusk", true, 1280}, std::tuple{"dusk", true, 480}),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_"
+                                    + std::to_string(std::get<2>(info.param));
+                         });
+
+// "New product" is left by Cancel: at once when nothing was typed, else after the question.
+TEST_F(ProductEdit, CancelLeavesANewProductAskingFirstWhenSomethingWasTyped)
+{
+    ProductEditFormView* form = open(QStringLiteral("/products/add"));
+    ASSERT_NE(form, nullptr);
+    auto* cancel = form->findChild<QPushButton*>(QStringLiteral("product-cancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+
+    form = open(QStringLiteral("/products/add"));
+    QTest::keyClicks(form->findChild<QLineEdit*>(ProductFieldKeys::name), QStringLiteral("Scone"));
+    form->findChild<QPushButton*>(QStringLiteral("product-cancel"))->click();
+    AlertDialog* question = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (question = root.window()->findChild<AlertDialog*>()) && question->isVisible(); }));
+    EXPECT_EQ(question->cancelButton()->text(), "Keep editing");
+    question->cancelButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(onEditScreen());
+    form->findChild<QPushButton*>(QStringLiteral("product-cancel"))->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        question = root.window()->findChild<AlertDialog*>();
+        return question && question->isVisible() && question->defaultButton()->text() == "Discard";
+    }));
+    question->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
+    EXPECT_TRUE(localProducts().isEmpty()) << "nothing stored";
+}
 
 // Pictures for a person to look at: a new product, and a stored one with photos, in a light and a
 // dark preset, wide and narrow.

@@ -20,11 +20,12 @@ QString formNumberText(std::optional<double> value)
 {
     if (!value)
         return {};
-    QString text = QString::number(*value, 'g', QLocale::FloatingPointShortest);
-    // Whole amounts keep one decimal, as the stored number reads back.
-    if (std::isfinite(*value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
+    // Money reads with its cents; an amount finer than a cent (a unit cost) is shown whole, so a
+    // save that leaves it alone keeps it.
+    const double cents = *value * 100;
+    if (std::isfinite(*value) && std::abs(cents) < 1e13 && std::abs(cents - std::round(cents)) < 1e-6)
+        return QString::number(*value, 'f', 2);
+    return QString::number(*value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString ProductFieldKeys::otherShopPrice(const QString& siteId)

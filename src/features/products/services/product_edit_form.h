@@ -34,7 +34,8 @@ inline constexpr std::array<ProductText, 8> allProductTexts{
 
 enum class AvailabilityChoice { thisShopOnly, allShops, chooseShops };
 
-// An amount as the form first shows it: 4 as "4.0", 4.5 as "4.5"; none as empty text.
+// An amount as the form first shows it: 4 as "4.00", 4.5 as "4.50", 0.4567 as "0.4567"; none as
+// empty text.
 QString formNumberText(std::optional<double> value);
 
 // Keys of the fields whose messages the form keeps after a validation.

@@ -148,6 +148,15 @@ QWidget* ProductEditFormView::buildBar()
     unsavedRow->setContentsMargins(0, 0, 0, 0);
     unsavedRow->addWidget(m_unsaved);
     m_bar->addTrailing(unsavedHolder);
+    if (!editing) {
+        // A new product is left as Back leaves it, with the question when something was typed.
+        auto* cancel = new ActionTextButton(QStringLiteral("Cancel"), [this] {
+            if (mayClose())
+                closeScreen();
+        });
+        cancel->setObjectName(QStringLiteral("product-cancel"));
+        m_bar->addTrailing(cancel);
+    }
     if (!m_form->readOnly()) {
         m_save = new ActionTextButton(QStringLiteral("Save"), [this] { submit(); });
         m_save->setObjectName(QStringLiteral("product-save"));
@@ -567,6 +576,8 @@ void ProductEditFormView::closeScreen()
         Router& router = container.read(appRouterProvider);
         if (router.canPop())
             router.pop();
+        else
+            router.goNamed(routeName(AppRoute::products));
     });
 }
 

@@ -198,6 +198,11 @@ void ProductEditFormView::rebuildCategoryField()
     auto* field = new CategoryDropdown(
         m_container, id.isEmpty() ? std::nullopt : std::optional<QString>(id),
         [this](const QString& picked) {
+            // The drop-down already shows its own pick: it is not made anew from inside its signal.
+            if (m_categoryField) {
+                m_categoryField->setProperty("categoryId", picked);
+                m_categoryField->setObjectName(QStringLiteral("category-") + picked);
+            }
             m_form->setText(ProductText::categoryId, picked);
             m_form->markDirty();
         },
@@ -386,10 +391,11 @@ int ProductSectionColumns::place(int width, bool apply) const
 {
     const bool two = width >= ProductEditFormView::twoColumnsFrom;
     const bool spanning = fullWidthNow();
-    const auto stack = [&](const QList<QWidget*>& sections, int x, int y, int w) {
+    // The spanning section stands in neither column: it is placed on its own, under both.
+    const auto stack = [&](const QList<QWidget*>& sections, int x, int y, int w, bool columnOnly = true) {
         bool any = false;
         for (QWidget* section : sections) {
-            if (spanning && section == m_fullWidth)
+            if (columnOnly && spanning && section == m_fullWidth)
                 continue;
             if (any)
                 y += kGap;
@@ -406,11 +412,11 @@ int ProductSectionColumns::place(int width, bool apply) const
         const int w = (width - kColumnGap) / 2;
         bottom = std::max(stack(m_first, 0, 0, w), stack(m_second, w + kColumnGap, 0, width - w - kColumnGap));
         if (spanning)
-            bottom = stack({m_fullWidth}, 0, bottom + kGap, width);
+            bottom = stack({m_fullWidth}, 0, bottom + kGap, width, false);
     } else {
         bottom = stack(m_first, 0, 0, width);
         if (spanning)
-            bottom = stack({m_fullWidth}, 0, bottom + kGap, width);
+            bottom = stack({m_fullWidth}, 0, bottom + kGap, width, false);
         bottom = stack(m_second, 0, bottom + kGap, width);
     }
     return bottom;
