@@ -56,7 +56,7 @@ TEST_F(LaybyReceipt, RowsFollowTheLaybyInTheShopsDay)
     ProviderContainer container = containerWith(site);
     const std::unique_ptr<CapturePrinter> printer = container.read(laybyPrinterServiceProvider).generateLaybyReceipt(layby());
     EXPECT_EQ(printer->paper(), PrintPaper::mm80);
-    // 21:00 UTC on the 14th is the 15th in Auckland; nothing paid prints no deposit row.
+    // 21:00 UTC on the 14th is the 15th in Auckland; nothing paid prints no paid-to-date row.
     EXPECT_EQ(rows(*printer), (QList<QStringList>{{"REF:", "20261214210000"},
                                                   {"CUSTOMER:", "Ana Smith"},
                                                   {"DATE:", "15 Dec 2026"},
@@ -73,7 +73,7 @@ TEST_F(LaybyReceipt, RowsFollowTheLaybyInTheShopsDay)
     paid.amountPaid = 20;
     paid.createdAt = "not a time";
     const QList<QStringList> paidRows = rows(*container.read(laybyPrinterServiceProvider).generateLaybyReceipt(paid));
-    EXPECT_TRUE(paidRows.contains(QStringList{"DEPOSIT PAID:", "$20.00"}));
+    EXPECT_TRUE(paidRows.contains(QStringList{"PAID TO DATE:", "$20.00"}));  // one deposit or several payments
     EXPECT_TRUE(paidRows.contains(QStringList{"BALANCE DUE:", "$25.00"}));
     for (const QStringList& row : paidRows)
         EXPECT_NE(row.first(), "DATE:");

@@ -673,7 +673,14 @@ TEST(StatementEntries, RunBackToTheLastSquareBalanceAndNamesKeepOnlyPlainCharact
     const QList<CustomerTransaction> nearlySquare{
         ledgerEntry("n2", TransactionType::credit, 5, 0.004, "2026-12-10T03:00:00Z"),
         ledgerEntry("n1", TransactionType::debit, 5, -5, "2026-12-09T03:00:00Z")};
-    EXPECT_EQ(entryIds(CustomerStatementPrintService::statementEntries(nearlySquare)), QStringList{"n2"});
+    // The payment that squared the account shows with the sale it paid.
+    EXPECT_EQ(entryIds(CustomerStatementPrintService::statementEntries(nearlySquare)), (QStringList{"n2", "n1"}));
+    const QList<CustomerTransaction> squaredTwice{
+        ledgerEntry("s4", TransactionType::credit, 22, 0, "2026-12-10T03:00:00Z"),
+        ledgerEntry("s3", TransactionType::debit, 22, -22, "2026-12-09T03:00:00Z"),
+        ledgerEntry("s2", TransactionType::credit, 5, 0, "2026-12-08T03:00:00Z"),
+        ledgerEntry("s1", TransactionType::debit, 5, -5, "2026-12-07T03:00:00Z")};
+    EXPECT_EQ(entryIds(CustomerStatementPrintService::statementEntries(squaredTwice)), (QStringList{"s4", "s3", "s2"}));
     const QList<CustomerTransaction> neverSquare{
         ledgerEntry("m2", TransactionType::debit, 5, -10, "2026-12-10T03:00:00Z"),
         ledgerEntry("m1", TransactionType::debit, 5, -5, "2026-12-09T03:00:00Z")};
@@ -1074,7 +1081,7 @@ TEST_F(PrintPreview, TheLaybyPreviewSaysSentOnlyOnceAPrinterTookTheReceipt)
             const QStringList printed = test::readEscPos(counter.received(), 576).texts();
             EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [](const QString& line) { return line.contains("LAYBY RECEIPT"); }));
             EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [](const QString& line) {
-                return line.split(' ', Qt::SkipEmptyParts) == QStringList{"DEPOSIT", "PAID:", "$200.00"};
+                return line.split(' ', Qt::SkipEmptyParts) == QStringList{"PAID", "TO", "DATE:", "$200.00"};
             })) << printed.join('\n').toStdString();
         } else {
             EXPECT_TRUE(snack().startsWith("Print error: ")) << snack().toStdString();

@@ -50,10 +50,12 @@ QList<CustomerTransaction> CustomerStatementPrintService::statementEntries(const
 {
     if (ledger.isEmpty())
         throw AppException(QStringLiteral("No transactions to print"));
-    QList<CustomerTransaction> entries;
-    for (const CustomerTransaction& entry : ledger) {
-        entries.append(entry);
-        if (std::abs(entry.balance) < kHalfCent)
+    // The newest entry opens the period even when it squared the account: a statement of only
+    // the payment that cleared it would show a payment against nothing.
+    QList<CustomerTransaction> entries{ledger.constFirst()};
+    for (qsizetype i = 1; i < ledger.size(); ++i) {
+        entries.append(ledger[i]);
+        if (std::abs(ledger[i].balance) < kHalfCent)
             break;
     }
     return entries;

@@ -39,8 +39,9 @@ public:
     void printStatementToPrinter(PrintSurface& target, const Customer& customer,
                                  const QList<CustomerTransaction>& entries) const;
 
-    // The ledger (newest first) back to and with the newest entry that left the balance at zero
-    // within half a cent; all of it when none did. Throws "No transactions to print" for none.
+    // The ledger (newest first) from its newest entry back to and with the next entry that left
+    // the balance at zero within half a cent; all of it when none did. Throws "No transactions
+    // to print" for none.
     static QList<CustomerTransaction> statementEntries(const QList<CustomerTransaction>& ledger);
     // The name as the statement's file names it: only ASCII letters, digits, "_", "-" and blanks
     // kept, trimmed, each run of blanks one "_".

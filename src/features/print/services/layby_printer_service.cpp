@@ -80,8 +80,8 @@ void LaybyPrinterService::drawReceipt(PrintSurface& printer, const QString& name
     printer.hr(QStringLiteral("-"), 0, 1);
     printer.row({PrintColumn(6, QStringLiteral("TOTAL:"), laybyBold()), PrintColumn(6, laybyDollars(layby.totalAmount), laybyBold(PrintAlign::right))});
     if (layby.amountPaid > 0)
-        printer.row({PrintColumn(6, QStringLiteral("DEPOSIT PAID:"), laybyBold()),
-                      PrintColumn(6, laybyDollars(layby.amountPaid), laybyPlain(PrintAlign::right))});
+        printer.row({PrintColumn(6, QStringLiteral("PAID TO DATE:"), laybyBold()),
+                     PrintColumn(6, laybyDollars(layby.amountPaid), laybyPlain(PrintAlign::right))});
     printer.row({PrintColumn(6, QStringLiteral("BALANCE DUE:"), laybyBold()),
                   PrintColumn(6, laybyDollars(layby.amountRemaining()),
                               PrintStyles{.bold = true, .align = PrintAlign::right, .height = 2, .width = 2})});
