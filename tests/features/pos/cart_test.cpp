@@ -81,6 +81,22 @@ TEST(CartTotals, TaxIsContainedInThePriceAtTheCartsRate)
     EXPECT_DOUBLE_EQ(cart.totalTax(), 10.45);
 }
 
+TEST(CartTotals, AccountCreditAndGiftVouchersCarryNoTaxAndADiscountComesOffTheGoods)
+{
+    CartItem credit = pricedLine("c", 22);
+    credit.productType = ProductType::accountCredit;
+    EXPECT_DOUBLE_EQ(cartOf({credit}).totalTax(), 0) << "a repayment: the tax was on the sale";
+    CartItem voucher = pricedLine("v", 50);
+    voucher.productId = QStringLiteral("SYS#GIFT_VOUCHER");  // an older line without its kind
+    Cart mixed = cartOf({voucher, pricedLine("a", 11.5)});
+    EXPECT_DOUBLE_EQ(mixed.totalTax(), 1.50);
+    mixed.discount = 10;  // 6.15 off: the voucher keeps its face value
+    EXPECT_DOUBLE_EQ(mixed.totalSale(), 55.35);
+    EXPECT_DOUBLE_EQ(mixed.totalTax(), 0.70);
+    mixed.discount = 20;  // more off than the goods cost
+    EXPECT_DOUBLE_EQ(mixed.totalTax(), 0);
+}
+
 TEST(CartTotals, DiscountRewardsCashoutAndPaymentsMakeTheBalance)
 {
     Cart cart = cartOf({pricedLine("a", 33.33)});

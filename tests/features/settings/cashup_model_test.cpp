@@ -126,14 +126,15 @@ TEST(PaymentsSummary, TheWorkedSessionGivesItsFigures)
     CartPayment card = payment(PaymentType::card, 20.00, 20.50);
     card.cardFee = 0.50;
     const QList<CartPayment> payments{payment(PaymentType::cash, 12.34), payment(PaymentType::cash, 7.85), card,
-                                      payment(PaymentType::account, 15.00)};
+                                      payment(PaymentType::account, 15.00), payment(PaymentType::giftVoucher, 8.00)};
     const PaymentsSummary summary = PaymentsSummary::fromPayments(payments, 200);
     EXPECT_DOUBLE_EQ(summary.cashIn, 20.10);
     EXPECT_DOUBLE_EQ(summary.cardIn, 20.50);
     EXPECT_DOUBLE_EQ(summary.merch, 20.50);
     EXPECT_DOUBLE_EQ(summary.accountDr, 15.00);
+    EXPECT_DOUBLE_EQ(summary.vouchersIn, 8.00);
     EXPECT_DOUBLE_EQ(summary.cardFee, 0.50);
-    EXPECT_DOUBLE_EQ(summary.sales, 55.19);
+    EXPECT_DOUBLE_EQ(summary.sales, 63.19);
     EXPECT_DOUBLE_EQ(summary.drawer, 220.10);
     EXPECT_EQ(summary.payments, payments);
 }

@@ -112,7 +112,8 @@ protected:
         Register back{.id = "R2", .name = "Back Till"};
         site.registers = {front, back};
         cloud.seed(SiteRemoteRepository::toDdb(site));
-        payments = {payment("p3", PaymentType::account, 15, at(11)), payment("p2", PaymentType::card, 20, at(10), 0.3),
+        payments = {payment("p5", PaymentType::giftVoucher, 12.5, at(12)),
+                    payment("p3", PaymentType::account, 15, at(11)), payment("p2", PaymentType::card, 20, at(10), 0.3),
                     payment("p1", PaymentType::cash, 35.5, at(9))};
         user.id = "u1";
         user.name = "Sam";
@@ -242,7 +243,7 @@ TEST_F(ClosingTheRegister, ShowsTheExpectedTakingsAndStoresTheCloseWhole)
     EXPECT_EQ(page->cellText("expected-account"), "15.00");
     EXPECT_EQ(page->cellText("expected-card"), "20.00");
     EXPECT_EQ(page->cellText("expected-fees"), "0.30");
-    EXPECT_EQ(page->cellText("expected-vouchers"), "0.00");
+    EXPECT_EQ(page->cellText("expected-vouchers"), "12.50");  // redeemed, not in the drawer
     EXPECT_TRUE(textsOf(page.get()).contains("From: 05 Mar, 08:00\nTo: 05 Mar, 17:00"));
     EXPECT_FALSE(page->showsRestoredBanner());
 

@@ -108,6 +108,29 @@ TEST_F(DayReportScreen, ShowsTheDaysKeyFiguresAndItsSectionsInOrder)
               (QStringList{"Hourly Order Value", "Order Count", "Avg Order Value"}));
 }
 
+TEST_F(DayReportScreen, AnAccountRepaymentAndAVoucherSoldAreNoSales)
+{
+    seedDay();
+    const QDate day = cloud.clock.now().date();
+    QJsonObject repayment = test::dayReportLine("Account Credit", "", 30);
+    repayment.insert("prdType", "act_cred");
+    cloud.putOrder(cloud.at(day, 13, 0), 30, {repayment});
+    QJsonObject voucher = test::dayReportLine("Gift Voucher", "", 50);
+    voucher.insert("prdId", "SYS#GIFT_VOUCHER");
+    cloud.putOrder(cloud.at(day, 13, 30), 55.5, {voucher, test::dayReportLine("Muffin", "c2", 5.5)});
+    open();
+    ASSERT_TRUE(settled());
+    DayReportView* report = page().report();
+    ASSERT_NE(report, nullptr);
+    const QMap<QString, QString> figures = report->keyFigures();
+    EXPECT_EQ(figures.value(" Orders value"), "$50.00");  // the muffin alone of the two
+    EXPECT_EQ(figures.value("Orders count"), "4");
+    EXPECT_EQ(figures.value("Items Sold"), "8");
+    EXPECT_EQ(figures.value("Avg Order"), "$12.50");
+    const QStringList top = report->sectionTexts("TOP PERFORMING ITEMS");
+    EXPECT_FALSE(top.join('|').contains("Gift Voucher")) << top.join("|").toStdString();
+}
+
 TEST_F(DayReportScreen, AFailedWastageReadShowsFailedNeverNothingWasted)
 {
     seedDay();

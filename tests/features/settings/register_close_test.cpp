@@ -87,12 +87,13 @@ TEST(CloseGateSentence, CountsSalesInDigitsWithTheSharedEnding)
 
 PaymentsSummary session()
 {
-    // Float 200; cash 35.50, card 20 with 0.30 fees, 15 on account.
+    // Float 200; cash 35.50, card 20 with 0.30 fees, 15 on account, 12.50 from a voucher.
     PaymentsSummary summary;
     summary.cashIn = 35.5;
     summary.cardIn = 20;
     summary.cardFee = 0.3;
     summary.accountDr = 15;
+    summary.vouchersIn = 12.5;
     summary.floatAmount = 200;
     summary.drawer = 235.5;
     return summary;
@@ -110,7 +111,7 @@ TEST(CloseFormFigures, NothingTypedShowsTheExpectedFiguresAndNoDifference)
     EXPECT_EQ(look.cardTotal, (FigureRowLook{"20.30", "", {}}));
     EXPECT_EQ(look.received, (FigureRowLook{"55.80", "", {}}));
     EXPECT_EQ(look.onAccount, "15.00");
-    EXPECT_EQ(look.vouchers, "0.00");
+    EXPECT_EQ(look.vouchers, "12.50");
 }
 
 TEST(CloseFormFigures, FloatAndPettyShowTheirsBeforeTheDrawerOrCardsAreTyped)

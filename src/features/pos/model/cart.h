@@ -159,6 +159,8 @@ struct Cart {
     double totalPaidCash() const { return totalPaidByType(PaymentType::cash); }
     double totalPaidCard() const { return totalPaidByType(PaymentType::card); }
     double totalBalance() const;
+    // The tax in the sale, at the cart's one rate, on all but the account credit and gift
+    // vouchers it sells (`holdsMoneyForLater`): their tax is paid when the money is spent.
     double totalTax() const;
     bool hasAdjustments() const;
     QList<QPair<QString, double>> adjustmentTotals() const;

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brelvo {
@@ -81,6 +82,19 @@ double CartItem::applyAdjustments(double amount) const
 double CartItem::totalPrice() const
 {
     return toTwoDecimals(applyAdjustments(totalSub() - discountAmount()));
+}
+
+bool holdsMoneyForLater(std::optional<ProductType> type, const std::optional<QString>& productId)
+{
+    if (type)
+        return *type == ProductType::accountCredit || *type == ProductType::giftVoucher;
+    return productId == QLatin1String("SYS#ACCOUNT_CREDIT") || productId == QLatin1String("SYS#GIFT_VOUCHER");
+}
+
+double saleLessHeldMoney(double sale, double held)
+{
+    const double rest = toTwoDecimals(sale - held);
+    return sale >= 0 ? std::clamp(rest, 0.0, sale) : rest;
 }
 
 bool CartItem::hasAdjustements() const

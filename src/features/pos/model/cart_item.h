@@ -12,6 +12,13 @@
 
 namespace brelvo {
 
+// A line of account credit or a gift voucher, by its kind or, without one, its built-in product:
+// money the customer keeps for later, so neither a sale nor taxed; the tax is on what it buys.
+bool holdsMoneyForLater(std::optional<ProductType> type, const std::optional<QString>& productId);
+// A sale's value less the `held` value of such lines in it, to cents. A discount is taken off the
+// goods (the customer keeps the face value), so a sale never goes below 0 or above itself.
+double saleLessHeldMoney(double sale, double held);
+
 // A chosen option or modifier of a line; its price is added to the unit price.
 struct CartItemOption {
     std::optional<QString> id{};
@@ -69,6 +76,8 @@ struct CartItem {
     double totalPrice() const;
     bool hasAdjustements() const;
     QList<QPair<QString, double>> adjustmentAmounts() const;
+    // Account credit or a gift voucher (`holdsMoneyForLater`).
+    bool holdsMoneyForLater() const { return brelvo::holdsMoneyForLater(productType, productId); }
 
     // A field left out keeps its value. For note, discount and the loyalty programme a value
     // given as none clears it; for the others none keeps the value. The product, category, type

@@ -120,7 +120,13 @@ double Cart::totalBalance() const
 
 double Cart::totalTax() const
 {
-    const double sale = totalSale();
+    double sale = totalSale();
+    double heldForLater = 0;
+    for (const CartItem& line : items)
+        if (line.holdsMoneyForLater())
+            heldForLater += line.price.value_or(0);
+    if (heldForLater != 0)
+        sale = saleLessHeldMoney(sale, heldForLater);
     const double rate = defaultTax.value_or(kFallbackTaxRate);
     return toTwoDecimals(sale - sale / (1 + rate / 100));
 }

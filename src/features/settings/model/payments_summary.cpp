@@ -8,7 +8,7 @@ namespace brelvo {
 
 PaymentsSummary PaymentsSummary::fromPayments(const QList<CartPayment>& payments, double floatAmount)
 {
-    double cash = 0, card = 0, account = 0, cardFee = 0, cashout = 0, rounding = 0, sales = 0;
+    double cash = 0, card = 0, account = 0, vouchers = 0, cardFee = 0, cashout = 0, rounding = 0, sales = 0;
     for (const CartPayment& payment : payments) {
         const double amount = payment.amount.value_or(0);
         sales += amount;
@@ -18,6 +18,7 @@ PaymentsSummary PaymentsSummary::fromPayments(const QList<CartPayment>& payments
         case PaymentType::laybyPayment: cash += roundToPrecision10(amount); break;
         case PaymentType::card: card += payment.received.value_or(0); break;
         case PaymentType::account: account += amount; break;
+        case PaymentType::giftVoucher: vouchers += amount; break;
         default: break;
         }
         cardFee += payment.cardFee.value_or(0);
@@ -27,6 +28,7 @@ PaymentsSummary PaymentsSummary::fromPayments(const QList<CartPayment>& payments
     return PaymentsSummary{.cashIn = roundToPrecision01(cash),
                            .cardIn = roundToPrecision01(card),
                            .accountDr = roundToPrecision01(account),
+                           .vouchersIn = roundToPrecision01(vouchers),
                            .cardFee = roundToPrecision01(cardFee),
                            .cashout = roundToPrecision01(cashout),
                            .rounding = roundToPrecision01(rounding),
@@ -39,10 +41,12 @@ PaymentsSummary PaymentsSummary::fromPayments(const QList<CartPayment>& payments
 
 QString PaymentsSummary::toString() const
 {
-    const QPair<const char*, double> lines[] = {
-        {"Cash in", cashIn},     {"Card in", cardIn},     {"Account debit", accountDr}, {"Card fees", cardFee},
-        {"Cash out", cashout},   {"Rounding", rounding},  {"Float", floatAmount},       {"Cash drwr", drawer},
-        {"Merchant", merch},     {"Sales total", sales}};
+    const QPair<const char*, double> lines[] = {{"Cash in", cashIn},          {"Card in", cardIn},
+                                                {"Account debit", accountDr}, {"Vouchers", vouchersIn},
+                                                {"Card fees", cardFee},       {"Cash out", cashout},
+                                                {"Rounding", rounding},       {"Float", floatAmount},
+                                                {"Cash drwr", drawer},        {"Merchant", merch},
+                                                {"Sales total", sales}};
     QStringList rows;
     for (const auto& [label, amount] : lines)
         rows.append(QStringLiteral("  ") + QString::fromLatin1(label).leftJustified(15) +

@@ -13,6 +13,7 @@ struct PaymentsSummary {
     double cashIn = 0;      // cash and layby payments, each to 0.10
     double cardIn = 0;      // received on card
     double accountDr = 0;   // charged to customer accounts
+    double vouchersIn = 0;  // redeemed from gift vouchers
     double cardFee = 0;
     double cashout = 0;
     double rounding = 0;

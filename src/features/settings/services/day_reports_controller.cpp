@@ -5,6 +5,7 @@
 #include "core/clients/cloud_table.h"
 #include "core/session/current_site.h"
 #include "exceptions/app_exception.h"
+#include "features/pos/model/cart_item.h"
 #include "features/settings/services/register_providers.h"
 #include "utils/date_extensions.h"
 #include "utils/double_extensions.h"
@@ -84,6 +85,7 @@ QCoro::Task<DayReportData> DayReportsController::fetchData(QDate day)
     }
     if (failure)
         std::rethrow_exception(failure);
+    data.orders = salesOf(data.orders);
     data.items = saleLines(data.orders, site->categories);
     co_return data;
 }
@@ -104,6 +106,37 @@ QCoro::Task<QList<QJsonObject>> DayReportsController::fetchPaymentsForDay(QStrin
     const QString prefix = QStringLiteral("PAYMENT#") + registerId + QLatin1Char('#');
     FetchListOptions options{.between = QPair<QString, QString>{prefix + range.first, prefix + range.second}};
     co_return dayReportPlainItems(co_await table.fetchList(QStringLiteral("SITE#") + siteId, prefix, options));
+}
+
+QList<QJsonObject> DayReportsController::salesOf(const QList<QJsonObject>& orders)
+{
+    QList<QJsonObject> sales;
+    for (QJsonObject order : orders) {
+        QJsonArray goods;
+        double held = 0;
+        const QJsonArray lines = order.value("items").toArray();
+        for (const QJsonValue& entry : lines) {
+            const QJsonObject line = entry.toObject();
+            const QJsonValue id = line.value("prdId");
+            if (holdsMoneyForLater(ProductTypes::fromDbName(line.value("prdType").toString()),
+                                   id.isString() ? std::optional(id.toString()) : std::nullopt))
+                held += dayReportMoney(line.value("price"));
+            else
+                goods.append(line);
+        }
+        if (goods.size() == lines.size()) {
+            sales.append(order);
+            continue;
+        }
+        if (goods.isEmpty())
+            continue;
+        QJsonObject total = order.value("total").toObject();
+        total.insert("sale", saleLessHeldMoney(dayReportMoney(total.value("sale")), held));
+        order.insert("total", total);
+        order.insert("items", goods);
+        sales.append(order);
+    }
+    return sales;
 }
 
 QList<QJsonObject> DayReportsController::saleLines(const QList<QJsonObject>& orders, const QList<Category>& categories)

@@ -23,7 +23,7 @@ namespace brelvo {
 
 struct DayReportData {
     QList<QJsonObject> items;      // sale lines, in order and line order
-    QList<QJsonObject> orders;     // "sk", "date", "items" and "total" as read
+    QList<QJsonObject> orders;     // "sk", "date", "items" and "total", as sales (`salesOf`)
     QList<QJsonObject> payments;   // whole payment items as read
 };
 
@@ -38,6 +38,10 @@ public:
     // Sort-key suffixes from local 00:00 to local 23:59 of the day, cut to the minute, the upper
     // one followed by "~": cut to the hour, a half-hour zone would start at 23:30 the day before.
     static QPair<QString, QString> dayRange(QDate day, const QTimeZone& zone);
+    // The orders as sales: one that sold only account credit or gift vouchers (a repayment, a
+    // voucher sold) is left out, and from the rest those lines and their value are taken out of
+    // "items" and "total" "sale", as money held for the customer is no sale.
+    static QList<QJsonObject> salesOf(const QList<QJsonObject>& orders);
     // One line per item of each order, with its category's name and colour from `categories`.
     static QList<QJsonObject> saleLines(const QList<QJsonObject>& orders, const QList<Category>& categories);
     // The orders' "total" "sale" summed per wall-clock hour of their "date", to the cent after

@@ -76,7 +76,7 @@ CloseFormLook closeFormLook(const PaymentsSummary& expected, const CloseFormText
                      showDiffs && both ? closeDifference(counts.totalCash + counts.totalCard - cashExpected - cardExpected)
                                        : DifferenceLook{}};
     look.onAccount = moneyText(expected.accountDr);
-    look.vouchers = QStringLiteral("0.00");
+    look.vouchers = moneyText(expected.vouchersIn);
     return look;
 }
 
