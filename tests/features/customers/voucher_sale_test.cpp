@@ -277,7 +277,7 @@ TEST_F(VoucherSaleTest, AVoucherPaymentLandsOnceWhateverFailsBetweenTheDebitAndT
     EXPECT_EQ(current().totalPaid(), 0);
     const CartPayment paid = test::runTask(vouchers().pay(first, 3000, lunch.id, "R1"));
     EXPECT_EQ(paid.amount, 30);
-    EXPECT_EQ(paid.desc, "Voucher: " + first.code);
+    EXPECT_EQ(paid.desc, "Voucher: " + first.code + ", balance left $20.00");  // what its receipt prints
     EXPECT_EQ(redeems(first).size(), 1);
     EXPECT_EQ(redeems(first)[0].id, paid.id);
     EXPECT_EQ(left(first), 20);

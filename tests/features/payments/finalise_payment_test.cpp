@@ -5,21 +5,24 @@
 #include "tcp_listener.h"
 #include "test_tls.h"
 
-#include "common_widgets/primary_button.h"
 #include "base/async/start_detached.h"
+#include "common_widgets/app_messenger.h"
+#include "common_widgets/primary_button.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/theme_controller.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/customers/ui/customer_search_field.h"
 #include "features/payments/ui/card_processing_panel.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/retry_payment_dialog.h"
 #include "features/pos/services/cart_printer_service/network_cart_printer_service.h"
-#include "common_widgets/app_messenger.h"
 #include "features/products/model/product_type.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,13 +31,6 @@
 using namespace brelvo;
 
 namespace {
-
-Override receiptsWhenPaid()
-{
-    PrinterDevice counter{.id = "p1", .name = "Counter", .address = "10.0.0.5"};
-    PrintJob receipt{.id = "j1", .kind = PrintJobKind::receipt, .name = "Receipt", .printerIds = {"p1"}, .autoPrint = true};
-    return printSetupNowProvider.overrideWithValue(std::make_shared<PrintSetup>(QList<PrinterDevice>{counter}, QList<PrintJob>{receipt}));
-}
 
 // A dialog run that the test drives while the clock moves.
 struct DialogRun {
@@ -60,12 +56,13 @@ DialogRun openDialog(ProviderContainer& container, QWidget* page, PaymentType te
 class CardPayment : public ::testing::Test {
 protected:
     explicit CardPayment(const QString& scenario = QStringLiteral("success_fast"))
-        : fixture({test::openRegister()}, test::practiceTerminal(scenario), {receiptsWhenPaid()})
+        : fixture({test::openRegister()}, test::practiceTerminal(scenario), {test::receiptsPrintWhenPaid()})
     {
         page.resize(1000, 700);
         page.show();
     }
     FinalisePaymentDialog* dialog() { return page.findChild<FinalisePaymentDialog*>(); }
+    QWidget* practiceStrip() { return dialog() ? dialog()->findChild<QWidget*>("practiceTerminal") : nullptr; }
     CardProcessingPanel* panel() { return dialog() ? dialog()->cardPanel() : nullptr; }
     bool settleUntil(std::function<bool()> condition) { return test::settle(fixture.clock, condition); }
     QList<CartPayment> pendingOfCart() { return test::runTask(fixture.pending().fetchPaymentsByOrderId(fixture.cart().id)); }
@@ -80,7 +77,8 @@ TEST_F(CardPayment, ATerminalSuccessBecomesTheCartsCardPaymentAndItsReceipt)
     DialogRun run = openDialog(*fixture.container, &page, PaymentType::card, 20);
     ASSERT_TRUE(settleUntil([&] { return panel() && panel()->isDone(); }));
     EXPECT_TRUE(panel()->isSuccessShown()) << panel()->messageText().toStdString();
-    EXPECT_FALSE(dialog()->cancelButton()->isEnabled());
+    EXPECT_FALSE(dialog()->cancelButton()->isVisible()) << "once the card is taken only the panel's button goes on";
+    EXPECT_TRUE(practiceStrip()->isVisible());
     ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.payments.size() == 1; }));
     const CartPayment paid = fixture.cart().payments.front();
     EXPECT_EQ(paid.type, PaymentType::card);
@@ -103,6 +101,8 @@ TEST_F(CardPayment, ADeclineRecordsAndPrintsNothing)
     ASSERT_TRUE(settleUntil([&] { return panel() && panel()->isDone(); }));
     EXPECT_FALSE(panel()->isSuccessShown());
     EXPECT_EQ(panel()->actionButton()->text(), "CANCEL");
+    EXPECT_TRUE(dialog()->cancelButton()->isVisible());
+    EXPECT_FALSE(dialog()->cancelButton()->isEnabled());
     EXPECT_TRUE(fixture.cart().payments.isEmpty());
     EXPECT_TRUE(pendingOfCart().isEmpty());
     EXPECT_TRUE(fixture.printer.prints.empty());
@@ -173,6 +173,7 @@ TEST_F(ManualTender, CashIsRecordedAuditedAndPrintedOnce)
     fixture.addLine("toastie", 12.5);
     DialogRun run = openDialog(*fixture.container, &page, PaymentType::cash, 12.5);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(practiceStrip(), nullptr) << "cash is real money whatever the register's terminal";
     auto* confirm = dialog()->findChild<PrimaryButton*>(FinalisePaymentDialog::confirmButtonName);
     ASSERT_NE(confirm, nullptr);
     confirm->click();
@@ -188,6 +189,30 @@ TEST_F(ManualTender, CashIsRecordedAuditedAndPrintedOnce)
     EXPECT_EQ(fixture.printer.of("receipt").size(), 1u);
 }
 
+TEST_F(ManualTender, TheAccountPaneKeepsTheCustomerSearchWhileTheCartIsWrittenUnderIt)
+{
+    fixture.addLine("toastie", 12.5);
+    openDialog(*fixture.container, &page, PaymentType::account, 12.5);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<CustomerSearchField*>(); }));
+    QPointer<CustomerSearchField> search = dialog()->findChild<CustomerSearchField*>();
+    QTest::keyClicks(search->editor(), "Aro");
+    test::runTask(fixture.carts().setNote(QStringLiteral("no onions")));  // a write that changes nothing shown
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.note == "no onions"; }));
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(search.isNull()) << "the pane was made again under the typing";
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(search->editor()->text(), "Aro");
+
+    test::runTask(fixture.carts().setCustomer(Customer{.id = "c1", .name = "Aroha", .accountEnabled = true}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* confirm : dialog()->findChildren<PrimaryButton*>(FinalisePaymentDialog::confirmButtonName))
+            if (confirm->isVisible() && confirm->isEnabled())
+                return true;
+        return false;
+    })) << "a chosen customer makes the pane again, with its confirm button";
+}
+
 TEST_F(ManualTender, ARefusedPaymentIsShownAndTheDialogStaysUntilCancelled)
 {
     // The cart service refuses account credit sold without an account.
@@ -195,6 +220,7 @@ TEST_F(ManualTender, ARefusedPaymentIsShownAndTheDialogStaysUntilCancelled)
     DialogRun run = openDialog(*fixture.container, &page, PaymentType::card, 50, true);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->cardPanel(), nullptr);   // the manual pane never starts the terminal
+    EXPECT_FALSE(practiceStrip()->isVisible()) << "a card keyed by hand is real money";
     auto* confirm = dialog()->findChild<PrimaryButton*>(FinalisePaymentDialog::confirmButtonName);
     confirm->click();
     ASSERT_TRUE(test::waitUntil([&] { return !dialog()->errorText().isEmpty(); }));

@@ -49,16 +49,18 @@ public:
         std::optional<Cart> cart;
         bool autoOnly = false;
         QList<Voucher> vouchers;
+        std::optional<Layby> layby{};
+        std::optional<LaybyTransaction> laybyTransaction{};
     };
     QCoro::Task<void> printDocket(Cart cart, bool autoOnly, DocketPrint) override
     {
         prints.push_back({"docket", cart, autoOnly, {}});
         co_return;
     }
-    QCoro::Task<void> printReceipt(Cart cart, bool autoOnly, QList<Voucher> vouchers, std::optional<Layby>,
-                                   std::optional<LaybyTransaction>) override
+    QCoro::Task<void> printReceipt(Cart cart, bool autoOnly, QList<Voucher> vouchers, std::optional<Layby> layby,
+                                   std::optional<LaybyTransaction> transaction) override
     {
-        prints.push_back({"receipt", cart, autoOnly, vouchers});
+        prints.push_back({"receipt", cart, autoOnly, vouchers, layby, transaction});
         co_return;
     }
     QCoro::Task<void> openCashDrawer() override
@@ -125,6 +127,15 @@ struct PaymentPinPrompt : OverridePinPrompt {
 struct PaymentOverrideLog : OverrideAuditLog {
     QCoro::Task<void> logPermissionOverride(QJsonObject) override { co_return; }
 };
+
+// One counter printer whose receipt job prints by itself once a sale is paid.
+inline Override receiptsPrintWhenPaid()
+{
+    PrinterDevice counter{.id = "p1", .name = "Counter", .address = "10.0.0.5"};
+    PrintJob receipt{.id = "j1", .kind = PrintJobKind::receipt, .name = "Receipt", .printerIds = {"p1"}, .autoPrint = true};
+    return printSetupNowProvider.overrideWithValue(
+        std::make_shared<PrintSetup>(QList<PrinterDevice>{counter}, QList<PrintJob>{receipt}));
+}
 
 inline PaymentApiConfig practiceTerminal(const QString& scenario = QStringLiteral("success_fast"))
 {

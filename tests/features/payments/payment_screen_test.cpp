@@ -19,6 +19,7 @@
 #include "features/customers/data/laybys_remote_repository.h"
 #include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/customers/model/loyalty.h"
+#include "features/customers/services/voucher_payments.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
 #include "features/payments/ui/open_register_dialog.h"
@@ -27,7 +28,9 @@
 #include "features/payments/ui/payment_page.h"
 #include "features/payments/ui/payment_screen.h"
 #include "features/payments/ui/start_payment.h"
+#include "features/pos/services/cart_printer_service/receipt_layout.h"
 #include "features/pos/ui/cart_list/cart_footer.h"
+#include "features/print/model/capture_printer.h"
 #include "features/settings/services/register_providers.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/logging_providers.h"
@@ -439,6 +442,129 @@ TEST_F(LoyaltySaleOverCutTable, AnAccountSaleTakenOfflineEarnsItsStampsOnceTheTa
     EXPECT_EQ(stamps("LOYALTY#c1#" + program.id), 3);
     for (const DebugLogEntry& entry : fixture.container->read(debugLoggerProvider).logs())
         EXPECT_FALSE(entry.message.startsWith("Bookkeeping could not be queued")) << entry.message.toStdString();
+}
+
+// The receipts the payment screen prints by itself once paid, read as the receipt lays them out:
+// the register prints when paid; the layby record and the voucher dialog are the customers'.
+class PaperOfASale : public PaymentScreenTest {
+protected:
+    PaperOfASale()
+        : PaymentScreenTest(
+            {test::receiptsPrintWhenPaid(), customerHooksProvider.overrideWith([this](Ref& ref) {
+                 CustomerHooks customers = CustomerHooks::defaults(ref.container());
+                 customers.fetchLayby = [](QString id) -> QCoro::Task<std::optional<Layby>> {
+                     // As the cloud holds it until the payment is sent: nothing paid yet.
+                     co_return Layby{.id = id, .customerName = "Ana", .totalAmount = 22, .amountPaid = 0};
+                 };
+                 customers.showLaybyPaymentSummaryDialog = [](QWidget*, Cart) -> QCoro::Task<void> { co_return; };
+                 customers.showVoucherRedeemDialog = [this](QWidget*,
+                                                            double largest) -> QCoro::Task<std::optional<CartPayment>> {
+                     CartPayment voucher = CartPayment::make(largest, PaymentType::giftVoucher, fixture.clock);
+                     voucher.desc = voucherPaymentText("ABCD-123", 15);
+                     co_await fixture.carts().addPayment(voucher, PaymentTarget{});
+                     co_return voucher;
+                 };
+                 return customers;
+             })})
+    {
+    }
+    std::vector<test::RecordingCartPrinter::Print> receipts() const { return fixture.printer.of("receipt"); }
+    // A $22 layby order with what was paid on it before.
+    Cart laybyCart(QList<CartPayment> paid)
+    {
+        Cart layby = cartOf(fixture, {{"eggs", 22}});
+        layby.laybyId = QStringLiteral("20261214210000#Lay00001");
+        layby.payments = std::move(paid);
+        return layby;
+    }
+    // Types the amount (in cents, as the keypad takes it) and pays it in cash.
+    void payCash(const QString& cents)
+    {
+        for (QChar key : cents)
+            screen().keyButton(key)->click();
+        screen().tenderButton("Cash")->click();
+        confirm();
+        ASSERT_TRUE(test::waitUntil([&] { return !screen().isTenderBusy(); }));
+    }
+    // The receipt's rows as "left|right" and its texts, as the printed layout writes them.
+    static QStringList paperOf(const test::RecordingCartPrinter::Print& print)
+    {
+        CapturePrinter paper(PrintPaper::mm80);
+        writeReceipt(paper, *print.cart,
+                     ReceiptPage{.items = print.cart->items,
+                                 .layby = print.layby,
+                                 .laybyTransaction = print.laybyTransaction});
+        QStringList lines;
+        for (const PrintCommand& command : paper.commands()) {
+            if (const auto* row = std::get_if<RowCommand>(&command)) {
+                QStringList cells;
+                for (const PrintColumn& column : row->columns)
+                    cells.append(column.text);
+                lines.append(cells.join('|'));
+            } else if (const auto* text = std::get_if<TextCommand>(&command)) {
+                lines.append(text->text);
+            }
+        }
+        return lines;
+    }
+};
+
+TEST_F(PaperOfASale, ASalePaidInPartsPrintsOneReceiptOnceSettledWithTheCashHandedOver)
+{
+    storeCart(fixture, cartOf(fixture, {{"eggs", 22}, {"flat white", 10}}));
+    ASSERT_NO_FATAL_FAILURE(payCash("500"));
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.payments.size() == 1; }));
+    EXPECT_TRUE(receipts().empty()) << "the sale still owes 27.00";
+    ASSERT_NO_FATAL_FAILURE(payCash("5000"));
+    ASSERT_TRUE(test::waitUntil([&] { return navigation->closed == 1; }));
+    ASSERT_EQ(receipts().size(), 1u);
+    ASSERT_EQ(receipts().front().cart->payments.size(), 2);
+    const QStringList paper = paperOf(receipts().front());
+    EXPECT_EQ(paper.filter("CASH Payment"), (QStringList{"CASH Payment|5.00", "CASH Payment|27.00"}));
+    EXPECT_EQ(paper.filter("Cash tendered"), QStringList{"Cash tendered|50.00"}) << "the $5 was handed over exactly";
+    EXPECT_EQ(paper.filter("Change"), QStringList{"Change|23.00"});
+    EXPECT_TRUE(paper.contains("(tax included)|4.17"));
+}
+
+TEST_F(PaperOfASale, ALaybyDepositPrintsTheLaybyAsTheDepositLeftIt)
+{
+    storeCart(fixture, laybyCart({}));
+    ASSERT_NO_FATAL_FAILURE(payCash("500"));
+    ASSERT_TRUE(test::waitUntil([&] { return receipts().size() == 1; }));
+    ASSERT_TRUE(receipts().front().laybyTransaction.has_value());
+    EXPECT_EQ(receipts().front().laybyTransaction->type, LaybyEventType::deposit);
+    const QStringList paper = paperOf(receipts().front());
+    EXPECT_TRUE(paper.contains("LAYBY PAYMENT"));
+    EXPECT_TRUE(paper.contains("THIS PAYMENT:|$5.00"));
+    EXPECT_TRUE(paper.contains("PAID TO DATE:|$5.00"));
+    EXPECT_TRUE(paper.contains("BALANCE DUE:|$17.00")) << paper.join('\n').toStdString();
+    EXPECT_TRUE(paper.contains("Balance remaining|17.00"));
+}
+
+TEST_F(PaperOfASale, TheLaybysLastPaymentPrintsItPaidInFull)
+{
+    // A later visit: the order with its deposit, the $17 left paid.
+    storeCart(fixture, laybyCart({CartPayment::make(5, PaymentType::cash, fixture.clock)}));
+    ASSERT_NO_FATAL_FAILURE(payCash("1700"));
+    ASSERT_TRUE(test::waitUntil([&] { return receipts().size() == 1; }));
+    EXPECT_EQ(receipts().front().laybyTransaction->type, LaybyEventType::complete);
+    const QStringList paper = paperOf(receipts().front());
+    EXPECT_TRUE(paper.contains("LAYBY COMPLETE"));
+    EXPECT_TRUE(paper.contains("THIS PAYMENT:|$17.00"));
+    EXPECT_TRUE(paper.contains("PAID TO DATE:|$22.00"));
+    EXPECT_TRUE(paper.contains("BALANCE DUE:|$0.00")) << paper.join('\n').toStdString();
+    EXPECT_TRUE(paper.contains("LAYBY FULLY PAID - THANK YOU!"));
+}
+
+TEST_F(PaperOfASale, AVoucherPaymentPrintsItsReceiptWithWhatTheVoucherStillHolds)
+{
+    storeCart(fixture, cartOf(fixture, {{"lunch", 20}}));
+    screen().tenderButton("More")->click();
+    screen().tenderButton("Voucher")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return receipts().size() == 1; }));
+    const QStringList paper = paperOf(receipts().front());
+    EXPECT_TRUE(paper.contains("Voucher Payment|20.00"));
+    EXPECT_TRUE(paper.contains("  Voucher: ABCD-123, balance left $15.00")) << paper.join('\n').toStdString();
 }
 
 TEST_F(PaymentScreenTest, CashOverAShareAsksWhetherItIsChange)

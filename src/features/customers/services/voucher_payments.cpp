@@ -49,6 +49,12 @@ QList<PendingVoucherPayment> PendingVoucherPayments::forOrder(const QString& ord
     return found;
 }
 
+QString voucherPaymentText(const QString& code, std::optional<double> balanceLeft)
+{
+    const QString paid = QStringLiteral("Voucher: ") + code;
+    return balanceLeft ? paid + QStringLiteral(", balance left $") + QString::number(*balanceLeft, 'f', 2) : paid;
+}
+
 VoucherTill VoucherTill::defaults()
 {
     return VoucherTill{
@@ -65,22 +71,25 @@ QCoro::Task<std::optional<CartPayment>> VoucherPaymentService::complete(PendingV
 {
     PendingVoucherPayments& records = m_container.read(pendingVoucherPaymentsProvider);
     const double amount = pending.payment.amount.value_or(0);
+    std::optional<VoucherTransaction> booked;
     if (debit) {
         try {
-            co_await m_container.read(voucherServiceProvider)
-                .redeemVoucher(pending.code, amount, pending.orderId, pending.payment.id);
+            booked = co_await m_container.read(voucherServiceProvider)
+                         .redeemVoucher(pending.code, amount, pending.orderId, pending.payment.id);
         } catch (const VoucherRedemptionException&) {
             records.remove(pending.payment.id);
             throw;
         }
     } else {
-        const std::optional<VoucherTransaction> booked =
-            co_await m_container.read(vouchersRemoteRepositoryProvider).fetchVoucherTransaction(pending.voucherId, pending.payment.id);
+        booked = co_await m_container.read(vouchersRemoteRepositoryProvider)
+                     .fetchVoucherTransaction(pending.voucherId, pending.payment.id);
         if (!booked) {
             records.remove(pending.payment.id);
             co_return std::nullopt;
         }
     }
+    // The receipt tells the customer what the voucher still holds, as the debit left it.
+    pending.payment.desc = voucherPaymentText(pending.code, booked->balanceAfter);
     const VoucherTill till = m_container.read(voucherTillProvider);
     const std::optional<Cart> cart = co_await till.currentCart();
     const bool onOrder = cart && cart->id == pending.orderId
@@ -99,7 +108,7 @@ QCoro::Task<CartPayment> VoucherPaymentService::pay(Voucher voucher, qint64 cent
         if (left.voucherId == voucher.id)
             co_return *co_await complete(left, true);
     CartPayment payment = CartPayment::make(double(cents) / 100, PaymentType::giftVoucher, m_clock);
-    payment.desc = QStringLiteral("Voucher: ") + voucher.code;
+    payment.desc = voucherPaymentText(voucher.code, std::nullopt);
     payment.orderId = orderId;
     payment.registerId = registerId;
     const PendingVoucherPayment pending{.payment = payment, .code = voucher.code, .voucherId = voucher.id, .orderId = orderId};

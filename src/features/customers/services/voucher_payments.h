@@ -24,6 +24,10 @@
 
 namespace brelvo {
 
+// A voucher payment's description, which its receipt prints: the code and, once debited, what
+// the voucher still holds ("Voucher: GV-7K2Q, balance left $15.00").
+QString voucherPaymentText(const QString& code, std::optional<double> balanceLeft);
+
 struct PendingVoucherPayment {
     CartPayment payment;   // its id is the debit's entry id
     QString code;

@@ -34,9 +34,6 @@ CustomerHooks CustomerHooks::defaults(ProviderContainer& container)
         .fetchLayby = [&container](QString laybyId) {
             return container.read(laybysRemoteRepositoryProvider).fetchLayby(std::move(laybyId));
         },
-        .fetchLaybyTransactions = [&container](QString laybyId) {
-            return container.read(laybysRemoteRepositoryProvider).fetchLaybyTransactions(std::move(laybyId));
-        },
         .customerCard = [&container](Customer customer) -> QWidget* { return new CustomerCard(container, std::move(customer)); },
     };
 }

@@ -70,7 +70,6 @@ struct CustomerHooks {
     std::function<QCoro::Task<std::optional<Layby>>(QWidget* context, Cart cart)> showLaybyCreateDialog;
     std::function<QCoro::Task<void>(QWidget* context, Cart cart)> showLaybyPaymentSummaryDialog;
     std::function<QCoro::Task<std::optional<Layby>>(QString laybyId)> fetchLayby;
-    std::function<QCoro::Task<QList<LaybyTransaction>>(QString laybyId)> fetchLaybyTransactions;
     std::function<QWidget*(Customer customer)> customerCard;
 
     // The layby reads go to `container`'s layby repository.

@@ -296,6 +296,7 @@ void CardProcessingPanel::redraw()
         m_action->setIcon(posIcon(PosIcon::close, TextTone::danger));
         m_action->setText(QStringLiteral("CANCEL"));
     }
+    emit redrawn();
 }
 
 }  // namespace brelvo

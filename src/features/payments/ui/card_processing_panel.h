@@ -75,10 +75,15 @@ public:
 
     bool isDone() const { return m_done; }
     bool isSuccessShown() const;
+    // The terminal took the card, recorded or not yet.
+    bool isApproved() const { return m_last && m_last->isSuccess(); }
     QString messageText() const;
     QPushButton* actionButton() const { return m_action; }
     WindcaveCancelButton* windcaveButton() const { return m_windcave; }
     std::optional<PaymentApiResult> lastResult() const { return m_last; }
+
+signals:
+    void redrawn();   // after each report and the final state
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -255,13 +255,16 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    if (isPracticeTerminal(m_config)) {
-        auto* strip = new QHBoxLayout;
+    if (m_request.tender == PaymentType::card && isPracticeTerminal(m_config)) {
+        m_practice = new QWidget;
+        m_practice->setObjectName(QStringLiteral("practiceTerminal"));
+        auto* strip = new QHBoxLayout(m_practice);
+        strip->setContentsMargins(0, 0, 0, 0);
         strip->addWidget(new IconView(posIcon(PosIcon::warning, TextTone::statusActionRequired), 20));
         auto* text = new QLabel(QStringLiteral("Practice terminal (no real payments)"));
         setTextTone(text, TextTone::statusActionRequired);
         strip->addWidget(text, 1);
-        column->addLayout(strip);
+        column->addWidget(m_practice);
     }
     setTextRole(m_header, TextRole::titleLarge, TextTone::ink);
     m_header->setAlignment(Qt::AlignCenter);
@@ -306,7 +309,10 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
     }
     if (m_request.tender == PaymentType::account)
         watchPaymentState(m_consumer, [this] {
-            rebuildPane();
+            // The pane is made again only when what it shows changed: any other write of the cart
+            // (an upload, the stock) would take the customer search from under the typing.
+            if (accountPaneShows() != m_accountPaneShows)
+                rebuildPane();
             redrawState();
         });
     rebuildPane();
@@ -369,6 +375,11 @@ void FinalisePaymentDialog::redrawState()
     m_errorLabel->setText(m_error ? QStringLiteral("\nERROR: ") + *m_error : QString());
     m_errorLabel->setVisible(m_error.has_value());
     m_cancel->setEnabled(!m_terminalRunning);
+    // Once the card is taken the only way on is the panel's own button.
+    m_cancel->setVisible(!(m_panel && m_panel->isApproved()));
+    // Cash and a card keyed by hand move real money whatever the register's terminal.
+    if (m_practice)
+        m_practice->setVisible(paneNow() == Pane::terminal);
     if (m_confirm) {
         m_confirm->setLoading(m_busy);
         m_confirm->setEnabled(!m_error && m_confirm->property("hasAction").toBool());
@@ -426,6 +437,7 @@ QWidget* FinalisePaymentDialog::terminalPane()
         if (m_startedAutomatically && m_prints.docket && m_prints.docketsAtStart)
             inputs.onStart = [this] { startDocketPrint(m_container, false); };
         m_panel = new CardProcessingPanel(m_container, std::move(*m_reports), std::move(inputs));
+        connect(m_panel, &CardProcessingPanel::redrawn, this, &FinalisePaymentDialog::redrawState);
         m_reports.reset();
         return m_panel;
     }
@@ -475,8 +487,17 @@ void FinalisePaymentDialog::startTerminal(PaymentReports reports, bool automatic
     m_shownPane = Pane::none;   // the idle terminal pane gives way to the panel
 }
 
+FinalisePaymentDialog::AccountPaneShows FinalisePaymentDialog::accountPaneShows() const
+{
+    const std::optional<Cart> cart = currentCartNow(m_container);
+    if (!cart)
+        return {};
+    return {.account = cart->account, .sellsCredit = cartSells(*cart, ProductType::accountCredit)};
+}
+
 QWidget* FinalisePaymentDialog::accountPane()
 {
+    m_accountPaneShows = accountPaneShows();
     const std::optional<Cart> cart = currentCartNow(m_container);
     auto* pane = new QWidget;
     auto* column = new QVBoxLayout(pane);
@@ -578,7 +599,7 @@ QCoro::Task<void> FinalisePaymentDialog::submit(bool account)
         if (prints.docket)
             startDocketPrint(container, true);
         if (prints.receipt)
-            startReceiptPrint(container, true, vouchers, layby);
+            startReceiptPrintWhenPaid(container, vouchers, layby);
         if (!alive)
             throw AppException(QStringLiteral("Popup context not mounted"));
     } catch (...) {

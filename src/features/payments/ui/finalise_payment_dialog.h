@@ -70,6 +70,12 @@ private:
     QWidget* manualCardPane();
     QWidget* terminalPane();
     QWidget* accountPane();
+    struct AccountPaneShows {
+        std::optional<Customer> account;
+        bool sellsCredit = false;
+        bool operator==(const AccountPaneShows&) const = default;
+    };
+    AccountPaneShows accountPaneShows() const;
     void startTerminal(PaymentReports reports, bool automatic);
     void onPayWith();
     void closeWith(std::optional<CartPayment> payment);
@@ -99,7 +105,9 @@ private:
     QString m_cardFeeText;
     std::optional<CartPayment> m_recorded;
     Pane m_shownPane = Pane::none;
+    AccountPaneShows m_accountPaneShows;   // what the account pane was made for
 
+    QWidget* m_practice = nullptr;   // the practice terminal's warning, on its card payments
     QLabel* m_header;
     QLabel* m_line1;
     QLabel* m_line2;

@@ -1,5 +1,6 @@
 #include "paid_sale_aftercare.h"
 
+#include "common_widgets/app_messenger.h"
 #include "common_widgets/snack_bar.h"
 #include "core/app_tasks.h"
 #include "core/session/current_site.h"
@@ -10,7 +11,7 @@
 #include "features/print/services/print_setup_providers.h"
 #include "features/products/model/product_type.h"
 #include "features/settings/services/register_providers.h"
-#include "common_widgets/app_messenger.h"
+#include "utils/double_extensions.h"
 #include "utils/error_logger.h"
 #include "utils/logging_providers.h"
 
@@ -96,11 +97,8 @@ QCoro::Task<LaybyForReceipt> fetchLaybyIfNeeded(ProviderContainer& container)
         LaybyForReceipt found;
         std::optional<Layby> layby = co_await customers.fetchLayby(*cart->laybyId);
         found.layby = std::move(layby);
-        if (!found.layby || !app)
+        if (!app)
             co_return LaybyForReceipt{};
-        const QList<LaybyTransaction> events = co_await customers.fetchLaybyTransactions(*cart->laybyId);
-        if (!events.isEmpty())
-            found.transaction = events.front();
         co_return found;
     } catch (...) {
         if (!app)
@@ -161,6 +159,45 @@ void startReceiptPrint(ProviderContainer& container, bool autoOnly, QList<Vouche
         printOnPayment(container, *cart, std::nullopt, autoOnly, std::move(vouchers), std::move(layby));
 }
 
+LaybyForReceipt laybyAfterPayment(const Layby& layby, const Cart& cart)
+{
+    const CartPayment* latest = nullptr;
+    for (const CartPayment& payment : cart.payments)
+        if (payment.type != PaymentType::pending)
+            latest = &payment;
+    LaybyForReceipt after{.layby = layby, .transaction = std::nullopt};
+    after.layby->totalAmount = cart.totalDue();
+    after.layby->amountPaid = cart.totalPaid();
+    if (!latest)
+        return after;
+    const double amount = latest->amount.value_or(0);
+    after.layby->amountPaid = toTwoDecimals(cart.totalPaid() - amount);
+    const double balance = cart.totalBalance();
+    const LaybyEventType type = balance < 0.005                   ? LaybyEventType::complete
+                                : after.layby->amountPaid < 0.005 ? LaybyEventType::deposit
+                                                                  : LaybyEventType::payment;
+    after.transaction = LaybyTransaction{.laybyId = layby.id,
+                                         .type = type,
+                                         .amount = amount,
+                                         .balanceAfter = balance,
+                                         .orderId = cart.id,
+                                         .paymentId = latest->id,
+                                         .timestamp = latest->timestamp};
+    return after;
+}
+
+void startReceiptPrintWhenPaid(ProviderContainer& container, QList<Voucher> vouchers, LaybyForReceipt layby)
+{
+    const std::optional<Cart> cart = currentCartNow(container);
+    // One receipt for a sale paid in parts, once it is settled; a layby's every payment is a
+    // visit of its own with its own receipt.
+    if (!cart || (!cart->laybyId && cart->totalBalance() > 0))
+        return;
+    if (layby.layby)
+        layby = laybyAfterPayment(*layby.layby, *cart);
+    printOnPayment(container, *cart, std::nullopt, true, std::move(vouchers), std::move(layby));
+}
+
 QCoro::Task<void> afterCardPaymentRecorded(ProviderContainer& container, QPointer<QWidget> screen,
                                            WhenPaidPrints prints, LaybyForReceipt layby)
 {
@@ -171,7 +208,7 @@ QCoro::Task<void> afterCardPaymentRecorded(ProviderContainer& container, QPointe
     if (prints.docket && !prints.docketsAtStart)
         startDocketPrint(container, true);
     if (prints.receipt)
-        startReceiptPrint(container, true, vouchers, layby);
+        startReceiptPrintWhenPaid(container, vouchers, layby);
 }
 
 }  // namespace brelvo

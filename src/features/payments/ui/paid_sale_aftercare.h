@@ -6,6 +6,7 @@
 #include "base/di/provider_container.h"
 #include "features/customers/model/layby.h"
 #include "features/customers/model/voucher.h"
+#include "features/pos/model/cart.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,7 +34,8 @@ struct LaybyForReceipt {
 // Issues the current cart's gift vouchers and shows each one's preview while `screen` is shown.
 // A failure is logged and shown as a warning; the payment goes on without vouchers.
 QCoro::Task<QList<Voucher>> issueVouchersIfNeeded(ProviderContainer& container, QPointer<QWidget> screen);
-// The current cart's layby with its newest event; a failure is logged and gives none.
+// The current cart's layby record; a failure is logged and gives none. The receipt's event is
+// the payment's own (`laybyAfterPayment`), never the record's last, which lags the cart.
 QCoro::Task<LaybyForReceipt> fetchLaybyIfNeeded(ProviderContainer& container);
 
 // Started without waiting, for the current cart; a failure is logged and shown on the danger
@@ -41,6 +43,15 @@ QCoro::Task<LaybyForReceipt> fetchLaybyIfNeeded(ProviderContainer& container);
 void startDocketPrint(ProviderContainer& container, bool autoOnly);
 void startReceiptPrint(ProviderContainer& container, bool autoOnly, QList<Voucher> vouchers = {},
                        LaybyForReceipt layby = {});
+
+// The layby as the current cart's latest payment leaves it, for that payment's receipt: the
+// cart holds every payment of its layby at once, while the layby's own record learns of one only
+// once it is sent. The payment is a deposit when nothing was paid before it, a completion when it
+// leaves nothing owing.
+LaybyForReceipt laybyAfterPayment(const Layby& layby, const Cart& cart);
+// The receipt that prints by itself after a recorded payment (`autoOnly`): for a sale paid in
+// parts only once it is settled, for a layby after each payment, its layby as the payment left it.
+void startReceiptPrintWhenPaid(ProviderContainer& container, QList<Voucher> vouchers = {}, LaybyForReceipt layby = {});
 
 // After a card payment is recorded: vouchers, then the when-paid docket (unless it printed as
 // the payment started) and receipt.

@@ -3,8 +3,8 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
-#include "common_widgets/text_buttons.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/text_buttons.h"
 #include "core/app_tasks.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
@@ -15,6 +15,7 @@
 #include "features/payments/services/register_payment_config.h"
 #include "features/payments/ui/cash_over_share_dialog.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
+#include "features/payments/ui/paid_sale_aftercare.h"
 #include "features/payments/ui/payment_navigation.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/payment_cart.h"
@@ -478,6 +479,12 @@ QCoro::Task<void> PaymentScreen::voucherBtnClicked()
     const std::optional<CartPayment> payment = co_await customers.showVoucherRedeemDialog(this, balance);
     if (!payment || !alive)
         co_return;
+    if (whenPaidPrintsNow(container).receipt) {
+        const LaybyForReceipt layby = co_await fetchLaybyIfNeeded(container);
+        if (!alive)
+            co_return;
+        startReceiptPrintWhenPaid(container, {}, layby);
+    }
     m_freshEntry = true;
     const std::optional<Cart> after = currentCartNow(container);
     co_await completeIfPaid(after, paymentsBefore);

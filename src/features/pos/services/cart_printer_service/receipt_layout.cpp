@@ -152,21 +152,35 @@ void writeLayby(PrintSurface& surface, const Layby& layby, const std::optional<L
     surface.feed(1);
     writeHalfRow(surface, QStringLiteral("TOTAL:"), kDollar + money(layby.totalAmount), looks::bold(),
                  looks::bold(looks::right));
-    const std::optional<double> paidNow = payment ? transaction->amount : std::nullopt;
+    // The payment that completes a layby is a payment too: its receipt shows what it paid.
+    const std::optional<double> paidNow = payment || complete ? transaction->amount : std::nullopt;
     if (paidNow)
         writeHalfRow(surface, QStringLiteral("THIS PAYMENT:"), kDollar + money(*paidNow), looks::bold(),
                      looks::bold(looks::large(looks::right)));
     const double paidToDate = layby.amountPaid + paidNow.value_or(0);
     if (paidToDate > 0)
         writeHalfRow(surface, QStringLiteral("PAID TO DATE:"), kDollar + money(paidToDate), looks::bold(), looks::right);
-    if (complete) {
-        writeText(surface, QStringLiteral("LAYBY FULLY PAID - THANK YOU!"), looks::bold(looks::centred), 1);
-    } else {
-        const double balance = payment ? transaction->balanceAfter : layby.amountRemaining();
+    if (!complete || paidNow) {
+        const double balance = paidNow ? transaction->balanceAfter : layby.amountRemaining();
         writeHalfRow(surface, QStringLiteral("BALANCE DUE:"), kDollar + money(balance), looks::bold(),
                      looks::bold(looks::right));
     }
+    if (complete)
+        writeText(surface, QStringLiteral("LAYBY FULLY PAID - THANK YOU!"), looks::bold(looks::centred), 1);
     surface.hr(QStringLiteral("-"), 0, 1);
+}
+
+// What the customer handed over and got back, when they handed over more than the payment: the
+// change is what the till said to give, the rounding to ten cents and any cash-out included.
+void writeCashHandedOver(PrintSurface& surface, const CartPayment& payment)
+{
+    const double amount = payment.amount.value_or(0);
+    if (!payment.received || *payment.received - amount < 0.005)
+        return;
+    const double change =
+        toTwoDecimals(*payment.received - amount - payment.rounding.value_or(0) + payment.cashout.value_or(0));
+    writeAmountRow(surface, QStringLiteral("Cash tendered"), money(*payment.received));
+    writeAmountRow(surface, QStringLiteral("Change"), money(change));
 }
 
 // The payment whose time stamp sorts last; of equal ones the later in the list.
@@ -258,6 +272,8 @@ void writeReceipt(PrintSurface& surface, const Cart& cart, const ReceiptPage& pa
         const bool refund = payment.amount.value_or(0) < 0;
         writeAmountRow(surface, kind + (refund ? QStringLiteral(" Refund") : QStringLiteral(" Payment")),
                        moneyOrZero(payment.amount));
+        if (payment.type == PaymentType::cash)
+            writeCashHandedOver(surface, payment);
     }
     if (cart.totalBalance() > 0)
         writeAmountRow(surface, QStringLiteral("Balance remaining"), money(cart.totalBalance()), true);
