@@ -1,5 +1,6 @@
 // The local stack's shop, seeded into tables of the test's own and read back with the app's
-// repositories and sign-in client: what a first sale needs is there, and no PIN is stored clear.
+// repositories and sign-in client: what a first sale, a layby and an account need is there, and no
+// PIN is stored clear.
 
 #include "dynamo_table.h"
 #include "local_cloud.h"
@@ -9,11 +10,13 @@
 #include "shop_seeds.h"
 
 #include "core/session/auth_api_client.h"
+#include "features/customers/model/customer_items.h"
 #include "features/payments/services/virtual_terminal_service.h"
 #include "features/products/data/products_remote_repository.h"
 #include "features/settings/data/site_remote_repository.h"
 #include "features/settings/data/staff_remote_repository.h"
 #include "utils/decimal_document_client.h"
+#include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +71,13 @@ TEST_F(ShopSeeds, TheShopHasWhatAFirstSaleNeeds)
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->contains("pinHash"));
     EXPECT_FALSE(stored->contains("pin"));
+
+    const std::optional<QJsonObject> regular = data.item("SITE#" + login.siteId, "CUST#" + shop.customer.id);
+    ASSERT_TRUE(regular.has_value());
+    const Customer customer = customeritems::customerFromItem(ddbToJson(*regular));
+    EXPECT_TRUE(customer.accountEnabled);
+    EXPECT_EQ(customer.creditAllowance(), 200);
+    EXPECT_FALSE(customer.phone.value_or(QString()).isEmpty()) << "a layby needs a phone";
 
     ProductsRemoteRepository catalogue(table, Clock::system(), {});
     const QList<Product> products = test::runTask(catalogue.fetchProductsForSite(login.siteId));

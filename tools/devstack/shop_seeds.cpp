@@ -6,6 +6,7 @@
 
 #include "base/random_source.h"
 #include "features/auth/services/default_site_factory.h"
+#include "features/customers/model/customer_items.h"
 #include "features/payments/services/virtual_terminal_service.h"
 #include "features/products/data/products_remote_repository.h"
 #include "features/settings/data/site_remote_repository.h"
@@ -13,6 +14,7 @@
 #include "features/settings/model/staff.h"
 #include "utils/asset_bundle.h"
 #include "utils/decimal_document_client.h"
+#include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
 
 #include <stdexcept>
@@ -108,7 +110,16 @@ QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString print
     QCoro::Task<int> seeding = catalogue.seedProductsForNewSite(siteId, products);
     co_await seeding;
 
-    co_return SeededShop{stored.registers.first().id, manager.id, products};
+    Customer regular = Customer::create(QStringLiteral("Aroha Ngata"), clock, random);
+    regular.phone = QStringLiteral("021 555 0142");
+    regular.email = QStringLiteral("aroha@example.nz");
+    regular.accountEnabled = true;
+    regular.limit = Customer::heldLimit(200);
+    regular.refreshSarch();
+    QCoro::Task<void> writingCustomer = data.upsertItem(jsonToDdb(customeritems::customerItem(regular, siteId)));
+    co_await writingCustomer;
+
+    co_return SeededShop{stored.registers.first().id, manager.id, products, regular};
 }
 
 void seedSignIn(test::FakeSignInService& service, const ShopCloud& cloud, const ShopLogin& login,

@@ -1,12 +1,13 @@
 #pragma once
 
 // The one shop the local stack starts with: an owner who signs in, a site that asks for a staff
-// PIN, a closed register on the practice terminal, a manager with a PIN, the starter products
-// and both printers on one loopback printer. `scripts/run` and the end-to-end sale test seed it
-// the same way, each into tables of its own.
+// PIN, a closed register on the practice terminal, a manager with a PIN, the starter products,
+// one customer with a charge account and both printers on one loopback printer. `scripts/run` and the end-to-end sale
+// test seed it the same way, each into tables of its own.
 
 #include "base/clock.h"
 #include "fake_sign_in_service.h"
+#include "features/customers/model/customer.h"
 #include "features/products/model/product.h"
 
 #include <QJsonObject>
@@ -49,12 +50,14 @@ struct SeededShop {
     QString registerId;
     QString staffId;
     QList<Product> products;   // in the order of the starter files
+    Customer customer;         // with a phone (a layby needs one) and a charge account
 };
 
 // Makes the tables in DynamoDB Local and the bucket in moto; ones already there are kept.
 void makeCloud(const ShopCloud& cloud);
 
-// Writes the site, the staff member and the products with the app's own repositories. Both
+// Writes the site, the staff member, the products and the customer with the app's own
+// repositories and codecs. Both
 // printers print to `printerAddress` ("127.0.0.1:port"); the receipt prints when paid.
 QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString printerAddress);
 
