@@ -7,6 +7,7 @@
 #include "base/async/shared_result.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -15,10 +16,18 @@
 
 namespace brelvo {
 
+// A dialog that deletes itself on close is deleted once the answer is in: closing posts its
+// deletion ahead of the resume, which would then go with it and never come.
 inline QCoro::Task<int> awaitDialog(QDialog* dialog)
 {
+    const bool deleteOnClose = dialog->testAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QPointer<QDialog> shown(dialog);
     dialog->open();
-    co_return co_await qCoro(dialog, &QDialog::finished);
+    const int answer = co_await qCoro(dialog, &QDialog::finished);
+    if (deleteOnClose && shown)
+        shown->deleteLater();
+    co_return answer;
 }
 
 // The same for a dialog its owner's work waits on: cancelling `cancel` (the owner's scope, as

@@ -4,12 +4,12 @@
 #include "base/di/provider_container.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
-#include "common_widgets/await_dialog.h"
 #include "common_widgets/barcode_scanner_widget.h"
 #include "common_widgets/clear_scroll_area.h"
 #include "common_widgets/collapsible_section.h"
 #include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/decimal_input.h"
+#include "common_widgets/file_dialog_answer.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
@@ -57,7 +57,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -125,19 +124,13 @@ const QString kLeftPrefix = QStringLiteral("invoice-left-");
 // The desktop's file dialog, several files at once, of the types an invoice is read from.
 const Provider<PickInvoiceFiles> pickInvoiceFilesProvider{[](Ref&) {
     return PickInvoiceFiles([](QWidget* over) -> QCoro::Task<QStringList> {
-        QPointer<QFileDialog> dialog = new QFileDialog(over ? over->window() : QApplication::activeWindow(),
-                                                       QStringLiteral("Choose the invoice"),
-                                                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        auto* dialog =
+            new QFileDialog(over ? over->window() : QApplication::activeWindow(), QStringLiteral("Choose the invoice"),
+                            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFiles);
         dialog->setNameFilter(QStringLiteral("Invoices (*.jpg *.jpeg *.png *.webp *.pdf)"));
-        const int answer = co_await awaitDialog(dialog.data());
-        if (!dialog)
-            co_return QStringList{};
-        dialog->deleteLater();
-        if (answer != QDialog::Accepted)
-            co_return QStringList{};
-        co_return dialog->selectedFiles();
+        co_return co_await chosenFiles(dialog);
     });
 }};
 

@@ -1,11 +1,10 @@
 #include "features/settings/ui/desktop_image_picker.h"
 
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/file_dialog_answer.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QImageReader>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -24,21 +23,16 @@ QString DesktopImagePicker::imageFilter()
 QCoro::Task<std::optional<QString>> DesktopImagePicker::pickImage(ImageSource)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QObject::tr("Choose a picture"), folder);
+    auto* dialog = new QFileDialog(QApplication::activeWindow(), QObject::tr("Choose a picture"), folder);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(imageFilter());
     if (m_prepare)
         m_prepare(*dialog);
-    // Deleted once answered, not on close: deleted on close, it could go before its answer
-    // reaches this coroutine.
-    const int answer = co_await awaitDialog(dialog.data());
-    if (!dialog)
+    const QStringList chosen = co_await chosenFiles(dialog);
+    if (chosen.isEmpty())
         co_return std::nullopt;
-    dialog->deleteLater();
-    if (answer != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return dialog->selectedFiles().constFirst();
+    co_return chosen.constFirst();
 }
 
 }  // namespace brelvo

@@ -1,6 +1,6 @@
 #include "features/products/ui/catalog/import/import_widgets.h"
 
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/file_dialog_answer.h"
 #include "common_widgets/pos_icon.h"
 #include "core/theme/pos_tokens.h"
 
@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 
 namespace brelvo {
 
@@ -24,18 +23,12 @@ public:
         QStringList patterns;
         for (const QString& extension : extensions)
             patterns.append(QStringLiteral("*.") + extension);
-        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
+        auto* dialog = new QFileDialog(QApplication::activeWindow(), title);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog->setNameFilter(title + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
-        const int answer = co_await awaitDialog(dialog.data());
-        if (!dialog)
-            co_return {};
-        dialog->deleteLater();
         QList<PickedFile> files;
-        if (answer != QDialog::Accepted)
-            co_return files;
-        for (const QString& path : dialog->selectedFiles()) {
+        for (const QString& path : co_await chosenFiles(dialog)) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 throw std::runtime_error(file.errorString().toStdString());
