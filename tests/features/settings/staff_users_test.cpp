@@ -41,6 +41,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -451,6 +452,72 @@ TEST_F(StaffUsers, ARefreshOfTheEntriesKeepsTheNoteBeingTyped)
     auto* action = note->window()->findChild<QPushButton*>("checkin-action");
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), "Check in ");
+}
+
+// "Add new user" as a person fills it, clicked before the site's staff list has loaded: the save
+// waits for the list, then the member is in the table with a hashed PIN and in the list. The
+// waits run the event loop as the application's does, deferred deletions included.
+TEST_F(StaffUsers, AddingAUserThroughTheDialogWaitsForTheListAndStoresTheMember)
+{
+    std::vector<quint32> draws;
+    for (quint32 i = 0; i < 400; ++i)
+        draws.push_back(i * 37 % 9000);
+    random = std::make_shared<test::ScriptedRandomSource>(draws);
+    test::HttpRelay held{table.endpoint()};
+    held.holdWhen(
+        [](const test::RecordedRequest& request) { return request.header("X-Amz-Target").endsWith(".Query"); });
+    staffEndpoint = held.url();
+    open();
+    const auto waitFor = [](auto condition) { return QTest::qWaitFor(condition, 15000); };
+    UsersPage page(*container);
+    page.resize(800, 900);
+    page.show();
+    ASSERT_TRUE(waitFor([&] { return held.held() > 0; }));
+
+    QTest::mouseClick(page.findChild<QPushButton*>("users-add"), Qt::LeftButton);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = shownDialog("user-dialog")) != nullptr; }));
+    const QStringList labels = textsOf(dialog);
+    for (const char* label : {"Add new user", "Username", "Initials for avatar display", "Full name"})
+        EXPECT_TRUE(labels.contains(label)) << label;
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("user-username"), "aroha");
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("user-initials"), "AK");
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("user-name"), "Aroha Kingi");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("user-pin"), Qt::LeftButton);
+    QDialog* pins = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (pins = shownDialog("set-pin-dialog")) != nullptr; }));
+    QPushButton* first = pins->findChildren<QPushButton*>(QRegularExpression("^set-pin-\\d{4}$")).value(0);
+    ASSERT_NE(first, nullptr);
+    const QString pin = first->text();
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shownDialog("set-pin-dialog") == nullptr; }));
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>("user-save"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shownDialog("user-dialog") == nullptr; }));
+    held.holdWhen([](const test::RecordedRequest&) { return false; });
+    held.release();
+
+    const auto storedMembers = [&] {
+        return test::dynamoCall("Query", {{"TableName", table.name()},
+                                          {"ConsistentRead", true},
+                                          {"KeyConditionExpression", "pk = :pk AND begins_with(sk, :staff)"},
+                                          {"ExpressionAttributeValues",
+                                           QJsonObject{{":pk", text("SITE#s1")}, {":staff", text("STAFF#")}}}})
+            .value("Items")
+            .toArray();
+    };
+    ASSERT_TRUE(waitFor([&] { return storedMembers().size() == 1; }));
+    const QJsonObject item = storedMembers().first().toObject();
+    EXPECT_EQ(item.value("uname").toObject().value("S").toString(), "aroha");
+    EXPECT_EQ(item.value("name").toObject().value("S").toString(), "Aroha Kingi");
+    EXPECT_EQ(item.value("initials").toObject().value("S").toString(), "AK");
+    EXPECT_FALSE(item.contains("pin"));
+    const QList<Staff> members = test::runTask(remote().fetchStaffList());
+    ASSERT_EQ(members.size(), 1);
+    EXPECT_TRUE(members.first().pinMatches(pin));
+    ASSERT_TRUE(waitFor([&] { return page.row(members.first().id) != nullptr; }));
+    EXPECT_TRUE(textsOf(page.row(members.first().id)).contains("Aroha Kingi"));
+    EXPECT_EQ(shownAlert(), nullptr);
 }
 
 TEST_F(StaffUsers, AStaffWriteRefusedByTheTableIsShownWithTheMembersName)

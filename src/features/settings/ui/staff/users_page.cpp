@@ -382,8 +382,8 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
         form->addWidget(line);
         return line;
     };
-    QLineEdit* username = field(QStringLiteral("Display name"), QStringLiteral("Display name"), QStringLiteral("user-username"),
-                                member ? member->username : QString());
+    QLineEdit* username = field(QStringLiteral("Username"), QStringLiteral("The name shown on the till"),
+                                QStringLiteral("user-username"), member ? member->username : QString());
     QLabel* usernameProblem = problemLine(QStringLiteral("user-username-problem"));
     auto enabled = std::make_shared<bool>(member ? member->enabled : true);
     if (member) {
@@ -504,11 +504,24 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
     // The save: any stop leaves everything stored as it was.
     StaffEditController& controller = container.read(staffEditControllerProvider);
     const QString newName = typed->username.trimmed();
+    // The name is checked against the list as it stands: a list still loading is waited for,
+    // one that cannot be had says why.
     bool unique = false;
+    std::exception_ptr unchecked;
     try {
+        co_await settledValue(container, staffListFutureProvider);
         unique = controller.isUsernameUnique(member, newName);
     } catch (...) {
-        co_return;   // the list has not loaded: nothing is written
+        unchecked = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (unchecked) {
+        co_await showAlertDialogOrItsEnd(this, QString(),
+                                         QStringLiteral("Could not save ") + newName + QStringLiteral(": ")
+                                             + settingsFailureText(unchecked),
+                                         std::nullopt, QStringLiteral("OK"));
+        co_return;
     }
     if (!unique) {
         co_await showAlertDialogOrItsEnd(this, QString(), QStringLiteral("Name already exists: ") + newName, std::nullopt,
