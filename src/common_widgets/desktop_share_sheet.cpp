@@ -1,11 +1,13 @@
 #include "common_widgets/desktop_share_sheet.h"
 
-#include "common_widgets/await_dialog.h"
+#include "common_widgets/file_dialog_answer.h"
+#include "common_widgets/snack_bar.h"
 #include "exceptions/app_exception.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -22,18 +24,18 @@ DesktopShareSheet::DesktopShareSheet(SavePath savePath, std::shared_ptr<UrlOpene
 QCoro::Task<std::optional<QString>> DesktopShareSheet::askSavePath(QString fileName, QString mimeType)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QPointer<QFileDialog> dialog =
+    auto* dialog =
         new QFileDialog(QApplication::activeWindow(), QStringLiteral("Save"), QDir(folder).filePath(fileName));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("save-file-dialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     if (!mimeType.isEmpty())
         dialog->setMimeTypeFilters({mimeType});
     dialog->selectFile(fileName);
-    const int answer = co_await awaitDialog(dialog.data());
-    if (answer != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
+    const QStringList chosen = co_await chosenFiles(dialog);
+    if (chosen.isEmpty() || chosen.constFirst().isEmpty())
         co_return std::nullopt;
-    co_return dialog->selectedFiles().constFirst();
+    co_return chosen.constFirst();
 }
 
 QCoro::Task<void> DesktopShareSheet::shareFile(QByteArray bytes, QString fileName, QString mimeType, QString text)
@@ -42,19 +44,43 @@ QCoro::Task<void> DesktopShareSheet::shareFile(QByteArray bytes, QString fileNam
 }
 
 QCoro::Task<ShareOutcome> DesktopShareSheet::shareFileWithOutcome(QByteArray bytes, QString fileName, QString mimeType,
-                                                                  QString)
+                                                                  QString text)
+{
+    const ShareResult result =
+        co_await shareFileWithResult(std::move(bytes), std::move(fileName), std::move(mimeType), std::move(text));
+    co_return result.outcome;
+}
+
+QCoro::Task<ShareResult> DesktopShareSheet::shareFileWithResult(QByteArray bytes, QString fileName, QString mimeType,
+                                                                QString)
 {
     QCoro::Task<std::optional<QString>> asking = m_savePath(fileName, mimeType);
     const std::optional<QString> path = co_await std::move(asking);
     if (!path || path->isEmpty())
-        co_return ShareOutcome::dismissed;
+        co_return ShareResult{ShareOutcome::dismissed, {}};
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw AppException(QStringLiteral("Could not save %1: %2").arg(*path, file.errorString()));
-    const QUrl address = QUrl::fromLocalFile(*path);
-    QCoro::Task<bool> opening = m_opener->openExternal(address);
-    co_await std::move(opening);
-    co_return ShareOutcome::shared;
+    // The file is saved whatever the desktop makes of opening it.
+    try {
+        QCoro::Task<bool> opening = m_opener->openExternal(QUrl::fromLocalFile(*path));
+        co_await std::move(opening);
+    } catch (...) {
+    }
+    co_return ShareResult{ShareOutcome::shared, QFileInfo(*path).fileName()};
+}
+
+QCoro::Task<std::optional<ShareResult>> shareTelling(ShareSheet& sheet, QWidget* messages, QByteArray bytes,
+                                                     QString fileName, QString mimeType, QString text,
+                                                     QString failureLead)
+{
+    const QPointer<QWidget> shown(messages);
+    co_return co_await shareSaying(sheet, std::move(bytes), std::move(fileName), std::move(mimeType), std::move(text),
+                                   std::move(failureLead), [shown](const QString& message, bool failed) {
+                                       if (shown && shown->isVisible())
+                                           SnackBar::showOn(shown, message,
+                                                            failed ? SnackBar::Tone::danger : SnackBar::Tone::success);
+                                   });
 }
 
 }  // namespace brelvo

@@ -1,14 +1,18 @@
 #pragma once
 
 // The desktop's share sheet: a save dialog proposing the file's name, then the saved file opened
-// in the application the desktop chooses for it. A cancelled save does nothing.
+// in the application the desktop chooses for it. A cancelled save does nothing; a file saved
+// stays saved when the desktop cannot open it.
 
 #include "base/di/provider.h"
 #include "utils/share_sheet.h"
 #include "utils/url_opener.h"
+#include "utils/url_opener_provider.h"
 
 #include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace brelvo {
 
@@ -25,8 +29,11 @@ public:
     // Dismissed when the save is cancelled.
     QCoro::Task<ShareOutcome> shareFileWithOutcome(QByteArray bytes, QString fileName, QString mimeType,
                                                    QString text) override;
+    // The name is the one the user saved under.
+    QCoro::Task<ShareResult> shareFileWithResult(QByteArray bytes, QString fileName, QString mimeType,
+                                                 QString text) override;
 
-    // The save dialog over the active window.
+    // The save dialog ("save-file-dialog") over the active window.
     static QCoro::Task<std::optional<QString>> askSavePath(QString fileName, QString mimeType);
 
 private:
@@ -34,6 +41,17 @@ private:
     std::shared_ptr<UrlOpener> m_opener;
 };
 
-inline const Provider<ShareSheet> shareSheetProvider{[](Ref&) { return std::make_unique<DesktopShareSheet>(); }};
+// `shareSaying` with its messages in the snack bar of `messages`'s window, while `messages` is
+// shown: the saved text in the success tone, a failure in the danger tone.
+QCoro::Task<std::optional<ShareResult>> shareTelling(ShareSheet& sheet, QWidget* messages, QByteArray bytes,
+                                                     QString fileName, QString mimeType, QString text,
+                                                     QString failureLead);
+
+// Opens what it saved with the application's opener.
+inline const Provider<ShareSheet> shareSheetProvider{[](Ref& ref) {
+    UrlOpener& opener = ref.read(urlOpenerProvider);
+    return std::make_unique<DesktopShareSheet>(DesktopShareSheet::SavePath{},
+                                               std::shared_ptr<UrlOpener>(&opener, [](UrlOpener*) {}));
+}};
 
 }  // namespace brelvo

@@ -1,6 +1,6 @@
 #include "order_qr_links.h"
 
-#include "exceptions/app_exception.h"
+#include "utils/error_logger.h"
 #include "utils/image_helpers.h"
 #include "utils/qr_code.h"
 
@@ -70,20 +70,20 @@ QByteArray qrPng(const QString& data)
 }
 
 QCoro::Task<void> saveQrPng(QString data, QString fileName, ShareSheet& shareSheet,
-                            std::function<void(const QString&)> showSnackBar)
+                            std::function<void(const QString&, bool failed)> showSnackBar)
 {
-    QString failure;
+    QByteArray png;
     try {
-        co_await shareSheet.shareFile(qrPng(data), fileName, QStringLiteral("image/png"), data);
-    } catch (const AppException& error) {
-        failure = error.userMessage();
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        png = qrPng(data);
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        if (showSnackBar)
+            showSnackBar(QStringLiteral("Could not save the QR code: ")
+                             + ErrorLogger::errorText(std::current_exception()),
+                         true);
+        co_return;
     }
-    if (!failure.isEmpty() && showSnackBar)
-        showSnackBar(QStringLiteral("Could not save the QR code: ") + failure);
+    co_await shareSaying(shareSheet, png, fileName, QStringLiteral("image/png"), data,
+                         QStringLiteral("Could not save the QR code: "), std::move(showSnackBar));
 }
 
 }  // namespace brelvo

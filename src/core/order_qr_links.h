@@ -36,9 +36,10 @@ QString fileSafe(const QString& name);
 // The QR code of `data` as a 1200 × 1200 PNG with a 100-pixel white quiet zone, for print.
 QByteArray qrPng(const QString& data);
 
-// Renders the QR code and offers it as one PNG file with `data` as its text. Never throws: a
-// failure becomes "Could not save the QR code: " and the error, through `showSnackBar`.
+// Renders the QR code and offers it as one PNG file with `data` as its text. Never throws: says
+// through `showSnackBar` "Saved " and the file's name, or "Could not save the QR code: " and the
+// error (`failed`).
 QCoro::Task<void> saveQrPng(QString data, QString fileName, ShareSheet& shareSheet,
-                            std::function<void(const QString&)> showSnackBar);
+                            std::function<void(const QString&, bool failed)> showSnackBar);
 
 }  // namespace brelvo

@@ -75,13 +75,13 @@ TEST(SaveQrPng, HandsOnePngWithTheLinkToTheShareSheet)
     QStringList messages;
     const QString link = tableOrderUrl("site1", "table7");
     test::runTask(saveQrPng(link, "qr-" + fileSafe("Table 7 / Patio") + ".png", sheet,
-                            [&](const QString& m) { messages << m; }));
+                            [&](const QString& m, bool failed) { messages << m + (failed ? " (failed)" : ""); }));
     ASSERT_TRUE(sheet.shared);
     EXPECT_EQ(sheet.shared->fileName, "qr-Table 7 Patio.png");
     EXPECT_EQ(sheet.shared->mimeType, "image/png");
     EXPECT_EQ(sheet.shared->text, link);
     EXPECT_EQ(test::readBarcode(decodedPng(sheet.shared->bytes), test::Symbology::qrCode), link);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(messages, QStringList{"Saved qr-Table 7 Patio.png"});
 }
 
 TEST(SaveQrPng, AFailureBecomesAMessageNotAnError)
@@ -89,8 +89,10 @@ TEST(SaveQrPng, AFailureBecomesAMessageNotAnError)
     RecordingShareSheet sheet;
     sheet.failure = "no place to save";
     QStringList messages;
-    EXPECT_NO_THROW(test::runTask(saveQrPng("https://x", "qr-x.png", sheet, [&](const QString& m) { messages << m; })));
-    EXPECT_EQ(messages, QStringList{"Could not save the QR code: no place to save"});
+    EXPECT_NO_THROW(test::runTask(saveQrPng("https://x", "qr-x.png", sheet, [&](const QString& m, bool failed) {
+        messages << m + (failed ? " (failed)" : "");
+    })));
+    EXPECT_EQ(messages, QStringList{"Could not save the QR code: no place to save (failed)"});
 }
 
 TEST(QrOnWhite, ShowsAScannableCodeInsideAWhiteMargin)

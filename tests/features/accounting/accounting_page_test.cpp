@@ -1,6 +1,8 @@
-#include "features/accounting/journal_days.h"
 #include "fake_clock.h"
+#include "features/accounting/journal_days.h"
 #include "features/pos/till_fixture.h"
+#include "recording_url_opener.h"
+#include "save_dialog.h"
 #include "screen_check.h"
 
 #include "base/clock_provider.h"
@@ -26,9 +28,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,22 +42,6 @@
 
 namespace brelvo::test {
 namespace {
-
-
-class RecordingShareSheet : public ShareSheet {
-public:
-    QCoro::Task<void> shareFile(QByteArray bytes, QString fileName, QString mimeType, QString) override
-    {
-        shared.append({std::move(bytes), std::move(fileName), std::move(mimeType)});
-        co_return;
-    }
-    struct Shared {
-        QByteArray bytes;
-        QString fileName;
-        QString mimeType;
-    };
-    QList<Shared> shared;
-};
 
 // Harbour Cafe on the 15th of December 2026 in Auckland, its orders held per day.
 class AccountingScreen : public testing::Test {
@@ -74,19 +63,23 @@ protected:
         if (!container) {
             container = std::make_unique<ProviderContainer>(std::vector<Override>{
                 clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
-                currentSiteProvider.overrideWithValue(withSite ? std::optional<Site>(shown.value_or(site)) : std::nullopt),
-                cartsListFutureProvider.overrideWith([this](Ref&, const OrdersWindow& range) -> QCoro::Task<QList<Cart>> {
-                    ++reads;
-                    co_return days.value(range.first.date());
-                }),
-                cashupsListFutureProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Cashup>> { co_return QList<Cashup>(cashups); }),
+                currentSiteProvider.overrideWithValue(withSite ? std::optional<Site>(shown.value_or(site))
+                                                               : std::nullopt),
+                cartsListFutureProvider.overrideWith(
+                    [this](Ref&, const OrdersWindow& range) -> QCoro::Task<QList<Cart>> {
+                        ++reads;
+                        co_return days.value(range.first.date());
+                    }),
+                cashupsListFutureProvider.overrideWith(
+                    [this](Ref&) -> QCoro::Task<QList<Cashup>> { co_return QList<Cashup>(cashups); }),
                 wastageLogsFutureProvider.overrideWith(
-                    [](Ref&, const WastageWindow&) -> QCoro::Task<QList<WastageLog>> { co_return QList<WastageLog>{}; }),
-                shareSheetProvider.overrideWithValue(std::shared_ptr<ShareSheet>(&sheet, [](ShareSheet*) {})),
-                areaGoFromProvider.overrideWithValue(std::make_shared<AreaGoFrom>(
-                    [this](const QWidget*, const QString& name, const PathParameters&, const QueryParameters&) {
-                        went << name;
-                    })),
+                    [](Ref&, const WastageWindow&) -> QCoro::Task<QList<WastageLog>> {
+                        co_return QList<WastageLog>{};
+                    }),
+                shareSheetProvider.overrideWithValue(std::static_pointer_cast<ShareSheet>(sheet)),
+                areaGoFromProvider.overrideWithValue(
+                    std::make_shared<AreaGoFrom>([this](const QWidget*, const QString& name, const PathParameters&,
+                                                        const QueryParameters&) { went << name; })),
             });
         }
         page = std::make_unique<AccountingPage>(*container,
@@ -132,7 +125,17 @@ protected:
     QHash<QDate, QList<Cart>> days;
     QList<Cashup> cashups;
     int reads = 0;
-    RecordingShareSheet sheet;
+    std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
+    // The save dialog, unless the test names the path itself.
+    std::optional<QString> savePath;
+    std::shared_ptr<DesktopShareSheet> sheet = std::make_shared<DesktopShareSheet>(
+        [this](QString fileName, QString mimeType) -> QCoro::Task<std::optional<QString>> {
+            if (savePath)
+                co_return std::optional<QString>(*savePath);  // a copy: co_return would move the member
+            co_return co_await DesktopShareSheet::askSavePath(fileName, mimeType);
+        },
+        opener);
+    QTemporaryDir folder;
     QStringList went;
     std::unique_ptr<ProviderContainer> container;
     QWidget window;
@@ -157,13 +160,21 @@ TEST_F(AccountingScreen, TheWorkedExampleShowsItsLinesBadgesAndBalanceAndExports
     EXPECT_TRUE(journal->exportButton()->isEnabled());
     EXPECT_EQ(journal->exportNote(), "");
 
+    // The save dialog proposes the file's name; the user saves it under another.
     journal->exportButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.shared.isEmpty(); }, 3000));
-    EXPECT_EQ(sheet.shared[0].fileName, "accounting_s1_2026-12-14.csv");
-    EXPECT_EQ(sheet.shared[0].mimeType, "text/csv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownSaveDialog() != nullptr; }, 3000));
+    EXPECT_EQ(shownSaveDialog()->findChild<QLineEdit*>("fileNameEdit")->text(), "accounting_s1_2026-12-14.csv");
+    const QString path = folder.filePath("books for Dec 14.csv");
+    ASSERT_TRUE(answerSaveDialog(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snack().isEmpty(); }, 3000))
+        << "dialog still shown: " << (shownSaveDialog() != nullptr) << ", file: " << QFile::exists(path);
+    EXPECT_EQ(snack(), "Saved books for Dec 14.csv");
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     QFile golden(QStringLiteral(BRELVO_ACCOUNTING_GOLDEN "/harbour_cafe_2026-12-14.csv"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    EXPECT_EQ(sheet.shared[0].bytes, golden.readAll());
+    EXPECT_EQ(saved.readAll(), golden.readAll());
+    EXPECT_EQ(opener->opened, QList<QUrl>{QUrl::fromLocalFile(path)});
 
     page->settingsButton()->click();
     EXPECT_EQ(went, QStringList{"accountingSettings"});
@@ -240,7 +251,33 @@ TEST_F(AccountingScreen, AnUnbalancedDayIsRedWithItsResidualAndItsExportIsRefuse
     ASSERT_TRUE(QTest::qWaitFor([&] { return !snack().isEmpty(); }, 3000));
     EXPECT_EQ(snack(), "Export failed: Refusing to export an unbalanced journal for site s1 on 12/12/2026: residual "
                        "0.01 (debit 10.01, credit 10.0). Fix the underlying data (or the mapping) before exporting.");
-    EXPECT_TRUE(sheet.shared.isEmpty());
+    EXPECT_EQ(shownSaveDialog(), nullptr);
+}
+
+// A cancelled save writes and says nothing; a file that cannot be written says why.
+TEST_F(AccountingScreen, ACancelledSaveSaysNothingAndOneThatFailsSaysWhy)
+{
+    open(kExampleDay);
+    JournalView* journal = page->journalView();
+    ASSERT_NE(journal, nullptr);
+    journal->exportButton()->click();
+    ASSERT_TRUE(cancelSaveDialog());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownSaveDialog() == nullptr; }, 3000));
+    QApplication::processEvents();
+    EXPECT_EQ(snack(), "");
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(opener->opened.isEmpty());
+
+    QFile plain(folder.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    savePath = folder.filePath("plain/books.csv");  // under a file, not a folder
+    journal->exportButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snack().isEmpty(); }, 3000));
+    EXPECT_TRUE(snack().startsWith("Export failed: Could not save " + *savePath + ": ")) << snack().toStdString();
+    EXPECT_GT(snack().size(), ("Export failed: Could not save " + *savePath + ": ").size());
+    EXPECT_EQ(window.findChild<SnackBar*>()->tone(), SnackBar::Tone::danger);
+    EXPECT_TRUE(opener->opened.isEmpty());
 }
 
 TEST_F(AccountingScreen, WithoutASiteItSaysSo)

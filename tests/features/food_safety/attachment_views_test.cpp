@@ -203,7 +203,7 @@ TEST_F(AttachmentViews, OpeningALocalFileHandsItOverOnceAndSaysWhenThereIsNothin
     EXPECT_EQ(share->shared[0].name, "Cert May.pdf");
     EXPECT_EQ(share->shared[0].type, "application/pdf");
     EXPECT_TRUE(tile.openButton()->isVisible());
-    EXPECT_EQ(snackText(), "");
+    EXPECT_EQ(snackText(), "Saved Cert May.pdf");
 
     // Its local copy gone and no stored one: nothing to open.
     share->hold = false;

@@ -380,6 +380,7 @@ TEST_F(FormsHub, AnExportSharesOneNamedFileAndSaysWhenItFailed)
     EXPECT_EQ(share->shared[0].name, expected);
     EXPECT_EQ(share->shared[0].type, "text/csv");
     EXPECT_TRUE(share->shared[0].bytes.startsWith("\xEF\xBB\xBF"));
+    ASSERT_TRUE(test::waitUntil([&] { return snackText() == "Saved " + expected; }, 20s)) << snackText().toStdString();
 
     share->fail = true;
     hub->runAction(hub->cards().front(), FormCard::Action::exportPdf);

@@ -576,7 +576,8 @@ TEST_F(ReportsOnPeers, PrepareAndSendSharesOneArchiveAndNotesTheSendOnce)
     ExportSheet* sheet = openSheet(screen);
     ASSERT_NE(sheet, nullptr);
     sheet->sendButton()->click();
-    const QString noted = QStringLiteral("Records sent — noted in Records as \"Sent records\".");
+    const QString noted = QStringLiteral(
+        "Saved food safety records 2025-04-02 to 2025-06-30.zip — noted in Records as \"Sent records\".");
     ASSERT_TRUE(test::waitUntil([&] { return snackText(window.window) == noted; }, 30s)) << snackText(window.window).toStdString();
     EXPECT_EQ(QFileInfo(savedAs).fileName(), "food safety records 2025-04-02 to 2025-06-30.zip");
     EXPECT_EQ(opener->opened.size(), 1);
@@ -631,7 +632,7 @@ TEST_F(ReportsOnPeers, WhenTheAlertsCannotBeLoadedTheSheetSaysSoAndTheFormsStill
               (QStringList{"Fridge alerts · Could not be loaded", "Delivery check · No records in this period"}));
     EXPECT_EQ(sheet->sendText(), "Prepare & send · 12 records");
     sheet->sendButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return snackText(window.window).startsWith("Records sent"); }, 30s))
+    ASSERT_TRUE(test::waitUntil([&] { return snackText(window.window).startsWith("Saved "); }, 30s))
         << snackText(window.window).toStdString();
     QFile saved(savedAs);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

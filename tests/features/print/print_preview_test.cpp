@@ -4,12 +4,15 @@
 #include "peers.h"
 #include "print_setup_records.h"
 #include "recording_audit.h"
+#include "recording_url_opener.h"
 #include "run_task.h"
+#include "save_dialog.h"
 #include "screen_check.h"
 #include "signed_in_session.h"
 #include "tcp_listener.h"
 #include "tcp_relay.h"
 
+#include "barcode_reader.h"
 #include "base/clock_provider.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/snack_bar.h"
@@ -25,35 +28,35 @@
 #include "core/sync/sync_coordinator.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "escpos_paper.h"
+#include "exceptions/format_exception.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/data/orders_local_cache.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
+#include "features/print/services/capture_printer_pdf_renderer.h"
+#include "features/print/services/customer_statement_print_service.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/receipt_email_queue.h"
 #include "features/print/services/receipt_html_renderer.h"
-#include "exceptions/format_exception.h"
+#include "features/print/services/voucher_printer_service.h"
 #include "features/print/ui/capture_printer_preview.h"
 #include "features/print/ui/email_dialog.h"
+#include "features/print/ui/layby_preview_screen.h"
 #include "features/print/ui/print_preview_screen.h"
 #include "features/print/ui/statement_preview_screen.h"
-#include "features/print/services/customer_statement_print_service.h"
-#include "features/print/services/voucher_printer_service.h"
-#include "features/print/services/capture_printer_pdf_renderer.h"
-#include "features/print/ui/layby_preview_screen.h"
 #include "features/print/ui/voucher_preview_screen.h"
-#include "barcode_reader.h"
-#include "escpos_paper.h"
 #include "features/products/data/products_cached_repository.h"
 #include "utils/error_logger.h"
+#include "utils/url_opener_provider.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QToolButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,10 +64,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 using namespace brelvo;
 using namespace std::chrono_literals;
@@ -106,14 +108,6 @@ public:
     QList<CustomerTransaction> ledger;  // newest first
     bool offline = false;
 };
-
-int unixMode(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
 
 const QDateTime kLunch(QDate(2026, 12, 14), QTime(12, 30), QTimeZone("Pacific/Auckland"));
 
@@ -175,7 +169,8 @@ protected:
             receiptEmailServiceProvider.overrideWith([this](Ref&) {
                 return std::make_unique<ReceiptEmailService>(
                     appOutgoingMail(&session.provider, session.clock, sesEndpoint));
-            })};
+            }),
+            urlOpenerProvider.overrideWithValue(std::static_pointer_cast<UrlOpener>(opener))};
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
         container->read(currentSiteAccountIdProvider.notifier()).set(site.accountId);
@@ -269,6 +264,8 @@ protected:
     }
 
     test::SignedInSession session;
+    std::shared_ptr<test::RecordingUrlOpener> opener = std::make_shared<test::RecordingUrlOpener>();
+    QTemporaryDir saveFolder;
     Site site;
     bool hasSite = true;
     Cart cart;
@@ -442,33 +439,34 @@ TEST_F(PrintPreview, APrinterThatIsNotListeningFailsThePrintAfterTheOtherPrinted
     EXPECT_FALSE(kitchen.received().contains("Flat white"));
 }
 
-TEST_F(PrintPreview, SavePdfWritesAPrivateFileThatReadsAsTheReceipt)
+TEST_F(PrintPreview, SavePdfAsksWhereAndWritesTheReceiptThereOrNothingWhenCancelled)
 {
     ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Counter", "127.0.0.1:9", 58)},
                                   {test::jobRecord("j1", PrintJobKind::receipt, "Receipts", {"p1"})}));
     PrintPreviewScreen* screen = open();
     screen->savePdfButton()->click();
-    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.startsWith("PDF"); }));
-    ASSERT_TRUE(snack().startsWith("PDF saved: ")) << snack().toStdString();
-    const QString path = snack().mid(QStringLiteral("PDF saved: ").size());
+    ASSERT_TRUE(test::waitUntil([] { return test::shownSaveDialog() != nullptr; }));
+    EXPECT_EQ(test::shownSaveDialog()->findChild<QLineEdit*>("fileNameEdit")->text(), "receipt.pdf");
+    const QString path = saveFolder.filePath("table 4 receipt.pdf");
+    ASSERT_TRUE(test::answerSaveDialog(path));
+    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.startsWith("Saved") || text.startsWith("PDF"); }));
+    EXPECT_EQ(snack(), "Saved table 4 receipt.pdf");
+    EXPECT_EQ(window.findChild<SnackBar*>()->tone(), SnackBar::Tone::success);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     const QString text = test::pdfText(file.readAll());
     for (const QString& item : {"Flat white", "Cheese scone", "Bacon butty"})
         EXPECT_TRUE(text.contains(item)) << item.toStdString();
-    EXPECT_EQ(unixMode(path), 0600);
-    EXPECT_EQ(unixMode(QFileInfo(path).absolutePath()), 0700);
-    EXPECT_TRUE(QFileInfo(path).absolutePath().startsWith(QDir::tempPath()));
+    EXPECT_EQ(opener->opened, QList<QUrl>{QUrl::fromLocalFile(path)});
 
-    // Each save is a new file: an earlier copy is never overwritten or followed.
-    const QString first = snack();
+    // Cancelled, the save writes nothing and the progress goes without a word.
+    window.findChild<SnackBar*>()->dismiss();
     screen->savePdfButton()->click();
-    ASSERT_TRUE(waitForSnack([&](const QString& now) { return now.startsWith("PDF saved: ") && now != first; }));
-    const QString second = snack().mid(QStringLiteral("PDF saved: ").size());
-    EXPECT_NE(second, path);
-    EXPECT_TRUE(QFile::exists(path));
-    QFile::remove(path);
-    QFile::remove(second);
+    ASSERT_TRUE(test::cancelSaveDialog());
+    ASSERT_TRUE(test::waitUntil([] { return test::shownSaveDialog() == nullptr; }));
+    settle();
+    EXPECT_EQ(snack(), "");
+    EXPECT_EQ(QDir(saveFolder.path()).entryList(QDir::Files), QStringList{"table 4 receipt.pdf"});
 }
 
 TEST(EmailAddressTyped, OneAddressPassesAndAnythingThatCouldBeMorePartsFails)
@@ -784,7 +782,7 @@ TEST_F(StatementPreview, PrintsOnTheRegistersReceiptPrinterOrSaysWhyNot)
     }
 }
 
-TEST_F(StatementPreview, ThePagesPrintFailsWithTheReasonAndSavePdfWritesAPrivateFile)
+TEST_F(StatementPreview, ThePagesPrintFailsWithTheReasonAndSavePdfWritesWhereTheUserChose)
 {
     const QString closed = QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort());
     ASSERT_NO_FATAL_FAILURE(start({test::printerRecord("p1", "Counter", closed, 58)},
@@ -804,15 +802,16 @@ TEST_F(StatementPreview, ThePagesPrintFailsWithTheReasonAndSavePdfWritesAPrivate
     EXPECT_EQ(window.findChild<SnackBar*>()->tone(), SnackBar::Tone::danger);
 
     screen->savePdfButton()->click();
-    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.startsWith("PDF"); }));
-    ASSERT_TRUE(snack().startsWith("PDF saved: ")) << snack().toStdString();
+    ASSERT_TRUE(test::waitUntil([] { return test::shownSaveDialog() != nullptr; }));
+    EXPECT_EQ(test::shownSaveDialog()->findChild<QLineEdit*>("fileNameEdit")->text(),
+              "brelvo_statement_Mary_ONeil_Co.pdf");
+    const QString path = saveFolder.filePath("brelvo_statement_Mary_ONeil_Co.pdf");
+    ASSERT_TRUE(test::answerSaveDialog(path));
+    ASSERT_TRUE(waitForSnack([](const QString& text) { return text.startsWith("Saved") || text.startsWith("PDF"); }));
+    EXPECT_EQ(snack(), "Saved brelvo_statement_Mary_ONeil_Co.pdf");
     SnackBar* bar = window.findChild<SnackBar*>();
     EXPECT_EQ(bar->tone(), SnackBar::Tone::success);
     EXPECT_FALSE(bar->showsProgress());
-    const QString path = snack().mid(QStringLiteral("PDF saved: ").size());
-    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("brelvo_statement_Mary_ONeil_Co-")) << path.toStdString();
-    EXPECT_EQ(unixMode(path), 0600);
-    EXPECT_EQ(unixMode(QFileInfo(path).absolutePath()), 0700);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = test::pdfText(file.readAll());

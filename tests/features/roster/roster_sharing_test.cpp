@@ -72,7 +72,7 @@ protected:
     RosterWeekView view;
 };
 
-TEST_F(RosterSharing, ASecondTapWhileSharingBuildsNothingAndASaveSaysShared)
+TEST_F(RosterSharing, ASecondTapWhileSharingBuildsNothingAndASaveSaysWhereItWent)
 {
     QTemporaryDir folder;
     QCoro::Task<void> first = shareRosterWeek(*container, &window, week, view);
@@ -85,7 +85,7 @@ TEST_F(RosterSharing, ASecondTapWhileSharingBuildsNothingAndASaveSaysShared)
     answer->setValue(path);
     test::runTask(std::move(first));
     EXPECT_FALSE(sharing());
-    EXPECT_EQ(snack(), "Roster shared");
+    EXPECT_EQ(snack(), "Saved roster.pdf");
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QString text = test::pdfText(saved.readAll());

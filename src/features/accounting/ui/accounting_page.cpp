@@ -500,22 +500,19 @@ QCoro::Task<void> AccountingPage::chooseDay()
 
 QCoro::Task<void> AccountingPage::exportJournal(DailySummaryJournal journal)
 {
-    const CancellationToken alive = m_tasks.token();
-    std::exception_ptr failure;
+    const QString failureLead = QStringLiteral("Export failed: ");
+    QByteArray bytes;
     try {
         const AsyncValue<std::optional<Site>>& site = m_container.read(currentSiteProvider);
         const std::optional<Site>* held = site.valueOrNull();
         const QString siteName = held && *held ? (*held)->name : QString();
-        const QByteArray bytes = XeroCsvExporter::exportJournal(journal, siteName).toUtf8();
-        QCoro::Task<void> sharing = m_container.read(shareSheetProvider)
-                                        .shareFile(bytes, XeroCsvExporter::fileName(journal),
-                                                   QStringLiteral("text/csv"), QString());
-        co_await std::move(sharing);
+        bytes = XeroCsvExporter::exportJournal(journal, siteName).toUtf8();
     } catch (...) {
-        failure = std::current_exception();
+        SnackBar::showOn(this, failureLead + ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
+        co_return;
     }
-    if (failure && alive)
-        SnackBar::showOn(this, QStringLiteral("Export failed: ") + ErrorLogger::errorText(failure));
+    co_await shareTelling(m_container.read(shareSheetProvider), this, bytes, XeroCsvExporter::fileName(journal),
+                          QStringLiteral("text/csv"), QString(), failureLead);
 }
 
 void AccountingPage::openHelp()

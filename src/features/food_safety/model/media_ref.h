@@ -23,6 +23,15 @@ inline const QString mimeType = QStringLiteral("mimeType");
 inline const QString sizeBytes = QStringLiteral("sizeBytes");
 }  // namespace mediaKeys
 
+// The text a media map holds under `key`; none when it is not a non-empty text.
+inline std::optional<QString> mediaText(const QJsonObject& map, const QString& key)
+{
+    const QJsonValue value = map.value(key);
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
 // Waiting to be uploaded: a "localPath" and no object key yet.
 inline bool isPendingMedia(const QJsonObject& item)
 {

@@ -42,14 +42,6 @@ constexpr double kMostZoom = 8;
 constexpr char16_t kCloudSync = 0xeb5a;
 constexpr char16_t kBrokenImage = 0xe3ad;
 
-std::optional<QString> textAt(const QJsonObject& map, const QString& key)
-{
-    const QJsonValue value = map.value(key);
-    if (!value.isString() || value.toString().isEmpty())
-        return std::nullopt;
-    return value.toString();
-}
-
 }  // namespace
 
 AttachmentIcon attachmentIconFor(const std::optional<QString>& mimeType, const std::optional<QString>& fileName)
@@ -128,15 +120,15 @@ AttachmentValue::AttachmentValue(ProviderContainer& container, QJsonValue value,
     }
     m_framed = true;
     const QJsonObject map = m_value.toObject();
-    const std::optional<QString> name = textAt(map, mediaKeys::filename);
-    const std::optional<QString> type = textAt(map, mediaKeys::mimeType);
+    const std::optional<QString> name = mediaText(map, mediaKeys::filename);
+    const std::optional<QString> type = mediaText(map, mediaKeys::mimeType);
     // Read leniently: a tile shows whatever map it is given, and a kind it does not know is no
     // reason to show nothing.
     MediaRef ref;
     ref.filename = name;
     if (const QJsonValue size = map.value(mediaKeys::sizeBytes); size.isDouble())
         ref.sizeBytes = qint64(size.toDouble());
-    const bool stored = textAt(map, mediaKeys::s3Key).has_value();
+    const bool stored = mediaText(map, mediaKeys::s3Key).has_value();
 
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(0);
@@ -233,10 +225,10 @@ QCoro::Task<void> AttachmentValue::openFile()
 {
     const CancellationToken alive = m_tasks.token();
     const QJsonObject map = m_value.toObject();
-    const QString type = textAt(map, mediaKeys::mimeType).value_or(QStringLiteral("application/octet-stream"));
-    const std::optional<QString> key = textAt(map, mediaKeys::s3Key);
-    const std::optional<QString> path = textAt(map, mediaKeys::localPath);
-    QString fileName = textAt(map, mediaKeys::filename).value_or(QString());
+    const QString type = mediaText(map, mediaKeys::mimeType).value_or(QStringLiteral("application/octet-stream"));
+    const std::optional<QString> key = mediaText(map, mediaKeys::s3Key);
+    const std::optional<QString> path = mediaText(map, mediaKeys::localPath);
+    QString fileName = mediaText(map, mediaKeys::filename).value_or(QString());
     ShareSheet& share = m_container.read(shareSheetProvider);
     FoodSafetyMediaService& media = m_container.read(foodSafetyMediaServiceProvider);
     Clock& clock = m_container.read(clockProvider);
@@ -261,8 +253,10 @@ QCoro::Task<void> AttachmentValue::openFile()
             notice = QStringLiteral("Attachment is not available yet.");
         }
         if (found && alive) {
-            QCoro::Task<void> sharing = share.shareFile(bytes, fileName, type, QString());
-            co_await sharing;
+            QCoro::Task<ShareResult> sharing = share.shareFileWithResult(bytes, fileName, type, QString());
+            const ShareResult shared = co_await std::move(sharing);
+            if (shared.outcome == ShareOutcome::shared)
+                notice = savedFileText(shared);
         }
     } catch (...) {
         notice = QStringLiteral("Could not open the attachment.");

@@ -38,14 +38,6 @@ constexpr char16_t kPaperClip = 0xe226;
 constexpr char16_t kDraw = 0xe746;
 constexpr char16_t kBrokenImageGlyph = 0xe3ad;
 
-std::optional<QString> textAt(const QJsonObject& map, const QString& key)
-{
-    const QJsonValue value = map.value(key);
-    if (!value.isString() || value.toString().isEmpty())
-        return std::nullopt;
-    return value.toString();
-}
-
 void refreshShown(FieldEditorHost& host, const QString& fieldId)
 {
     if (FieldEditor* shown = host.shownEditor(fieldId))
@@ -60,8 +52,8 @@ void dropMedia(FieldEditorHost& host, const QJsonValue& previous)
     if (!previous.isObject())
         return;
     const QJsonObject item = previous.toObject();
-    const bool uploaded = textAt(item, mediaKeys::s3Key).has_value();
-    const QString path = textAt(item, mediaKeys::localPath).value_or(QString());
+    const bool uploaded = mediaText(item, mediaKeys::s3Key).has_value();
+    const QString path = mediaText(item, mediaKeys::localPath).value_or(QString());
     bool ours = false;
     try {
         const QString folder = QDir::cleanPath(FoodSafetyMediaService::folderPath(host.ensureRecordId()));
@@ -248,8 +240,8 @@ protected:
             return;
         }
         const QJsonObject map = value.toObject();
-        const std::optional<QString> name = textAt(map, mediaKeys::filename);
-        const std::optional<QString> type = textAt(map, mediaKeys::mimeType);
+        const std::optional<QString> name = mediaText(map, mediaKeys::filename);
+        const std::optional<QString> type = mediaText(map, mediaKeys::mimeType);
         QString size;
         try {
             size = MediaRef::fromJson(map).readableSize();
@@ -355,7 +347,7 @@ protected:
     void draw(QVBoxLayout* column, const QJsonValue& value, bool busy) override
     {
         const QJsonObject map = value.toObject();
-        const std::optional<QString> thumbnail = textAt(map, mediaKeys::thumbnail);
+        const std::optional<QString> thumbnail = mediaText(map, mediaKeys::thumbnail);
         if (!thumbnail) {
             QPushButton* add = addButton(QStringLiteral("Add Signature"), glyphIcon(kDraw, TextTone::accent),
                                          QStringLiteral("form-signature-add"), busy, nullptr);
@@ -367,8 +359,8 @@ protected:
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
-        const std::optional<QString> key = textAt(map, mediaKeys::s3Key);
-        const std::optional<QString> path = textAt(map, mediaKeys::localPath);
+        const std::optional<QString> key = mediaText(map, mediaKeys::s3Key);
+        const std::optional<QString> path = mediaText(map, mediaKeys::localPath);
         auto* thumb = new SignatureThumb(thumbnailImage(thumbnail), [this, key, path, thumbnail] {
             host().tasks().start(showFullScreenImage(host().container(), this, key, path, thumbnail));
         });

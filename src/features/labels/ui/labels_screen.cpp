@@ -527,15 +527,21 @@ QCoro::Task<void> LabelsScreen::hand(QByteArray pdf, QString fileName)
 {
     const CancellationToken alive = m_tasks.token();
     std::exception_ptr failure;
+    ShareResult shared;
     try {
         const QString mimeType = QStringLiteral("application/pdf");
-        QCoro::Task<void> sharing = m_container.read(shareSheetProvider).shareFile(pdf, fileName, mimeType, QString());
-        co_await std::move(sharing);
+        QCoro::Task<ShareResult> sharing =
+            m_container.read(shareSheetProvider).shareFileWithResult(pdf, fileName, mimeType, QString());
+        shared = co_await std::move(sharing);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && alive)
+    if (!alive)
+        co_return;
+    if (failure)
         notify(QStringLiteral("Could not make the page: ") + ErrorLogger::errorText(failure));
+    else if (shared.outcome == ShareOutcome::shared)
+        notify(savedFileText(shared));
 }
 
 void LabelsScreen::notify(const QString& text, bool stays, const QString& action, std::function<void()> onAction)

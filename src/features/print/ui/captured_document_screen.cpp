@@ -5,6 +5,7 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog_or_its_end.h"
 #include "common_widgets/clear_scroll_area.h"
+#include "common_widgets/desktop_share_sheet.h"
 #include "common_widgets/dialog_page.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -15,7 +16,6 @@
 #include "core/session/loaded_site.h"
 #include "core/theme/text_role.h"
 #include "features/print/services/capture_printer_pdf_renderer.h"
-#include "features/print/services/private_pdf_file.h"
 #include "features/print/services/receipt_email_queue.h"
 #include "features/print/ui/capture_printer_preview.h"
 #include "features/print/ui/email_dialog.h"
@@ -166,27 +166,36 @@ CapturedActionBar addCapturedActionBar(QVBoxLayout* page)
     return bar;
 }
 
-QCoro::Task<void> saveCapturedPdf(QWidget* screen, Clock& clock, CancellationToken alive, CaptureDocument capture,
-                                  QString stem)
+QCoro::Task<void> saveCapturedPdf(QWidget* screen, ShareSheet& sheet, Clock& clock, CancellationToken alive,
+                                  CaptureDocument capture, QString stem)
 {
-    tellProgress(screen, clock, QStringLiteral("Generating PDF…"));
+    const QString generating = QStringLiteral("Generating PDF…");
+    tellProgress(screen, clock, generating);
+    const QString failureLead = QStringLiteral("PDF error: ");
     std::exception_ptr failure;
-    QString saved;
+    QByteArray pdf;
     try {
         const std::shared_ptr<CapturePrinter> surface = co_await capture();
-        const QString path = newPrivatePdfPath(stem);
-        const QFileInfo written = co_await CapturePrinterPdfRenderer().saveToFile(*surface, path);
-        saved = written.absoluteFilePath();
+        pdf = co_await CapturePrinterPdfRenderer().render(*surface);
     } catch (...) {
         failure = std::current_exception();
     }
     if (alive.isCancelled())
         co_return;
-    if (failure)
-        tellOutcome(screen, clock, QStringLiteral("PDF error: ") + ErrorLogger::errorText(failure),
-                    SnackBar::Tone::danger);
-    else
-        tellOutcome(screen, clock, QStringLiteral("PDF saved: ") + saved, SnackBar::Tone::success);
+    if (failure) {
+        tellOutcome(screen, clock, failureLead + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
+        co_return;
+    }
+    // The progress goes before the save dialog asks; a cancelled save says nothing.
+    if (SnackBar* bar = SnackBar::showOn(screen, generating); bar->text() == generating)
+        bar->dismiss();
+    const QPointer<QWidget> shown(screen);
+    co_await shareSaying(sheet, pdf, stem + QStringLiteral(".pdf"), QStringLiteral("application/pdf"), QString(),
+                         failureLead, [shown, alive, &clock](const QString& text, bool failed) {
+                             if (shown && !alive.isCancelled())
+                                 tellOutcome(shown, clock, text,
+                                             failed ? SnackBar::Tone::danger : SnackBar::Tone::success);
+                         });
 }
 
 QCoro::Task<void> emailCaptured(QWidget* screen, ProviderContainer& container, CancellationToken alive,
@@ -280,8 +289,8 @@ QCoro::Task<void> CapturedDocumentScreen::print()
 
 QCoro::Task<void> CapturedDocumentScreen::savePdf()
 {
-    co_await saveCapturedPdf(this, m_container.read(clockProvider), m_tasks.token(), m_inputs.capture,
-                             m_inputs.pdfStem);
+    co_await saveCapturedPdf(this, m_container.read(shareSheetProvider), m_container.read(clockProvider),
+                             m_tasks.token(), m_inputs.capture, m_inputs.pdfStem);
 }
 
 QCoro::Task<void> CapturedDocumentScreen::email()

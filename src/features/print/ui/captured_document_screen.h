@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace brelvo {
 
 class ProviderContainer;
+class ShareSheet;
 
 // Makes the document afresh on a capture printer.
 using CaptureDocument = std::function<QCoro::Task<std::shared_ptr<CapturePrinter>>()>;
@@ -61,10 +62,10 @@ struct CapturedActionBar {
 };
 CapturedActionBar addCapturedActionBar(QVBoxLayout* page);
 
-// Writes a fresh capture to a new private file ("<stem>-XXXXXX.pdf", owner-only) and tells where
-// ("PDF saved: ") or why not ("PDF error: ") over `screen`, while `alive` holds.
-QCoro::Task<void> saveCapturedPdf(QWidget* screen, Clock& clock, CancellationToken alive, CaptureDocument capture,
-                                  QString stem);
+// Renders a fresh capture as a PDF, saves it where the user chooses ("<stem>.pdf" proposed) and
+// tells under which name ("Saved ") or why not ("PDF error: ") over `screen`, while `alive` holds.
+QCoro::Task<void> saveCapturedPdf(QWidget* screen, ShareSheet& sheet, Clock& clock, CancellationToken alive,
+                                  CaptureDocument capture, QString stem);
 
 struct CapturedEmail {
     std::optional<QString> suggested;  // the address offered

@@ -4,6 +4,7 @@
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/clear_scroll_area.h"
+#include "common_widgets/desktop_share_sheet.h"
 #include "common_widgets/dialog_page.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
@@ -16,7 +17,6 @@
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/print/services/capture_printer_pdf_renderer.h"
 #include "features/print/services/print_setup_providers.h"
-#include "features/print/services/private_pdf_file.h"
 #include "features/print/services/receipt_email_queue.h"
 #include "base/clock_provider.h"
 #include "features/print/ui/captured_document_screen.h"
@@ -347,8 +347,8 @@ CaptureDocument PrintPreviewScreen::receiptCapture()
 
 QCoro::Task<void> PrintPreviewScreen::savePdf()
 {
-    co_await saveCapturedPdf(this, m_container.read(clockProvider), m_tasks.token(), receiptCapture(),
-                             QStringLiteral("receipt"));
+    co_await saveCapturedPdf(this, m_container.read(shareSheetProvider), m_container.read(clockProvider),
+                             m_tasks.token(), receiptCapture(), QStringLiteral("receipt"));
 }
 
 QCoro::Task<void> PrintPreviewScreen::email()

@@ -42,13 +42,12 @@ QCoro::Task<void> shareRosterWeek(ProviderContainer& container, QWidget* context
         const QString siteName = co_await rosterSiteName(container);
         const QByteArray pdf = RosterPdfService().build(view.draftCount() > 0, week, view.shifts(), siteName,
                                                         view.staff(), container.read(clockProvider).now());
-        const ShareOutcome outcome = co_await container.read(shareSheetProvider)
-                                         .shareFileWithOutcome(pdf, RosterPdfService::fileName(week, siteName),
-                                                               QStringLiteral("application/pdf"),
-                                                               siteName + QStringLiteral(" roster, ") +
-                                                                   describeRosterWeek(week));
-        if (outcome == ShareOutcome::shared)
-            message = QStringLiteral("Roster shared");
+        const ShareResult shared =
+            co_await container.read(shareSheetProvider)
+                .shareFileWithResult(pdf, RosterPdfService::fileName(week, siteName), QStringLiteral("application/pdf"),
+                                     siteName + QStringLiteral(" roster, ") + describeRosterWeek(week));
+        if (shared.outcome == ShareOutcome::shared)
+            message = savedFileText(shared);
     } catch (...) {
         message = QStringLiteral("Could not share the roster: ") + ErrorLogger::errorText(std::current_exception());
     }

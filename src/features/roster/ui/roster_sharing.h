@@ -13,8 +13,9 @@ namespace brelvo {
 
 class ProviderContainer;
 
-// Does nothing while a share runs. "Roster shared" only after a share, nothing when the sheet
-// was dismissed, and "Could not share the roster: " with the failure's text, on `context`.
+// Does nothing while a share runs. "Saved " and the file's name only after a save, nothing when
+// the sheet was dismissed, and "Could not share the roster: " with the failure's text, on
+// `context`.
 QCoro::Task<void> shareRosterWeek(ProviderContainer& container, QWidget* context, QDate week, RosterWeekView view);
 
 }  // namespace brelvo

@@ -78,6 +78,7 @@ QCoro::Task<void> printTableCards(QWidget* context, ProviderContainer& container
         co_return;
     }
     const Site current = *site;
+    const QString failureLead = QStringLiteral("Could not make the table cards: ");
     try {
         QList<TableCard> cards;
         for (const RestaurantTable& table : tables)
@@ -92,12 +93,13 @@ QCoro::Task<void> printTableCards(QWidget* context, ProviderContainer& container
                 throw;
             pdf = TableCardsPdfService::build(cards, font, current.name);
         }
-        co_await container.read(shareSheetProvider)
-            .shareFile(pdf, TableCardsPdfService::fileName(current.name), QStringLiteral("application/pdf"), QString());
+        co_await shareTelling(container.read(shareSheetProvider), shown, pdf,
+                              TableCardsPdfService::fileName(current.name), QStringLiteral("application/pdf"),
+                              QString(), failureLead);
     } catch (...) {
         const QString text = ErrorLogger::errorText(std::current_exception());
         if (shown && shown->isVisible())
-            SnackBar::showOn(shown, QStringLiteral("Could not make the table cards: ") + text, SnackBar::Tone::danger);
+            SnackBar::showOn(shown, failureLead + text, SnackBar::Tone::danger);
     }
     container.read(tableCardsPrintingProvider.notifier()).set(false);
 }
@@ -167,10 +169,11 @@ private:
     void save()
     {
         // saveQrPng never throws: its failure is its own message.
-        m_tasks.start(saveQrPng(m_link, m_fileName, m_sheet, [this, token = m_tasks.token()](const QString& text) {
-            if (!token.isCancelled())
-                SnackBar::showOn(this, text, SnackBar::Tone::danger);
-        }));
+        m_tasks.start(
+            saveQrPng(m_link, m_fileName, m_sheet, [this, token = m_tasks.token()](const QString& text, bool failed) {
+                if (!token.isCancelled())
+                    SnackBar::showOn(this, text, failed ? SnackBar::Tone::danger : SnackBar::Tone::success);
+            }));
     }
     void copy()
     {

@@ -725,21 +725,25 @@ QCoro::Task<void> FormsListScreen::runExport(FoodSafetyForm form, bool pdf)
     const QTimeZone zone = container.read(clockProvider).timeZone();
     const ExportRange chosen{QDateTime(range->first, QTime(0, 0), zone), QDateTime(range->second, QTime(0, 0), zone)};
     const QString name = exportFileName(form.name, range->first, pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));
+    const QString failureLead = QStringLiteral("Export failed: ");
+    QByteArray bytes;
     std::exception_ptr failure;
     try {
         FormExportService& exports = container.read(formExportServiceProvider);
-        const QByteArray bytes = pdf ? co_await exports.buildPdf(*site, form.id, chosen)
-                                     : FormExportService::csvBytes(co_await exports.buildCsv(*site, form.id, chosen));
-        if (alive.isCancelled())
-            co_return;
-        co_await container.read(shareSheetProvider)
-            .shareFile(bytes, name, pdf ? QStringLiteral("application/pdf") : QStringLiteral("text/csv"), QString());
+        bytes = pdf ? co_await exports.buildPdf(*site, form.id, chosen)
+                    : FormExportService::csvBytes(co_await exports.buildCsv(*site, form.id, chosen));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !alive.isCancelled())
-        SnackBar::showOn(this, QStringLiteral("Export failed: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger)
+    if (alive.isCancelled())
+        co_return;
+    if (failure) {
+        SnackBar::showOn(this, failureLead + ErrorLogger::errorText(failure), SnackBar::Tone::danger)
             ->lastFor(std::chrono::seconds(4), container.read(clockProvider));
+        co_return;
+    }
+    co_await shareTelling(container.read(shareSheetProvider), this, bytes, name,
+                          pdf ? QStringLiteral("application/pdf") : QStringLiteral("text/csv"), QString(), failureLead);
 }
 
 void FormsListScreen::pickTemplate()

@@ -500,7 +500,7 @@ QCoro::Task<void> ReportsScreen::exporting()
         included.append(QStringLiteral("Fridge alerts"));
 
     std::optional<QString> failure;
-    bool shared = false;
+    ShareResult shared;
     try {
         QList<BundleFile> files = FormExportService::bundleFiles(records, chosenForms, range, zone);
         if (withAlerts)
@@ -509,9 +509,8 @@ QCoro::Task<void> ReportsScreen::exporting()
         const QString siteName = site && *site ? (*site)->name : QString();
         const QString name = FormExportService::zipFileName(siteName, range);
         const QByteArray archive = FormExportService::zipBundle(files, clock.now());
-        const ShareOutcome outcome = co_await m_container.read(shareSheetProvider)
-                                         .shareFileWithOutcome(archive, name, QStringLiteral("application/zip"), name);
-        shared = outcome == ShareOutcome::shared;
+        shared = co_await m_container.read(shareSheetProvider)
+                     .shareFileWithResult(archive, name, QStringLiteral("application/zip"), name);
     } catch (...) {
         failure = ErrorLogger::errorText(std::current_exception());
     }
@@ -522,15 +521,16 @@ QCoro::Task<void> ReportsScreen::exporting()
             ->lastFor(std::chrono::seconds(4), clock);
         co_return;
     }
-    if (!shared)
+    if (shared.outcome != ShareOutcome::shared)
         co_return;
     const bool noted = co_await m_container.read(sentRecordsTraceServiceProvider)
                            .file(included, ExportSheet::periodLabel(period.from, period.to), recordCount,
                                  QStringLiteral("Shared from this device"));
     if (alive.isCancelled())
         co_return;
-    SnackBar::showOn(this, noted ? QStringLiteral("Records sent — noted in Records as \"Sent records\".")
-                                 : QStringLiteral("Records sent."),
+    SnackBar::showOn(this,
+                     noted ? savedFileText(shared) + QStringLiteral(" — noted in Records as \"Sent records\".")
+                           : savedFileText(shared),
                      SnackBar::Tone::success)
         ->lastFor(std::chrono::seconds(4), clock);
 }

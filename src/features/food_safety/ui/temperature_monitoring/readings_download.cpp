@@ -131,21 +131,25 @@ QCoro::Task<void> downloadSensorReadings(QWidget* context, ProviderContainer& co
         if (messages)
             SnackBar::showOn(messages, text, tone);
     };
+    const QString failureLead = QStringLiteral("Could not download the readings: ");
+    QByteArray zip;
+    ExportRange range;
     try {
         const QList<SensorReading> readings = co_await *result;
         if (readings.isEmpty()) {
             say(config.name + QStringLiteral(" has no readings for those dates."), SnackBar::Tone::plain);
             co_return;
         }
-        const ExportRange range{from, QDateTime(picked->second, QTime(0, 0), zone)};
-        const QByteArray zip = SensorExport::readingsZip(config.name, config.thresholds, readings, range, siteName,
-                                                         clock.now(), zone);
-        co_await container.read(shareSheetProvider)
-            .shareFile(zip, SensorExport::readingsZipName(config.name, range), QStringLiteral("application/zip"), {});
+        range = ExportRange{from, QDateTime(picked->second, QTime(0, 0), zone)};
+        zip = SensorExport::readingsZip(config.name, config.thresholds, readings, range, siteName, clock.now(), zone);
     } catch (...) {
-        say(QStringLiteral("Could not download the readings: ") + ErrorLogger::errorText(std::current_exception()),
-            SnackBar::Tone::danger);
+        say(failureLead + ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
+        co_return;
     }
+    co_await shareSaying(container.read(shareSheetProvider), zip, SensorExport::readingsZipName(config.name, range),
+                         QStringLiteral("application/zip"), {}, failureLead, [&say](const QString& text, bool failed) {
+                             say(text, failed ? SnackBar::Tone::danger : SnackBar::Tone::success);
+                         });
 }
 
 }  // namespace brelvo

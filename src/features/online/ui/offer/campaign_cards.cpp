@@ -308,10 +308,12 @@ QCoro::Task<void> CampaignCodeCard::saveQr()
         }
     } clear{this, shown};
     // saveQrPng never throws: its failure is its own message.
-    co_await saveQrPng(m_link, fileSafe(m_campaign.name.isEmpty() ? m_campaign.tag : m_campaign.name),
-                       m_container.read(shareSheetProvider), [this, shown](const QString& text) {
+    co_await saveQrPng(m_link,
+                       QStringLiteral("qr-") + fileSafe(m_campaign.name.isEmpty() ? m_campaign.tag : m_campaign.name)
+                           + QStringLiteral(".png"),
+                       m_container.read(shareSheetProvider), [this, shown](const QString& text, bool failed) {
                            if (!shown.isCancelled())
-                               SnackBar::showOn(this, text, SnackBar::Tone::danger);
+                               SnackBar::showOn(this, text, failed ? SnackBar::Tone::danger : SnackBar::Tone::success);
                        });
 }
 

@@ -419,29 +419,28 @@ QCoro::Task<void> SummaryPage::exportSummary(bool pdf)
 {
     if (!m_summary)
         co_return;
-    const CancellationToken alive = m_tasks.token();
     const SalesSummary summary = *m_summary;
     const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
     const QString shop = site && *site ? (*site)->name : QString();
+    const QString failureLead = QStringLiteral("Could not share the summary: ");
     QByteArray bytes;
-    if (pdf) {
-        QFile font(QStringLiteral(":/fonts/Roboto-Regular.ttf"));
-        if (!font.open(QIODevice::ReadOnly))
-            throw AppException(QStringLiteral("The report font is missing"));
-        bytes = summaryPdf(summary, shop, font.readAll());
-    } else {
-        bytes = summaryCsvBytes(summary, shop);
+    try {
+        if (pdf) {
+            QFile font(QStringLiteral(":/fonts/Roboto-Regular.ttf"));
+            if (!font.open(QIODevice::ReadOnly))
+                throw AppException(QStringLiteral("The report font is missing"));
+            bytes = summaryPdf(summary, shop, font.readAll());
+        } else {
+            bytes = summaryCsvBytes(summary, shop);
+        }
+    } catch (...) {
+        SnackBar::showOn(this, failureLead + ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
+        co_return;
     }
     const QString name = summaryFileName(shop, summary.period, pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));
-    try {
-        co_await m_container.read(shareSheetProvider)
-            .shareFile(bytes, name, pdf ? QStringLiteral("application/pdf") : QStringLiteral("text/csv"),
-                       shop + QStringLiteral(" sales summary, ") + summary.period.label());
-    } catch (...) {
-        if (!alive.isCancelled())
-            SnackBar::showOn(this, QStringLiteral("Could not share the summary: ") + ErrorLogger::errorText(std::current_exception()),
-                             SnackBar::Tone::danger);
-    }
+    co_await shareTelling(m_container.read(shareSheetProvider), this, bytes, name,
+                          pdf ? QStringLiteral("application/pdf") : QStringLiteral("text/csv"),
+                          shop + QStringLiteral(" sales summary, ") + summary.period.label(), failureLead);
 }
 
 }  // namespace brelvo
