@@ -13,8 +13,10 @@
 #include "features/auth/ui/welcome/welcome_screen.h"
 #include "features/payments/ui/card_processing_panel.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
+#include "features/payments/ui/open_register_dialog.h"
 #include "features/payments/ui/payment_screen.h"
 #include "features/pos/services/cart_providers.h"
+#include "features/pos/ui/cart_flight.h"
 #include "features/pos/ui/product_button.h"
 #include "features/settings/ui/site_select/site_select_screen.h"
 #include "layout/router_view.h"
@@ -28,6 +30,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace brelvo::test {
@@ -48,7 +51,7 @@ ScopedEnvironment::~ScopedEnvironment()
 
 LocalStack::LocalStack(const QUrl& dynamo)
 {
-    const devstack::ShopCloud cloud{data.name(), audit.name(), bucket.name(), dynamo, motoEndpoint()};
+    const devstack::ShopCloud cloud{data.name(), audit.name(), bucket.name(), backups.name(), dynamo, motoEndpoint()};
     devstack::makeCloud(cloud);
     shop = runTask(devstack::seedShop(cloud, login, QStringLiteral("127.0.0.1:%1").arg(printer.port())),
                    std::chrono::seconds(60));
@@ -118,6 +121,8 @@ int AppOnLocalStack::visibleNamed(const QString& name) const
 void AppOnLocalStack::snap(const char* step)
 {
     QCoreApplication::processEvents();
+    if (m_phase.isEmpty())
+        return;
     expectScreenshot(
         window,
         QStringLiteral("%1_%2_%3").arg(m_phase).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(QLatin1String(step)));
@@ -172,20 +177,24 @@ int AppOnLocalStack::pendingChanges() const
     return static_cast<int>(container().read(syncCoordinatorProvider).getPending().size());
 }
 
-void AppOnLocalStack::signInAndPickTheSite()
+void AppOnLocalStack::signIn(const QString& email, const QString& password)
 {
     ASSERT_EQ(location(), QStringLiteral("/welcome"));
     WelcomeScreen* welcome = waitForShown<WelcomeScreen>();
     ASSERT_NE(welcome, nullptr);
     snap("welcome");
     tap(welcome->doorsSignIn());
-    QTest::keyClicks(welcome->emailText(), login().email);
-    QTest::keyClicks(welcome->passwordText(), login().password);
+    QTest::keyClicks(welcome->emailText(), email);
+    QTest::keyClicks(welcome->passwordText(), password);
     snap("sign_in");
     tap(welcome->mainButton());
     ASSERT_TRUE(waitFor([&] { return location() == QStringLiteral("/selectSite"); }, std::chrono::seconds(15)))
         << location().toStdString();
+}
 
+void AppOnLocalStack::signInAndPickTheSite()
+{
+    ASSERT_NO_FATAL_FAILURE(signIn(login().email, login().password));
     SiteSelectScreen* sites = waitForShown<SiteSelectScreen>();
     ASSERT_NE(sites, nullptr);
     ASSERT_TRUE(waitFor([&] { return sites->openButton(login().siteId) != nullptr; }));
@@ -214,6 +223,28 @@ void AppOnLocalStack::addProducts(const QList<Product>& products)
         tap(waitForNamed<ProductButton>(QStringLiteral("product-button-") + product.id));
         ASSERT_TRUE(waitFor([&] { return cart().items.size() == before + 1; }));
     }
+}
+
+void AppOnLocalStack::goToPayment()
+{
+    ASSERT_TRUE(waitFor([&] { return shown<CartFlightChip>() == nullptr; }));  // landed
+    tap(waitForNamed<QPushButton>(QStringLiteral("cart-pay-button")));
+    ASSERT_TRUE(waitFor([&] { return shown<OpenRegisterDialog>() || shown<PaymentScreen>(); }));
+    if (OpenRegisterDialog* opening = shown<OpenRegisterDialog>()) {
+        opening->amountField()->selectAll();
+        QTest::keyClicks(opening->amountField(), QStringLiteral("200"));
+        tap(opening->openButton());
+    }
+    ASSERT_NE(waitForShown<PaymentScreen>(), nullptr);
+}
+
+void AppOnLocalStack::fromTheMenu(const QString& group, const QString& label)
+{
+    tap(waitForNamed<QToolButton>(QStringLiteral("appBarMenu")));
+    const QString row = QStringLiteral("menu-%1-%2").arg(group, label);
+    if (!waitFor([&] { return visibleNamed(row) > 0; }, std::chrono::seconds(2)))
+        tap(waitForNamed(QStringLiteral("menu-group-") + group));
+    tap(waitForNamed<QAbstractButton>(row));
 }
 
 void AppOnLocalStack::payCash(const QString& keys)

@@ -59,6 +59,7 @@ struct LocalStack {
     TestTable data;
     TestTable audit;
     MotoBucket bucket;
+    MotoBucket backups;
     RecordingTcpListener printer;
     devstack::ShopLogin login;
     devstack::SeededShop shop;
@@ -113,7 +114,8 @@ protected:
         return found;
     }
     int visibleNamed(const QString& name) const;
-    // Each step's picture: "<phase>_<n>_<step>.png".
+    // Each step's picture: "<phase>_<n>_<step>.png"; none while the phase is empty (steps another
+    // test already shows).
     void snap(const char* step);
     static void tap(QWidget* widget);
 
@@ -126,10 +128,16 @@ protected:
     QList<QJsonObject> paymentRows(const QString& cartId) const;
     int pendingChanges() const;
 
+    // From the welcome screen to the choice of site.
+    void signIn(const QString& email, const QString& password);
     void signInAndPickTheSite();
     void unlockWithThePin();
     // Taps each product's button; each adds a line of its own.
     void addProducts(const QList<Product>& products);
+    // From the cart to the payment screen, opening the register with a $200 float when it asks.
+    void goToPayment();
+    // Opens a page from the menu, its group first when it is folded ("sales", "Laybys").
+    void fromTheMenu(const QString& group, const QString& label);
     // Types `keys` on the payment screen's keypad and confirms them in cash; returns once the
     // payment is on the cart.
     void payCash(const QString& keys);

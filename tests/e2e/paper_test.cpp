@@ -14,9 +14,7 @@
 #include "features/customers/ui/layby_dialogs.h"
 #include "features/customers/ui/laybys_list_screen.h"
 #include "features/payments/ui/finalise_payment_dialog.h"
-#include "features/payments/ui/open_register_dialog.h"
 #include "features/payments/ui/payment_screen.h"
-#include "features/pos/ui/cart_flight.h"
 #include "features/pos/ui/line_drawer/cart_line_drawer.h"
 #include "utils/dynamo_attributes.h"
 
@@ -65,23 +63,6 @@ protected:
                                  : QStringLiteral("%1 lines hold \"%2\"").arg(found.size()).arg(label);
     }
 
-    void openRegisterIfAsked()
-    {
-        if (!waitFor([&] { return shown<OpenRegisterDialog>() || shown<PaymentScreen>(); }))
-            return;
-        if (OpenRegisterDialog* opening = shown<OpenRegisterDialog>()) {
-            opening->amountField()->selectAll();
-            QTest::keyClicks(opening->amountField(), QStringLiteral("200"));
-            tap(opening->openButton());
-        }
-    }
-    void goToPayment()
-    {
-        ASSERT_TRUE(waitFor([&] { return shown<CartFlightChip>() == nullptr; }));  // landed
-        tap(waitForNamed<QPushButton>(QStringLiteral("cart-pay-button")));
-        ASSERT_NO_FATAL_FAILURE(openRegisterIfAsked());
-        ASSERT_NE(waitForShown<PaymentScreen>(), nullptr);
-    }
     // The payment screen's second row of tenders.
     void moreTenders()
     {
@@ -90,11 +71,6 @@ protected:
         if (!payment->tenderButton(QStringLiteral("Voucher"))->isVisible())
             tap(payment->tenderButton(QStringLiteral("More")));
         ASSERT_TRUE(waitFor([&] { return payment->tenderButton(QStringLiteral("Voucher"))->isVisible(); }));
-    }
-    void fromTheMenu(const QString& label)
-    {
-        tap(waitForNamed<QToolButton>(QStringLiteral("appBarMenu")));
-        tap(waitForNamed<QAbstractButton>(QStringLiteral("menu-sales-") + label));
     }
     // Types into the customer field inside `within` and picks the suggestion named `name`.
     void pickCustomer(QWidget* within, const QString& name)
@@ -175,7 +151,7 @@ TEST_F(PaperTrail, ALaybyInTwoPaymentsThenAnAccountSaleItsRepaymentAndTheStateme
     EXPECT_EQ(lineWith(QStringLiteral("Cash tendered")), "0 lines hold \"Cash tendered\"") << "$5 handed over exactly";
 
     // The second payment, a visit later: from the laybys page to the till, the $17 left in cash.
-    fromTheMenu(QStringLiteral("Laybys"));
+    fromTheMenu(QStringLiteral("sales"), QStringLiteral("Laybys"));
     auto* laybys = waitForShown<LaybysListScreen>();
     ASSERT_NE(laybys, nullptr);
     ASSERT_TRUE(waitFor([&] { return laybys->rows()->rowCount() == 1; }, std::chrono::seconds(15)));
@@ -223,7 +199,7 @@ TEST_F(PaperTrail, ALaybyInTwoPaymentsThenAnAccountSaleItsRepaymentAndTheStateme
         << storedCustomer().balance.value_or(0);
 
     // Its repayment from the customer's page, in cash: money received, no GST on it.
-    fromTheMenu(QStringLiteral("Customers"));
+    fromTheMenu(QStringLiteral("sales"), QStringLiteral("Customers"));
     CustomerCard* card = nullptr;
     ASSERT_TRUE(
         waitFor([&] { return (card = waitForNamed<CustomerCard>(QStringLiteral("customer-card"))) != nullptr; }));
@@ -250,7 +226,7 @@ TEST_F(PaperTrail, ALaybyInTwoPaymentsThenAnAccountSaleItsRepaymentAndTheStateme
     EXPECT_EQ(storedCustomer().balance.value_or(-1), 0);
 
     // The statement, printed from the customer's page: the sale and the payment that squared it.
-    fromTheMenu(QStringLiteral("Customers"));
+    fromTheMenu(QStringLiteral("sales"), QStringLiteral("Customers"));
     ASSERT_TRUE(
         waitFor([&] { return (card = waitForNamed<CustomerCard>(QStringLiteral("customer-card"))) != nullptr; }));
     tap(card);

@@ -29,12 +29,13 @@ class ShopSeeds : public ::testing::Test {
 protected:
     devstack::ShopCloud cloud() const
     {
-        return {data.name(), audit.name(), bucket.name(), test::dynamoEndpoint(), test::motoEndpoint()};
+        return {data.name(), audit.name(), bucket.name(), backups.name(), test::dynamoEndpoint(), test::motoEndpoint()};
     }
 
     test::TestTable data;
     test::TestTable audit;
     test::MotoBucket bucket;
+    test::MotoBucket backups;
     devstack::ShopLogin login;
     std::shared_ptr<DynamoClient> client = test::localDynamoClient(test::dynamoEndpoint());
     DynamoService table{client, [this] { return data.name(); }};
@@ -91,9 +92,10 @@ TEST_F(ShopSeeds, EachRunSeedsTheSameIdsAndTheSignInServiceAnswersForTheRegister
     test::TestTable nextData;
     test::TestTable nextAudit;
     const devstack::SeededShop first = test::runTask(devstack::seedShop(cloud(), login, "127.0.0.1:9911"));
-    const devstack::SeededShop again = test::runTask(devstack::seedShop(
-        {nextData.name(), nextAudit.name(), bucket.name(), test::dynamoEndpoint(), test::motoEndpoint()}, login,
-        "127.0.0.1:9911"));
+    const devstack::SeededShop again =
+        test::runTask(devstack::seedShop({nextData.name(), nextAudit.name(), bucket.name(), backups.name(),
+                                          test::dynamoEndpoint(), test::motoEndpoint()},
+                                         login, "127.0.0.1:9911"));
     EXPECT_EQ(again.registerId, first.registerId);
     // A till keeps the site it holds unless the cloud's is at least as new: each seed must be
     // newer than the last run's site after the till changed it (opening the register, say).

@@ -71,8 +71,11 @@ int main(int argc, char** argv)
         fail(QStringLiteral("--ready and --printer-log are needed"));
 
     const QJsonObject defaults = test::FakeSignInService::fullSettings();
-    devstack::ShopCloud cloud{defaults.value("dataTable").toString(), defaults.value("auditTable").toString(),
-                              defaults.value("productMediaBucket").toString(), test::dynamoEndpoint(),
+    devstack::ShopCloud cloud{defaults.value("dataTable").toString(),
+                              defaults.value("auditTable").toString(),
+                              defaults.value("productMediaBucket").toString(),
+                              defaults.value("siteBackupsBucket").toString(),
+                              test::dynamoEndpoint(),
                               test::motoEndpoint()};
     const devstack::ShopLogin login;
     LoopbackPrinter printer(options.value("printer-log"));

@@ -5,6 +5,8 @@
 #include "moto_bucket.h"
 
 #include "base/random_source.h"
+#include "features/auth/data/user_records.h"
+#include "features/auth/model/app_user.h"
 #include "features/auth/services/default_site_factory.h"
 #include "features/customers/model/customer_items.h"
 #include "features/payments/services/virtual_terminal_service.h"
@@ -13,6 +15,7 @@
 #include "features/settings/data/staff_remote_repository.h"
 #include "features/settings/model/staff.h"
 #include "utils/asset_bundle.h"
+#include "utils/date_extensions.h"
 #include "utils/decimal_document_client.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
@@ -23,8 +26,9 @@ namespace brelvo::devstack {
 
 namespace {
 
-// The user id the sign-in service gives the first user it is told of.
+// The user ids the sign-in service gives the first and the second user it is told of.
 const QString kOwnerId = QStringLiteral("user-1");
+const QString kOperatorId = QStringLiteral("user-2");
 // Ids and starter products come out the same on every run, so a till that kept its local store
 // from the last run finds the same register and products.
 constexpr quint32 kSeed = 20261216;
@@ -47,6 +51,7 @@ QJsonObject ShopCloud::settings() const
     map.insert(QStringLiteral("dataTable"), dataTable);
     map.insert(QStringLiteral("auditTable"), auditTable);
     map.insert(QStringLiteral("productMediaBucket"), mediaBucket);
+    map.insert(QStringLiteral("siteBackupsBucket"), backupsBucket);
     return map;
 }
 
@@ -55,6 +60,7 @@ void makeCloud(const ShopCloud& cloud)
     makeTable(cloud.dataTable);
     makeTable(cloud.auditTable);
     test::MotoBucket::named(cloud.mediaBucket);
+    test::MotoBucket::named(cloud.backupsBucket);
 }
 
 QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString printerAddress)
@@ -119,14 +125,35 @@ QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString print
     QCoro::Task<void> writingCustomer = data.upsertItem(jsonToDdb(customeritems::customerItem(regular, siteId)));
     co_await writingCustomer;
 
+    // The records the sign-in service keeps of the two people who sign in, which the operator
+    // console's users page lists.
+    DecimalDocumentClient documents(client);
+    const QString created = toIso8601Local(clock.now());
+    AppUser ownerUser;
+    ownerUser.id = kOwnerId;
+    ownerUser.email = login.email;
+    ownerUser.country = stored.settings.country->code;
+    ownerUser.createdOn = created;
+    ownerUser.sites = {UserSite{siteId, stored.name, accountId}};
+    AppUser operatorUser;
+    operatorUser.id = kOperatorId;
+    operatorUser.email = login.operatorEmail;
+    operatorUser.createdOn = created;
+    for (const AppUser& user : {ownerUser, operatorUser})
+        for (const QJsonObject& item : {user.toUserIdRecord(), emailIdentityItem(user.email, user.id, created)}) {
+            QCoro::Task<QJsonObject> writingUser = documents.put(QJsonObject{{"TableName", table}, {"Item", item}});
+            co_await writingUser;
+        }
+
     co_return SeededShop{stored.registers.first().id, manager.id, products, regular};
 }
 
 void seedSignIn(test::FakeSignInService& service, const ShopCloud& cloud, const ShopLogin& login,
                 const SeededShop& shop)
 {
-    service.addUser(login.email, login.password);
-    service.addUser(login.operatorEmail, login.operatorPassword, true);
+    if (service.addUser(login.email, login.password) != kOwnerId
+        || service.addUser(login.operatorEmail, login.operatorPassword, true) != kOperatorId)
+        throw std::runtime_error("the sign-in service already holds users: seed it first");
     service.setSettings(cloud.settings());
     service.setPaymentConfig(login.siteId, shop.registerId, VirtualTerminalService::name,
                              QJsonObject{{"scenario", "successFast"}});

@@ -2,8 +2,9 @@
 
 // The one shop the local stack starts with: an owner who signs in, a site that asks for a staff
 // PIN, a closed register on the practice terminal, a manager with a PIN, the starter products,
-// one customer with a charge account and both printers on one loopback printer. `scripts/run` and the end-to-end sale
-// test seed it the same way, each into tables of its own.
+// one customer with a charge account and both printers on one loopback printer; the owner's and
+// the operator's user records as the sign-in service keeps them. `scripts/run` and the end-to-end
+// tests seed it the same way, each into tables of its own.
 
 #include "base/clock.h"
 #include "fake_sign_in_service.h"
@@ -39,10 +40,11 @@ struct ShopCloud {
     QString dataTable;
     QString auditTable;
     QString mediaBucket;
+    QString backupsBucket;
     QUrl dynamoEndpoint;
     QUrl motoEndpoint;
 
-    // The settings map of the sign-in service, naming these tables and this bucket.
+    // The settings map of the sign-in service, naming these tables and these buckets.
     QJsonObject settings() const;
 };
 
@@ -53,15 +55,17 @@ struct SeededShop {
     Customer customer;         // with a phone (a layby needs one) and a charge account
 };
 
-// Makes the tables in DynamoDB Local and the bucket in moto; ones already there are kept.
+// Makes the tables in DynamoDB Local and the buckets in moto; ones already there are kept.
 void makeCloud(const ShopCloud& cloud);
 
 // Writes the site, the staff member, the products and the customer with the app's own
-// repositories and codecs. Both
-// printers print to `printerAddress` ("127.0.0.1:port"); the receipt prints when paid.
+// repositories and codecs, and the owner's and the operator's user items with their e-mail
+// identities. Both printers print to `printerAddress` ("127.0.0.1:port"); the receipt prints when
+// paid.
 QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString printerAddress);
 
-// The owner's and the operator's logins, the settings map and the practice terminal of the seeded register.
+// The owner's and the operator's logins (under the user ids their records were seeded with),
+// the settings map and the practice terminal of the seeded register.
 void seedSignIn(test::FakeSignInService& service, const ShopCloud& cloud, const ShopLogin& login,
                 const SeededShop& shop);
 
