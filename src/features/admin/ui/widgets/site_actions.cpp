@@ -5,12 +5,14 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/progress_spinner.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
+#include "core/clients/object_storage.h"
 #include "core/session/site_session.h"
+#include "core/theme/text_role.h"
 #include "features/admin/ui/widgets/admin_components.h"
 #include "features/settings/data/site_remote_repository.h"
-#include "core/theme/text_role.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
 #include "utils/error_logger.h"
@@ -19,7 +21,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -70,6 +71,18 @@ void appendKindLines(QStringList& lines, const RecordCounts& counts)
         lines.append(QStringLiteral("  ") + kind + QStringLiteral(": ") + QString::number(count));
 }
 
+// The title of an action's card with its icon before it.
+void putIconBeforeTitle(const SetupDialogFrame& frame, PosIcon icon, QColor colour)
+{
+    auto* column = static_cast<QVBoxLayout*>(frame.card->layout());
+    const int at = column->indexOf(frame.title);
+    column->removeWidget(frame.title);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new IconView(posIcon(icon, colour), 24));
+    heading->addWidget(frame.title, 1);
+    column->insertLayout(at, heading);
+}
+
 // The confirmation of a reset or delete: the phrase field, the backup tick, Cancel and the
 // confirm button, which does nothing until the phrase is typed exactly.
 struct TypedConfirmation {
@@ -84,53 +97,34 @@ TypedConfirmation typedConfirmation(QWidget* context, const QString& title, PosI
 {
     auto* dialog = new QDialog(context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
     dialog->setObjectName(QStringLiteral("siteConfirmDialog"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(new IconView(posIcon(icon, iconColour), 24));
-    auto* titleLabel = new QLabel(title);
-    setTextRole(titleLabel, TextRole::dialogTitle);
-    titleLabel->setWordWrap(true);
-    heading->addWidget(titleLabel, 1);
-    column->addLayout(heading);
-
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    const SetupDialogFrame frame = buildSetupDialogFrame(dialog, title, 472);
+    putIconBeforeTitle(frame, icon, iconColour);
+    QVBoxLayout* body = frame.content;
     for (QWidget* widget : content)
-        bodyColumn->addWidget(widget);
+        body->addWidget(widget);
     auto* backup = new QCheckBox(backupText);
     backup->setObjectName(QStringLiteral("createBackup"));
     backup->setChecked(true);
-    bodyColumn->addWidget(backup);
-    bodyColumn->addWidget(siteActionLine(backupHint, body, TextTone::muted));
-    bodyColumn->addWidget(new StatusBanner(StatusTone::fail, QObject::tr("This action CANNOT be undone!")));
-    bodyColumn->addWidget(siteActionLine(typeLine, body, TextTone::statusFail, true));
+    body->addWidget(backup);
+    body->addWidget(siteActionLine(backupHint, dialog, TextTone::muted));
+    body->addWidget(new StatusBanner(StatusTone::fail, QObject::tr("This action CANNOT be undone!")));
+    body->addWidget(siteActionLine(typeLine, dialog, TextTone::statusFail, true));
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("confirmPhrase"));
     field->setPlaceholderText(hint);
-    bodyColumn->addWidget(field);
-    bodyColumn->addStretch(1);
-    auto* scroll = adminScroll(body);
-    column->addWidget(scroll, 1);
+    body->addWidget(field);
 
-    auto* buttons = new QDialogButtonBox;
-    auto* cancel = buttons->addButton(QObject::tr("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    auto* confirm = buttons->addButton(confirmText, QDialogButtonBox::ActionRole);
-    confirm->setObjectName(QStringLiteral("confirm"));
-    confirm->setAutoDefault(false);
-    confirm->setDefault(false);
-    cancel->setAutoDefault(false);
+    auto* cancel = setupDialogButton(QObject::tr("Cancel"), QStringLiteral("cancel"), SetupButtonLook::text);
+    auto* confirm = setupDialogButton(confirmText, QStringLiteral("confirm"), SetupButtonLook::filled);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field, confirms] {
         if (confirms(field->text()))
             dialog->accept();
     });
-    column->addWidget(buttons);
-    dialog->resize(520, 560);
-    field->setFocus();
+    frame.actions->addWidget(cancel);
+    frame.actions->addWidget(confirm);
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
     return {dialog, backup};
 }
 
@@ -147,22 +141,15 @@ public:
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setObjectName(QStringLiteral("siteProgressDialog"));
-        setModal(true);
         const PosTokens& tokens = PosTokensContext::of(parent);
-        auto* column = new QVBoxLayout(this);
-        auto* heading = new QHBoxLayout;
         const auto [icon, colour, title] = operation == SiteOperation::backup
                                                ? std::tuple{PosIcon::cloudUpload, tokens.accent, tr("Backing Up Site")}
                                            : operation == SiteOperation::reset
                                                ? std::tuple{PosIcon::refresh, tokens.warn, tr("Resetting Site")}
                                                : std::tuple{PosIcon::trash, tokens.danger, tr("Deleting Site")};
-        heading->addWidget(new IconView(posIcon(icon, colour), 24));
-        auto* titleLabel = new QLabel(title);
-        setTextRole(titleLabel, TextRole::dialogTitle);
-        heading->addWidget(titleLabel, 1);
-        column->addLayout(heading);
-        m_body = new QVBoxLayout;
-        column->addLayout(m_body, 1);
+        const SetupDialogFrame frame = buildSetupDialogFrame(this, title, 412);
+        putIconBeforeTitle(frame, icon, colour);
+        m_body = frame.content;
         m_spinner = new ProgressSpinner(36);
         m_body->addWidget(m_spinner, 0, Qt::AlignHCenter);
         m_progress = siteActionLine(operation == SiteOperation::backup  ? tr("Starting backup...")
@@ -172,8 +159,7 @@ public:
         m_progress->setObjectName(QStringLiteral("progressText"));
         m_progress->setAlignment(Qt::AlignHCenter);
         m_body->addWidget(m_progress);
-        m_close = new QPushButton(tr("Close"));
-        m_close->setObjectName(QStringLiteral("close"));
+        m_close = setupDialogButton(tr("Close"), QStringLiteral("close"), SetupButtonLook::filled);
         m_close->hide();
         connect(m_close, &QPushButton::clicked, this, [this] {
             const bool deleted = m_operation == SiteOperation::remove && m_succeeded;
@@ -182,8 +168,7 @@ public:
             if (deleted)
                 allSitesFutureProvider.invalidateAll(container);
         });
-        column->addWidget(m_close, 0, Qt::AlignRight);
-        resize(460, 380);
+        frame.actions->addWidget(m_close);
     }
 
     void start()
@@ -259,8 +244,7 @@ private:
         column->setSpacing(2);
         column->addStretch(1);
         text->setObjectName(QStringLiteral("successLines"));
-        auto* scroll = adminScroll(text);
-        m_body->addWidget(scroll, 1);
+        m_body->addWidget(text, 1);
     }
     void showFailure(const QString& error)
     {
@@ -400,6 +384,23 @@ QToolButton* copyIconButton(const QString& value, const QString& label, QWidget*
     return button;
 }
 
+namespace {
+
+// Where a backup goes: the bucket the settings name, the site's folder in it.
+QString siteBackupLocation(ProviderContainer& container, const Site& site)
+{
+    QString bucket;
+    try {
+        bucket = container.read(siteBackupsStorageProvider).bucket();
+    } catch (...) {
+        // Without a backups bucket the backup fails and says so; the folder is still the one.
+    }
+    const QString folder = QStringLiteral("site-backups/") + site.id + QLatin1Char('/');
+    return bucket.isEmpty() ? folder : QStringLiteral("s3://") + bucket + QLatin1Char('/') + folder;
+}
+
+}  // namespace
+
 void showBackupSiteDialog(ProviderContainer& container, QWidget* context, const Site& site)
 {
     if (!context)
@@ -407,31 +408,32 @@ void showBackupSiteDialog(ProviderContainer& container, QWidget* context, const 
     auto* dialog = new QDialog(context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("backupConfirmDialog"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* title = siteActionLine(QObject::tr("Backup Site: ") + site.name, dialog);
-    setTextRole(title, TextRole::dialogTitle);
-    column->addWidget(title);
+    const SetupDialogFrame frame = buildSetupDialogFrame(dialog, QObject::tr("Backup Site: ") + site.name, 472);
+    QVBoxLayout* column = frame.content;
     column->addWidget(siteActionLine(QObject::tr("This will export all site data to S3 as JSON:"), dialog));
     for (const char* line : {"• Site configuration", "• Products and pricing", "• Customer records",
                              "• Staff records and time clock data", "• All orders and sales", "• All payments",
                              "• All cashup records", "• Layout configuration"})
         column->addWidget(siteActionLine(QString::fromUtf8(line), dialog));
-    column->addWidget(siteActionLine(QObject::tr("Backup location:"), dialog, TextTone::ink, true));
-    column->addWidget(siteActionLine(QStringLiteral("s3://site-backups/") + site.id + QLatin1Char('/'), dialog));
+    auto* place = new QFrame;
+    place->setObjectName(QStringLiteral("backupLocation"));
+    place->setFrameShape(QFrame::StyledPanel);
+    auto* placeLines = new QVBoxLayout(place);
+    placeLines->addWidget(siteActionLine(QObject::tr("Backup location:"), dialog, TextTone::ink, true));
+    placeLines->addWidget(siteActionMono(siteBackupLocation(container, site), 12, dialog));
+    column->addWidget(place);
     column->addWidget(siteActionLine(QObject::tr("Site ID: "), dialog));
     column->addWidget(siteActionMono(site.id, 12, dialog));
-    auto* buttons = new QDialogButtonBox;
-    auto* cancel = buttons->addButton(QObject::tr("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    auto* confirm = buttons->addButton(QObject::tr("Create Backup"), QDialogButtonBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("confirm"));
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    auto* cancel = setupDialogButton(QObject::tr("Cancel"), QStringLiteral("cancel"), SetupButtonLook::text);
+    auto* confirm = setupDialogButton(QObject::tr("Create Backup"), QStringLiteral("confirm"), SetupButtonLook::filled);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    frame.actions->addWidget(cancel);
+    frame.actions->addWidget(confirm);
     QPointer<QWidget> alive(context);
     QObject::connect(dialog, &QDialog::accepted, context, [&container, alive, site] {
         runSiteOperation(container, alive, SiteOperation::backup, site, true);
     });
-    column->addWidget(buttons);
     dialog->open();
 }
 
