@@ -213,7 +213,6 @@ public:
                                      m_pay->minimumSizeHint().width() + m_print->sizeHint().width());
         return {width, place(width, false)};
     }
-    bool stacked() const { return sendShown() && !fitsSideBySide(width()); }
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(width(), true); }
