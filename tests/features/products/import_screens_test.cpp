@@ -1,8 +1,9 @@
-#include "features/settings/site_cloud.h"
 #include "fake_clock.h"
+#include "features/settings/site_cloud.h"
+#include "refused_queue.h"
 #include "run_task.h"
-#include "scripted_llm_provider.h"
 #include "screen_check.h"
+#include "scripted_llm_provider.h"
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
@@ -68,24 +69,6 @@ public:
 
 // Makes the device's store refuse to queue the change of the product of that name, as a full
 // disk would; `name` also names the trigger, so it can be dropped again.
-void refuseQueuedProductNamed(const QString& databasePath, const QString& name, bool refuse = true)
-{
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(databasePath.toUtf8().constData(), &handle), SQLITE_OK);
-    QString tag = name;
-    tag.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
-    const QByteArray sql = (refuse ? QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON records WHEN NEW.store = "
-                                                    "'sync_events' AND json_extract(NEW.value, '$.data.name') = '%2' "
-                                                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")
-                                         .arg(tag, name)
-                                   : QStringLiteral("DROP TRIGGER refuse_%1;").arg(tag))
-                               .toUtf8();
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(handle, sql.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(handle);
-}
-
 QByteArray pictureBytes(QColor colour)
 {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -316,7 +299,7 @@ TEST_F(ProductImportRuns, AFailureAtARowStopsThereAndTooBigOrEmptyFilesAreRefuse
     test::runTask(screen->pickFile());
     EXPECT_EQ(textOf(screen, "import-error"), "That file has a header row and nothing under it.");
 
-    refuseQueuedProductNamed(database->path(), "Item 11");
+    test::refuseQueuedProductNamed(database->path(), "Item 11");
     picker.answers.append({PickedFile{"fourteen.csv", fourteenRows()}});
     test::runTask(screen->pickFile());
     ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QPushButton*>("import-run"); }));
@@ -448,7 +431,7 @@ TEST_F(MenuImportRuns, SavingAgainAfterAStopLeavesOneProductPerLineAndOneCategor
     MenuImportScreen* screen = readThreePhotos();
     ASSERT_NE(screen->plan(), nullptr);
     EXPECT_EQ(textOf(screen, "menu-new-categories"), "New categories: Brunch");
-    refuseQueuedProductNamed(database->path(), "Hash");
+    test::refuseQueuedProductNamed(database->path(), "Hash");
     test::runTask(screen->save());
     QApplication::processEvents();
     EXPECT_EQ(textOf(screen, "menu-outcome-text"),
@@ -456,7 +439,7 @@ TEST_F(MenuImportRuns, SavingAgainAfterAStopLeavesOneProductPerLineAndOneCategor
     EXPECT_EQ(find<ImportCard>(screen, "menu-outcome")->border(), PosTokensContext::of(screen).danger);
     ASSERT_NE(screen->plan(), nullptr);
 
-    refuseQueuedProductNamed(database->path(), "Hash", false);
+    test::refuseQueuedProductNamed(database->path(), "Hash", false);
     test::runTask(screen->save());
     QApplication::processEvents();
     EXPECT_EQ(screen->plan(), nullptr);
@@ -506,7 +489,7 @@ TEST_P(ImportLooks, ThePriceListStepsAndItsStop)
     expectNothingCutAtTheRight(root, screen, width);
     test::expectScreenshot(root, QStringLiteral("product_import_plan_%1").arg(tag));
 
-    refuseQueuedProductNamed(database->path(), "Muffin");
+    test::refuseQueuedProductNamed(database->path(), "Muffin");
     QTest::mouseClick(find<QPushButton>(screen, "import-run"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return screen->outcome().has_value(); }));
     QApplication::processEvents();

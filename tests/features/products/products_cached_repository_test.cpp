@@ -2,12 +2,13 @@
 #include "fake_clock.h"
 #include "local_cloud.h"
 #include "queue_over_cut_cloud.h"
+#include "refused_queue.h"
 #include "run_task.h"
 
-#include "core/session/app_inactive_service.h"
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 #include "core/connectivity/connectivity_notifier.h"
+#include "core/session/app_inactive_service.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/sync/refresh_requests.h"
@@ -15,9 +16,13 @@
 #include "features/products/data/products_cached_repository.h"
 #include "features/products/model/system_products.h"
 #include "features/products/products_module.h"
+#include "features/products/services/import/product_import_controller.h"
+#include "features/products/services/menu_import/menu_import_controller.h"
 #include "features/products/services/product_edit_controller.h"
 #include "utils/debug_logger_service.h"
 #include "utils/logging_providers.h"
+
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -165,7 +170,10 @@ TEST_F(ProductsCache, AShopsOwnProductIsReplacedOnlyOverTheCopyItWasEditedFrom)
     test::runTask(cloud().putProduct(piccolo, "A"));
     ASSERT_NO_FATAL_FAILURE(sendAll());
     EXPECT_EQ(stored("SITE#A", "PRODUCT#p1")->value("name").toObject().value("S"), "Piccolo");
-    EXPECT_TRUE(test::waitUntil([&] { return test::runTask(products().fetchProduct("p1"))->name == QLatin1String("Piccolo"); }));
+    EXPECT_EQ(test::runTask(products().fetchProduct("p1"))->name, "Piccolo") << "the device shows what won";
+    EXPECT_EQ(container->read(productSaveRefusalsProvider),
+              QStringList{"Cortado was changed on another till; your change was not saved"});
+    container->read(productSaveRefusalsProvider.notifier()).dismiss();
 
     // Deleted elsewhere: an edit of the old copy does not bring it back.
     test::dynamoCall("DeleteItem", {{"TableName", table.name()},
@@ -177,6 +185,95 @@ TEST_F(ProductsCache, AShopsOwnProductIsReplacedOnlyOverTheCopyItWasEditedFrom)
     ASSERT_NO_FATAL_FAILURE(sendAll());
     EXPECT_FALSE(stored("SITE#A", "PRODUCT#p1"));
     EXPECT_TRUE(logged("Dropped an event the row no longer accepts"));
+    EXPECT_EQ(container->read(productSaveRefusalsProvider),
+              QStringList{"Mocha was removed on another till; your change was not saved"});
+    EXPECT_FALSE(test::runTask(products().fetchProduct("p1")));
+}
+
+TEST_F(ProductsCache, AnImportChangesOnlyWhatItsFileSaysOverAnotherTillsEdit)
+{
+    Product latte = named("p1", "Latte");
+    latte.description = QStringLiteral("Velvety");
+    test::runTask(products().createProduct(latte, false));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    const auto plan = [this](const QString& price) {
+        return buildPlan({}, test::runTask(products().fetchProducts()), guessMapping({"Name", "Price"}), {},
+                         {{"Latte", price}});
+    };
+    const auto run = [this](ImportPlan planned) {
+        ProviderSubscription held = container->listen(productImportControllerProvider, [](const auto&) {});
+        const ImportOutcome outcome = test::runTask(container->read(productImportControllerProvider.notifier())
+                                                        .run(std::move(planned), DuplicatePolicy::update, {}));
+        EXPECT_EQ(outcome.stoppedAtLine, std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(sendAll());
+    };
+    const auto storedText = [this](const char* attribute) {
+        return stored("SITE#A", "PRODUCT#p1")->value(attribute).toObject().value("S").toString();
+    };
+    const auto storedPrice = [this] {
+        return stored("SITE#A", "PRODUCT#p1")->value("price").toObject().value("N").toString();
+    };
+
+    // Another till changes the description after this till's plan, and this till has read it.
+    const ImportPlan first = plan("5.00");
+    clock.advance(1s);
+    Product there = *test::runTask(products().fetchProduct("p1"));
+    there.description = QStringLiteral("Oat milk by default");
+    test::runTask(cloud().putProduct(there, "A"));
+    test::runTask(products().refreshNow());
+    ASSERT_NO_FATAL_FAILURE(run(first));
+    EXPECT_EQ(storedPrice(), "5");
+    EXPECT_EQ(storedText("desc"), "Oat milk by default");
+
+    // This till has not read the next change: its import is refused and said, the other's stands.
+    const ImportPlan second = plan("5.50");
+    clock.advance(1s);
+    there = *test::runTask(products().fetchProduct("p1"));
+    there.description = QStringLiteral("Double shot");
+    there.price = 5.2;
+    test::runTask(cloud().putProduct(there, "A"));
+    clock.advance(1s);
+    ASSERT_NO_FATAL_FAILURE(run(second));
+    EXPECT_EQ(storedPrice(), "5.2");
+    EXPECT_EQ(storedText("desc"), "Double shot");
+    EXPECT_EQ(container->read(productSaveRefusalsProvider),
+              QStringList{"Latte was changed on another till; your change was not saved"});
+    EXPECT_EQ(test::runTask(products().fetchProduct("p1"))->description, "Double shot");
+}
+
+TEST_F(ProductsCache, AStoppedMenuImportSavedAgainKeepsItsSharedProductsAsWritten)
+{
+    setRule("sharedFirst");
+    shops = {shop("A"), shop("B")};
+    const QJsonObject menu = QJsonDocument::fromJson(R"({"sections": [{"name": "Brunch", "items": [
+        {"name": "Eggs", "price": 12, "choices": [{"name": "Toast", "mustChoose": true,
+                                                   "options": [{"name": "Sourdough"}, {"name": "Rye"}]}]},
+        {"name": "Hash", "price": 9}]}]})")
+                                 .object();
+    auto plan = std::make_shared<menu_import::MenuImportPlan>(
+        menu_import::MenuImportPlan::build(menu_import::MenuFile::fromJson(menu),
+                                           {Category{.id = "brunch", .name = "Brunch"}}, {}));
+    ProviderSubscription held = container->listen(menu_import::menuImportControllerProvider, [](const auto&) {});
+    menu_import::MenuImportController& imports = container->read(menu_import::menuImportControllerProvider.notifier());
+    test::refuseQueuedProductNamed(database->path(), "Hash");
+    EXPECT_EQ(test::runTask(imports.run(plan, {})).stoppedAt, std::optional<QString>("Hash"));
+    test::refuseQueuedProductNamed(database->path(), "Hash", false);
+    ASSERT_TRUE(plan->lines[0].saved);
+    const QString eggs = plan->lines[0].saved->id;
+    const QString toast = plan->lines[0].saved->options.value(0).id;
+
+    plan->lines[0].item.price = 13;  // a fix made before saving again
+    EXPECT_EQ(test::runTask(imports.run(plan, {})).stoppedAt, std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    EXPECT_FALSE(stored("SITE#A", "PRODUCT#" + eggs)) << "a shared product became the shop's own";
+    const std::optional<QJsonObject> row = stored("ACCOUNT#acc", "PRODUCT#" + eggs);
+    ASSERT_TRUE(row);
+    const QJsonObject entries = row->value("shops").toObject().value("M").toObject();
+    EXPECT_EQ(entries.keys(), (QStringList{"A", "B"}));
+    EXPECT_EQ(entries.value("A").toObject().value("M").toObject().value("price").toObject().value("N"), "13");
+    const Product read = ProductsRemoteRepository::fromDdb(*row);
+    ASSERT_EQ(read.options.size(), 1);
+    EXPECT_EQ(read.options[0].id, toast);
 }
 
 TEST_F(ProductsCache, ANewProductUnderSharedFirstIsCarriedByEveryShop)
@@ -280,6 +377,41 @@ TEST_F(ProductsCache, ASaveSendsTheOtherShopsPricesItChangedAndLeavesTheirOthers
     EXPECT_EQ(priceAt("A"), "4.8");
     EXPECT_EQ(priceAt("B"), "6.5");
     EXPECT_EQ(priceAt("C"), "5.2");
+}
+
+TEST_F(ProductsCache, AfterAShareTheFormTakesTheSharedProductSoALaterFailureBlocksNoSave)
+{
+    shops = {shop("A"), shop("B")};
+    test::runTask(products().createProduct(named("p1", "Flat white"), false));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    const Product loaded = *test::runTask(products().fetchProduct("p1"));
+    const std::optional<std::optional<QStringList>> both(std::optional(QStringList{"A", "B"}));
+    clock.advance(1s);  // the share's refresh comes after the create it replaces
+
+    // The share goes through; the product's own write then fails (the session gone meanwhile).
+    std::optional<Product> taken;
+    Product edited = loaded;
+    edited.price = 5;
+    try {
+        test::runTask(saveWithAvailability(products(), edited, loaded, both, {}, [&](const Product& moved) {
+            taken = moved;
+            container->read(currentUserIdProvider.notifier()).set(std::nullopt);
+        }));
+        ADD_FAILURE() << "the product's write did not fail";
+    } catch (const std::exception& failure) {
+        EXPECT_TRUE(QString::fromUtf8(failure.what()).contains("No authenticated user")) << failure.what();
+    }
+    ASSERT_TRUE(taken && taken->sites);
+    container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+
+    // The next Save starts from the shared product: nothing to share again, the price is written.
+    edited = *taken;
+    edited.price = 5;
+    test::runTask(saveWithAvailability(products(), edited, *taken, both, {}));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    const QJsonObject entries = stored("ACCOUNT#acc", "PRODUCT#p1")->value("shops").toObject().value("M").toObject();
+    EXPECT_EQ(entries.value("A").toObject().value("M").toObject().value("price").toObject().value("N"), "5");
+    EXPECT_FALSE(stored("SITE#A", "PRODUCT#p1"));
 }
 
 TEST(ChangedShopPrices, OnlyPricesThatDifferFromTheCloudsAreWritten)

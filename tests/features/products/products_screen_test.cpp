@@ -431,6 +431,23 @@ TEST_F(ProductsCatalog, AnEmptyCatalogueShowsTheThreeWaysIn)
     EXPECT_EQ(router->location(), "/products/import");
 }
 
+TEST_F(ProductsCatalog, ASaveAnotherTillRefusedIsSaidUntilDismissed)
+{
+    storeAll({SystemProducts::giftVoucher()});
+    ProductsScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    auto* text = find<QLabel>(screen, "products-refused-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->isVisible());
+    container->read(productSaveRefusalsProvider.notifier())
+        .add("Latte was changed on another till; your change was not saved");
+    ASSERT_TRUE(test::waitUntil([&] { return text->isVisible(); }));
+    EXPECT_EQ(text->text(), "Latte was changed on another till; your change was not saved");
+    QTest::mouseClick(find<QPushButton>(screen, "products-refused-dismiss"), Qt::LeftButton);
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_TRUE(container->read(productSaveRefusalsProvider).isEmpty());
+}
+
 TEST_F(ProductsCatalog, SelectionStartsWithSelectOrALongPressAndEndsAsItBegan)
 {
     storeAll({catalogueProduct("a", "Americano", 4.0), catalogueProduct("b", "Babycino", 1.0),

@@ -1,13 +1,15 @@
 #include "features/products/data/products_cached_repository.h"
 
-#include "core/session/app_inactive_service.h"
 #include "base/clock_provider.h"
+#include "base/di/settled.h"
+#include "core/session/app_inactive_service.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
-#include "base/di/settled.h"
 #include "core/sync/refresh_requests.h"
 #include "core/sync/sync_coordinator.h"
+#include "exceptions/app_exception.h"
 #include "features/products/data/product_merge.h"
+#include "features/products/model/product_field_changes.h"
 #include "features/products/model/system_products.h"
 #include "utils/debug_logger_service.h"
 #include "utils/dynamo_client.h"
@@ -263,6 +265,25 @@ QCoro::Task<void> ProductsCachedRepository::upsertProduct(Product product, bool 
         co_await createProduct(std::move(product), applyAccountDefault, std::move(otherShopPrices));
 }
 
+QCoro::Task<void> ProductsCachedRepository::updateFields(QString productId, ProductFieldChanges changes)
+{
+    const QString siteId = requireSiteId(m_container);
+    std::optional<Product> held;
+    for (const Product& product : m_local.read(siteId))
+        if (product.id == productId)
+            held = product;
+    if (!held)
+        throw AppException(QStringLiteral("This product is no longer in the catalogue"));
+    Product product = changes.appliedTo(*held, siteId);
+    // The change lands only on the version this device holds; the rest of the row is not sent.
+    const StampedBase base{.creating = false, .stamp = held->lastEdit};
+    product.lastEdit =
+        nextEditStamp(m_container.read(clockProvider), m_container.read(currentUserIdProvider), held->lastEdit);
+    QJsonObject data = product.toJson();
+    data.insert(kSendKey, QJsonObject{{"base", base.toJson()}, {"fields", changes.toJson()}});
+    co_await record(kUpdate, data);
+}
+
 QCoro::Task<void> ProductsCachedRepository::reorderCategoryProductsWeb(QList<Product> products)
 {
     for (int i = 0; i < products.size(); ++i) {
@@ -274,6 +295,9 @@ QCoro::Task<void> ProductsCachedRepository::reorderCategoryProductsWeb(QList<Pro
 
 void ProductsCachedRepository::applyToCache(const QString& siteId, const QString& operation, const QJsonObject& data)
 {
+    // A save the cloud refused stays off the list, whatever replays it before it leaves the log.
+    if (const QJsonValue stamp = data.value("lastEdit"); stamp.isString() && m_refusedStamps.contains(stamp.toString()))
+        return;
     if (operation == kCreate) {
         const Product product = Product::fromJson(data);
         m_local.change(siteId, [&product](QList<Product>& products) {
@@ -320,7 +344,11 @@ QCoro::Task<void> ProductsCachedRepository::syncToRemote(SyncEvent event, Cancel
         otherShopPrices.insert(price.key(), price->isDouble() ? std::optional(price->toDouble()) : std::nullopt);
     bool dropped = false;
     try {
-        if (event.operation == kCreate || event.operation == kUpdate) {
+        if (event.operation == kUpdate && send.value("fields").isObject()) {
+            co_await m_remote.updateProductFields(product,
+                                                  ProductFieldChanges::fromJson(send.value("fields").toObject()),
+                                                  event.siteId, event.accountId, base.value_or(StampedBase{}));
+        } else if (event.operation == kCreate || event.operation == kUpdate) {
             co_await m_remote.putProduct(product, event.siteId, event.accountId, event.operation == kCreate, base);
             if (product.sites && !otherShopPrices.isEmpty())
                 co_await m_remote.setShopPrices(product, event.accountId, otherShopPrices);
@@ -336,9 +364,54 @@ QCoro::Task<void> ProductsCachedRepository::syncToRemote(SyncEvent event, Cancel
                         {"error", failure.message().isEmpty() ? QString::fromUtf8(failure.what()) : failure.message()}});
         dropped = true;
     }
+    if (dropped && event.operation == kUpdate) {
+        co_await refused(product, event);
+        co_return;
+    }
     // The row another till changed or removed is read again, so this till shows what won.
     if (dropped && event.siteId == m_container.read(currentSiteIdProvider))
         startBackgroundSync(event.siteId);
+}
+
+QCoro::Task<void> ProductsCachedRepository::refused(Product product, SyncEvent event)
+{
+    if (product.lastEdit)
+        m_refusedStamps.insert(*product.lastEdit);
+    const CancellationToken alive = m_tasks.token();
+    const QString name = product.name.trimmed().isEmpty() ? QStringLiteral("A product") : product.name.trimmed();
+    // The reads are of the current shop; another shop's list takes the stored row at its refresh.
+    const bool current = event.siteId == m_container.read(currentSiteIdProvider);
+    std::optional<Product> stored;
+    bool unread = !current;
+    if (current) {
+        try {
+            if (!product.sites)
+                stored = co_await m_remote.fetchProduct(product.id);
+            else if (const std::optional<Product> row = co_await m_remote.fetchSharedProduct(product.id))
+                stored = foldForSite(event.siteId, *row);
+        } catch (...) {
+            unread = true;
+        }
+    }
+    if (!alive)
+        co_return;
+    m_container.read(productSaveRefusalsProvider.notifier())
+        .add(name
+             + (stored || unread ? QStringLiteral(" was changed on another till; your change was not saved")
+                                 : QStringLiteral(" was removed on another till; your change was not saved")));
+    if (unread) {
+        if (current)
+            startBackgroundSync(event.siteId);
+        co_return;
+    }
+    // The device shows what won.
+    m_local.change(event.siteId, [&](QList<Product>& products) {
+        if (stored)
+            ProductsLocalRepository::replaceOrAppend(products, *stored);
+        else
+            products.removeIf([&](const Product& held) { return held.id == product.id; });
+    });
+    changed();
 }
 
 QCoro::Task<void> ProductsCachedRepository::backgroundSync(QString siteId)

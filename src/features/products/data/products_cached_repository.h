@@ -11,6 +11,8 @@
 #include "features/products/data/products_remote_repository.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <QStringList>
 
 #include <chrono>
 #include <deque>
@@ -51,6 +53,10 @@ public:
     QCoro::Task<void> updateProduct(Product product, ShopPrices otherShopPrices = {});
     QCoro::Task<void> deleteProduct(Product product);
     QCoro::Task<void> upsertProduct(Product product, bool applyAccountDefault = true, ShopPrices otherShopPrices = {});
+    // Only `changes` over the device's copy of the product, and on its cloud row only those
+    // fields, landing on the version the device holds (a refusal is told, as for a whole save).
+    // Fails when the device holds no such product.
+    QCoro::Task<void> updateFields(QString productId, ProductFieldChanges changes);
     QCoro::Task<void> reorderCategoryProductsWeb(QList<Product> products);
     // Straight to the cloud rows, not through the queue (they move rows between partitions),
     // then the local list is read again at once.
@@ -74,6 +80,9 @@ public:
 
 private:
     QJsonObject stamped(Product product, bool creating, const ShopPrices& otherShopPrices = {}) const;
+    // A save the cloud refused for its version: the device takes the stored product and the
+    // refusal is told; the refused copy is never laid over the list again.
+    QCoro::Task<void> refused(Product product, SyncEvent event);
     QCoro::Task<QList<Product>> fetchMerged(QString siteId);
     QCoro::Task<QList<Product>> replaceCache(QString siteId, QList<Product> fetched, QDateTime fetchStart);
     QCoro::Task<QList<Product>> replaceInTurn(QString siteId, QList<Product> fetched, QDateTime fetchStart);
@@ -90,8 +99,22 @@ private:
     ProductsRemoteRepository& m_remote;
     bool m_syncing = false;
     std::deque<Remembered> m_remembered;
+    QSet<QString> m_refusedStamps;
     TaskScope m_tasks;   // last: its token says whether the repository may still be touched
 };
+
+// The sentences of product saves another device's change refused ("Latte was changed on another
+// till; your change was not saved"), oldest first, until the catalogue's notice is dismissed.
+class ProductSaveRefusals : public Notifier<QStringList> {
+public:
+    void add(const QString& sentence) { setState(state() + QStringList{sentence}); }
+    void dismiss() { setState({}); }
+
+protected:
+    QStringList build(Ref&) override { return {}; }
+};
+
+inline const NotifierProvider<ProductSaveRefusals> productSaveRefusalsProvider;
 
 // Incremented after every recorded change, completed background sync and refresh.
 class ProductsCacheUpdateCounter : public Notifier<int> {

@@ -462,6 +462,92 @@ QCoro::Task<void> ProductsRemoteRepository::putProduct(Product product, QString 
     co_await m_table.updateItem(accountPk(*account), skPrefix + product.id, parts.names, std::move(update));
 }
 
+QCoro::Task<void> ProductsRemoteRepository::updateProductFields(Product product, ProductFieldChanges changes,
+                                                                QString siteId, std::optional<QString> accountId,
+                                                                StampedBase base)
+{
+    if (!product.lastEdit)
+        throw std::logic_error("a product's field update carries its own stamp");
+    const bool shared = product.sites.has_value();
+    std::optional<QString> account;
+    if (shared) {
+        account = accountFor(accountId);
+        if (!account)
+            throw AppException(QStringLiteral("No accountId available for a shared product write"));
+    }
+    // A shop's own row carries the stamp the device read, so the update lands only on that copy.
+    // A shared row's stamp moves with every shop's write and the device learns it only at a
+    // refresh: there only the fields named are set, in a row and entry that are still there.
+    QJsonObject names;
+    UpdateItemOptions update;
+    QString condition;
+    if (!shared) {
+        const ItemCondition stamped = stampedPutCondition(QStringLiteral("edit"), base, *product.lastEdit);
+        names = stamped.names;
+        update.values = stamped.values;
+        condition = stamped.expression;
+    }
+    // On a shared row the shop's own values live in its entry, which must still be there.
+    const auto shopLevel = [&](const QString& attribute) {
+        if (!shared)
+            return QStringLiteral("#") + attribute;
+        names.insert("#shops", "shops");
+        names.insert("#me", siteId);
+        return QStringLiteral("#shops.#me.#") + attribute;
+    };
+    const auto set = [&](const QString& path, const QString& attribute, const QJsonValue& value) {
+        names.insert(QStringLiteral("#") + attribute, attribute);
+        update.setExpressions.append({path, QStringLiteral(":") + attribute});
+        update.values.insert(QStringLiteral(":") + attribute, value);
+    };
+    if (changes.name)
+        set(QStringLiteral("#name"), QStringLiteral("name"), text(changes.name->trimmed()));
+    if (changes.description) {
+        names.insert("#desc", "desc");
+        if (const auto description = filled(changes.description))
+            set(QStringLiteral("#desc"), QStringLiteral("desc"), text(*description));
+        else
+            update.removeAttributes.append(QStringLiteral("#desc"));
+    }
+    if (changes.costPrice)
+        set(QStringLiteral("#cost"), QStringLiteral("cost"), number(*changes.costPrice));
+    if (changes.barcode)
+        set(QStringLiteral("#barcode"), QStringLiteral("barcode"), text(*changes.barcode));
+    if (changes.price)
+        set(shopLevel(QStringLiteral("price")), QStringLiteral("price"), number(*changes.price));
+    if (changes.categoryId)
+        set(shopLevel(QStringLiteral("catId")), QStringLiteral("catId"), text(*changes.categoryId));
+    // A size is set where the device's copy has it, and only while the row's size there is it.
+    QStringList sizesInPlace;
+    for (qsizetype at = 0; at < product.variants.size(); ++at) {
+        const ProductVariant& variant = product.variants.at(at);
+        if (!changes.variantPrices.contains(variant.id) || !variant.price)
+            continue;
+        names.insert("#vars", "vars");
+        names.insert("#price", "price");
+        names.insert("#id", "id");
+        const QString value = QStringLiteral(":v%1").arg(at);
+        update.setExpressions.append({QStringLiteral("#vars[%1].#price").arg(at), value});
+        update.values.insert(value, number(*variant.price));
+        sizesInPlace.append(QStringLiteral("#vars[%1].#id = :vid%1").arg(at));
+        update.values.insert(QStringLiteral(":vid%1").arg(at), text(variant.id));
+    }
+    names.insert("#edit", "edit");
+    update.setExpressions.append({QStringLiteral("#edit"), QStringLiteral(":edit")});
+    update.values.insert(":edit", text(*product.lastEdit));
+    if (shared) {
+        names.insert("#shops", "shops");
+        names.insert("#me", siteId);
+        condition = QStringLiteral("attribute_exists(#shops.#me)");
+    }
+    if (!sizesInPlace.isEmpty())
+        condition =
+            QStringLiteral("(") + condition + QStringLiteral(") AND ") + sizesInPlace.join(QStringLiteral(" AND "));
+    update.condition = condition;
+    co_await m_table.updateItem(shared ? accountPk(*account) : kSitePkPrefix + siteId, skPrefix + product.id, names,
+                                std::move(update));
+}
+
 QCoro::Task<void> ProductsRemoteRepository::setShopPrices(Product product, std::optional<QString> accountId,
                                                           ShopPrices prices)
 {

@@ -2,10 +2,11 @@
 
 #include "base/clock.h"
 #include "base/di/provider.h"
+#include "core/sync/stamped_write.h"
 #include "exceptions/app_exception.h"
 #include "features/products/data/catalogue_rule.h"
 #include "features/products/model/product.h"
-#include "core/sync/stamped_write.h"
+#include "features/products/model/product_field_changes.h"
 #include "features/settings/model/site.h"
 #include "utils/dynamo_service.h"
 
@@ -91,6 +92,13 @@ public:
     // where one still is.
     QCoro::Task<void> putProduct(Product product, QString siteId, std::optional<QString> accountId = std::nullopt,
                                  bool creating = false, std::optional<StampedBase> base = std::nullopt);
+    // Sets only `changes` on the product's row (a shared one: the name, texts and sizes on the
+    // row, price and category in this shop's entry) and its stamp to `product.lastEdit`. A
+    // shop's own row takes it only while it is the copy `base` names or already this write; a
+    // shared one while it still carries this shop. The table's condition failure otherwise, and
+    // never a row made again.
+    QCoro::Task<void> updateProductFields(Product product, ProductFieldChanges changes, QString siteId,
+                                          std::optional<QString> accountId, StampedBase base);
     // The prices a manager set for other shops of a shared product, each only where that shop
     // still carries it (a shop that no longer does is passed over); none is a removed price.
     QCoro::Task<void> setShopPrices(Product product, std::optional<QString> accountId, ShopPrices prices);

@@ -117,12 +117,14 @@ ShopPrices changedShopPrices(const Product& loaded, const QMap<QString, ProductS
 
 QCoro::Task<Product> saveWithAvailability(ProductsCachedRepository& repository, Product product, Product loaded,
                                           std::optional<std::optional<QStringList>> carriedSiteIds,
-                                          QMap<QString, std::optional<double>> otherShopPrices)
+                                          QMap<QString, std::optional<double>> otherShopPrices,
+                                          std::function<void(const Product&)> carried)
 {
     ShopPrices changedPrices;
     if (carriedSiteIds) {
         const std::optional<QStringList>& siteIds = *carriedSiteIds;
-        switch (carriedChangeOf(loaded, siteIds)) {
+        const CarriedChange change = carriedChangeOf(loaded, siteIds);
+        switch (change) {
         case CarriedChange::unshare:
             co_await repository.unshareProduct(loaded);
             product.sites = std::nullopt;
@@ -136,6 +138,9 @@ QCoro::Task<Product> saveWithAvailability(ProductsCachedRepository& repository, 
         case CarriedChange::none:
             break;
         }
+        if (change != CarriedChange::none && carried)
+            if (const std::optional<Product> moved = co_await repository.fetchProduct(loaded.id))
+                carried(*moved);
         if (siteIds) {
             product.sites = siteEntriesFor(product, loaded, *siteIds, otherShopPrices);
             changedPrices = changedShopPrices(loaded, *product.sites, otherShopPrices);
@@ -211,7 +216,7 @@ QCoro::Task<std::optional<Product>> ProductEditController::upsertProduct(Product
         if (alive)
             setState({ProductEditState::Kind::busy, {}});
         written = co_await saveWithAvailability(repository, std::move(toSave), loaded, input.carriedSiteIds,
-                                                input.otherShopPrices);
+                                                input.otherShopPrices, input.carried);
     } catch (...) {
         failure = std::current_exception();
         written = std::nullopt;

@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace brelvo {
@@ -54,6 +55,9 @@ struct ProductUpsert {
     std::optional<std::optional<QStringList>> carriedSiteIds;
     QMap<QString, std::optional<double>> otherShopPrices;  // empty for a one-shop account
     QString siteId;                                        // empty when there is none
+    // Told the product as stored once a change of the shops carrying it went through, before
+    // the product itself is written: a later failure leaves the form on the moved product.
+    std::function<void(const Product&)> carried{};
 };
 
 class ProductEditController : public Notifier<ProductEditState> {
@@ -99,9 +103,11 @@ ShopPrices changedShopPrices(const Product& loaded, const QMap<QString, ProductS
 
 // Writes the product with its shops: shares, unshares or re-carries first, then records the
 // product (an update when the shop's copy holds it). What an earlier step wrote stays written
-// when a later one fails. Answers the product as recorded.
+// when a later one fails; `carried` hears the product as stored after a change of its shops.
+// Answers the product as recorded.
 QCoro::Task<Product> saveWithAvailability(ProductsCachedRepository& repository, Product product, Product loaded,
                                           std::optional<std::optional<QStringList>> carriedSiteIds,
-                                          QMap<QString, std::optional<double>> otherShopPrices);
+                                          QMap<QString, std::optional<double>> otherShopPrices,
+                                          std::function<void(const Product&)> carried = {});
 
 }  // namespace brelvo

@@ -202,6 +202,13 @@ QCoro::Task<ProductSaveOutcome> saveProductForm(ProviderContainer& container, st
         .carriedSiteIds = form->carriedSiteIdsForSave(shops),
         .otherShopPrices = form->otherShopPricesForSave(shops),
         .siteId = siteId.value_or(QString()),
+        // Shared (or unshared) already: a later failure must not send the next Save down the
+        // same road again.
+        .carried =
+            [form, alive](const Product& moved) {
+                if (alive)
+                    form->setLoaded(moved);
+            },
     };
     // The controller lives while a screen watches it; the form's screen does.
     std::optional<Product> written =

@@ -3,6 +3,7 @@
 #include "base/di/settled.h"
 #include "core/session/current_site.h"
 #include "features/products/data/products_cached_repository.h"
+#include "features/products/model/product_field_changes.h"
 #include "features/settings/services/site_service.h"
 #include "utils/error_logger.h"
 #include "utils/id_gen.h"
@@ -120,15 +121,13 @@ QCoro::Task<ImportOutcome> ProductImportController::run(ImportPlan plan, Duplica
             } else if (policy == DuplicatePolicy::skip) {
                 ++outcome.skipped;
             } else {
-                const Product& was = *row.existing;
-                co_await repository.upsertProduct(was.copyWith({
-                    .name = row.name,
-                    .description = [&] { return row.description ? row.description : was.description; },
-                    .categoryId = [&] { return categoryId ? categoryId : was.categoryId; },
-                    .price = [&] { return row.price ? row.price : was.price; },
-                    .costPrice = [&] { return row.costPrice ? row.costPrice : was.costPrice; },
-                    .barcode = [&] { return row.barcode ? row.barcode : was.barcode; },
-                }));
+                // Only what the row says: another device's change of the rest since the plan stands.
+                co_await repository.updateFields(row.existing->id, ProductFieldChanges{.name = row.name,
+                                                                                       .description = row.description,
+                                                                                       .categoryId = categoryId,
+                                                                                       .price = row.price,
+                                                                                       .costPrice = row.costPrice,
+                                                                                       .barcode = row.barcode});
                 ++outcome.updated;
             }
             line.reset();

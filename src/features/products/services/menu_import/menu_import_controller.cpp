@@ -22,11 +22,16 @@ QCoro::Task<MenuImportOutcome> MenuImportController::run(std::shared_ptr<MenuImp
             const MenuLine line = plan->lines[lines[i]];
             noted = line.item.name;
             const QString key = menuNameKey(line.section);
-            const Product product =
-                line.toProduct(categories.contains(key) ? std::optional(categories.value(key)) : std::nullopt);
-            co_await repository.upsertProduct(product);
-            if (!line.existing)
-                plan->lines[lines[i]].savedId = product.id;
+            if (line.existing || line.saved) {
+                // Only the prices: the rest of the product is as it stands, here or elsewhere.
+                co_await repository.updateFields(line.existing ? line.existing->id : line.saved->id,
+                                                 line.fieldChanges());
+            } else {
+                const Product product =
+                    line.toProduct(categories.contains(key) ? std::optional(categories.value(key)) : std::nullopt);
+                co_await repository.upsertProduct(product);
+                plan->lines[lines[i]].saved = product;
+            }
             ++(line.existing ? outcome.changed : outcome.added);
             noted.reset();
             if (onProgress)

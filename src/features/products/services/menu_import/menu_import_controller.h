@@ -1,8 +1,9 @@
 #pragma once
 
 // Saves a checked menu: the missing categories first, then each ticked line as a product, one
-// at a time, stopping at the first failure. Each line saved is marked with its product's id at
-// once, so saving again after a stop writes that product again, never a second one.
+// at a time, stopping at the first failure. A product the catalogue holds has only its prices
+// set. Each line saved keeps the product it wrote at once, so saving again after a stop updates
+// that product as it stands (shared or not), never a second one.
 
 #include "base/di/notifier_provider.h"
 #include "features/products/services/import/product_import_controller.h"

@@ -107,23 +107,27 @@ bool MenuLine::savable() const
            (status == MenuLineStatus::add || status == MenuLineStatus::change || status == MenuLineStatus::noPrice);
 }
 
+ProductFieldChanges MenuLine::fieldChanges() const
+{
+    const Product& product = existing ? *existing : saved.value();
+    ProductFieldChanges changes{.price = item.fromPrice()};
+    if (item.sizes && product.variantDims.size() == 1) {
+        for (const ProductVariant& variant : product.variants) {
+            const std::optional<double> sized =
+                menuSizePrice(item, variant.values.isEmpty() ? QString() : variant.values.first());
+            if (sized)
+                changes.variantPrices.insert(variant.id, *sized);
+        }
+    }
+    return changes;
+}
+
 Product MenuLine::toProduct(const std::optional<QString>& categoryId) const
 {
-    if (existing) {
-        Product product = *existing;
-        product.price = item.fromPrice();
-        if (item.sizes && product.variantDims.size() == 1) {
-            for (ProductVariant& variant : product.variants) {
-                const std::optional<double> sized =
-                    menuSizePrice(item, variant.values.isEmpty() ? QString() : variant.values.first());
-                if (sized)
-                    variant.price = sized;
-            }
-        }
-        return product;
-    }
+    if (existing)
+        return fieldChanges().appliedTo(*existing, QString());
     Product product;
-    product.id = savedId.value_or(idGen14());
+    product.id = idGen14();
     product.name = item.name;
     product.description = item.desc;
     product.categoryId = categoryId;

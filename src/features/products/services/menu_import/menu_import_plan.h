@@ -6,6 +6,7 @@
 
 #include "features/products/model/menu_file.h"
 #include "features/products/model/product.h"
+#include "features/products/model/product_field_changes.h"
 #include "features/settings/model/category.h"
 
 #include <QHash>
@@ -28,13 +29,17 @@ struct MenuLine {
     MenuLineStatus status = MenuLineStatus::add;
     std::optional<Product> existing;
     bool include = false;
-    // The id a save gave this line's product; a later save writes that product again.
-    std::optional<QString> savedId;
+    // The product a save wrote for this line, as written (its option and size ids); a later
+    // save updates that product as it stands, shared or not.
+    std::optional<Product> saved;
 
     QString sellsAt() const;
     bool savable() const;
     // A new product takes `categoryId`; an existing one keeps its own.
     Product toProduct(const std::optional<QString>& categoryId) const;
+    // For a line whose product is there (`existing`, or `saved` by an earlier save): the price
+    // and size prices the menu gives, which are all a save changes of it.
+    ProductFieldChanges fieldChanges() const;
 };
 
 struct MenuImportPlan {

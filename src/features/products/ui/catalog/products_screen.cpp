@@ -219,6 +219,7 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, Leading leading, QW
             [this] { m_container.read(areaGoFromProvider)(this, routeName(AppRoute::productAdd), {}, {}); });
     m_bar->addTrailing(add);
     column->addWidget(m_bar);
+    column->addWidget(centred(buildRefusals()));
 
     auto* body = new AsyncDataView<QList<Product>>([this] { return static_cast<CatalogueContent*>(buildContent()); },
                                                    &container.read(debugLoggerProvider));
@@ -253,7 +254,33 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, Leading leading, QW
         if (products)
             m_count->setText(QString::number(products->size()));
     });
+    m_consumer.watch(productSaveRefusalsProvider, [this](const QStringList& refused) {
+        m_refusalsText->setText(refused.join(QLatin1Char('\n')));
+        m_refusals->parentWidget()->setVisible(!refused.isEmpty());
+    });
     refreshSelection();
+}
+
+QWidget* ProductsScreen::buildRefusals()
+{
+    // Saves another till's change refused, whatever screen made them: said here until dismissed.
+    auto* notice = new QWidget;
+    notice->setObjectName(QStringLiteral("products-refused"));
+    auto* line = new QHBoxLayout(notice);
+    line->setContentsMargins(0, 8, 0, 0);
+    line->setSpacing(8);
+    m_refusalsText = new QLabel;
+    m_refusalsText->setObjectName(QStringLiteral("products-refused-text"));
+    setTextRole(m_refusalsText, TextRole::bodyMedium, TextTone::danger);
+    m_refusalsText->setWordWrap(true);
+    line->addWidget(m_refusalsText, 1);
+    auto* dismiss = new ActionTextButton(QStringLiteral("Dismiss"), [this] {
+        m_container.read(productSaveRefusalsProvider.notifier()).dismiss();
+    });
+    dismiss->setObjectName(QStringLiteral("products-refused-dismiss"));
+    line->addWidget(dismiss);
+    m_refusals = notice;
+    return notice;
 }
 
 void ProductsScreen::resizeEvent(QResizeEvent* event)

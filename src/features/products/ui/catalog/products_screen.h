@@ -65,6 +65,7 @@ private:
     QWidget* buildSearchRow();
     QWidget* buildChips();
     QWidget* buildBanner();
+    QWidget* buildRefusals();
     QWidget* buildBulkBar();
     void setProducts(const QList<Product>& products);
     void rebuildIndex();
@@ -101,6 +102,8 @@ private:
     QWidget* m_bulkActions = nullptr;
     QWidget* m_bulkSpinner = nullptr;
     QList<QPushButton*> m_bulkButtons;
+    QWidget* m_refusals = nullptr;
+    QLabel* m_refusalsText = nullptr;
     QPushButton* m_bulkList = nullptr;
 
     // The parts of the loaded list, made again each time it turns to data.
