@@ -162,6 +162,44 @@ TEST_F(CampaignScreensOnTheTable, RenamingArchivingRestoringAndLinkingAreStored)
     EXPECT_FALSE(stored("radio").contains("link"));
 }
 
+TEST_F(CampaignScreensOnTheTable, AnOfferPausedOnAnotherDeviceStaysPausedWhateverAnOlderScreenSaves)
+{
+    CampaignsRepository& repository = container->read(campaignsRepositoryProvider);
+    const Campaign opened{.tag = "flyer-dec",
+                          .name = "December flyer",
+                          .channel = CampaignChannel::flyer,
+                          .start = QDate(2026, 12, 1),
+                          .offer = CampaignOffer{.value = 10}};
+    test::runTask(repository.create("A", opened));
+    CampaignScreen& screen = show(new CampaignScreen(*container, "flyer-dec", {}, &window));
+    ASSERT_TRUE(test::waitUntil([&] { return screen.shownState() == "shown"; }));
+
+    // Another device pauses the offer; this screen still shows it on.
+    const Campaign there = test::runTask(repository.fetchAll("A")).value(0);
+    test::runTask(
+        repository.update("A", there, there.copyWith({.offer = std::optional(there.offer->copyWith(false))})));
+    screen.editButton()->click();
+    CampaignEditDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<CampaignEditDialog*>()) != nullptr; }));
+    dialog->nameField()->setText("December drop");
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return snack() == "Saved"; }));
+    EXPECT_EQ(stored("flyer-dec").value("name").toString(), "December drop");
+    EXPECT_FALSE(stored("flyer-dec").value("offer").toObject().value("on").toBool(true)) << "the pause was undone";
+
+    // An offer change made on the copy read before the pause is refused, not written over it.
+    try {
+        test::runTask(
+            repository.update("A", opened, opened.copyWith({.offer = std::optional(CampaignOffer{.value = 15})})));
+        ADD_FAILURE() << "an offer change over another device's landed";
+    } catch (const CampaignChangedElsewhereException& refused) {
+        EXPECT_EQ(refused.userMessage(),
+                  "This campaign's offer was changed on another device. Check it and try again.");
+    }
+    EXPECT_EQ(stored("flyer-dec").value("offer").toObject().value("value").toDouble(), 10);
+    EXPECT_FALSE(stored("flyer-dec").value("offer").toObject().value("on").toBool(true));
+}
+
 TEST_F(CampaignScreensOnTheTable, ANewCampaignIsCreatedOnceAndItsScreenReplacesTheForm)
 {
     ASSERT_TRUE(listLoaded());

@@ -79,7 +79,7 @@ TEST_F(CampaignsRepositoryTest, AnUpdateRewritesTheShopsAttributesAndLeavesTheCo
                                     {"ExpressionAttributeValues", jsonToDdb({{":u", 12}})}});
     Campaign changed = flyer("summer").copyWith({.name = "Summer", .cost = std::optional<double>(), .archived = true,
                                                  .offer = std::optional<CampaignOffer>()});
-    test::runTask(campaigns().update("A", changed));
+    test::runTask(campaigns().update("A", flyer("summer"), changed));
     const QJsonObject item = stored("summer");
     EXPECT_EQ(item.value("name").toString(), "Summer");
     EXPECT_TRUE(item.value("arch").toBool());
@@ -91,7 +91,7 @@ TEST_F(CampaignsRepositoryTest, AnUpdateRewritesTheShopsAttributesAndLeavesTheCo
 
     // A campaign deleted elsewhere is not made again by an update.
     try {
-        test::runTask(campaigns().update("A", flyer("gone")));
+        test::runTask(campaigns().update("A", flyer("gone"), flyer("gone").copyWith({.name = "Gone"})));
         ADD_FAILURE() << "updated a campaign that does not exist";
     } catch (const DynamoException& refused) {
         EXPECT_TRUE(refused.isConditionalCheckFailed());

@@ -100,21 +100,29 @@ protected:
 TEST_F(DeliveryConfigTest, ASaveIsOneUpdateOfTheWholeSettings)
 {
     DeliveryConfigRepository delivery = repository();
-    EXPECT_EQ(test::runTask(delivery.fetch("A")), DeliveryConfig{});
+    const DeliveryConfig none = test::runTask(delivery.fetch("A"));
+    EXPECT_EQ(none, DeliveryConfig{});
 
     DeliveryOptionConfig run{.id = "r1", .name = " Tairua - Tue & Thu ", .price = 5, .sort = 1, .showOnline = false,
                              .weekdays = QList<int>{2, 4}, .freeOver = 60, .cutoffDaysBefore = 2, .cutoffTime = "12:00"};
     startRecording();
     test::runTask(delivery.save("A", {run, option("town")},
-                                {.cutoffDaysBefore = 0, .cutoffTime = "17:30", .freeOver = 50.0, .horizonDays = 14,
-                                 .note = "  Deliveries from 4pm "}));
+                                {.cutoffDaysBefore = 0,
+                                 .cutoffTime = "17:30",
+                                 .freeOver = 50.0,
+                                 .horizonDays = 14,
+                                 .note = "  Deliveries from 4pm "},
+                                none));
     const QList<test::RecordedRequest> sent = recordedRequests();
     ASSERT_EQ(sent.size(), 1);
     const QJsonObject request = QJsonDocument::fromJson(sent[0].body).object();
     EXPECT_EQ(request.value("UpdateExpression").toString(),
-              "SET options = :o, tz = :tz, horizonDays = :h, cutoff = :c, #free = :free, #note = :note");
-    EXPECT_FALSE(request.contains("ConditionExpression"));
-    EXPECT_EQ(request.value("ExpressionAttributeNames").toObject(), (QJsonObject{{"#free", "freeOver"}, {"#note", "note"}}));
+              "SET options = :o, tz = :tz, horizonDays = :h, cutoff = :c, #free = :free, #note = :note, "
+              "#ver = if_not_exists(#ver, :zero) + :one");
+    EXPECT_EQ(request.value("ConditionExpression").toString(), "attribute_not_exists(#ver)")
+        << "the version read: none";
+    EXPECT_EQ(request.value("ExpressionAttributeNames").toObject(),
+              (QJsonObject{{"#free", "freeOver"}, {"#note", "note"}, {"#ver", "ver"}}));
     const QJsonObject values = request.value("ExpressionAttributeValues").toObject();
     EXPECT_EQ(values.value(":free"), QJsonObject({{"N", "50.0"}}));
     const QJsonObject first = values.value(":o").toObject().value("L").toArray()[0].toObject().value("M").toObject();
@@ -134,12 +142,21 @@ TEST_F(DeliveryConfigTest, ASaveIsOneUpdateOfTheWholeSettings)
     EXPECT_EQ(back.published().size(), 1);
     EXPECT_TRUE(back.hasSchedule());
     EXPECT_EQ(ddbToJson(stored()).value("tz").toString(), "Pacific/Auckland");
+    EXPECT_EQ(back.version, 1);
 
-    // No threshold and a blank note leave the item without them; an empty list is stored.
+    // No threshold and a blank note leave the item without them; an empty list is stored. A
+    // second save over the version first read is refused.
     startRecording();
-    test::runTask(delivery.save("A", {}, {.note = "   "}));
+    test::runTask(delivery.save("A", {}, {.note = "   "}, back));
     EXPECT_EQ(QJsonDocument::fromJson(recordedRequests()[0].body).object().value("UpdateExpression").toString(),
-              "SET options = :o, tz = :tz, horizonDays = :h, cutoff = :c REMOVE #free, #note");
+              "SET options = :o, tz = :tz, horizonDays = :h, cutoff = :c, #ver = if_not_exists(#ver, :zero) + :one "
+              "REMOVE #free, #note");
+    try {
+        test::runTask(delivery.save("A", {option("town")}, {}, back));
+        ADD_FAILURE() << "a save over a version another save replaced";
+    } catch (const DeliveryConfigException& refused) {
+        EXPECT_EQ(refused.userMessage(), "Delivery options changed on another device");
+    }
     EXPECT_FALSE(stored().contains("freeOver"));
     EXPECT_FALSE(stored().contains("note"));
     EXPECT_EQ(stored().value("options"), QJsonObject({{"L", QJsonArray()}}));

@@ -205,6 +205,32 @@ TEST_F(DeliveryOptionsOnTheTable, AnOptionIsAddedEditedMovedAndRemovedWithItsOwn
     EXPECT_EQ(storedConfig().options.value(0).id, added.id);
 }
 
+TEST_F(DeliveryOptionsOnTheTable, ASaveOnOptionsAnotherDeviceChangedIsRefusedAndShowsTheirs)
+{
+    const DeliveryOptionConfig town{.id = "town", .name = "Town", .price = 5, .weekdays = QList<int>{5}};
+    seed({town});
+    DeliveryOptionsSection& shown = open();
+    ASSERT_TRUE(test::waitUntil([&] { return shown.rows().size() == 1; }));
+
+    // Another device adds an option; this section has not read it yet.
+    const DeliveryConfig there = storedConfig();
+    const DeliveryOptionConfig beach{.id = "beach", .name = "Beach", .price = 9, .weekdays = QList<int>{6}};
+    test::runTask(repository().save("A", {town, beach}, {}, there));
+
+    rowButton(0, "delivery-edit")->click();
+    auto* dialog = openDialog<DeliveryOptionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->priceField()->setText("6");
+    dialog->saveButton()->click();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return snack() == "Could not save: Delivery options changed on another device"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return shown.rows().size() == 2; })) << "the stored options are shown";
+    const DeliveryConfig stored = storedConfig();
+    ASSERT_EQ(stored.options.size(), 2);
+    EXPECT_EQ(stored.options[0].price, 5);
+    EXPECT_EQ(stored.options[1].id, "beach");
+}
+
 TEST_F(DeliveryOptionsOnTheTable, TheSharedSettingsRefuseATypoAndSaveTheRest)
 {
     seed({DeliveryOptionConfig{.id = "town", .name = "Town", .price = 5, .showOnline = false,

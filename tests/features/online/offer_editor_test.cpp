@@ -249,7 +249,7 @@ TEST_F(OfferWidgets, TheOfferCardShowsItsStateAndSavesThroughItsCaller)
               "On. Customers can use it now.");
 
     QList<std::pair<Campaign, QString>> saved;
-    const CampaignChange record = [&saved](Campaign campaign, QString text) -> QCoro::Task<void> {
+    const CampaignChange record = [&saved](Campaign, Campaign campaign, QString text) -> QCoro::Task<void> {
         saved.append({campaign, text});
         co_return;
     };

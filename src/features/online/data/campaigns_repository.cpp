@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "core/clients/cloud_table.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace brelvo {
@@ -46,38 +47,60 @@ QCoro::Task<void> CampaignsRepository::create(QString siteId, Campaign campaign)
         throw CampaignTagTakenException();
 }
 
-QCoro::Task<void> CampaignsRepository::update(QString siteId, Campaign campaign)
+QCoro::Task<std::optional<QString>> CampaignsRepository::update(QString siteId, Campaign read, Campaign changed)
 {
-    const QList<QPair<QString, QJsonObject>> attrs = campaign.toDdb();
+    QHash<QString, QJsonObject> before;
+    for (const auto& [key, value] : read.toDdb())
+        before.insert(key, value);
+    const QString updatedAt = m_clock.nowUtc().toUTC().toString(Qt::ISODateWithMs);
     QJsonObject names{{"#updAt", "updAt"}};
-    QJsonObject values{{":updAt", QJsonObject{{"S", m_clock.nowUtc().toUTC().toString(Qt::ISODateWithMs)}}}};
+    QJsonObject values{{":updAt", QJsonObject{{"S", updatedAt}}}};
     QStringList sets;
-    QStringList present;
-    for (const auto& [key, value] : attrs) {
+    for (const auto& [key, value] : changed.toDdb()) {
+        if (before.take(key) == value)
+            continue;
         names.insert(QLatin1Char('#') + key, key);
         values.insert(QLatin1Char(':') + key, value);
         sets.append(QLatin1Char('#') + key + QStringLiteral(" = :") + key);
-        present.append(key);
     }
     QStringList removes;
-    for (const QString& key : {QStringLiteral("cost"), QStringLiteral("arch"), QStringLiteral("code"),
-                              QStringLiteral("link"), QStringLiteral("offer")}) {
-        if (present.contains(key))
-            continue;
-        names.insert(QLatin1Char('#') + key, key);
-        removes.append(QLatin1Char('#') + key);
+    for (auto gone = before.cbegin(); gone != before.cend(); ++gone) {
+        names.insert(QLatin1Char('#') + gone.key(), gone.key());
+        removes.append(QLatin1Char('#') + gone.key());
     }
-    QString expression = QStringLiteral("SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(", #updAt = :updAt");
+    if (sets.isEmpty() && removes.isEmpty())
+        co_return read.updatedAt;
+    const bool offerChanged = names.contains(QStringLiteral("#offer"));
+    QString condition = QStringLiteral("attribute_exists(sk)");
+    if (offerChanged && read.updatedAt) {
+        condition += QStringLiteral(" AND #updAt = :read");
+        values.insert(":read", QJsonObject{{"S", *read.updatedAt}});
+    } else if (offerChanged) {
+        condition += QStringLiteral(" AND attribute_not_exists(#updAt)");
+    }
+    sets.append(QStringLiteral("#updAt = :updAt"));
+    QString expression = QStringLiteral("SET ") + sets.join(QStringLiteral(", "));
     if (!removes.isEmpty())
         expression += QStringLiteral(" REMOVE ") + removes.join(QStringLiteral(", "));
-    const QJsonObject request{
-        {"TableName", m_table.tableName()},
-        {"Key", QJsonObject{{"pk", QJsonObject{{"S", campaignsPk(siteId)}}}, {"sk", QJsonObject{{"S", campaignSk(campaign.tag)}}}}},
-        {"UpdateExpression", expression},
-        {"ConditionExpression", QStringLiteral("attribute_exists(sk)")},
-        {"ExpressionAttributeNames", names},
-        {"ExpressionAttributeValues", values}};
-    co_await m_table.sendOnce(QStringLiteral("UpdateItem"), request);
+    const QJsonObject key{{"pk", QJsonObject{{"S", campaignsPk(siteId)}}},
+                          {"sk", QJsonObject{{"S", campaignSk(changed.tag)}}}};
+    const QJsonObject request{{"TableName", m_table.tableName()},  {"Key", key},
+                              {"UpdateExpression", expression},    {"ConditionExpression", condition},
+                              {"ExpressionAttributeNames", names}, {"ExpressionAttributeValues", values}};
+    std::exception_ptr refused;
+    try {
+        co_await m_table.sendOnce(QStringLiteral("UpdateItem"), request);
+    } catch (const DynamoException& failure) {
+        if (!offerChanged || !failure.isConditionalCheckFailed())
+            throw;
+        refused = std::current_exception();
+    }
+    if (!refused)
+        co_return updatedAt;
+    // Gone is the table's own refusal; still there means another device changed it first.
+    if (!co_await m_table.fetchItem(campaignsPk(siteId), campaignSk(changed.tag), true))
+        std::rethrow_exception(refused);
+    throw CampaignChangedElsewhereException();
 }
 
 const Provider<CampaignsRepository> campaignsRepositoryProvider{[](Ref& ref) {

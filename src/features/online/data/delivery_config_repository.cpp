@@ -46,7 +46,7 @@ std::optional<QString> DeliveryConfigRepository::problemOf(const QList<DeliveryO
 }
 
 QCoro::Task<void> DeliveryConfigRepository::save(QString siteId, QList<DeliveryOptionConfig> options,
-                                                 DeliverySettings settings)
+                                                 DeliverySettings settings, std::optional<DeliveryConfig> read)
 {
     if (const std::optional<QString> problem = problemOf(options, settings))
         throw DeliveryConfigException(*problem);
@@ -76,16 +76,33 @@ QCoro::Task<void> DeliveryConfigRepository::save(QString siteId, QList<DeliveryO
     } else {
         removes.append(QStringLiteral("#note"));
     }
+    sets.append(QStringLiteral("#ver = if_not_exists(#ver, :zero) + :one"));
+    values.insert(":zero", QJsonObject{{"N", "0"}});
+    values.insert(":one", QJsonObject{{"N", "1"}});
     QString expression = QStringLiteral("SET ") + sets.join(QStringLiteral(", "));
     if (!removes.isEmpty())
         expression += QStringLiteral(" REMOVE ") + removes.join(QStringLiteral(", "));
-    const QJsonObject request{
-        {"TableName", m_table.tableName()},
-        {"Key", QJsonObject{{"pk", QJsonObject{{"S", QStringLiteral("SITE#") + siteId}}}, {"sk", QJsonObject{{"S", "DELIVERY"}}}}},
-        {"UpdateExpression", expression},
-        {"ExpressionAttributeNames", QJsonObject{{"#free", "freeOver"}, {"#note", "note"}}},
-        {"ExpressionAttributeValues", values}};
-    co_await m_table.sendOnce(QStringLiteral("UpdateItem"), request);
+    QJsonObject request{{"TableName", m_table.tableName()},
+                        {"Key", QJsonObject{{"pk", QJsonObject{{"S", QStringLiteral("SITE#") + siteId}}},
+                                            {"sk", QJsonObject{{"S", "DELIVERY"}}}}},
+                        {"UpdateExpression", expression},
+                        {"ExpressionAttributeNames",
+                         QJsonObject{{"#free", "freeOver"}, {"#note", "note"}, {"#ver", "ver"}}},
+                        {"ExpressionAttributeValues", values}};
+    if (read && read->version) {
+        request.insert("ConditionExpression", QStringLiteral("#ver = :read"));
+        values.insert(":read", QJsonObject{{"N", QString::number(*read->version)}});
+        request.insert("ExpressionAttributeValues", values);
+    } else if (read) {
+        request.insert("ConditionExpression", QStringLiteral("attribute_not_exists(#ver)"));
+    }
+    try {
+        co_await m_table.sendOnce(QStringLiteral("UpdateItem"), request);
+    } catch (const DynamoException& failure) {
+        if (!read || !failure.isConditionalCheckFailed())
+            throw;
+        throw DeliveryConfigException(QStringLiteral("Delivery options changed on another device"));
+    }
 }
 
 const Provider<DeliveryConfigRepository> deliveryConfigRepositoryProvider{

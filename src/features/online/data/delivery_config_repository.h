@@ -27,9 +27,12 @@ public:
 
     // The default settings when the site has none yet.
     QCoro::Task<DeliveryConfig> fetch(QString siteId);
-    // DeliveryConfigException with the first rule broken, before anything is sent; the last
-    // save wins.
-    QCoro::Task<void> save(QString siteId, QList<DeliveryOptionConfig> options, DeliverySettings settings);
+    // DeliveryConfigException with the first rule broken, before anything is sent. Given `read`,
+    // the settings as the screen read them, the save lands only on that version, else
+    // DeliveryConfigException "Delivery options changed on another device": options are money at
+    // checkout, so a stale screen never undoes another's save. Without, it is written as it stands.
+    QCoro::Task<void> save(QString siteId, QList<DeliveryOptionConfig> options, DeliverySettings settings,
+                           std::optional<DeliveryConfig> read = std::nullopt);
 
     // The first rule the settings break, as a sentence for the shop.
     static std::optional<QString> problemOf(const QList<DeliveryOptionConfig>& options, const DeliverySettings& settings);

@@ -223,6 +223,7 @@ std::optional<Campaign> Campaign::fromDdb(const QJsonObject& item, const QDateTi
         campaign.offer = CampaignOffer::fromDdb(item.value("offer").toObject().value("M").toObject());
     const std::optional<double> uses = campaignNumberIn(plain.value("offerUses"));
     campaign.offerUses = uses && isWhole(*uses) ? static_cast<int>(*uses) : 0;
+    campaign.updatedAt = fields.optional<QString>("updAt");
     return campaign;
 }
 

@@ -100,6 +100,7 @@ struct Campaign {
     bool hasLink = true;    // false for a code people only type
     std::optional<CampaignOffer> offer{};
     int offerUses = 0;      // changed only by the table's atomic counter
+    std::optional<QString> updatedAt{};  // "updAt" as read: the version a change is made on
 
     QString code() const { return tag.toUpper(); }
     // On, not ended and, with a use limit, not used up.

@@ -159,6 +159,7 @@ DeliveryConfig DeliveryConfig::fromDdb(const std::optional<QJsonObject>& item)
     const QJsonObject cutoff = item->value("cutoff").toObject().value("M").toObject();
     config.cutoffDaysBefore = deliveryInteger(cutoff.value("daysBefore")).value_or(1);
     config.cutoffTime = deliveryText(cutoff.value("time")).value_or(QStringLiteral("18:00"));
+    config.version = deliveryInteger(item->value("ver"));
     return config;
 }
 

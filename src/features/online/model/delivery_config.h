@@ -55,6 +55,7 @@ struct DeliveryConfig {
     QString cutoffTime = QStringLiteral("18:00");
     std::optional<double> freeOver{};
     std::optional<QString> note{};
+    std::optional<qint64> version{};  // "ver": counted up by each save; none before the first
 
     QList<DeliveryOptionConfig> published() const;
     bool hasSchedule() const;

@@ -143,8 +143,9 @@ CampaignScreen::CampaignScreen(ProviderContainer& container, QString tag, std::f
         if (!m_campaign)
             return;
         const bool was = m_campaign->archived;
-        m_tasks.start(save(m_campaign->copyWith({.archived = !was}),
-                           was ? QStringLiteral("Back in your campaigns") : QStringLiteral("Archived. It still counts.")));
+        m_tasks.start(
+            save(*m_campaign, m_campaign->copyWith({.archived = !was}),
+                 was ? QStringLiteral("Back in your campaigns") : QStringLiteral("Archived. It still counts.")));
     });
     connect(menu, &QMenu::aboutToShow, this, [this, archive] {
         archive->setText(m_campaign && m_campaign->archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"));
@@ -233,7 +234,9 @@ void CampaignScreen::showView(const Campaign& campaign)
                                     TextRole::bodyMedium, TextTone::muted, QStringLiteral("campaign-line")),
                        1);
     parts.append(line);
-    const CampaignChange onChange = [this](Campaign changed, QString message) { return save(changed, message); };
+    const CampaignChange onChange = [this](Campaign read, Campaign changed, QString message) {
+        return save(std::move(read), std::move(changed), std::move(message));
+    };
     if (campaign.hasCode && !campaign.hasLink) {
         auto* card = new OnlineTapCard(PosIcon::textFields, QStringLiteral("No link: people type ") + campaign.code(),
                                        QStringLiteral("They type it at checkout. Capitals do not matter."), false);
@@ -242,7 +245,8 @@ void CampaignScreen::showView(const Campaign& campaign)
         disconnect(make, nullptr, card, nullptr);
         connect(make, &QPushButton::clicked, this, [this] {
             if (m_campaign)
-                m_tasks.start(save(m_campaign->copyWith({.hasLink = true}), QStringLiteral("The QR code and link are ready")));
+                m_tasks.start(save(*m_campaign, m_campaign->copyWith({.hasLink = true}),
+                                   QStringLiteral("The QR code and link are ready")));
         });
         parts.append(card);
         parts.append(new CampaignOfferCard(campaign, onChange, m_container));
@@ -369,21 +373,27 @@ void CampaignScreen::showResults()
     column->addWidget(table);
 }
 
-QCoro::Task<void> CampaignScreen::save(Campaign campaign, QString message)
+QCoro::Task<void> CampaignScreen::save(Campaign read, Campaign changed, QString message)
 {
     const CancellationToken shown = m_tasks.token();
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!siteId)
         co_return;
+    std::optional<QString> stamp;
     try {
-        co_await m_container.read(campaignsRepositoryProvider).update(*siteId, campaign);
+        stamp = co_await m_container.read(campaignsRepositoryProvider).update(*siteId, std::move(read), changed);
     } catch (...) {
+        // What another device saved is read again, so the screen shows what was refused against.
+        m_container.invalidate(campaignsProvider);
         if (!shown.isCancelled())
             SnackBar::showOn(this,
                              QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
                              SnackBar::Tone::danger);
         co_return;
     }
+    // The screen's next change is made on the version it just wrote, even before the list is back.
+    if (!shown.isCancelled() && m_campaign && m_campaign->tag == changed.tag)
+        m_campaign->updatedAt = stamp;
     m_container.invalidate(campaignsProvider);
     if (!shown.isCancelled())
         SnackBar::showOn(this, message);
@@ -404,7 +414,7 @@ QCoro::Task<void> CampaignScreen::edit()
     const std::optional<double> cost = dialog->cost();
     if (name.isEmpty())
         co_return;
-    co_await save(campaign.copyWith({.name = name, .cost = cost}), QStringLiteral("Saved"));
+    co_await save(campaign, campaign.copyWith({.name = name, .cost = cost}), QStringLiteral("Saved"));
 }
 
 QCoro::Task<void> CampaignScreen::changeDestination()
@@ -437,7 +447,8 @@ QCoro::Task<void> CampaignScreen::changeDestination()
     const int answer = co_await awaitDialog(dialog, shown);
     if (shown.isCancelled() || answer != QDialog::Accepted)
         co_return;
-    co_await save(campaign.copyWith({.to = *choice}), QStringLiteral("Saved. Scans land there within a minute."));
+    co_await save(campaign, campaign.copyWith({.to = *choice}),
+                  QStringLiteral("Saved. Scans land there within a minute."));
 }
 
 }  // namespace brelvo

@@ -65,7 +65,7 @@ public:
     QToolButton* menuButton() const { return m_menu; }
     QWidget* view() const { return m_view; }
 
-    QCoro::Task<void> save(Campaign campaign, QString message);
+    QCoro::Task<void> save(Campaign read, Campaign changed, QString message);
     QCoro::Task<void> edit();
     QCoro::Task<void> changeDestination();
 

@@ -140,7 +140,8 @@ CampaignOfferCard::CampaignOfferCard(Campaign campaign, CampaignChange onChange,
         column->addLayout(second);
         connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
             Campaign changed = m_campaign.copyWith({.offer = std::optional<CampaignOffer>(m_campaign.offer->copyWith(on))});
-            m_tasks.start(m_onChange(changed, on ? QStringLiteral("Offer on") : QStringLiteral("Offer paused")));
+            m_tasks.start(
+                m_onChange(m_campaign, changed, on ? QStringLiteral("Offer on") : QStringLiteral("Offer paused")));
         });
         m_consumer.watch(currentSiteProvider, [this](const auto&) { describe(); });
         m_consumer.watch(productsListFutureProvider, [this](const auto&) { describe(); });
@@ -189,7 +190,7 @@ QCoro::Task<void> CampaignOfferCard::change()
     if (!result)
         co_return;
     const Campaign changed = m_campaign.copyWith({.offer = *result});
-    co_await m_onChange(changed, *result ? QStringLiteral("Saved") : QStringLiteral("Offer removed"));
+    co_await m_onChange(m_campaign, changed, *result ? QStringLiteral("Saved") : QStringLiteral("Offer removed"));
 }
 
 CampaignOfferDialog::CampaignOfferDialog(const std::optional<CampaignOffer>& offer, ProviderContainer& container,

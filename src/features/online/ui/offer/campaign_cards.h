@@ -33,8 +33,9 @@ QString campaignLink(const QString& storeLinkPart, const QString& tag);
 // The storefront's slug once loaded and not empty, else the current site id, else empty.
 extern const Provider<QString> storeLinkPartProvider;
 
-// Saves the changed campaign and shows the short text (the campaign screen's save).
-using CampaignChange = std::function<QCoro::Task<void>(Campaign, QString)>;
+// Saves the changed campaign and shows the short text (the campaign screen's save): the campaign
+// as the change was made on it, the campaign changed, and the text.
+using CampaignChange = std::function<QCoro::Task<void>(Campaign, Campaign, QString)>;
 
 // A card of the online screens: the surface with a rule outline and rounded corners.
 class OnlineCard : public QFrame {

@@ -513,11 +513,14 @@ QCoro::Task<void> DeliveryOptionsSection::write(QList<DeliveryOptionConfig> opti
     try {
         for (int i = 0; i < options.size(); ++i)
             options[i].sort = i + 1;
-        const DeliverySettings saved = settings ? *settings : settingsOf(shown().value_or(DeliveryConfig()));
-        co_await m_container.read(deliveryConfigRepositoryProvider).save(siteId, options, saved);
+        const DeliveryConfig read = shown().value_or(DeliveryConfig());
+        const DeliverySettings saved = settings ? *settings : settingsOf(read);
+        co_await m_container.read(deliveryConfigRepositoryProvider).save(siteId, options, saved, read);
         m_container.invalidate(siteDeliveryConfigProvider(siteId));
         co_await settledValue(m_container, siteDeliveryConfigProvider(siteId));
     } catch (...) {
+        // A refused save shows what the other device saved.
+        m_container.invalidate(siteDeliveryConfigProvider(siteId));
         if (!shownToken.isCancelled())
             SnackBar::showOn(this, QStringLiteral("Could not save: ") + ErrorLogger::errorText(std::current_exception()),
                              SnackBar::Tone::danger);
