@@ -105,12 +105,16 @@ TEST_F(FirstRunSeeding, AnUnreadableMarkerEndsTheRunBeforeAnythingIsWritten)
     test::runTask(device.remote().saveForm(corrective));
     test::runTask(device.remote().saveForm(
         FoodSafetyFormClone::cloneForSite(ExampleForms::cooling(), "s1", device.clock).copyWith({.isActive = false})));
+    // A walkthrough the site switched off: the upgrade's templates must not bring it back.
+    test::runTask(
+        device.remote().saveForm(FoodSafetyFormClone::cloneForSite(ExampleForms::walkthrough(), "s1", device.clock)
+                                     .copyWith({.isActive = false})));
 
     device.relay.cut();
     EXPECT_ANY_THROW(seed());
     device.relay.restore();
     EXPECT_TRUE(itemsUnder("FORM_CATEGORY#").isEmpty());
-    EXPECT_EQ(storedForms().size(), 2);
+    EXPECT_EQ(storedForms().size(), 3);
     EXPECT_EQ(itemsUnder("FS_SEED").value(0).value("seedVersion"), "v7");
 
     seed();
@@ -120,7 +124,9 @@ TEST_F(FirstRunSeeding, AnUnreadableMarkerEndsTheRunBeforeAnythingIsWritten)
     EXPECT_TRUE(bySource.contains("tpl_walkthrough_v1"));
     EXPECT_TRUE(bySource.contains("tpl_sent_records_v1"));
     EXPECT_FALSE(bySource.value("tpl_cooling_v1").isActive) << "the hidden starter form came back";
-    EXPECT_EQ(bySource.size(), 5) << "cooling, corrective action, walkthrough, sent records, by-hand fridge form";
+    EXPECT_FALSE(bySource.value("tpl_walkthrough_v1").isActive) << "the switched-off walkthrough came back";
+    EXPECT_EQ(storedForms().size(), 5) << "cooling, corrective action, walkthrough, sent records, by-hand fridge form";
+    EXPECT_EQ(bySource.size(), 5);
     bool linked = false;
     for (const FormElement& element : bySource.value("tpl_corrective_action_v1").allElements())
         if (element.id == "triggered_by_form")

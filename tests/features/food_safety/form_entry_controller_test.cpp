@@ -4,16 +4,18 @@
 #include "moto_bucket.h"
 #include "peers.h"
 #include "recording_ai_log_sink.h"
+#include "recording_audit.h"
 #include "run_task.h"
 #include "scripted_llm_provider.h"
 
+#include "core/audit/audit_service.h"
 #include "core/storage/local_database.h"
-#include "features/food_safety/services/food_safety_media_service.h"
-#include "features/food_safety/services/form_entry_controller.h"
-#include "features/food_safety/services/form_service.h"
 #include "exceptions/app_exception.h"
 #include "features/ai/services/ai_log_sink.h"
 #include "features/ai/services/llm_provider.h"
+#include "features/food_safety/services/food_safety_media_service.h"
+#include "features/food_safety/services/form_entry_controller.h"
+#include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/voice_fill.h"
 
 #include <QDir>
@@ -102,6 +104,21 @@ FoodSafetyForm reviewForm()
     return form;
 }
 
+// An audit trail whose first `failing` events cannot be written.
+class FlakyAudit : public test::RecordingAudit {
+public:
+    QCoro::Task<void> logEvent(AuditAction action, QJsonObject details, std::optional<QString> type,
+                               std::optional<QString> id) override
+    {
+        if (failing > 0) {
+            --failing;
+            throw AppException(QStringLiteral("The audit trail is not there"));
+        }
+        co_await RecordingAudit::logEvent(action, std::move(details), std::move(type), std::move(id));
+    }
+    int failing = 0;
+};
+
 class FormEntryControllerOnPeers : public testing::Test {
 protected:
     FormEntryControllerOnPeers()
@@ -115,10 +132,13 @@ protected:
     {
         return {test::mediaStorageAt([this] { return s3Endpoint; }, [this] { return bucket.name(); }),
                 formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm(), reviewForm()}),
-                reviewHeadStartServiceProvider.overrideWith(
-                    [this](Ref&) { return std::shared_ptr<ReviewHeadStartService>(&headStart, [](ReviewHeadStartService*) {}); }),
-                voiceFormFillServiceProvider.overrideWith(
-                    [this](Ref&) { return std::shared_ptr<VoiceFormFillService>(&voice, [](VoiceFormFillService*) {}); })};
+                reviewHeadStartServiceProvider.overrideWith([this](Ref&) {
+                    return std::shared_ptr<ReviewHeadStartService>(&headStart, [](ReviewHeadStartService*) {});
+                }),
+                voiceFormFillServiceProvider.overrideWith([this](Ref&) {
+                    return std::shared_ptr<VoiceFormFillService>(&voice, [](VoiceFormFillService*) {});
+                }),
+                auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(audit))};
     }
     std::shared_ptr<FormEntryController> opened(FormEntryOpening opening = {.formId = "f_cooling"})
     {
@@ -152,6 +172,7 @@ protected:
     QUrl s3Endpoint = test::motoEndpoint();
     FakeVoiceFill voice;
     FakeHeadStart headStart;
+    std::shared_ptr<FlakyAudit> audit = std::make_shared<FlakyAudit>();
     ScreenDouble screen;   // outlives the device, whose tasks may still end after the test
     test::FoodSafetyDevice device{table, "s1", "u1", bindings()};
 };
@@ -339,6 +360,34 @@ TEST_F(FormEntryControllerOnPeers, AReplacedUploadedFileGoesOnlyWhenTheCorrectio
     ASSERT_EQ(stored->amendments.size(), 1);
     EXPECT_EQ(stored->amendments[0].reason, QStringLiteral("probe was wrong"));
     EXPECT_TRUE(test::waitUntil([&] { return !bucket.exists("e1/old.pdf"); }, 10s));
+}
+
+TEST_F(FormEntryControllerOnPeers, AnAmendmentWhoseAuditFailsIsSavedOnceAndAuditedLater)
+{
+    FormEntry filed = test::filedCoolingRecord("e1");
+    filed.formId = "f_cooling";
+    filed.formName = "Cooling log";
+    filed.formSnapshot = test::threeStepForm().toJson();
+    filed.fieldValues = QJsonObject{{"product", "Soup"}, {"temp", 4.0},   {"outcome", "Pass"},
+                                    {"covered", true},   {"done", false}, {"temps", QJsonArray{}}};
+    filed.verifiedBy = "Ana";
+    device.local().saveEntry(filed);
+    audit->failing = 1;
+
+    const auto editing = opened({.formId = "f_cooling", .entry = filed});
+    editing->setText("outcome", "Fail");
+    test::runTask(editing->submit());
+    EXPECT_EQ(screen.result, std::optional<QString>("e1"))
+        << "saved, and said so: " << screen.lastMessage().toStdString();
+    EXPECT_TRUE(screen.lastMessage().startsWith("Cooling log updated")) << screen.lastMessage().toStdString();
+    const std::optional<FormEntry> stored = device.local().getEntry("e1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->amendments.size(), 1);
+
+    EXPECT_TRUE(audit->events.empty());
+    device.clock.advance(FormService::auditRetryGap);
+    ASSERT_TRUE(test::waitUntil([&] { return audit->events.size() == 1; }, 5s));
+    EXPECT_EQ(audit->events[0].action, AuditAction::foodSafetyEntryAmended);
 }
 
 TEST_F(FormEntryControllerOnPeers, SpokenAnswersFillEmptyFieldsAndOfferTheRest)

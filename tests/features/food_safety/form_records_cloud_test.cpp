@@ -107,6 +107,38 @@ TEST_F(FormRecordsInTheCloud, AnOlderCopySentAgainNeverOverwritesAnotherDevicesC
     EXPECT_EQ(cloud.editedAt, ours.at);
 }
 
+TEST_F(FormRecordsInTheCloud, ADraftFiledOnTwoDevicesKeepsBothFilings)
+{
+    // One shared draft, filed here, and later on the other device while it was offline.
+    const FormEntry here = test::filedCoolingRecord();
+    FormEntry there = here.copyWith({.fieldValues = QJsonObject{{"product_name", "Soup"}, {"outcome", "Fail"}}});
+    there.submittedByUserId = "u2";
+    there.submittedByName = "Ben";
+    there.submittedAt = here.submittedAt.addSecs(600);
+    other.relay.cut();
+    other.local().saveEntry(there);
+    test::runTask(other.outbox().queueSubmit(there));
+    device.local().saveEntry(here);
+    test::runTask(device.outbox().queueSubmit(here));
+    ASSERT_NO_FATAL_FAILURE(device.sendAll());
+    ASSERT_NO_FATAL_FAILURE(other.sendAll());
+    test::runTask(other.remote().pushEntry("s1", there));  // sent again: nothing more
+
+    const QList<QJsonObject> stored = itemsUnder("FORM_ENTRY#");
+    ASSERT_EQ(stored.size(), 1);
+    const FormEntry cloud = FormEntry::fromJson(stored[0], cloudZone);
+    EXPECT_EQ(cloud.submittedByName, "Ana") << "the first filing stays the record";
+    EXPECT_EQ(cloud.submittedAt, here.submittedAt);
+    EXPECT_EQ(cloud.fieldValues.value("outcome"), "Fail");
+    ASSERT_EQ(cloud.amendments.size(), 1);
+    EXPECT_EQ(cloud.amendments[0].byName, "Ben");
+    EXPECT_EQ(cloud.amendments[0].reason, "Filed again on another device");
+    EXPECT_EQ(cloud.amendments[0].at, there.submittedAt);
+    ASSERT_EQ(cloud.amendments[0].changes.size(), 1);
+    EXPECT_EQ(cloud.amendments[0].changes[0].first, "outcome");
+    EXPECT_EQ(cloud.amendments[0].changes[0].second.from, "Pass") << "the first filing's answer is kept";
+}
+
 TEST_F(FormRecordsInTheCloud, TheSeedMarkerAndSiteRulesAreNoneOnlyWhenAbsent)
 {
     EXPECT_EQ(test::runTask(device.remote().fetchSeedVersion("s1")), std::nullopt);

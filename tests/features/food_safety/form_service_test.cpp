@@ -287,6 +287,60 @@ TEST_F(FormServiceOnPeers, ASyncedRecordIsNotDeletedWhileTheTableCannotBeReached
     EXPECT_FALSE(QDir(FoodSafetyMediaService::folderPath("e2")).exists());
 }
 
+TEST_F(FormServiceOnPeers, EvidenceFilesAreNeitherLeftBehindNorBroughtBack)
+{
+    // A record whose photo went up already: once sent, its device copy goes and its folder with it.
+    mediaFile("e1", "left.jpg");
+    FormEntry sent = test::filedCoolingRecord("e1");
+    sent.fieldValues.insert("photo", QJsonObject{{"s3Key", "e1/p_evidence.jpg"}, {"localPath", QJsonValue()}});
+    test::runTask(service().saveEntry(sent));
+    ASSERT_NO_FATAL_FAILURE(device.sendAll());
+    EXPECT_FALSE(device.local().getEntry("e1"));
+    EXPECT_FALSE(QDir(FoodSafetyMediaService::folderPath("e1")).exists());
+
+    // An upload whose copy is replaced by a newer one while it runs writes nothing to the table.
+    test::HttpRelay s3Http(test::motoEndpoint());
+    s3Endpoint = s3Http.url();
+    s3Http.holdWhen(
+        [](const test::RecordedRequest& request) { return request.method == QHttpServerRequest::Method::Put; });
+    FormEntry older = test::filedCoolingRecord("e2");
+    older.fieldValues.insert("photo", QJsonObject{{"s3Key", QJsonValue()},
+                                                  {"thumbnail", "t"},
+                                                  {"localPath", mediaFile("e2", "p_evidence.jpg")}});
+    device.local().saveEntry(older);
+    QCoro::Task<void> uploading = service().pushQueuedEntry(older, true);
+    ASSERT_TRUE(test::waitUntil([&] { return s3Http.held() == 1; }));
+    FormEntry newer = older;
+    newer.fieldValues.insert("outcome", "Fail");
+    device.local().saveEntry(newer);
+    s3Http.release();
+    test::runTask(std::move(uploading));
+    ASSERT_TRUE(inTheCloud(older));
+    EXPECT_FALSE(inTheCloud(older)->fieldValues.value("photo").toObject().value("s3Key").isString())
+        << "the older copy was written again with its keys";
+    EXPECT_EQ(device.local().getEntry("e2"), newer);
+
+    // Its first write landed while its photo could not go: the device remembers, and a delete
+    // that cannot reach the table is refused, the record kept.
+    s3Endpoint = s3Relay.urlFor(test::motoEndpoint());
+    s3Relay.cut();
+    FormEntry waiting = test::filedCoolingRecord("e3");
+    waiting.fieldValues.insert("photo", QJsonObject{{"s3Key", QJsonValue()},
+                                                    {"thumbnail", "t"},
+                                                    {"localPath", mediaFile("e3", "p_evidence.jpg")}});
+    device.local().saveEntry(waiting);
+    EXPECT_ANY_THROW(test::runTask(service().pushQueuedEntry(waiting, true)));
+    ASSERT_TRUE(inTheCloud(waiting));
+    device.relay.cut();
+    EXPECT_ANY_THROW(test::runTask(service().deleteEntry(waiting)));
+    EXPECT_TRUE(device.local().getEntry("e3"));
+    EXPECT_TRUE(QDir(FoodSafetyMediaService::folderPath("e3")).exists());
+    device.relay.restore();
+    test::runTask(service().deleteEntry(waiting));
+    EXPECT_FALSE(inTheCloud(waiting));
+    EXPECT_FALSE(device.local().getEntry("e3"));
+}
+
 TEST_F(FormServiceOnPeers, AMediaFolderNamedOutsideItsPlaceIsNeverDeleted)
 {
     const QString keep = QDir(documents.path()).filePath("keep.db");

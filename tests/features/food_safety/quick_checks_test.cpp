@@ -10,12 +10,14 @@
 #include "common_widgets/floating_action_button.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/snack_bar.h"
+#include "core/session/current_session.h"
 #include "features/ai/services/audio_recording_service.h"
 #include "features/ai/services/dictation_controller.h"
 #include "features/ai/services/transcription_provider.h"
 #include "features/food_safety/data/food_safety_local_repository.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/food_safety_service.h"
+#include "features/food_safety/services/form_service.h"
 #include "features/food_safety/ui/fs_wide_scale.h"
 #include "features/food_safety/ui/manual_checks/quick_checks_screen.h"
 #include "features/food_safety/ui/manual_checks/units_management_screen.h"
@@ -407,6 +409,37 @@ TEST_F(QuickChecksOnPeers, BackShowsWhatWasTypedAndAUnitSavedAgainIsFiledOnce)
     const QList<QJsonObject> filed = test::siteItemsUnder(table, "FORM_ENTRY#");
     ASSERT_EQ(filed.size(), 1);
     EXPECT_EQ(rowUnits(filed[0]), (QStringList{"Bar fridge", "Chest freezer", "Walk-in"}));
+}
+
+TEST_F(QuickChecksOnPeers, ASaveThatFailedFilesTheSameRecordWhenPressedAgain)
+{
+    addUnit("A walk-in");
+    addUnit("B bar fridge");
+    test::ScreenWindow window(800, 900);
+    QuickChecksScreen* screen = open(window);
+    ASSERT_EQ(screen->shownBody(), "unit");
+
+    // Stored on the device, then the change cannot be queued: the screen says so and stays.
+    device.container->read(currentUserIdProvider.notifier()).set(std::nullopt);
+    type(screen, "3");
+    saveAndWait(screen);
+    EXPECT_EQ(screen->savedCount(), 0);
+    EXPECT_EQ(screen->positionText(), "1 of 2");
+    EXPECT_TRUE(snackText(window.window).startsWith("Could not save: ")) << snackText(window.window).toStdString();
+
+    device.container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+    saveAndWait(screen);
+    ASSERT_EQ(screen->savedCount(), 1);
+    type(screen, "2");
+    saveAndWait(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return pops == 1; }, 5s));
+
+    // What the device still holds unsent is sent too: one record, one row a unit.
+    test::runTask(device.container->read(formServiceProvider).drainOutbox(), 20s);
+    ASSERT_NO_FATAL_FAILURE(device.sendAll(30s));
+    const QList<QJsonObject> filed = test::siteItemsUnder(table, "FORM_ENTRY#");
+    ASSERT_EQ(filed.size(), 1);
+    EXPECT_EQ(rowUnits(filed[0]), (QStringList{"A walk-in", "B bar fridge"}));
 }
 
 TEST_F(QuickChecksOnPeers, SkippingEveryUnitOrClosingFilesNothingAndSaysNothing)

@@ -351,6 +351,30 @@ TEST_F(Scheduling, CancelScheduleStoresTheTaskAsOpenedWithStatusCancelled)
     EXPECT_EQ(stored[0].value("title"), "Mornings");
 }
 
+TEST_F(Scheduling, AReminderDoneWhileItsDialogIsOpenStaysDone)
+{
+    const ScheduledTask once = task("t1", std::nullopt, "2025-02-10T06", {{"f1", "Opening checks"}}, "Mornings");
+    saveTask(once);
+    auto* dialog = openDialog(new ScheduleTaskDialog(*device.container, once, {}, &window));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->formTick("f1") != nullptr; }));
+    // The record it asks for is filed on another device meanwhile, which completes it.
+    test::runTask(device.container->read(scheduledTaskRepositoryProvider).completeTask(once));
+
+    dialog->nameField()->setText("Renamed");
+    emit dialog->nameField()->textEdited("Renamed");
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->errorText().isEmpty(); }, 20s));
+    EXPECT_EQ(dialog->errorText(),
+              "This reminder was changed on another device since you opened it, so nothing was saved.");
+    EXPECT_FALSE(dialog->saved());
+    dialog->cancelScheduleButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->saving(); }, 20s));
+    const QList<QJsonObject> stored = storedTasks();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value("status"), "done");
+    EXPECT_EQ(stored[0].value("title"), "Mornings");
+}
+
 TEST_F(Scheduling, TheDefaultsDialogStartsFromTheUsersCountryAndStoresThePickedHour)
 {
     auto* dialog = openDialog(new ScheduleConfigDialog(*device.container, std::nullopt, &window));

@@ -87,6 +87,10 @@ TEST(SensorFormChecks, EachFieldCheckAnswersWithItsMessage)
     };
     for (const auto& item : cases)
         EXPECT_EQ(item.check(item.text), item.message) << item.what;
+    EXPECT_EQ(validateTempRange("5", "2"), QString("Min must be below Max"));
+    EXPECT_EQ(validateTempRange("3", "3.0"), QString("Min must be below Max"));
+    EXPECT_EQ(validateTempRange("-20", "-15"), std::nullopt);
+    EXPECT_EQ(validateTempRange("-", "4"), std::nullopt) << "a bound that reads as no number is its own check's";
 }
 
 TEST(SensorFormChecks, IdsAndBoundsAsShown)
@@ -314,6 +318,12 @@ TEST_F(SensorPages, EditingASomewhereElseSensorKeepsAnUntouchedRange)
     EXPECT_EQ(dialog->tempDeltaField()->text(), "2.0");
     EXPECT_EQ(dialog->alertDelayField()->text(), "5");
     EXPECT_EQ(dialog->saveButton()->text(), "Save changes");
+    // The bounds are checked together: a range upside down saves nothing.
+    dialog->minField()->setText("8");
+    dialog->saveButton()->click();
+    EXPECT_EQ(dialog->fieldMessage("max"), "Min must be below Max");
+    EXPECT_FALSE(dialog->saved().has_value());
+    dialog->minField()->setText("2.6");
     dialog->alertDelayField()->clear();
     dialog->saveButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return dialog->saved().has_value(); }, 30s)) << dialog->errorText().toStdString();

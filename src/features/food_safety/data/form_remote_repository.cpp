@@ -106,6 +106,17 @@ QCoro::Task<void> FormRemoteRepository::saveForm(FoodSafetyForm form)
 QCoro::Task<QList<FoodSafetyForm>> FormRemoteRepository::getFormsForSite(QString siteId,
                                                                          UnreadableFormCallback onUnreadable)
 {
+    co_return co_await readForms(std::move(siteId), std::move(onUnreadable), true);
+}
+
+QCoro::Task<QList<FoodSafetyForm>> FormRemoteRepository::getEveryFormForSite(QString siteId)
+{
+    co_return co_await readForms(std::move(siteId), {}, false);
+}
+
+QCoro::Task<QList<FoodSafetyForm>> FormRemoteRepository::readForms(QString siteId, UnreadableFormCallback onUnreadable,
+                                                                   bool activeOnly)
+{
     // Read before the wait: the repository may be gone when the answer comes.
     const QTimeZone zone = m_clock.timeZone();
     const QList<QJsonObject> items = co_await m_table.fetchList(partitionKey(siteId), kFormPrefix);
@@ -114,7 +125,7 @@ QCoro::Task<QList<FoodSafetyForm>> FormRemoteRepository::getFormsForSite(QString
         const QJsonObject record = ddbToJson(item);
         try {
             FoodSafetyForm form = FoodSafetyForm::fromJson(record, zone);
-            if (form.isActive)
+            if (form.isActive || !activeOnly)
                 forms.append(std::move(form));
         } catch (const FormatException& error) {
             if (onUnreadable)
@@ -251,6 +262,46 @@ FormEntry FormRemoteRepository::mergedWithStored(const FormEntry& stored, const 
     return merged;
 }
 
+bool FormRemoteRepository::isAnotherFiling(const FormEntry& stored, const FormEntry& ours)
+{
+    return stored.isComplete && ours.isComplete
+           && (stored.submittedAt != ours.submittedAt || stored.submittedByUserId != ours.submittedByUserId);
+}
+
+FormEntry FormRemoteRepository::keptAsAmendment(const FormEntry& stored, const FormEntry& ours)
+{
+    FormEntry kept = stored;
+    const auto earlier =
+        std::find_if(stored.amendments.begin(), stored.amendments.end(), [&](const EntryAmendment& at) {
+            return at.reason == filedAgainReason && at.at == ours.submittedAt && at.byUserId == ours.submittedByUserId;
+        });
+    if (earlier != stored.amendments.end()) {
+        for (const auto& [element, change] : earlier->changes) {
+            if (ours.fieldValues.contains(element))
+                kept.fieldValues.insert(element, ours.fieldValues.value(element));
+            else
+                kept.fieldValues.remove(element);
+        }
+        return kept;
+    }
+    const AmendedChanges changes = diffFieldValues(stored.fieldValues, ours.fieldValues);
+    if (changes.isEmpty())
+        return kept;  // the same answers: nothing to keep twice
+    kept.amendments.append(EntryAmendment{.at = ours.submittedAt,
+                                          .byUserId = ours.submittedByUserId,
+                                          .byName = ours.submittedByName,
+                                          .reason = filedAgainReason,
+                                          .changes = changes,
+                                          .statusesBefore = stored.computedStatuses});
+    std::stable_sort(kept.amendments.begin(), kept.amendments.end(),
+                     [](const EntryAmendment& a, const EntryAmendment& b) { return a.at < b.at; });
+    kept.fieldValues = ours.fieldValues;
+    kept.computedStatuses = ours.computedStatuses;
+    if (!kept.editedAt || ours.submittedAt > *kept.editedAt)
+        kept.editedAt = ours.submittedAt;
+    return kept;
+}
+
 QCoro::Task<void> FormRemoteRepository::pushEntry(QString siteId, FormEntry entry)
 {
     // Read before the wait: the repository may be gone when the answer comes.
@@ -274,7 +325,9 @@ QCoro::Task<void> FormRemoteRepository::pushEntry(QString siteId, FormEntry entr
             } else {
                 const FormEntry storedEntry = FormEntry::fromJson(ddbToJson(*stored), zone);
                 const ItemCondition unchanged = amendmentsStillNumber(storedEntry.amendments.size());
-                co_await m_table.putItemIf(entryItem(siteId, mergedWithStored(storedEntry, entry)), unchanged);
+                const FormEntry written = isAnotherFiling(storedEntry, entry) ? keptAsAmendment(storedEntry, entry)
+                                                                              : mergedWithStored(storedEntry, entry);
+                co_await m_table.putItemIf(entryItem(siteId, written), unchanged);
             }
         } catch (const DynamoException& failure) {
             if (!failure.isConditionalCheckFailed())

@@ -53,6 +53,8 @@ public:
     QCoro::Task<void> saveForm(FoodSafetyForm form);
     // The active forms in key order; one that cannot be read is skipped, and told to `onUnreadable`.
     QCoro::Task<QList<FoodSafetyForm>> getFormsForSite(QString siteId, UnreadableFormCallback onUnreadable = {});
+    // Every readable form, active or not: what a template was already copied into.
+    QCoro::Task<QList<FoodSafetyForm>> getEveryFormForSite(QString siteId);
     // Stops at `cancel` (a preview whose screen went).
     QCoro::Task<std::optional<FoodSafetyForm>> getFormForSite(QString siteId, QString formId,
                                                               CancellationToken cancel = {});
@@ -92,11 +94,18 @@ public:
     // The record both devices' writes add up to: the amendments of both, oldest first, and the
     // answers of `ours` with the other device's later corrections applied over them.
     static FormEntry mergedWithStored(const FormEntry& stored, const FormEntry& ours);
+    // Two devices filed one draft: `ours`, filed by another hand or at another moment than the
+    // stored record, is kept as an amendment of it ("Filed again on another device"), never
+    // written over it; sent again (its answers' files patched in) it changes only what it amended.
+    static bool isAnotherFiling(const FormEntry& stored, const FormEntry& ours);
+    static FormEntry keptAsAmendment(const FormEntry& stored, const FormEntry& ours);
+    static inline const QString filedAgainReason = QStringLiteral("Filed again on another device");
 
 private:
     QCoro::Task<std::optional<QJsonObject>> readOnce(const QString& pk, const QString& sk,
                                                      CancellationToken cancel = {});
     QJsonObject entryItem(const QString& siteId, const FormEntry& entry) const;
+    QCoro::Task<QList<FoodSafetyForm>> readForms(QString siteId, UnreadableFormCallback onUnreadable, bool activeOnly);
 
     DynamoService m_table;
     const Clock& m_clock;

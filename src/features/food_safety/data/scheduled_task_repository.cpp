@@ -59,9 +59,16 @@ QCoro::Task<void> ScheduledTaskRepository::completeTask(ScheduledTask task, std:
     co_await saveTask(task.copyWith({.status = ScheduledTaskStatus::done, .ttl = ttl}), std::move(condition));
 }
 
-QCoro::Task<void> ScheduledTaskRepository::cancelTask(ScheduledTask task)
+QCoro::Task<void> ScheduledTaskRepository::cancelTask(ScheduledTask task, std::optional<ItemCondition> condition)
 {
-    co_await saveTask(task.copyWith({.status = ScheduledTaskStatus::cancelled}));
+    co_await saveTask(task.copyWith({.status = ScheduledTaskStatus::cancelled}), std::move(condition));
+}
+
+ItemCondition ScheduledTaskRepository::unchangedSince(const ScheduledTask& read)
+{
+    return ItemCondition{QStringLiteral("#st = :st AND #due = :due"), QJsonObject{{"#st", "status"}, {"#due", "dueAt"}},
+                         QJsonObject{{":st", QJsonObject{{"S", storedName(read.status)}}},
+                                     {":due", QJsonObject{{"S", read.dueAt}}}}};
 }
 
 QCoro::Task<std::optional<ScheduledTask>> ScheduledTaskRepository::fetchTask(QString siteId, QString taskId)
@@ -85,13 +92,9 @@ QCoro::Task<std::optional<ScheduledTask>> ScheduledTaskRepository::saveTargetFor
         if (!forms)
             co_return std::nullopt;
         const ScheduledTask written = current->withTargetForms(*forms);
-        const ItemCondition unchanged{QStringLiteral("#st = :st AND #due = :due"),
-                                      QJsonObject{{"#st", "status"}, {"#due", "dueAt"}},
-                                      QJsonObject{{":st", QJsonObject{{"S", storedName(current->status)}}},
-                                                  {":due", QJsonObject{{"S", current->dueAt}}}}};
         bool refused = false;
         try {
-            co_await saveTask(written, unchanged);
+            co_await saveTask(written, unchangedSince(*current));
         } catch (const DynamoException& failure) {
             if (!failure.isConditionalCheckFailed())
                 throw;

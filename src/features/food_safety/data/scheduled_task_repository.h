@@ -34,13 +34,16 @@ public:
     ScheduledTaskRepository(DynamoService table, const Clock& clock) : m_table(std::move(table)), m_clock(clock) {}
 
     static QString gsiDueSk(const ScheduledTask& task);
+    // Holds while the stored status and "dueAt" are still `read`'s: a write of a copy a screen
+    // read never puts back a reminder sent, done or cancelled elsewhere meanwhile.
+    static ItemCondition unchangedSince(const ScheduledTask& read);
 
     // A whole-item put; `condition` (none: unconditional) lets a caller write only over the
     // copy it read. A condition that does not hold is the table's ConditionalCheckFailed.
     QCoro::Task<void> saveTask(ScheduledTask task, std::optional<ItemCondition> condition = std::nullopt);
     // Done, with its own "ttl" or one 7 days from now.
     QCoro::Task<void> completeTask(ScheduledTask task, std::optional<ItemCondition> condition = std::nullopt);
-    QCoro::Task<void> cancelTask(ScheduledTask task);
+    QCoro::Task<void> cancelTask(ScheduledTask task, std::optional<ItemCondition> condition = std::nullopt);
     // Writes `change` of the copy read, holding only while the stored status and "dueAt" are the
     // copy's, so a reminder sent or cancelled elsewhere meanwhile is not put back. After a refusal
     // the task is read again consistently and the change applied to that copy; a task no longer

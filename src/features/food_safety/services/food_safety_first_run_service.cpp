@@ -206,8 +206,10 @@ QCoro::Task<void> FoodSafetyFirstRunService::cloneInto(QString siteId, FoodSafet
 QCoro::Task<void> FoodSafetyFirstRunService::addMissingTemplates(QString siteId, QList<FoodSafetyForm> templates,
                                                                  CategoryIds categories)
 {
+    // A form the site switched off still stands for its template: it is never copied again.
     QSet<QString> sources;
-    for (const FoodSafetyForm& form : co_await m_container.read(formRemoteRepositoryProvider).getFormsForSite(siteId))
+    for (const FoodSafetyForm& form :
+         co_await m_container.read(formRemoteRepositoryProvider).getEveryFormForSite(siteId))
         if (form.examplesSourceId)
             sources.insert(*form.examplesSourceId);
     for (const FoodSafetyForm& templateForm : templates)

@@ -967,8 +967,9 @@ QCoro::Task<void> FormEntryController::submit()
             co_await service.saveEntry(record, form);
             if (stopped())
                 co_return;
+            // Saved: from here the filing stands, and its audit line is the service's to finish.
             if (amendment)
-                co_await service.logAmendment(record, *amendment);
+                co_await service.logSavedAmendment(record, *amendment);
         } catch (...) {
             m_filing = false;
             throw;

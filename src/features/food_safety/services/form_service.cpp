@@ -202,7 +202,11 @@ QCoro::Task<void> FormService::saveEntry(FormEntry entry, std::optional<FoodSafe
     if (form)
         entry.computedStatuses = ComputedStatusRules::evaluate(*form, entry.fieldValues);
     entry.syncStatus = SyncStatus::pending;
-    m_container.read(formEntryLocalRepositoryProvider).saveEntry(entry);
+    FormEntryLocalRepository& local = m_container.read(formEntryLocalRepositoryProvider);
+    // A screen's copy of a record already sent keeps the device's note of that first send.
+    if (const std::optional<FormEntry> held = local.getEntry(entry.id); held && !entry.syncedAt)
+        entry.syncedAt = held->syncedAt;
+    local.saveEntry(entry);
     co_await unshareDraft(entry);
     co_await m_container.read(formEntrySyncRepositoryProvider).queueSubmit(entry);
     // The reminders follow the record through the change queue; the filing never waits on them.
@@ -448,11 +452,14 @@ QCoro::Task<std::optional<FormEntry>> FormService::findEntryById(QString entryId
 
 QCoro::Task<void> FormService::deleteEntry(FormEntry entry)
 {
+    // Whether the cloud holds a copy is the device's to know: its copy remembers the first send.
+    const std::optional<FormEntry> device = m_container.read(formEntryLocalRepositoryProvider).getEntry(entry.id);
+    const bool sent = entry.syncStatus == SyncStatus::synced || entry.syncedAt || (device && device->syncedAt);
     // The cloud copy goes first: a record whose cloud copy stays keeps its evidence too.
     try {
         co_await m_container.read(formRemoteRepositoryProvider).deleteEntry(entry.siteId, entry);
     } catch (const std::exception& error) {
-        if (entry.syncStatus == SyncStatus::synced)
+        if (sent)
             throw;
         // Never sent: there was nothing to delete.
         qCInfo(lcFoodSafety).noquote() << QStringLiteral("cloud copy of %1 not deleted:").arg(entry.id) << warningOf(error);
@@ -478,6 +485,32 @@ QCoro::Task<void> FormService::logAmendment(FormEntry entry, EntryAmendment amen
         .logEvent(AuditAction::foodSafetyEntryAmended, metadata, QStringLiteral("FOOD_SAFETY_ENTRY"), entry.id);
 }
 
+QCoro::Task<void> FormService::logSavedAmendment(FormEntry entry, EntryAmendment amendment)
+{
+    try {
+        co_await logAmendment(entry, amendment);
+        co_return;
+    } catch (const std::exception& error) {
+        qCWarning(lcFoodSafety).noquote()
+            << QStringLiteral("amendment of %1 not audited yet:").arg(entry.id) << warningOf(error);
+    }
+    m_tasks.start([this, entry, amendment](CancellationToken alive) -> QCoro::Task<void> {
+        Clock& clock = m_container.read(clockProvider);
+        for (int attempt = 0; attempt < auditRetries; ++attempt) {
+            co_await clock.sleep(auditRetryGap, alive);
+            if (!alive)
+                co_return;
+            try {
+                co_await logAmendment(entry, amendment);
+                co_return;
+            } catch (const std::exception& error) {
+                qCWarning(lcFoodSafety).noquote()
+                    << QStringLiteral("amendment of %1 not audited:").arg(entry.id) << warningOf(error);
+            }
+        }
+    });
+}
+
 // ---- sync ----
 
 QJsonObject FormService::withoutLocalPaths(const QJsonObject& values)
@@ -499,8 +532,22 @@ void FormService::dropDeviceCopyIfUnchanged(const FormEntry& sent)
 {
     FormEntryLocalRepository& local = m_container.read(formEntryLocalRepositoryProvider);
     const std::optional<FormEntry> now = local.getEntry(sent.id);
-    if (now && *now == sent)
-        local.deleteEntry(sent.id);
+    if (!now || *now != sent)
+        return;
+    local.deleteEntry(sent.id);
+    // Its files were all sent with it: a folder left behind would never be cleared.
+    m_container.read(foodSafetyMediaServiceProvider).deleteEntryLocalMedia(sent.id);
+}
+
+FormEntry FormService::rememberFirstSend(const FormEntry& sent)
+{
+    FormEntryLocalRepository& local = m_container.read(formEntryLocalRepositoryProvider);
+    const std::optional<FormEntry> held = local.getEntry(sent.id);
+    if (!held || held->syncedAt)
+        return sent;
+    const FormEntry marked = held->copyWith({.syncedAt = now()});
+    local.saveEntry(marked);
+    return *held == sent ? marked : sent;
 }
 
 QCoro::Task<void> FormService::pushQueuedEntry(FormEntry entry, bool waitForMedia, CancellationToken cancel)
@@ -518,6 +565,7 @@ QCoro::Task<void> FormService::pushQueuedEntry(FormEntry entry, bool waitForMedi
     }
     if (cancel.isCancelled())
         co_return;
+    entry = rememberFirstSend(entry);
     co_await unshareDraft(entry);
     if (cancel.isCancelled())
         co_return;
@@ -547,31 +595,29 @@ QCoro::Task<void> FormService::pushQueuedEntry(FormEntry entry, bool waitForMedi
 QCoro::Task<void> FormService::uploadMediaAndPatch(FormEntry entry, CancellationToken cancel)
 {
     FormEntryLocalRepository& local = m_container.read(formEntryLocalRepositoryProvider);
+    // A copy saved or dropped meanwhile goes with its own send: this older one writes nothing.
+    const auto stillTheDevicesCopy = [&] {
+        const std::optional<FormEntry> current = local.getEntry(entry.id);
+        return current && *current == entry;
+    };
     try {
+        if (!stillTheDevicesCopy())
+            co_return;
         FoodSafetyMediaService& media = m_container.read(foodSafetyMediaServiceProvider);
         const QJsonObject patched = co_await media.uploadPendingMedia(entry.id, entry.fieldValues);
-        if (cancel.isCancelled())
+        if (cancel.isCancelled() || !stillTheDevicesCopy())
             co_return;
         const QStringList uploaded = uploadedFiles(entry.fieldValues, patched);
         const FormEntry withKeys = entry.copyWith({.fieldValues = patched});
-        // The keys are kept on the device before any file goes, so a crash never loses a photo. A
-        // copy saved meanwhile keeps the files for its own send.
-        const std::optional<FormEntry> current = local.getEntry(entry.id);
-        const bool kept = current && *current == entry;
-        if (kept)
-            local.saveEntry(withKeys);
+        // The keys are kept on the device before any file goes, so a crash never loses a photo.
+        local.saveEntry(withKeys);
         co_await m_container.read(formRemoteRepositoryProvider).pushEntry(entry.siteId, cloudCopy(withKeys, now()));
         if (cancel.isCancelled())
             co_return;
-        if (kept)
-            removeFiles(uploaded);
+        removeFiles(uploaded);
         if (FoodSafetyMediaService::hasPendingMedia(patched))
             throw AppException(QStringLiteral("media for \"%1\" still waiting to upload").arg(entry.formName));
-        if (kept) {
-            dropDeviceCopyIfUnchanged(withKeys);
-            if (!local.getEntry(entry.id))
-                media.deleteEntryLocalMedia(entry.id);
-        }
+        dropDeviceCopyIfUnchanged(withKeys);
     } catch (const std::exception&) {
         if (!cancel.isCancelled()) {
             local.markSyncFailed(entry.id);

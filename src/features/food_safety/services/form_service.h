@@ -61,11 +61,17 @@ public:
     QCoro::Task<QList<FormEntry>> recentForForm(QString formId);
     QCoro::Task<std::optional<FormEntry>> lastEntryForForm(QString formId);
     QCoro::Task<std::optional<FormEntry>> findEntryById(QString entryId);
-    // The cloud item first (a synced record whose cloud item cannot be deleted stays whole),
-    // then the shared draft, the device copy and the media.
+    // The cloud item first (a record once sent, as its device copy remembers, whose cloud item
+    // cannot be deleted stays whole), then the shared draft, the device copy and the media.
     QCoro::Task<void> deleteEntry(FormEntry entry);
     // The audit event of a corrected record; storing it is the caller's saveEntry.
     QCoro::Task<void> logAmendment(FormEntry entry, EntryAmendment amendment);
+    // The amendment's audit line of a record already saved: a failure is tried again on its own
+    // (every `auditRetryGap`, at most `auditRetries` times), never passed on, so the screen says
+    // the record was saved and no second press files the amendment again.
+    QCoro::Task<void> logSavedAmendment(FormEntry entry, EntryAmendment amendment);
+    static constexpr std::chrono::seconds auditRetryGap{30};
+    static constexpr int auditRetries = 5;
 
     // ---- sync ----
 
@@ -121,8 +127,11 @@ private:
     QCoro::Task<std::optional<FormEntry>> sharedDraft(QString entryId);
     QCoro::Task<void> deleteMediaOf(FormEntry entry);
     QCoro::Task<void> uploadMediaAndPatch(FormEntry entry, CancellationToken cancel);
-    // Deletes the device copy only when it is still `sent`.
+    // Drops the device's copy, and its media folder, when it is still `sent`.
     void dropDeviceCopyIfUnchanged(const FormEntry& sent);
+    // Marks the device's copy as once sent ("syncedAt"), so a delete must then reach the cloud;
+    // gives `sent` as marked when it is that copy.
+    FormEntry rememberFirstSend(const FormEntry& sent);
     std::optional<QString> currentSite() const;
     QDateTime now() const;
     // The device store compares local times as text: bounds go in the clock's zone.

@@ -553,6 +553,13 @@ QCoro::Task<void> QuickChecksScreen::saveCurrent()
         FoodSafetyService& service = container.read(foodSafetyServiceProvider);
         FormEntry prepared = service.prepareReading(unit, reading, outOfRange ? m_action : std::nullopt,
                                                     notes.isEmpty() ? std::nullopt : std::optional(notes), m_record);
+        if (!m_record && m_unfiled) {
+            prepared.id = m_unfiled->id;
+            prepared.submittedAt = m_unfiled->submittedAt;
+            prepared.recordedFor = m_unfiled->recordedFor;
+        } else if (!m_record) {
+            m_unfiled = prepared;
+        }
         QJsonArray rows = prepared.fieldValues.value("units").toArray();
         const qsizetype row = filedRow.value_or(rows.size() - 1);
         if (filedRow) {
@@ -563,6 +570,7 @@ QCoro::Task<void> QuickChecksScreen::saveCurrent()
         FormEntry record = co_await service.fileReading(std::move(prepared));
         if (!alive.isCancelled()) {
             m_record = std::move(record);
+            m_unfiled.reset();
             m_rowOf.insert(position, row);
         }
         container.invalidate(todaysChecksProvider);

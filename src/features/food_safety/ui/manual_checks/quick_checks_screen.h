@@ -145,6 +145,9 @@ private:
     bool m_closing = false;
     std::optional<bool> m_shownRecording;
     std::optional<FormEntry> m_record;
+    // The visit's record as first prepared, until a save of it succeeds: a Save pressed again
+    // after a failure files that record, never a second one.
+    std::optional<FormEntry> m_unfiled;
 
     QToolButton* m_close;
     QStackedWidget* m_body;

@@ -15,11 +15,13 @@
 #include "common_widgets/time_of_day_picker.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
+#include "exceptions/app_exception.h"
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/email_list.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/ui/scheduling/scheduling_parts.h"
 #include "features/food_safety/ui/widgets/tone_glyph.h"
+#include "utils/dynamo_client.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
@@ -641,7 +643,7 @@ QCoro::Task<void> ScheduleTaskDialog::save()
         co_return;
     }
     co_await write(scheduledTaskToSave(m_draft, kept, m_editing, *siteId, m_container.read(clockProvider).now(),
-                                       QUuid::createUuid().toString(QUuid::WithoutBraces)),
+                                       m_newId),
                    false);
 }
 
@@ -659,17 +661,25 @@ QCoro::Task<void> ScheduleTaskDialog::write(ScheduledTask task, bool cancel)
     const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     std::exception_ptr failure;
+    // An edit lands only on the reminder as the dialog opened it: one sent, done or cancelled
+    // meanwhile stays so.
+    const std::optional<ItemCondition> opened =
+        m_editing ? std::optional(ScheduledTaskRepository::unchangedSince(*m_editing)) : std::nullopt;
     try {
         ScheduledTaskRepository& repository = container.read(scheduledTaskRepositoryProvider);
         if (cancel)
-            co_await repository.cancelTask(std::move(task));
+            co_await repository.cancelTask(std::move(task), opened);
         else
-            co_await repository.saveTask(std::move(task));
+            co_await repository.saveTask(std::move(task), opened);
+    } catch (const DynamoException& refused) {
+        failure = refused.isConditionalCheckFailed() ? std::make_exception_ptr(AppException(QStringLiteral(
+                      "This reminder was changed on another device since you opened it, so nothing was saved.")))
+                                                     : std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
-        container.invalidate(pendingScheduledTasksProvider);
+    // Saved or refused, the list shows the reminder as it is now stored.
+    container.invalidate(pendingScheduledTasksProvider);
     if (!alive)
         co_return;
     if (failure) {

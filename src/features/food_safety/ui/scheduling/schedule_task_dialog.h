@@ -14,6 +14,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 
@@ -119,6 +120,9 @@ private:
 
     ProviderContainer& m_container;
     std::optional<ScheduledTask> m_editing;
+    // A new task's id, taken when the dialog opens: a Save pressed again after a lost answer
+    // writes the same task, never a second one.
+    QString m_newId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ScheduleDraft m_draft;
     bool m_saving = false;
     bool m_saved = false;

@@ -139,6 +139,15 @@ std::optional<QString> validateTemp(const std::optional<QString>& text)
     return std::nullopt;
 }
 
+std::optional<QString> validateTempRange(const QString& min, const QString& max)
+{
+    const std::optional<double> low = parseDecimal(min);
+    const std::optional<double> high = parseDecimal(max);
+    if (low && high && *low >= *high)
+        return QStringLiteral("Min must be below Max");
+    return std::nullopt;
+}
+
 std::optional<QString> validateOptionalPositiveInt(const std::optional<QString>& text)
 {
     if (blank(text))
@@ -491,8 +500,13 @@ bool SensorFormDialog::validate()
         const std::optional<QString> noName =
             m_name->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Name is required")) : std::nullopt;
         passed &= showCheck(m_name, m_messages.value("name"), noName);
-        passed &= showCheck(m_min, m_messages.value("min"), validateTemp(m_min->text()));
-        passed &= showCheck(m_max, m_messages.value("max"), validateTemp(m_max->text()));
+        const std::optional<QString> minProblem = validateTemp(m_min->text());
+        std::optional<QString> maxProblem = validateTemp(m_max->text());
+        // Each bound may read alone; the sensor alerts on a range that holds nothing otherwise.
+        if (!minProblem && !maxProblem)
+            maxProblem = validateTempRange(m_min->text(), m_max->text());
+        passed &= showCheck(m_min, m_messages.value("min"), minProblem);
+        passed &= showCheck(m_max, m_messages.value("max"), maxProblem);
     }
     passed &= showCheck(m_alertDelay, m_messages.value("delay"), validateOptionalPositiveInt(m_alertDelay->text()));
     passed &= showCheck(m_minInterval, m_messages.value("interval"), validateOptionalPositiveInt(m_minInterval->text()));

@@ -36,6 +36,8 @@ class ProviderContainer;
 // The checks of the dialog's number fields: a message, or none when the text is acceptable.
 // "Required" / "Enter a number".
 std::optional<QString> validateTemp(const std::optional<QString>& text);
+// Two bounds that read as numbers: "Min must be below Max" unless min < max.
+std::optional<QString> validateTempRange(const QString& min, const QString& max);
 // Blank passes; else "Must be a positive integer" unless a whole number of at least 1.
 std::optional<QString> validateOptionalPositiveInt(const std::optional<QString>& text);
 // Blank passes; else "Must be a positive number" unless a number above 0.
