@@ -537,9 +537,13 @@ TEST_F(LoyaltyScreens, DeactivatingKeepsTheProgrammeAsOpened)
     alert->defaultButton()->click();
     ASSERT_TRUE(asking.waitForDone());
     ASSERT_TRUE(editing.waitForDone());
+    // Only the switch is written: the name typed in the dialog is not saved.
     LoyaltyProgram expected = coffee;
     expected.active = false;
-    EXPECT_EQ(loyalty.programs.last(), expected);
+    const auto stored = std::find_if(loyalty.programs.begin(), loyalty.programs.end(),
+                                     [&](const LoyaltyProgram& program) { return program.id == coffee.id; });
+    ASSERT_NE(stored, loyalty.programs.end());
+    EXPECT_EQ(*stored, expected);
 }
 
 TEST(ActivityList, PagesOfFortyAndChipsOnlyWithBothLedgers)

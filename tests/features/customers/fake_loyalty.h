@@ -64,6 +64,14 @@ struct FakeLoyalty : LoyaltyRemoteRepository {
         programs.append(program);
         co_return;
     }
+    QCoro::Task<void> setProgramActive(QString programId, bool active) override
+    {
+        fail();
+        for (LoyaltyProgram& program : programs)
+            if (program.id == programId)
+                program.active = active;
+        co_return;
+    }
     QCoro::Task<void> upsertEnrollment(LoyaltyEnrollment enrollment) override
     {
         fail();

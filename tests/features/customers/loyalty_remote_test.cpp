@@ -79,6 +79,22 @@ TEST_F(LoyaltyTableTest, ProgrammesComeInIdOrderAndTheActiveOnesWhenAsked)
     EXPECT_EQ(active[0].id, QString("20260101000000#coffee01"));
 }
 
+TEST_F(LoyaltyTableTest, ADeactivationFromAnOlderScreenKeepsAnotherScreensEdit)
+{
+    LoyaltyProgram opened = test::runTask(repository.fetchPrograms(true, std::nullopt)).value(0);
+    LoyaltyProgram renamed = opened;
+    renamed.name = QStringLiteral("Coffee club");
+    test::runTask(repository.upsertProgram(renamed));  // saved on another device meanwhile
+
+    test::runTask(repository.setProgramActive(opened.id, false));
+    const QList<LoyaltyProgram> all = test::runTask(repository.fetchPrograms(false, std::nullopt));
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[1].name, QString("Coffee club"));
+    EXPECT_FALSE(all[1].active);
+    EXPECT_ANY_THROW(test::runTask(repository.setProgramActive(QStringLiteral("20260101000000#gone0000"), false)));
+    EXPECT_EQ(test::runTask(repository.fetchPrograms(false, std::nullopt)).size(), 2) << "nothing made";
+}
+
 TEST_F(LoyaltyTableTest, TheSitesCardsAreEveryCardAndNothingElse)
 {
     const QList<LoyaltyEnrollment> cards = test::runTask(repository.fetchSiteEnrollments());

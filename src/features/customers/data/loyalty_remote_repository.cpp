@@ -152,6 +152,21 @@ QCoro::Task<void> LoyaltyTableRepository::upsertProgram(LoyaltyProgram program)
     co_await table.upsertItem(jsonToDdb(item));
 }
 
+QCoro::Task<void> LoyaltyTableRepository::setProgramActive(QString programId, bool active)
+{
+    const QString site = requireSite();
+    UpdateItemOptions update;
+    update.setExpressions = {{QStringLiteral("#active"), QStringLiteral(":active")},
+                             {QStringLiteral("#updated"), QStringLiteral(":updated")}};
+    update.values =
+        jsonToDdb(QJsonObject{{":active", active},
+                              {":updated", m_container.read(clockProvider).now().toUTC().toString(Qt::ISODateWithMs)}});
+    update.condition = QStringLiteral("attribute_exists(sk)");
+    DynamoService table = m_table;
+    co_await table.updateItem(loyaltySitePk(site), QStringLiteral("LOYALTY_PROGRAM#") + programId,
+                              QJsonObject{{"#active", "active"}, {"#updated", "updAt"}}, std::move(update));
+}
+
 QCoro::Task<void> LoyaltyTableRepository::upsertEnrollment(LoyaltyEnrollment enrollment)
 {
     const QString site = requireSite();

@@ -44,6 +44,9 @@ public:
 
     // The writes below need the current site ("No site selected").
     virtual QCoro::Task<void> upsertProgram(LoyaltyProgram program) = 0;
+    // Only the programme's "active" (and its update time), so another screen's edit of the rest
+    // stands; a programme that is not there is not made.
+    virtual QCoro::Task<void> setProgramActive(QString programId, bool active) = 0;
     virtual QCoro::Task<void> upsertEnrollment(LoyaltyEnrollment enrollment) = 0;
     // Joins or leaves the programme without touching the stamps; a customer without a card gets
     // one with none.
@@ -70,6 +73,7 @@ public:
     QCoro::Task<QList<LoyaltyEnrollment>> fetchSiteEnrollments() override;
     QCoro::Task<QList<LoyaltyTransaction>> fetchTransactions(QString customerId, QString programId) override;
     QCoro::Task<void> upsertProgram(LoyaltyProgram program) override;
+    QCoro::Task<void> setProgramActive(QString programId, bool active) override;
     QCoro::Task<void> upsertEnrollment(LoyaltyEnrollment enrollment) override;
     QCoro::Task<void> setEnrolled(QString customerId, QString programId, bool enrolled) override;
     QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, LoyaltyTransaction transaction) override;

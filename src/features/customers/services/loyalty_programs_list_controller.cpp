@@ -20,15 +20,21 @@ QCoro::Task<void> LoyaltyProgramsListController::save(LoyaltyProgram program)
 {
     ProviderContainer& container = m_container;
     co_await container.read(loyaltyRemoteRepositoryProvider).upsertProgram(std::move(program));
-    loyaltyProgramsFutureProvider.invalidateAll(container);
-    loyaltyProgramFutureProvider.invalidateAll(container);
-    container.invalidate(loyaltyProgramsListProvider);
+    reloadPrograms();
 }
 
 QCoro::Task<void> LoyaltyProgramsListController::deactivate(LoyaltyProgram program)
 {
-    program.active = false;
-    co_await save(std::move(program));
+    // Only the switch: the copy the dialog opened may be older than another screen's save.
+    co_await m_container.read(loyaltyRemoteRepositoryProvider).setProgramActive(program.id, false);
+    reloadPrograms();
+}
+
+void LoyaltyProgramsListController::reloadPrograms()
+{
+    loyaltyProgramsFutureProvider.invalidateAll(m_container);
+    loyaltyProgramFutureProvider.invalidateAll(m_container);
+    m_container.invalidate(loyaltyProgramsListProvider);
 }
 
 }  // namespace brelvo

@@ -26,10 +26,13 @@ public:
     // A plain put of the programme; then every cached programme read is dropped and the list
     // read again. A failed put reaches the caller with nothing dropped.
     QCoro::Task<void> save(LoyaltyProgram program);
-    // The programme as given, with only `active` turned off.
+    // Only the stored programme's `active`, turned off: what another screen saved of the rest
+    // since this one opened it stands.
     QCoro::Task<void> deactivate(LoyaltyProgram program);
 
 private:
+    void reloadPrograms();
+
     ProviderContainer& m_container;
 };
 
