@@ -252,11 +252,14 @@ TEST_F(AdminConsoleTest, ARefusedSiteTransactionWritesNoSiteAndALostAnswerMakesN
     EXPECT_TRUE(itemsUnder("ACCOUNT#" + accountId, "SITE#").isEmpty());
     EXPECT_TRUE(itemsUnder("SITE#" + siteId, "PRODUCT#").isEmpty());
 
-    // Written, but the answer is lost: the retry finds it and writes the same products once.
+    // The name corrected on the page goes in with the next try, under the same site id. Written,
+    // but the answer is lost: the retry finds it and writes the same products once.
+    controller.updateSiteName("Harbour Kitchen");
     failing = 1;
     forward = true;
     EXPECT_FALSE(runTask(controller.submit(), std::chrono::seconds(30)));
-    EXPECT_EQ(itemsUnder("ACCOUNT#" + accountId, "SITE#").size(), 1);
+    ASSERT_EQ(itemsUnder("ACCOUNT#" + accountId, "SITE#").size(), 1);
+    EXPECT_EQ(itemsUnder("ACCOUNT#" + accountId, "SITE#").first().value("name").toString(), "Harbour Kitchen");
     ASSERT_TRUE(runTask(controller.submit(), std::chrono::seconds(30)));
     EXPECT_EQ(controller.state().attempt->site.id, siteId);
     EXPECT_EQ(itemsUnder("ACCOUNT#" + accountId, "SITE#").size(), 1);
@@ -266,6 +269,7 @@ TEST_F(AdminConsoleTest, ARefusedSiteTransactionWritesNoSiteAndALostAnswerMakesN
     const QJsonArray listed = stored("USER#u1", "USER#u1")->value("sites").toArray();
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first()["id"].toString(), siteId);
+    EXPECT_EQ(listed.first()["name"].toString(), "Harbour Kitchen");
     int created = 0;
     for (const RecordedEvent& event : audit.events)
         created += event.action == AuditAction::siteCreated;

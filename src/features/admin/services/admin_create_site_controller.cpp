@@ -212,6 +212,12 @@ QCoro::Task<void> AdminCreateSiteController::run()
                            .createDefaultSite(attempt.accountId, user->email, user->phone, m_state.siteName.trimmed(),
                                               user->id);
         m_state.attempt = std::move(attempt);
+    } else if (!m_state.attempt->siteLinked) {
+        // Nothing of the site is stored yet: it is built again from the page, under the same id,
+        // so a name corrected after the failure goes in.
+        m_state.attempt->site = container.read(defaultSiteFactoryProvider)
+                                    .createDefaultSite(m_state.attempt->accountId, user->email, user->phone,
+                                                       m_state.siteName.trimmed(), user->id, m_state.attempt->site.id);
     }
     AdminCreateSiteAttempt& attempt = *m_state.attempt;
     attempt.newUser = attempt.newUser || newUser;
