@@ -485,28 +485,28 @@ QCoro::Task<void> FormService::logAmendment(FormEntry entry, EntryAmendment amen
         .logEvent(AuditAction::foodSafetyEntryAmended, metadata, QStringLiteral("FOOD_SAFETY_ENTRY"), entry.id);
 }
 
-QCoro::Task<void> FormService::logSavedAmendment(FormEntry entry, EntryAmendment amendment)
+QCoro::Task<bool> FormService::auditedAmendment(FormEntry entry, EntryAmendment amendment)
 {
     try {
         co_await logAmendment(entry, amendment);
-        co_return;
+        co_return true;
     } catch (const std::exception& error) {
-        qCWarning(lcFoodSafety).noquote()
-            << QStringLiteral("amendment of %1 not audited yet:").arg(entry.id) << warningOf(error);
+        qCWarning(lcFoodSafety).noquote() << QStringLiteral("amendment of %1 not audited yet:").arg(entry.id)
+                                          << warningOf(error);
     }
+    co_return false;
+}
+
+QCoro::Task<void> FormService::logSavedAmendment(FormEntry entry, EntryAmendment amendment)
+{
+    if (co_await auditedAmendment(entry, amendment))
+        co_return;
     m_tasks.start([this, entry, amendment](CancellationToken alive) -> QCoro::Task<void> {
         Clock& clock = m_container.read(clockProvider);
         for (int attempt = 0; attempt < auditRetries; ++attempt) {
             co_await clock.sleep(auditRetryGap, alive);
-            if (!alive)
+            if (!alive || co_await auditedAmendment(entry, amendment))
                 co_return;
-            try {
-                co_await logAmendment(entry, amendment);
-                co_return;
-            } catch (const std::exception& error) {
-                qCWarning(lcFoodSafety).noquote()
-                    << QStringLiteral("amendment of %1 not audited:").arg(entry.id) << warningOf(error);
-            }
         }
     });
 }

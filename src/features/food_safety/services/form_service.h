@@ -126,6 +126,8 @@ private:
     QCoro::Task<void> unshareDraft(FormEntry entry);
     QCoro::Task<std::optional<FormEntry>> sharedDraft(QString entryId);
     QCoro::Task<void> deleteMediaOf(FormEntry entry);
+    // True once the amendment's audit line is written; a failure is logged.
+    QCoro::Task<bool> auditedAmendment(FormEntry entry, EntryAmendment amendment);
     QCoro::Task<void> uploadMediaAndPatch(FormEntry entry, CancellationToken cancel);
     // Drops the device's copy, and its media folder, when it is still `sent`.
     void dropDeviceCopyIfUnchanged(const FormEntry& sent);
