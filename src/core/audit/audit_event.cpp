@@ -55,8 +55,11 @@ constexpr std::array<const char*, kAuditActionCount> kAuditCodes{
     "authentication_failed",
     "pending_payment_discarded",
     "time_entry_edited",
+    "sponsored_vouchers_issued",
+    "customer_account_changed",
+    "loyalty_stamps_set",
 };
-static_assert(static_cast<int>(AuditAction::timeEntryEdited) + 1 == kAuditActionCount);
+static_assert(static_cast<int>(AuditAction::loyaltyStampsSet) + 1 == kAuditActionCount);
 
 [[noreturn]] void wrongKind(const QString& key, const QString&)
 {

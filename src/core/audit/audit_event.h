@@ -51,12 +51,15 @@ enum class AuditAction {
     authenticationFailed,
     pendingPaymentDiscarded,
     timeEntryEdited,
+    sponsoredVouchersIssued,
+    customerAccountChanged,  // a balance or limit set by hand
+    loyaltyStampsSet,
     // A stored code this build does not know (a newer release's): the event keeps the code.
     unknown,
 };
 
 // The known actions, `unknown` left out.
-inline constexpr int kAuditActionCount = 40;
+inline constexpr int kAuditActionCount = 43;
 
 // The stored code, lower snake case: "cart_deleted"; empty for `unknown`.
 QString auditActionCode(AuditAction action);

@@ -363,6 +363,7 @@ TEST_F(LoyaltyScreens, AnOverrideSetsTheCountAndBooksItOnTheLedger)
     ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "cards"; }));
     ProgramAdjustCard* card = page->cards()[1];   // opted out, and still given an override
     EXPECT_EQ(card->statusLabel()->text(), "opted out");
+    const int before = card->enrollment().stamps;
     const auto setStamps = [&](const QString& confirm, const std::optional<QString>& stamps, const QString& note) {
         AnsweredTask running(page->cards()[1]->overrideStamps());
         AlertDialog* alert = nullptr;
@@ -394,6 +395,10 @@ TEST_F(LoyaltyScreens, AnOverrideSetsTheCountAndBooksItOnTheLedger)
     EXPECT_EQ(entry.userId, std::nullopt);
     EXPECT_TRUE(QRegularExpression("^\\d{14}#\\w{8}$").match(entry.id).hasMatch()) << entry.id.toStdString();
     EXPECT_EQ(loyalty.cardOf("c1", spend.id), (LoyaltyEnrollment{"c1", spend.id, 7, false, {}}));
+    ASSERT_EQ(audit.events.size(), 1);
+    EXPECT_EQ(audit.events[0].action, AuditAction::loyaltyStampsSet);
+    EXPECT_EQ(audit.events[0].details.value("stampsBefore").toInt(), before);
+    EXPECT_EQ(audit.events[0].details.value("stampsAfter").toInt(), 7);
 
     setStamps("EDIT", "0", "  Paper card  ");
     ASSERT_EQ(loyalty.entries.size(), 2);

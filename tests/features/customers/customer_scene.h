@@ -3,8 +3,10 @@
 // The scene the customer screens' tests share: the shop's customers and stamp cards in memory,
 // on a fake clock in Auckland, with site s1 current, in a window the screens are placed in.
 
-#include "features/customers/fake_loyalty.h"
 #include "fake_clock.h"
+#include "features/customers/fake_loyalty.h"
+#include "features/customers/money_guard.h"
+#include "recording_audit.h"
 #include "run_task.h"
 
 #include "base/clock_provider.h"
@@ -47,6 +49,9 @@ protected:
     {
         std::vector<Override> overrides = customers.bindings();
         overrides.push_back(loyalty.binding());
+        overrides.push_back(guard.binding());
+        overrides.push_back(
+            auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(&audit, [](AuditService*) {})));
         overrides.push_back(clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})));
         for (Override& each : more)
             overrides.push_back(std::move(each));
@@ -107,6 +112,8 @@ protected:
     FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(10, 0), QTimeZone("Pacific/Auckland"))};
     FakeCustomers customers;
     FakeLoyalty loyalty;
+    MoneyGuard guard;
+    RecordingAudit audit;
     std::unique_ptr<ProviderContainer> container;
     QWidget window;
 };

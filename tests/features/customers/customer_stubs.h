@@ -25,7 +25,10 @@ struct CustomerRecordStubs : CustomersRemoteRepository, CustomersCachedRepositor
 };
 
 struct VoucherServiceStub : VoucherService {
-    QCoro::Task<VoucherTransaction> redeemVoucher(QString, double, QString, QString) override { notInThisTest("redeemVoucher"); }
+    QCoro::Task<VoucherTransaction> redeemVoucher(QString, QString, double, QString, QString) override
+    {
+        notInThisTest("redeemVoucher");
+    }
     QCoro::Task<VoucherTransaction> voidVoucher(QString, QString) override { notInThisTest("voidVoucher"); }
     QCoro::Task<VoucherTransaction> reinstateVoucher(QString, QString) override { notInThisTest("reinstateVoucher"); }
     QCoro::Task<void> deleteVoucher(QString) override { notInThisTest("deleteVoucher"); }

@@ -186,6 +186,43 @@ TEST_F(CustomersTableTest, AProfileSaveKeepsTheBalanceASaleLeftAndRemovesBlanked
     EXPECT_FALSE(item.contains("isAct"));
 }
 
+// A delete is decided by the stored balance, not the page's copy; a save over a customer deleted
+// elsewhere refuses rather than bringing them back without their balance.
+TEST_F(CustomersTableTest, ACustomerWhoOwesIsNotDeletedAndASaveNeverBringsADeletedOneBack)
+{
+    seed(Customer{.id = "c1", .name = "Kiri", .timestamp = "t"});  // read without a balance
+    saleMovesBalanceTo(-40);                                       // then a sale on account
+    EXPECT_THROW(test::runTask(repository.deleteCustomer("c1")), CustomerOwesException);
+    EXPECT_TRUE(table.item("SITE#s1", "CUST#c1").has_value());
+    saleMovesBalanceTo(0);  // settled
+    test::runTask(repository.deleteCustomer("c1"));
+    EXPECT_FALSE(table.item("SITE#s1", "CUST#c1").has_value());
+    seed(Customer{.id = "c2", .name = "Never on account", .timestamp = "t"});
+    test::runTask(repository.deleteCustomer("c2"));
+    EXPECT_FALSE(table.item("SITE#s1", "CUST#c2").has_value());
+
+    // A page opened on c1, then c1 deleted on another device: neither save brings it back.
+    seed(kiri.copyWith({.name = kiri.name, .accountEnabled = false, .balance = 0}));
+    const Customer read = *test::runTask(repository.fetchCustomer("c1"));
+    test::dynamoCall("DeleteItem", {{"TableName", table.name()},
+                                    {"Key", jsonToDdb(QJsonObject{{"pk", "SITE#s1"}, {"sk", "CUST#c1"}})}});
+    EXPECT_THROW(test::runTask(repository.upsertCustomer(read.copyWith({.name = "Kiri H", .accountEnabled = false}),
+                                                         std::nullopt)),
+                 CustomerGoneException);
+    EXPECT_THROW(test::runTask(
+                     repository.upsertCustomer(read.copyWith({.name = "Kiri H", .accountEnabled = true, .balance = 10}),
+                                               BalanceOverride{overrideEntry("20260302090300#GONE0001", 10), 0})),
+                 CustomerGoneException);
+    EXPECT_FALSE(table.item("SITE#s1", "CUST#c1").has_value());
+    EXPECT_FALSE(table.item("SITE#s1", "ACCOUNT_TX#c1#20260302090300#GONE0001").has_value());
+
+    // A new customer is made, and made again when its answer was lost.
+    const Customer aroha{.id = "c9", .name = "Aroha", .phone = "021 444", .timestamp = "t"};
+    test::runTask(repository.createCustomer(aroha));
+    test::runTask(repository.createCustomer(aroha));
+    EXPECT_EQ(stored("CUST#c9").value("name").toString(), "Aroha");
+}
+
 // Past one 1 MB page: the offline copy holds every account customer, not the first page's.
 TEST_F(CustomersTableTest, EveryAccountCustomerPastOnePageReachesTheLocalCopy)
 {

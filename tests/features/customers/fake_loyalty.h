@@ -84,10 +84,14 @@ struct FakeLoyalty : LoyaltyRemoteRepository {
         cardOf(customerId, programId).enrolled = enrolled;
         co_return;
     }
-    QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, LoyaltyTransaction transaction) override
+    QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, int readStamps,
+                                       LoyaltyTransaction transaction) override
     {
         fail();
-        cardOf(enrollment.customerId, enrollment.programId) = enrollment;
+        LoyaltyEnrollment& card = cardOf(enrollment.customerId, enrollment.programId);
+        if (card.stamps != readStamps)
+            throw LoyaltyCardChangedException();
+        card = enrollment;
         entries.append(transaction);
         co_return;
     }

@@ -1,13 +1,17 @@
 #include "dynamo_table.h"
+#include "features/customers/money_guard.h"
 #include "local_cloud.h"
+#include "recording_audit.h"
 #include "run_task.h"
 
-#include "core/session/current_session.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/alert_dialog.h"
+#include "common_widgets/pos_switch.h"
+#include "common_widgets/snack_bar.h"
+#include "core/session/current_session.h"
+#include "exceptions/app_exception.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/ui/customer_adjust_loyalty_screen.h"
-#include "common_widgets/pos_switch.h"
-#include "exceptions/app_exception.h"
 #include "utils/dynamo_attributes.h"
 
 #include <QLabel>
@@ -110,10 +114,10 @@ TEST_F(LoyaltyTableTest, WritesNeedASiteAndAnOverrideIsBookedOnce)
                                       .type = LoyaltyEventType::override_, .delta = 2, .stampsAfter = 2,
                                       .note = QStringLiteral("Stamp override"), .timestamp = "2026-03-02T09:00:00.000Z"};
     const LoyaltyEnrollment set{"c1", coffee, 2, true, "2026-03-02T09:00:00.000Z"};
-    test::runTask(repository.applyTransaction(set, override));
-    EXPECT_THROW(test::runTask(repository.applyTransaction(set, override)), DynamoException);
+    test::runTask(repository.applyTransaction(set, 7, override));
+    EXPECT_THROW(test::runTask(repository.applyTransaction(set, 2, override)), DynamoException);
     const QList<LoyaltyEnrollment> cards = test::runTask(repository.fetchCustomerEnrollments("c1", std::nullopt));
-    EXPECT_EQ(cards[1], set);
+    EXPECT_EQ(cards[1], (LoyaltyEnrollment{"c1", coffee, 2, true, "2026-03-01T00:00:00.000Z"}));  // its time kept
     const QList<LoyaltyTransaction> entries = test::runTask(repository.fetchTransactions("c1", coffee));
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0], override);   // newest first
@@ -156,6 +160,54 @@ TEST_F(LoyaltyTableTest, SwitchingACustomerOutOnTheLoyaltyPageKeepsAStampEarnedM
     EXPECT_EQ(cards[1].stamps, 8);
     EXPECT_FALSE(cards[1].enrolled);
     EXPECT_EQ(page->cards()[0]->enrollment().stamps, 8);   // read again after the write
+}
+
+// The override is set over the count the page showed: a stamp earned at a till in between refuses
+// it, the card is read again, and the earned stamp stays.
+TEST_F(LoyaltyTableTest, AStampEarnedBetweenTheReadAndTheOverrideRefusesIt)
+{
+    const QString coffee = QStringLiteral("20260101000000#coffee01");
+    test::MoneyGuard guard;
+    test::RecordingAudit audit;
+    ProviderContainer screens{
+        {loyaltyRemoteRepositoryProvider.overrideWithValue(
+             std::shared_ptr<LoyaltyRemoteRepository>(&repository, [](LoyaltyRemoteRepository*) {})),
+         guard.binding(),
+         auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(&audit, [](AuditService*) {}))}};
+    QWidget window;
+    auto* page = new CustomerAdjustLoyaltyScreen(screens, "c1");
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "cards"; }, 20s));
+    ProgramAdjustCard* card = page->cards()[0];
+    ASSERT_EQ(card->enrollment().stamps, 7);
+
+    card->overrideButton()->click();
+    AlertDialog* alert = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (alert = window.findChild<AlertDialog*>()) && alert->isVisible(); }));
+    alert->defaultButton()->click();
+    SetStampsDialog* dialog = nullptr;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (dialog = window.findChild<SetStampsDialog*>()) && dialog->isVisible(); }));
+    EXPECT_EQ(dialog->stampsField()->text(), "7");
+    dialog->stampsField()->setText("3");
+    const LoyaltyTransaction earned = LoyaltyTransaction::earn("c1", 1, "20260302100000#order001", coffee, 8,
+                                                               std::nullopt, "2026-03-02T10:00:00.000Z");
+    ASSERT_EQ(test::runTask(repository.earn(earned, "s1")), LoyaltyWriteOutcome::written);
+    dialog->saveButton()->click();
+
+    SnackBar* said = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (said = window.findChild<SnackBar*>()) != nullptr; }, 20s));
+    EXPECT_EQ(said->text(), "The card changed on another till; check the count again.");
+    ASSERT_TRUE(test::waitUntil([&] { return page->cards()[0]->enrollment().stamps == 8; }, 20s));  // read again
+    const QList<LoyaltyEnrollment> cards = test::runTask(repository.fetchCustomerEnrollments("c1", std::nullopt));
+    EXPECT_EQ(cards[1].stamps, 8);
+    const QList<LoyaltyTransaction> entries = test::runTask(repository.fetchTransactions("c1", coffee));
+    EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const LoyaltyTransaction& entry) {
+        return entry.type == LoyaltyEventType::override_;
+    }));
+    EXPECT_TRUE(audit.events.empty());
 }
 
 }  // namespace

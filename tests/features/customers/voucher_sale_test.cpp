@@ -143,9 +143,10 @@ protected:
             count += event.entityType == VoucherIssueSyncRepository::entityType ? 1 : 0;
         return count;
     }
-    void seedAccount(const QString& id, double balance)
+    void seedAccount(const QString& id, double balance, std::optional<double> limit = std::nullopt)
     {
-        const Customer customer{.id = id, .name = "Kiri", .balance = balance, .accountEnabled = true, .timestamp = "t"};
+        const Customer customer{
+            .id = id, .name = "Kiri", .balance = balance, .accountEnabled = true, .limit = limit, .timestamp = "t"};
         test::dynamoCall("PutItem", {{"TableName", table.name()}, {"Item", jsonToDdb(customeritems::customerItem(customer, "A"))}});
     }
     QString refusal(QCoro::Task<void> task)
@@ -263,6 +264,33 @@ TEST_F(VoucherSaleTest, CutFromTheTableOnlyAnAccountInTheRefreshedCopyIsCharged)
     const Cart charged = test::runTask(container->read(currentCartLocalRepositoryProvider).fetchCart());
     ASSERT_EQ(charged.payments.size(), 1);
     EXPECT_EQ(charged.payments[0].accountId, "c1");
+}
+
+// Offline the till holds an account charge to the limit as far as it knows the balance: the
+// cloud's last reading in the device's copy, plus this till's charges not sent yet, which a
+// refresh of the copy does not forget.
+TEST_F(VoucherSaleTest, OfflineAccountChargesPastTheLimitAreRefused)
+{
+    seedAccount("c1", 50, -40);  // may owe up to 40
+    test::runTask(container->read(customersCachedRepositoryProvider).refresh());
+    relay.cut();
+    const auto chargeSale = [&](double price) {
+        test::runTask(service().resetCurrentCart());
+        test::runTask(service().setCustomer(Customer{.id = "c1", .name = "Kiri"}));
+        CartItem lunch{.id = "l1", .productId = "p-l1", .name = "Lunch", .basePrice = price, .quantity = 1};
+        lunch.price = price;
+        test::runTask(service().addItem(lunch));
+        return refusal(service().addPayment(pay(price, PaymentType::account)));
+    };
+    EXPECT_EQ(chargeSale(60), "(not refused)");  // 50 - 60 = -10, within -40
+    // A refresh that read the cloud before the charge reached it: the queued charge still counts.
+    CustomersLocalRepository& copy = container->read(customersLocalRepositoryProvider);
+    copy.setAccountCustomers(
+        "A",
+        {Customer{.id = "c1", .name = "Kiri", .balance = 50, .accountEnabled = true, .limit = -40, .timestamp = "t"}});
+    EXPECT_EQ(chargeSale(40), "Not enough credit on account");  // -10 - 40 = -50
+    EXPECT_EQ(chargeSale(30), "(not refused)");                 // -10 - 30 = -40
+    EXPECT_EQ(chargeSale(0.01), "Not enough credit on account");
 }
 
 TEST_F(VoucherSaleTest, AVoucherPaymentLandsOnceWhateverFailsBetweenTheDebitAndTheOrder)

@@ -1,7 +1,9 @@
 #include "dynamo_table.h"
 #include "fake_clock.h"
+#include "features/customers/money_guard.h"
 #include "http_relay.h"
 #include "local_cloud.h"
+#include "recording_audit.h"
 #include "run_task.h"
 
 #include "base/clock_provider.h"
@@ -11,6 +13,7 @@
 #include "core/session/current_site.h"
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/model/voucher_code_generator.h"
+#include "features/customers/services/money_by_hand.h"
 #include "features/customers/services/voucher_service.h"
 #include "utils/dynamo_attributes.h"
 
@@ -31,7 +34,8 @@ protected:
         Site site;
         site.id = QStringLiteral("s1");
         return {clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
-                currentSiteProvider.overrideWithValue(std::optional<Site>(site)),
+                currentSiteProvider.overrideWithValue(std::optional<Site>(site)), guard.binding(),
+                auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(&audit, [](AuditService*) {})),
                 dynamoServiceProvider.overrideWith([this](Ref&) {
                     const QString name = table.name();
                     return DynamoService(test::localDynamoClient(relay.url()), [name] { return name; });
@@ -84,6 +88,8 @@ protected:
     test::FakeClock clock;
     test::TestTable table;
     test::HttpRelay relay{table.endpoint()};
+    test::MoneyGuard guard;
+    test::RecordingAudit audit;
     ProviderContainer container{overrides()};
     SeededRandomSource random{7};
     CloudVoucherService service{container, clock, random};
@@ -96,7 +102,7 @@ TEST_F(VouchersTableTest, TwoRedemptionsFromOneReadNeverBothLand)
     beforeNextTransaction([&] {
         otherTillSets(voucher, "SET currVal = :v, #status = :s", {{":v", 20}, {":s", "partial_used"}});
     });
-    EXPECT_EQ(refusal(service.redeemVoucher(voucher.code, 30, "o2", "20260302090100#PAYMENT1")),
+    EXPECT_EQ(refusal(service.redeemVoucher(voucher.id, voucher.code, 30, "o2", "20260302090100#PAYMENT1")),
               "Redemption amount ($30.00) exceeds voucher balance ($20.00)");
     EXPECT_EQ(storedVoucher(voucher).value("currVal").toDouble(), 20);
 
@@ -105,7 +111,8 @@ TEST_F(VouchersTableTest, TwoRedemptionsFromOneReadNeverBothLand)
     beforeNextTransaction([&] {
         otherTillSets(second, "SET currVal = :v, #status = :s", {{":v", 30}, {":s", "partial_used"}});
     });
-    const VoucherTransaction entry = test::runTask(service.redeemVoucher(second.code, 30, "o2", "20260302090200#PAYMENT2"));
+    const VoucherTransaction entry =
+        test::runTask(service.redeemVoucher(second.id, second.code, 30, "o2", "20260302090200#PAYMENT2"));
     EXPECT_EQ(entry.balanceAfter, 0);
     EXPECT_EQ(storedVoucher(second).value("currVal").toDouble(), 0);
     EXPECT_EQ(storedVoucher(second).value("status").toString(), "fully_used");
@@ -115,14 +122,14 @@ TEST_F(VouchersTableTest, AVoidRacingARedemptionLeavesTheVoucherCancelled)
 {
     const Voucher voucher = issue("l1#0");
     beforeNextTransaction([&] { otherTillSets(voucher, "SET #status = :s", {{":s", "cancelled"}}); });
-    EXPECT_EQ(refusal(service.redeemVoucher(voucher.code, 10, "o2", "20260302090100#PAYMENT1")),
+    EXPECT_EQ(refusal(service.redeemVoucher(voucher.id, voucher.code, 10, "o2", "20260302090100#PAYMENT1")),
               "Voucher has been cancelled");
     EXPECT_EQ(storedVoucher(voucher).value("status").toString(), "cancelled");
     EXPECT_EQ(storedVoucher(voucher).value("currVal").toDouble(), 50);
 
     // The other way round: our void lands on the redeemed voucher and still cancels it.
     const Voucher second = issue("l2#0");
-    test::runTask(service.redeemVoucher(second.code, 10, "o2", "20260302090200#PAYMENT2"));
+    test::runTask(service.redeemVoucher(second.id, second.code, 10, "o2", "20260302090200#PAYMENT2"));
     test::runTask(service.voidVoucher("u1", second.id));
     EXPECT_EQ(storedVoucher(second).value("status").toString(), "cancelled");
     EXPECT_EQ(refusal(service.voidVoucher("u1", second.id)), "Cannot void a voucher that is already cancelled");
@@ -134,8 +141,10 @@ TEST_F(VouchersTableTest, AVoidRacingARedemptionLeavesTheVoucherCancelled)
 TEST_F(VouchersTableTest, OnePaymentRedeemedTwiceDebitsOnceAndAnswersOneEntry)
 {
     const Voucher voucher = issue("l1#0");
-    const VoucherTransaction first = test::runTask(service.redeemVoucher(voucher.code, 20, "o2", "20260302090100#PAYMENT1"));
-    const VoucherTransaction again = test::runTask(service.redeemVoucher(voucher.code, 20, "o2", "20260302090100#PAYMENT1"));
+    const VoucherTransaction first =
+        test::runTask(service.redeemVoucher(voucher.id, voucher.code, 20, "o2", "20260302090100#PAYMENT1"));
+    const VoucherTransaction again =
+        test::runTask(service.redeemVoucher(voucher.id, voucher.code, 20, "o2", "20260302090100#PAYMENT1"));
     EXPECT_EQ(again, first);
     EXPECT_EQ(first.id, "20260302090100#PAYMENT1");
     EXPECT_EQ(storedVoucher(voucher).value("currVal").toDouble(), 30);
@@ -145,15 +154,19 @@ TEST_F(VouchersTableTest, OnePaymentRedeemedTwiceDebitsOnceAndAnswersOneEntry)
 TEST_F(VouchersTableTest, CentsAreRoundedSoTheLastCentsCanBeTaken)
 {
     const Voucher voucher = issue("l1#0", 10);
-    test::runTask(service.redeemVoucher(voucher.code, 1.12, "o2", "20260302090100#PAYMENT1"));
+    test::runTask(service.redeemVoucher(voucher.id, voucher.code, 1.12, "o2", "20260302090100#PAYMENT1"));
     EXPECT_EQ(storedVoucher(voucher).value("currVal").toDouble(), 8.88);
-    const VoucherTransaction last = test::runTask(service.redeemVoucher(voucher.code, 8.88, "o3", "20260302090200#PAYMENT2"));
+    const VoucherTransaction last =
+        test::runTask(service.redeemVoucher(voucher.id, voucher.code, 8.88, "o3", "20260302090200#PAYMENT2"));
     EXPECT_EQ(last.balanceAfter, 0);
     EXPECT_EQ(storedVoucher(voucher).value("status").toString(), "fully_used");
-    EXPECT_EQ(refusal(service.redeemVoucher(voucher.code, 1, "o4", "20260302090300#PAYMENT3")), "Voucher has been fully used");
+    EXPECT_EQ(refusal(service.redeemVoucher(voucher.id, voucher.code, 1, "o4", "20260302090300#PAYMENT3")),
+              "Voucher has been fully used");
     const Voucher other = issue("l2#0", 50);
-    EXPECT_EQ(refusal(service.redeemVoucher(other.code, 0, "o4", "20260302090300#PAYMENT3")), "Voucher cannot be redeemed");
-    EXPECT_EQ(refusal(service.redeemVoucher("NONE-XXX", 1, "o4", "20260302090300#PAYMENT3")), "Voucher not found: NONE-XXX");
+    EXPECT_EQ(refusal(service.redeemVoucher(other.id, other.code, 0, "o4", "20260302090300#PAYMENT3")),
+              "Voucher cannot be redeemed");
+    EXPECT_EQ(refusal(service.redeemVoucher("20260302090000#NOTTHERE", "NONE-XXX", 1, "o4", "20260302090300#PAYMENT3")),
+              "Voucher not found: NONE-XXX");
 }
 
 // A first attempt whose answer was lost lands just before the queued retry's create.
@@ -216,7 +229,7 @@ TEST_F(VouchersTableTest, ARepeatedCodeIsDrawnAgainAndDeletingAVoucherFreesItsCo
                   .code,
               first.code);
 
-    test::runTask(service.redeemVoucher(second.code, 5, "o2", "20260302090100#PAYMENT1"));
+    test::runTask(service.redeemVoucher(second.id, second.code, 5, "o2", "20260302090100#PAYMENT1"));
     EXPECT_EQ(refusal([&]() -> QCoro::Task<VoucherTransaction> {
                   co_await service.deleteVoucher(second.id);
                   co_return VoucherTransaction{};
@@ -276,6 +289,50 @@ TEST_F(VouchersTableTest, ASponsoredBatchSharesItsIdAndTimeAndStaysInItsLimits)
     EXPECT_EQ(entries[0].batchId, batch[1].batchId);
     EXPECT_EQ(stored("VOUCHER_TX#" + batch[1].id + "#" + entries[0].id).value("gsi2_sk").toString(),
               "VOUCHER#" + entries[0].id);
+}
+
+// Voiding, re-enabling, deleting and sponsored batches are money changed by hand: a staff member
+// below the settings right is asked for a PIN, and without one nothing changes; what is allowed is
+// audited with the values before and after.
+TEST_F(VouchersTableTest, ChangingVouchersByHandNeedsTheSettingsRightAndIsAudited)
+{
+    const Voucher voucher = issue("l1#0");
+    guard.staff.level = Permissions::manager;
+    const auto refusedByHand = [](auto task) {
+        try {
+            test::runTask(std::move(task));
+        } catch (const MoneyByHandRefusedException&) {
+            return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(refusedByHand(service.voidVoucher("u1", voucher.id)));
+    EXPECT_EQ(storedVoucher(voucher).value("status").toString(), "active");
+    EXPECT_TRUE(refusedByHand(service.deleteVoucher(voucher.id)));
+    EXPECT_TRUE(table.item("SITE#s1", "VOUCHER#" + voucher.id).has_value());
+    EXPECT_TRUE(refusedByHand(service.issueBulkSponsoredVouchers("Fair", 3, 10)));
+    EXPECT_EQ(test::runTask(repository().fetchAllVouchers()).size(), 1);
+    EXPECT_EQ(guard.pin.asked, 3);
+    EXPECT_TRUE(audit.events.empty());
+
+    // A manager's PIN lets it through, and the void is audited as it changed the voucher.
+    guard.pin.approve = true;
+    test::runTask(service.voidVoucher("u1", voucher.id));
+    EXPECT_EQ(storedVoucher(voucher).value("status").toString(), "cancelled");
+    ASSERT_EQ(audit.events.size(), 1);
+    EXPECT_EQ(audit.events[0].action, AuditAction::voucherVoided);
+    EXPECT_EQ(audit.events[0].details.value("statusBefore").toString(), "active");
+    EXPECT_EQ(audit.events[0].details.value("statusAfter").toString(), "cancelled");
+    EXPECT_EQ(audit.events[0].details.value("amount").toDouble(), 50);
+
+    guard.staff.level = Permissions::admin;  // the right itself: no PIN
+    const QList<Voucher> batch = test::runTask(service.issueBulkSponsoredVouchers("Fair", 2, 10));
+    EXPECT_EQ(guard.pin.asked, 4);
+    ASSERT_EQ(audit.events.size(), 2);
+    EXPECT_EQ(audit.events[1].action, AuditAction::sponsoredVouchersIssued);
+    EXPECT_EQ(audit.events[1].details.value("batchId").toString(), *batch[0].batchId);
+    EXPECT_EQ(audit.events[1].details.value("quantity").toInt(), 2);
+    EXPECT_EQ(audit.events[1].details.value("value").toDouble(), 10);
 }
 
 }  // namespace

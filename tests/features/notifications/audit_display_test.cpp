@@ -34,7 +34,7 @@ TEST(AuditActionDisplay, EveryKnownActionHasItsLabelTitleIconAndToneAndUnknownOn
         EXPECT_NE(auditActionIcon(action), PosIcon::help) << int(action);
     }
     EXPECT_EQ(labels.size(), kAuditActionCount);
-    EXPECT_EQ(NotificationCenterScreen::filterActions().last(), AuditAction::timeEntryEdited);
+    EXPECT_EQ(NotificationCenterScreen::filterActions().last(), AuditAction::loyaltyStampsSet);
 
     struct Case {
         AuditAction action;

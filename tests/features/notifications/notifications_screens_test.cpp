@@ -190,7 +190,7 @@ TEST_F(NotificationScreens, TheDayListsItsRowsNewestFirstInTheirOwnWallClockTime
     ASSERT_EQ(filter->count(), kAuditActionCount + 1);
     EXPECT_EQ(filter->itemText(0), "All Events");
     EXPECT_EQ(filter->itemText(1), "Discount");
-    EXPECT_EQ(filter->itemText(kAuditActionCount), "Time Entry Edited");
+    EXPECT_EQ(filter->itemText(kAuditActionCount), "Stamps Set");
     choose("Voucher Voided");
     EXPECT_EQ(titles(), QStringList{"Voucher Voided"});
     EXPECT_EQ(centre->actionFilter(), AuditAction::voucherVoided);

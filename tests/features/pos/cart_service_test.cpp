@@ -328,7 +328,9 @@ TEST_F(CartServiceTest, ARefusedAccountPaymentLeavesNoPaymentAndNoCashoutAnywher
     EXPECT_EQ(actions(), std::vector<AuditAction>{AuditAction::noteAdded});
 }
 
-TEST_F(CartServiceTest, AnAccountPaymentIsHeldToTheLimitOnlyWhenTheCustomerCameFromTheCloud)
+// Offline the device's copy is held to the limit too (with this till's unsent charges, none yet
+// here).
+TEST_F(CartServiceTest, AnAccountPaymentIsHeldToTheLimitOnlineAndOffline)
 {
     struct Case {
         const char* name;
@@ -338,10 +340,11 @@ TEST_F(CartServiceTest, AnAccountPaymentIsHeldToTheLimitOnlyWhenTheCustomerCameF
         QString refused;   // empty: the payment passes
     };
     const Case cases[] = {
+        {"offline limit 0 fails", 0, true, true, "Not enough credit on account"},
+        {"offline still checks the account is on", 0, true, false, "Account is disabled"},
+        {"offline limit -50 passes", -50, true, true, {}},
         {"limit -50 passes", -50, false, true, {}},
         {"limit 0 fails", 0, false, true, "Not enough credit on account"},
-        {"offline skips the limit", 0, true, true, {}},
-        {"offline still checks the account is on", 0, true, false, "Account is disabled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -150,11 +150,26 @@ QCoro::Task<QList<CustomerTransaction>> CustomersTableRepository::fetchTransacti
 QCoro::Task<void> CustomersTableRepository::upsertCustomer(Customer customer,
                                                            std::optional<BalanceOverride> balanceOverride)
 {
+    co_await saveCustomer(std::move(customer), std::move(balanceOverride), false);
+}
+
+QCoro::Task<void> CustomersTableRepository::createCustomer(Customer customer)
+{
+    co_await saveCustomer(std::move(customer), std::nullopt, true);
+}
+
+QCoro::Task<void> CustomersTableRepository::saveCustomer(Customer customer,
+                                                         std::optional<BalanceOverride> balanceOverride, bool creating)
+{
     const QString site = siteId();
     customer.refreshSarch();
     if (customer.timestamp.isEmpty())
         customer.timestamp = toIso8601WithTz(m_clock.now());
     TransactUpdate update = profileUpdate(customeritems::customerItem(customer, site));
+    // A page opened before a delete elsewhere must not bring the customer back without its balance.
+    QStringList conditions;
+    if (!creating)
+        conditions.append(QStringLiteral("attribute_exists(pk)"));
     TransactItems items;
     if (balanceOverride) {
         // Only on the balance the screen read: a sale booked on the account since then would
@@ -164,10 +179,10 @@ QCoro::Task<void> CustomersTableRepository::upsertCustomer(Customer customer,
         update.expressionAttributeNames.insert("#bal", "bal");
         update.expressionAttributeValues.insert(":newBal", jsonValueToDdb(entry.balance));
         if (balanceOverride->readBalance) {
-            update.conditionExpression = QStringLiteral("#bal = :readBal");
+            conditions.append(QStringLiteral("#bal = :readBal"));
             update.expressionAttributeValues.insert(":readBal", jsonValueToDdb(*balanceOverride->readBalance));
         } else {
-            update.conditionExpression = QStringLiteral("attribute_not_exists(#bal)");
+            conditions.append(QStringLiteral("attribute_not_exists(#bal)"));
         }
         CustomerTransaction booked = entry;
         booked.customerId = customer.id;
@@ -175,15 +190,25 @@ QCoro::Task<void> CustomersTableRepository::upsertCustomer(Customer customer,
         items.puts.append(TransactPut{jsonToDdb(customeritems::ledgerItem(booked, site, user)),
                                       QStringLiteral("attribute_not_exists(pk)"), std::nullopt, {}});
     }
+    if (!conditions.isEmpty())
+        update.conditionExpression = conditions.join(QStringLiteral(" AND "));
     items.updateItems.append(std::move(update));
     DynamoService table = m_table;
+    bool refused = false;
     try {
         co_await table.transactItems(std::move(items));
     } catch (const DynamoException& failure) {
         // The entry's put goes first, the customer's update after it.
-        if (balanceOverride && conditionFailedAt(failure, 1))
-            throw CustomerBalanceChangedException();
-        throw;
+        if (!conditionFailedAt(failure, balanceOverride ? 1 : 0))
+            throw;
+        refused = true;
+    }
+    if (refused) {
+        QCoro::Task<std::optional<QJsonObject>> reading =
+            table.fetchItem(customeritems::sitePk(site), customeritems::customerPrefix + customer.id, true);
+        if (!co_await std::move(reading))
+            throw CustomerGoneException();
+        throw CustomerBalanceChangedException();
     }
 }
 
@@ -191,7 +216,17 @@ QCoro::Task<void> CustomersTableRepository::deleteCustomer(QString id)
 {
     const QString site = siteId();
     DynamoService table = m_table;
-    co_await table.deleteItem(customeritems::sitePk(site), customeritems::customerPrefix + id);
+    // Read at the table, not from the page: a sale on account since the page opened counts.
+    ItemCondition settled{QStringLiteral("attribute_not_exists(#bal) OR #bal = :zero"),
+                          {{"#bal", "bal"}},
+                          jsonToDdb(QJsonObject{{":zero", 0}})};
+    try {
+        co_await table.deleteItem(customeritems::sitePk(site), customeritems::customerPrefix + id, std::move(settled));
+    } catch (const DynamoException& failure) {
+        if (failure.isConditionalCheckFailed())
+            throw CustomerOwesException();
+        throw;
+    }
 }
 
 const Provider<CustomersRemoteRepository> customersRemoteRepositoryProvider{[](Ref& ref) {

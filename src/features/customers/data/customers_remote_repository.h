@@ -40,6 +40,22 @@ public:
     }
 };
 
+// A save refused because the customer was deleted (on another device) since it was read; nothing
+// was written, and the customer is not brought back.
+class CustomerGoneException : public AppException {
+public:
+    CustomerGoneException()
+        : AppException(QStringLiteral("This customer has been deleted on another device. Nothing was saved."))
+    {
+    }
+};
+
+// A delete refused because the customer's account holds a balance; nothing was deleted.
+class CustomerOwesException : public AppException {
+public:
+    CustomerOwesException() : AppException(QStringLiteral("Settle the account before deleting this customer.")) {}
+};
+
 class CustomersRemoteRepository {
 public:
     virtual ~CustomersRemoteRepository() = default;
@@ -53,11 +69,18 @@ public:
     virtual QCoro::Task<QList<Customer>> fetchAccountCustomers() = 0;
     // Current entries newest first, then the legacy ones newest first.
     virtual QCoro::Task<QList<CustomerTransaction>> fetchTransactions(QString customerId) = 0;
-    // Saves the customer's profile and account settings, never its balance; with an override it
-    // also sets the balance and books the entry, only while the stored balance is still the one
-    // read (else CustomerBalanceChangedException), and an entry id already booked fails it all.
+    // Saves a stored customer's profile and account settings, never its balance, only while the
+    // customer is stored (else CustomerGoneException); with an override it also sets the balance
+    // and books the entry, only while the stored balance is still the one read (else
+    // CustomerBalanceChangedException), and an entry id already booked fails it all.
     virtual QCoro::Task<void> upsertCustomer(Customer customer, std::optional<BalanceOverride> balanceOverride = {}) = 0;
-    // The customer item only; ledger entries and cards stay.
+    // A customer just made, under its fresh id.
+    virtual QCoro::Task<void> createCustomer(Customer customer)
+    {
+        co_await upsertCustomer(std::move(customer), std::nullopt);
+    }
+    // The customer item only, and only while its account holds no balance (else
+    // CustomerOwesException); ledger entries and cards stay.
     virtual QCoro::Task<void> deleteCustomer(QString id) = 0;
 
     static bool isNullOrEmpty(const std::optional<QString>& value) { return !value || value->trimmed().isEmpty(); }
@@ -75,6 +98,7 @@ public:
     QCoro::Task<QList<Customer>> fetchAccountCustomers() override;
     QCoro::Task<QList<CustomerTransaction>> fetchTransactions(QString customerId) override;
     QCoro::Task<void> upsertCustomer(Customer customer, std::optional<BalanceOverride> balanceOverride) override;
+    QCoro::Task<void> createCustomer(Customer customer) override;
     QCoro::Task<void> deleteCustomer(QString id) override;
 
     // The search terms of a query, in order.
@@ -82,6 +106,7 @@ public:
 
 private:
     QString siteId() const;   // throws without a current site
+    QCoro::Task<void> saveCustomer(Customer customer, std::optional<BalanceOverride> balanceOverride, bool creating);
     QCoro::Task<QList<Customer>> listCustomers(QString site, std::optional<ItemCondition> filter);
 
     ProviderContainer& m_container;

@@ -196,17 +196,37 @@ QCoro::Task<void> LoyaltyTableRepository::setEnrolled(QString customerId, QStrin
     co_await table.transactItems(std::move(items));
 }
 
-QCoro::Task<void> LoyaltyTableRepository::applyTransaction(LoyaltyEnrollment enrollment, LoyaltyTransaction transaction)
+QCoro::Task<void> LoyaltyTableRepository::applyTransaction(LoyaltyEnrollment enrollment, int readStamps,
+                                                           LoyaltyTransaction transaction)
 {
     const QString site = requireSite();
-    QJsonObject card = enrollment.toMap();
-    card.insert("pk", loyaltySitePk(site));
-    card.insert("sk", loyaltyCardSk(enrollment.customerId, enrollment.programId));
+    // The count as read, not the whole card: a stamp earned at a till meanwhile refuses the set,
+    // and an opt-out made meanwhile stays. A card never stored was read as none.
+    TransactUpdate card;
+    card.key = guarded::itemKey(loyaltySitePk(site), loyaltyCardSk(enrollment.customerId, enrollment.programId));
+    card.updateExpression = QStringLiteral(
+        "SET stamps = :n, cId = :c, pId = :p, enrolled = if_not_exists(enrolled, :e), updAt = if_not_exists(updAt, :u)");
+    card.conditionExpression = readStamps == 0 ? QStringLiteral("attribute_not_exists(stamps) OR stamps = :read")
+                                               : QStringLiteral("stamps = :read");
+    card.expressionAttributeValues = jsonToDdb(QJsonObject{{":n", enrollment.stamps},
+                                                           {":c", enrollment.customerId},
+                                                           {":p", enrollment.programId},
+                                                           {":e", enrollment.enrolled},
+                                                           {":u", enrollment.updatedAt},
+                                                           {":read", readStamps}});
     TransactItems items;
     items.puts = {guarded::createOnly(entryItem(transaction, site))};
-    items.putItems = {jsonToDdb(card)};
+    items.updateItems = {std::move(card)};
     DynamoService table = m_table;
-    co_await table.transactItems(std::move(items));
+    try {
+        co_await table.transactItems(std::move(items));
+    } catch (const DynamoException& failure) {
+        // The entry first: a repeat of an override already booked is not a change of the card.
+        if (guarded::reasonAt(failure, 0) != QLatin1String("ConditionalCheckFailed")
+            && guarded::conditionFailed(failure, 1))
+            throw LoyaltyCardChangedException();
+        throw;
+    }
 }
 
 QCoro::Task<LoyaltyWriteOutcome> LoyaltyTableRepository::earn(LoyaltyTransaction transaction, QString siteId)

@@ -9,6 +9,7 @@
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/provider_family.h"
+#include "exceptions/app_exception.h"
 #include "features/customers/model/loyalty.h"
 #include "utils/dynamo_service.h"
 
@@ -21,6 +22,16 @@
 #include <optional>
 
 namespace brelvo {
+
+// A stamp count set by hand refused because the card's count moved (a stamp earned or taken at a
+// till) since it was read; nothing was written.
+class LoyaltyCardChangedException : public AppException {
+public:
+    LoyaltyCardChangedException()
+        : AppException(QStringLiteral("The card changed on another till; check the count again."))
+    {
+    }
+};
 
 // What a guarded stamp write came to. Any other failure reaches the caller as thrown.
 enum class LoyaltyWriteOutcome {
@@ -51,8 +62,10 @@ public:
     // Joins or leaves the programme without touching the stamps; a customer without a card gets
     // one with none.
     virtual QCoro::Task<void> setEnrolled(QString customerId, QString programId, bool enrolled) = 0;
-    // The card as staff set it, with its override entry, booked once.
-    virtual QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, LoyaltyTransaction transaction) = 0;
+    // The card's count as staff set it, with its override entry, booked once, only while the card
+    // still holds `readStamps` (else LoyaltyCardChangedException); the enrolled flag stays as stored.
+    virtual QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, int readStamps,
+                                               LoyaltyTransaction transaction) = 0;
 
     // In the given site. The card gains the entry's stamps (a missing card is made enrolled)
     // and the entry is booked, both or neither; a repeat of the entry changes nothing.
@@ -76,7 +89,8 @@ public:
     QCoro::Task<void> setProgramActive(QString programId, bool active) override;
     QCoro::Task<void> upsertEnrollment(LoyaltyEnrollment enrollment) override;
     QCoro::Task<void> setEnrolled(QString customerId, QString programId, bool enrolled) override;
-    QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, LoyaltyTransaction transaction) override;
+    QCoro::Task<void> applyTransaction(LoyaltyEnrollment enrollment, int readStamps,
+                                       LoyaltyTransaction transaction) override;
     QCoro::Task<LoyaltyWriteOutcome> earn(LoyaltyTransaction transaction, QString siteId) override;
     QCoro::Task<LoyaltyWriteOutcome> settleRedeem(LoyaltyTransaction transaction, QString siteId) override;
 

@@ -1,10 +1,12 @@
 #include "features/customers/services/customer_edit_controller.h"
 
 #include "base/clock_provider.h"
+#include "core/audit/audit_service.h"
 #include "core/connectivity/offline_error.h"
 #include "core/deadline.h"
 #include "exceptions/app_exception.h"
 #include "features/customers/data/customers_remote_repository.h"
+#include "features/customers/services/money_by_hand.h"
 
 namespace brelvo {
 
@@ -61,11 +63,28 @@ QCoro::Task<std::optional<Customer>> CustomerEditController::upsertCustomer(Cust
     CustomersRemoteRepository& repository = container.read(customersRemoteRepositoryProvider);
     const CancellationToken alive = ref().cancellationToken();
     setState({CustomerEditState::Kind::busy, {}});
+    const bool byHand = balanceOverride || saved.limit != loaded.limit;
     std::exception_ptr failure;
     try {
-        co_await customerWriteOnline(repository.upsertCustomer(saved, balanceOverride), clock);
+        if (byHand)
+            co_await requireMoneyByHandRight(container);
+        co_await customerWriteOnline(save.adding ? repository.createCustomer(saved)
+                                                 : repository.upsertCustomer(saved, balanceOverride),
+                                     clock);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!failure && byHand) {
+        const auto amount = [](const std::optional<double>& value) {
+            return value ? QJsonValue(*value) : QJsonValue();
+        };
+        co_await container.read(auditServiceProvider)
+            .logEvent(AuditAction::customerAccountChanged,
+                      QJsonObject{{"balanceBefore", amount(loaded.balance)},
+                                  {"balanceAfter", amount(saved.balance)},
+                                  {"limitBefore", amount(loaded.limit)},
+                                  {"limitAfter", amount(saved.limit)}},
+                      QStringLiteral("CUSTOMER"), loaded.id);
     }
     if (!alive.isCancelled() && isMounted()) {
         setState(failure ? CustomerEditState{CustomerEditState::Kind::failed, failure} : CustomerEditState{});

@@ -32,7 +32,8 @@ struct CustomerEditState {
 // What a save changes. The name and the account flag always replace the stored ones; a field
 // left none keeps the stored value.
 struct CustomerSave {
-    Customer customer{};   // as it was loaded
+    Customer customer{};  // as it was loaded, or made for an add
+    bool adding = false;  // a customer not stored yet
     QString name{};
     bool accountEnabled = false;
     std::optional<QString> email{};
@@ -50,7 +51,8 @@ public:
 
     // The saved customer, or none when the save failed (the state then holds why).
     QCoro::Task<std::optional<Customer>> upsertCustomer(CustomerSave save);
-    // Whether the customer item was deleted; its ledger and cards stay.
+    // Whether the customer item was deleted; its ledger and cards stay. A customer whose account
+    // holds a balance is not deleted.
     QCoro::Task<bool> deleteCustomer(Customer customer);
 
 protected:

@@ -75,7 +75,7 @@ QCoro::Task<std::optional<CartPayment>> VoucherPaymentService::complete(PendingV
     if (debit) {
         try {
             booked = co_await m_container.read(voucherServiceProvider)
-                         .redeemVoucher(pending.code, amount, pending.orderId, pending.payment.id);
+                         .redeemVoucher(pending.voucherId, pending.code, amount, pending.orderId, pending.payment.id);
         } catch (const VoucherRedemptionException&) {
             records.remove(pending.payment.id);
             throw;

@@ -1,9 +1,11 @@
 #include "features/customers/services/voucher_service.h"
 
 #include "base/di/settled.h"
+#include "core/audit/audit_service.h"
 #include "core/session/current_site.h"
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/model/voucher_code_generator.h"
+#include "features/customers/services/money_by_hand.h"
 #include "utils/double_extensions.h"
 #include "utils/dynamo_service.h"
 #include "utils/id_gen.h"
@@ -164,13 +166,13 @@ QCoro::Task<Voucher> CloudVoucherService::issueVoucher(double amount, std::optio
     co_return voucher;
 }
 
-QCoro::Task<VoucherTransaction> CloudVoucherService::redeemVoucher(QString code, double amount, QString orderId,
-                                                                   QString paymentId)
+QCoro::Task<VoucherTransaction> CloudVoucherService::redeemVoucher(QString voucherId, QString code, double amount,
+                                                                   QString orderId, QString paymentId)
 {
     const QString entryId = redemptionEntryId(paymentId);
     const double taken = toTwoDecimals(amount);
     for (int attempt = 1;; ++attempt) {
-        const std::optional<Voucher> found = co_await repository().fetchVoucherByCode(code);
+        const std::optional<Voucher> found = co_await repository().fetchVoucher(voucherId);
         if (!found)
             throw VoucherRedemptionException(QStringLiteral("Voucher not found: ") + code);
         const Voucher& voucher = *found;
@@ -240,7 +242,9 @@ QCoro::Task<VoucherTransaction> CloudVoucherService::voidVoucher(QString userId,
     entry.note = QStringLiteral("Voided by user");
     entry.timestamp = utcText(m_clock.now());
     entry.id = timeOrderedId(m_clock, m_random);
+    co_await requireMoneyByHandRight(m_container);
     co_await repository().voidVoucher(voucher->id, entry);
+    co_await auditStatusChange(AuditAction::voucherVoided, *voucher, VoucherStatus::cancelled);
     co_return entry;
 }
 
@@ -264,7 +268,9 @@ QCoro::Task<VoucherTransaction> CloudVoucherService::reinstateVoucher(QString us
     entry.note = QStringLiteral("Re-enabled by user");
     entry.timestamp = utcText(m_clock.now());
     entry.id = timeOrderedId(m_clock, m_random);
+    co_await requireMoneyByHandRight(m_container);
     co_await repository().reinstateVoucher(voucher->id, restored, entry);
+    co_await auditStatusChange(AuditAction::voucherReinstated, *voucher, restored);
     co_return entry;
 }
 
@@ -275,7 +281,25 @@ QCoro::Task<void> CloudVoucherService::deleteVoucher(QString voucherId)
         throw VoucherRedemptionException(QStringLiteral("Voucher not found: ") + voucherId);
     if (voucher->currentValue < voucher->originalValue)
         throw VoucherRedemptionException(QStringLiteral("Cannot delete a voucher that has been redeemed. Void it instead."));
+    co_await requireMoneyByHandRight(m_container);
     co_await repository().deleteVoucher(voucher->id);
+    QJsonObject details{{"code", voucher->code},
+                        {"amount", voucher->originalValue},
+                        {"statusBefore", dbName(voucher->status)},
+                        {"balanceBefore", voucher->currentValue}};
+    if (voucher->batchId)
+        details.insert("batchId", *voucher->batchId);
+    co_await m_container.read(auditServiceProvider)
+        .logEvent(AuditAction::voucherDeleted, std::move(details), QStringLiteral("VOUCHER"), voucher->id);
+}
+
+QCoro::Task<void> CloudVoucherService::auditStatusChange(AuditAction action, Voucher voucher, VoucherStatus after)
+{
+    const QJsonObject details{{"code", voucher.code},
+                              {"amount", voucher.currentValue},
+                              {"statusBefore", dbName(voucher.status)},
+                              {"statusAfter", dbName(after)}};
+    co_await m_container.read(auditServiceProvider).logEvent(action, details, QStringLiteral("VOUCHER"), voucher.id);
 }
 
 QCoro::Task<std::optional<Voucher>> CloudVoucherService::lookupVoucherByCode(QString code)
@@ -309,6 +333,7 @@ QCoro::Task<QList<Voucher>> CloudVoucherService::issueBulkSponsoredVouchers(std:
 {
     if (quantity < 1 || quantity > 100)
         throw std::invalid_argument("Quantity must be between 1 and 100");
+    co_await requireMoneyByHandRight(m_container);
     const QDateTime now = m_clock.now();
     const QString batchId = DynamoService::getDateAsIdString(now, 8) + QLatin1Char('#') + idGen8(m_random);
     const QString issuedAt = utcText(now);
@@ -329,6 +354,13 @@ QCoro::Task<QList<Voucher>> CloudVoucherService::issueBulkSponsoredVouchers(std:
         co_await createWithFreeCode(voucher, issueEntryOf(voucher, timeOrderedId(m_clock, m_random)), std::nullopt);
         made.append(voucher);
     }
+    co_await m_container.read(auditServiceProvider)
+        .logEvent(AuditAction::sponsoredVouchersIssued,
+                  QJsonObject{{"batchId", batchId},
+                              {"quantity", quantity},
+                              {"value", toTwoDecimals(value)},
+                              {"note", note ? QJsonValue(*note) : QJsonValue()}},
+                  QStringLiteral("VOUCHER_BATCH"), batchId);
     co_return made;
 }
 

@@ -9,6 +9,7 @@
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "base/random_source.h"
+#include "core/audit/audit_event.h"
 #include "exceptions/app_exception.h"
 #include "features/customers/model/voucher.h"
 
@@ -40,10 +41,13 @@ public:
     virtual QCoro::Task<Voucher> issueVoucher(double amount, std::optional<QString> customerId,
                                               std::optional<QString> customerName, QString lineKey,
                                               std::optional<QString> note, QString orderId, QString siteId) = 0;
-    // Takes `amount` off the voucher with that code as the payment `paymentId`; the entry booked
-    // for that payment already when there is one.
-    virtual QCoro::Task<VoucherTransaction> redeemVoucher(QString code, double amount, QString orderId,
-                                                          QString paymentId) = 0;
+    // Takes `amount` off the voucher with that id (the one staff chose: codes of older vouchers
+    // can repeat) as the payment `paymentId`; the entry booked for that payment already when there
+    // is one. `code` names it in a refusal.
+    virtual QCoro::Task<VoucherTransaction> redeemVoucher(QString voucherId, QString code, double amount,
+                                                          QString orderId, QString paymentId) = 0;
+    // Voiding, re-enabling, deleting and sponsored batches are money changed by hand: each needs
+    // the settings right (MoneyByHandRefusedException) and is audited with its values.
     virtual QCoro::Task<VoucherTransaction> voidVoucher(QString userId, QString voucherId) = 0;
     virtual QCoro::Task<VoucherTransaction> reinstateVoucher(QString userId, QString voucherId) = 0;
     // Only a voucher nothing was redeemed from.
@@ -74,7 +78,7 @@ public:
     QCoro::Task<Voucher> issueVoucher(double amount, std::optional<QString> customerId,
                                       std::optional<QString> customerName, QString lineKey, std::optional<QString> note,
                                       QString orderId, QString siteId) override;
-    QCoro::Task<VoucherTransaction> redeemVoucher(QString code, double amount, QString orderId,
+    QCoro::Task<VoucherTransaction> redeemVoucher(QString voucherId, QString code, double amount, QString orderId,
                                                   QString paymentId) override;
     QCoro::Task<VoucherTransaction> voidVoucher(QString userId, QString voucherId) override;
     QCoro::Task<VoucherTransaction> reinstateVoucher(QString userId, QString voucherId) override;
@@ -98,6 +102,7 @@ private:
     // Creates the voucher, drawing a new code while another voucher holds the one drawn.
     QCoro::Task<void> createWithFreeCode(Voucher& voucher, VoucherTransaction entry, std::optional<QString> siteId);
     QString utcText(const QDateTime& time) const;
+    QCoro::Task<void> auditStatusChange(AuditAction action, Voucher voucher, VoucherStatus after);
 
     ProviderContainer& m_container;
     const Clock& m_clock;

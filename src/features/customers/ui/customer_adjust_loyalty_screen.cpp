@@ -12,9 +12,11 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
+#include "core/audit/audit_service.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/services/customer_activity.h"
+#include "features/customers/services/money_by_hand.h"
 #include "features/customers/ui/activity_row.h"
 #include "features/customers/ui/customer_text.h"
 #include "features/customers/ui/loyalty_progress_indicator.h"
@@ -225,6 +227,19 @@ QCoro::Task<void> ProgramAdjustCard::overrideStamps()
     if (m_busy)
         co_return;
     const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;
+    std::optional<QString> refused;
+    try {
+        co_await requireMoneyByHandRight(container);
+    } catch (const MoneyByHandRefusedException& failure) {
+        refused = failure.userMessage();
+    }
+    if (!alive)
+        co_return;
+    if (refused) {
+        SnackBar::showOn(window(), *refused, SnackBar::Tone::danger);
+        co_return;
+    }
     const QString name = m_program.name;
     const std::optional<bool> answer = co_await showAlertDialog(
         this, QStringLiteral("Set stamps for ") + name + QStringLiteral("?"),
@@ -247,8 +262,9 @@ QCoro::Task<void> ProgramAdjustCard::overrideStamps()
         co_return;
 
     setBusy(true);
-    ProviderContainer& container = m_container;
     const Clock& clock = container.read(clockProvider);
+    // Set over the count the dialog showed: one earned at a till since then refuses it.
+    const int read = m_enrollment.stamps;
     LoyaltyEnrollment card = m_enrollment;
     card.stamps = result->stamps;
     const LoyaltyTransaction entry{
@@ -262,19 +278,35 @@ QCoro::Task<void> ProgramAdjustCard::overrideStamps()
         .timestamp = clock.now().toUTC().toString(Qt::ISODateWithMs),
     };
     const QPointer<QWidget> window(this->window());
+    QString failure;
+    bool changed = false;
     try {
-        co_await container.read(loyaltyRemoteRepositoryProvider).applyTransaction(card, entry);
-        if (alive) {
-            m_enrollment = card;
-            refresh();
-        }
+        co_await container.read(loyaltyRemoteRepositoryProvider).applyTransaction(card, read, entry);
+    } catch (const LoyaltyCardChangedException& refused) {
+        failure = refused.userMessage();
+        changed = true;
     } catch (...) {
-        if (window)
-            SnackBar::showOn(window, QStringLiteral("Error: ") + ErrorLogger::errorText(std::current_exception()),
-                             SnackBar::Tone::danger);
+        failure = QStringLiteral("Error: ") + ErrorLogger::errorText(std::current_exception());
     }
-    if (alive)
+    if (failure.isEmpty())
+        co_await container.read(auditServiceProvider)
+            .logEvent(AuditAction::loyaltyStampsSet,
+                      QJsonObject{{"customerId", m_customerId},
+                                  {"programId", entry.programId},
+                                  {"stampsBefore", read},
+                                  {"stampsAfter", result->stamps},
+                                  {"note", *entry.note}},
+                      QStringLiteral("CUSTOMER"), m_customerId);
+    if (!failure.isEmpty() && window)
+        SnackBar::showOn(window, failure, SnackBar::Tone::danger);
+    if (alive) {
+        if (failure.isEmpty())
+            m_enrollment = card;
+        // Read again after a refusal too, so the card shows the count to check.
+        if (failure.isEmpty() || changed)
+            refresh();
         setBusy(false);
+    }
 }
 
 void ProgramAdjustCard::toggleHistory()

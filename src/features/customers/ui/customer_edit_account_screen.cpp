@@ -220,7 +220,9 @@ QWidget* CustomerEditAccountScreen::buildForm()
     m_limit->setObjectName(QStringLiteral("customer-credit-limit"));
     m_limit->setMinimumHeight(48);
     m_limit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_limit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*[.,]?\\d{0,2}")), m_limit));
+    // A comma groups thousands in the shop's locale: it is refused as it is typed, never read as a point.
+    m_limit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d{0,2}")), m_limit));
     connect(m_limit, &QLineEdit::textChanged, this, [this] { updateCreditHelp(); });
     limitRow->addWidget(m_limit, 1);
     settingsColumn->addLayout(limitRow);
@@ -237,7 +239,7 @@ QWidget* CustomerEditAccountScreen::buildForm()
     m_balance->setReadOnly(true);
     m_balance->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_balance->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*[.,]?\\d{0,2}")), m_balance));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,2}")), m_balance));
     balanceRow->addWidget(m_balance, 1);
     m_lock = new QToolButton;
     m_lock->setObjectName(QStringLiteral("customer-balance-lock"));
@@ -339,11 +341,31 @@ std::optional<double> CustomerEditAccountScreen::balanceToSend() const
     return typed;
 }
 
+std::optional<QString> CustomerEditAccountScreen::unreadableAmount() const
+{
+    const auto unreadable = [](const QLineEdit* field) {
+        const QString text = field->text().trimmed();
+        return !text.isEmpty() && !accountNumberOf(text);
+    };
+    if (unreadable(m_limit))
+        return QStringLiteral(
+            "The credit limit is not a number. Type it with a point before the cents, such as 250.00.");
+    if ((m_everUnlocked || !m_customer->balance) && unreadable(m_balance))
+        return QStringLiteral(
+            "The account balance is not a number. Type it with a point before the cents, such as -40.00.");
+    return std::nullopt;
+}
+
 QCoro::Task<void> CustomerEditAccountScreen::submit()
 {
     if (!m_customer || m_closing || m_container.read(customerEditControllerProvider).isBusy())
         co_return;
     const CancellationToken alive = m_tasks.token();
+    // Said, not dropped: a save that kept the stored value would still report "Account updated".
+    if (const std::optional<QString> refused = unreadableAmount()) {
+        co_await showAlertDialogOrItsEnd(this, QStringLiteral("Error"), *refused, std::nullopt, QStringLiteral("OK"));
+        co_return;
+    }
     ProviderContainer& container = m_container;
     const std::function<void()> close = m_close;
     const Customer& loaded = *m_customer;

@@ -80,6 +80,8 @@ private:
     void showMessage(QWidget* body, const QString& name);
     void updateCreditHelp();
     std::optional<double> balanceToSend() const;
+    // Why a field's text cannot be saved; none when every amount reads.
+    std::optional<QString> unreadableAmount() const;
 
     ProviderContainer& m_container;
     bool m_add;

@@ -137,6 +137,7 @@ CustomerProfileForm::CustomerProfileForm(ProviderContainer& container, Inputs in
       m_customer(std::move(inputs.customer)),
       m_autofocus(inputs.autofocusField),
       m_phoneRequired(std::move(inputs.phoneRequiredMessage)),
+      m_adding(inputs.adding),
       m_name(customerFormLine(QStringLiteral("customer-name"), m_customer.name)),
       m_phone(customerFormLine(QStringLiteral("customer-phone"), m_customer.phone)),
       m_email(customerFormLine(QStringLiteral("customer-email"), m_customer.email)),
@@ -209,6 +210,7 @@ QCoro::Task<std::optional<Customer>> CustomerProfileForm::submit()
     // As typed: the record leaves blank fields out. The account stays as it is: a profile save
     // never moves a balance.
     CustomerSave save{.customer = m_customer,
+                      .adding = m_adding,
                       .name = m_name->text(),
                       .accountEnabled = m_customer.accountEnabled,
                       .email = m_email->text(),
@@ -305,7 +307,7 @@ void CustomerEditProfileScreen::showLoaded(const std::optional<Customer>& custom
         connect(m_delete, &QPushButton::clicked, this, [this] { m_tasks.start(deleteCustomer()); });
         lines->addWidget(m_delete, 0, Qt::AlignLeft);
     }
-    m_form = new CustomerProfileForm(m_container, {.customer = *customer, .footer = footer});
+    m_form = new CustomerProfileForm(m_container, {.customer = *customer, .footer = footer, .adding = m_adding});
     auto* card = new QFrame;
     card->setProperty("card", true);
     auto* inCard = new QVBoxLayout(card);
@@ -440,16 +442,17 @@ QCoro::Task<void> CustomerQuickEditDialog::submit()
 }
 
 QCoro::Task<std::optional<Customer>> showCustomerQuickEditDialog(ProviderContainer& container, QWidget* context,
-                                                                 CustomerProfileField autofocusField,
-                                                                 Customer customer,
+                                                                 CustomerProfileField autofocusField, Customer customer,
                                                                  std::optional<QString> phoneRequiredMessage,
-                                                                 QString title)
+                                                                 QString title, bool adding)
 {
-    QPointer<CustomerQuickEditDialog> dialog = new CustomerQuickEditDialog(
-        container, title,
-        {.customer = std::move(customer), .autofocusField = autofocusField,
-         .phoneRequiredMessage = std::move(phoneRequiredMessage)},
-        context);
+    QPointer<CustomerQuickEditDialog> dialog =
+        new CustomerQuickEditDialog(container, title,
+                                    {.customer = std::move(customer),
+                                     .autofocusField = autofocusField,
+                                     .phoneRequiredMessage = std::move(phoneRequiredMessage),
+                                     .adding = adding},
+                                    context);
     const int answer = co_await awaitDialog(dialog.data());
     std::optional<Customer> saved;
     if (dialog) {

@@ -39,6 +39,7 @@ public:
         // When given the phone is required, and this is said for an empty one.
         std::optional<QString> phoneRequiredMessage{};
         QWidget* footer = nullptr;   // under the fields; the form takes it
+        bool adding = false;         // the customer is made by this form, not stored yet
     };
 
     CustomerProfileForm(ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);
@@ -63,6 +64,7 @@ private:
     Customer m_customer;
     CustomerProfileField m_autofocus;
     std::optional<QString> m_phoneRequired;
+    bool m_adding;
     QLineEdit* m_name;
     QLineEdit* m_phone;
     QLineEdit* m_email;
@@ -144,10 +146,9 @@ private:
 };
 
 QCoro::Task<std::optional<Customer>> showCustomerQuickEditDialog(ProviderContainer& container, QWidget* context,
-                                                                 CustomerProfileField autofocusField,
-                                                                 Customer customer,
+                                                                 CustomerProfileField autofocusField, Customer customer,
                                                                  std::optional<QString> phoneRequiredMessage,
-                                                                 QString title);
+                                                                 QString title, bool adding = false);
 
 // Shows the controller's failures as the "Error" alert over `screen` while it stands.
 void alertOnCustomerEditFailure(ProviderConsumer& consumer, QWidget* screen, TaskScope& tasks);

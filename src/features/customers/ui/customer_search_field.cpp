@@ -486,9 +486,10 @@ QCoro::Task<void> CustomerSearchField::addNewCustomer(QString text)
     m_results.reset();
     hideResults();
     const CustomerProfileField first = text.isEmpty() ? CustomerProfileField::name : CustomerProfileField::phone;
-    const std::optional<Customer> saved = co_await showCustomerQuickEditDialog(
-        container, this, first, Customer::create(text, container.read(clockProvider)), m_inputs.phoneRequiredMessage,
-        QStringLiteral("New customer"));
+    const std::optional<Customer> saved =
+        co_await showCustomerQuickEditDialog(container, this, first,
+                                             Customer::create(text, container.read(clockProvider)),
+                                             m_inputs.phoneRequiredMessage, QStringLiteral("New customer"), true);
     if (alive.isCancelled())
         co_return;
     if (saved) {

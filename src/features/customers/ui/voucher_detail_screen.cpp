@@ -10,7 +10,6 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_pill.h"
-#include "core/audit/audit_service.h"
 #include "core/session/current_session.h"
 #include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/services/voucher_service.h"
@@ -545,11 +544,6 @@ QCoro::Task<void> VoucherDetailScreen::changeStatus(bool voidIt)
     } catch (...) {
         failure = ErrorLogger::errorText(std::current_exception());
     }
-    if (failure.isEmpty())
-        co_await container.read(auditServiceProvider)
-            .logEvent(voidIt ? AuditAction::voucherVoided : AuditAction::voucherReinstated,
-                      QJsonObject{{QStringLiteral("code"), voucher.code}, {QStringLiteral("amount"), voucher.currentValue}},
-                      QStringLiteral("VOUCHER"), voucher.id);
     if (!alive)
         co_return;
     if (!failure.isEmpty()) {
@@ -592,12 +586,6 @@ QCoro::Task<void> VoucherDetailScreen::confirmDelete()
         co_await container.read(voucherServiceProvider).deleteVoucher(voucher.id);
     } catch (...) {
         failure = ErrorLogger::errorText(std::current_exception());
-    }
-    if (failure.isEmpty()) {
-        QJsonObject metadata{{QStringLiteral("code"), voucher.code}, {QStringLiteral("amount"), voucher.originalValue}};
-        if (voucher.batchId)
-            metadata.insert(QStringLiteral("batchId"), *voucher.batchId);
-        co_await container.read(auditServiceProvider).logEvent(AuditAction::voucherDeleted, metadata, QStringLiteral("VOUCHER"), voucher.id);
     }
     if (!alive)
         co_return;

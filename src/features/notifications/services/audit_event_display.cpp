@@ -58,6 +58,9 @@ constexpr std::array<AuditActionShown, kAuditActionCount> kAuditShown{{
     {"Failed Login", "Failed Login Attempt", AuditTone::danger},
     {"Payment Discarded", "Pending Payment Discarded", AuditTone::warning},
     {"Time Entry Edited", "Staff Time Entry Edited", AuditTone::accent},
+    {"Vouchers Issued", "Sponsored Vouchers Issued", AuditTone::accent},
+    {"Account Changed", "Customer Account Changed by Hand", AuditTone::warning},
+    {"Stamps Set", "Loyalty Stamps Set by Hand", AuditTone::accent},
 }};
 
 const AuditActionShown* auditShownOf(AuditAction action)

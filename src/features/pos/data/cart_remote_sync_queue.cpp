@@ -358,6 +358,34 @@ QList<SyncEvent> CartRemoteSyncQueue::pending()
     return carts;
 }
 
+QList<CustomerTransaction> CartRemoteSyncQueue::queuedAccountEntries(const QString& customerId)
+{
+    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    const Clock& clock = m_container.read(clockProvider);
+    QList<SyncEvent> events;
+    for (const Kept& held : kept())
+        events.append(held.event);
+    events.append(pending());
+    QList<CustomerTransaction> entries;
+    QSet<QString> seen;
+    for (const SyncEvent& event : events) {
+        if (event.siteId != siteId || isDelete(event))
+            continue;
+        OrderEdit edit;
+        try {
+            edit = queuedEdit(event.data, clock);
+        } catch (...) {
+            continue;  // the send will fail on it too, and say so
+        }
+        for (const CustomerTransaction& entry : edit.entries)
+            if (entry.customerId == customerId && !seen.contains(entry.id)) {
+                seen.insert(entry.id);
+                entries.append(entry);
+            }
+    }
+    return entries;
+}
+
 QList<QJsonObject> CartRemoteSyncQueue::setAside()
 {
     QList<QJsonObject> found;

@@ -59,6 +59,9 @@ public:
     int pendingOrderCount(const std::optional<QString>& siteId = std::nullopt);
     // The unsent "cart" changes of every site, in log order.
     QList<SyncEvent> pending();
+    // The account entries of the customer that this till's unsent order changes of the current
+    // site carry (kept ones too), each once: what the cloud's balance does not hold yet.
+    QList<CustomerTransaction> queuedAccountEntries(const QString& customerId);
     // The kept changes, oldest first: each the change's stored form with "error" and "orderId".
     QList<QJsonObject> setAside();
 

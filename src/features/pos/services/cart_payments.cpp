@@ -90,11 +90,16 @@ QCoro::Task<QList<CustomerTransaction>> CartService::accountEntries(Cart& target
             throw AppException(QStringLiteral("Can't verify the account right now (you may be offline).\n"
                                               "Leave the cart open and complete the account payment once back online."));
         balance = fresh.customer->balance.value_or(0);
+        // The device's copy holds the balance the cloud last gave; this till's charges and
+        // payments not sent yet are not in it, whenever it was refreshed.
+        if (!fresh.fromCloud)
+            for (const CustomerTransaction& queued :
+                 m_container.read(cartRemoteSyncQueueProvider).queuedAccountEntries(customerId))
+                balance = toTwoDecimals(balance + queued.signedAmount());
         if (accountPayment) {
             if (!fresh.customer->accountEnabled)
                 throw AppException(QStringLiteral("Account is disabled"));
-            // The local copy may be behind the cloud's balance, so only a fresh one is held to the limit.
-            if (fresh.fromCloud && toTwoDecimals(balance - amount) < toTwoDecimals(fresh.customer->limit.value_or(0)))
+            if (toTwoDecimals(balance - amount) < toTwoDecimals(fresh.customer->limit.value_or(0)))
                 throw AppException(QStringLiteral("Not enough credit on account"));
         }
     }

@@ -54,6 +54,9 @@ constexpr std::array<const char*, kAuditActionCount> kActionLabels{
     "Login failed",
     "Discarded pending payment",
     "Edited a staff time entry",
+    "Issued sponsored vouchers",
+    "Changed a customer account by hand",
+    "Set loyalty stamps by hand",
 };
 static_assert(kActionLabels.back() != nullptr, "a label for every action");
 
