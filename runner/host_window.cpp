@@ -20,9 +20,10 @@ HostWindow::~HostWindow()
     onClosing();
 }
 
-bool HostWindow::open(const QString& title, QPoint origin, QSize size)
+bool HostWindow::open(const QString& title, QPoint origin, QSize size, bool fullScreen)
 {
     onClosing();
+    m_fullScreen = fullScreen;
     setWindowTitle(title);
     // The outer size is what is asked for: the frame, when a window manager adds one, comes out of it.
     winId();
@@ -52,8 +53,38 @@ bool HostWindow::onOpened()
         return false;
     }
     // The view holds the application's first content now, so the first paint is never empty.
+    if (m_fullScreen) {
+        showFullScreen();
+        return true;
+    }
+    // A window manager adds its frame only once the window is mapped, so the size asked for
+    // before may hang off the bottom of a small screen: it is fitted again when first exposed.
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);
     show();
     return true;
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_fitted && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        m_fitted = true;
+        fitFrameOnScreen();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HostWindow::fitFrameOnScreen()
+{
+    const QScreen* shown = screen();
+    if (!shown || isFullScreen() || isMaximized())
+        return;
+    const QRect frame = frameGeometry();
+    const QRect fitted = fitOnScreen(frame, shown->availableGeometry());
+    if (fitted == frame)
+        return;
+    resize(size() - (frame.size() - fitted.size()));
+    move(fitted.topLeft());
 }
 
 void HostWindow::attachContent(QWidget* child)

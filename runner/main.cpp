@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -15,8 +16,10 @@ int main(int argc, char** argv)
     brelvo::EngineProject project = brelvo::EngineProject::forDataFolder(QStringLiteral("data"));
     project.entrypointArguments = arguments;
 
+    // "--full-screen" starts the till over the whole screen, as a counter's dedicated screen wants.
+    const bool fullScreen = std::find(arguments.begin(), arguments.end(), "--full-screen") != arguments.end();
     brelvo::HostWindow window(project, QCoreApplication::applicationDirPath());
-    if (!window.open(QStringLiteral("brelvo_app"), QPoint(10, 10), QSize(1280, 720))) {
+    if (!window.open(QStringLiteral("Brelvo"), QPoint(10, 10), QSize(1280, 720), fullScreen)) {
         std::fprintf(stderr, "brelvo_app: %s\n", qPrintable(window.lastError()));
         return 1;
     }

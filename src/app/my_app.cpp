@@ -1,8 +1,10 @@
 #include "my_app.h"
 
+#include "base/clock_provider.h"
 #include "common_widgets/app_messenger.h"
 #include "common_widgets/canvas_vignette.h"
 #include "common_widgets/platform_brightness.h"
+#include "common_widgets/widget_clock.h"
 #include "core/theme/oklch.h"
 #include "features/food_safety/ui/fs_wide_scale.h"
 #include "features/settings/services/appearance_settings.h"
@@ -50,6 +52,7 @@ MyApp::MyApp(ProviderContainer& container, QWidget* parent) : QWidget(parent), m
     m_wideScale = new FsWideScale(m_routerView);
     layout->addWidget(new CanvasVignette(m_wideScale, this));
     appMessengerKey.install(this);
+    installWidgetClock(this, container.read(clockProvider));
 
     m_consumer.watch(appearanceSettingsProvider, [this](const Appearance&) { retheme(); });
     m_consumer.watch(pubProfileFutureProvider, [this](const AsyncValue<std::optional<PubProfile>>&) { retheme(); });

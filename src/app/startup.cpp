@@ -7,6 +7,7 @@
 #include "app/startup_splash.h"
 #include "common_widgets/panel_prefs.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/widget_clock.h"
 #include "base/async/start_detached.h"
 #include "core/session/app_inactive_service.h"
 #include "core/session/app_lifecycle.h"
@@ -48,6 +49,7 @@ namespace brelvo {
 Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
     : m_view(view), m_clock(clock), m_modules(std::move(modules))
 {
+    installWidgetClock(view, clock);
     // Steps that belong to later subsystems join this list at their own number, in this order.
     m_steps = {
         {1, [this]() -> QCoro::Task<void> { m_splash = co_await StartupSplash::show(m_view, m_clock); }},
@@ -93,9 +95,7 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
              // Staff must know that this device will forget the sign-in when it restarts.
              QObject::connect(storage.get(), &SecureSessionStorageImpl::credentialStoreUnavailable, m_view,
                               [view = m_view](const QString& message) {
-                                  auto* notice = new SnackBar(view);
-                                  QObject::connect(notice, &SnackBar::actionTriggered, notice, &QObject::deleteLater);
-                                  notice->showMessage(message, QObject::tr("OK"));
+                                  SnackBar::showOn(view, message)->withAction(QObject::tr("OK"))->keepUntilDismissed();
                               });
              m_sessionStorage = std::move(storage);
              m_credentials = std::make_unique<AwsCredentialProvider>(*m_authApi, *m_sessionStorage, m_clock,

@@ -2,6 +2,7 @@
 
 #include "common_widgets/await_dialog.h"
 #include "common_widgets/await_dialog_or_its_end.h"
+#include "common_widgets/text_buttons.h"
 #include "common_widgets/window_overlay.h"
 #include "core/theme/text_role.h"
 #include "utils/error_handlers.h"
@@ -33,8 +34,9 @@ constexpr int kCardMaxWidth = 560;
 AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& content,
                          const std::optional<QString>& cancelActionText,
                          const std::optional<QString>& defaultActionText, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr), m_card(inWindowCard(this)),
-      m_default(new QPushButton(defaultActionText.value_or(QStringLiteral("OK"))))
+    : QDialog(parent ? parent->window() : nullptr),
+      m_card(inWindowCard(this)),
+      m_default(new QPushButton(literalAmpersands(defaultActionText.value_or(QStringLiteral("OK")))))
 {
     setModal(true);
     setWindowTitle(title);
@@ -54,7 +56,7 @@ AlertDialog::AlertDialog(const QString& title, const std::optional<QString>& con
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     if (cancelActionText) {
-        m_cancel = new QPushButton(*cancelActionText);
+        m_cancel = new QPushButton(literalAmpersands(*cancelActionText));
         m_cancel->setProperty("variant", "text");
         m_cancel->setAutoDefault(false);
         actions->addWidget(m_cancel);

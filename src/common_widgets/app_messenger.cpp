@@ -5,15 +5,11 @@
 namespace brelvo {
 
 bool AppMessenger::showSnackBar(const QString& text, const QString& actionText, std::function<void()> onAction,
-                                SnackBar::Tone tone)
+                                SnackBar::Tone tone, std::optional<Clock::Duration> lasting)
 {
     if (!m_root)
         return false;
-    auto* bar = new SnackBar(m_root);
-    if (onAction)
-        QObject::connect(bar, &SnackBar::actionTriggered, bar, std::move(onAction));
-    QObject::connect(bar, &SnackBar::actionTriggered, bar, &QObject::deleteLater);
-    bar->showMessage(text, actionText, tone);
+    SnackBar::queueOn(m_root, text, actionText, std::move(onAction), tone, lasting);
     return true;
 }
 
@@ -21,8 +17,8 @@ void AppMessenger::clearSnackBars()
 {
     if (!m_root)
         return;
-    for (SnackBar* bar : m_root->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly))
-        bar->dismiss();
+    for (SnackBar* bar : m_root->window()->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->clear();
 }
 
 }  // namespace brelvo

@@ -4,7 +4,9 @@
 #include "common_widgets/reduced_motion.h"
 #include "core/theme/swatch.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,6 +67,23 @@ OverlayPanel::OverlayPanel(Edge edge, QWidget* parent)
     hide();
 }
 
+OverlayPanel::~OverlayPanel()
+{
+    watchKeys(false);
+}
+
+// Escape closes an open drawer or sheet, as Back does; it is listened for only while one is open.
+void OverlayPanel::watchKeys(bool watch)
+{
+    if (watch == m_watchingKeys)
+        return;
+    m_watchingKeys = watch;
+    if (watch)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
 void OverlayPanel::slideTo(double target)
 {
     m_slide.stop();
@@ -100,6 +119,7 @@ void OverlayPanel::open()
     place();
     raise();
     show();
+    watchKeys(!m_modeless);
     slideTo(1);
 }
 
@@ -108,6 +128,7 @@ void OverlayPanel::close()
     if (!m_open)
         return;
     m_open = false;
+    watchKeys(false);
     slideTo(0);
     emit closed();
 }
@@ -142,9 +163,26 @@ void OverlayPanel::place()
 
 bool OverlayPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+    QWidget* host = parentWidget();
+    // Also while hidden: a drawer opened on a page not yet laid out (a till the app goes back to)
+    // would otherwise keep the size of the page before, a white patch by the menu button whose
+    // scrim takes the first tap meant for the page.
+    if (watched == host && event->type() == QEvent::Resize) {
         place();
-    return QWidget::eventFilter(watched, event);
+        return false;
+    }
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* target = qobject_cast<QWidget*>(watched);
+    // Only keys meant for the drawer's page or the bare window: a dialog over it has its own Escape.
+    const bool ours = target && (target == host || host->isAncestorOf(target) || target == host->window());
+    if (!m_open || !ours || key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !isVisible())
+        return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+        close();
+    return true;
 }
 
 void OverlayPanel::paintEvent(QPaintEvent*)

@@ -20,6 +20,7 @@ public:
     static constexpr int kSheetExitMs = 200;
 
     OverlayPanel(Edge edge, QWidget* parent);
+    ~OverlayPanel() override;
 
     void setContent(QWidget* content);
     // A bottom sheet that leaves the page live: no scrim, only its own strip takes the pointer,
@@ -45,6 +46,7 @@ protected:
 private:
     void place();
     void slideTo(double target);
+    void watchKeys(bool watch);
 
     Edge m_edge;
     QVariantAnimation m_slide;
@@ -54,6 +56,7 @@ private:
     bool m_open = false;
     bool m_modeless = false;
     int m_maxHeight = 0;
+    bool m_watchingKeys = false;
 };
 
 }  // namespace brelvo

@@ -1,5 +1,7 @@
 #include "common_widgets/row_list_view.h"
 
+#include <QResizeEvent>
+
 namespace brelvo {
 
 RowListView::RowListView(QWidget* parent) : QListView(parent)
@@ -8,6 +10,7 @@ RowListView::RowListView(QWidget* parent) : QListView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformItemSizes(false);
     setSpacing(0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setProperty("clear", true);
@@ -34,6 +37,16 @@ QSize RowListView::sizeHint() const
 QSize RowListView::minimumSizeHint() const
 {
     return m_fitsRows ? QSize(QListView::minimumSizeHint().width(), sizeHint().height()) : QListView::minimumSizeHint();
+}
+
+void RowListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // A row keeps the width it was laid out at (its delegate is asked with its old rectangle), so
+    // a list first laid out wider than its page would cut its rows' right end, the row's button
+    // with it: rows are laid out again for each new width.
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
 }
 
 void RowListView::updateGeometries()

@@ -4,9 +4,10 @@
 
 namespace brelvo {
 
-// A list of painted rows whose heights may differ, transparent on its page. With `fitsRows` it
-// is as tall as its rows and does not scroll, for a short list inside a page that scrolls as a
-// whole; it grows and shrinks as rows come, go or change height.
+// A list of painted rows whose heights may differ, transparent on its page, each row as wide as
+// the list (it never scrolls sideways). With `fitsRows` it is as tall as its rows and does not
+// scroll, for a short list inside a page that scrolls as a whole; it grows and shrinks as rows
+// come, go or change height.
 class RowListView : public QListView {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
 
 protected:
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool m_fitsRows = false;

@@ -18,13 +18,17 @@ namespace brelvo {
 namespace {
 
 // The card takes its content's width, and its content's height up to the window's, whatever
-// the window leaves: the scrolling column then keeps the rest reachable.
+// the window leaves: the scrolling column then keeps the rest reachable. It fits again whenever
+// the content changes (a list that arrives after the dialog opened), so the dialog never opens
+// at the height of its loading line with its button in a sliver.
 class CardFit : public QObject {
 public:
     CardFit(QDialog* dialog, QFrame* card, QScrollArea* scroll, int width)
         : QObject(dialog), m_dialog(dialog), m_card(card), m_scroll(scroll), m_width(width)
     {
         dialog->installEventFilter(this);
+        if (QWidget* body = scroll->widget())
+            body->installEventFilter(this);
     }
 
     bool eventFilter(QObject*, QEvent* event) override
@@ -38,10 +42,17 @@ private:
     void fit()
     {
         const int room = std::max(0, m_dialog->width() - 2 * kWindowMargin);
-        m_card->setMinimumWidth(std::min(m_width, room));
+        const int cardWidth = std::min(m_width, room);
+        m_card->setMinimumWidth(cardWidth);
         const QWidget* body = m_scroll->widget();
+        const QMargins margins = m_card->layout()->contentsMargins();
+        const int bodyWidth = std::max(0, cardWidth - margins.left() - margins.right());
+        // Wrapped lines are as tall as the width they get, not as their one-line hint says.
+        const int bodyHeight = !body                       ? 0
+                               : body->hasHeightForWidth() ? body->heightForWidth(bodyWidth)
+                                                           : body->sizeHint().height();
         const int chrome = m_card->layout()->sizeHint().height() - m_scroll->sizeHint().height();
-        const int wanted = chrome + (body ? body->sizeHint().height() : 0) + 2;
+        const int wanted = chrome + bodyHeight + 2;
         m_card->setMinimumHeight(std::min(wanted, std::max(0, m_dialog->height() - 2 * kWindowMargin)));
     }
 

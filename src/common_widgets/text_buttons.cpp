@@ -37,6 +37,11 @@ CustomTextButton::CustomTextButton(const QString& text, const QFont& style, std:
     setFixedHeight(48);
 }
 
+QString literalAmpersands(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void makeSegment(QPushButton* button)
 {
     button->setCheckable(true);

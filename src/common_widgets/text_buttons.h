@@ -23,6 +23,10 @@ public:
                      QWidget* parent = nullptr);
 };
 
+// `text` as a button or menu entry shows it: Qt reads a lone "&" there as the mark of a shortcut
+// key and drops it ("Preview & Email" would show as "Preview  Email").
+QString literalAmpersands(QString text);
+
 // Makes `button` one of two or more checkable choices: outlined, and filled in the accent while
 // checked. The look follows the checked state through the button's variant, so its palette (and
 // what reads it) carries the colours shown.

@@ -4,6 +4,7 @@
 #include "layout/menu_state.h"
 #include "layout/nearest_ancestor.h"
 #include "layout/route_page.h"
+#include "layout/router_view.h"
 #include "layout/screen_registry.h"
 #include "routing/screen_names.h"
 
@@ -44,7 +45,11 @@ MenuHost::MenuHost(ProviderContainer& container, const ScreenRegistry& screens, 
         });
     }
     m_consumer.watch(siteHomeRouteProvider, [this](const QString& home) { m_isHome = home == m_routeName; });
-    m_open = m_isHome && container.read(homeMenuOpenProvider);
+    // A home page is built afresh by every go. Whether its menu opens is known once the
+    // navigation is over: laid beneath the page the menu went to, it opens (Back shows it so);
+    // left on top, the navigation landed on the till, and the menu stays closed.
+    if (m_isHome && container.read(homeMenuOpenProvider))
+        QTimer::singleShot(0, this, [this] { settleFreshHome(); });
     m_homeMenu = container.listen(homeMenuOpenProvider, [this](bool open) { homeMenuChanged(open); });
     m_consumer.watch(menuAvailableProvider, [this](bool available) { setAvailable(available); });
     // The screen is built beneath the shell, so it finds the menu scope; the drawer stays above it.
@@ -111,6 +116,22 @@ void MenuHost::homeMenuChanged(bool open)
         if (drawer)
             drawer->close();
     });
+}
+
+void MenuHost::settleFreshHome()
+{
+    ProviderContainer& container = m_consumer.container();
+    if (!m_isHome || m_open || !container.read(homeMenuOpenProvider))
+        return;
+    const RoutePage* page = RoutePage::of(this);
+    const RouterView* view = page ? page->routerView() : nullptr;
+    if (view && view->topPage() == page) {
+        container.read(homeMenuOpenProvider.notifier()).set(false);
+        return;
+    }
+    m_open = true;
+    if (m_drawer)
+        m_drawer->open();
 }
 
 void MenuHost::resizeEvent(QResizeEvent*)

@@ -48,7 +48,9 @@ private:
 
 // The shell of every menu page: the page's screen with the application menu as a drawer over
 // it from the leading edge. Back with the menu open closes the menu; on the site's home page
-// the menu's open state is remembered across navigation.
+// the menu's open state is remembered across navigation: Back to the home page shows it as it
+// was, but a navigation that lands on the home page itself ("Pay account", a layby's
+// "Continue") shows the till with its menu closed, ready to sell.
 class MenuHost : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +74,7 @@ private:
     void openDrawer();
     void drawerChanged(bool open);
     void homeMenuChanged(bool open);
+    void settleFreshHome();
 
     ProviderConsumer m_consumer;
     const ScreenRegistry& m_screens;

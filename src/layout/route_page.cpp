@@ -1,5 +1,6 @@
 #include "layout/route_page.h"
 
+#include "common_widgets/snack_bar.h"
 #include "layout/nearest_ancestor.h"
 
 namespace brelvo {
@@ -7,6 +8,7 @@ namespace brelvo {
 RoutePage::RoutePage(QString key, PageKind kind, QString routeName, RouterView* view, QWidget* parent)
     : QWidget(parent), m_key(std::move(key)), m_kind(kind), m_routeName(std::move(routeName)), m_view(view)
 {
+    markAsScreen(this);
     // A dialog page lets the page below show through around its dialog.
     if (kind == PageKind::dialog)
         setAttribute(Qt::WA_TranslucentBackground);

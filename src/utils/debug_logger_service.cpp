@@ -8,7 +8,8 @@ DebugLoggerService::DebugLoggerService(Clock& clock, QObject* parent) : QObject(
 void DebugLoggerService::log(const QString& tag, const QString& message, std::optional<QJsonObject> data)
 {
     DebugLogEntry entry{m_clock.now(), tag, message, std::move(data)};
-    qCInfo(lcLog).noquote() << entry.toString();
+    // A developer's line: the entries stay on the debug logs page, off the shop's console.
+    qCDebug(lcLog).noquote() << entry.toString();
     m_entries.push_back(std::move(entry));
     while (m_entries.size() > std::size_t(maxEntries))
         m_entries.pop_front();

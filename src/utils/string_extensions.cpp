@@ -11,6 +11,12 @@ QString capitalize(const QString& text)
     return text.left(1).toUpper() + text.mid(1).toLower();
 }
 
+QString countOf(qint64 count, const QString& one, const QString& many)
+{
+    const QString noun = count == 1 ? one : (many.isEmpty() ? one + QLatin1Char('s') : many);
+    return QString::number(count) + QLatin1Char(' ') + noun;
+}
+
 bool isPrintableAscii(const QString& text)
 {
     for (const QChar c : text)

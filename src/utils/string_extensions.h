@@ -8,6 +8,10 @@ namespace brelvo {
 // First character upper case, the rest lower case: "hELLO wORLD" gives "Hello world".
 QString capitalize(const QString& text);
 
+// A count and its noun as one reads it: "1 item", "2 items", "0 items"; `many` for a plural that
+// is not the noun with an "s" ("1 box", "3 boxes").
+QString countOf(qint64 count, const QString& one, const QString& many = {});
+
 // Every character between the blank and "~": such text can go into a mail or HTTP header as it is.
 bool isPrintableAscii(const QString& text);
 // The text as one RFC 2047 encoded word ("=?UTF-8?B?...?="), for a header that takes only ASCII.

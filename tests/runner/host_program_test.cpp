@@ -169,7 +169,8 @@ TEST_F(HostProgram, HandsTheApplicationItsArgumentsAndExitsZeroWhenTheWindowClos
     for (const QJsonValue& hex : outcome.probe.value("argumentsHex").toArray())
         received << QString::fromUtf8(QByteArray::fromHex(hex.toString().toLatin1()));
     EXPECT_EQ(received, (QStringList{"/UPDATE", "two words", "", "x"}));
-    EXPECT_EQ(outcome.probe.value("title").toString(), QStringLiteral("brelvo_app"));
+    EXPECT_EQ(outcome.probe.value("title").toString(), QStringLiteral("Brelvo"));
+    EXPECT_FALSE(outcome.probe.value("fullScreen").toBool(true));
     EXPECT_FALSE(outcome.probe.value("visibleDuringEntry").toBool(true));
     EXPECT_TRUE(outcome.probe.value("visibleAfterEntry").toBool());
     EXPECT_EQ(outcome.probe.value("plugins").toArray().size(), 6);
@@ -190,6 +191,18 @@ TEST_F(HostProgram, OpensInsideAScreenSmallerThanItsSize)
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.probe.value("native").toArray(), (QJsonArray{0, 0, 1024, 600}));
+}
+
+// The window manager lays a full-screen window over the screen; the host's part is to ask for it.
+TEST_F(HostProgram, StartsFullScreenWhenAskedAndStillHandsTheArgumentOn)
+{
+    const Outcome outcome =
+        start(QStringLiteral(BRELVO_PROBE_APP), QStringLiteral("--full-screen"), {}, QSize(1366, 768));
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.stderrText.toStdString();
+    EXPECT_TRUE(outcome.probe.value("fullScreen").toBool());
+    EXPECT_EQ(outcome.probe.value("argumentsHex").toArray(),
+              (QJsonArray{QString::fromLatin1(QByteArray("--full-screen").toHex())}));
 }
 
 struct RefusedLibrary {

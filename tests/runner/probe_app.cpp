@@ -53,6 +53,7 @@ extern "C" __attribute__((visibility("default"))) int brelvo_main(int argc, char
     QTimer::singleShot(0, window, [window, report]() mutable {
         QWindow* handle = window->windowHandle();
         report["visibleAfterEntry"] = window->isVisible();
+        report["fullScreen"] = window->isFullScreen();
         const QRect frame = window->frameGeometry();
         const qreal ratio = handle ? handle->devicePixelRatio() : 1.0;
         report["native"] = QJsonArray{qRound(frame.x() * ratio), qRound(frame.y() * ratio),

@@ -119,10 +119,40 @@ TEST_F(MenuHostTest, TheHomeMenuReopensAfterBackFromAPageChosenFromIt)
     settle();
     EXPECT_EQ(router->location(), "/");
     EXPECT_TRUE(topMenu()->isMenuOpen());
-    // A fresh home page (the stack rebuilt) opens with the menu open too.
+    // A navigation that lands on the home page itself ("Pay account", a layby's "Continue") shows
+    // the till ready to sell, its menu closed; Back later shows it closed too.
     router->go("/");
     settle();
+    EXPECT_FALSE(topMenu()->isMenuOpen());
+    EXPECT_FALSE(topMenu()->drawer()->isVisible()) << "no scrim to take the first tap meant for the till";
+    EXPECT_FALSE(container->read(homeMenuOpenProvider));
+    // Laid beneath the page the menu chose, a fresh home page keeps its menu open for Back.
+    container->read(homeMenuOpenProvider.notifier()).set(true);
+    router->go("/customers");
+    settle();
+    view->resize(1000, 700);  // the window changes while the till lies hidden beneath
+    settle();
+    view->back();
+    settle();
+    EXPECT_EQ(router->location(), "/");
     EXPECT_TRUE(topMenu()->isMenuOpen());
+    // The drawer follows the page it covers, not the size it was opened at: no patch of it sits
+    // by the menu button, no scrim outside the page.
+    EXPECT_EQ(topMenu()->drawer()->geometry(), topMenu()->rect());
+}
+
+TEST_F(MenuHostTest, EscapeClosesTheMenuAndTheDrawerFitsAPageLaidOutAfterItOpened)
+{
+    start(signedInAtSite());
+    router->go("/");
+    settle();
+    openMenu();
+    ASSERT_TRUE(topMenu()->isMenuOpen());
+    EXPECT_EQ(topMenu()->drawer()->geometry(), topMenu()->rect());
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(topMenu()->isMenuOpen());
+    EXPECT_EQ(router->location(), "/");  // Escape closed the menu, it did not leave the till
 }
 
 TEST_F(MenuHostTest, ChoosingTheHomeClosesTheHomeMenuAfterTheFrame)

@@ -1,5 +1,8 @@
 // One main for every test binary: a Qt application on the offscreen platform, then GoogleTest.
 
+#include "common_widgets/widget_clock.h"
+#include "fake_clock.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -52,6 +55,10 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    // A message's time-out runs on the clock its window was given; elsewhere on one that never
+    // moves, so no message goes while a loaded machine is still reading it.
+    brelvo::test::FakeClock still;
+    brelvo::setFallbackWidgetClock(&still);
     NoWidgetsInUnitTests noWidgets;
     if (label == "unit")
         application.installEventFilter(&noWidgets);

@@ -63,7 +63,7 @@ TEST_F(Logging, KeepsTheNewest200EntriesNewestFirstWithTheirTextForm)
     ASSERT_EQ(console.lines().size(), 201);
     EXPECT_EQ(console.lines().front().message, QStringLiteral("[09:05:03] [SyncEvent] event 1"));
     EXPECT_EQ(console.lines().front().category, QStringLiteral("brelvo.log"));
-    EXPECT_EQ(console.lines().front().type, QtInfoMsg);
+    EXPECT_EQ(console.lines().front().type, QtDebugMsg);   // a developer's line, off on a shop's console
 
     const QList<DebugLogEntry> logs = logger.logs();
     ASSERT_EQ(logs.size(), 200);
@@ -87,11 +87,11 @@ TEST_F(Logging, ErrorsAreLoggedAsAppErrorWithOrWithoutTheirStack)
     errors.logError(std::make_exception_ptr(std::runtime_error("bad reply")), QStringLiteral("#0 main"));
     errors.logAppException(AppException(QStringLiteral("Password is too weak")));
 
-    // Each error is a warning of its own category, then the debug log's line of it.
+    // Each error is a warning of its own category, then the debug log's (debug) line of it.
     EXPECT_EQ(console.problems(),
               (QStringList{"brelvo.errors: socket closed, null", "brelvo.errors: bad reply, #0 main",
                            "brelvo.errors: Password is too weak"}));
-    EXPECT_EQ(console.messages(QtInfoMsg).size(), 3);
+    EXPECT_EQ(console.messages(QtDebugMsg).size(), 3);
     const QList<DebugLogEntry> logs = logger.logs();
     ASSERT_EQ(logs.size(), 3);
     EXPECT_EQ(logs[2].tag, QStringLiteral("AppError"));
@@ -278,8 +278,11 @@ INSTANTIATE_TEST_SUITE_P(Areas, LogRules, ::testing::Values(
     LogRulesCase{"TheTillsOn", QStringLiteral("brelvo.pos.debug=true"),
                  {"debug brelvo.pos: till detail", "info brelvo.pos: till note", "warning brelvo.pos: till failure",
                   "info brelvo.auth: sign-in note", "warning brelvo.auth: sign-in failure"}},
+    LogRulesCase{"TheDebugLogOn", QStringLiteral("brelvo.log.debug=true"),
+                 {"info brelvo.pos: till note", "warning brelvo.pos: till failure", "info brelvo.auth: sign-in note",
+                  "warning brelvo.auth: sign-in failure", "debug brelvo.log: [00:00:00] [PinDialog] Shown for the till"}},
     LogRulesCase{"EveryAreaOn", QStringLiteral("brelvo.*.debug=true"),
                  {"debug brelvo.pos: till detail", "info brelvo.pos: till note", "warning brelvo.pos: till failure",
                   "debug brelvo.auth: sign-in detail", "info brelvo.auth: sign-in note",
-                  "warning brelvo.auth: sign-in failure"}}),
+                  "warning brelvo.auth: sign-in failure", "debug brelvo.log: [00:00:00] [PinDialog] Shown for the till"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brelvo {
@@ -23,6 +24,25 @@ QJsonObject attributeS(const QString& text)
 }
 
 }  // namespace
+
+QString auditMoneyText(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'f', 2);
+    bool number = false;
+    const double read = value.toString().trimmed().toDouble(&number);
+    return number && std::isfinite(read) ? QString::number(read, 'f', 2) : auditValueText(value);
+}
+
+bool isAuditMoneyKey(const QString& key)
+{
+    static const QStringList words{QStringLiteral("amount"), QStringLiteral("price"), QStringLiteral("total"),
+                                   QStringLiteral("balance"), QStringLiteral("cashout")};
+    const QString lower = key.toLower();
+    if (lower.contains(QLatin1String("count")) || lower.contains(QLatin1String("orders")))
+        return false;  // "totalOrders" counts, it costs nothing
+    return std::any_of(words.begin(), words.end(), [&lower](const QString& word) { return lower.contains(word); });
+}
 
 QString auditValueText(const QJsonValue& value)
 {

@@ -47,6 +47,11 @@ private:
 
 // A value's own printed form: text unchanged, 5, 5.5, true, null, [a, b], {k: v}.
 QString auditValueText(const QJsonValue& value);
+// A money value with two decimals (5.00, 12.50), written as a number or as text; anything that
+// does not read as a number shows as it came.
+QString auditMoneyText(const QJsonValue& value);
+// Whether a metadata key holds money: amount, price, total, balance and their kin.
+bool isAuditMoneyKey(const QString& key);
 // The one-line text the table keeps for metadata, JSON. The reader gives each value's printed
 // form (5, true, [a, b], {k: v}) and still reads the older unescaped {"key":"value",...} items.
 QString auditMetadataText(const QJsonObject& metadata);

@@ -138,7 +138,9 @@ const FeatureModule settingsModule{
             return std::make_shared<SnackBarAnnouncer>(
                 [](const QString& text, const QString& actionText, std::function<void()> onAction) {
                     appMessengerKey.clearSnackBars();
-                    return appMessengerKey.showSnackBar(text, actionText, std::move(onAction));
+                    // Long enough to read and press Retry.
+                    return appMessengerKey.showSnackBar(text, actionText, std::move(onAction), SnackBar::Tone::plain,
+                                                        std::chrono::seconds(10));
                 });
         }));
         overrides.push_back(

@@ -143,7 +143,7 @@ TEST_F(MyAccountPage, AFourDigitCodeChangesTheAddressAndAnyOtherLengthIsRefusedU
     EXPECT_EQ(session.service.callsOf("/auth/otp/send").last().json(),
               (QJsonObject{{"identifier", "sam@kitchen.nz"}, {"purpose", "verify"}}));
     EXPECT_FALSE(change->emailField()->isEnabled());
-    EXPECT_EQ(change->primaryButton()->text(), "Verify & Update");
+    EXPECT_EQ(change->primaryButton()->text(), "Verify && Update");  // shows one "&"
 
     for (const QString code : {"482", "48261"}) {
         change->codeField()->setText(code);

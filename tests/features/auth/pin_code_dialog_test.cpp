@@ -281,6 +281,24 @@ TEST_F(PinDialog, PadKeysBackspaceAndTheFourthDigitStartingTheCheck)
     EXPECT_EQ(dialog()->enteredDigits(), "48");
 }
 
+// The pad takes the keyboard the moment it shows, from whatever field of the page had it: the
+// first digits typed go into the PIN, not into the till's search field beneath.
+TEST_F(PinDialog, ThePadTakesTheKeyboardFromThePageAtOnce)
+{
+    start(pinSite(), {withPin("m1", "Mia", "4821", Permissions::manager)});
+    auto* search = new QLineEdit(&window);
+    search->show();
+    search->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return search->hasFocus(); }));
+    open(lockNow());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    QWidget* typedInto = QApplication::focusWidget();
+    ASSERT_NE(typedInto, nullptr);
+    QTest::keyClicks(typedInto, QStringLiteral("48"));
+    EXPECT_EQ(dialog()->enteredDigits(), "48");
+    EXPECT_EQ(search->text(), QString());
+}
+
 TEST_F(PinDialog, ASecondRequestWithin30SecondsGetsNoneAndAStuckMarkIsResetAfter31)
 {
     start(pinSite(), {withPin("m1", "Mia", "4821", Permissions::manager)});

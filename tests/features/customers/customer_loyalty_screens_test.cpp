@@ -320,6 +320,13 @@ TEST_F(LoyaltyScreens, WithoutAnAccountOrProgrammesTheDetailPageOffersLess)
     EXPECT_EQ(text(account->accountSection(), "customer-detail-balance-amount"), "$0.00");
     EXPECT_FALSE(account->accountSection()->findChild<QLabel*>("customer-detail-balance-note")->isVisibleTo(account));
     EXPECT_EQ(text(account->accountSection(), "customer-detail-limit-note"), "pay in full");
+    // The statement's menu shows its ampersand: the entry's shown text, shortcut marks read.
+    auto* statement = account->accountSection()->findChild<QPushButton*>("customer-detail-statement");
+    ASSERT_NE(statement, nullptr);
+    QStringList entries;
+    for (const QAction* entry : statement->findChild<QMenu*>()->actions())
+        entries.append(entry->iconText());
+    EXPECT_EQ(entries, (QStringList{"Preview & Email", "Print"}));
 }
 
 TEST_F(LoyaltyScreens, TheDetailPageSaysWhenThereIsNoSuchCustomerOrTheLedgerFails)

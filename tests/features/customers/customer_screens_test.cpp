@@ -323,6 +323,11 @@ TEST_F(CustomerScreens, TheProfileEditorChecksAddsAndRefusesToDeleteAnAccount)
     auto* editing = place(new CustomerEditProfileScreen(*container, QStringLiteral("c1")));
     ASSERT_TRUE(test::waitUntil([&] { return editing->shownBody() == "form"; }));
     EXPECT_EQ(editing->form()->phoneField()->text(), "021 555 1234");
+    QStringList labels;
+    for (const QLabel* label : editing->findChildren<QLabel*>())
+        labels.append(label->text());
+    EXPECT_TRUE(labels.contains("Notes")) << "a plain label, with no word about lines";
+    EXPECT_FALSE(labels.contains("Notes (multi-line)"));
     editing->form()->notesField()->setPlainText("Oat milk");
     editing->setCloser([&] { closed.append("updated"); });
     editing->saveButton()->click();

@@ -98,7 +98,7 @@ TEST(LaybyLooks, CardsDatesPercentagesAndCancelSentences)
     const LaybyCardLook active = LaybyCardLook::of(ana, money, clock);
     EXPECT_EQ(active.amount, "$1,000.00");
     EXPECT_TRUE(active.owing);
-    EXPECT_EQ(active.detail, "20261214205500 • 1 items • 021 555 0199");
+    EXPECT_EQ(active.detail, "20261214205500 • 1 item • 021 555 0199");
     EXPECT_EQ(active.date, "15/12/2026") << "20:55 UTC is the next morning in Auckland";
     EXPECT_EQ(active.paidText, "$250.00 of $1,250.00 paid");
     const LaybyCardLook done = LaybyCardLook::of(layby("x#y", "Ben", LaybyStatus::expired, 40, 10, 2), money, clock);
@@ -331,6 +331,8 @@ TEST_F(LaybyScreens, TheDetailShowsWhereTheLaybyStandsAndOffersItsActionsWhileAc
     QCoro::Task<void> paying = page->showPaymentDialog();
     ASSERT_TRUE(test::waitUntil([&] { return visible<QDialog>() != nullptr; }));
     EXPECT_EQ(text(visible<QDialog>(), "layby-take-payment-remaining"), "$1,000.00");
+    // One arrow, the icon after the word: the text itself carries none.
+    EXPECT_EQ(visible<QDialog>()->findChild<QPushButton*>("layby-take-payment-continue")->text(), "Continue");
     visible<QDialog>()->findChild<QPushButton*>("layby-take-payment-cancel")->click();
     test::runTask(std::move(paying));
     EXPECT_TRUE(opened.isEmpty());

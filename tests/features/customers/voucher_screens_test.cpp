@@ -203,6 +203,20 @@ TEST_F(VoucherScreens, ASiteWithoutVouchersSaysSoWhateverTheFilters)
     EXPECT_FALSE(page->liabilityChip()->isVisible());
 }
 
+// Stored as a UTC time, the expiry reads as the shop's day: 18:30 UTC on 4 December is the 5th in
+// Auckland, never "2029-12-04T18:30:00.000Z".
+TEST_F(VoucherScreens, TheRedeemDialogGivesTheExpiryAsTheShopsDay)
+{
+    auto* redeem = new VoucherRedeemDialog(*container, 8000, &window);
+    redeem->show();
+    redeem->selectVoucher(vouchers[0]);
+    QApplication::processEvents();
+    auto* expires = redeem->findChild<QLabel*>("voucher-redeem-expires");
+    ASSERT_NE(expires, nullptr);
+    EXPECT_EQ(expires->text(), "Expires: 5 Dec 2029");
+    delete redeem;
+}
+
 TEST_F(VoucherScreens, ScreenshotsInPaperAndDuskWideAndNarrow)
 {
     QDir().mkpath(BRELVO_ARTIFACTS_DIR);

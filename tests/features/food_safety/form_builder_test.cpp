@@ -204,7 +204,7 @@ TEST(FormBuilderFields, WhatAddMakesOfThePanel)
     FormElement choice = field("outcome", FieldType::dropdown, QStringList{"Pass", "Fail", "N/A"});
     choice.required = false;
     EXPECT_EQ(fieldTileSubtitle(choice), "Dropdown · 3 options · optional");
-    EXPECT_EQ(fieldTileSubtitle(row), "Repeatable row · 1 columns");
+    EXPECT_EQ(fieldTileSubtitle(row), "Repeatable row · 1 column");
     EXPECT_EQ(fieldTileSubtitle(field("x")), "Text");
     EXPECT_EQ(addableFieldTypes().size(), 15);
     EXPECT_FALSE(addableFieldTypes().contains(FieldType::entryRef));

@@ -133,6 +133,18 @@ TEST_F(FormEntryScreenOnPeers, FilingHandsTheRecordsIdToThePushAndBackHandsNone)
     QCoro::Task<std::optional<QVariant>> filed = push();
     open();
     type("product", "Soup");
+    // A message left over from another page lies above the wizard's Next, which stays pressable.
+    SnackBar::showOn(screen, QStringLiteral("Product updated"));
+    QApplication::processEvents();
+    QPushButton* next = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {  // a redrawn bar shows on the next turn
+        for (QPushButton* shown : screen->findChildren<QPushButton*>("form-entry-next"))
+            if (shown->isVisible())
+                next = shown;
+        return next != nullptr;
+    }));
+    QWidget* hit = window.childAt(next->mapTo(&window, next->rect().center()));
+    ASSERT_TRUE(hit == next || next->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
     press("form-entry-next");
     ASSERT_TRUE(test::waitUntil([&] { return screen->controller().step() == 1 && editor("temp"); }));
     type("temp", "4.50");

@@ -172,12 +172,13 @@ TEST(PackCostEntry, AnOuterGivesItsPackAndTheCostOfOneBaseUnit)
     PackCost last;
     PackCostField field({.baseUnit = BaseUnit::g, .onChanged = [&](const PackCost& cost) { last = cost; }});
     field.show();
-    EXPECT_EQ(field.findChild<QComboBox*>(QStringLiteral("pack-unit-field"))->currentText(), "kg");
-    QTest::keyClicks(field.findChild<QLineEdit*>(QStringLiteral("pack-size-field")), QStringLiteral("10"));
+    // Counted in grams, the outer is sized in grams too until another unit is picked.
+    EXPECT_EQ(field.findChild<QComboBox*>(QStringLiteral("pack-unit-field"))->currentText(), "g");
+    QTest::keyClicks(field.findChild<QLineEdit*>(QStringLiteral("pack-size-field")), QStringLiteral("10000"));
     EXPECT_FALSE(last.pack.has_value() && last.pack->lastCost);
     QTest::keyClicks(field.findChild<QLineEdit*>(QStringLiteral("pack-price-field")), QStringLiteral("25"));
     ASSERT_TRUE(last.pack);
-    EXPECT_EQ(last.pack->name, "10 kg");
+    EXPECT_EQ(last.pack->name, "10000 g");
     EXPECT_EQ(last.pack->qtyBase, 10000);
     EXPECT_EQ(last.pack->lastCost, 25);
     EXPECT_TRUE(last.pack->defaultBuy);
@@ -210,6 +211,7 @@ TEST(PackCostEntry, APriceWithTaxGivesTheOuterAndUnitCostWithout)
     EXPECT_EQ(field.mode(), CostEntryMode::pack);
     EXPECT_EQ(field.findChild<QLabel*>(QStringLiteral("pack-cost-derived"))->text(),
               "Enter a size and a price to get the cost per g.");
+    QTest::keyClick(field.findChild<QComboBox*>(QStringLiteral("pack-unit-field")), Qt::Key_Down);  // g to kg
     QTest::keyClicks(field.findChild<QLineEdit*>(QStringLiteral("pack-size-field")), QStringLiteral("10"));
     QTest::keyClicks(field.findChild<QLineEdit*>(QStringLiteral("pack-price-field")), QStringLiteral("23.00"));
     ASSERT_TRUE(last.pack);
@@ -244,7 +246,8 @@ TEST(PackCostEntry, APriceWithTaxGivesTheOuterAndUnitCostWithout)
     PackCostField empty({.baseUnit = BaseUnit::g, .pack = StockPack{.name = "Bag", .qtyBase = 0}});
     EXPECT_EQ(empty.findChild<QLineEdit*>(QStringLiteral("pack-size-field"))->text(), "0");
     PackCostField half({.baseUnit = BaseUnit::g, .pack = StockPack{.name = "Bag", .qtyBase = 500}});
-    EXPECT_EQ(half.findChild<QLineEdit*>(QStringLiteral("pack-size-field"))->text(), "0.5");
+    EXPECT_EQ(half.findChild<QLineEdit*>(QStringLiteral("pack-size-field"))->text(), "500");  // in grams, as counted
+    EXPECT_EQ(half.findChild<QComboBox*>(QStringLiteral("pack-unit-field"))->currentText(), "g");
 }
 
 Staff staffWithPin(const char* id, const char* name, const char* pin, Permissions level)
@@ -494,7 +497,7 @@ TEST_F(NewStockItems, AnotherUnitEmptiesTheCostAndABlankCategoryIsNone)
     QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("pack-size-field")), QStringLiteral("24"));
     QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("pack-price-field")), QStringLiteral("12"));
     dialog.setBaseUnit(BaseUnit::g);
-    EXPECT_EQ(dialog.costField()->findChild<QComboBox*>(QStringLiteral("pack-unit-field"))->currentText(), "kg");
+    EXPECT_EQ(dialog.costField()->findChild<QComboBox*>(QStringLiteral("pack-unit-field"))->currentText(), "g");
     QTest::keyClicks(dialog.categoryBox(), QStringLiteral("   "));
     dialog.create();
     ASSERT_TRUE(dialog.result());

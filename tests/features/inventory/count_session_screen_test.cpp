@@ -444,7 +444,12 @@ TEST_F(CountSessionPage, StartedOnNegativesReviewedFinishedTwiceAndVoidedAgainst
     EXPECT_TRUE(rows->row("count-flag-flour"));
     EXPECT_EQ(rows->row("count-uncounted-section"), nullptr) << "negatives: nothing else is in scope";
 
-    QTest::mouseClick(screen->finishButton(), Qt::LeftButton);
+    // A message from before lies above the page's bottom bar: Finish is pressed where it shows.
+    SnackBar::showOn(screen, QStringLiteral("Product updated"));
+    QApplication::processEvents();
+    const QPoint onFinish = screen->finishButton()->mapTo(&window, screen->finishButton()->rect().center());
+    ASSERT_EQ(window.childAt(onFinish), screen->finishButton());
+    QTest::mouseClick(window.childAt(onFinish), Qt::LeftButton);
     EXPECT_FALSE(screen->finishButton()->isEnabled());
     screen->postCount();  // pressed again while the first runs
     ASSERT_TRUE(waitUntil([&] { return router->location() == "/inventory/counts"; })) << "finishing leaves the page";

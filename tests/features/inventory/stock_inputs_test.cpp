@@ -252,8 +252,8 @@ TEST(PackRow, OpensInTheDefaultUnitAndSellsOnlyANamedSizedOuter)
                       .baseUnit = BaseUnit::g,
                       .onChanged = [&](const StockPack& pack) { reported = pack; },
                       .onSell = [] {}});
-    EXPECT_EQ(row.sizeBox()->text(), "0.5");
-    EXPECT_EQ(row.unitBox()->currentText(), "kg");
+    EXPECT_EQ(row.sizeBox()->text(), "500");  // in the unit the item is counted in
+    EXPECT_EQ(row.unitBox()->currentText(), "g");
     EXPECT_EQ(row.priceBox()->text(), "4.00");
     EXPECT_EQ(row.sellButton()->objectName(), "sell-this-outer");
     EXPECT_TRUE(row.sellButton()->isEnabled());
@@ -263,8 +263,8 @@ TEST(PackRow, OpensInTheDefaultUnitAndSellsOnlyANamedSizedOuter)
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->qtyBase, 0);
     EXPECT_TRUE(reported->defaultBuy);
-    QTest::keyClicks(row.sizeBox(), QStringLiteral("2,5"));
-    EXPECT_EQ(reported->qtyBase, 2500);
+    QTest::keyClicks(row.sizeBox(), QStringLiteral("2500,5"));
+    EXPECT_EQ(reported->qtyBase, 2500.5);
     EXPECT_TRUE(row.sellButton()->isEnabled());
     row.nameBox()->selectAll();
     QTest::keyClicks(row.nameBox(), QStringLiteral("  "));

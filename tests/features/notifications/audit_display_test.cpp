@@ -74,15 +74,25 @@ TEST(AuditEventDetails, JoinsCartDiscountAmountReasonAndForms)
     const QList<Case> cases{
         {{}, ""},
         {{{"cartId", "C1"}, {"discountType", "percentage"}, {"discountValue", 10}}, "Cart C1, 10%"},
-        {{{"cartId", "C1"}, {"discountType", "fixed"}, {"discountValue", 5}}, "Cart C1, $5"},
-        // As read back from the table: texts.
-        {{{"discountValue", "5"}, {"amount", "12.5"}}, "$5, $12.5"},
+        {{{"cartId", "C1"}, {"discountType", "fixed"}, {"discountValue", 5}}, "Cart C1, $5.00"},
+        // As read back from the table: texts. Money always shows its cents.
+        {{{"discountValue", "5"}, {"amount", "12.5"}}, "$5.00, $12.50"},
+        {{{"amount", "not given"}}, "$not given"},
         {{{"reason", "wrong, again"}, {"forms", QJsonArray{"Fridge", "Oven"}}}, "wrong, again, Fridge, Oven"},
         {{{"forms", QJsonArray{}}, {"other", "x"}}, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AuditEventDisplay::details(eventOf(AuditAction::discountApplied, c.metadata)), c.details)
             << c.details.toStdString();
+}
+
+TEST(AuditEventDetails, MoneyInTheOpenedRowHasTwoDecimalsAndCountsStayWhole)
+{
+    const AuditEvent event = eventOf(AuditAction::paymentCompleted,
+                                     {{"amount", "12.5"}, {"cartTotal", 30}, {"totalOrders", 3}, {"note", "5.5"}});
+    EXPECT_EQ(AuditEventDisplay::metadataPairs(event),
+              (QList<QPair<QString, QString>>{
+                  {"amount", "12.50"}, {"cartTotal", "30.00"}, {"note", "5.5"}, {"totalOrders", "3"}}));
 }
 
 TEST(AuditEventTimes, ShowTheStampsOwnWallClockOrWhatWasStored)

@@ -180,7 +180,7 @@ TEST_F(NotificationScreens, TheDayListsItsRowsNewestFirstInTheirOwnWallClockTime
         details << row->detailsText();
     }
     EXPECT_EQ(times, (QStringList{"21:48", "14:05", "16:10", "13:00", "11:30", "--:--"}));
-    EXPECT_EQ(details, (QStringList{"Customer changed mind, refunded", "Cart C1, 10%", "", "Cart C1, $5",
+    EXPECT_EQ(details, (QStringList{"Customer changed mind, refunded", "Cart C1, 10%", "", "Cart C1, $5.00",
                                     "Fridge temperatures, Cleaning schedule", "Wrong item"}));
     EXPECT_EQ(rows[0]->objectName(), "audit-row-v");
     EXPECT_TRUE(rows[0]->isWide());

@@ -436,20 +436,24 @@ TEST_F(PrintsOnPayment, AFailedDocketAndReceiptAreShownWithTheirPrintersAndRetry
     const auto dialog = [this] { return page.findChild<FinalisePaymentDialog*>(); };
     ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
     dialog()->findChild<PrimaryButton*>(FinalisePaymentDialog::confirmButtonName)->click();
-    ASSERT_TRUE(test::settle(fixture.clock, [&] { return *run.done && failures().size() == 2; }));
-
+    // The two failures take their turns on the one snack bar: the second waits behind the first's Retry.
+    ASSERT_TRUE(test::settle(fixture.clock, [&] {
+        return *run.done && failures().size() == 1 && failures()[0]->waitingCount() == 1;
+    }));
+    test::RecordingTcpListener printer(port);
     QStringList texts;
-    for (SnackBar* bar : failures()) {
+    for (int turn = 0; turn < 2; ++turn) {
+        ASSERT_TRUE(test::settle(fixture.clock,
+                                 [&] { return failures().size() == 1 && !texts.contains(failures()[0]->text()); }))
+            << "turn " << turn;
+        SnackBar* bar = failures()[0];
         texts.append(bar->text());
-        EXPECT_FALSE(bar->actionRect().isEmpty()) << "a Retry beside " << bar->text().toStdString();
+        ASSERT_FALSE(bar->actionRect().isEmpty()) << "a Retry beside " << bar->text().toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionRect().center());
     }
     texts.sort();
     EXPECT_EQ(texts, (QStringList{"Print failed with: Counter: Error. Printer connection timeout",
                                   "Print failed with: Kitchen: Error. Printer connection timeout"}));
-
-    test::RecordingTcpListener printer(port);
-    for (SnackBar* bar : failures())
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionRect().center());
     const QByteArray cut = QByteArray::fromHex("1d5600");
     // Both prints over: each closed its connection once the printer took it.
     ASSERT_TRUE(test::settle(fixture.clock, [&] { return printer.closedCount() == 2; }));

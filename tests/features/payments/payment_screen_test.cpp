@@ -336,6 +336,50 @@ TEST_F(PaymentScreenTest, TheLaybyButtonOpensTheCreateDialogForTheCart)
     EXPECT_FALSE(fixture.cart().laybyId);
 }
 
+// The layby's create dialog answered at once, as when staff filled it in for Ana.
+class LaybyJustCreated : public PaymentScreenTest {
+protected:
+    LaybyJustCreated()
+        : PaymentScreenTest({customerHooksProvider.overrideWith([](Ref& ref) {
+              CustomerHooks customers = CustomerHooks::defaults(ref.container());
+              customers.showLaybyCreateDialog = [](QWidget*, Cart cart) -> QCoro::Task<std::optional<Layby>> {
+                  co_return Layby{.id = "20261214210000#Lay00001",
+                                  .customerId = "c1",
+                                  .customerName = "Ana",
+                                  .orderId = cart.id,
+                                  .totalAmount = cart.totalSale()};
+              };
+              return customers;
+          })})
+    {
+    }
+    SnackBar* shownBar()
+    {
+        auto* bar = page.findChild<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
+        return bar && bar->isVisible() ? bar : nullptr;
+    }
+};
+
+// "Take deposit payment now" holds until the deposit is taken, and no longer.
+TEST_F(LaybyJustCreated, TheDepositAdviceIsWithdrawnOnceTheDepositIsTaken)
+{
+    storeCart(fixture, cartOf(fixture, {{"bike", 240}}));
+    screen().tenderButton("More")->click();
+    screen().tenderButton("Lay-by")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return shownBar() != nullptr; }));
+    EXPECT_EQ(shownBar()->text(), "Layby created for Ana. Take deposit payment now, or dismiss to pay later.");
+    EXPECT_EQ(shownBar()->actionText(), "DISMISS");
+    EXPECT_EQ(shownBar()->tone(), SnackBar::Tone::success);
+
+    for (const QString& key : {"5", "0", "0", "0"})
+        screen().keyButton(key)->click();
+    screen().tenderButton("Cash")->click();
+    confirm();
+    ASSERT_TRUE(test::waitUntil([&] { return fixture.cart().totalPaid() == 50; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen().isTenderBusy(); }));
+    EXPECT_EQ(shownBar(), nullptr) << "the deposit is taken: the advice no longer holds";
+}
+
 // The shop's table in DynamoDB Local behind a line the test cuts; made before the screen's
 // container, which reaches the table through it.
 struct CutLaybyTable {

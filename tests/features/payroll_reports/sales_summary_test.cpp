@@ -74,7 +74,7 @@ TEST(SummaryPeriods, RangesComparisonsAndLabelsFollowTheCalendar)
     EXPECT_EQ(previousLabel(newYear), "Previous 7 days");
     EXPECT_EQ(newYear.previous().label(), "21-27 Dec 2024");
     const SummaryPeriod oneDay{SummaryRange::custom, d(2025, 3, 5), d(2025, 3, 5)};
-    EXPECT_EQ(previousLabel(oneDay), "Previous 1 days");
+    EXPECT_EQ(previousLabel(oneDay), "Previous day");
     EXPECT_EQ(oneDay.previous().label(), "4 Mar 2025");
 }
 

@@ -270,12 +270,13 @@ TEST_F(CartFooterTest, ThePrintingMenuFollowsWhatTheKitchenHasHad)
 {
     Cart cart = cartOf({saleLine("tea", 20)});
     storeCart(cart);
-    EXPECT_EQ(footer().printMenuEntries(), (QStringList{"Preview & Email", "Receipt", "Docket"}));
+    // "&&" is how a menu shows one "&": a lone one would be dropped as a shortcut mark.
+    EXPECT_EQ(footer().printMenuEntries(), (QStringList{"Preview && Email", "Receipt", "Docket"}));
 
     cart.sent = {kitchenCopy(cart.items.first())};
     storeCart(cart);
     ASSERT_TRUE(test::waitUntil([&] { return footer().printMenuEntries().contains("Print docket again"); }));
-    EXPECT_EQ(footer().printMenuEntries(), (QStringList{"Preview & Email", "Receipt", "Print docket again"}));
+    EXPECT_EQ(footer().printMenuEntries(), (QStringList{"Preview && Email", "Receipt", "Print docket again"}));
 
     cart.items.append(saleLine("cake", 6));
     storeCart(cart);

@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace brelvo;
@@ -192,7 +194,7 @@ TEST_F(FavoritesPanels, ASwipedRowComesBackWithUndoAndIsGoneOnlyOnceSaved)
     auto* notice = dialog->findChild<SnackBar*>();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(), "Banana bread removed from favorites");
-    emit notice->actionTriggered();  // "Undo"
+    QTest::mouseClick(notice, Qt::LeftButton, {}, notice->actionRect().center());  // "Undo"
     EXPECT_EQ(dialog->workingIds(), (QStringList{"a", "b", "c"}));
     ASSERT_TRUE(test::waitUntil([&] { return rowIds(*dialog) == QStringList({"a", "b", "c"}); }));
 

@@ -267,7 +267,7 @@ TEST_F(OptionEditor, EditFullProductAsksOnlyWhenSomethingChanged)
     EXPECT_TRUE(changed->isVisible());
     startDetached(changed->editFullProduct());
     ASSERT_TRUE(test::waitUntil([&] { return question() && question()->isVisible(); }, 2s));
-    EXPECT_EQ(question()->defaultButton()->text(), "Discard & Continue");
+    EXPECT_EQ(question()->defaultButton()->text(), "Discard && Continue");  // shows one "&"
     answer(true);
     EXPECT_EQ(went, std::vector<QString>{"productEdit/prod-1"});
     EXPECT_TRUE(saved.empty());

@@ -4,12 +4,14 @@
 #include "run_task.h"
 #include "screen_check.h"
 #include "scripted_llm_provider.h"
+#include "wheel_input.h"
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/theme_controller.h"
+#include "common_widgets/wheel_guard.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/storage/document_database.h"
@@ -36,6 +38,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -288,6 +292,40 @@ TEST_F(ProductImportRuns, APriceListSavedByCalcImportsWithItsCategoriesAndSkipsW
     test::runTask(screen->pickFile());
     ASSERT_TRUE(test::waitUntil([&] { return textOf(screen, "import-tally-existing-count") == "7"; }));
     EXPECT_FALSE(screen->outcome().has_value());
+}
+
+// Scrolling down the page with the wheel passes over the column choices and moves the page: no
+// mapping changes under the pointer, so the products land where the file says.
+TEST_F(ProductImportRuns, TheWheelOverTheColumnChoicesScrollsThePageAndChangesNoMapping)
+{
+    installWheelGuard();
+    ThemeController theme;  // the app's look: the mapping runs below the fold of its window
+    theme.install(buildPosTheme(presetFor(QStringLiteral("paper"), false).tokens()));
+    root.resize(1280, 720);
+    ProductImportScreen* screen = open(calcPriceList(), "price list.csv");
+    auto* page = find<QScrollArea>(screen, "product-import-scroll");
+    ASSERT_NE(page, nullptr);
+    // The page lays out its steps over the next turns; then it holds more than the window shows.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return page->verticalScrollBar()->maximum() > 0 && shown(screen, "import-run"); }));
+    QApplication::processEvents();
+    const QString run = find<QPushButton>(screen, "import-run")->text();
+    QList<QComboBox*> choices;
+    QStringList before;
+    for (QComboBox* choice : page->widget()->findChildren<QComboBox*>())
+        if (choice->objectName().startsWith("import-map-") && choice->isVisible()) {
+            choices.append(choice);
+            before.append(choice->currentText());
+        }
+    ASSERT_GE(choices.size(), 3);
+    for (QComboBox* choice : choices)
+        test::wheelOver(choice, -120);
+    QStringList after;
+    for (QComboBox* choice : choices)
+        after.append(choice->currentText());
+    EXPECT_EQ(after, before);
+    EXPECT_GT(page->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(find<QPushButton>(screen, "import-run")->text(), run) << "the plan is as the file maps it";
 }
 
 TEST_F(ProductImportRuns, AFailureAtARowStopsThereAndTooBigOrEmptyFilesAreRefused)

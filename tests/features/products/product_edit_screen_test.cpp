@@ -4,6 +4,7 @@
 #include "run_task.h"
 
 #include "base/clock_provider.h"
+#include "common_widgets/widget_clock.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/master_detail_page.h"
@@ -537,6 +538,7 @@ TEST_F(ProductEdit, AFailedStockWriteKeepsTheFormOpenAndASecondSaveFinishesIt)
 
 TEST_F(ProductEdit, ABarcodeOnAnotherProductIsRefusedAndItsOwnUnchangedBarcodeSaves)
 {
+    installWidgetClock(&root, clock);  // messages over this window go on the test's clock
     Product other = latte();
     other.id = QStringLiteral("mocha00000001");
     other.name = QStringLiteral("Mocha");
@@ -561,6 +563,9 @@ TEST_F(ProductEdit, ABarcodeOnAnotherProductIsRefusedAndItsOwnUnchangedBarcodeSa
     ASSERT_TRUE(test::waitUntil([&] { return !onEditScreen(); }));
     EXPECT_EQ(log->getPendingCount(), pendingBefore + 1);
     EXPECT_TRUE(snacks().contains(QStringLiteral("Product updated")));
+    // It goes by itself: four seconds on, nothing covers the list the editor went back to.
+    clock.advance(std::chrono::seconds(4));
+    EXPECT_EQ(snack(), QString());
 }
 
 TEST_F(ProductEdit, FieldsThatFailTheirRulesMarkTheirSectionsAndNothingIsWritten)
@@ -1087,7 +1092,7 @@ TEST_F(ProductShops, ChosenShopsShowTheirPricesAndKeepWhatWasTypedWhileUnticked)
     form->findChild<QCheckBox*>("availability-shop-B")->click();
     QApplication::processEvents();
     EXPECT_EQ(price("B"), nullptr);
-    EXPECT_EQ(section->summaryLabel()->text(), "1 shops");
+    EXPECT_EQ(section->summaryLabel()->text(), "1 shop");
     form->findChild<QCheckBox*>("availability-shop-B")->click();
     QApplication::processEvents();
     ASSERT_NE(price("B"), nullptr);

@@ -387,7 +387,7 @@ TEST_F(CashupsScreen, TheListShowsTheDevicesDayAndTheDetailTheStoredWallClock)
     EXPECT_EQ(textOf(page->detail(), "detail-date"), "Thu, 5 Mar 2026");
     EXPECT_EQ(textOf(page->detail(), "detail-closed"), "05 Mar 2026 23:30");
     EXPECT_EQ(textOf(page->detail(), "detail-opened"), "05 Mar 2026 15:00");
-    EXPECT_EQ(textOf(page->detail(), "detail-user"), "Sam (u1)");
+    EXPECT_EQ(textOf(page->detail(), "detail-user"), "Sam");  // the name, not the account's raw id
     EXPECT_EQ(page->detail()->findChild<RegisterBadge*>()->name(), "Front Till");
 }
 

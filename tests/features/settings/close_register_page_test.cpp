@@ -16,6 +16,8 @@
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/theme_controller.h"
+#include "core/session/staff_list.h"
+#include "core/session/current_staff_id.h"
 #include "core/audit/audit_service.h"
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/permissions/permission_guard.h"
@@ -267,6 +269,30 @@ TEST_F(ClosingTheRegister, ShowsTheExpectedTakingsAndStoresTheCloseWhole)
     EXPECT_EQ(cloud.requestsOf("PutItem"), 0);   // the cash-up goes only with the register's close
 }
 
+// Mere closes the register at a till signed in to the owner's account: the cash-up and the
+// register name her, not the account (whose id no one at the counter would know).
+TEST_F(ClosingTheRegister, TheCashUpNamesTheStaffMemberAtTheTillNotTheAccount)
+{
+    user.name.clear();
+    user.email = "owner@harbourcafe.nz";
+    Staff mere;
+    mere.id = "m1";
+    mere.username = "mere";
+    mere.name = "Mere";
+    ASSERT_NO_FATAL_FAILURE(openPage({staffListFutureProvider.overrideWith(
+        [mere](Ref&) -> QCoro::Task<QList<Staff>> { co_return QList<Staff>{mere}; })}));
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("m1"), true);
+    const ProviderSubscription staffKept = container->listen(staffListFutureProvider, [](const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(staffListFutureProvider).hasValue(); }));
+    type("235.50", "20", "0.30");
+    ASSERT_NO_FATAL_FAILURE(pressAndConfirm());
+    ASSERT_TRUE(test::waitUntil([&] { return wentTo == QStringList{"cashup"}; }));
+    const QList<Cashup> stored = storedCashups();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].username, "Mere");
+    EXPECT_EQ(storedFront().state->userName, "Mere");
+}
+
 TEST_F(ClosingTheRegister, AVersionConflictIsReadAgainAndStoresOneCashUp)
 {
     int transactions = 0;
@@ -421,6 +447,7 @@ TEST_F(ClosingTheRegister, ThePermittedCountKicksTheDrawerAndIsAuditedAndSavesTh
     cloud.clock.advance(1s);
     ASSERT_TRUE(test::waitUntil([&] { return printer.closedCount() == 1; }));
 
+    EXPECT_EQ(dialog->findChild<QLabel*>("cash-count-title")->text(), "Count the cash");
     dialog->form()->field(50)->setText("3");
     dialog->form()->field(0.2)->setText("4");
     dialog->findChild<QPushButton*>("save")->click();

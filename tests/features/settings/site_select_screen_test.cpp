@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -130,6 +131,35 @@ TEST_F(SiteChoice, MissingSitesTurnUnavailableAndTheBannerCountsThem)
     QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
     QTest::qWait(50);   // rows added to a shown screen appear on the next turn
     brelvo::test::expectScreenshot(*screen, QStringLiteral("site_select_unavailable"));
+}
+
+// A shop's only site, in the app's own window: the row's "Open" shows whole, with no sideways
+// scroll bar under the row, also after the window changes its width.
+TEST_F(SiteChoice, TheOnlySitesOpenButtonShowsWholeWithNoSidewaysScroll)
+{
+    ThemeController theme;
+    const PosTokensPtr tokens = presetFor("paper", false).tokens();
+    theme.install(buildPosTheme(tokens));
+    user.sites = {UserSite{"site-1", "Harbour Cafe", "account-1"}};
+    open();
+    brelvo::test::paintCanvas(*screen, tokens->canvas);
+    for (const int width : {1280, 900, 1280}) {
+        SCOPED_TRACE(width);
+        screen->resize(width, 800);
+        auto* list = screen->findChild<QListView*>("site-rows");
+        ASSERT_NE(list, nullptr);
+        // The list lays its rows out again on the next turn of the event loop.
+        const auto whole = [&] {
+            QPushButton* button = screen->openButton("site-1");
+            return button
+                   && list->viewport()->rect().contains(
+                       QRect(button->mapTo(list->viewport(), QPoint(0, 0)), button->size()));
+        };
+        EXPECT_TRUE(QTest::qWaitFor(whole, 3000)) << "the button lies wholly inside its list";
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    }
+    QDir().mkpath(QStringLiteral(BRELVO_ARTIFACTS_DIR));
+    brelvo::test::expectScreenshot(*screen, QStringLiteral("site_select_one_site"));
 }
 
 TEST_F(SiteChoice, AFailedReadOpensTheSiteAsPresent)

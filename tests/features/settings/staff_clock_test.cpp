@@ -19,6 +19,8 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -240,6 +242,33 @@ TEST_F(StaffClock, ACheckInAndOutInTheDialogOfflineReachTheTableWithTheNotesJoin
     EXPECT_EQ(item.value("note").toObject().value("S").toString(), QStringLiteral("y\n---\nx"));
 }
 
+// The dialog first shows "Loading…" while the member's times load: once they arrive it is as tall
+// as the form, with the button in view, never the loading line's height with the rest scrolled away.
+TEST_F(StaffClock, TheCheckInDialogOpensAtTheHeightOfItsFormOnceTheTimesArrive)
+{
+    test::runTask(local().cache("A", "s1", {StaffTime{"s1", at("2026-03-01T09:00:00"), at("2026-03-01T17:00:00")}}));
+    root.resize(1024, 768);
+    root.show();
+    const Staff sam = Staff::create(StaffFields{.username = "sam", .id = QStringLiteral("s1")}, clock);
+    auto opening = showStaffCheckinDialog(*container, &root, sam);
+    QDialog* dialog = nullptr;
+    QPushButton* action = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = root.findChild<QDialog*>("staff-checkin-dialog");
+        action = dialog ? dialog->findChild<QPushButton*>("checkin-action") : nullptr;
+        return action && action->isVisible();
+    }));
+    QCoreApplication::processEvents();
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    const QRect button(action->mapTo(scroll->viewport(), QPoint(0, 0)), action->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(button)) << "the button lies in view";
+    EXPECT_GT(scroll->viewport()->height(), 200);
+    dialog->findChild<QPushButton*>("checkin-close")->click();
+    test::runTask(std::move(opening));
+}
+
 TEST_F(StaffClock, AQueuedClockChangeNeverUndoesAPayrollCorrectionNorBringsBackADeletedTime)
 {
     StaffRemoteRepository& payroll = container->read(staffRemoteRepositoryProvider);
@@ -307,7 +336,8 @@ TEST_F(StaffClock, AFailedCheckOutIsLoggedAndOffersARetryThatRecordsTheSameChang
     EXPECT_EQ(log->getPendingCount(), 0);
 
     setSite(QStringLiteral("A"));
-    emit shownBar()->actionTriggered();
+    SnackBar* bar = shownBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionRect().center());  // "Retry"
     ASSERT_TRUE(test::waitUntil([&] { return copyOf().value(0).timeOut.has_value(); }));
     EXPECT_EQ(log->getPendingCount(), 1);
 }

@@ -10,10 +10,12 @@
 #include "run_task.h"
 #include "screen_check.h"
 #include "tcp_relay.h"
+#include "wheel_input.h"
 
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/theme_controller.h"
+#include "common_widgets/wheel_guard.h"
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
@@ -48,6 +50,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -740,6 +744,31 @@ TEST_F(StaffUsers, PicturesOfTheStaffPagesAndDialogs)
             }
         }
     }
+}
+
+// Scrolling the permissions with the wheel passes over their drop-downs: the page moves and no
+// level changes or is stored, until a drop-down is chosen.
+TEST_F(StaffUsers, TheWheelOverThePermissionsScrollsThePageAndStoresNoLevel)
+{
+    installWheelGuard();
+    Site site;
+    site.accountId = "a1";
+    site.id = "s1";
+    site.requireStaffAuth = true;
+    site.capabilityRequirements = {{Capability::refund, Permissions::manager}};
+    open(PermissionService{.enforced = true, .isAdmin = true}, site);
+    PermissionsSettingsPage page(*container);
+    page.resize(800, 500);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page.levelChoice(Capability::refund)->currentText() == "Manager"; }));
+    QScrollArea* scroll = page.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const Capability capability : {Capability::refund, Capability::applyDiscount, Capability::viewPayRates})
+        test::wheelOver(page.levelChoice(capability), -120);
+    QApplication::processEvents();
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(page.levelChoice(Capability::refund)->currentText(), "Manager");
+    EXPECT_TRUE(audit->events.empty()) << "no level was stored";
 }
 
 }  // namespace staff_users_test_cases

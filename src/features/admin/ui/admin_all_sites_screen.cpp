@@ -9,6 +9,7 @@
 #include "features/settings/data/site_remote_repository.h"
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
+#include "utils/string_extensions.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -62,8 +63,8 @@ QList<Site> adminVisibleSites(const QList<Site>& sites, const QString& query, st
 QString adminSitesCountText(int shown, int total, bool filtered)
 {
     if (filtered)
-        return QStringLiteral("%1 of %2 sites").arg(shown).arg(total);
-    return QStringLiteral("%1 sites").arg(total);
+        return QStringLiteral("%1 of ").arg(shown) + countOf(total, QStringLiteral("site"));
+    return countOf(total, QStringLiteral("site"));
 }
 
 AdminAllSitesScreen::AdminAllSitesScreen(ProviderContainer& container, QWidget* parent)

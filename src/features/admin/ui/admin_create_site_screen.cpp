@@ -259,7 +259,7 @@ void AdminCreateSiteScreen::submit()
             co_return;
         allSitesFutureProvider.invalidateAll(m_container);
         const AdminCreatedNotice notice = adminCreatedNotice(m_controller.state());
-        SnackBar::showOn(this, notice.text, notice.warning ? SnackBar::Tone::warning : SnackBar::Tone::plain);
+        SnackBar::showLeaving(this, notice.text, notice.warning ? SnackBar::Tone::warning : SnackBar::Tone::plain);
         m_container.read(appRouterProvider).goNamed(QStringLiteral("adminSites"));
     });
 }

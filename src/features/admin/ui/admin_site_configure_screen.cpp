@@ -516,7 +516,7 @@ void AdminSiteConfigureScreen::save()
         if (!alive)
             co_return;
         m_state.saving = false;
-        SnackBar::showOn(this, tr("✅ Site configuration saved successfully!"));
+        SnackBar::showLeaving(this, tr("✅ Site configuration saved successfully!"));
         container.read(appRouterProvider).goNamed(QStringLiteral("adminSites"));
     });
 }

@@ -9,6 +9,7 @@
 #include "features/admin/ui/admin_user_row.h"
 #include "features/admin/ui/widgets/admin_components.h"
 #include "utils/logging_providers.h"
+#include "utils/string_extensions.h"
 
 #include <QComboBox>
 #include <QStackedWidget>
@@ -174,8 +175,9 @@ void AdminUsersScreen::refresh()
         return;
     }
     const bool filtered = !m_query.trimmed().isEmpty() || m_filter;
-    m_page->setSubtitle(filtered ? QStringLiteral("%1 of %2 users").arg(shown.size()).arg(all.size())
-                                 : QStringLiteral("%1 users").arg(all.size()));
+    m_page->setSubtitle(filtered
+                            ? QStringLiteral("%1 of ").arg(shown.size()) + countOf(all.size(), QStringLiteral("user"))
+                            : countOf(all.size(), QStringLiteral("user")));
     m_incomplete->setVisible(m_directory->truncated);
     m_list->setRecords(adminSortUsers(shown, static_cast<AdminUserSort>(m_sort->currentIndex())));
     if (m_empty) {

@@ -8,6 +8,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
+#include "common_widgets/text_buttons.h"
 #include "core/theme/text_role.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/loyalty_remote_repository.h"
@@ -367,7 +368,8 @@ void CustomerDetailScreen::rebuildProfile()
         statement->setMinimumHeight(48);
         auto* statementMenu = new QMenu(statement);
         statementMenu->setProperty("rows", "touch");
-        QAction* preview = statementMenu->addAction(posIcon(PosIcon::visibility), QStringLiteral("Preview & Email"));
+        QAction* preview = statementMenu->addAction(posIcon(PosIcon::visibility),
+                                                    literalAmpersands(QStringLiteral("Preview & Email")));
         connect(preview, &QAction::triggered, this, [this] { m_tasks.start(previewStatement()); });
         QAction* print = statementMenu->addAction(posIcon(PosIcon::print), QStringLiteral("Print"));
         connect(print, &QAction::triggered, this, [this] { m_tasks.start(printStatement()); });

@@ -382,7 +382,7 @@ QCoro::Task<void> CustomerEditAccountScreen::submit()
     if (!saved || !alive)
         co_return;
     m_closing = true;
-    SnackBar::showOn(this, QStringLiteral("Account updated"));
+    SnackBar::showLeaving(this, QStringLiteral("Account updated"));
     close();
 }
 

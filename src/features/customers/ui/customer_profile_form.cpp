@@ -165,7 +165,7 @@ CustomerProfileForm::CustomerProfileForm(ProviderContainer& container, Inputs in
     field(QStringLiteral("Name"), m_name, m_nameMessage);
     field(m_phoneRequired ? QStringLiteral("Phone *") : QStringLiteral("Phone"), m_phone, m_phoneMessage);
     field(QStringLiteral("Email"), m_email, m_emailMessage);
-    field(QStringLiteral("Notes (multi-line)"), m_notes, nullptr);
+    field(QStringLiteral("Notes"), m_notes, nullptr);
     if (inputs.footer)
         column->addWidget(inputs.footer);
     QTimer::singleShot(0, this, [this] { focusFirstField(); });
@@ -338,7 +338,7 @@ QCoro::Task<void> CustomerEditProfileScreen::submit()
     if (!saved || !alive)
         co_return;
     m_closing = true;
-    SnackBar::showOn(this, adding ? QStringLiteral("Contact added") : QStringLiteral("Contact updated"));
+    SnackBar::showLeaving(this, adding ? QStringLiteral("Contact added") : QStringLiteral("Contact updated"));
     close();
 }
 

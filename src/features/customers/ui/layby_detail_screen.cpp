@@ -153,8 +153,11 @@ QCoro::Task<bool> showTakeLaybyPaymentDialog(QWidget* context, const QString& cu
                         1);
     frame.content->addWidget(note);
     QPushButton* cancel = setupDialogButton(QStringLiteral("Cancel"), QStringLiteral("layby-take-payment-cancel"), SetupButtonLook::text);
-    QPushButton* go = setupDialogButton(QStringLiteral("Continue →"), QStringLiteral("layby-take-payment-continue"), SetupButtonLook::filled);
+    // One arrow, after the word: the icon is the arrow.
+    QPushButton* go = setupDialogButton(QStringLiteral("Continue"), QStringLiteral("layby-take-payment-continue"),
+                                        SetupButtonLook::filled);
     go->setIcon(posIcon(PosIcon::arrowForward, TextTone::onAccent));
+    go->setLayoutDirection(Qt::RightToLeft);
     frame.actions->addWidget(cancel);
     frame.actions->addWidget(go);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);

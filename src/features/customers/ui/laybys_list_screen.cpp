@@ -17,6 +17,7 @@
 #include "features/customers/ui/record_pages.h"
 #include "routing/screen_names.h"
 #include "utils/log_categories.h"
+#include "utils/string_extensions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,7 +106,7 @@ std::pair<StatusTone, QString> laybyStatusLook(LaybyStatus status)
 LaybyCardLook LaybyCardLook::of(const Layby& layby, const CurrencyFormatter& money, const Clock& clock)
 {
     const bool active = layby.status == LaybyStatus::active;
-    QString detail = layby.reference() + QStringLiteral(" • ") + QString::number(layby.items.size()) + QStringLiteral(" items");
+    QString detail = layby.reference() + QStringLiteral(" • ") + countOf(layby.items.size(), QStringLiteral("item"));
     if (layby.customerPhone && !layby.customerPhone->isEmpty())
         detail += QStringLiteral(" • ") + *layby.customerPhone;
     const auto [tone, status] = laybyStatusLook(layby.status);

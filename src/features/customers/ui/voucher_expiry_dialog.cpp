@@ -8,6 +8,7 @@
 #include "features/settings/services/site_service.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -35,7 +36,7 @@ QString voucherExpirySavedText(qint64 days)
 {
     if (days <= 0)
         return QStringLiteral("New vouchers will not expire");
-    QString description = QString::number(days) + QStringLiteral(" days");
+    QString description = countOf(days, QStringLiteral("day"));
     for (const VoucherExpiryChoice& choice : voucherExpiryChoices())
         if (choice.days == days)
             description = choice.label;

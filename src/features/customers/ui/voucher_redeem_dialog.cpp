@@ -14,6 +14,7 @@
 #include "features/customers/ui/customer_text.h"
 #include "features/settings/services/register_providers.h"
 #include "utils/currency_formatter.h"
+#include "utils/date_extensions.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
@@ -255,8 +256,15 @@ void VoucherRedeemDialog::refresh()
         values->addLayout(original, 1);
         values->addLayout(remaining, 1);
         m_voucherLines->addLayout(values);
-        if (voucher.expiresAt)
-            m_voucherLines->addWidget(customerText(QStringLiteral("Expires: ") + *voucher.expiresAt, TextRole::bodySmall, TextTone::muted));
+        if (voucher.expiresAt) {
+            // The stored time is UTC: shown as the shop's day, never as the stored text.
+            const QDateTime at = QDateTime::fromString(*voucher.expiresAt, Qt::ISODateWithMs);
+            const QString day = at.isValid() ? formatDate(at.toTimeZone(m_container.read(clockProvider).timeZone()),
+                                                          QStringLiteral("d MMM yyyy"))
+                                             : *voucher.expiresAt;
+            m_voucherLines->addWidget(customerText(QStringLiteral("Expires: ") + day, TextRole::bodySmall,
+                                                   TextTone::muted, QStringLiteral("voucher-redeem-expires")));
+        }
         if (voucher.customerName && !voucher.customerName->isEmpty())
             m_voucherLines->addWidget(
                 customerText(QStringLiteral("Purchased by: ") + *voucher.customerName, TextRole::bodySmall, TextTone::muted));

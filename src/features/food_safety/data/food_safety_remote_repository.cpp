@@ -7,6 +7,7 @@
 #include "features/food_safety/data/fs_attributes.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 
@@ -113,15 +114,16 @@ QCoro::Task<QList<DeviceRecord>> FoodSafetyRemoteRepository::fetchDevicesForSite
 {
     const QTimeZone zone = m_clock.timeZone();
     const QString pk = siteKey(siteId);
-    qDebug().noquote() << QStringLiteral("[DeviceRepo] querying pk=") + pk + QStringLiteral(" sk begins_with ") + kDevicePrefix;
+    qCDebug(lcFoodSafety).noquote() << QStringLiteral("devices: querying pk=") + pk + QStringLiteral(" sk begins_with ")
+                                           + kDevicePrefix;
     const QList<QJsonObject> found = co_await records(siteId, kDevicePrefix);
-    qDebug().noquote() << QStringLiteral("[DeviceRepo] raw items returned: ") + QString::number(found.size());
+    qCDebug(lcFoodSafety).noquote() << QStringLiteral("devices: items returned: ") + QString::number(found.size());
     QList<DeviceRecord> devices;
     for (const QJsonObject& record : found) {
         const QJsonValue status = record.value("status");
-        qDebug().noquote() << QStringLiteral("[DeviceRepo] item sk=") + record.value("sk").toString()
-                                  + QStringLiteral(" status=")
-                                  + (status.isString() ? status.toString() : QStringLiteral("null"));
+        qCDebug(lcFoodSafety).noquote() << QStringLiteral("devices: item sk=") + record.value("sk").toString()
+                                               + QStringLiteral(" status=")
+                                               + (status.isString() ? status.toString() : QStringLiteral("null"));
         devices.append(DeviceRecord::fromJson(record, zone));
     }
     co_return devices;

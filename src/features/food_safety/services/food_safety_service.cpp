@@ -10,6 +10,7 @@
 #include "features/food_safety/model/day_key.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/form_service.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -127,8 +128,9 @@ QCoro::Task<void> FoodSafetyService::syncLinkedSensor(QString siteId, FoodSafety
                                      SensorThresholds{after.minTemp, after.maxTemp, sensor->thresholds.unit},
                                      m_container.read(clockProvider).nowUtc()));
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("unit ") + after.id + QStringLiteral(": linked sensor not updated (")
-                                  + errorText(error) + QStringLiteral(")");
+        qCDebug(lcFoodSafety).noquote() << QStringLiteral("unit ") + after.id
+                                               + QStringLiteral(": linked sensor not updated (") + errorText(error)
+                                               + QStringLiteral(")");
     }
 }
 
@@ -181,7 +183,7 @@ QCoro::Task<QList<FoodSafetyUnit>> FoodSafetyService::getActiveUnits()
         }
         active = kept;
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("units read from the device: ") + errorText(error);
+        qCDebug(lcFoodSafety).noquote() << QStringLiteral("units read from the device: ") + errorText(error);
     }
     if (!active)
         active = local.getActiveUnitsForSite(*siteId);
@@ -205,7 +207,8 @@ QCoro::Task<void> FoodSafetyService::ensureManualForm(QString siteId)
         }
         m_confirmedFormSite = siteId;
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("could not check the by-hand temperature form: ") + errorText(error);
+        qCDebug(lcFoodSafety).noquote() << QStringLiteral("could not check the by-hand temperature form: ")
+                                               + errorText(error);
     }
 }
 
@@ -267,7 +270,8 @@ QCoro::Task<QList<TemperatureCheck>> FoodSafetyService::temperatureChecksSince(Q
     try {
         entries = co_await m_container.read(formServiceProvider).entriesSince(*siteId, since);
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("temperature checks read from the device: ") + errorText(error);
+        qCDebug(lcFoodSafety).noquote() << QStringLiteral("temperature checks read from the device: ")
+                                               + errorText(error);
     }
     if (!entries)
         entries = m_container.read(formEntryLocalRepositoryProvider).getEntriesForSite(*siteId, since);

@@ -6,6 +6,7 @@
 #include "features/food_safety/data/scheduled_task_repository.h"
 #include "features/food_safety/model/day_key.h"
 #include "features/food_safety/services/form_service.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 
@@ -74,7 +75,8 @@ const FutureProvider<QList<MissedForm>> missedYesterdayProvider{
             if (dismissal)
                 dismissed = QSet<QString>(dismissal->formIds.begin(), dismissal->formIds.end());
         } catch (const std::exception& error) {
-            qDebug().noquote() << QStringLiteral("could not read yesterday's dismissals: ") + QString::fromUtf8(error.what());
+            qCDebug(lcFoodSafety).noquote()
+                << QStringLiteral("could not read yesterday's dismissals: ") + QString::fromUtf8(error.what());
         }
         co_return deriveMissedYesterday(pending, entries, dismissed, now);
     }};

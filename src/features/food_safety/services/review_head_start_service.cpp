@@ -12,6 +12,7 @@
 #include "features/food_safety/services/temp_monitoring_service.h"
 #include "features/food_safety/model/answer_text.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 
@@ -103,13 +104,14 @@ QCoro::Task<QString> AssistantReviewHeadStart::monitoringDigest(QString siteId, 
         try {
             alerts = co_await container.read(foodSafetyRemoteRepositoryProvider).fetchAlerts(siteId);
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("head start: alerts unavailable (") +
-                                      ErrorLogger::errorText(std::current_exception()) + QLatin1Char(')');
+            qCDebug(lcFoodSafety).noquote() << QStringLiteral("head start: alerts unavailable (")
+                                                   + ErrorLogger::errorText(std::current_exception())
+                                                   + QLatin1Char(')');
         }
         co_return buildMonitoringDigest(alerts, period, readings.sensors);
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("head start: monitoring unavailable (") +
-                                  ErrorLogger::errorText(std::current_exception()) + QLatin1Char(')');
+        qCDebug(lcFoodSafety).noquote() << QStringLiteral("head start: monitoring unavailable (")
+                                               + ErrorLogger::errorText(std::current_exception()) + QLatin1Char(')');
     }
     co_return QString();
 }

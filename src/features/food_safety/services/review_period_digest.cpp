@@ -3,6 +3,7 @@
 #include "features/food_safety/model/answer_text.h"
 #include "features/food_safety/model/day_key.h"
 #include "features/food_safety/services/record_form.h"
+#include "utils/string_extensions.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -253,7 +254,8 @@ ReviewPeriod resolveReviewPeriod(std::optional<ScheduledRecurrence> cadence, con
     }
     const int days = cadenceDays(cadence);
     return {localMidnight(std::max(today.addDays(-(days - 1)), floor), zone), localMidnight(today, zone),
-            QStringLiteral("the last ") + QString::number(days) + QStringLiteral(" days")};
+            days == 1 ? QStringLiteral("today")
+                      : QStringLiteral("the last ") + QString::number(days) + QStringLiteral(" days")};
 }
 
 std::optional<ScheduledRecurrence> cadenceOf(const QList<ScheduledTask>& tasks, const QString& formId)

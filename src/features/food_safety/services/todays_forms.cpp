@@ -11,6 +11,7 @@
 #include "features/food_safety/services/entry_summaries.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/forms_due_today_provider.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -215,7 +216,8 @@ const FutureProvider<QSet<QString>> formsDismissedTodayProvider{
                 co_return QSet<QString>{};
             co_return QSet<QString>(dismissal->formIds.begin(), dismissal->formIds.end());
         } catch (const std::exception& error) {
-            qDebug().noquote() << QStringLiteral("\u26A0\uFE0F  could not read today's dismissals: ") + QString::fromUtf8(error.what());
+            qCDebug(lcFoodSafety).noquote() << QStringLiteral("\u26A0\uFE0F  could not read today's dismissals: ")
+                                                   + QString::fromUtf8(error.what());
             co_return QSet<QString>{};
         }
     }};

@@ -19,6 +19,7 @@
 #include "features/food_safety/ui/form_editor_parts.h"
 #include "features/food_safety/ui/signature_pad.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -89,8 +90,9 @@ QCoro::Task<void> pickAttachment(FieldEditorHost& host, FormElement field)
             host.showMessage(failure.userMessage());
     } catch (...) {
         if (!open.isCancelled()) {
-            qWarning().noquote() << QStringLiteral("[FS attachment] pick failed: ")
-                                        + ErrorLogger::errorText(std::current_exception()) + QLatin1Char('\n');
+            qCWarning(lcFoodSafety).noquote() << QStringLiteral("attachment: the pick failed: ")
+                                                     + ErrorLogger::errorText(std::current_exception())
+                                                     + QLatin1Char('\n');
             host.showMessage(QStringLiteral("Could not add attachment. Please try again."));
         }
     }
@@ -119,8 +121,8 @@ QCoro::Task<void> captureSignature(FieldEditorHost& host, FormElement field, QPo
     } catch (const FoodSafetyMediaException& failure) {
         host.showMessage(QStringLiteral("Signature error: ") + failure.userMessage());
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("[FS signature] capture failed: ")
-                                    + ErrorLogger::errorText(std::current_exception()) + QLatin1Char('\n');
+        qCWarning(lcFoodSafety).noquote() << QStringLiteral("signature: the capture failed: ")
+                                                 + ErrorLogger::errorText(std::current_exception()) + QLatin1Char('\n');
         host.showMessage(QStringLiteral("Could not save signature. Please try again."));
     }
     host.setMediaBusy(id, false);

@@ -21,6 +21,7 @@
 #include "features/food_safety/ui/form_field_hooks.h"
 #include "features/food_safety/ui/temperature_input_field.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
 #include <QCheckBox>
@@ -595,7 +596,8 @@ public:
     DateFieldEditor(FieldEditorHost& host, const FormElement& field, QWidget* parent)
         : InputEditor(host, field, parent),
           m_withTime(field.type == FieldType::datetime),
-          m_tasks([](std::exception_ptr failure) { qWarning().noquote() << ErrorLogger::errorText(failure); })
+          m_tasks(
+              [](std::exception_ptr failure) { qCWarning(lcFoodSafety).noquote() << ErrorLogger::errorText(failure); })
     {
         m_box = new TapBox([this] { m_tasks.start(pick()); }, nullptr,
                            [](const PosTokens& tokens) { return tokens.rule; }, this);

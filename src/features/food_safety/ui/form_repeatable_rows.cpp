@@ -16,6 +16,7 @@
 #include "features/food_safety/ui/form_editor_parts.h"
 #include "features/food_safety/ui/temperature_input_field.h"
 #include "utils/error_logger.h"
+#include "utils/log_categories.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -48,8 +49,9 @@ QDateTime readDateTime(const QString& text, const QTimeZone& zone)
 class RepeatableRowsEditor : public FieldEditor {
 public:
     RepeatableRowsEditor(FieldEditorHost& host, const FormElement& field, QWidget* parent)
-        : FieldEditor(host, field, parent),
-          m_tasks([](std::exception_ptr failure) { qWarning().noquote() << ErrorLogger::errorText(failure); })
+        : FieldEditor(host, field, parent), m_tasks([](std::exception_ptr failure) {
+              qCWarning(lcFoodSafety).noquote() << ErrorLogger::errorText(failure);
+          })
     {
         auto* column = editorColumn(this, 8);
         column->addWidget(inputLabel(fieldLabel(field), this));

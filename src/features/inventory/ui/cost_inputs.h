@@ -89,7 +89,7 @@ public:
     CostEntryMode mode() const { return m_mode; }
     void setMode(CostEntryMode mode);
     PackCost value() const;
-    // The outer's default unit: "each" for counted items, else the largest (kg, l).
+    // The outer's default unit: the unit the item is counted in.
     static EntryUnit defaultUnitFor(BaseUnit base);
 
 private:

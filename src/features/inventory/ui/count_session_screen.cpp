@@ -1081,7 +1081,7 @@ QCoro::Task<void> CountSessionScreen::runPost()
         m_session = std::move(saved);
         m_busy = false;
         redraw();
-        SnackBar::showOn(this, QStringLiteral("Stocktake finished"), SnackBar::Tone::success);
+        SnackBar::showLeaving(this, QStringLiteral("Stocktake finished"), SnackBar::Tone::success);
         leave();
         co_return;
     } catch (...) {

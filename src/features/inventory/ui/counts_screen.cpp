@@ -28,6 +28,7 @@
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 #include "utils/logging_providers.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -401,9 +402,10 @@ void CountsListBody::redraw()
     for (int i = 0; i < cards.size(); ++i) {
         const CountSession& stocktake = m_openList[i];
         cards[i]->findChild<QLabel*>(QStringLiteral("count-card-title"))->setText(countTitle(stocktake));
-        cards[i]->findChild<QLabel*>(QStringLiteral("count-card-subtitle"))
-            ->setText(QStringLiteral("Started ") + countStartedText(stocktake.startedAt, m_zone) + QStringLiteral(" · ") +
-                      QString::number(stocktake.lines.size()) + QStringLiteral(" lines"));
+        cards[i]
+            ->findChild<QLabel*>(QStringLiteral("count-card-subtitle"))
+            ->setText(QStringLiteral("Started ") + countStartedText(stocktake.startedAt, m_zone) + QStringLiteral(" · ")
+                      + countOf(stocktake.lines.size(), QStringLiteral("line")));
         if (auto* more = cards[i]->findChild<QToolButton*>(QStringLiteral("count-row-menu-") + stocktake.id))
             more->setVisible(!countFinished(stocktake));
     }

@@ -18,6 +18,7 @@
 #include "routing/router.h"
 #include "routing/screen_names.h"
 #include "utils/error_handlers.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -76,7 +77,7 @@ QString expiringDueLabel(int days)
     if (days < -7)
         return QStringLiteral("Past best before");
     if (days < 0)
-        return QString::number(-days) + QStringLiteral(" days ago");
+        return countOf(-days, QStringLiteral("day")) + QStringLiteral(" ago");
     if (days == 0)
         return QStringLiteral("Today");
     if (days == 1)

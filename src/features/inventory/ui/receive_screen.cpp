@@ -24,6 +24,7 @@
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 #include "utils/logging_providers.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -107,7 +108,8 @@ void DeliveryCard::setDelivery(const Purchase& delivery, const CurrencyFormatter
 {
     m_title->setText(deliveryTitle(delivery));
     m_subtitle->setText(QStringLiteral("Started ") + deliveryTime(delivery.startedAt, zone) + QStringLiteral(" · ")
-                        + QString::number(delivery.lines.size()) + QStringLiteral(" lines · ") + money.format(delivery.total()));
+                        + countOf(delivery.lines.size(), QStringLiteral("line")) + QStringLiteral(" · ")
+                        + money.format(delivery.total()));
 }
 
 void DeliveryCard::mouseReleaseEvent(QMouseEvent* event)

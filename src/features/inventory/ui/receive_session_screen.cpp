@@ -45,6 +45,7 @@
 #include "utils/error_logger.h"
 #include "utils/id_gen.h"
 #include "utils/image_helpers.h"
+#include "utils/string_extensions.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -626,7 +627,7 @@ void ReceiveSessionScreen::redraw()
 
     m_title->setText(deliveryTitle(delivery));
     m_subtitle->setText(QStringLiteral("Started ") + deliveryTime(delivery.startedAt, zone) + QStringLiteral(" · ")
-                        + QString::number(delivery.lines.size()) + QStringLiteral(" lines"));
+                        + countOf(delivery.lines.size(), QStringLiteral("line")));
     m_total->setText(money.format(delivery.total()));
     m_checkRow->setDelivery(delivery);
     const bool hasLines = !delivery.lines.isEmpty();
@@ -806,7 +807,8 @@ QCoro::Task<void> ReceiveSessionScreen::runResolve(QString code)
             openLineEntry(item->item, item->pack);
     } else if (const auto* recipe = std::get_if<ScanRecipeProduct>(&result)) {
         SnackBar::showOn(this, recipe->product.name + QStringLiteral(" is made from ")
-                                   + QString::number(recipe->product.consumes.size()) + QStringLiteral(" ingredients; receive those instead."));
+                                   + countOf(recipe->product.consumes.size(), QStringLiteral("ingredient"))
+                                   + QStringLiteral("; receive those instead."));
     } else if (const auto* unknown = std::get_if<ScanUnknown>(&result)) {
         co_await showUnknownBarcodeSheet(this, unknown->code, &m_container.read(appRouterProvider));
     }
@@ -1164,7 +1166,8 @@ QCoro::Task<void> ReceiveSessionScreen::showSummary(Purchase posted, QList<CostC
         }
     const std::optional<bool> answer = co_await showAlertDialog(
         this, QStringLiteral("Delivery received"),
-        QStringLiteral("Received ") + QString::number(posted.lines.size()) + QStringLiteral(" lines, ") + money.format(posted.total()),
+        QStringLiteral("Received ") + countOf(posted.lines.size(), QStringLiteral("line")) + QStringLiteral(", ")
+            + money.format(posted.total()),
         std::nullopt, QStringLiteral("Done"), [&](AlertDialog& dialog) {
             dialog.setObjectName(QStringLiteral("receive-summary"));
             dialog.defaultButton()->setObjectName(QStringLiteral("receive-summary-done"));

@@ -54,22 +54,14 @@ QString trimPackSize(double size)
     return text;
 }
 
+// An outer starts in the unit the item is counted in: an item counted in grams has its sack
+// sized in grams until the shop picks another unit.
 EntryUnit defaultEntryUnitFor(BaseUnit base)
 {
-    const QList<EntryUnit> units = Units::entryUnitsFor(base);
-    if (units.isEmpty())
-        return EntryUnit{label(base), base, 1};
-    if (base == BaseUnit::each) {
-        for (const EntryUnit& unit : units)
-            if (unit.label == QStringLiteral("each"))
-                return unit;
-        return units.first();
-    }
-    EntryUnit largest = units.first();
-    for (const EntryUnit& unit : units)
-        if (unit.factor > largest.factor)
-            largest = unit;
-    return largest;
+    for (const EntryUnit& unit : Units::entryUnitsFor(base))
+        if (unit.label == label(base))
+            return unit;
+    return EntryUnit{label(base), base, 1};
 }
 
 bool QuantityUnit::operator==(const QuantityUnit& other) const

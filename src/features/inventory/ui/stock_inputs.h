@@ -49,8 +49,7 @@ QPushButton* stockSegment(const QString& text, const QString& key, bool checked,
 // (5 gives "5", 0.25 "0.25", a third "0.333333").
 QString trimPackSize(double size);
 
-// The entry unit an outer is typed in by default: "each" for counted items, else the largest
-// (kg, l; the earlier of two as large).
+// The entry unit an outer is typed in by default: the unit the item is counted in (each, g, ml).
 EntryUnit defaultEntryUnitFor(BaseUnit base);
 
 // One unit a quantity can be typed in: what it shows, how many base units one of it holds and

@@ -547,19 +547,12 @@ QCoro::Task<void> LabelsScreen::hand(QByteArray pdf, QString fileName)
 void LabelsScreen::notify(const QString& text, bool stays, const QString& action, std::function<void()> onAction)
 {
     SnackBar* bar = SnackBar::showOn(this, text);
-    disconnect(bar, &SnackBar::actionTriggered, this, nullptr);
-    if (!action.isEmpty()) {
-        bar->showMessage(text, action);
-        connect(bar, &SnackBar::actionTriggered, this, [onAction = std::move(onAction)] { onAction(); });
-    }
-    m_noticeTimer = {};
-    if (!stays) {
-        QPointer<SnackBar> shown(bar);
-        m_noticeTimer = m_clock.singleShot(kNoticeShown, [shown, text] {
-            if (shown && shown->text() == text)
-                shown->dismiss();
-        });
-    }
+    if (!action.isEmpty())
+        bar->withAction(action, this, std::move(onAction));
+    if (stays)
+        bar->keepUntilDismissed();
+    else
+        bar->lastFor(kNoticeShown, m_clock);
 }
 
 }  // namespace brelvo

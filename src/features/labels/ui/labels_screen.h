@@ -83,7 +83,6 @@ private:
     QPushButton* m_printButton = nullptr;
     ProgressSpinner* m_spinner = nullptr;
     bool m_filling = false;
-    TimerHandle m_noticeTimer;
     ProviderConsumer m_consumer;
     TaskScope m_tasks;  // last: goes first
 };

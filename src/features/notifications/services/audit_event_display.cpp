@@ -103,11 +103,12 @@ QString AuditEventDisplay::details(const AuditEvent& event)
     QStringList parts;
     if (m.contains(QLatin1String("cartId")))
         parts.append(QStringLiteral("Cart ") + text("cartId"));
+    const auto money = [&m](const char* key) { return QLatin1Char('$') + auditMoneyText(m.value(QLatin1String(key))); };
     if (m.contains(QLatin1String("discountValue")))
         parts.append(text("discountType") == QLatin1String("percentage") ? text("discountValue") + QLatin1Char('%')
-                                                                         : QLatin1Char('$') + text("discountValue"));
+                                                                         : money("discountValue"));
     if (m.contains(QLatin1String("amount")))
-        parts.append(QLatin1Char('$') + text("amount"));
+        parts.append(money("amount"));
     if (m.contains(QLatin1String("reason")))
         parts.append(text("reason"));
     const QJsonValue forms = m.value(QLatin1String("forms"));
@@ -147,7 +148,7 @@ QList<QPair<QString, QString>> AuditEventDisplay::metadataPairs(const AuditEvent
 {
     QList<QPair<QString, QString>> shown;
     for (auto it = event.metadata.begin(); it != event.metadata.end(); ++it)
-        shown.append({it.key(), auditValueText(it.value())});
+        shown.append({it.key(), isAuditMoneyKey(it.key()) ? auditMoneyText(it.value()) : auditValueText(it.value())});
     return shown;
 }
 

@@ -11,6 +11,7 @@
 #include "core/theme/text_role.h"
 #include "utils/error_logger.h"
 #include "utils/logging_providers.h"
+#include "utils/string_extensions.h"
 #include "utils/url_opener_provider.h"
 
 #include <QFontDatabase>
@@ -266,7 +267,8 @@ void DebugLogsScreen::showLog(const AsyncValue<QList<DebugLogEntry>>& value)
     m_shown = list ? *list : QList<DebugLogEntry>();
     m_copy->setEnabled(list && !list->isEmpty());
     m_count->setVisible(list != nullptr);
-    m_count->setText(list ? QStringLiteral("%1 entries (max %2)").arg(list->size()).arg(DebugLoggerService::maxEntries)
+    m_count->setText(list ? countOf(list->size(), QStringLiteral("entry"), QStringLiteral("entries"))
+                                + QStringLiteral(" (max %1)").arg(DebugLoggerService::maxEntries)
                           : QString());
 }
 
@@ -280,7 +282,7 @@ void DebugLogsScreen::copy()
     if (m_shown.isEmpty())
         return;
     m_container.read(urlOpenerProvider).copyToClipboard(formatLogsForClipboard(m_shown));
-    SnackBar::showOn(this, QStringLiteral("%1 logs copied to clipboard").arg(m_shown.size()));
+    SnackBar::showOn(this, countOf(m_shown.size(), QStringLiteral("log")) + QStringLiteral(" copied to clipboard"));
 }
 
 }  // namespace brelvo

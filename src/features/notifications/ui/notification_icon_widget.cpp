@@ -3,6 +3,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "features/notifications/services/audit_events_provider.h"
+#include "utils/string_extensions.h"
 
 #include <QPainter>
 
@@ -41,7 +42,7 @@ void NotificationIconWidget::setCount(std::optional<int> count)
     else if (*count == 0)
         setToolTip(QStringLiteral("Audit viewer"));
     else
-        setToolTip(QStringLiteral("%1 events pending sync").arg(*count));
+        setToolTip(countOf(*count, QStringLiteral("event")) + QStringLiteral(" pending sync"));
     updateGeometry();
     update();
 }

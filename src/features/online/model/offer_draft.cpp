@@ -1,5 +1,7 @@
 #include "features/online/model/offer_draft.h"
 
+#include "utils/string_extensions.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -133,7 +135,8 @@ QString describeOffer(const CampaignOffer& offer, const QHash<QString, QString>&
         sentences.append(QStringLiteral("Stops working after ") + QLocale::c().toString(*last, QStringLiteral("ddd d MMM"))
                          + QStringLiteral("."));
     if (offer.maxUses)
-        sentences.append(QStringLiteral("Up to %1 uses.").arg(*offer.maxUses));
+        sentences.append(QStringLiteral("Up to ") + countOf(*offer.maxUses, QStringLiteral("use"))
+                         + QStringLiteral("."));
     if (offer.onePer)
         sentences.append(QStringLiteral("Once per customer."));
     return sentences.join(QLatin1Char(' '));

@@ -7,6 +7,7 @@
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
 #include "common_widgets/progress_spinner.h"
+#include "common_widgets/text_buttons.h"
 #include "common_widgets/window_overlay.h"
 #include "core/app_tasks.h"
 #include "core/theme/text_role.h"
@@ -295,7 +296,7 @@ FinalisePaymentDialog::FinalisePaymentDialog(ProviderContainer& container, Final
     auto* menu = new QMenu(m_printMenu);
     menu->addAction(QStringLiteral("Docket"), this, [this] { startDocketPrint(m_container, false); });
     menu->addAction(QStringLiteral("Receipt"), this, [this] { startReceiptPrint(m_container, false); });
-    menu->addAction(QStringLiteral("Preview & Email"), this, [this] {
+    menu->addAction(literalAmpersands(QStringLiteral("Preview & Email")), this, [this] {
         if (const std::optional<Cart> cart = currentCartNow(m_container))
             m_tasks.start(showPrintPreview(this, m_container, *cart, PrintType::receipt));
     });

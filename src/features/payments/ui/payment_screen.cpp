@@ -443,6 +443,10 @@ QCoro::Task<void> PaymentScreen::completeIfPaid(std::optional<Cart> cart, int pa
     ProviderContainer& container = m_container;
     const bool keepOpen = keepOrderOpenNow(container);
     const int paymentsNow = cart ? int(cart->payments.size()) : 0;
+    if (paymentsNow > paymentsBefore && !m_depositAdvice.isEmpty()) {
+        SnackBar::withdrawOn(this, m_depositAdvice);  // the deposit is taken
+        m_depositAdvice.clear();
+    }
     if (cartBalanceNow(container) == 0 && paymentsNow > paymentsBefore) {
         if (cart)
             runLoyaltyOnCompleteInBackground(*cart);
@@ -506,11 +510,12 @@ QCoro::Task<void> PaymentScreen::onLaybyBtnClicked()
     if (!layby || !alive)
         co_return;
     m_freshEntry = true;
-    SnackBar* bar = SnackBar::showOn(this, QStringLiteral("Layby created for ") + layby->customerName
-                                               + QStringLiteral(". Take deposit payment now, or dismiss to pay later."));
-    bar->showMessage(bar->text(), QStringLiteral("DISMISS"));
-    connect(bar, &SnackBar::actionTriggered, this,
-            [this] { m_container.read(paymentNavigationProvider).closePaymentPage(this); });
+    m_depositAdvice = QStringLiteral("Layby created for ") + layby->customerName
+                      + QStringLiteral(". Take deposit payment now, or dismiss to pay later.");
+    SnackBar::showOn(this, m_depositAdvice, SnackBar::Tone::success)
+        ->withAction(QStringLiteral("DISMISS"), this,
+                     [this] { m_container.read(paymentNavigationProvider).closePaymentPage(this); })
+        ->lastFor(std::chrono::seconds(5));
 }
 
 QCoro::Task<void> PaymentScreen::makePaymentDialog(PaymentType type, double amount, bool startWithManual)

@@ -69,6 +69,7 @@ private:
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
     bool m_freshEntry = true;
+    QString m_depositAdvice;  // the layby's "take the deposit" advice while it holds
     bool m_showMore = false;
     bool m_tenderBusy = false;
     std::optional<QString> m_cartId;

@@ -4,6 +4,7 @@
 #include "base/di/provider_container.h"
 #include "features/print/services/esc_pos_printer.h"
 #include "features/print/services/print_network_providers.h"
+#include "utils/log_categories.h"
 #include "utils/network_tools_provider.h"
 
 #include <QDebug>
@@ -38,7 +39,7 @@ QCoro::Task<QStringList> PrintersController::scanForPrinters(std::optional<QStri
 
 void PrintersController::writeTestPage(EscPosPrinter& printer)
 {
-    qDebug().noquote() << QStringLiteral("\U0001F5A8 [Windows Debug] _printTestPage - Starting to build print commands");
+    qCDebug(lcPrint).noquote() << QStringLiteral("test page: building the print commands");
     printer.text(QStringLiteral("Printer test page"), {.align = PrintAlign::center}, 1);
     printer.hr(QStringLiteral("="), 0, 1);
     printer.text(QStringLiteral("Regular: aA bB cC dD eE fF gG hH iI jJ kK lL mM nN oO pP qQ rR sS tT uU vV wW xX yY zZ"));

@@ -4,6 +4,7 @@
 #include "core/session/current_site.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/current_user.h"
+#include "core/session/session_actor.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"
 #include "utils/date_extensions.h"
@@ -15,6 +16,13 @@
 namespace brelvo {
 
 namespace {
+
+// The staff member at the till closes the register, not the account it is signed in to.
+QString actingName(ProviderContainer& container, const AppUser& user)
+{
+    const std::optional<SessionActor> actor = container.read(sessionActorProvider);
+    return actor && !actor->actorName.isEmpty() ? actor->actorName : user.actingName();
+}
 
 AppUser cashupSignedInUser(ProviderContainer& container)
 {
@@ -104,7 +112,7 @@ Cashup CashupService::newCashup(const Register& reg, std::optional<QString> note
                   .name = reg.name,
                   .regId = reg.id,
                   .userId = user.id,
-                  .username = user.actingName(),
+                  .username = actingName(m_container, user),
                   .timestamp = toIso8601WithTz(clock.now()),
                   .openDate = opened.date,
                   .openUserId = opened.userId,

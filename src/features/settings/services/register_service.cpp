@@ -3,6 +3,7 @@
 #include "base/clock_provider.h"
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
+#include "core/session/session_actor.h"
 #include "exceptions/app_exception.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"
@@ -31,6 +32,9 @@ QCoro::Task<void> RegisterService::setRegisterState(QString registerId, QString 
     if (!user)
         throw NoSignedInUserException();
     const Clock& clock = m_container.read(clockProvider);
+    // The staff member at the till opens and closes it, not the account it is signed in to.
+    const std::optional<SessionActor> actor = m_container.read(sessionActorProvider);
+    const QString name = actor && !actor->actorName.isEmpty() ? actor->actorName : user->actingName();
     // The task is made before it is awaited: g++ 12 destroys the temporaries of a co_await
     // expression twice when the awaited task fails, and the change's copy of `user` is shared.
     QCoro::Task<Site> changing = m_container.read(siteServiceProvider).mutate([=, &clock](const Site& copy) {
@@ -44,13 +48,13 @@ QCoro::Task<void> RegisterService::setRegisterState(QString registerId, QString 
         if (stateWord == QLatin1String("OPEN")) {
             if (!user)
                 throw NoSignedInUserException();
-            *found = found->open(user->id, user->actingName(), note, amount, now);
+            *found = found->open(user->id, name, note, amount, now);
         } else if (stateWord == QLatin1String("CLOSE")) {
             if (!user)
                 throw NoSignedInUserException();
             if (!cashupId)
                 throw std::invalid_argument("a register is closed with the id of its cash-up");
-            *found = found->close(user->id, user->actingName(), *cashupId, note, amount, now);
+            *found = found->close(user->id, name, *cashupId, note, amount, now);
         } else {
             throw AppException(QStringLiteral("Unknown register state"));
         }

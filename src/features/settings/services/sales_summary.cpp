@@ -202,7 +202,9 @@ QString previousLabel(const SummaryPeriod& period)
     case SummaryRange::lastWeek: return QStringLiteral("Week before");
     case SummaryRange::thisMonth: return QStringLiteral("Same days last month");
     case SummaryRange::lastMonth: return QStringLiteral("Month before");
-    case SummaryRange::custom: return QStringLiteral("Previous %1 days").arg(period.days());
+    case SummaryRange::custom:
+        return period.days() == 1 ? QStringLiteral("Previous day")
+                                  : QStringLiteral("Previous %1 days").arg(period.days());
     }
     return {};
 }

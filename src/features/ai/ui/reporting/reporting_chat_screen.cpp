@@ -14,6 +14,7 @@
 #include "features/ai/ui/ai_widgets.h"
 #include "utils/error_handlers.h"
 #include "utils/ordered_json.h"
+#include "utils/string_extensions.h"
 #include "utils/url_opener_provider.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -295,7 +296,8 @@ void ReportingDataSection::setExpanded(bool expanded)
 void ReportingDataSection::copyCsv()
 {
     QApplication::clipboard()->setText(reportingCsv(m_columns, m_rows));
-    SnackBar::showOn(this, QStringLiteral("Copied %1 rows as CSV").arg(m_rows.size()));
+    SnackBar::showOn(this, QStringLiteral("Copied ") + countOf(m_rows.size(), QStringLiteral("row"))
+                               + QStringLiteral(" as CSV"));
 }
 
 ChatComposerBox::ChatComposerBox(QWidget* parent) : QPlainTextEdit(parent)

@@ -4,6 +4,7 @@
 #include "common_widgets/field_icons.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
+#include "common_widgets/text_buttons.h"
 #include "common_widgets/window_overlay.h"
 #include "base/di/provider_container.h"
 #include "core/theme/text_role.h"
@@ -173,7 +174,7 @@ void CodeStepDialog::showCodeStep(QLineEdit* address)
     address->setEnabled(false);
     m_code->parentWidget()->show();
     m_code->setFocus();
-    primaryButton()->setText(tr("Verify & Update"));
+    primaryButton()->setText(literalAmpersands(tr("Verify & Update")));
 }
 
 // The e-mail dialog

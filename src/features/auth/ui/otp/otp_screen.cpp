@@ -51,7 +51,7 @@ OtpScreen::OtpScreen(ProviderContainer& container, QWidget* parent)
         layout->addWidget(new ProgressSpinner(36), 0, Qt::AlignCenter);
         QTimer::singleShot(0, this, [this] {
             m_left = true;
-            SnackBar::showOn(this, tr("Please enter your email or phone first"));
+            SnackBar::showLeaving(this, tr("Please enter your email or phone first"));
             m_container.read(appRouterProvider).goNamed(routeName(AppRoute::welcome));
         });
         return;

@@ -137,7 +137,6 @@ QCoro::Task<std::optional<bool>> PinDialogOpener::open(QWidget* context, PinCode
         layout->addWidget(content);
         // The dialog takes the barrier's presses itself, so the overlay never reads one as outside.
         layInWindow(route, content, options.lock ? OverlayScrim::clear : OverlayScrim::dim);
-        dialog->setFocus();
         // The answer arrives from the event loop, as a signal's wait would, after the click that
         // gave it. The caller going (the till screen signed out, the window closed) ends the wait
         // at once: no answer could reach it, and the waiting work would never be freed.
@@ -151,6 +150,9 @@ QCoro::Task<std::optional<bool>> PinDialogOpener::open(QWidget* context, PinCode
             answer->setValue(closedWithNone);
         });
         route->open();
+        // Once shown: the pad takes the keyboard from whatever field of the page had it, so the
+        // first digit typed goes into the PIN, not into the page beneath.
+        dialog->setFocus(Qt::PopupFocusReason);
         closedWith = co_await *answer;
         // Deleted once answered, not on close: a route deleted on close can go before its answer
         // reaches this coroutine.

@@ -1,6 +1,7 @@
 #include "features/food_safety/ui/forms/form_builder_fields.h"
 
 #include "utils/id_gen.h"
+#include "utils/string_extensions.h"
 
 namespace brelvo {
 
@@ -76,9 +77,9 @@ QString fieldTileSubtitle(const FormElement& field)
 {
     QString subtitle = fieldTypeLabel(field.type);
     if (field.options && !field.options->isEmpty())
-        subtitle += QStringLiteral(" · ") + QString::number(field.options->size()) + QStringLiteral(" options");
+        subtitle += QStringLiteral(" · ") + countOf(field.options->size(), QStringLiteral("option"));
     if (field.type == FieldType::repeatableRow && field.rowElements && !field.rowElements->isEmpty())
-        subtitle += QStringLiteral(" · ") + QString::number(field.rowElements->size()) + QStringLiteral(" columns");
+        subtitle += QStringLiteral(" · ") + countOf(field.rowElements->size(), QStringLiteral("column"));
     if (!field.required)
         subtitle += QStringLiteral(" · optional");
     return subtitle;

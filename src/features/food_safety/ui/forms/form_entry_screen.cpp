@@ -655,18 +655,19 @@ void FormEntryScreen::showMessage(const FormEntryMessage& message)
                                      message.tone == FormEntryMessage::Tone::success ? SnackBar::Tone::success
                                                                                       : SnackBar::Tone::plain);
     if (!message.actionLabel.isEmpty()) {
-        bar->showMessage(message.text, message.actionLabel);
         std::function<void()> action = message.action;
         const std::optional<QString> record = message.openRecordId;
         QPointer<Router> router = m_router ? m_router : QPointer<Router>(m_routerOf ? m_routerOf() : nullptr);
-        QObject::connect(bar, &SnackBar::actionTriggered, bar, [action, record, router] {
+        bar->withAction(message.actionLabel, [action, record, router] {
             if (action)
                 action();
             if (record && router)
                 router->pushNamed(QStringLiteral("foodSafetyFormEntryDetail"), {{QStringLiteral("entryId"), *record}});
-        }, Qt::SingleShotConnection);
+        });
     }
-    if (!message.keptUntilDismissed)
+    if (message.keptUntilDismissed)
+        bar->keepUntilDismissed();
+    else
         bar->lastFor(message.shownFor, m_container.read(clockProvider));
 }
 

@@ -606,7 +606,7 @@ void QuickChecksScreen::finish()
 {
     m_container.invalidate(unitCheckStatusesProvider);
     if (savedCount() > 0)
-        SnackBar::showOn(this, fridgesSavedMessage(savedCount()), SnackBar::Tone::success)
+        SnackBar::showLeaving(this, fridgesSavedMessage(savedCount()), SnackBar::Tone::success)
             ->lastFor(std::chrono::seconds(4), m_container.read(clockProvider));
     close();
 }

@@ -12,6 +12,7 @@
 #include "features/food_safety/services/review_period_digest.h"
 #include "features/food_safety/ui/reports/exception_card.h"
 #include "features/food_safety/ui/widgets/tone_glyph.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -125,10 +126,11 @@ QList<ReportStat> reportHeadlineStats(const FoodSafetyReport& report)
                              : QStringLiteral("all accounted for");
     return {
         {QString::number(totals.records), QStringLiteral("Records filed"),
-         totals.drafts > 0 ? std::optional(QString::number(totals.drafts) + QStringLiteral(" incomplete")) : std::nullopt,
+         totals.drafts > 0 ? std::optional(QString::number(totals.drafts) + QStringLiteral(" incomplete"))
+                           : std::nullopt,
          false},
         {QString::number(totals.daysWithRecords), QStringLiteral("Days with records"),
-         QStringLiteral("over ") + QString::number(report.period.dayCount) + QStringLiteral(" days"), false},
+         QStringLiteral("over ") + countOf(report.period.dayCount, QStringLiteral("day")), false},
         {QString::number(totals.formsWithRecords), QStringLiteral("Forms in use"), std::nullopt, false},
         {QString::number(totals.exceptions), QStringLiteral("Exceptions"), exceptionsNote,
          totals.exceptions > 0 && totals.unresolvedExceptions > 0},
@@ -378,10 +380,13 @@ FsEmptyGuide* makeEmptyReportGuide(int days, std::function<void()> fillForm)
             fillForm();
     });
     return new FsEmptyGuide(
-        kEmptyInsightsGlyph, QStringLiteral("No records in these ") + QString::number(days) + QStringLiteral(" days"),
-        QStringLiteral("Reports puts your records for a week, a month or any dates side by side: which checks were done "
-                       "each day, which were missed, and anything that failed and what was done about it. It is what "
-                       "you show your verifier."),
+        kEmptyInsightsGlyph,
+        days == 1 ? QStringLiteral("No records on this day")
+                  : QStringLiteral("No records in these ") + QString::number(days) + QStringLiteral(" days"),
+        QStringLiteral(
+            "Reports puts your records for a week, a month or any dates side by side: which checks were done "
+            "each day, which were missed, and anything that failed and what was done about it. It is what "
+            "you show your verifier."),
         {QStringLiteral("It fills in by itself as your team fills in forms."),
          QStringLiteral("Send records gives you every record for the dates as spreadsheets, ready to pass to your "
                         "verifier."),

@@ -29,6 +29,7 @@
 #include "routing/screen_names.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -332,9 +333,9 @@ void ReportsScreen::rebuild()
     QLabel* browseTitle = fsText(QStringLiteral("Browse all records"), TextRole::bodyLarge, TextTone::ink);
     setTextRole(browseTitle, TextRole::bodyLarge, TextTone::ink, QFont::DemiBold);
     browseWords->addWidget(browseTitle);
-    m_browse = fsWrappedText(QString::number(m_report.totals.records) + QStringLiteral(" records across ")
-                                 + QString::number(m_report.totals.daysWithRecords)
-                                 + QStringLiteral(" days — day by day, with search and filters"),
+    m_browse = fsWrappedText(countOf(m_report.totals.records, QStringLiteral("record")) + QStringLiteral(" across ")
+                                 + countOf(m_report.totals.daysWithRecords, QStringLiteral("day"))
+                                 + QStringLiteral(" — day by day, with search and filters"),
                              TextRole::bodySmall, TextTone::muted, QStringLiteral("fs-reports-browse-text"));
     browseWords->addWidget(m_browse);
     browseLine->addLayout(browseWords, 1);

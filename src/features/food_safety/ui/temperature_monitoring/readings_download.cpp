@@ -14,6 +14,7 @@
 #include "features/food_safety/data/food_safety_remote_repository.h"
 #include "features/food_safety/services/sensor_export.h"
 #include "utils/error_logger.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -87,7 +88,8 @@ void ReadingsProgressDialog::setCount(int count)
 
 QString ReadingsProgressDialog::countText() const
 {
-    return m_count == 0 ? QStringLiteral("Starting…") : QString::number(m_count) + QStringLiteral(" readings so far");
+    return m_count == 0 ? QStringLiteral("Starting…")
+                        : countOf(m_count, QStringLiteral("reading")) + QStringLiteral(" so far");
 }
 
 QCoro::Task<void> downloadSensorReadings(QWidget* context, ProviderContainer& container, SensorConfig config)

@@ -23,6 +23,7 @@
 #include "features/settings/services/pub_profile_provider.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -132,8 +133,9 @@ CampaignOfferCard::CampaignOfferCard(Campaign campaign, CampaignChange onChange,
                            TextTone::ink, QStringLiteral("campaign-offer-state"));
         stateWords->addWidget(m_state);
         if (offer.maxUses) {
-            m_uses = onlineText(QStringLiteral("Used %1 of %2 times.").arg(m_campaign.offerUses).arg(*offer.maxUses),
-                              TextRole::bodySmall, TextTone::muted, QStringLiteral("campaign-offer-uses"));
+            m_uses = onlineText(QStringLiteral("Used %1 of ").arg(m_campaign.offerUses)
+                                    + countOf(*offer.maxUses, QStringLiteral("time")) + QStringLiteral("."),
+                                TextRole::bodySmall, TextTone::muted, QStringLiteral("campaign-offer-uses"));
             stateWords->addWidget(m_uses);
         }
         second->addLayout(stateWords, 1);

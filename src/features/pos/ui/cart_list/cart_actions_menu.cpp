@@ -1,6 +1,7 @@
 #include "features/pos/ui/cart_list/cart_actions_menu.h"
 
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/text_buttons.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/ui/cart_list/cart_commands.h"
 
@@ -78,7 +79,7 @@ void CartActionsMenu::fillMenu()
             shown->addSeparator();
             continue;
         }
-        QAction* action = shown->addAction(posIcon(actionIconOf(entry.value)), entry.text);
+        QAction* action = shown->addAction(posIcon(actionIconOf(entry.value)), literalAmpersands(entry.text));
         action->setData(entry.value);
         action->setEnabled(entry.enabled);
         connect(action, &QAction::triggered, this, [this, value = entry.value] { choose(value); });

@@ -5,6 +5,7 @@
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/primary_button.h"
+#include "common_widgets/text_buttons.h"
 #include "base/clock.h"
 #include "core/theme/text_role.h"
 #include "features/pos/data/local_payments_repository.h"
@@ -520,7 +521,7 @@ void CartFooter::fillPrintMenu()
     if (!m_cart)
         return;
     const Cart& cart = *m_cart;
-    menu->addAction(QStringLiteral("Preview & Email"), this, [this] { m_commands.preview(); });
+    menu->addAction(literalAmpersands(QStringLiteral("Preview & Email")), this, [this] { m_commands.preview(); });
     menu->addAction(QStringLiteral("Receipt"), this, [this] { m_commands.printReceipt(); });
     if (cart.sent.isEmpty()) {
         menu->addAction(QStringLiteral("Docket"), this, [this] { m_commands.printDocket(); });

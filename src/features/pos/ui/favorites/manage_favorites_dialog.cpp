@@ -142,14 +142,11 @@ void ManageFavoritesDialog::removeFavorite(const QString& productId)
             name = product.name;
     const qsizetype at = m_favoriteIds.remove(productId);
     redraw();
-    SnackBar* notice = SnackBar::showOn(this, name + QStringLiteral(" removed from favorites"));
-    notice->showMessage(notice->text(), QStringLiteral("Undo"));
-    disconnect(notice, &SnackBar::actionTriggered, nullptr, nullptr);
-    connect(notice, &SnackBar::actionTriggered, this, [this, notice, productId, at] {
-        m_favoriteIds.restore(productId, at);
-        notice->dismiss();
-        redraw();
-    });
+    SnackBar::showOn(this, name + QStringLiteral(" removed from favorites"))
+        ->withAction(QStringLiteral("Undo"), this, [this, productId, at] {
+            m_favoriteIds.restore(productId, at);
+            redraw();
+        });
 }
 
 QCoro::Task<void> ManageFavoritesDialog::save()

@@ -1,5 +1,6 @@
 #include "features/pos/ui/order_pages/cart_history_look.h"
 
+#include "core/audit/audit_repository.h"
 #include "utils/date_extensions.h"
 #include "utils/instant_order.h"
 
@@ -77,12 +78,7 @@ public:
     // With two decimals; a value that does not read as a number shows as it came.
     QString amount(const char* key) const
     {
-        const QJsonValue value = m_map.value(QLatin1String(key));
-        if (value.isDouble())
-            return QString::number(value.toDouble(), 'f', 2);
-        bool number = false;
-        const double read = value.toString().trimmed().toDouble(&number);
-        return number ? QString::number(read, 'f', 2) : text(key);
+        return has(key) ? auditMoneyText(m_map.value(QLatin1String(key))) : QString();
     }
     // A queued event keeps true; one read back from the table carries "true".
     bool isTrue(const char* key) const

@@ -10,6 +10,7 @@
 #include "features/products/ui/edit/product_edit_section.h"
 #include "features/products/ui/options/product_options_hooks.h"
 #include "features/products/ui/widgets/product_image_gallery.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -58,7 +59,7 @@ QString availabilitySummary(AvailabilityChoice choice, qsizetype chosen)
     case AvailabilityChoice::allShops: return QStringLiteral("All shops");
     case AvailabilityChoice::chooseShops: break;
     }
-    return QString::number(chosen + 1) + QStringLiteral(" shops");
+    return countOf(chosen + 1, QStringLiteral("shop"));
 }
 
 // "Listed" or "Not listed", then the photos: "1 photo", "3 photos".

@@ -282,7 +282,8 @@ private:
         fact("Register:", badgeRow);
         factText("Opened:", storedWallClock(cashup.openDate, QStringLiteral("dd MMM yyyy HH:mm"), zone), "detail-opened");
         factText("Closed:", storedWallClock(cashup.timestamp, QStringLiteral("dd MMM yyyy HH:mm"), zone), "detail-closed");
-        factText("User:", cashup.userId.isEmpty() ? cashup.username : cashup.username + QStringLiteral(" (") + cashup.userId + QStringLiteral(")"), "detail-user");
+        // Named, never by the account's raw id.
+        factText("User:", cashup.username.isEmpty() ? QStringLiteral("Unknown") : cashup.username, "detail-user");
         factText("Note:", cashup.note.value_or(QString()), "detail-note");
         column->addLayout(facts);
 

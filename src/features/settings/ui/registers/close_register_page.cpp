@@ -33,6 +33,7 @@
 #include "utils/date_extensions.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/string_extensions.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -142,10 +143,11 @@ CashCountDialog::CashCountDialog(QList<double> denominations, const CashCounts& 
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
-    auto* heading = new QLabel(QStringLiteral("Count cash-units"));
+    auto* heading = new QLabel(QStringLiteral("Count the cash"));
+    heading->setObjectName(QStringLiteral("cash-count-title"));
     setTextRole(heading, TextRole::dialogTitle, TextTone::ink);
     column->addWidget(heading);
-    column->addWidget(closeMutedLabel(QStringLiteral("quantity")));
+    column->addWidget(closeMutedLabel(QStringLiteral("How many of each note and coin")));
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -405,8 +407,10 @@ void CloseRegisterPage::showSession(const AsyncValue<std::optional<RegisterSessi
             line->addWidget(new QLabel(moneyText(payment.amountTaken().value_or(0))));
             rows->addWidget(row);
         }
-        auto* paymentsSection = new CollapsibleSection(
-            QStringLiteral("Payments List (") + QString::number(payments.size()) + QStringLiteral(" payments)"), list);
+        auto* paymentsSection =
+            new CollapsibleSection(QStringLiteral("Payments List (")
+                                       + countOf(payments.size(), QStringLiteral("payment")) + QStringLiteral(")"),
+                                   list);
         paymentsSection->setObjectName(QStringLiteral("payments-section"));
         m_details->addWidget(paymentsSection);
     }

@@ -33,7 +33,7 @@ class CountInputField;
 class PrimaryButton;
 class StatusBanner;
 
-// "Count cash-units": the count form over the page's counts; Cancel and Save only.
+// "Count the cash": the count form over the page's counts; Cancel and Save only.
 class CashCountDialog : public QDialog {
     Q_OBJECT
 public:

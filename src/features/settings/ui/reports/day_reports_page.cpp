@@ -17,6 +17,7 @@
 #include "features/settings/ui/reports/report_load_error.h"
 #include "utils/currency_formatter.h"
 #include "utils/error_handlers.h"
+#include "utils/string_extensions.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -309,10 +310,8 @@ QList<QWidget*> dayShareRows(const QList<DayReportRank>& entries, DayTone tone, 
     for (qsizetype index = 0; index < std::min<qsizetype>(3, entries.size()); ++index) {
         const DayReportRank& entry = entries[index];
         rows << dayRankRow(static_cast<int>(index + 1), entry.name,
-                           QStringLiteral("%1 \u2022 %2% \u2022 %3 items")
-                               .arg(money(entry.value))
-                               .arg(entry.share)
-                               .arg(items(entry.summaryQuantity)),
+                           QStringLiteral("%1 \u2022 %2% \u2022 ").arg(money(entry.value)).arg(entry.share)
+                               + countOf(items(entry.summaryQuantity), QStringLiteral("item")),
                            tone, 1);
     }
     if (rows.isEmpty())
@@ -494,7 +493,8 @@ DayReportView::DayReportView(ProviderContainer& container, const DayReportData& 
                                  QStringLiteral("%1:00 \u2022 %2").arg(peak->hour).arg(money(peak->revenue)), DayTone::accent);
             const DayReportHour busiest = *report.busiestHour();
             rows << dayMetricRow(PosIcon::timeClock, QStringLiteral("Busiest Hour"),
-                                 QStringLiteral("%1:00 \u2022 %2 orders").arg(busiest.hour).arg(busiest.orders),
+                                 QStringLiteral("%1:00 \u2022 ").arg(busiest.hour)
+                                     + countOf(busiest.orders, QStringLiteral("order")),
                                  DayTone::accent);
         }
         int activeHours = 0;
@@ -504,7 +504,8 @@ DayReportView::DayReportView(ProviderContainer& container, const DayReportData& 
             hoursRevenue += hour.revenue;
         }
         rows << dayMetricRow(PosIcon::hourglass, QStringLiteral("Active Hours"),
-                             QStringLiteral("%1 hours \u2022 %2 orders").arg(activeHours).arg(report.orderCount),
+                             countOf(activeHours, QStringLiteral("hour")) + QStringLiteral(" \u2022 ")
+                                 + countOf(report.orderCount, QStringLiteral("order")),
                              DayTone::accent);
         column->addWidget(daySection(
             QStringLiteral("HOURLY PERFORMANCE TRENDS"),

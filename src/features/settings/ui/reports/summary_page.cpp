@@ -19,6 +19,7 @@
 #include "features/settings/ui/reports/report_parts.h"
 #include "utils/error_handlers.h"
 #include "utils/error_logger.h"
+#include "utils/string_extensions.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -230,7 +231,7 @@ QWidget* summaryBody(ProviderContainer& container, const SalesSummary& summary, 
         QList<QWidget*> rows;
         for (const SummaryRow& row : summary.weekdays)
             rows << new SummaryBarRow(row.name, std::nullopt, row.sales / largest, summaryMoney(row.sales),
-                                      row.days < 2 ? QString::number(row.orders) + QStringLiteral(" sales")
+                                      row.days < 2 ? countOf(row.orders, QStringLiteral("sale"))
                                                    : summaryMoney(row.sales / row.days) + QStringLiteral(" a day"));
         column->addWidget(summarySection(QStringLiteral("Busiest days"), rows));
     }
