@@ -28,6 +28,7 @@ constexpr int kHeight = 48;
 constexpr int kMaxWidth = 560;
 constexpr int kRing = 18;
 constexpr int kLiftGap = 8;
+constexpr int kLiftStep = 4;
 constexpr const char* kScreenProperty = "brelvoScreen";
 
 bool isControl(const QWidget* widget)
@@ -271,6 +272,12 @@ void SnackBar::showNext()
 void SnackBar::screenGone()
 {
     closeMessage();
+    showNextSoon();
+}
+
+// On the next turn, unless a message came meanwhile; dropped with the bar if it goes first.
+void SnackBar::showNextSoon()
+{
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -323,8 +330,9 @@ int SnackBar::textLeft() const
     return m_progress ? kMargin + kRing + 12 : kMargin;
 }
 
-// Along the bottom, lifted above whatever controls lie there (the page's Save, Next or Finish),
-// but never above the middle of the window.
+// Along the bottom, in the lowest strip of the window's lower half where it covers no control (a
+// page's Save, Next or Finish; between the rows of a dense page such as the payment keys). Where
+// no strip is free it covers the least of them.
 void SnackBar::place()
 {
     QWidget* host = parentWidget();
@@ -332,21 +340,25 @@ void SnackBar::place()
     const int x = (host->width() - w) / 2;
     const int lowestTop = host->height() - kMargin - kHeight;
     const int highestTop = std::min(lowestTop, host->height() / 2);
-    int top = lowestTop;
     const QList<QRect> controls = shownControls(host, this);
-    for (int lift = 0; lift < 4; ++lift) {
-        const QRect band(x, top, w, kHeight);
-        int covered = band.bottom() + 1;
-        for (const QRect& control : controls)
-            if (control.intersects(band))
-                covered = std::min(covered, control.top());
-        if (covered > band.bottom())
-            break;
-        top = std::max(highestTop, covered - kLiftGap - kHeight);
-        if (top == highestTop)
+    int best = lowestTop;
+    qint64 leastCovered = -1;
+    for (int top = lowestTop; top >= highestTop; top -= kLiftStep) {
+        // A few pixels clear above and below, so the message never touches a button's edge.
+        const QRect band(x, top - kLiftGap / 2, w, kHeight + kLiftGap);
+        qint64 covered = 0;
+        for (const QRect& control : controls) {
+            const QRect overlap = control & band;
+            covered += qint64(overlap.width()) * overlap.height();
+        }
+        if (leastCovered < 0 || covered < leastCovered) {
+            best = top;
+            leastCovered = covered;
+        }
+        if (covered == 0)
             break;
     }
-    setGeometry(x, top, w, kHeight);
+    setGeometry(x, best, w, kHeight);
 }
 
 void SnackBar::paintEvent(QPaintEvent*)
@@ -386,13 +398,7 @@ void SnackBar::mouseReleaseEvent(QMouseEvent* event)
     emit actionTriggered();
     // The action may take the whole window with it: the next message waits for the next turn, and
     // nothing of this bar is touched after the action.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isHidden())
-                showNext();
-        },
-        Qt::QueuedConnection);
+    showNextSoon();
     if (onAction)
         onAction();
 }

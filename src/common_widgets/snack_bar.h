@@ -97,6 +97,7 @@ private:
     void belongTo(QWidget* context);
     void leaveScreen();
     void screenGone();
+    void showNextSoon();
     void place();
     void placeSoon();
     int textLeft() const;
