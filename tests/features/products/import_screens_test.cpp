@@ -306,8 +306,11 @@ TEST_F(ProductImportRuns, TheWheelOverTheColumnChoicesScrollsThePageAndChangesNo
     auto* page = find<QScrollArea>(screen, "product-import-scroll");
     ASSERT_NE(page, nullptr);
     // The page lays out its steps over the next turns; then it holds more than the window shows.
-    ASSERT_TRUE(
-        test::waitUntil([&] { return page->verticalScrollBar()->maximum() > 0 && shown(screen, "import-run"); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QPushButton*> runs = screen->findChildren<QPushButton*>("import-run");
+        return page->verticalScrollBar()->maximum() > 0
+               && std::any_of(runs.begin(), runs.end(), [](QPushButton* run) { return run->isVisible(); });
+    }));
     QApplication::processEvents();
     const QString run = find<QPushButton>(screen, "import-run")->text();
     QList<QComboBox*> choices;
