@@ -148,6 +148,35 @@ TEST_F(SnackBarScene, TheBottomBarsSaveStaysPressableUnderAMessage)
     EXPECT_EQ(bar()->geometry().bottom(), window.height() - 16 - 1);
 }
 
+// A dense page, as the payment keys are: rows of keys fill the lower half, with one gap wide enough
+// for a message between two of them.
+TEST(SnackBarOnADensePage, TheMessageLiesInTheGapBetweenRowsAndCoversNoKey)
+{
+    test::FakeClock clock;
+    QWidget window;
+    installWidgetClock(&window, clock);
+    window.resize(800, 600);
+    QList<QPushButton*> keys;
+    for (const int top : {300, 372, 500})  // 12 px between the first rows, 68 px above the last
+        for (int column = 0; column < 4; ++column) {
+            auto* key = new QPushButton(QString::number(column), &window);
+            key->setGeometry(40 + column * 185, top, 165, 60);
+            keys.append(key);
+        }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    SnackBar* bar = SnackBar::showOn(keys.first(), QStringLiteral("Card declined"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    for (QPushButton* key : keys) {
+        EXPECT_FALSE(bar->geometry().intersects(key->geometry())) << key->geometry().y();
+        EXPECT_EQ(window.childAt(key->geometry().center()), key);
+    }
+    EXPECT_GE(bar->geometry().top(), 372 + 60);
+    EXPECT_LE(bar->geometry().bottom(), 500);
+}
+
 TEST_F(SnackBarScene, TheMessengersMessagesWaitTheirTurnAndAdviceThatNoLongerHoldsIsWithdrawn)
 {
     appMessengerKey.install(&window);
