@@ -14,17 +14,31 @@ void FakeLambdaService::serve(const QString& path)
                 });
 }
 
-std::optional<QString> FakeLambdaService::signatureProblem(const QHttpServerRequest& request)
+std::optional<QString> FakeLambdaService::signatureProblem(const QHttpServerRequest& request,
+                                                           std::optional<QStringList>& sessionSites)
 {
-    if (!m_credentials)
+    std::optional<AwsCredentials> credentials = m_credentials;
+    if (m_signIn) {
+        // "Credential=<access key id>/<date>/<region>/lambda/aws4_request"
+        const QByteArray authorization = request.value("Authorization");
+        const qsizetype from = authorization.indexOf("Credential=");
+        const QString keyId =
+            from < 0 ? QString() : QString::fromUtf8(authorization.mid(from + 11).split('/').value(0));
+        if (const std::optional<FakeSignInService::Issued> issued = m_signIn->issued(keyId)) {
+            credentials = issued->credentials;
+            sessionSites = issued->sites;
+        }
+    }
+    if (!credentials)
         return QStringLiteral("the test accepted no credentials");
     return m_checker.problem({"POST", request.url().toString(QUrl::FullyEncoded), request.headers(), request.body()},
-                             *m_credentials, m_region, QStringLiteral("lambda"));
+                             *credentials, m_region, QStringLiteral("lambda"));
 }
 
 void FakeLambdaService::answer(const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
-    if (const std::optional<QString> problem = signatureProblem(request)) {
+    std::optional<QStringList> sessionSites;
+    if (const std::optional<QString> problem = signatureProblem(request, sessionSites)) {
         m_problems.push_back(*problem);
         HttpFake::jsonResponse({{"message", "The request signature we calculated does not match the signature "
                                             "you provided."}},
@@ -41,7 +55,8 @@ void FakeLambdaService::answer(const QHttpServerRequest& request, QHttpServerRes
         try {
             QStringList sites;
             for (const QJsonValue& site : query.value("authorizedSites").toArray())
-                sites.push_back(site.toString());
+                if (!sessionSites || sessionSites->contains(site.toString()))
+                    sites.push_back(site.toString());
             rows = m_runner(query.value("sql").toString(), sites);
         } catch (const std::exception& refusal) {
             HttpFake::jsonResponse({{"ok", false}, {"error", QString::fromUtf8(refusal.what())}},

@@ -5,6 +5,7 @@
 // our signer; a wrong one gets 403 as the real functions answer it. Otherwise the fake answers
 // with its rows, or with what the test scripted for the next request.
 
+#include "fake_sign_in_service.h"
 #include "http_fake.h"
 #include "sigv4_checker.h"
 
@@ -25,6 +26,9 @@ public:
 
     // The credentials requests must be signed with (those the fake sign-in service handed out).
     void acceptCredentials(const AwsCredentials& credentials) { m_credentials = credentials; }
+    // Or any credentials `signIn` handed out, as the real functions take every session's: then a
+    // query reads no site beyond those of the session that signed it, whatever it asks for.
+    void acceptSessionsOf(const FakeSignInService& signIn) { m_signIn = &signIn; }
     // Answers POSTs to `path`.
     void serve(const QString& path);
     void setRows(QJsonArray rows) { m_rows = std::move(rows); }
@@ -46,11 +50,13 @@ public:
     const QStringList& signatureProblems() const { return m_problems; }
 
 private:
-    std::optional<QString> signatureProblem(const QHttpServerRequest& request);
+    std::optional<QString> signatureProblem(const QHttpServerRequest& request,
+                                            std::optional<QStringList>& sessionSites);
     void answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     QString m_region;
     std::optional<AwsCredentials> m_credentials;
+    const FakeSignInService* m_signIn = nullptr;
     QJsonArray m_rows;
     QueryRunner m_runner;
     QStringList m_queries;

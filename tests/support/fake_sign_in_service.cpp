@@ -123,6 +123,12 @@ void FakeSignInService::releaseHeld()
         reply->response.write(std::move(reply->responder));
 }
 
+std::optional<FakeSignInService::Issued> FakeSignInService::issued(const QString& accessKeyId) const
+{
+    const auto found = m_issued.constFind(accessKeyId);
+    return found == m_issued.constEnd() ? std::nullopt : std::optional(*found);
+}
+
 int FakeSignInService::callsTo(const QString& path) const
 {
     return static_cast<int>(callsOf(path).size());
@@ -176,10 +182,14 @@ QJsonObject FakeSignInService::issue(const User& user, bool remembered, const st
     m_sessions.insert(refreshToken, {user.id, id, remembered});
 
     const QDateTime now = m_clock.nowUtc();
-    QJsonObject credentials{{"accessKeyId", token(QStringLiteral("ASIA"), 20).toUpper()},
+    const QString accessKeyId = token(QStringLiteral("ASIA"), 20).toUpper();
+    const QDateTime expiresAt = now.addSecs(m_credentialLifetime.count());
+    m_issued.insert(accessKeyId, {{accessKeyId, secret, sessionToken, expiresAt},
+                                  siteId ? QStringList{*siteId} : QStringList{QStringLiteral("site-1")}});
+    QJsonObject credentials{{"accessKeyId", accessKeyId},
                             {"secretAccessKey", secret},
                             {"sessionToken", sessionToken},
-                            {"expiresAt", now.addSecs(m_credentialLifetime.count()).toString(Qt::ISODateWithMs)}};
+                            {"expiresAt", expiresAt.toString(Qt::ISODateWithMs)}};
     if (siteId)
         credentials.insert(QStringLiteral("scopedToSiteId"), *siteId);
     QJsonObject reply{

@@ -8,6 +8,7 @@
 #include "http_fake.h"
 
 #include "base/clock.h"
+#include "utils/aws_credentials.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -70,6 +71,14 @@ public:
     void revoke(const QString& refreshToken) { m_sessions.remove(refreshToken); }
     bool isLive(const QString& refreshToken) const { return m_sessions.contains(refreshToken); }
 
+    // The temporary credentials it handed out under `accessKeyId` and the sites their session
+    // may reach (the one it is scoped to, else the user's), for a signed service to check against.
+    struct Issued {
+        AwsCredentials credentials;
+        QStringList sites;
+    };
+    std::optional<Issued> issued(const QString& accessKeyId) const;
+
     int callsTo(const QString& path) const;
     QList<RecordedRequest> callsOf(const QString& path) const;
     // Every password, refresh token, secret key and session token it has seen or handed out.
@@ -116,6 +125,7 @@ private:
     std::vector<std::unique_ptr<Held>> m_held;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_silent;
     QStringList m_secrets;
+    QHash<QString, Issued> m_issued;  // by access key id
     quint64 m_counter = 0;
 };
 

@@ -1,12 +1,14 @@
 #pragma once
 
-// The PostgreSQL server scripts/test started (BRELVO_POSTGRES_PORT), reached through psql. Each
-// PostgresSchema is a schema of its own, dropped with it, so tests never see each other's
-// fixtures. Queries run with the schema first on the search path.
+// The PostgreSQL server scripts/test started (BRELVO_POSTGRES_PORT). Each PostgresSchema is a
+// schema of its own, dropped with it, so tests never see each other's fixtures. Its statements
+// run as the server's superuser with the schema first on the search path; what the app asks
+// goes through PostgresReportingService instead.
 
+#include <QByteArray>
 #include <QJsonArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace brelvo::test {
 
@@ -18,16 +20,13 @@ public:
     PostgresSchema& operator=(const PostgresSchema&) = delete;
 
     const QString& name() const { return m_name; }
-    // Runs statements for the test's fixtures; throws PeerMissing or std::runtime_error.
+    // Runs statements for the test's fixtures; throws PeerMissing or PostgresError.
     void exec(const QString& sql);
-    // The rows of a query as JSON objects, column name → value. `settings` are "name=value"
-    // pairs set for the query's session first. Throws std::runtime_error with the server's
-    // message when the query fails.
-    QJsonArray rows(const QString& sql, const QStringList& settings = {});
+    // The rows of one statement with its parameters bound ($1, $2 …), as JSON objects (column
+    // name → value). Throws PostgresError with the server's message when it fails.
+    QJsonArray rows(const QString& sql, const QList<QByteArray>& parameters = {});
 
 private:
-    QString run(const QStringList& commands);
-
     QString m_name;
 };
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // The reporting service as a test meets it: a signed-in session whose settings point the
-// reporting client at the fake, which runs every query on a PostgreSQL schema of the test's own
-// with "brelvo.sites" set to the sites the request may read, as the service keeps to them.
+// reporting client at the fake, which runs every query as the safe service does
+// (PostgresReportingService) over the views of a PostgreSQL schema of the test's own. A fixture
+// view keeps to the request's sites with "WHERE site_id = ANY (reporting.authorized_sites())".
 
 #include "fake_lambda_service.h"
 #include "postgres_peer.h"
+#include "postgres_reporting_service.h"
 #include "run_task.h"
 #include "signed_in_session.h"
 
@@ -28,14 +30,13 @@ struct ReportingOnPostgres {
         s.service.setSettings(settings);
         s.signIn();
         fake.acceptCredentials(runTask(s.provider.retrieve()));
-        fake.runQueriesWith([this](const QString& sql, const QStringList& sites) {
-            return pg.rows(sql, {"brelvo.sites=" + sites.join(',')});
-        });
+        fake.runQueriesWith([this](const QString& sql, const QStringList& sites) { return service.query(sql, sites); });
     }
 
     SignedInSession s;
     FakeLambdaService fake;
     PostgresSchema pg;
+    PostgresReportingService service{pg.name()};
 };
 
 }  // namespace brelvo::test

@@ -1,10 +1,12 @@
 // The local stack's own peers for `scripts/run`: the sign-in service (the tests' fake, serving
-// one seeded owner) and a receipt printer on a loopback port that appends what it is sent to a
-// file. It seeds DynamoDB Local and moto (started by scripts/lib/peers.sh) with the shop, writes
-// the addresses the app needs to the ready file and serves until it is stopped.
+// one seeded owner), the reporting service over the shop's sales (on the PostgreSQL the peers
+// run) and a receipt printer on a loopback port that appends what it is sent to a file. It seeds DynamoDB Local and
+// moto (started by scripts/lib/peers.sh) with the shop, writes the addresses the app needs to the ready file and serves
+// until it is stopped.
 
 #include "peers.h"
 #include "run_task.h"
+#include "shop_reporting.h"
 #include "shop_seeds.h"
 
 #include "fake_sign_in_service.h"
@@ -80,7 +82,10 @@ int main(int argc, char** argv)
     const devstack::ShopLogin login;
     LoopbackPrinter printer(options.value("printer-log"));
     test::FakeSignInService signIn;
+    std::unique_ptr<devstack::ShopReporting> reporting;
     try {
+        reporting = std::make_unique<devstack::ShopReporting>(cloud, login.accountId, signIn);
+        cloud.reportingUrl = reporting->address();
         devstack::makeCloud(cloud);
         const devstack::SeededShop shop =
             test::runTask(devstack::seedShop(cloud, login, printer.address()), std::chrono::seconds(60));
@@ -96,8 +101,8 @@ int main(int argc, char** argv)
     ready.write("BRELVO_DEVSTACK_PRINTER=" + printer.address().toUtf8() + "\n");
     if (!ready.commit())
         fail(QStringLiteral("cannot write ") + ready.fileName());
-    std::printf("devstack: sign-in service at %s, receipt printer at %s\n", qPrintable(signIn.baseAddress()),
-                qPrintable(printer.address()));
+    std::printf("devstack: sign-in service at %s, reports at %s, receipt printer at %s\n",
+                qPrintable(signIn.baseAddress()), qPrintable(cloud.reportingUrl), qPrintable(printer.address()));
     std::fflush(stdout);
     return application.exec();
 }

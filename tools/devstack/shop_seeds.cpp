@@ -52,6 +52,8 @@ QJsonObject ShopCloud::settings() const
     map.insert(QStringLiteral("auditTable"), auditTable);
     map.insert(QStringLiteral("productMediaBucket"), mediaBucket);
     map.insert(QStringLiteral("siteBackupsBucket"), backupsBucket);
+    if (!reportingUrl.isEmpty())
+        map.insert(QStringLiteral("dsqlProxyUrl"), reportingUrl);
     return map;
 }
 

@@ -43,8 +43,9 @@ struct ShopCloud {
     QString backupsBucket;
     QUrl dynamoEndpoint;
     QUrl motoEndpoint;
+    QString reportingUrl;  // empty: the stage has no reports
 
-    // The settings map of the sign-in service, naming these tables and these buckets.
+    // The settings map of the sign-in service, naming these tables, these buckets and the reports.
     QJsonObject settings() const;
 };
 

@@ -1,9 +1,10 @@
 #include "dsql_http_client.h"
 
-#include "core/session/app_config.h"
-#include "core/session/aws_credential_provider.h"
+#include "core/clients/read_only_query.h"
 #include "core/clients/signed_lambda_post.h"
 #include "core/clients/transport_retry.h"
+#include "core/session/app_config.h"
+#include "core/session/aws_credential_provider.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonArray>
@@ -57,6 +58,9 @@ QCoro::Task<DsqlResult> DsqlHttpClient::reportingQuery(QString sql, QStringList 
     if (!m_open)
         throw std::logic_error("Not connected. Call open() first.");
     const QUrl address = reportingAddress(AppConfig(&m_credentials));
+    // Some of this SQL is a model's: what is not one read-only statement never leaves the device.
+    if (const std::optional<QString> problem = readOnlyQueryProblem(sql))
+        throw DsqlQueryException(*problem, std::nullopt, sql);
     const QByteArray body = OrderedJsonObject()
                                 .insert(QStringLiteral("sql"), sql)
                                 .insert(QStringLiteral("authorizedSites"), QJsonArray::fromStringList(authorizedSites))

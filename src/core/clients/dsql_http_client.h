@@ -77,7 +77,8 @@ public:
     bool isOpen() const { return m_open; }
 
     // Runs one query for the sites it may read. The SQL goes as it is: values typed by staff
-    // reach it only through SqlLiteral.
+    // reach it only through SqlLiteral, and text that is not one read-only statement is refused
+    // with a DsqlQueryException before anything is sent.
     QCoro::Task<DsqlResult> reportingQuery(QString sql, QStringList authorizedSites);
 
 private:

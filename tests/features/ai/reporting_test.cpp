@@ -1,6 +1,7 @@
 #include "fake_lambda_service.h"
 #include "print_transcript.h"
 #include "recording_ai_log_sink.h"
+#include "reporting_on_postgres.h"
 #include "run_task.h"
 #include "scripted_llm_provider.h"
 #include "signed_in_session.h"
@@ -105,7 +106,8 @@ TEST_F(ReportingAgainstFake, TheModelsSqlGoesTrimmedAndUnchangedForTheOpenShopOn
 TEST_F(ReportingAgainstFake, RefusalsComeBackAsErrorsAndOnlyTheServiceIsAsked)
 {
     fake.answerNext(200, R"({"ok":false,"error":"syntax error at FROM","code":"42601"})");
-    EXPECT_EQ(query({{"sql", "SELEC"}}), QJsonObject({{"error", "Reporting query failed: syntax error at FROM"}}));
+    EXPECT_EQ(query({{"sql", "SELECT FROM FROM"}}),
+              QJsonObject({{"error", "Reporting query failed: syntax error at FROM"}}));
     EXPECT_EQ(fake.requests().size(), 1);
 
     EXPECT_EQ(query({{"sql", " \n "}}), QJsonObject({{"error", "sql is required"}}));
@@ -197,6 +199,96 @@ TEST_F(ReportingAgainstFake, AnyOtherFailureNamesItsDetails)
     EXPECT_EQ(state().entries[1].text, "Something went wrong answering that. Try again, or ask it a different way.\n\n"
                                        "Details: model refused");
     EXPECT_EQ(state().entries[1].retryText, QString("Why?"));
+}
+
+// The tool against the reporting service as it must run a model's SQL, on PostgreSQL: this shop
+// "site-1" has two sold lines, another shop one.
+class ReportingToolOnPostgres : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reporting.start(QTimeZone("Pacific/Auckland"), kMondayMorning);
+        reporting.pg.exec(R"(
+            CREATE TABLE sale_item (site_id text, product_name text, net_amount numeric);
+            CREATE VIEW v_sale_item AS SELECT product_name, net_amount FROM sale_item
+                WHERE site_id = ANY (reporting.authorized_sites());
+            INSERT INTO sale_item VALUES ('site-1', 'Flat white', 5.5), ('site-1', 'Scone', 4),
+                                         ('site-2', 'Elsewhere', 99);
+        )");
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            awsCredentialProviderProvider.overrideWithValue(
+                std::shared_ptr<AwsCredentialProvider>(&reporting.s.provider, [](auto*) {})),
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(&reporting.s.clock, [](Clock*) {})),
+            currentSiteIdProvider.overrideWithValue(std::optional<QString>("site-1")),
+            permissionServiceProvider.overrideWithValue(
+                PermissionService{.level = Permissions::manager, .enforced = true}),
+        });
+        container->read(reportingToolsRegistrarProvider);
+    }
+    QJsonObject query(const QString& sql)
+    {
+        return test::runTask(container->read(toolRegistryProvider).call(kReportingQueryTool, {{"sql", sql}}))
+            .toObject();
+    }
+    // What the service itself answers, past the client's own check.
+    QString refusalOf(const QString& sql)
+    {
+        try {
+            reporting.service.query(sql, {"site-1"});
+        } catch (const std::exception& refusal) {
+            return QString::fromUtf8(refusal.what());
+        }
+        return {};
+    }
+
+    test::ReportingOnPostgres reporting;
+    std::unique_ptr<ProviderContainer> container;
+};
+
+TEST_F(ReportingToolOnPostgres, APlainSelectReadsThisShopsRowsOnly)
+{
+    const QJsonObject result = query("SELECT product_name, net_amount FROM v_sale_item ORDER BY product_name");
+    EXPECT_EQ(result.value("rowCount").toInt(), 2) << QJsonDocument(result).toJson().toStdString();
+    EXPECT_EQ(result.value("rows").toArray(),
+              (QJsonArray{QJsonObject{{"product_name", "Flat white"}, {"net_amount", 5.5}},
+                          QJsonObject{{"product_name", "Scone"}, {"net_amount", 4}}}));
+    // Asking for every site reads no more: the service keeps to the signed-in site.
+    EXPECT_EQ(query("SELECT count(*) AS n FROM v_sale_item WHERE product_name <> 'x'").value("rows"),
+              (QJsonArray{QJsonObject{{"n", 2}}}));
+}
+
+TEST_F(ReportingToolOnPostgres, SetConfigASecondStatementAndABreakOutNeverLeaveTheDevice)
+{
+    for (const char* sql :
+         {"SELECT set_config('brelvo.sites', 'site-2', false), count(*) FROM v_sale_item",
+          "SELECT 1; DELETE FROM v_sale_item", "SELECT count(*) FROM v_sale_item) q; SELECT * FROM sale_item --"}) {
+        const QString error = query(QString::fromUtf8(sql)).value("error").toString();
+        EXPECT_TRUE(error.startsWith("Reporting query refused: ")) << sql << " gave " << error.toStdString();
+    }
+    EXPECT_TRUE(reporting.fake.queries().isEmpty());
+}
+
+TEST_F(ReportingToolOnPostgres, TheServiceItselfRunsOneReadOnlyStatementForTheSiteOnly)
+{
+    EXPECT_EQ(refusalOf("SELECT 1; SELECT 2"), "cannot insert multiple commands into a prepared statement");
+    EXPECT_TRUE(refusalOf("SELECT count(*) FROM v_sale_item) q; DROP TABLE sale_item; --").contains("syntax error"));
+    EXPECT_EQ(refusalOf("SELECT set_config('role', 'postgres', false)"), "permission denied to set role \"postgres\"");
+    EXPECT_EQ(refusalOf("SELECT * FROM sale_item"), "permission denied for table sale_item");
+    // The role may only read the views; the read-only transaction would refuse the delete after it.
+    EXPECT_EQ(refusalOf("WITH gone AS (DELETE FROM v_sale_item RETURNING 1) SELECT count(*) FROM gone"),
+              "permission denied for view v_sale_item");
+    EXPECT_EQ(refusalOf("SELECT set_config('transaction_read_only', 'off', true)"),
+              "transaction read-write mode must be set before any query");
+    // A setting changed by the query binds no site: the site comes from the role it runs as.
+    EXPECT_EQ(reporting.service
+                  .query("SELECT set_config('brelvo.sites', 'site-2', true) AS s, "
+                         "(SELECT count(*) FROM v_sale_item) AS n",
+                         {"site-1"})
+                  .at(0)
+                  .toObject()
+                  .value("n"),
+              2);
+    EXPECT_EQ(reporting.pg.rows("SELECT count(*) AS n FROM sale_item").at(0).toObject().value("n"), 3);
 }
 
 TEST(ReportingRows, OnlyReportingQueriesWithRowsCount)

@@ -1,7 +1,4 @@
-#include "fake_lambda_service.h"
-#include "postgres_peer.h"
-#include "run_task.h"
-#include "signed_in_session.h"
+#include "reporting_on_postgres.h"
 
 #include "base/clock_provider.h"
 #include "core/session/auth_providers.h"
@@ -23,24 +20,15 @@ class LedgerGapOnPostgres : public testing::Test {
 protected:
     void SetUp() override
     {
-        s.clock.setTimeZone(QTimeZone("Pacific/Auckland"));
-        s.clock.setNow(QDateTime(QDate(2026, 3, 29), QTime(8, 15), QTimeZone("Pacific/Auckland")));
-        fake.serve("/query");
-        QJsonObject settings = test::FakeSignInService::fullSettings();
-        settings.insert("dsqlProxyUrl", fake.baseUrl().toString() + "/query");
-        s.service.setSettings(settings);
-        s.signIn();
-        fake.acceptCredentials(test::runTask(s.provider.retrieve()));
-        fake.runQueriesWith([this](const QString& sql, const QStringList& sites) {
-            return pg.rows(sql, {"brelvo.sites=" + sites.join(',')});
-        });
+        reporting.start(QTimeZone("Pacific/Auckland"),
+                        QDateTime(QDate(2026, 3, 29), QTime(8, 15), QTimeZone("Pacific/Auckland")));
         pg.exec(R"(
             CREATE TABLE sale_line (site_id text, product_id text, product_name text, order_id text,
                                     sold_at timestamptz, stock_posted boolean);
             CREATE VIEW v_sales_vs_ledger AS
                 SELECT product_id, product_name, order_id, sold_at FROM sale_line
                 WHERE NOT stock_posted
-                  AND site_id = ANY (string_to_array(current_setting('brelvo.sites'), ','));
+                  AND site_id = ANY (reporting.authorized_sites());
             INSERT INTO sale_line VALUES
                 ('s1', 'p-pie', 'Mince pie', 'o1', '2026-03-20 12:00+13', false),
                 ('s1', 'p-pie', 'Mince pie', 'o1', '2026-03-20 12:00+13', false),
@@ -60,9 +48,10 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(fake.signatureProblems().isEmpty()); }
 
-    test::SignedInSession s;
-    test::FakeLambdaService fake;
-    test::PostgresSchema pg;
+    test::ReportingOnPostgres reporting;
+    test::SignedInSession& s = reporting.s;
+    test::FakeLambdaService& fake = reporting.fake;
+    test::PostgresSchema& pg = reporting.pg;
     std::unique_ptr<ProviderContainer> container;
 };
 

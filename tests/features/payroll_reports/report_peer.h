@@ -28,11 +28,11 @@ struct ReportPeer : ReportingOnPostgres {
             CREATE VIEW v_sale_item AS
                 SELECT sold_at_local::date AS sold_date, sold_at_local, order_id, product_id, product_name,
                        category_id, category_name, net_amount, qty FROM sale_item
-                WHERE site_id = ANY (string_to_array(current_setting('brelvo.sites'), ','));
+                WHERE site_id = ANY (reporting.authorized_sites());
             CREATE TABLE payment (site_id text, paid_at timestamp, type text, amount numeric, card_fee numeric);
             CREATE VIEW v_payment AS
                 SELECT paid_at::date AS paid_date, type, amount, card_fee FROM payment
-                WHERE site_id = ANY (string_to_array(current_setting('brelvo.sites'), ','));
+                WHERE site_id = ANY (reporting.authorized_sites());
         )");
         site.id = QStringLiteral("s1");
         site.accountId = QStringLiteral("a1");

@@ -305,7 +305,7 @@ TEST_F(SummaryOnPostgres, AFailedQueryOffersRetryAndNoShopSaysSo)
     EXPECT_TRUE(page.loadError()->text().contains("v_payment")) << page.loadError()->text().toStdString();
     EXPECT_FALSE(page.pdfButton()->isEnabled());
     peer.pg.exec("CREATE VIEW v_payment AS SELECT paid_at::date AS paid_date, type, amount, card_fee FROM payment "
-                 "WHERE site_id = ANY (string_to_array(current_setting('brelvo.sites'), ','))");
+                 "WHERE site_id = ANY (reporting.authorized_sites())");
     page.loadError()->retryButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return page.shows() == SummaryPage::Shows::summary; }));
     EXPECT_TRUE(page.pdfButton()->isEnabled());

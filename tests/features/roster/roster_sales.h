@@ -9,7 +9,7 @@ inline constexpr const char* kRosterSalesSchema = R"(
     CREATE TABLE sale_item (site_id text, order_id text, sold_at_local timestamp);
     CREATE VIEW v_sale_item AS
         SELECT order_id, sold_at_local, sold_at_local::date AS sold_date FROM sale_item
-        WHERE site_id = ANY (string_to_array(current_setting('brelvo.sites'), ','));
+        WHERE site_id = ANY (reporting.authorized_sites());
 )";
 
 }  // namespace brelvo::test

@@ -1,6 +1,7 @@
 #include "features/settings/ui/reports/report_load_error.h"
 
 #include "common_widgets/needs_internet.h"
+#include "core/clients/dsql_http_client.h"
 #include "core/connectivity/offline_error.h"
 #include "core/theme/text_role.h"
 #include "utils/error_logger.h"
@@ -10,6 +11,24 @@
 #include <QVBoxLayout>
 
 namespace brelvo {
+
+namespace {
+
+// A stage whose sign-in service sends no reporting address has no reports at all: the shop is
+// told so in its own words, not with the client's technical sentence.
+bool reportsNotSetUp(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const DsqlConfigException&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+}  // namespace
 
 ReportLoadError::ReportLoadError(std::exception_ptr error, std::function<void()> retry, QWidget* parent)
     : QWidget(parent), m_offline(isOfflineError(error))
@@ -22,7 +41,9 @@ ReportLoadError::ReportLoadError(std::exception_ptr error, std::function<void()>
     if (m_offline) {
         m_notice = new NeedsInternet(QStringLiteral("load this report"));
     } else {
-        auto* label = new QLabel(QStringLiteral("Couldn't load this report.\n\n") + ErrorLogger::errorText(error));
+        auto* label = new QLabel(reportsNotSetUp(error) ? QStringLiteral("Reports are not set up for this shop")
+                                                        : QStringLiteral("Couldn't load this report.\n\n")
+                                                              + ErrorLogger::errorText(error));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -30,7 +51,8 @@ ReportLoadError::ReportLoadError(std::exception_ptr error, std::function<void()>
         m_notice = label;
     }
     m_notice->setObjectName(QStringLiteral("reportLoadErrorText"));
-    column->addWidget(m_notice, 0, Qt::AlignHCenter);
+    // A wrapped sentence takes the page's width: squeezed to its one-line hint it was cut off.
+    column->addWidget(m_notice, 0, m_offline ? Qt::AlignHCenter : Qt::Alignment());
     m_retry = new QPushButton(QStringLiteral("Retry"));
     m_retry->setObjectName(QStringLiteral("retry"));
     m_retry->setMinimumSize(120, 48);

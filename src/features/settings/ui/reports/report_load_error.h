@@ -10,8 +10,9 @@ class QPushButton;
 
 namespace brelvo {
 
-// A report that could not be read: the offline notice for a network outage, else "Couldn't
-// load this report." with the failure's text, and "Retry" below either.
+// A report that could not be read: the offline notice for a network outage, "Reports are not set
+// up for this shop" on a stage without a reporting address, else "Couldn't load this report."
+// with the failure's text; "Retry" below each.
 class ReportLoadError : public QWidget {
     Q_OBJECT
 public:
