@@ -55,7 +55,10 @@ protected:
                                    co_return QJsonValue();
                                }});
         registry.registerTool({"forms.create", "Another feature's", QJsonObject{{"type", "object"}},
-                               [](QJsonObject) -> QCoro::Task<QJsonValue> { co_return QJsonObject(); }});
+                               [this](QJsonObject) -> QCoro::Task<QJsonValue> {
+                                   ++formsRun;
+                                   co_return QJsonObject();
+                               }});
     }
 
     AgentSession session(ConfirmationGateway& gateway, int maxIterations = 8)
@@ -75,6 +78,7 @@ protected:
     test::RecordingAiLogSink sink;
     ReviewCardConfirmationGateway review;
     int queriesRun = 0;
+    int formsRun = 0;
 };
 
 struct TurnCase {
@@ -113,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TurnCase{"TextOnly",
                  {ScriptedLlmProvider::text("Sales were $120.")},
-                 false, 8, 1, {U, A},
+                 false,
+                 8,
+                 1,
+                 {U, A},
                  [](const AgentTurnResult& result, const QList<ChatMessage>&) {
                      EXPECT_EQ(result.text, "Sales were $120.");
                      EXPECT_TRUE(result.outcomes.isEmpty());
@@ -123,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The last allowed iteration's tools still run; the model sees them only on the next send.
         TurnCase{"TheIterationCapEndsATurnOfToolCalls",
                  {ScriptedLlmProvider::tools({query()}, "Let me look.")},
-                 false, 1, 1, {U, A, T},
+                 false,
+                 1,
+                 1,
+                 {U, A, T},
                  [](const AgentTurnResult& result, const QList<ChatMessage>& history) {
                      EXPECT_TRUE(result.truncated);
                      EXPECT_EQ(result.text, "Let me look.");
@@ -133,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         TurnCase{"TwoProposalsThroughTheReviewGatewayEndTheTurn",
                  {ScriptedLlmProvider::tools({query("p1"), query("p2")})},
-                 true, 8, 1, {U, A, T},
+                 true,
+                 8,
+                 1,
+                 {U, A, T},
                  [](const AgentTurnResult& result, const QList<ChatMessage>& history) {
                      ASSERT_EQ(result.proposals.size(), 2);
                      EXPECT_NE(result.proposals[0], result.proposals[1]);
@@ -153,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         TurnCase{"AThrowingHandlerIsAnErrorResultAndTheTurnGoesOn",
                  {ScriptedLlmProvider::tools({{"f1", "reporting.fail", {}}}), ScriptedLlmProvider::text("No report.")},
-                 false, 8, 2, {U, A, T, A},
+                 false,
+                 8,
+                 2,
+                 {U, A, T, A},
                  [](const AgentTurnResult& result, const QList<ChatMessage>& history) {
                      EXPECT_EQ(result.text, "No report.");
                      ASSERT_EQ(result.outcomes.size(), 1);
@@ -166,15 +182,61 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         TurnCase{"AnUnknownToolTellsTheModelWhatIsKnown",
                  {ScriptedLlmProvider::tools({{"x1", "x.y", {}}}), ScriptedLlmProvider::text("Sorry.")},
-                 false, 8, 2, {U, A, T, A},
+                 false,
+                 8,
+                 2,
+                 {U, A, T, A},
                  [](const AgentTurnResult&, const QList<ChatMessage>& history) {
                      const ToolResult& failed = history[2].toolResults[0];
                      EXPECT_TRUE(failed.isError);
                      EXPECT_EQ(failed.content.toObject().value("error").toString(),
                                "ToolNotFoundException: \"x.y\" not registered. Known tools: [reporting.query, "
-                               "reporting.fail, forms.create]");
+                               "reporting.fail]");
                  }}),
     [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+// A model may name any tool, also one another feature registered; the session runs only what it
+// offered, at once or as a proposal, and a reply runs a bounded number of calls.
+TEST_F(AgentSessionTest, OnlyOfferedToolsRunAndAReplyRunsAtMostTen)
+{
+    for (ConfirmationGateway* gateway : {static_cast<ConfirmationGateway*>(&InlineConfirmationGateway::shared()),
+                                         static_cast<ConfirmationGateway*>(&review)}) {
+        model.then(ScriptedLlmProvider::tools({{"f1", "forms.create", {{"title", "Fridge"}}}}));
+        model.then(ScriptedLlmProvider::text("Done."));
+        AgentSession chat = session(*gateway);
+        const AgentTurnResult result = test::runTask(chat.send("Make a form"));
+        EXPECT_EQ(formsRun, 0);
+        EXPECT_TRUE(result.proposals.isEmpty());
+        const ToolResult& refused = chat.history()[2].toolResults[0];
+        EXPECT_TRUE(refused.isError);
+        EXPECT_EQ(refused.content.toObject().value("error").toString(),
+                  "ToolNotFoundException: \"forms.create\" not registered. Known tools: [reporting.query, "
+                  "reporting.fail]");
+    }
+    // The registry itself refuses the same way for a caller's filter.
+    EXPECT_THROW(test::runTask(registry.call("forms.create", {},
+                                             [](const QString& name) { return name.startsWith("reporting."); })),
+                 ToolNotFoundException);
+    EXPECT_EQ(formsRun, 0);
+
+    QList<ToolCall> many;
+    for (int i = 0; i < 200; ++i)
+        many.append(query(QStringLiteral("q%1").arg(i)));
+    model.then(ScriptedLlmProvider::tools(many));
+    model.then(ScriptedLlmProvider::text("Plenty."));
+    AgentSession chat = session(InlineConfirmationGateway::shared());
+    const AgentTurnResult result = test::runTask(chat.send("Everything, one by one"));
+    EXPECT_EQ(queriesRun, AgentSession::maxCallsPerReply);
+    EXPECT_EQ(AgentSession::maxCallsPerReply, 10);
+    ASSERT_EQ(result.outcomes.size(), 200);
+    const QList<ToolResult>& results = chat.history()[2].toolResults;
+    ASSERT_EQ(results.size(), 200);
+    EXPECT_FALSE(results[9].isError);
+    EXPECT_TRUE(results[10].isError);
+    EXPECT_EQ(results[199].toolCallId, "q199");
+    EXPECT_TRUE(results[199].content.toObject().value("error").toString().contains("at most 10 tool calls"));
+    EXPECT_EQ(result.text, "Plenty.");
+}
 
 TEST_F(AgentSessionTest, EachSendOffersThePrefixesToolsAndBuildsThePromptAfresh)
 {

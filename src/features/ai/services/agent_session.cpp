@@ -96,6 +96,9 @@ QCoro::Task<AgentTurnResult> AgentSession::send(QString text, OnToolStart onTool
     // First, so that a session without a prompt fails before anything has changed.
     turn.systemPrompt = m_config.systemPrompt();
     const QList<ToolSpec> tools = resolveTools();
+    QStringList offered;
+    for (const ToolSpec& tool : tools)
+        offered.append(tool.name);
     const qsizetype historyBefore = m_history.size();
     m_history.append(ChatMessage::user(text));
     turn.turnIndex = m_turnIndex;
@@ -122,11 +125,25 @@ QCoro::Task<AgentTurnResult> AgentSession::send(QString text, OnToolStart onTool
 
             QList<ToolResult> results;
             bool proposed = false;
-            for (const ToolCall& call : reply.toolCalls) {
+            for (qsizetype index = 0; index < reply.toolCalls.size(); ++index) {
+                const ToolCall& call = reply.toolCalls[index];
+                if (index >= maxCallsPerReply) {
+                    // A reply that asks for hundreds of calls runs a few; the model may ask again.
+                    const QJsonObject error{
+                        {"error", QStringLiteral("Not run: one reply runs at most %1 tool calls. Ask for the rest in "
+                                                 "your next reply.")
+                                      .arg(maxCallsPerReply)}};
+                    turn.result.outcomes.append(ToolOutcome{true, call, error, nullptr});
+                    results.append({call.id, call.name, error, true});
+                    continue;
+                }
                 notify(onToolStart, call);
                 ToolOutcome outcome;
                 std::optional<QString> toolFailure;
                 try {
+                    // Refused before the gateway, so a name the session never offered becomes no proposal.
+                    if (!m_config.admitsTool(call.name))
+                        throw ToolNotFoundException(call.name, offered);
                     outcome = co_await m_gateway.handle(call, invoker());
                 } catch (...) {
                     toolFailure = ErrorLogger::errorText(std::current_exception());
@@ -191,7 +208,10 @@ QList<ToolSpec> AgentSession::resolveTools() const
 ConfirmationGateway::Invoke AgentSession::invoker() const
 {
     // Through the registry, not the session: a proposal may be confirmed after the session went.
-    return [&registry = m_registry](ToolCall call) { return registry.call(call.name, std::move(call.input)); };
+    // Only the tools the session offered run, whatever name the model sends back.
+    return [&registry = m_registry, admits = m_config.toolFilter()](ToolCall call) {
+        return registry.call(call.name, std::move(call.input), admits);
+    };
 }
 
 void AgentSession::emitLog(const Turn& turn, const std::optional<QString>& error)

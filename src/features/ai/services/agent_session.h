@@ -52,6 +52,7 @@ public:
                                                AgentPromptOptions options = {});
 
     bool admitsTool(const QString& name) const { return m_toolFilter(name); }
+    const ToolFilter& toolFilter() const { return m_toolFilter; }
     // Calls the builder: a prompt may change between turns.
     QString systemPrompt() const { return m_systemPromptBuilder(); }
     int maxToolIterations() const { return m_maxToolIterations; }
@@ -73,6 +74,9 @@ struct AgentTurnResult {
 
 class AgentSession {
 public:
+    // The most tool calls one model reply runs; the rest get an error result.
+    static constexpr int maxCallsPerReply = 10;
+
     using OnToolStart = std::function<void(const ToolCall&)>;
     using OnToolDone = std::function<void(const ToolOutcome&)>;
 

@@ -27,14 +27,17 @@ ToolDefinition ToolRegistry::registerTool(ToolDefinition definition)
     return definition;
 }
 
-QCoro::Task<QJsonValue> ToolRegistry::call(const QString& name, QJsonObject input) const
+QCoro::Task<QJsonValue> ToolRegistry::call(const QString& name, QJsonObject input, const Admits& admits) const
 {
-    for (const ToolDefinition& tool : m_tools)
-        if (tool.name == name)
-            return run(tool.handler, std::move(input));
+    if (!admits || admits(name))
+        for (const ToolDefinition& tool : m_tools)
+            if (tool.name == name)
+                return run(tool.handler, std::move(input));
+    // A caller's refusal tells of no tool it was never offered.
     QStringList registered;
     for (const ToolDefinition& tool : m_tools)
-        registered.append(tool.name);
+        if (!admits || admits(tool.name))
+            registered.append(tool.name);
     throw ToolNotFoundException(name, registered);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <stdexcept>
 
 namespace brelvo {
@@ -36,9 +37,11 @@ public:
     ToolDefinition registerTool(ToolDefinition definition);
     // Every definition, in registration order.
     const QList<ToolDefinition>& all() const { return m_tools; }
-    // Runs the named tool's handler. An unknown name throws ToolNotFoundException here, before
-    // anything runs.
-    QCoro::Task<QJsonValue> call(const QString& name, QJsonObject input) const;
+    using Admits = std::function<bool(const QString& toolName)>;
+
+    // Runs the named tool's handler. An unknown name, or one that `admits` (when given) refuses,
+    // throws ToolNotFoundException here, before anything runs; it lists only the admitted tools.
+    QCoro::Task<QJsonValue> call(const QString& name, QJsonObject input, const Admits& admits = {}) const;
 
 private:
     // The handler is copied into the task, so a tool replaced while it runs runs on.
