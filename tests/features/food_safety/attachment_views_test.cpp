@@ -7,6 +7,7 @@
 #include "common_widgets/desktop_share_sheet.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/snack_bar.h"
+#include "core/storage/local_database.h"
 #include "features/food_safety/services/food_safety_media_service.h"
 #include "features/food_safety/ui/attachment_views.h"
 
@@ -102,13 +103,17 @@ protected:
                                                       [] { return QStringLiteral("none"); }})
         : m_storage(std::move(storage))
     {
+        LocalDatabase::setDocumentsDirectoryOverride(dir.path());
         window.resize(480, 700);
         window.show();
     }
+    ~AttachmentViews() override { LocalDatabase::setDocumentsDirectoryOverride(std::nullopt); }
 
+    // A file of record e1's own media folder, as the app keeps them.
     QString fileOf(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir.filePath(name);
+        QDir().mkpath(FoodSafetyMediaService::folderPath("e1"));
+        const QString path = QDir(FoodSafetyMediaService::folderPath("e1")).filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -205,8 +210,19 @@ TEST_F(AttachmentViews, OpeningALocalFileHandsItOverOnceAndSaysWhenThereIsNothin
     EXPECT_TRUE(tile.openButton()->isVisible());
     EXPECT_EQ(snackText(), "Saved Cert May.pdf");
 
-    // Its local copy gone and no stored one: nothing to open.
+    // A path a synced record names outside the app's media folders is never read.
     share->hold = false;
+    const QString elsewhere = dir.filePath("brelvo-local.db");
+    QFile(elsewhere).open(QIODevice::WriteOnly);
+    AttachmentValue foreign(container, QJsonObject{{"kind", "attachment"}, {"localPath", elsewhere}}, {}, &window);
+    foreign.open();
+    ASSERT_TRUE(test::waitUntil([&] { return !foreign.busy(); }));
+    EXPECT_EQ(snackText(), "Attachment is not available yet.");
+    EXPECT_EQ(share->shared.size(), 1);
+    clock.advance(std::chrono::seconds(4));
+    EXPECT_TRUE(test::waitUntil([&] { return snackText().isEmpty(); }));
+
+    // Its local copy gone and no stored one: nothing to open.
     AttachmentValue gone(container, QJsonObject{{"kind", "attachment"}, {"localPath", dir.filePath("gone.pdf")}}, {},
                          &window);
     gone.open();

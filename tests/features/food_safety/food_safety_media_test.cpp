@@ -187,11 +187,11 @@ TEST_F(FoodSafetyMedia, FetchedObjectsAreCachedUpTo32MiBAndDeletesNeverFail)
     const QString file = QDir(folder).filePath("big.jpg");
     QFile(file).open(QIODevice::WriteOnly);
     bucketName = QStringLiteral("brelvo-no-such-bucket");
-    test::runTask(service.deletePhoto(QJsonObject{{"s3Key", "e1/big.jpg"}, {"localPath", file}}));
+    test::runTask(service.deletePhoto("e1", QJsonObject{{"s3Key", "e1/big.jpg"}, {"localPath", file}}));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(service.isCached("e1/big.jpg"));
     bucketName = bucket.name();
-    test::runTask(service.deletePhoto(QJsonObject{{"s3Key", "e1/big.jpg"}, {"localPath", QJsonValue()}}));
+    test::runTask(service.deletePhoto("e1", QJsonObject{{"s3Key", "e1/big.jpg"}, {"localPath", QJsonValue()}}));
     EXPECT_FALSE(bucket.exists("e1/big.jpg"));
     EXPECT_FALSE(service.isCached("e1/big.jpg"));
 

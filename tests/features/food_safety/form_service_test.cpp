@@ -359,6 +359,38 @@ TEST_F(FormServiceOnPeers, AMediaFolderNamedOutsideItsPlaceIsNeverDeleted)
     EXPECT_TRUE(QFile::exists(QDir(FoodSafetyMediaService::folderPath("other")).filePath("a.jpg")));
 }
 
+// A draft that another device shared names paths of that device, or of its sender's choosing:
+// only a file directly inside this record's own media folder is ever read, sent or deleted.
+TEST_F(FormServiceOnPeers, ASyncedDraftsPathsOutsideItsMediaFolderAreNeitherSentNorDeleted)
+{
+    const QString secret = QDir(documents.path()).filePath("brelvo-local.db");
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the shop's own database");
+    }
+    const QString neighbour = mediaFile("other", "a_evidence.jpg");
+    const QString ownFolder = QFileInfo(mediaFile("d9", "placeholder")).absolutePath();
+    QFile::remove(QDir(ownFolder).filePath("placeholder"));
+    const QString link = QDir(ownFolder).filePath("link_evidence.jpg");
+    ASSERT_TRUE(QFile::link(secret, link));
+    const QStringList paths{secret, neighbour, ownFolder + "/../other/a_evidence.jpg", link};
+    FormEntry draft = draftOf("d9", atLocal(2026, 3, 2, 8));
+    QJsonArray photos;
+    for (const QString& path : paths)
+        photos.append(QJsonObject{{"s3Key", QJsonValue()}, {"thumbnail", "t"}, {"localPath", path}});
+    draft.fieldValues.insert("photos", photos);
+    EXPECT_FALSE(FoodSafetyMediaService::hasPendingMedia("d9", draft.fieldValues));
+
+    const FormEntry saved = test::runTask(service().saveDraft(draft));
+    EXPECT_EQ(saved.fieldValues.value("photos"), QJsonValue(photos)) << "kept as they came, none uploaded";
+    test::runTask(service().discardDraft("d9"));
+    EXPECT_TRUE(bucket.keys().isEmpty()) << bucket.keys().join(", ").toStdString();
+    EXPECT_TRUE(QFile::exists(secret));
+    EXPECT_TRUE(QFile::exists(neighbour));
+    EXPECT_FALSE(QDir(ownFolder).exists()) << "the record's own folder goes, and only it";
+}
+
 TEST_F(FormServiceOnPeers, ASignatureFiledWhileBothCloudsAreCutArrivesWithItsKey)
 {
     const QByteArray png = QByteArray::fromBase64(

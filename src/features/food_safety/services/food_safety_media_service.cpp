@@ -40,6 +40,18 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
+// The real path of `path` when it is a file whose own folder is `directory`.
+std::optional<QString> fileDirectlyIn(const QString& path, const QString& directory)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo real(QFileInfo(path).canonicalFilePath());
+    const QString root = QFileInfo(directory).canonicalFilePath();
+    if (real.filePath().isEmpty() || root.isEmpty() || !real.isFile() || real.absolutePath() != root)
+        return std::nullopt;
+    return real.filePath();
+}
+
 QString madeFolder(const QString& folder)
 {
     const QString path = FoodSafetyMediaService::folderPath(folder);
@@ -181,9 +193,10 @@ QCoro::Task<QJsonObject> FoodSafetyMediaService::uploadItem(QString folder, QJso
 {
     if (!isPendingMedia(item))
         co_return item;
-    const QFileInfo file(item.value(mediaKeys::localPath).toString());
-    if (!file.isFile())
+    const std::optional<QString> own = ownLocalFile(folder, item);
+    if (!own)
         co_return item;
+    const QFileInfo file(*own);
     const QString key = folder + QLatin1Char('/') + file.fileName();
     const QString mime = item.value(mediaKeys::mimeType).toString();
     const QByteArray contentType = (mime.isEmpty() ? mimeTypeOfPath(file.filePath()) : mime).toUtf8();
@@ -217,11 +230,40 @@ QJsonObject FoodSafetyMediaService::saveSignatureToLocal(const QString& folder, 
                        {mediaKeys::localPath, path}};
 }
 
-bool FoodSafetyMediaService::hasPendingMedia(const QJsonObject& values)
+std::optional<QString> FoodSafetyMediaService::ownLocalFile(const QString& folder, const QJsonObject& item)
+{
+    const std::optional<QString> path = mediaText(item, mediaKeys::localPath);
+    if (!path)
+        return std::nullopt;
+    try {
+        return fileDirectlyIn(*path, folderPath(folder));
+    } catch (const FoodSafetyMediaException&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> FoodSafetyMediaService::mediaLocalFile(const QString& path)
+{
+    const QFileInfo real(QFileInfo(path).canonicalFilePath());
+    if (real.filePath().isEmpty())
+        return std::nullopt;
+    try {
+        return fileDirectlyIn(real.filePath(), folderPath(real.dir().dirName()));
+    } catch (const FoodSafetyMediaException&) {
+        return std::nullopt;
+    }
+}
+
+bool FoodSafetyMediaService::isPendingOwnMedia(const QString& folder, const QJsonObject& item)
+{
+    return isPendingMedia(item) && ownLocalFile(folder, item).has_value();
+}
+
+bool FoodSafetyMediaService::hasPendingMedia(const QString& folder, const QJsonObject& values)
 {
     for (auto it = values.begin(); it != values.end(); ++it)
         for (const QJsonObject& item : MediaRef::itemsIn(it.value()))
-            if (isPendingMedia(item))
+            if (isPendingOwnMedia(folder, item))
                 return true;
     return false;
 }
@@ -238,11 +280,10 @@ void FoodSafetyMediaService::deleteEntryLocalMedia(const QString& folder)
     }
 }
 
-QCoro::Task<void> FoodSafetyMediaService::deletePhoto(QJsonObject item)
+QCoro::Task<void> FoodSafetyMediaService::deletePhoto(QString folder, QJsonObject item)
 {
-    const QJsonValue path = item.value(mediaKeys::localPath);
-    if (path.isString() && !path.toString().isEmpty())
-        QFile::remove(path.toString());
+    if (const std::optional<QString> own = ownLocalFile(folder, item))
+        QFile::remove(*own);
     const QJsonValue key = item.value(mediaKeys::s3Key);
     if (!key.isString() || key.toString().isEmpty())
         co_return;

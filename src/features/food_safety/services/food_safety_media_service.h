@@ -87,12 +87,20 @@ public:
     // A drawn signature's PNG stored in the folder; its map carries the whole picture.
     QJsonObject saveSignatureToLocal(const QString& folder, const QByteArray& png);
 
-    // Some value holds media still waiting to upload.
-    static bool hasPendingMedia(const QJsonObject& values);
+    // The file a media map's "localPath" names when it lies directly inside this record's own
+    // folder, links and ".." resolved; none for any other path, such as one a record synced from
+    // another device carries, which is never read, sent or deleted.
+    static std::optional<QString> ownLocalFile(const QString& folder, const QJsonObject& item);
+    // The same for a viewer that does not know the record: directly inside some record's folder.
+    static std::optional<QString> mediaLocalFile(const QString& path);
+    // Waiting to be uploaded from this record's own folder.
+    static bool isPendingOwnMedia(const QString& folder, const QJsonObject& item);
+    // Some value holds media still waiting to upload from the record's own folder.
+    static bool hasPendingMedia(const QString& folder, const QJsonObject& values);
     // The folder and everything in it; a refused name is logged and nothing is touched.
     void deleteEntryLocalMedia(const QString& folder);
-    // Its device file and its object; nothing fails.
-    QCoro::Task<void> deletePhoto(QJsonObject item);
+    // Its device file (only one of the record's own folder) and its object; nothing fails.
+    QCoro::Task<void> deletePhoto(QString folder, QJsonObject item);
     // A stored object's bytes, kept in a cache of the last 32 MiB read unless `cache` is false.
     QCoro::Task<QByteArray> fetchBytes(QString key, bool cache = true);
 

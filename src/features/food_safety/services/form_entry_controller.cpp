@@ -645,9 +645,8 @@ void FormEntryController::releaseMedia(const QJsonObject& released)
     if (released.isEmpty() || !m_draftId)
         return;
     const QString key = released.value(mediaKeys::s3Key).toString();
-    const QString path = released.value(mediaKeys::localPath).toString();
-    const bool ours = (!key.isEmpty() && key.startsWith(*m_draftId + QLatin1Char('/'))) ||
-                      (!path.isEmpty() && path.startsWith(FoodSafetyMediaService::folderPath(*m_draftId)));
+    const bool ours = (!key.isEmpty() && key.startsWith(*m_draftId + QLatin1Char('/')))
+                      || FoodSafetyMediaService::ownLocalFile(*m_draftId, released).has_value();
     if (ours)
         m_releasedUploaded.append(released);
 }
@@ -667,7 +666,8 @@ void FormEntryController::deleteReleasedMedia(const QJsonObject& saved)
         if ((!key.isEmpty() && held.contains(QStringLiteral("k:") + key)) ||
             (!path.isEmpty() && held.contains(QStringLiteral("p:") + path)))
             continue;
-        m_container.read(appTasksProvider).start(m_container.read(foodSafetyMediaServiceProvider).deletePhoto(item));
+        m_container.read(appTasksProvider)
+            .start(m_container.read(foodSafetyMediaServiceProvider).deletePhoto(m_draftId.value_or(QString()), item));
     }
 }
 

@@ -230,7 +230,7 @@ QCoro::Task<void> FormService::saveEntry(FormEntry entry, std::optional<FoodSafe
 QCoro::Task<FormEntry> FormService::saveDraft(FormEntry entry)
 {
     QStringList uploaded;
-    if (FoodSafetyMediaService::hasPendingMedia(entry.fieldValues)) {
+    if (FoodSafetyMediaService::hasPendingMedia(entry.id, entry.fieldValues)) {
         const QJsonObject patched =
             co_await m_container.read(foodSafetyMediaServiceProvider).uploadPendingMedia(entry.id, entry.fieldValues);
         uploaded = uploadedFiles(entry.fieldValues, patched);
@@ -339,7 +339,7 @@ QCoro::Task<void> FormService::deleteMediaOf(FormEntry entry)
     for (auto it = entry.fieldValues.begin(); it != entry.fieldValues.end(); ++it)
         for (const QJsonObject& item : MediaRef::itemsIn(it.value()))
             if (item.value(mediaKeys::s3Key).isString() || item.value(mediaKeys::localPath).isString())
-                co_await media.deletePhoto(item);
+                co_await media.deletePhoto(entry.id, item);
     media.deleteEntryLocalMedia(entry.id);
 }
 
@@ -569,7 +569,7 @@ QCoro::Task<void> FormService::pushQueuedEntry(FormEntry entry, bool waitForMedi
     co_await unshareDraft(entry);
     if (cancel.isCancelled())
         co_return;
-    if (!FoodSafetyMediaService::hasPendingMedia(entry.fieldValues)) {
+    if (!FoodSafetyMediaService::hasPendingMedia(entry.id, entry.fieldValues)) {
         dropDeviceCopyIfUnchanged(entry);
         invalidateEntryProviders(entry.id);
         co_return;
@@ -615,7 +615,7 @@ QCoro::Task<void> FormService::uploadMediaAndPatch(FormEntry entry, Cancellation
         if (cancel.isCancelled())
             co_return;
         removeFiles(uploaded);
-        if (FoodSafetyMediaService::hasPendingMedia(patched))
+        if (FoodSafetyMediaService::hasPendingMedia(entry.id, patched))
             throw AppException(QStringLiteral("media for \"%1\" still waiting to upload").arg(entry.formName));
         dropDeviceCopyIfUnchanged(withKeys);
     } catch (const std::exception&) {

@@ -227,7 +227,9 @@ QCoro::Task<void> AttachmentValue::openFile()
     const QJsonObject map = m_value.toObject();
     const QString type = mediaText(map, mediaKeys::mimeType).value_or(QStringLiteral("application/octet-stream"));
     const std::optional<QString> key = mediaText(map, mediaKeys::s3Key);
-    const std::optional<QString> path = mediaText(map, mediaKeys::localPath);
+    // A path a synced record carries is opened only inside the app's own media folders.
+    const std::optional<QString> named = mediaText(map, mediaKeys::localPath);
+    const std::optional<QString> path = named ? FoodSafetyMediaService::mediaLocalFile(*named) : std::nullopt;
     QString fileName = mediaText(map, mediaKeys::filename).value_or(QString());
     ShareSheet& share = m_container.read(shareSheetProvider);
     FoodSafetyMediaService& media = m_container.read(foodSafetyMediaServiceProvider);
@@ -394,9 +396,12 @@ bool ZoomableImage::event(QEvent* event)
 FullScreenImageDialog::FullScreenImageDialog(ProviderContainer& container, std::optional<QString> s3Key,
                                              std::optional<QString> localPath, std::optional<QString> thumbnail,
                                              QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr), m_container(container),
+    : QDialog(parent ? parent->window() : nullptr),
+      m_container(container),
       m_s3Key(s3Key && !s3Key->isEmpty() ? s3Key : std::nullopt),
-      m_localPath(localPath && !localPath->isEmpty() ? localPath : std::nullopt), m_preview(thumbnailImage(thumbnail)),
+      m_localPath(localPath && !localPath->isEmpty() ? FoodSafetyMediaService::mediaLocalFile(*localPath)
+                                                     : std::nullopt),
+      m_preview(thumbnailImage(thumbnail)),
       m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "FullScreenImageDialog"); })
 {
     setObjectName(QStringLiteral("full-screen-image-dialog"));

@@ -54,16 +54,10 @@ void dropMedia(FieldEditorHost& host, const QJsonValue& previous)
         return;
     const QJsonObject item = previous.toObject();
     const bool uploaded = mediaText(item, mediaKeys::s3Key).has_value();
-    const QString path = mediaText(item, mediaKeys::localPath).value_or(QString());
-    bool ours = false;
-    try {
-        const QString folder = QDir::cleanPath(FoodSafetyMediaService::folderPath(host.ensureRecordId()));
-        ours = !path.isEmpty() && QDir::cleanPath(path).startsWith(folder + QLatin1Char('/'));
-    } catch (const FoodSafetyMediaException&) {
-        ours = false;
-    }
+    const QString folder = host.ensureRecordId();
+    const bool ours = FoodSafetyMediaService::ownLocalFile(folder, item).has_value();
     if (!uploaded && ours && !host.amending())
-        host.tasks().start(host.container().read(foodSafetyMediaServiceProvider).deletePhoto(item));
+        host.tasks().start(host.container().read(foodSafetyMediaServiceProvider).deletePhoto(folder, item));
     else
         host.releaseMedia(item);
 }

@@ -75,15 +75,12 @@ QCoro::Task<void> SupplierDocumentsService::uploadPending(QString supplierId)
     });
 }
 
-bool SupplierDocumentsService::uploadable(const QString& supplierId, const QString& folderPath,
+bool SupplierDocumentsService::uploadable(const QString& supplierId, const QString& folderName,
                                           const SupplierDocument& document)
 {
-    const QFileInfo file(document.media.value(mediaKeys::localPath).toString());
-    if (!file.exists())
+    if (!QFileInfo::exists(document.media.value(mediaKeys::localPath).toString()))
         return false;  // nothing to send; it stays pending
-    const QString root = QFileInfo(folderPath).canonicalFilePath();
-    const QString real = file.canonicalFilePath();
-    if (!root.isEmpty() && real.startsWith(root + QLatin1Char('/')))
+    if (FoodSafetyMediaService::ownLocalFile(folderName, document.media))
         return true;
     // A synced record names a path of this device: only the supplier's own folder may be sent.
     const QString noted = supplierId + QLatin1Char('/') + document.id;
@@ -106,12 +103,11 @@ QCoro::Task<void> SupplierDocumentsService::uploadNow(QString supplierId)
     if (alive.isCancelled() || !held || !held->hasPendingDocument())
         co_return;
 
-    const QString folderPath = FoodSafetyMediaService::folderPath(name);
     QJsonObject media;
     QHash<QString, QString> sentFrom;  // document id: the file it was uploaded from
     for (const SupplierDocument& document : held->documents) {
         if (document.isPending()) {
-            if (!uploadable(supplierId, folderPath, document))
+            if (!uploadable(supplierId, name, document))
                 continue;
             sentFrom.insert(document.id, document.media.value(mediaKeys::localPath).toString());
         }

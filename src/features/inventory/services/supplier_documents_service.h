@@ -53,7 +53,7 @@ private:
     QCoro::Task<void> uploadNow(QString supplierId);
     // Inside the folder by its real path, ".." and links resolved; a document outside is logged
     // once.
-    bool uploadable(const QString& supplierId, const QString& folderPath, const SupplierDocument& document);
+    bool uploadable(const QString& supplierId, const QString& folderName, const SupplierDocument& document);
 
     ProviderContainer& m_container;
     QHash<QString, std::shared_ptr<SerialQueue>> m_uploads;  // by supplier id

@@ -946,7 +946,7 @@ QCoro::Task<void> FormEntryDetailScreen::runRemoveMedia(QString key, int positio
         co_await container.read(formServiceProvider).saveEntry(entry, form);
         if (appAlive.isCancelled())
             co_return;
-        co_await container.read(foodSafetyMediaServiceProvider).deletePhoto(removed);
+        co_await container.read(foodSafetyMediaServiceProvider).deletePhoto(entryId, removed);
         if (appAlive.isCancelled())
             co_return;
         container.invalidate(entryByIdProvider(entryId));
