@@ -50,12 +50,15 @@ RedirectOutcome to(const QString& location)
 
 std::optional<Capability> routeGateFor(const QString& path)
 {
-    static const std::array<std::pair<QString, Capability>, 6> gates{{
+    // The first prefix that matches decides, so a page deeper in an area comes before the area.
+    static const std::array<std::pair<QString, Capability>, 8> gates{{
         {QStringLiteral("/settings/users"), Capability::manageStaff},
         {QStringLiteral("/settings/permissions"), Capability::manageStaff},
         {QStringLiteral("/settings"), Capability::openSettings},
         {QStringLiteral("/reports"), Capability::viewReports},
+        {QStringLiteral("/accounting/settings"), Capability::openSettings},
         {QStringLiteral("/accounting"), Capability::viewReports},
+        {QStringLiteral("/notifications"), Capability::viewReports},
         {QStringLiteral("/online"), Capability::openSettings},
     }};
     for (const auto& [prefix, capability] : gates) {

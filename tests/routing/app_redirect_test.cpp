@@ -206,10 +206,11 @@ TEST(AppRedirect, BackMeetsTheRulesOfTheMomentItIsPressed)
     router->pop();
     EXPECT_EQ(router->location(), "/selectStaff?from=%2Faccounting");
 
-    // An override's access lasts while Back stays under its prefix.
+    // An override's access lasts while Back stays under its prefix (the account codes need the
+    // settings level, an admin's).
     gate.fresh = world.fresh;
     gate.fresh.permissions.level = Permissions::staff;
-    gate.fresh.elevation = ElevatedAccess{"/accounting", Permissions::manager};
+    gate.fresh.elevation = ElevatedAccess{"/accounting", Permissions::admin};
     router->go("/accounting/settings");
     router->pop();
     EXPECT_EQ(router->location(), "/accounting");
@@ -217,6 +218,15 @@ TEST(AppRedirect, BackMeetsTheRulesOfTheMomentItIsPressed)
     router->pop();
     EXPECT_EQ(router->location(), "/");
     EXPECT_FALSE(gate.fresh.elevation);
+}
+
+// The account codes are a setting like any other, and the audit history a report.
+TEST(AppRedirect, AccountCodesNeedTheSettingsLevelAndTheAuditHistoryTheReportsLevel)
+{
+    EXPECT_EQ(routeGateFor("/accounting/settings"), Capability::openSettings);
+    EXPECT_EQ(routeGateFor("/accounting"), Capability::viewReports);
+    EXPECT_EQ(routeGateFor("/notifications"), Capability::viewReports);
+    EXPECT_EQ(routeGateFor("/pos"), std::nullopt);
 }
 
 class BackHeldWhileLoading : public testing::TestWithParam<std::pair<Permissions, const char*>> {};

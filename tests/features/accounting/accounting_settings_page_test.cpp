@@ -9,6 +9,7 @@
 #include "common_widgets/reduced_motion.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
+#include "core/permissions/permission_providers.h"
 #include "core/session/current_site.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
@@ -40,21 +41,25 @@ protected:
         cloud.seed(siteAttributes("a1", "s1", "Harbour Cafe", "2026-01-05T08:00:00", 4));
         held = cloud.stored("a1", "s1");
     }
-    void open(bool withSite = true)
+    void open(bool withSite = true, std::optional<PermissionService> permissions = std::nullopt)
     {
         if (!withSite)
             held.reset();
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             clockProvider.overrideWithValue(lent(static_cast<Clock*>(&cloud.clock))),
             siteRemoteRepositoryProvider.overrideWithValue(cloud.sites),
             devicePreferencesProvider.overrideWithValue(lent(&device.preferences)),
-            currentSiteStreamProvider.overrideWith([this](Ref&, StreamSink<std::optional<Site>> sink) -> QCoro::Task<void> {
-                sink.add(held);
-                co_return;
-            }),
+            currentSiteStreamProvider.overrideWith(
+                [this](Ref&, StreamSink<std::optional<Site>> sink) -> QCoro::Task<void> {
+                    sink.add(held);
+                    co_return;
+                }),
             currentSiteProvider.overrideWith(
                 [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(held); }),
-        });
+        };
+        if (permissions)
+            overrides.push_back(permissionServiceProvider.overrideWithValue(*permissions));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         page = std::make_unique<AccountingSettingsPage>(*container, ShellLinks{});
         window.resize(1280, 900);
         if (!window.layout())
@@ -116,6 +121,50 @@ TEST_F(AccountCodesPage, BlankFieldsShowRequiredAndSaveNothing)
     EXPECT_TRUE(page->requiredLine("rounding")->isVisible());
     EXPECT_FALSE(page->requiredLine("sales")->isVisible());
     EXPECT_EQ(cloud.requestsOf("PutItem"), 0);
+}
+
+// The journal is a file the accounting program imports: a code is letters, digits, "-" and "."
+// only. A code stored before the rule is shown as breaking it and kept until it is edited.
+TEST_F(AccountCodesPage, ACodeOutsideTheRuleIsRefusedAndAnOldOneKeptUntilEdited)
+{
+    Site odd = *cloud.stored("a1", "s1");
+    odd.accounting.wastageExpense = QStringLiteral("Wastage (old)");
+    test::runTask(cloud.sites->upsertSite(odd));
+    held = cloud.stored("a1", "s1");
+    open();
+    EXPECT_EQ(page->field("wastageExpense")->text(), "Wastage (old)");
+    EXPECT_TRUE(page->requiredLine("wastageExpense")->isVisible());
+    EXPECT_EQ(page->requiredLine("wastageExpense")->text(), "Use letters, digits, '-' or '.'");
+    const int writes = cloud.requestsOf("PutItem");
+
+    for (const char* refused : {"=1+1", "@SUM(A1)", "-200", "12345678901", "Sales 200"}) {
+        page->field("sales")->setText(QString::fromUtf8(refused));
+        page->saveButton()->click();
+        QApplication::processEvents();
+        EXPECT_EQ(page->requiredLine("sales")->text(), "Use letters, digits, '-' or '.'") << refused;
+        EXPECT_TRUE(page->requiredLine("sales")->isVisible()) << refused;
+    }
+    EXPECT_EQ(cloud.requestsOf("PutItem"), writes);
+
+    page->field("sales")->setText("4000-A.1");
+    saveAndWait();
+    EXPECT_EQ(snack(), "Account mapping saved");
+    EXPECT_EQ(cloud.stored("a1", "s1")->accounting.sales, "4000-A.1");
+    EXPECT_EQ(cloud.stored("a1", "s1")->accounting.wastageExpense, "Wastage (old)");
+}
+
+TEST_F(AccountCodesPage, StaffWhoMayNotChangeSettingsCannotChangeAccountCodes)
+{
+    open(true, PermissionService{.level = Permissions::manager,
+                                 .enforced = true,
+                                 .requirements = {{Capability::openSettings, Permissions::admin}}});
+    const int writes = cloud.requestsOf("PutItem");
+    page->field("sales")->setText("4000");
+    saveAndWait();
+    EXPECT_EQ(snack(),
+              "Error saving account mapping: Only staff who may change the settings can change account codes.");
+    EXPECT_EQ(cloud.requestsOf("PutItem"), writes);
+    EXPECT_EQ(cloud.stored("a1", "s1")->accounting.sales, "200");
 }
 
 TEST_F(AccountCodesPage, ResetFillsTheDefaultsAndSavesNothingUntilSave)

@@ -71,6 +71,21 @@ TEST(XeroCsv, ANameWithACommaOrQuoteQuotesEveryNarrationAndCodesStayText)
     EXPECT_EQ(rows[3][3], "090");
 }
 
+// An import file, not a spreadsheet's: a narration with a carriage return is quoted so the row
+// holds, and the codes go as stored, with no formula guard.
+TEST(XeroCsv, ANarrationWithACarriageReturnIsQuotedAndCodesGoAsStored)
+{
+    AccountMapping mapping;
+    mapping.sales = QStringLiteral("4000-A.1");
+    const QString text = XeroCsvExporter::exportJournal(exampleJournal(mapping), "Harbour\rCafe");
+    EXPECT_TRUE(text.contains("\"POS daily sales summary Harbour\rCafe 2026-12-14\","));
+    const QList<QStringList> rows = test::readCsvByPython(text.toUtf8());
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_EQ(rows[1][0], "POS daily sales summary Harbour\rCafe 2026-12-14");
+    EXPECT_EQ(rows[1][3], "4000-A.1");
+    EXPECT_EQ(rows[1][5], "-38.02");
+}
+
 TEST(XeroCsv, DatesAreDayFirstInTheColumnAndIsoInTheNarrationWithoutADoubleBlank)
 {
     const QDateTime march(QDate(2027, 3, 5), QTime(0, 0), kAuckland);

@@ -1,8 +1,9 @@
 #include "fake_lambda_service.h"
+#include "python_csv.h"
 #include "recording_ai_log_sink.h"
 #include "run_task.h"
-#include "scripted_llm_provider.h"
 #include "screen_check.h"
+#include "scripted_llm_provider.h"
 #include "signed_in_session.h"
 
 #include "base/clock_provider.h"
@@ -493,6 +494,25 @@ TEST(AiScreens, OnlyTheLastErrorOffersRetryAndNothingWhileAnswering)
     }
 }
 
+// The copied rows are opened in a spreadsheet: a text that begins like a formula is text, a line
+// break of either kind stays inside its cell, and a number keeps its sign.
+TEST(AiScreens, CopiedCsvRunsNoFormulaInASpreadsheet)
+{
+    Window window(900);
+    ReportingRows rows{{"product", "net"}, {}};
+    for (const char* name : {"=1+1", "@SUM(A1)", "Pie\rlarge", "-5% promo"})
+        rows.rows << QJsonObject{{"product", name}, {"net", -3.5}};
+    auto* data = window.hold(new ReportingDataSection(rows));
+    data->setExpanded(true);
+    data->findChild<QPushButton*>("reportingCopyCsv")->click();
+    const QList<QStringList> read = test::readCsvByPython(QApplication::clipboard()->text().toUtf8());
+    ASSERT_EQ(read.size(), 5);
+    EXPECT_EQ(read[1], (QStringList{"'=1+1", "-3.5"}));
+    EXPECT_EQ(read[2], (QStringList{"'@SUM(A1)", "-3.5"}));
+    EXPECT_EQ(read[3], (QStringList{"Pie\rlarge", "-3.5"}));
+    EXPECT_EQ(read[4][0], "'-5% promo");
+}
+
 TEST(AiScreens, TwoHundredFiftyRowsShowAHundredAndCopyAll)
 {
     Window window(900);
@@ -525,7 +545,9 @@ TEST(AiScreens, CsvCellsQuoteOnlyWhatNeedsIt)
         QJsonObject{{"a", "Flat White, large"}, {"b", "say \"hi\""}, {"c", "x\ny"}},
         QJsonObject{{"a", QJsonValue()}, {"b", "cr\ronly"}, {"extra", 1}},
     };
-    EXPECT_EQ(reportingCsv({"a", "b", "c"}, rows), "a,b,c\n\"Flat White, large\",\"say \"\"hi\"\"\",\"x\ny\"\n,cr\ronly,\n");
+    // A carriage return alone is quoted too: a spreadsheet breaks the row at it.
+    EXPECT_EQ(reportingCsv({"a", "b", "c"}, rows),
+              "a,b,c\n\"Flat White, large\",\"say \"\"hi\"\"\",\"x\ny\"\n,\"cr\ronly\",\n");
 }
 
 TEST(AiScreens, TheComposerRecallsEarlierQuestions)

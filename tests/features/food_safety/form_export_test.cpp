@@ -34,14 +34,17 @@ FormEntry record(const QString& id, const QDateTime& when, const QJsonObject& va
 TEST(FormExportTest, CellsAreGuardedAndQuoted)
 {
     const QList<std::pair<QString, QString>> cases = {
-        {"=1+1", " =1+1"},         {"-5", "-5"},           {"+3.2e2", "+3.2e2"}, {" -7 ", " -7 "},
-        {"@sum", " @sum"},         {"-abc", " -abc"},      {"\tx", " \tx"},      {"plain", "plain"},
+        {"=1+1", "'=1+1"},         {"-5", "-5"},           {"+3.2e2", "+3.2e2"}, {" -7 ", " -7 "},
+        {"@sum", "'@sum"},         {"-abc", "'-abc"},      {"\tx", "'\tx"},      {"plain", "plain"},
         {"", ""},                  {"a,b", "\"a,b\""},     {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""}, {"=a,b", "\" =a,b\""},
+        {"two\nlines", "\"two\nlines\""}, {"=a,b", "\"'=a,b\""}, {"one\rcell", "\"one\rcell\""},
     };
     for (const auto& [text, cell] : cases)
         EXPECT_EQ(FormExportService::csvCell(text), cell) << text.toStdString();
-    EXPECT_EQ(FormExportService::csvRow({"a", "=b"}), QStringLiteral("a, =b\n"));
+    EXPECT_EQ(FormExportService::csvRow({"a", "=b"}), QStringLiteral("a,'=b\n"));
+    // As a spreadsheet's reader takes them: text, not formulas; the break kept in its cell.
+    EXPECT_EQ(test::readCsvByPython(FormExportService::csvRow({"=1+1", "@SUM(A1)", "a\rb"}).toUtf8()),
+              (QList<QStringList>{{"'=1+1", "'@SUM(A1)", "a\rb"}}));
     EXPECT_EQ(FormExportService::csvBytes("é").toHex(), QByteArray("efbbbfc3a9"));
 }
 
@@ -120,7 +123,7 @@ TEST(FormExportTest, RecordsReadBackByAnIndependentParser)
                                     "Checks: Temp (°C)", "Staff: Who", "Count", "extra", "Notes", "Amendments"}));
     EXPECT_EQ(rows[1], (QStringList{"2025-03-04", "2025-03-04 23:30", "Ana", "Cleo", "Complete", "Soup", "", "", "", "",
                                     "kept", "", ""}));
-    EXPECT_EQ(rows[2], (QStringList{"2025-03-05", "2025-03-05 10:00", "Ana", "", "Fail", " =1+1", "a", "3", "", "3",
+    EXPECT_EQ(rows[2], (QStringList{"2025-03-05", "2025-03-05 10:00", "Ana", "", "Fail", "'=1+1", "a", "3", "", "3",
                                     "", "checked \"twice\"", "06/03/2025, Ben: Count (blank) -> 3. Reason: Forgot"}));
     EXPECT_EQ(rows[4][7], QStringLiteral("5"));
     EXPECT_EQ(rows[5].mid(6, 3), (QStringList{"", "", "Ana"}));

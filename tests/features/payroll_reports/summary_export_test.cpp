@@ -59,6 +59,17 @@ TEST(SummaryCsv, ReadsBackAsTheRowsWithFormulasMadeInert)
     EXPECT_TRUE(summaryCsv(exampleSummary(), "").startsWith(" sales summary,"));
 }
 
+TEST(SummaryCsv, AFormulaOrACarriageReturnReadsBackAsText)
+{
+    SalesSummary summary = exampleSummary();
+    summary.products = {{.name = "@SUM(A1)", .sales = 2, .qty = 1}};
+    summary.categories = {{.name = "Cakes\rPies", .sales = 2, .qty = 1}};
+    const QList<QStringList> rows = test::readCsvByPython(summaryCsvBytes(summary, "=HYPERLINK(1)"));
+    EXPECT_EQ(rows[0][0], "'=HYPERLINK(1) sales summary");
+    EXPECT_TRUE(rows.contains(QStringList{"'@SUM(A1)", "2.00", "1"}));
+    EXPECT_TRUE(rows.contains(QStringList{"Cakes\rPies", "2.00", "1"}));
+}
+
 TEST(SummaryPdf, ShowsTheLinesOnA4)
 {
     QFile font(":/fonts/Roboto-Regular.ttf");

@@ -1,5 +1,7 @@
 #include "features/accounting/model/account_mapping.h"
 
+#include <QRegularExpression>
+
 namespace brelvo {
 
 const std::array<AccountMapping::Field, 13>& AccountMapping::fields()
@@ -20,6 +22,12 @@ const std::array<AccountMapping::Field, 13>& AccountMapping::fields()
         {"wastageOffset", &AccountMapping::wastageOffset},
     }};
     return all;
+}
+
+bool AccountMapping::isValidCode(const QString& code)
+{
+    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9.-]{0,9}$"));
+    return rule.match(code).hasMatch();
 }
 
 AccountMapping AccountMapping::fromMap(const QJsonObject& map)

@@ -30,6 +30,12 @@ struct AccountMapping {
     // The 13 codes under their keys, in this order.
     static const std::array<Field, 13>& fields();
 
+    // What a code may be: a letter or digit, then letters, digits, "-" and ".", 10 at most. The
+    // journal is a file the accounting program imports, so a code never carries a formula or a
+    // break. Stored codes from before are read as they are and kept until someone edits them.
+    static bool isValidCode(const QString& code);
+    static inline const QString codeRule = QStringLiteral("Use letters, digits, '-' or '.'");
+
     // A key whose value is not non-empty text takes the field's default.
     static AccountMapping fromMap(const QJsonObject& map);
     QJsonObject toMap() const;

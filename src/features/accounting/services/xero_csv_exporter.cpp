@@ -1,5 +1,6 @@
 #include "features/accounting/services/xero_csv_exporter.h"
 
+#include "utils/csv_text.h"
 #include "utils/date_extensions.h"
 #include "utils/double_extensions.h"
 
@@ -10,17 +11,6 @@
 namespace brelvo {
 
 namespace {
-
-// The importer reads plain CSV: only a cell that needs quoting is quoted, and no formula guard
-// is added (every credit starts with "-").
-QString cell(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QString isoDay(const QDateTime& date)
 {
@@ -48,8 +38,10 @@ QString XeroCsvExporter::exportJournal(const DailySummaryJournal& journal, const
     for (const JournalLine& line : journal.lines) {
         if (line.amount == 0 || std::abs(line.amount) < 0.005)
             continue;
-        const QStringList cells{cell(narration),          cell(day),         cell(line.description),
-                                cell(line.accountCode),   cell("No GST"),    cell(twoDecimalText(line.amount))};
+        // The importer reads plain CSV: a cell is quoted only when it must be, and no formula guard
+        // is added (every credit starts with "-").
+        const QStringList cells{csvCell(narration),        csvCell(day),      csvCell(line.description),
+                                csvCell(line.accountCode), csvCell("No GST"), csvCell(twoDecimalText(line.amount))};
         text += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
     return text;

@@ -151,6 +151,7 @@ AccountingSettingsPage::AccountingSettingsPage(ProviderContainer& container, She
         if (shown && !m_populated) {
             m_populated = true;
             fill((*site)->accounting);
+            markStoredCodes((*site)->accounting);
         }
     });
 }
@@ -185,16 +186,41 @@ void AccountingSettingsPage::fill(const AccountMapping& mapping)
         field.edit->setText(codes.value(field.role).toString());
 }
 
+void AccountingSettingsPage::showProblem(const Field& field, const QString& problem)
+{
+    field.required->setText(problem);
+    field.required->setVisible(!problem.isEmpty());
+    field.edit->setProperty("error", !problem.isEmpty());
+    field.edit->style()->unpolish(field.edit);
+    field.edit->style()->polish(field.edit);
+}
+
+void AccountingSettingsPage::markStoredCodes(const AccountMapping& stored)
+{
+    m_stored = stored;
+    const QJsonObject codes = stored.toMap();
+    for (const Field& field : m_fields) {
+        const QString code = codes.value(field.role).toString();
+        showProblem(field, AccountMapping::isValidCode(code) ? QString() : AccountMapping::codeRule);
+    }
+}
+
 bool AccountingSettingsPage::check()
 {
     bool complete = true;
+    const QJsonObject stored = m_stored.toMap();
     for (const Field& field : m_fields) {
-        const bool missing = field.edit->text().trimmed().isEmpty();
-        field.required->setVisible(missing);
-        field.edit->setProperty("error", missing);
-        field.edit->style()->unpolish(field.edit);
-        field.edit->style()->polish(field.edit);
-        complete = complete && !missing;
+        const QString code = field.edit->text().trimmed();
+        QString problem;
+        if (code.isEmpty())
+            problem = QStringLiteral("Required");
+        // A stored code that breaks the rule is shown as such but kept until it is edited.
+        else if (code != stored.value(field.role).toString() && !AccountMapping::isValidCode(code))
+            problem = AccountMapping::codeRule;
+        else if (!AccountMapping::isValidCode(code))
+            continue;
+        showProblem(field, problem);
+        complete = complete && problem.isEmpty();
     }
     return complete;
 }

@@ -26,7 +26,8 @@ public:
     ~AccountingSettingsPage() override;
 
     AppBarFrame* appBar() const { return m_bar; }
-    // The field of a role key ("sales"), its "Required" line and its help text.
+    // The field of a role key ("sales"), and the line under it that says what is wrong with it
+    // ("Required", or the code rule).
     QLineEdit* field(const QString& role) const;
     QLabel* requiredLine(const QString& role) const;
     QPushButton* saveButton() const { return m_save; }
@@ -42,6 +43,8 @@ private:
     };
 
     void fill(const AccountMapping& mapping);
+    void showProblem(const Field& field, const QString& problem);
+    void markStoredCodes(const AccountMapping& stored);
     bool check();
     void setSaving(bool saving);
     QCoro::Task<void> save();
@@ -54,6 +57,7 @@ private:
     QPushButton* m_save;
     ProgressSpinner* m_spinner;
     QPushButton* m_reset;
+    AccountMapping m_stored;  // as the site held it when the page filled its fields
     bool m_saving = false;
     bool m_populated = false;
     ProviderConsumer m_consumer;

@@ -1,11 +1,12 @@
 #include "features/food_safety/services/form_export_service.h"
 
 #include "base/clock_provider.h"
+#include "exceptions/app_exception.h"
 #include "features/food_safety/model/answer_text.h"
 #include "features/food_safety/model/media_ref.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/record_form.h"
-#include "exceptions/app_exception.h"
+#include "utils/csv_text.h"
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
 #include "utils/zip_writer.h"
@@ -241,14 +242,8 @@ QString FormExportService::csvStatus(const FormEntry& entry)
 
 QString FormExportService::csvCell(const QString& text)
 {
-    QString cell = text;
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!cell.isEmpty() && formulaStarts.contains(cell.front()) && !readsAsNumber(cell))
-        cell.prepend(QLatin1Char(' '));
-    if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n'))
-        || cell.contains(QLatin1Char('\r')))
-        return QLatin1Char('"') + cell.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return cell;
+    // A reading such as "-18.5" stays a number; any other text that begins like a formula is text.
+    return readsAsNumber(text) ? brelvo::csvCell(text) : spreadsheetTextCell(text);
 }
 
 QString FormExportService::csvRow(const QStringList& cells)

@@ -2,16 +2,17 @@
 
 #include "base/async/shared_result.h"
 #include "base/clock_provider.h"
+#include "core/audit/audit_service.h"
+#include "core/permissions/permission_providers.h"
 #include "core/session/current_site.h"
 #include "core/storage/device_preferences.h"
 #include "exceptions/provider_not_overridden_exception.h"
 #include "features/settings/data/site_remote_repository.h"
+#include "features/settings/model/mutable_site.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/cashup_service.h"
-#include "features/settings/model/mutable_site.h"
 #include "features/settings/services/pub_media_service.h"
 #include "features/settings/services/staff_level_gate.h"
-#include "core/audit/audit_service.h"
 #include "utils/log_categories.h"
 
 #include <QSet>
@@ -501,7 +502,19 @@ QCoro::Task<void> SiteService::updateVoucherDefaultExpiryDays(qint64 days)
 
 QCoro::Task<void> SiteService::updateAccountingMapping(AccountMapping mapping)
 {
-    return change(settingField(&Site::accounting, mapping));
+    // Checked here, where the codes are written, not only by the route to the page.
+    if (!m_container.read(permissionGuardProvider).canNow(Capability::openSettings))
+        throw AppException(QStringLiteral("Only staff who may change the settings can change account codes."));
+    return change([mapping](const Site& site) {
+        for (const AccountMapping::Field& field : AccountMapping::fields()) {
+            const QString& code = mapping.*field.code;
+            if (code != site.accounting.*field.code && !AccountMapping::isValidCode(code))
+                throw AppException(AccountMapping::codeRule + QStringLiteral(": \"") + code + QLatin1Char('"'));
+        }
+        Site changed = site;
+        changed.accounting = mapping;
+        return changed;
+    });
 }
 
 QCoro::Task<void> SiteService::setStaffSignIn(bool pickStaff, bool requireStaffAuth)

@@ -1,5 +1,7 @@
 #include "features/settings/services/summary_export.h"
 
+#include "utils/csv_text.h"
+
 #include "utils/pdf_writer.h"
 
 #include <QRegularExpression>
@@ -20,14 +22,7 @@ struct SummaryCsvCell {
 
 QString summaryCsvField(const SummaryCsvCell& cell)
 {
-    QString text = cell.text;
-    // A spreadsheet runs a cell that begins so as a formula.
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (cell.typed && !text.isEmpty() && formulaStarts.contains(text.front()))
-        text.prepend(QLatin1Char('\''));
-    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('\n')))
-        return QLatin1Char('"') + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return text;
+    return cell.typed ? spreadsheetTextCell(cell.text) : csvCell(cell.text);
 }
 
 using SummaryCsvRow = QList<SummaryCsvCell>;

@@ -12,6 +12,7 @@
 #include "core/app_tasks.h"
 #include "features/ai/services/reporting_chat_controller.h"
 #include "features/ai/ui/ai_widgets.h"
+#include "utils/csv_text.h"
 #include "utils/error_handlers.h"
 #include "utils/ordered_json.h"
 #include "utils/string_extensions.h"
@@ -41,13 +42,6 @@ namespace {
 
 const QString kThinking = QStringLiteral("Thinking\u2026");
 const QString kAsk = QStringLiteral("Ask about your sales\u2026");
-
-QString csvCell(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 // A chat bubble, named for the tests by who speaks.
 ChatBubble* bubbleOf(bool fromUser)
@@ -132,12 +126,16 @@ QString reportingCsv(const QStringList& columns, const QList<QJsonObject>& rows)
 {
     QStringList header;
     for (const QString& column : columns)
-        header.push_back(csvCell(column));
+        header.push_back(spreadsheetTextCell(column));
     QString csv = header.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const QJsonObject& row : rows) {
         QStringList cells;
-        for (const QString& column : columns)
-            cells.push_back(csvCell(reportingCellText(row.value(column))));
+        for (const QString& column : columns) {
+            // A text from the shop's data (a product name) may begin like a formula; a number never runs.
+            const QJsonValue value = row.value(column);
+            cells.push_back(value.isString() ? spreadsheetTextCell(value.toString())
+                                             : csvCell(reportingCellText(value)));
+        }
         csv += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
     return csv;
