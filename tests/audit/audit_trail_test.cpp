@@ -124,6 +124,31 @@ TEST_F(AuditTrailTest, AQueuedEventReachesTheTableWithItsSortKeyAndExpiry)
     EXPECT_THROW(queue.applyDelete(event.toJson()), UnsupportedOperationException);
 }
 
+// An operator working from this device (shop s1 open, a staff member at its till) changes
+// another business's user and deletes another site: neither lands in s1's trail.
+TEST_F(AuditTrailTest, AnOperatorsActionLandsInTheTrailItNamesNeverTheOpenShops)
+{
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("st1"));
+    test::runTask(audit().logEventFor({"s9", "a9"}, AuditAction::userUpdated, {{"newEmail", "kim@quay.nz"}},
+                                      QStringLiteral("USER"), QStringLiteral("u9")));
+    test::runTask(audit().logEventFor({}, AuditAction::siteDeleted, {{"siteId", "s8"}}, QStringLiteral("SITE"),
+                                      QStringLiteral("s8")));
+    ASSERT_NO_FATAL_FAILURE(drainAll());
+
+    const QDateTime now = clock.now();
+    const QList<AuditEvent> there = test::runTask(repository().getEventsBySite("s9", now.addDays(-1), now.addDays(1)));
+    ASSERT_EQ(there.size(), 1);
+    EXPECT_EQ(there[0].action, AuditAction::userUpdated);
+    EXPECT_EQ(there[0].accountId, "a9");
+    EXPECT_EQ(there[0].actorId, "USER#u1") << "the operator, not the staff member at this till";
+    EXPECT_EQ(there[0].staffId, std::nullopt);
+    const QList<AuditEvent> operators =
+        test::runTask(repository().getEventsBySite(kOperatorTrail, now.addDays(-1), now.addDays(1)));
+    ASSERT_EQ(operators.size(), 1);
+    EXPECT_EQ(operators[0].action, AuditAction::siteDeleted);
+    EXPECT_TRUE(test::runTask(repository().getEventsBySite("s1", now.addDays(-1), now.addDays(1))).isEmpty());
+}
+
 TEST_F(AuditTrailTest, ACalendarDayIsReadNewestFirstAndByActionAlsoWhenTheClocksChange)
 {
     struct Case {

@@ -11,6 +11,7 @@ namespace brelvo::test {
 struct RecordedEvent {
     AuditAction action;
     QJsonObject details;
+    std::optional<AuditTarget> target{};  // an operator's, into another trail
 };
 
 class RecordingAudit : public AuditService {
@@ -19,6 +20,12 @@ public:
                                std::optional<QString>) override
     {
         events.push_back({action, std::move(details)});
+        co_return;
+    }
+    QCoro::Task<void> logEventFor(AuditTarget target, AuditAction action, QJsonObject details, std::optional<QString>,
+                                  std::optional<QString>) override
+    {
+        events.push_back({action, std::move(details), std::move(target)});
         co_return;
     }
     QCoro::Task<QList<AuditEvent>> getEventsByEntity(QString) override { co_return QList<AuditEvent>(); }

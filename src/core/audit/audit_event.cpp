@@ -58,8 +58,10 @@ constexpr std::array<const char*, kAuditActionCount> kAuditCodes{
     "sponsored_vouchers_issued",
     "customer_account_changed",
     "loyalty_stamps_set",
+    "site_reset",
+    "site_deleted",
 };
-static_assert(static_cast<int>(AuditAction::loyaltyStampsSet) + 1 == kAuditActionCount);
+static_assert(static_cast<int>(AuditAction::siteDeleted) + 1 == kAuditActionCount);
 
 [[noreturn]] void wrongKind(const QString& key, const QString&)
 {

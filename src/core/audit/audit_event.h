@@ -54,12 +54,14 @@ enum class AuditAction {
     sponsoredVouchersIssued,
     customerAccountChanged,  // a balance or limit set by hand
     loyaltyStampsSet,
+    siteReset,  // in the operators' own trail: the site's trail goes with it
+    siteDeleted,
     // A stored code this build does not know (a newer release's): the event keeps the code.
     unknown,
 };
 
 // The known actions, `unknown` left out.
-inline constexpr int kAuditActionCount = 43;
+inline constexpr int kAuditActionCount = 45;
 
 // The stored code, lower snake case: "cart_deleted"; empty for `unknown`.
 QString auditActionCode(AuditAction action);

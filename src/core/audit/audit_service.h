@@ -18,6 +18,15 @@
 
 namespace brelvo {
 
+// Where an operator's action on another business is recorded: the trail of the site it changed,
+// never that of the shop this device has open. An empty site id is the operators' own trail,
+// which outlives any site (a site's deletion or reset, a user of no site).
+struct AuditTarget {
+    QString siteId;
+    QString accountId;
+};
+inline const QString kOperatorTrail = QStringLiteral("OPERATOR");
+
 class AuditService {
 public:
     virtual ~AuditService() = default;
@@ -26,6 +35,11 @@ public:
     virtual QCoro::Task<void> logEvent(AuditAction action, QJsonObject metadata,
                                        std::optional<QString> entityType = std::nullopt,
                                        std::optional<QString> entityId = std::nullopt) = 0;
+    // The same for an operator's action, into the target's trail: the actor is the signed-in user
+    // and no shop need be open.
+    virtual QCoro::Task<void> logEventFor(AuditTarget target, AuditAction action, QJsonObject metadata,
+                                          std::optional<QString> entityType = std::nullopt,
+                                          std::optional<QString> entityId = std::nullopt) = 0;
     // One order's events of the current site, sent and still queued; at most 100, newest kept.
     // Fails with "No site selected" when no site is current.
     virtual QCoro::Task<QList<AuditEvent>> getEventsByEntity(QString entityId) = 0;

@@ -90,10 +90,26 @@ AuditTrail::AuditTrail(ProviderContainer& container, AuditRepository& repository
 QCoro::Task<void> AuditTrail::logEvent(AuditAction action, QJsonObject metadata, std::optional<QString> entityType,
                                        std::optional<QString> entityId)
 {
+    return record(std::nullopt, action, std::move(metadata), std::move(entityType), std::move(entityId));
+}
+
+QCoro::Task<void> AuditTrail::logEventFor(AuditTarget target, AuditAction action, QJsonObject metadata,
+                                          std::optional<QString> entityType, std::optional<QString> entityId)
+{
+    return record(std::move(target), action, std::move(metadata), std::move(entityType), std::move(entityId));
+}
+
+QCoro::Task<void> AuditTrail::record(std::optional<AuditTarget> target, AuditAction action, QJsonObject metadata,
+                                     std::optional<QString> entityType, std::optional<QString> entityId)
+{
     const CancellationToken alive = m_tasks.token();
     try {
         const AuditContext context = AuditContext::read(m_container);
-        if (!context.siteId || !context.user || !context.site) {
+        if (target && !context.user) {
+            qCWarning(lcAudit).noquote() << QStringLiteral("Cannot log an operator's audit event: nobody is signed in");
+            co_return;
+        }
+        if (!target && (!context.siteId || !context.user || !context.site)) {
             const QString line =
                 QStringLiteral("Cannot log audit event: missing context (siteId=%1, user=%2, site=%3)")
                     .arg(textOrNull(context.siteId),
@@ -107,7 +123,11 @@ QCoro::Task<void> AuditTrail::logEvent(AuditAction action, QJsonObject metadata,
             co_return;
         }
         AuditEvent event;
-        if (context.staffId) {
+        if (target) {
+            // The operator acts as the signed-in user, whatever shop or staff member the device has.
+            event.actorId = QStringLiteral("USER#") + context.user->id;
+            event.actorName = AuditContext::userName(*context.user);
+        } else if (context.staffId) {
             event.actorId = QStringLiteral("STAFF#") + *context.staffId;
             event.actorName = co_await AuditContext::staffName(m_container);
             if (alive.isCancelled())
@@ -118,11 +138,11 @@ QCoro::Task<void> AuditTrail::logEvent(AuditAction action, QJsonObject metadata,
         }
         event.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         event.timestamp = auditTimestamp(m_container.read(clockProvider).now());
-        event.siteId = *context.siteId;
+        event.siteId = target ? (target->siteId.isEmpty() ? kOperatorTrail : target->siteId) : *context.siteId;
         event.deviceId = deviceId;
-        event.accountId = context.site->accountId;
+        event.accountId = target ? target->accountId : context.site->accountId;
         event.userId = context.user->id;
-        event.staffId = context.staffId;
+        event.staffId = target ? std::nullopt : context.staffId;
         event.action = action;
         event.entityType = std::move(entityType);
         event.entityId = std::move(entityId);

@@ -42,11 +42,15 @@ public:
 
     QCoro::Task<void> logEvent(AuditAction action, QJsonObject metadata, std::optional<QString> entityType,
                                std::optional<QString> entityId) override;
+    QCoro::Task<void> logEventFor(AuditTarget target, AuditAction action, QJsonObject metadata,
+                                  std::optional<QString> entityType, std::optional<QString> entityId) override;
     QCoro::Task<QList<AuditEvent>> getEventsByEntity(QString entityId) override;
     QCoro::Task<QList<AuditEvent>> getEventsByDateRange(QDateTime startDate, QDateTime endDate,
                                                         std::optional<AuditAction> action) override;
 
 private:
+    QCoro::Task<void> record(std::optional<AuditTarget> target, AuditAction action, QJsonObject metadata,
+                             std::optional<QString> entityType, std::optional<QString> entityId);
     QString requireSiteId() const;
 
     ProviderContainer& m_container;

@@ -396,6 +396,7 @@ TEST_F(AdminConsoleTest, TheUserDialogsConfirmOnlyAValidEntryAndAFailureKeepsThe
     mere.userId = "u1";
     mere.firstName = "Mere";
     mere.email = "mere@harbourcafe.nz";
+    mere.sites = {UserSite{"s9", "Quay Kiosk", "a9"}};
     QWidget host;
     host.resize(800, 600);
     host.show();
@@ -433,6 +434,10 @@ TEST_F(AdminConsoleTest, TheUserDialogsConfirmOnlyAValidEntryAndAFailureKeepsThe
     EXPECT_FALSE(stored("EMAIL#mere@harbourcafe.nz", "USER#u1").has_value());
     ASSERT_EQ(audit.events.size(), 1u);
     EXPECT_EQ(audit.events[0].details.value("newEmail").toString(), "mere@quay.nz");
+    // In the trail of the user's own shop, not in that of whatever shop this device has open.
+    ASSERT_TRUE(audit.events[0].target.has_value());
+    EXPECT_EQ(audit.events[0].target->siteId, "s9");
+    EXPECT_EQ(audit.events[0].target->accountId, "a9");
 
     showAdminSetPasswordDialog(console, &host, mere);
     ASSERT_NE(dialog(), nullptr);

@@ -40,6 +40,11 @@ public:
     {
         co_return;
     }
+    QCoro::Task<void> logEventFor(AuditTarget, AuditAction, QJsonObject, std::optional<QString>,
+                                  std::optional<QString>) override
+    {
+        co_return;
+    }
     QCoro::Task<QList<AuditEvent>> getEventsByEntity(QString) override { co_return QList<AuditEvent>(); }
     QCoro::Task<QList<AuditEvent>> getEventsByDateRange(QDateTime start, QDateTime, std::optional<AuditAction> action) override
     {
@@ -190,7 +195,7 @@ TEST_F(NotificationScreens, TheDayListsItsRowsNewestFirstInTheirOwnWallClockTime
     ASSERT_EQ(filter->count(), kAuditActionCount + 1);
     EXPECT_EQ(filter->itemText(0), "All Events");
     EXPECT_EQ(filter->itemText(1), "Discount");
-    EXPECT_EQ(filter->itemText(kAuditActionCount), "Stamps Set");
+    EXPECT_EQ(filter->itemText(kAuditActionCount), "Site Deleted");
     choose("Voucher Voided");
     EXPECT_EQ(titles(), QStringList{"Voucher Voided"});
     EXPECT_EQ(centre->actionFilter(), AuditAction::voucherVoided);

@@ -188,14 +188,14 @@ QCoro::Task<void> AdminCreateSiteController::run()
         newUser = true;
         qCInfo(lcAdmin).noquote() << QStringLiteral("Created new verified user:\n  pk/sk USER#%1\n  pk EMAIL#%2 sk USER#%1")
                                          .arg(user->id, m_state.email);
-        audit.logEvent(AuditAction::userCreated,
-                       {{"userId", user->id},
-                        {"userName", createSiteUserName(m_state)},
-                        {"email", user->email},
-                        {"phone", user->phone},
-                        {"createdBy", "admin"},
-                        {"skipVerification", true}},
-                       QStringLiteral("USER"), user->id);
+        audit.logEventFor({}, AuditAction::userCreated,
+                          {{"userId", user->id},
+                           {"userName", createSiteUserName(m_state)},
+                           {"email", user->email},
+                           {"phone", user->phone},
+                           {"createdBy", "admin"},
+                           {"skipVerification", true}},
+                          QStringLiteral("USER"), user->id);
     }
 
     const bool copying = m_state.catalogueSource == SiteCatalogueSource::copyOfSibling && m_state.copyFromSiteId
@@ -237,15 +237,15 @@ QCoro::Task<void> AdminCreateSiteController::run()
     co_await linkSite(attempt);
     if (!attempt.siteAudited) {
         attempt.siteAudited = true;
-        audit.logEvent(AuditAction::siteCreated,
-                       {{"siteId", attempt.site.id},
-                        {"siteName", attempt.site.name},
-                        {"accountId", attempt.accountId},
-                        {"userId", attempt.userId},
-                        {"userName", createSiteUserName(m_state)},
-                        {"createdBy", "admin"},
-                        {"newUser", attempt.newUser}},
-                       QStringLiteral("SITE"), attempt.site.id);
+        audit.logEventFor({attempt.site.id, attempt.accountId}, AuditAction::siteCreated,
+                          {{"siteId", attempt.site.id},
+                           {"siteName", attempt.site.name},
+                           {"accountId", attempt.accountId},
+                           {"userId", attempt.userId},
+                           {"userName", createSiteUserName(m_state)},
+                           {"createdBy", "admin"},
+                           {"newUser", attempt.newUser}},
+                          QStringLiteral("SITE"), attempt.site.id);
     }
 
     co_await addProducts(attempt, source);

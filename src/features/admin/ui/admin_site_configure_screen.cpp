@@ -502,15 +502,15 @@ void AdminSiteConfigureScreen::save()
             for (SiteFeature feature : sent.enabled)
                 features.append(siteFeatureName(feature));
             co_await container.read(auditServiceProvider)
-                .logEvent(AuditAction::siteConfigured,
-                          {{"siteName", site.name},
-                           {"siteType", sent.siteType ? QJsonValue(siteTypeName(*sent.siteType)) : QJsonValue()},
-                           {"enabledFeatures", features},
-                           {"primaryFeature", siteFeatureName(*sent.primary)},
-                           {"voucherDefaultExpiryDays",
-                            sent.expiryDays ? QJsonValue(double(*sent.expiryDays)) : QJsonValue()},
-                           {"adminUser", (*user)->email}},
-                          QStringLiteral("SITE"), m_siteId);
+                .logEventFor({m_siteId, site.accountId}, AuditAction::siteConfigured,
+                             {{"siteName", site.name},
+                              {"siteType", sent.siteType ? QJsonValue(siteTypeName(*sent.siteType)) : QJsonValue()},
+                              {"enabledFeatures", features},
+                              {"primaryFeature", siteFeatureName(*sent.primary)},
+                              {"voucherDefaultExpiryDays",
+                               sent.expiryDays ? QJsonValue(double(*sent.expiryDays)) : QJsonValue()},
+                              {"adminUser", (*user)->email}},
+                             QStringLiteral("SITE"), m_siteId);
         }
         allSitesFutureProvider.invalidateAll(container);
         if (!alive)

@@ -155,6 +155,18 @@ private:
     TaskScope m_tasks;   // last: goes first
 };
 
+// An operator's change to a user is recorded in the trail of each shop of theirs, where that
+// shop's owner reads it; a user of no shop, in the operators' own trail.
+void auditForUser(ProviderContainer& container, const AdminUserSummary& user, AuditAction action,
+                  const QJsonObject& metadata)
+{
+    AuditService& audit = container.read(auditServiceProvider);
+    if (user.sites.isEmpty())
+        audit.logEventFor({}, action, metadata, QStringLiteral("USER"), user.userId);
+    for (const UserSite& site : user.sites)
+        audit.logEventFor({site.id, site.accountId}, action, metadata, QStringLiteral("USER"), user.userId);
+}
+
 }  // namespace
 
 bool adminEmailChangeValid(const QString& typed, const AdminUserSummary& user)
@@ -217,13 +229,13 @@ void showAdminChangeEmailDialog(ProviderContainer& container, QWidget* context, 
             co_return [&container, user, stored, below] {
                 if (below)
                     SnackBar::showOn(below, QObject::tr("Email changed to ") + stored);
-                container.read(auditServiceProvider)
-                    .logEvent(AuditAction::userUpdated, {{"userId", user.userId},
-                                                         {"userName", user.displayName()},
-                                                         {"updatedFields", QJsonArray{"email"}},
-                                                         {"newEmail", stored},
-                                                         {"previousEmail", user.email},
-                                                         {"byAdmin", true}});
+                auditForUser(container, user, AuditAction::userUpdated,
+                             {{"userId", user.userId},
+                              {"userName", user.displayName()},
+                              {"updatedFields", QJsonArray{"email"}},
+                              {"newEmail", stored},
+                              {"previousEmail", user.email},
+                              {"byAdmin", true}});
             };
         });
     dialog->open();
@@ -258,9 +270,8 @@ void showAdminSetPasswordDialog(ProviderContainer& container, QWidget* context, 
             co_return [&container, user, below] {
                 if (below)
                     SnackBar::showOn(below, QObject::tr("Password updated for ") + user.displayName());
-                container.read(auditServiceProvider)
-                    .logEvent(AuditAction::userPasswordChanged,
-                              {{"userId", user.userId}, {"userName", user.displayName()}, {"byAdmin", true}});
+                auditForUser(container, user, AuditAction::userPasswordChanged,
+                             {{"userId", user.userId}, {"userName", user.displayName()}, {"byAdmin", true}});
             };
         });
     dialog->open();

@@ -61,6 +61,8 @@ constexpr std::array<AuditActionShown, kAuditActionCount> kAuditShown{{
     {"Vouchers Issued", "Sponsored Vouchers Issued", AuditTone::accent},
     {"Account Changed", "Customer Account Changed by Hand", AuditTone::warning},
     {"Stamps Set", "Loyalty Stamps Set by Hand", AuditTone::accent},
+    {"Site Reset", "Site Data Reset", AuditTone::danger},
+    {"Site Deleted", "Site Deleted", AuditTone::danger},
 }};
 
 const AuditActionShown* auditShownOf(AuditAction action)

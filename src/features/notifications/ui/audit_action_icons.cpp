@@ -52,6 +52,8 @@ constexpr std::array<PosIcon, kAuditActionCount> kAuditIcons{
     PosIcon::giftCard,
     PosIcon::wallet,
     PosIcon::star,
+    PosIcon::warning,
+    PosIcon::warning,
 };
 
 }  // namespace

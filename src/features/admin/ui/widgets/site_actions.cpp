@@ -8,6 +8,7 @@
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/status_banner.h"
+#include "core/audit/audit_service.h"
 #include "core/clients/object_storage.h"
 #include "core/session/site_session.h"
 #include "core/theme/text_role.h"
@@ -194,6 +195,14 @@ public:
                     lines = resetSuccessLines(co_await repository.resetSiteData(args));
                 else
                     lines = deleteSuccessLines(co_await repository.deleteSiteCompletely(args));
+                // The site's own trail goes with it: the record stays in the operators' trail.
+                if (m_operation != SiteOperation::backup)
+                    m_container.read(auditServiceProvider)
+                        .logEventFor({QString(), args.accountId},
+                                     m_operation == SiteOperation::reset ? AuditAction::siteReset
+                                                                         : AuditAction::siteDeleted,
+                                     {{"siteId", args.siteId}, {"siteName", m_site.name}, {"byAdmin", true}},
+                                     QStringLiteral("SITE"), args.siteId);
                 if (alive)
                     showSuccess(lines);
             } catch (...) {

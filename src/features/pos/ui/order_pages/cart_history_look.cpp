@@ -58,6 +58,8 @@ constexpr std::array<const char*, kAuditActionCount> kActionLabels{
     "Issued sponsored vouchers",
     "Changed a customer account by hand",
     "Set loyalty stamps by hand",
+    "Reset a site's data",
+    "Deleted a site",
 };
 static_assert(kActionLabels.back() != nullptr, "a label for every action");
 
