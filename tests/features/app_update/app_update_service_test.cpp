@@ -63,7 +63,9 @@ struct Tampering {
 
 class RefusedInstallers : public testing::TestWithParam<Tampering> {};
 
-TEST_P(RefusedInstallers, AreNeverStartedAndTheOfferStays)
+// A refused installer goes with its signature, so the next check fetches the publish afresh; one
+// in a folder that is not private is left alone (it is not ours to trust or to delete).
+TEST_P(RefusedInstallers, AreNeverStartedAndGoSoTheNextCheckDownloadsAgain)
 {
     UpdateFixture update;
     update.publish(kInstaller);
@@ -74,10 +76,19 @@ TEST_P(RefusedInstallers, AreNeverStartedAndTheOfferStays)
     EXPECT_EQ(update.service().install(), QString(GetParam().reason));
     EXPECT_TRUE(update.launched->program.isEmpty());
     EXPECT_FALSE(update.launched->exitCode.has_value());
-    EXPECT_TRUE(update.ready().has_value());
     EXPECT_FALSE(QFileInfo(update.target()).isExecutable());
     EXPECT_EQ(update.events().last(),
               QStringLiteral(R"(install refused {"file":"%1","reason":"%2"})").arg(update.target(), GetParam().reason));
+    const bool folderRefused = QString(GetParam().reason) == "update folder not private";
+    EXPECT_EQ(update.ready().has_value(), folderRefused);
+    if (folderRefused)
+        return;
+    EXPECT_FALSE(QFile::exists(update.target()));
+    EXPECT_FALSE(QFile::exists(update.target() + ".sig"));
+    update.checkNow();
+    ASSERT_TRUE(update.ready().has_value());
+    EXPECT_EQ(readFile(update.target()), kInstaller);
+    EXPECT_EQ(update.service().install(), std::nullopt);
 }
 
 void overwriteSignature(UpdateFixture& update, const QByteArray& text)

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -169,7 +170,9 @@ AppUpdateDeps AppUpdateDeps::built()
 {
     AppUpdateDeps deps;
     deps.makeClient = [] { return std::make_unique<HttpClient>(); };
-    deps.updateFolder = [] { return privateFolder(QDir::tempPath()); };
+    // The user's own cache, not a fixed name in the shared temporary folder that another account
+    // could make first.
+    deps.updateFolder = [] { return privateFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)); };
     deps.launcher = {.start = [](const QString& program, const QStringList& arguments) {
                          return QProcess::startDetached(program, arguments);
                      },
@@ -307,8 +310,13 @@ std::optional<QString> AppUpdateService::install()
         return refuse(QStringLiteral("install refused"), ready->file, QStringLiteral("update folder not private"));
     QFile signature(signaturePath(ready->file));
     const QByteArray signatureText = signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
-    if (const std::optional<QString> refusal = installerRefusal(ready->file, signatureText, m_deps.publicKeyPem))
+    if (const std::optional<QString> refusal = installerRefusal(ready->file, signatureText, m_deps.publicKeyPem)) {
+        // Gone with its signature, so the next check downloads a corrected publish again.
+        QFile::remove(ready->file);
+        QFile::remove(signaturePath(ready->file));
+        setState(std::nullopt);
         return refuse(QStringLiteral("install refused"), ready->file, *refusal);
+    }
     // Only a verified installer is made executable.
     QFile::setPermissions(ready->file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
                                            | QFile::WriteUser | QFile::ExeUser);
