@@ -1,5 +1,9 @@
 #include "dynamo_attributes.h"
 
+#include "exceptions/format_exception.h"
+
+#include <QRegularExpression>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -66,6 +70,8 @@ QString numberText(const QJsonValue& number)
 
 // A decimal text as sign, significant digits and power of ten, so that "1.50", "15e-1" and
 // "1.5" compare equal. None when the text is no number.
+constexpr qint64 kMostExponent = 1000000;
+
 struct DecimalParts {
     bool negative = false;
     QByteArray digits;
@@ -100,9 +106,17 @@ std::optional<DecimalParts> decimalParts(const QString& text)
         if (latin[i] != 'e' && latin[i] != 'E')
             return std::nullopt;
         bool ok = false;
-        parts.exponent += latin.mid(i + 1).toLongLong(&ok);
+        const QByteArray written = latin.mid(i + 1);
+        const qint64 exponent = written.toLongLong(&ok);
+        static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+        // The table holds numbers up to 10^126: an exponent far past that is no number of its,
+        // and one this large must not overflow the sum below.
+        if ((ok && std::abs(exponent) > kMostExponent)
+            || (!ok && wholeNumber.match(QString::fromLatin1(written)).hasMatch()))
+            throw FormatException(QStringLiteral("A number out of the table's range: ") + text.left(40));
         if (!ok)
             return std::nullopt;
+        parts.exponent += exponent;
     }
     while (parts.digits.startsWith('0'))
         parts.digits.remove(0, 1);

@@ -71,16 +71,22 @@ const JsonKeyOrder& noOrder()
     return none;
 }
 
+// Reads as far as the text makes sense and keeps what it read: a stray "]" in a map, a "}" in a
+// list, a NUL or nesting past kMostDepth ends the reading rather than looping or recursing on.
 class KeyOrderScanner {
 public:
     explicit KeyOrderScanner(const QByteArray& text) : m_text(text) {}
 
-    JsonKeyOrder value()
+    JsonKeyOrder value(int depth = 0)
     {
         skipSpace();
         JsonKeyOrder order;
         if (atEnd())
             return order;
+        if (depth > kMostDepth) {
+            m_at = m_text.size();
+            return order;
+        }
         const char c = m_text[m_at];
         if (c == '{') {
             ++m_at;
@@ -92,11 +98,16 @@ public:
                     ++m_at;
                     continue;
                 }
+                const qsizetype before = m_at;
                 const QString key = string();
                 skipSpace();
                 if (!atEnd() && m_text[m_at] == ':')
                     ++m_at;
-                JsonKeyOrder member = value();
+                JsonKeyOrder member = value(depth + 1);
+                if (m_at == before) {
+                    stop();
+                    break;
+                }
                 if (!order.keys.contains(key)) {
                     order.keys.push_back(key);
                     order.members.push_back(std::move(member));
@@ -113,23 +124,34 @@ public:
                     ++m_at;
                     continue;
                 }
-                order.elements.push_back(value());
+                const qsizetype before = m_at;
+                order.elements.push_back(value(depth + 1));
+                if (m_at == before) {
+                    order.elements.pop_back();
+                    stop();
+                    break;
+                }
             }
             ++m_at;
         } else if (c == '"') {
             string();
         } else {
-            while (!atEnd() && !std::strchr(",]} \t\r\n", m_text[m_at]))
+            while (!atEnd() && !isOneOf(",]} \t\r\n", m_text[m_at]))
                 ++m_at;
         }
         return order;
     }
 
 private:
+    static constexpr int kMostDepth = 256;
+
+    // strchr finds the terminator too: a NUL is in no set.
+    static bool isOneOf(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
     bool atEnd() const { return m_at >= m_text.size(); }
+    void stop() { m_at = m_text.size(); }
     void skipSpace()
     {
-        while (!atEnd() && std::strchr(" \t\r\n", m_text[m_at]))
+        while (!atEnd() && isOneOf(" \t\r\n", m_text[m_at]))
             ++m_at;
     }
     // A quoted text with its escapes read by Qt's own parser.

@@ -1,5 +1,6 @@
 #include "http_fake.h"
 
+#include "exceptions/format_exception.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_service.h"
 
@@ -104,6 +105,17 @@ TEST(DynamoAttributes, NumbersAreWrittenInTheShortestTextThatReadsBack)
     const QJsonObject floating = decimalMap({{"a", 2}, {"m", QJsonObject{{"l", QJsonArray{3, "x"}}}}});
     EXPECT_EQ(floating.value("m")["l"][0].toDouble(), 3.0);
     EXPECT_EQ(floating.value("m")["l"][1], "x");
+}
+
+// Found by fuzzing the stored-record reader: an exponent past the table's range is refused as a
+// bad record, never summed into an overflow.
+TEST(DynamoAttributes, ANumberWithAHugeExponentIsAFormatException)
+{
+    for (const char* text : {"10e9223372036854775807", "1e-9223372036854775807", "5e99999999999999999999"}) {
+        const QJsonObject item{{"n", QJsonObject{{"N", text}}}};
+        EXPECT_THROW(ddbToDocument(item), FormatException) << text;
+    }
+    EXPECT_EQ(ddbToDocument({{"n", QJsonObject{{"N", "1.5e3"}}}}).value("n"), QJsonValue(1500));
 }
 
 TEST(DynamoAttributes, TableErrorsKeepTheShortTypeTheMessageAndTheReasonsInItemOrder)

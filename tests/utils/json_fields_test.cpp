@@ -1,5 +1,6 @@
 #include "exceptions/format_exception.h"
 #include "utils/json_fields.h"
+#include "utils/ordered_json.h"
 
 #include <gtest/gtest.h>
 
@@ -159,3 +160,21 @@ TEST(JsonFields, WithoutACallersFailureAPlainFormatExceptionNamesTheKey)
         EXPECT_EQ(failure.userMessage(), QStringLiteral("\"ver\" must be a whole number"));
     }
 }
+
+namespace brelvo {
+namespace {
+
+// Found by fuzzing the reply readers: a stray bracket of the wrong kind or a NUL byte stopped the
+// key-order reader from moving on; it keeps what it read and ends.
+TEST(JsonKeyOrder, AStrayBracketOrANulEndsTheReadingWithWhatWasRead)
+{
+    EXPECT_TRUE(jsonKeyOrder("[}").elements.empty());
+    EXPECT_TRUE(jsonKeyOrder("{]").keys.isEmpty());
+    EXPECT_EQ(jsonKeyOrder(QByteArray("{\"b\":1,\"a\":\0,\"c\":2}", 19)).keys, (QStringList{"b", "a", "c"}));
+    EXPECT_EQ(jsonKeyOrder(R"({"b":[1,}],"a":2})").keys, QStringList{"b"});
+    EXPECT_EQ(jsonKeyOrder(QByteArray(100000, '[')).elements.size(), 1u);
+    EXPECT_EQ(jsonKeyOrder(R"({"rows":[{"z":1,"y":2}]})").member("rows").element(0).keys, (QStringList{"z", "y"}));
+}
+
+}  // namespace
+}  // namespace brelvo

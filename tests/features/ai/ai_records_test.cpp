@@ -86,6 +86,9 @@ TEST(ChatRecords, UsagesAddFieldByFieldAndAReplyCountsWholeTokens)
     EXPECT_EQ((TokenUsage{} + TokenUsage{10, 5}), (TokenUsage{10, 5}));
     EXPECT_EQ(TokenUsage{}.toJson(), QJsonObject({{"inputTokens", 0}, {"outputTokens", 0}}));
     EXPECT_EQ(TokenUsage::fromReply(QJsonObject{{"inputTokens", 12.9}}), (TokenUsage{12, 0}));
+    // Found by fuzzing the reply reader: a count past any integer is held, not converted as it is.
+    EXPECT_EQ(TokenUsage::fromReply(QJsonDocument::fromJson(R"({"inputTokens":1e300,"outputTokens":-5})").object()),
+              (TokenUsage{9007199254740992, 0}));
     EXPECT_EQ(TokenUsage::fromReply(QJsonObject{{"inputTokens", "12"}, {"outputTokens", 3}}), (TokenUsage{0, 3}));
     EXPECT_EQ(TokenUsage::fromReply(QJsonArray{1, 2}), TokenUsage{});
 }

@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -329,6 +330,69 @@ TEST_F(ProductImportRuns, TheWheelOverTheColumnChoicesScrollsThePageAndChangesNo
     EXPECT_EQ(after, before);
     EXPECT_GT(page->verticalScrollBar()->value(), 0);
     EXPECT_EQ(find<QPushButton>(screen, "import-run")->text(), run) << "the plan is as the file maps it";
+}
+
+// One price list, saved the ways a spreadsheet saves it: each imports the same products.
+struct PriceListEncoding {
+    const char* name;
+    QByteArray (*encode)(const QString& text);
+};
+
+class PriceListEncodings : public ProductImportRuns, public testing::WithParamInterface<PriceListEncoding> {};
+
+TEST_P(PriceListEncodings, ImportTheSameNamesAndPrices)
+{
+    const QString text =
+        QStringLiteral("Name\tCategory\tPrice\r\nCr\u00e8me br\u00fbl\u00e9e\tDesserts\t8.50\r\n"
+                       "Caf\u00e9 \u201cspecial\u201d \u20ac\tCoffee\t4.20\r\nFlat white\tCoffee\t4.50\r\n");
+    ProductImportScreen* screen = open(GetParam().encode(text), "prices.txt");
+    ASSERT_EQ(screen->findChild<QWidget*>("import-error"), nullptr) << textOf(screen, "import-error").toStdString();
+    runImport(screen);
+    EXPECT_EQ(textOf(screen, "import-outcome-title"), "Imported 3 products");
+    QHash<QString, double> prices;
+    for (const Product& product : localProducts())
+        prices.insert(product.name, product.price.value_or(-1));
+    EXPECT_EQ(prices, (QHash<QString, double>{{QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e"), 8.5},
+                                              {QStringLiteral("Caf\u00e9 \u201cspecial\u201d \u20ac"), 4.2},
+                                              {QStringLiteral("Flat white"), 4.5}}));
+}
+
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding, bool mark)
+{
+    QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Savings, PriceListEncodings,
+    testing::Values(
+        PriceListEncoding{"Utf8", [](const QString& text) { return text.toUtf8(); }},
+        PriceListEncoding{"Utf8WithMark", [](const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); }},
+        PriceListEncoding{"Utf16WithMark",
+                          [](const QString& text) { return utf16(text, QStringConverter::Utf16LE, true); }},
+        PriceListEncoding{"Utf16WithoutMark",
+                          [](const QString& text) { return utf16(text, QStringConverter::Utf16LE, false); }},
+        PriceListEncoding{"Utf16BigEndianWithoutMark",
+                          [](const QString& text) { return utf16(text, QStringConverter::Utf16BE, false); }},
+        // Windows-1252 holds every character of the list: é, è, û, the curly quotes and the euro.
+        PriceListEncoding{"Windows1252",
+                          [](const QString& text) {
+                              QByteArray out;
+                              for (const QChar c : text)
+                                  out += c == QChar(0x20AC)   ? '\x80'
+                                         : c == QChar(0x201C) ? '\x93'
+                                         : c == QChar(0x201D) ? '\x94'
+                                                              : char(c.unicode());
+                              return out;
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProductImportRuns, BytesOfNoTextItReadsAreRefusedWithHowToSaveThem)
+{
+    // 0x81 is no character of Windows-1252 and no valid UTF-8.
+    ProductImportScreen* screen = open(QByteArray("Name,Price\nCaf\x81,4.50\n"));
+    EXPECT_EQ(textOf(screen, "import-error"), "This file is not UTF-8: save it as CSV UTF-8");
+    EXPECT_EQ(screen->findChild<QWidget*>("import-step-2"), nullptr);
 }
 
 TEST_F(ProductImportRuns, AFailureAtARowStopsThereAndTooBigOrEmptyFilesAreRefused)

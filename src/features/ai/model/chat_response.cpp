@@ -6,9 +6,17 @@ namespace brelvo {
 
 namespace {
 
+// A count as the service sent it, held within what a count can be: a reply's "1e300" or "-5"
+// is no count to convert as it stands.
 qint64 tokenCount(const QJsonValue& value)
 {
-    return value.isDouble() ? static_cast<qint64>(std::trunc(value.toDouble())) : 0;
+    if (!value.isDouble())
+        return 0;
+    const double count = std::trunc(value.toDouble());
+    if (!(count > 0))  // negative, zero or not a number
+        return 0;
+    constexpr double most = 9007199254740992.0;  // 2^53: past it a double counts no tokens exactly
+    return count >= most ? static_cast<qint64>(most) : static_cast<qint64>(count);
 }
 
 }  // namespace

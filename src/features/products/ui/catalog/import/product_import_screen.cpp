@@ -166,8 +166,7 @@ QCoro::Task<void> ProductImportScreen::pickFile()
         co_return;
     }
     try {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QList<QStringList> rows = parseCsv(utf8.decode(file.bytes));
+        const QList<QStringList> rows = parseCsv(decodeImportText(file.bytes));
         if (rows.size() < 2) {
             m_error = QStringLiteral("That file has a header row and nothing under it.");
         } else {
@@ -176,6 +175,8 @@ QCoro::Task<void> ProductImportScreen::pickFile()
             m_rows = rows.mid(1);
             m_mapping = guessMapping(m_headers);
         }
+    } catch (const ImportEncodingException& refusal) {
+        m_error = refusal.userMessage();
     } catch (...) {
         m_error = QStringLiteral("Couldn't read that file: ") + ErrorLogger::errorText(std::current_exception());
     }
