@@ -27,8 +27,19 @@ public:
         QList<Interface> result;
         for (const QNetworkInterface& entry : QNetworkInterface::allInterfaces()) {
             Interface interface{entry.humanReadableName(), {}};
-            for (const QNetworkAddressEntry& address : entry.addressEntries())
+            bool prefixed = false;
+            for (const QNetworkAddressEntry& address : entry.addressEntries()) {
                 interface.addresses.append(address.ip());
+                if (!prefixed && address.ip().protocol() == QAbstractSocket::IPv4Protocol
+                    && address.prefixLength() >= 0) {
+                    interface.prefixLength = address.prefixLength();
+                    prefixed = true;
+                }
+            }
+            const QNetworkInterface::InterfaceFlags flags = entry.flags();
+            interface.up = flags.testFlag(QNetworkInterface::IsUp);
+            interface.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+            interface.pointToPoint = flags.testFlag(QNetworkInterface::IsPointToPoint);
             result.append(interface);
         }
         return result;
@@ -50,6 +61,55 @@ public:
         co_return name;
     }
 };
+
+// A dotted IPv4 address as its number; none for anything else.
+std::optional<quint32> ipv4Of(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    quint32 value = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint number = part.toUInt(&ok);
+        if (!ok || number > 255 || part.isEmpty())
+            return std::nullopt;
+        value = (value << 8) | number;
+    }
+    return value;
+}
+
+QString dotted(quint32 address)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(address >> 24)
+        .arg((address >> 16) & 0xFF)
+        .arg((address >> 8) & 0xFF)
+        .arg(address & 0xFF);
+}
+
+bool isPrivate(quint32 address)
+{
+    return (address >> 24) == 10 || (address >> 20) == ((172u << 4) | 1) || (address >> 16) == ((192u << 8) | 168);
+}
+
+bool isLoopbackOrLinkLocal(quint32 address)
+{
+    return (address >> 24) == 127 || (address >> 16) == ((169u << 8) | 254);
+}
+
+// A network as first and last address.
+struct Block {
+    quint32 first;
+    quint32 last;
+    bool contains(quint32 address) const { return address >= first && address <= last; }
+};
+
+Block blockOf(quint32 address, int prefix)
+{
+    const quint32 mask = prefix == 0 ? 0 : ~quint32(0) << (32 - prefix);
+    return {address & mask, (address & mask) | ~mask};
+}
 
 // Numeric order of dotted addresses: 10.0.0.9 before 10.0.0.10.
 QList<int> addressKey(const QString& address)
@@ -89,51 +149,89 @@ QList<NetInterface> NetworkTools::getIPv4Interfaces() const
             return a.protocol() == QAbstractSocket::IPv4Protocol;
         });
         if (ipv4 != interface.addresses.cend())
-            result.append({interface.name, ipv4->toString(), QStringLiteral("IPv4")});
+            result.append({interface.name, ipv4->toString(), QStringLiteral("IPv4"), interface.prefixLength,
+                           interface.up && !interface.loopback && !interface.pointToPoint});
     }
     return result;
 }
 
-QStringList NetworkTools::rangesToSearch(const QStringList& addresses, const QStringList& saved, const QString& typed)
+QStringList NetworkTools::searchNetworks() const
 {
-    QStringList all = addresses + saved;
-    if (!typed.trimmed().isEmpty())
-        all.append(typed);
-
-    QStringList prefixes;
-    const auto add = [&prefixes](const QString& prefix) {
-        if (!prefixes.contains(prefix))
-            prefixes.append(prefix);
-    };
-    for (const QString& text : all) {
-        const QStringList parts = text.section(QLatin1Char(':'), 0, 0).trimmed().split(QLatin1Char('.'));
-        if (parts.size() < 3)
-            continue;
-        int numbers[3] = {};
-        bool ok = true;
-        for (int i = 0; i < 3 && ok; ++i)
-            numbers[i] = parts[i].toInt(&ok);
-        if (!ok)
-            continue;
-        if (numbers[0] == 127 || (numbers[0] == 169 && numbers[1] == 254))
-            continue;
-        // Some routers make 192.168.68.0 to 192.168.71.255 one network: search all four.
-        if (numbers[0] == 192 && numbers[1] == 168 && numbers[2] >= 68 && numbers[2] <= 71) {
-            for (int third = 68; third <= 71; ++third)
-                add(QStringLiteral("192.168.%1").arg(third));
-            continue;
-        }
-        add(parts.mid(0, 3).join(QLatin1Char('.')));
-    }
-    return prefixes;
+    QStringList networks;
+    for (const NetInterface& interface : getIPv4Interfaces())
+        if (interface.searchable)
+            networks.append(interface.address + QLatin1Char('/') + QString::number(interface.prefixLength));
+    return networks;
 }
 
-QStringList NetworkTools::hostsIn(const QStringList& prefixes)
+QStringList NetworkTools::rangesToSearch(const QStringList& addresses, const QStringList& saved, const QString& typed)
+{
+    QStringList ranges;
+    QList<Block> covered;
+    const auto add = [&ranges](const QString& range) {
+        if (!ranges.contains(range))
+            ranges.append(range);
+    };
+    for (const QString& text : addresses) {
+        const QString trimmed = text.trimmed();
+        const std::optional<quint32> address = ipv4Of(trimmed.section(QLatin1Char('/'), 0, 0));
+        bool prefixOk = true;
+        const int given =
+            trimmed.contains(QLatin1Char('/')) ? trimmed.section(QLatin1Char('/'), 1).toInt(&prefixOk) : 24;
+        if (!address || !prefixOk || given < 0 || given > 32 || !isPrivate(*address))
+            continue;
+        // Some routers make 192.168.68.0 to 192.168.71.255 one network: search all four.
+        const Block wide = blockOf(*address, 22);
+        const bool joined = wide.first == ((192u << 24) | (168u << 16) | (68u << 8));
+        const Block block = blockOf(*address, joined ? std::min(given, 22) : std::max(given, 22));
+        covered.append(block);
+        const int prefix = joined ? 22 : std::max(given, 22);
+        if (prefix <= 24) {
+            for (quint32 at = block.first; at <= block.last && at >= block.first; at += 256)
+                add(dotted(at).section(QLatin1Char('.'), 0, 2));
+        } else {
+            add(prefix == 32 ? dotted(block.first) : dotted(block.first) + QLatin1Char('/') + QString::number(prefix));
+        }
+    }
+    QStringList hosts = saved;
+    if (!typed.trimmed().isEmpty())
+        hosts.append(typed);
+    for (const QString& text : hosts) {
+        const std::optional<quint32> address = ipv4Of(text.section(QLatin1Char(':'), 0, 0).trimmed());
+        if (!address || isLoopbackOrLinkLocal(*address))
+            continue;
+        const bool inside =
+            std::any_of(covered.cbegin(), covered.cend(), [&](const Block& block) { return block.contains(*address); });
+        if (!inside)
+            add(dotted(*address));
+    }
+    return ranges;
+}
+
+QStringList NetworkTools::hostsIn(const QStringList& ranges)
 {
     QStringList hosts;
-    for (const QString& prefix : prefixes)
-        for (int host = 1; host <= 254; ++host)
-            hosts.append(prefix + QLatin1Char('.') + QString::number(host));
+    for (const QString& range : ranges) {
+        const QStringList parts = range.section(QLatin1Char('/'), 0, 0).split(QLatin1Char('.'));
+        if (parts.size() == 3) {
+            for (int host = 1; host <= 254; ++host)
+                hosts.append(range + QLatin1Char('.') + QString::number(host));
+            continue;
+        }
+        const std::optional<quint32> address = ipv4Of(range.section(QLatin1Char('/'), 0, 0));
+        if (!address)
+            continue;
+        bool ok = true;
+        const int prefix = range.contains(QLatin1Char('/')) ? range.section(QLatin1Char('/'), 1).toInt(&ok) : 32;
+        if (!ok || prefix < 22 || prefix > 32)
+            continue;
+        const Block block = blockOf(*address, prefix);
+        // A network's own address and its broadcast are no host, but a /31 or /32 is all hosts.
+        const quint32 first = prefix >= 31 ? block.first : block.first + 1;
+        const quint32 last = prefix >= 31 ? block.last : block.last - 1;
+        for (quint32 at = first; at <= last && at >= first; ++at)
+            hosts.append(dotted(at));
+    }
     return hosts;
 }
 

@@ -22,6 +22,8 @@ struct NetInterface {
     QString name;
     QString address;   // its first IPv4 address, dotted
     QString type;      // "IPv4"
+    int prefixLength = 24;   // of that address's network
+    bool searchable = true;  // up, and neither loopback nor point-to-point (a VPN's tunnel)
 };
 
 // A host that answered the scan: printers are found this way rather than typed in.
@@ -44,6 +46,10 @@ public:
     struct Interface {
         QString name;
         QList<QHostAddress> addresses;
+        int prefixLength = 24;  // of the first IPv4 address
+        bool up = true;
+        bool loopback = false;
+        bool pointToPoint = false;
     };
 
     virtual ~NetworkPlatform() = default;
@@ -69,11 +75,21 @@ public:
 
     QList<NetInterface> getIPv4Interfaces() const;
 
-    // The /24 ranges worth searching ("10.0.0"), distinct, in order of first appearance: this
-    // machine's addresses, then saved printers' (which may carry ":port"), then a typed one.
+    // This machine's networks worth searching: "address/prefix" of each searchable interface.
+    QStringList searchNetworks() const;
+
+    // What a printer search probes, distinct, in order of first appearance. From this machine's
+    // addresses ("10.0.0.5", or "10.0.0.5/22" with its prefix; /24 without): the private ones'
+    // networks, clipped to their prefix and never wider than /22, as /24 prefixes ("10.0.0") or a
+    // smaller network ("192.168.1.16/28"); 192.168.68 to 192.168.71 all four, for routers that join
+    // them. Then each saved printer's address (which may carry ":port") and the typed one that
+    // lies outside those, as that single host ("203.0.113.5"): a search never sweeps a network the
+    // shop is not on.
     static QStringList rangesToSearch(const QStringList& addresses, const QStringList& saved = {},
                                       const QString& typed = {});
-    static QStringList hostsIn(const QStringList& prefixes);
+    // Every host of those ranges: 1 to 254 of a /24 prefix, the hosts of a smaller network, or the
+    // one address.
+    static QStringList hostsIn(const QStringList& ranges);
 
     QCoro::Task<QList<FoundDevice>> scanNetwork(QStringList prefixes, ScanSettings settings = {});
     // Every host that accepted or refused a connection, sorted by address.

@@ -26,18 +26,67 @@ struct RangesCase {
 };
 class RangesToSearch : public ::testing::TestWithParam<RangesCase> {};
 
-TEST_P(RangesToSearch, GivesDistinctPrefixesInOrderOfFirstAppearance)
+TEST_P(RangesToSearch, StayOnTheShopsOwnNetworksInOrderOfFirstAppearance)
 {
     EXPECT_EQ(NetworkTools::rangesToSearch(GetParam().addresses, GetParam().saved, GetParam().typed), GetParam().ranges);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RangesToSearch, ::testing::Values(
-    RangesCase{"MachineSavedAndTyped", {"10.0.0.5", "127.0.0.1"}, {"10.0.0.40:9100"}, "192.168.70.3",
-               {"10.0.0", "192.168.68", "192.168.69", "192.168.70", "192.168.71"}},
-    RangesCase{"TwoPartsOrALetterAddNothing", {"10.1"}, {"10.0.x.4"}, "192.168", {}},
-    RangesCase{"LinkLocalAndBlankSkipped", {"169.254.3.4", "172.16.5.9"}, {" 172.16.5.200 : 515"}, "   ", {"172.16.5"}},
-    RangesCase{"ThirdPartOutsideTheWideRange", {"192.168.67.2", "192.168.72.9"}, {}, "", {"192.168.67", "192.168.72"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangesToSearch,
+    ::testing::Values(
+        // A saved or typed address off this machine's networks is probed alone, never its network.
+        RangesCase{"MachineSavedAndTyped",
+                   {"10.0.0.5/24", "127.0.0.1/8"},
+                   {"10.0.0.40:9100"},
+                   "192.168.70.3",
+                   {"10.0.0", "192.168.70.3"}},
+        RangesCase{"TwoPartsOrALetterAddNothing", {"10.1"}, {"10.0.x.4"}, "192.168", {}},
+        RangesCase{
+            "LinkLocalAndBlankSkipped", {"169.254.3.4", "172.16.5.9"}, {" 172.16.5.200 : 515"}, "   ", {"172.16.5"}},
+        RangesCase{
+            "ThirdPartOutsideTheWideRange", {"192.168.67.2", "192.168.72.9"}, {}, "", {"192.168.67", "192.168.72"}},
+        RangesCase{"TheRoutersJoinedFourStay",
+                   {"192.168.69.4/24"},
+                   {},
+                   "",
+                   {"192.168.68", "192.168.69", "192.168.70", "192.168.71"}},
+        RangesCase{
+            "AWideNetworkIsClippedToA22", {"10.20.30.40/8"}, {}, "", {"10.20.28", "10.20.29", "10.20.30", "10.20.31"}},
+        RangesCase{"ASmallNetworkStaysSmall",
+                   {"192.168.1.20/28"},
+                   {"192.168.1.25:9100", "192.168.1.99"},
+                   "",
+                   {"192.168.1.16/28", "192.168.1.99"}},
+        RangesCase{"APublicAddressIsNoNetworkToSweep",
+                   {"203.0.113.7/24"},
+                   {"203.0.113.9:9100"},
+                   "8.8.8.8",
+                   {"203.0.113.9", "8.8.8.8"}},
+        RangesCase{"LoopbackPrintersAreNotSearched", {"10.0.0.5"}, {"127.0.0.1:9100"}, "", {"10.0.0"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only an interface that is up and is neither loopback nor a point-to-point tunnel (a VPN) is a
+// network of the shop's; its own prefix bounds the search.
+TEST(NetworkTools, TheSearchedNetworksAreThoseOfUpLocalInterfaces)
+{
+    FakeNetworkPlatform platform;
+    platform.machine = {
+        {.name = "eth0", .addresses = {QHostAddress("192.168.1.20")}, .prefixLength = 28},
+        {.name = "tun0", .addresses = {QHostAddress("10.8.0.2")}, .prefixLength = 24, .pointToPoint = true},
+        {.name = "lo", .addresses = {QHostAddress("127.0.0.1")}, .prefixLength = 8, .loopback = true},
+        {.name = "eth1", .addresses = {QHostAddress("10.1.1.5")}, .prefixLength = 24, .up = false},
+    };
+    test::FakeClock clock;
+    const NetworkTools tools(platform, clock);
+    EXPECT_EQ(tools.searchNetworks(), QStringList{"192.168.1.20/28"});
+    const QStringList ranges = NetworkTools::rangesToSearch(tools.searchNetworks(), {"10.8.0.7:9100"});
+    EXPECT_EQ(ranges, (QStringList{"192.168.1.16/28", "10.8.0.7"}));
+    const QStringList hosts = NetworkTools::hostsIn(ranges);
+    ASSERT_EQ(hosts.size(), 15);
+    EXPECT_EQ(hosts.first(), "192.168.1.17");
+    EXPECT_EQ(hosts[13], "192.168.1.30");
+    EXPECT_EQ(hosts.last(), "10.8.0.7");
+}
 
 TEST(NetworkTools, HostsOfEachPrefixRunFrom1To254)
 {

@@ -21,10 +21,8 @@ void PrintersController::sortForDisplay(QList<Printer>& printers)
 
 QCoro::Task<QStringList> PrintersController::scanForPrinters(std::optional<QString> typed, int port)
 {
-    QStringList addresses;
-    for (const NetInterface& face : m_container.read(networkToolsProvider).getIPv4Interfaces())
-        addresses.append(face.address);
-    const QStringList ranges = NetworkTools::rangesToSearch(addresses, {}, typed.value_or(QString()));
+    const QStringList ranges = NetworkTools::rangesToSearch(m_container.read(networkToolsProvider).searchNetworks(), {},
+                                                            typed.value_or(QString()));
     if (ranges.isEmpty())
         co_return QStringList();
     PrinterSearch search = m_container.read(printerSearchProvider);

@@ -311,7 +311,13 @@ QCoro::Task<void> RegisterTestRunner::runInBackground(std::shared_ptr<Run> run)
         savedHosts.append(printer.ip().trimmed());
 
     NetworkScan scan;
-    scan.ranges = NetworkTools::rangesToSearch(report.deviceAddresses, savedHosts);
+    QStringList networks;
+    try {
+        networks = run->tools->searchNetworks();
+    } catch (...) {
+        networks = report.deviceAddresses;
+    }
+    scan.ranges = NetworkTools::rangesToSearch(networks, savedHosts);
     scan.deviceAddresses = report.deviceAddresses;
     scan.saved = saved;
     try {

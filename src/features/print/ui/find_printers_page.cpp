@@ -9,6 +9,7 @@
 #include "common_widgets/dialog_page.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
+#include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/setup_section_header.h"
 #include "common_widgets/small_controls.h"
 #include "common_widgets/window_overlay.h"
@@ -17,9 +18,9 @@
 #include "features/print/services/print_network_providers.h"
 #include "features/print/services/print_setup_providers.h"
 #include "features/print/services/print_setup_repository.h"
-#include "common_widgets/setup_dialog_frame.h"
 #include "features/print/ui/printer_dialogs.h"
 #include "utils/error_handlers.h"
+#include "utils/network_tools_provider.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -216,8 +217,15 @@ QCoro::Task<void> FindPrintersPage::search()
     if (alive.isCancelled() || run != m_run)
         co_return;
     m_ownAddresses = own;
-    m_ranges = NetworkTools::rangesToSearch(own, setUpHosts());
-    m_toCheck = 254 * static_cast<int>(m_ranges.size());
+    // This device's networks with their prefixes: the search stays on them.
+    QStringList networks;
+    try {
+        networks = m_container.read(networkToolsProvider).searchNetworks();
+    } catch (...) {
+        networks = own;
+    }
+    m_ranges = NetworkTools::rangesToSearch(networks, setUpHosts());
+    m_toCheck = static_cast<int>(NetworkTools::hostsIn(m_ranges).size());
     scheduleRedraw();
     // The page's own run number, read through its scope's token, filters the old search's reports.
     const auto heard = [this, alive, run] { return !alive.isCancelled() && run == m_run; };
