@@ -146,7 +146,7 @@ ShopReporting::ShopReporting(ShopCloud cloud, QString accountId, const test::Fak
 
 QString ShopReporting::address() const
 {
-    return m_fake.baseUrl().toString() + QStringLiteral("query");
+    return m_fake.baseUrl().toString() + QStringLiteral("/query");
 }
 
 void ShopReporting::refreshSoon()

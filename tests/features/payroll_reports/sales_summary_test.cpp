@@ -317,6 +317,40 @@ TEST_F(SummaryOnPostgres, AFailedQueryOffersRetryAndNoShopSaysSo)
     EXPECT_TRUE(revenue.loadError()->text().contains("No shop is open.")) << revenue.loadError()->text().toStdString();
 }
 
+// A stage whose sign-in service sends no reporting address: both report tabs say so in the shop's
+// words, in full, with no exception's name; nothing is sent anywhere.
+TEST_F(SummaryOnPostgres, WithoutAReportingAddressSummaryAndRevenueSayReportsAreNotSetUp)
+{
+    peer.s.service.setSettings(test::FakeSignInService::fullSettings());
+    peer.s.signIn();
+    peer.open();
+    const int asked = static_cast<int>(peer.fake.queries().size());
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    SalesReportsScreen screen(*peer.container, ReportsTab::summary);
+    screen.resize(480, 800);
+    screen.show();
+    auto* summary = qobject_cast<SummaryPage*>(screen.page(ReportsTab::summary));
+    ASSERT_TRUE(test::waitUntil([&] { return summary->shows() != SummaryPage::Shows::loading; }));
+    ASSERT_NE(summary->loadError(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(summary->loadError()->text(), "Reports are not set up for this shop");
+    auto* sentence = summary->loadError()->findChild<QLabel*>("reportLoadErrorText");
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_GE(sentence->height(), sentence->heightForWidth(sentence->width())) << "the sentence is shown whole";
+    EXPECT_FALSE(summary->pdfButton()->isEnabled());
+    EXPECT_FALSE(summary->csvButton()->isEnabled());
+    test::expectScreenshot(screen, QStringLiteral("reports_not_set_up_480"));
+
+    screen.showTab(ReportsTab::revenue);
+    auto* revenue = qobject_cast<MonthReportsPage*>(screen.page(ReportsTab::revenue));
+    ASSERT_TRUE(test::waitUntil([&] { return revenue->shows() != MonthReportsPage::Shows::loading; }));
+    ASSERT_NE(revenue->loadError(), nullptr);
+    EXPECT_EQ(revenue->loadError()->text(), "Reports are not set up for this shop");
+    EXPECT_EQ(static_cast<int>(peer.fake.queries().size()), asked);
+}
+
 TEST_F(SummaryOnPostgres, PickDatesTakesOneRangeAndCancelKeepsThePeriod)
 {
     SummaryPage page(*peer.container);
