@@ -332,6 +332,35 @@ TEST_F(SiteServiceTest, AManagerMovesOnlyBarsWithinTheirLevelUnlessLetInByTheAcc
                                       {Capability::viewPayRates, Permissions::manager}}));
 }
 
+// Without PINs no level is checked, so switching them off is an Admin's, or the owner's through
+// the account password, and is audited; a Manager's switch changes nothing.
+TEST_F(SiteServiceTest, OnlyAnAdminOrTheOwnerStopsStaffEnteringTheirPin)
+{
+    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 1));
+    Site pins = *cloud.stored("a1", "s1");
+    pins.requireStaffAuth = true;
+    cloud.seed(SiteRemoteRepository::toDdb(pins));
+    holdStored();
+    auto audit = std::make_shared<test::RecordingAudit>();
+    open(true, nullptr,
+         {permissionServiceProvider.overrideWithValue(
+              std::make_shared<PermissionService>(PermissionService{.level = Permissions::manager, .enforced = true})),
+          auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit))});
+    for (const auto& [pick, pin] : {std::pair{true, false}, std::pair{false, false}})
+        EXPECT_THROW(test::runTask(service().setStaffSignIn(pick, pin)), StaffLevelRefusedException);
+    EXPECT_TRUE(cloud.stored("a1", "s1")->requireStaffAuth);
+    EXPECT_TRUE(audit->events.empty());
+
+    container->read(elevatedAccessProvider)
+        .set(ElevatedAccess{QStringLiteral("/settings/users"), Permissions::superadmin});
+    test::runTask(service().setStaffSignIn(true, false));
+    EXPECT_FALSE(cloud.stored("a1", "s1")->requireStaffAuth);
+    EXPECT_TRUE(cloud.stored("a1", "s1")->pickStaff);
+    ASSERT_EQ(audit->events.size(), 1u);
+    EXPECT_EQ(audit->events[0].action, AuditAction::siteConfigured);
+    EXPECT_EQ(audit->events[0].details, (QJsonObject{{"staffSignIn", "pickStaff"}, {"requireStaffAuth", false}}));
+}
+
 // Each operation's change refuses an unknown record by throwing inside the protocol; the failure
 // reaches the caller through the operation's own coroutine (run under valgrind, these once
 // released shared texts twice) and nothing is written.

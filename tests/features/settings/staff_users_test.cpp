@@ -315,6 +315,61 @@ TEST_F(StaffUsers, AManagerCannotMakeAnAdminUnlessLetInByTheAccountPasswordAndEa
     EXPECT_EQ(audit->events[0].details, (QJsonObject{{"staffId", "st2"}, {"level", "admin"}}));
 }
 
+// The rule reads the member as stored: a Manager may change nothing of an Admin's, and while staff
+// sign in without a PIN nobody's level or PIN changes without the account password.
+TEST_F(StaffUsers, AManagerCannotSetAnAdminsPinDisableOrDeleteThemAndWithoutPinsLevelsNeedThePassword)
+{
+    open(PermissionService{.level = Permissions::manager, .enforced = true});
+    container->read(currentStaffIdProvider.notifier()).set(QStringLiteral("me"));
+    const Staff ana = memberNamed("st9", "ana", QStringLiteral("8642"), {Permissions::admin});
+    test::runTask(remote().upsertStaff(ana));
+    const QJsonObject before = stored("st9");
+    const QString refusal = QStringLiteral("You can only change staff up to your own level (Manager).");
+    const auto refusedWith = [&]() -> QString {
+        try {
+            std::rethrow_exception(controller().state().error);
+        } catch (const StaffLevelRefusedException& refused) {
+            return refused.userMessage();
+        } catch (...) {
+        }
+        return {};
+    };
+    // The dialog sends the member without their level: the stored one counts.
+    Staff sent = ana;
+    sent.permissions.clear();
+    StaffEdit pin = editOf(sent);
+    pin.pin = QStringLiteral("1111");
+    StaffEdit disable = editOf(sent);
+    disable.enabled = false;
+    for (const StaffEdit& edit : {pin, disable}) {
+        EXPECT_FALSE(test::runTask(controller().upsertStaff(edit)));
+        EXPECT_EQ(refusedWith(), refusal);
+    }
+    test::runTask(controller().deleteStaff(sent));
+    EXPECT_EQ(refusedWith(), refusal);
+    EXPECT_EQ(stored("st9"), before);
+    EXPECT_TRUE(audit->events.empty());
+
+    // PINs off: a level or a PIN needs the account password, anything else goes.
+    open(PermissionService{.enforced = false});
+    const Staff kiri = memberNamed("st2", "kiri");
+    test::runTask(remote().upsertStaff(kiri));
+    StaffEdit raise = editOf(kiri);
+    raise.permissions = QList<Permissions>{Permissions::manager};
+    StaffEdit newPin = editOf(kiri);
+    newPin.pin = QStringLiteral("2468");
+    for (const StaffEdit& edit : {raise, newPin}) {
+        EXPECT_FALSE(test::runTask(controller().upsertStaff(edit)));
+        EXPECT_TRUE(refusedWith().contains("account password")) << refusedWith().toStdString();
+    }
+    StaffEdit renamed = editOf(kiri);
+    renamed.name = QStringLiteral("Kiri Tane");
+    EXPECT_TRUE(test::runTask(controller().upsertStaff(renamed)));
+    container->read(elevatedAccessProvider)
+        .set(ElevatedAccess{QStringLiteral("/settings/users"), Permissions::superadmin});
+    EXPECT_TRUE(test::runTask(controller().upsertStaff(raise)));
+}
+
 TEST_F(StaffUsers, NewPinsComeFromTheInjectedSourceAndClashWithNoMembersHash)
 {
     // Draws of 0 and 1 give 1000 and 1001, which members hold; a repeat is refused as well.

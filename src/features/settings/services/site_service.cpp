@@ -519,12 +519,28 @@ QCoro::Task<void> SiteService::updateAccountingMapping(AccountMapping mapping)
 
 QCoro::Task<void> SiteService::setStaffSignIn(bool pickStaff, bool requireStaffAuth)
 {
-    return change([=](const Site& site) {
+    // Without PINs no level is checked: only an Admin, or the owner through the account
+    // password, may switch them off, and the switch is audited.
+    const StaffEditor editor = currentStaffEditor(m_container);
+    auto switchedOff = std::make_shared<bool>(false);
+    QCoro::Task<void> changing = change([=](const Site& site) {
+        if (const std::optional<QString> refusal = pinSwitchRefusal(editor, site.requireStaffAuth, !requireStaffAuth))
+            throw StaffLevelRefusedException(*refusal);
+        *switchedOff = site.requireStaffAuth && !requireStaffAuth;
         Site changed = site;
         changed.requireStaffAuth = requireStaffAuth;
         changed.pickStaff = pickStaff && !requireStaffAuth;
         return changed;
     });
+    co_await std::move(changing);
+    if (*switchedOff) {
+        QCoro::Task<void> logging =
+            m_container.read(auditServiceProvider)
+                .logEvent(AuditAction::siteConfigured,
+                          QJsonObject{{"staffSignIn", pickStaff ? QStringLiteral("pickStaff") : QStringLiteral("none")},
+                                      {"requireStaffAuth", false}});
+        co_await std::move(logging);
+    }
 }
 
 QCoro::Task<void> SiteService::setCapabilityRequirement(Capability capability, Permissions level)

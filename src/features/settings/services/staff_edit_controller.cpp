@@ -60,11 +60,20 @@ QCoro::Task<std::optional<Staff>> StaffEditController::upsertStaff(StaffEdit edi
     changes.availabilityExceptions = edit.availabilityExceptions;
     const Staff record = base.copyWith(changes);
 
-    const Permissions stored = base.level();
+    // Against the member as stored, not only the fields the dialog sends.
+    const Permissions stored = edit.staff ? base.level() : Permissions::staff;
     const bool enforced = m_container.read(permissionServiceProvider).enforced;
-    if (const std::optional<QString> refusal =
-            staffLevelRefusal(currentStaffEditor(m_container), enforced,
-                              edit.staff ? std::optional(base.id) : std::nullopt, stored, record.level())) {
+    const StaffEditor editor = currentStaffEditor(m_container);
+    const bool levelOrPin = record.level() != stored || record.pinHash != base.pinHash;
+    std::optional<QString> refusal = edit.staff ? memberChangeRefusal(editor, enforced, stored) : std::nullopt;
+    if (!refusal)
+        refusal = staffLevelRefusal(editor, enforced, edit.staff ? std::optional(base.id) : std::nullopt, stored,
+                                    record.level());
+    if (!refusal && edit.staff)
+        refusal = unguardedChangeRefusal(editor, enforced, levelOrPin);
+    if (!refusal && !edit.staff)
+        refusal = unguardedChangeRefusal(editor, enforced, record.level() != Permissions::staff);
+    if (refusal) {
         m_state = State{Status::failed, std::make_exception_ptr(StaffLevelRefusedException(*refusal))};
         co_return std::nullopt;
     }
@@ -108,6 +117,16 @@ bool StaffEditController::isUsernameUnique(const std::optional<Staff>& staff, co
 QCoro::Task<void> StaffEditController::deleteStaff(Staff staff)
 {
     const CancellationToken mounted = m_mounted.token();
+    const Staff stored = co_await freshest(std::move(staff));
+    if (mounted.isCancelled())
+        co_return;
+    if (const std::optional<QString> refusal =
+            memberChangeRefusal(currentStaffEditor(m_container), m_container.read(permissionServiceProvider).enforced,
+                                stored.level())) {
+        m_state = State{Status::failed, std::make_exception_ptr(StaffLevelRefusedException(*refusal))};
+        co_return;
+    }
+    staff = stored;
     m_state = State{Status::loading, {}};
     std::exception_ptr failure;
     try {

@@ -49,6 +49,29 @@ std::optional<QString> staffLevelRefusal(const StaffEditor& editor, bool enforce
     return std::nullopt;
 }
 
+std::optional<QString> memberChangeRefusal(const StaffEditor& editor, bool enforced, Permissions stored)
+{
+    if (!enforced || editor.exempt || atLeast(editor.level, stored))
+        return std::nullopt;
+    return QStringLiteral("You can only change staff up to your own level (") + levelName(editor.level)
+           + QStringLiteral(").");
+}
+
+std::optional<QString> unguardedChangeRefusal(const StaffEditor& editor, bool enforced, bool levelOrPinChanged)
+{
+    if (enforced || editor.exempt || !levelOrPinChanged)
+        return std::nullopt;
+    return QStringLiteral("Staff sign in without a PIN here: enter the account password (Forgot PIN) to change a "
+                          "level or a PIN.");
+}
+
+std::optional<QString> pinSwitchRefusal(const StaffEditor& editor, bool enforced, bool switchingOff)
+{
+    if (!enforced || !switchingOff || editor.exempt || atLeast(editor.level, Permissions::admin))
+        return std::nullopt;
+    return QStringLiteral("Only an Admin, or the owner with the account password, can stop staff entering their PIN.");
+}
+
 std::optional<QString> barLevelRefusal(const StaffEditor& editor, bool enforced, Permissions stored, Permissions wanted)
 {
     if (!enforced || editor.exempt || wanted == stored)

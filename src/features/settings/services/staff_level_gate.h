@@ -38,6 +38,14 @@ StaffEditor currentStaffEditor(ProviderContainer& container);
 // for a PIN). `memberId` none: a member being added.
 std::optional<QString> staffLevelRefusal(const StaffEditor& editor, bool enforced, const std::optional<QString>& memberId,
                                          Permissions stored, Permissions wanted);
+// Any change to a member already stored (their PIN, enabled, deletion, level): refused when the
+// member's stored level is above the editor's. While staff do not enter a PIN (`enforced` false)
+// nobody's level is known, so a change of a member's level or PIN needs the account password.
+std::optional<QString> memberChangeRefusal(const StaffEditor& editor, bool enforced, Permissions stored);
+std::optional<QString> unguardedChangeRefusal(const StaffEditor& editor, bool enforced, bool levelOrPinChanged);
+// Switching "Staff enter their PIN" off: an Admin, or the owner through the account password.
+std::optional<QString> pinSwitchRefusal(const StaffEditor& editor, bool enforced, bool switchingOff);
+
 std::optional<QString> barLevelRefusal(const StaffEditor& editor, bool enforced, Permissions stored, Permissions wanted);
 
 // The level a capability's bar shows: its entry, else admin for pay rates and staff otherwise.
