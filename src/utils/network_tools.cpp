@@ -173,7 +173,7 @@ QStringList NetworkTools::rangesToSearch(const QStringList& addresses, const QSt
             ranges.append(range);
     };
     for (const QString& text : addresses) {
-        const QString trimmed = text.trimmed();
+        const QString trimmed = text.section(QLatin1Char(':'), 0, 0).trimmed();
         const std::optional<quint32> address = ipv4Of(trimmed.section(QLatin1Char('/'), 0, 0));
         bool prefixOk = true;
         const int given =

@@ -120,9 +120,10 @@ TEST_F(UpdateBanner, NotNowKeepsItAndAnInstallerThatFailsVerificationIsNeverStar
     EXPECT_TRUE(banner->offers());
     EXPECT_TRUE(launched->program.isEmpty());
 
+    // Refused, the installer goes with the offer; the next check fetches it again.
     QFile::remove(target() + ".sig");
     installAnswering("Install");
-    EXPECT_TRUE(banner->offers());
+    EXPECT_FALSE(banner->offers());
     EXPECT_TRUE(launched->program.isEmpty());
     EXPECT_EQ(snack(), "Update not installed: signature missing");
 }

@@ -81,7 +81,7 @@ TEST(ExportBundleTest, OneFilePerFormWithRecordsInThePeriodAndNoNameLost)
     EXPECT_EQ(first[2][5], QStringLiteral("Stored f9, 2025-02-20")) << "described from every record given";
     const QList<QStringList> second = test::readCsvByPython(files[1].bytes);
     ASSERT_EQ(second.size(), 2);
-    EXPECT_EQ(second[1][5], QStringLiteral(" =cmd"));
+    EXPECT_EQ(second[1][5], QStringLiteral("'=cmd"));
 
     // Both reach the archive.
     QStringList names;

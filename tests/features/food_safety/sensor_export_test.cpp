@@ -82,8 +82,8 @@ TEST(SensorExportTest, ReadingsAreWrittenInShopTimeAndUtcAgainstTodaysRange)
         test::readCsvByPython(FormExportService::csvBytes(SensorExport::readingsCsv("=Walk-in", range, plain, auckland)));
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0], (QStringList{"Fridge", "Time", "Time (UTC)", "Temperature (°C)", "In safe range", "Battery (%)"}));
-    EXPECT_EQ(rows[1], (QStringList{" =Walk-in", "2025-03-05 10:00:07", "2025-03-04T21:00:07Z", "5.0", "Yes", "87"}));
-    EXPECT_EQ(rows[2], (QStringList{" =Walk-in", "2025-03-05 10:05:00", "2025-03-04T21:05:00Z", "0.0", "No", ""}));
+    EXPECT_EQ(rows[1], (QStringList{"'=Walk-in", "2025-03-05 10:00:07", "2025-03-04T21:00:07Z", "5.0", "Yes", "87"}));
+    EXPECT_EQ(rows[2], (QStringList{"'=Walk-in", "2025-03-05 10:05:00", "2025-03-04T21:05:00Z", "0.0", "No", ""}));
     EXPECT_EQ(rows[3][4], QStringLiteral("No"));
 
     QList<SensorReading> humid = plain;

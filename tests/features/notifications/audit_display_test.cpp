@@ -34,7 +34,7 @@ TEST(AuditActionDisplay, EveryKnownActionHasItsLabelTitleIconAndToneAndUnknownOn
         EXPECT_NE(auditActionIcon(action), PosIcon::help) << int(action);
     }
     EXPECT_EQ(labels.size(), kAuditActionCount);
-    EXPECT_EQ(NotificationCenterScreen::filterActions().last(), AuditAction::loyaltyStampsSet);
+    EXPECT_EQ(NotificationCenterScreen::filterActions().last(), AuditAction::siteDeleted);
 
     struct Case {
         AuditAction action;
