@@ -38,14 +38,15 @@ TEST(ShopReports, APaidSaleShowsOnTheSummaryAndRevenueScreens)
     test::TestTable data;
     test::TestTable audit;
     test::MotoBucket bucket;
+    test::MotoBucket backups;
     const devstack::ShopLogin login;
-    devstack::ShopCloud cloud{data.name(), audit.name(), bucket.name(), test::dynamoEndpoint(), test::motoEndpoint()};
+    const devstack::ShopCloud cloud{data.name(),    audit.name(),           bucket.name(),
+                                    backups.name(), test::dynamoEndpoint(), test::motoEndpoint()};
     test::FakeSignInService signIn;
     devstack::ShopReporting reporting(cloud, login.accountId, signIn);
-    cloud.reportingUrl = reporting.address();
     const devstack::SeededShop shop =
         test::runTask(devstack::seedShop(cloud, login, QStringLiteral("127.0.0.1:9911")), std::chrono::seconds(60));
-    devstack::seedSignIn(signIn, cloud, login, shop);
+    devstack::seedSignIn(signIn, cloud, login, shop, reporting.address());
 
     // One sale rung up and paid in cash at the till, as the cart service stores it.
     DynamoService table(test::localDynamoClient(test::dynamoEndpoint()), [&data] { return data.name(); });

@@ -85,11 +85,10 @@ int main(int argc, char** argv)
     std::unique_ptr<devstack::ShopReporting> reporting;
     try {
         reporting = std::make_unique<devstack::ShopReporting>(cloud, login.accountId, signIn);
-        cloud.reportingUrl = reporting->address();
         devstack::makeCloud(cloud);
         const devstack::SeededShop shop =
             test::runTask(devstack::seedShop(cloud, login, printer.address()), std::chrono::seconds(60));
-        devstack::seedSignIn(signIn, cloud, login, shop);
+        devstack::seedSignIn(signIn, cloud, login, shop, reporting->address());
     } catch (const std::exception& error) {
         fail(QStringLiteral("seeding failed: ") + QString::fromUtf8(error.what()));
     }
@@ -102,7 +101,7 @@ int main(int argc, char** argv)
     if (!ready.commit())
         fail(QStringLiteral("cannot write ") + ready.fileName());
     std::printf("devstack: sign-in service at %s, reports at %s, receipt printer at %s\n",
-                qPrintable(signIn.baseAddress()), qPrintable(cloud.reportingUrl), qPrintable(printer.address()));
+                qPrintable(signIn.baseAddress()), qPrintable(reporting->address()), qPrintable(printer.address()));
     std::fflush(stdout);
     return application.exec();
 }

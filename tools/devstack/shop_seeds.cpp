@@ -45,7 +45,7 @@ void makeTable(const QString& name)
 
 }  // namespace
 
-QJsonObject ShopCloud::settings() const
+QJsonObject ShopCloud::settings(const QString& reportingUrl) const
 {
     QJsonObject map = test::FakeSignInService::fullSettings();
     map.insert(QStringLiteral("dataTable"), dataTable);
@@ -151,12 +151,12 @@ QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString print
 }
 
 void seedSignIn(test::FakeSignInService& service, const ShopCloud& cloud, const ShopLogin& login,
-                const SeededShop& shop)
+                const SeededShop& shop, const QString& reportingUrl)
 {
     if (service.addUser(login.email, login.password) != kOwnerId
         || service.addUser(login.operatorEmail, login.operatorPassword, true) != kOperatorId)
         throw std::runtime_error("the sign-in service already holds users: seed it first");
-    service.setSettings(cloud.settings());
+    service.setSettings(cloud.settings(reportingUrl));
     service.setPaymentConfig(login.siteId, shop.registerId, VirtualTerminalService::name,
                              QJsonObject{{"scenario", "successFast"}});
 }

@@ -43,10 +43,10 @@ struct ShopCloud {
     QString backupsBucket;
     QUrl dynamoEndpoint;
     QUrl motoEndpoint;
-    QString reportingUrl;  // empty: the stage has no reports
 
-    // The settings map of the sign-in service, naming these tables, these buckets and the reports.
-    QJsonObject settings() const;
+    // The settings map of the sign-in service, naming these tables, these buckets and the reports
+    // (none when `reportingUrl` is empty: that stage has no reports).
+    QJsonObject settings(const QString& reportingUrl = {}) const;
 };
 
 struct SeededShop {
@@ -68,6 +68,6 @@ QCoro::Task<SeededShop> seedShop(ShopCloud cloud, ShopLogin login, QString print
 // The owner's and the operator's logins (under the user ids their records were seeded with),
 // the settings map and the practice terminal of the seeded register.
 void seedSignIn(test::FakeSignInService& service, const ShopCloud& cloud, const ShopLogin& login,
-                const SeededShop& shop);
+                const SeededShop& shop, const QString& reportingUrl = {});
 
 }  // namespace brelvo::devstack

@@ -179,6 +179,10 @@ public:
         auto held = std::make_shared<ProviderSubscription>(
             m_container.listen(siteCleanupRepositoryProvider, [](const SiteCleanupRepository&) {}));
         m_tasks.start([this, held](CancellationToken alive) -> QCoro::Task<void> {
+            // What the audit line needs, held here: the dialog may be gone when the work ends.
+            ProviderContainer& container = m_container;
+            const SiteOperation operation = m_operation;
+            const QString siteName = m_site.name;
             SiteCleanupRepository& repository = m_container.read(siteCleanupRepositoryProvider);
             SiteCleanupArgs args{.accountId = m_site.accountId,
                                  .createBackup = m_createBackup,
@@ -196,12 +200,12 @@ public:
                 else
                     lines = deleteSuccessLines(co_await repository.deleteSiteCompletely(args));
                 // The site's own trail goes with it: the record stays in the operators' trail.
-                if (m_operation != SiteOperation::backup)
-                    m_container.read(auditServiceProvider)
+                if (operation != SiteOperation::backup)
+                    container.read(auditServiceProvider)
                         .logEventFor({QString(), args.accountId},
-                                     m_operation == SiteOperation::reset ? AuditAction::siteReset
-                                                                         : AuditAction::siteDeleted,
-                                     {{"siteId", args.siteId}, {"siteName", m_site.name}, {"byAdmin", true}},
+                                     operation == SiteOperation::reset ? AuditAction::siteReset
+                                                                       : AuditAction::siteDeleted,
+                                     {{"siteId", args.siteId}, {"siteName", siteName}, {"byAdmin", true}},
                                      QStringLiteral("SITE"), args.siteId);
                 if (alive)
                     showSuccess(lines);

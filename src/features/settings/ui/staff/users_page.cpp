@@ -132,7 +132,7 @@ UsersPage::UsersPage(ProviderContainer& container, std::function<QWidget*(QWidge
                          QStringLiteral("Each order shows who took it, and staff levels decide who can give discounts and more."));
     const auto choose = [this](bool pick, bool pin) {
         redrawSignIn();   // the stored choice until the site comes back changed
-        m_tasks.start(m_container.read(siteServiceProvider).setStaffSignIn(pick, pin));
+        m_tasks.start(switchSignIn(pick, pin));
     };
     connect(m_none, &QRadioButton::clicked, this, [choose] { choose(false, false); });
     connect(m_pick, &QRadioButton::clicked, this, [choose] { choose(true, false); });
@@ -590,6 +590,23 @@ QCoro::Task<void> UsersPage::userDialog(std::optional<Staff> member)
         co_await pay.remove(saved->id);
     if (alive)
         container.invalidate(staffPayRatesProvider);
+}
+
+// A switch the level rules refuse (PINs off, below Admin) is said, and the choice stays as stored.
+QCoro::Task<void> UsersPage::switchSignIn(bool pick, bool pin)
+{
+    const CancellationToken alive = m_tasks.token();
+    std::optional<QString> refusal;
+    try {
+        QCoro::Task<void> switching = m_container.read(siteServiceProvider).setStaffSignIn(pick, pin);
+        co_await std::move(switching);
+    } catch (const StaffLevelRefusedException& refused) {
+        refusal = refused.userMessage();
+    }
+    if (!alive || !refusal)
+        co_return;
+    redrawSignIn();
+    co_await showAlertDialogOrItsEnd(this, QString(), *refusal, std::nullopt, QStringLiteral("OK"));
 }
 
 QCoro::Task<void> UsersPage::deleteMember(Staff member, QWidget* dialog)

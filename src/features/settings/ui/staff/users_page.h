@@ -42,6 +42,7 @@ private:
     void redrawList();
     QWidget* userTile(const Staff& member);
     QCoro::Task<void> deleteMember(Staff member, QWidget* dialog);
+    QCoro::Task<void> switchSignIn(bool pick, bool pin);
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
