@@ -5,16 +5,24 @@
 #include "base/async/shared_result.h"
 #include "base/async/start_detached.h"
 #include "base/clock_provider.h"
-#include "core/session/current_site.h"
 #include "base/di/provider_container.h"
+#include "common_widgets/alert_dialog.h"
+#include "core/audit/audit_service.h"
+#include "core/permissions/permission_providers.h"
+#include "core/permissions/permission_service.h"
+#include "core/session/current_site.h"
+#include "core/session/staff_list.h"
 #include "features/settings/model/mutable_site.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"
 #include "features/settings/services/staff_level_gate.h"
-#include "core/audit/audit_service.h"
-#include "core/permissions/permission_providers.h"
-#include "core/permissions/permission_service.h"
+#include "features/settings/ui/staff/users_page.h"
 #include "recording_audit.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +83,23 @@ protected:
     SiteService& service() { return container->read(siteServiceProvider); }
     // The site as this device holds it, with the stored copy's version.
     void holdStored() { held = cloud.stored("a1", "s1"); }
+
+    // A site that asks for PINs, opened for a Manager, with the audit recorded.
+    std::shared_ptr<test::RecordingAudit> openWithPinsAsManager()
+    {
+        cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 1));
+        Site pins = *cloud.stored("a1", "s1");
+        pins.requireStaffAuth = true;
+        cloud.seed(SiteRemoteRepository::toDdb(pins));
+        holdStored();
+        auto audit = std::make_shared<test::RecordingAudit>();
+        open(true, nullptr,
+             {permissionServiceProvider.overrideWithValue(std::make_shared<PermissionService>(
+                  PermissionService{.level = Permissions::manager, .enforced = true})),
+              auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit)),
+              staffListFutureProvider.overrideWithValue(QList<Staff>{})});
+        return audit;
+    }
 
     // Another device's write of `name` at the stored version + 1, made while our put is on its way.
     void conflictOnPuts(int times, QString name = "Renamed elsewhere")
@@ -336,16 +361,7 @@ TEST_F(SiteServiceTest, AManagerMovesOnlyBarsWithinTheirLevelUnlessLetInByTheAcc
 // the account password, and is audited; a Manager's switch changes nothing.
 TEST_F(SiteServiceTest, OnlyAnAdminOrTheOwnerStopsStaffEnteringTheirPin)
 {
-    cloud.seed(test::siteAttributes("a1", "s1", "Cafe", "2026-01-05T08:00:00", 1));
-    Site pins = *cloud.stored("a1", "s1");
-    pins.requireStaffAuth = true;
-    cloud.seed(SiteRemoteRepository::toDdb(pins));
-    holdStored();
-    auto audit = std::make_shared<test::RecordingAudit>();
-    open(true, nullptr,
-         {permissionServiceProvider.overrideWithValue(
-              std::make_shared<PermissionService>(PermissionService{.level = Permissions::manager, .enforced = true})),
-          auditServiceProvider.overrideWithValue(std::static_pointer_cast<AuditService>(audit))});
+    const auto audit = openWithPinsAsManager();
     for (const auto& [pick, pin] : {std::pair{true, false}, std::pair{false, false}})
         EXPECT_THROW(test::runTask(service().setStaffSignIn(pick, pin)), StaffLevelRefusedException);
     EXPECT_TRUE(cloud.stored("a1", "s1")->requireStaffAuth);
@@ -359,6 +375,49 @@ TEST_F(SiteServiceTest, OnlyAnAdminOrTheOwnerStopsStaffEnteringTheirPin)
     ASSERT_EQ(audit->events.size(), 1u);
     EXPECT_EQ(audit->events[0].action, AuditAction::siteConfigured);
     EXPECT_EQ(audit->events[0].details, (QJsonObject{{"staffSignIn", "pickStaff"}, {"requireStaffAuth", false}}));
+}
+
+// Through the staff page: a Manager's click on "Staff tap their name" is answered with the reason,
+// the page goes back to the stored choice and nothing is written; the owner's click goes through.
+TEST_F(SiteServiceTest, TheStaffPageSaysWhyAManagerCannotStopPinsAndKeepsTheStoredChoice)
+{
+    const auto audit = openWithPinsAsManager();
+    UsersPage page(*container);
+    page.resize(600, 800);
+    page.show();
+    auto* pick = page.findChild<QRadioButton*>("sign-in-pick");
+    ASSERT_NE(pick, nullptr);
+    ASSERT_TRUE(page.findChild<QRadioButton*>("sign-in-pin")->isChecked());
+
+    // On its circle: the button spans the column, but only the circle and the words take a click.
+    const QPoint circle(12, pick->height() / 2);
+    QTest::mouseClick(pick, Qt::LeftButton, {}, circle);
+    AlertDialog* alert = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (AlertDialog* shown : page.window()->findChildren<AlertDialog*>())
+            if (shown->isVisible())
+                alert = shown;
+        return alert != nullptr;
+    }));
+    QStringList said;
+    for (QLabel* label : alert->findChildren<QLabel*>())
+        said.append(label->text());
+    EXPECT_TRUE(
+        said.contains("Only an Admin, or the owner with the account password, can stop staff entering their PIN."))
+        << said.join('|').toStdString();
+    EXPECT_TRUE(page.findChild<QRadioButton*>("sign-in-pin")->isChecked());
+    EXPECT_TRUE(cloud.stored("a1", "s1")->requireStaffAuth);
+    EXPECT_TRUE(audit->events.empty());
+    alert->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !alert->isVisible(); }));
+
+    container->read(elevatedAccessProvider)
+        .set(ElevatedAccess{QStringLiteral("/settings/users"), Permissions::superadmin});
+    QTest::mouseClick(pick, Qt::LeftButton, {}, circle);
+    ASSERT_TRUE(test::waitUntil([&] { return !cloud.stored("a1", "s1")->requireStaffAuth; }));
+    EXPECT_TRUE(cloud.stored("a1", "s1")->pickStaff);
+    ASSERT_TRUE(test::waitUntil([&] { return audit->events.size() == 1; }));
+    EXPECT_EQ(audit->events[0].action, AuditAction::siteConfigured);
 }
 
 // Each operation's change refuses an unknown record by throwing inside the protocol; the failure
