@@ -1,8 +1,8 @@
 // The local stack's own peers for `scripts/run`: the sign-in service (the tests' fake, serving
 // one seeded owner), the reporting service over the shop's sales (on the PostgreSQL the peers
-// run) and a receipt printer on a loopback port that appends what it is sent to a file. It seeds DynamoDB Local and
-// moto (started by scripts/lib/peers.sh) with the shop, writes the addresses the app needs to the ready file and serves
-// until it is stopped.
+// run) and a receipt printer on a loopback port that appends what it is sent to a file. It seeds
+// DynamoDB Local and moto (started by scripts/lib/peers.sh) with the shop, writes the addresses
+// the app needs to the ready file and serves until it is stopped.
 
 #include "peers.h"
 #include "run_task.h"
