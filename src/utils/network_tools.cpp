@@ -183,9 +183,9 @@ QStringList NetworkTools::rangesToSearch(const QStringList& addresses, const QSt
         // Some routers make 192.168.68.0 to 192.168.71.255 one network: search all four.
         const Block wide = blockOf(*address, 22);
         const bool joined = wide.first == ((192u << 24) | (168u << 16) | (68u << 8));
-        const Block block = blockOf(*address, joined ? std::min(given, 22) : std::max(given, 22));
-        covered.append(block);
         const int prefix = joined ? 22 : std::max(given, 22);
+        const Block block = blockOf(*address, prefix);
+        covered.append(block);
         if (prefix <= 24) {
             for (quint32 at = block.first; at <= block.last && at >= block.first; at += 256)
                 add(dotted(at).section(QLatin1Char('.'), 0, 2));

@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "",
                    {"192.168.68", "192.168.69", "192.168.70", "192.168.71"}},
+        RangesCase{"AWideNetworkOverTheJoinedFourIsTheFour",
+                   {"192.168.69.4/16"},
+                   {"192.168.1.9"},
+                   "",
+                   {"192.168.68", "192.168.69", "192.168.70", "192.168.71", "192.168.1.9"}},
         RangesCase{
             "AWideNetworkIsClippedToA22", {"10.20.30.40/8"}, {}, "", {"10.20.28", "10.20.29", "10.20.30", "10.20.31"}},
         RangesCase{"ASmallNetworkStaysSmall",
