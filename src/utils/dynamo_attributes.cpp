@@ -68,10 +68,11 @@ QString numberText(const QJsonValue& number)
     return dynamoNumberText(number.toDouble());
 }
 
-// A decimal text as sign, significant digits and power of ten, so that "1.50", "15e-1" and
-// "1.5" compare equal. None when the text is no number.
+// Past any exponent a stored number can have, and far from overflowing the exponent's sum.
 constexpr qint64 kMostExponent = 1000000;
 
+// A decimal text as sign, significant digits and power of ten, so that "1.50", "15e-1" and
+// "1.5" compare equal. None when the text is no number.
 struct DecimalParts {
     bool negative = false;
     QByteArray digits;
@@ -109,7 +110,7 @@ std::optional<DecimalParts> decimalParts(const QString& text)
         const QByteArray written = latin.mid(i + 1);
         const qint64 exponent = written.toLongLong(&ok);
         static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
-        // The table holds numbers up to 10^126: an exponent far past that is no number of its,
+        // The table holds numbers up to 10^126: an exponent far past that is no number it holds,
         // and one this large must not overflow the sum below.
         if ((ok && std::abs(exponent) > kMostExponent)
             || (!ok && wholeNumber.match(QString::fromLatin1(written)).hasMatch()))
