@@ -11,6 +11,7 @@
 #include "core/storage/local_database.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/ui/forms/form_entry_screen.h"
 #include "features/food_safety/ui/temperature_input_field.h"
@@ -36,6 +37,15 @@ using namespace std::chrono_literals;
 
 const QTimeZone entryZone("Pacific/Auckland");
 
+// The example walkthrough as a site holds it: it opens on its offer of a head start.
+FoodSafetyForm walkthroughAtTheSite()
+{
+    FoodSafetyForm form = ExampleForms::walkthrough();
+    form.id = QStringLiteral("f_walk");
+    form.siteId = QStringLiteral("s1");
+    form.examplesSourceId = QStringLiteral("tpl_walkthrough_v1");
+    return form;
+}
 
 // The entry screen of one device over DynamoDB Local, opened by a push of the app's routes that
 // waits for its result.
@@ -122,8 +132,12 @@ protected:
     QWidget window;
     test::TestTable table;
     test::HttpRelay wire{table.endpoint()};
-    test::FoodSafetyDevice device{
-        wire.url(), table, "s1", "u1", {formsProvider.overrideWithValue(QList<FoodSafetyForm>{test::threeStepForm()})}};
+    test::FoodSafetyDevice device{wire.url(),
+                                  table,
+                                  "s1",
+                                  "u1",
+                                  {formsProvider.overrideWithValue(
+                                      QList<FoodSafetyForm>{test::threeStepForm(), walkthroughAtTheSite()})}};
     Router router{appRouteTable(), {}, &notFoundScreen};
     FormEntryScreen* screen = nullptr;
 };
@@ -272,6 +286,37 @@ TEST_F(FormEntryScreenOnPeers, ADraftSavedAsTheScreenGoesIsStoredAllTheSame)
     const FormEntry draft = *device.local().getEntry(*id);
     EXPECT_FALSE(draft.isComplete);
     EXPECT_EQ(draft.fieldValues.value("product").toString(), QStringLiteral("Soup"));
+}
+
+// The walkthrough's first page shows its words whole and both ways on: the head start and "I'll
+// do it myself", which opens the wizard.
+TEST_F(FormEntryScreenOnPeers, TheWalkthroughsOfferShowsWholeAndDoingItMyselfOpensTheWizard)
+{
+    QDir().mkpath(BRELVO_ARTIFACTS_DIR);
+    ThemeController theme;
+    theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+    test::paintCanvas(window, PosTokensContext::of(&window).canvas);
+    screen = new FormEntryScreen(
+        *device.container, {.formId = "f_walk"}, {}, [this] { return &router; }, &window);
+    window.layout()->addWidget(screen);
+    screen->show();
+    QPushButton* myself = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (QPushButton* button : screen->findChildren<QPushButton*>())
+                if (button->text().startsWith("I'll do it myself") && button->isVisible())
+                    myself = button;
+            return myself != nullptr;
+        },
+        20s));
+    QApplication::processEvents();
+    const QRect shown(myself->mapTo(&window, QPoint(0, 0)), myself->size());
+    EXPECT_TRUE(window.rect().contains(shown));
+    EXPECT_EQ(window.childAt(shown.center()), myself) << "nothing lies over it, nothing cuts it off";
+    test::expectScreenshot(window, QStringLiteral("fs_entry_walkthrough_offer"));  // also: no text cut
+
+    QTest::mouseClick(myself, Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return settled(); }));
 }
 
 TEST_F(FormEntryScreenOnPeers, PicturesOfTheWizard)

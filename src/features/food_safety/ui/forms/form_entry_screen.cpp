@@ -50,6 +50,17 @@ QLabel* entryLabel(const QString& text, TextRole role, TextTone tone = TextTone:
     return shown;
 }
 
+// A text button on the page's canvas, in the accent ink (the app bar's text buttons are drawn in
+// the bar's ink, which the canvas hides).
+QPushButton* pageTextButton(const QString& text, std::function<void()> onPressed, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setProperty("variant", "text");
+    button->setMinimumSize(48, 48);
+    QObject::connect(button, &QPushButton::clicked, button, std::move(onPressed));
+    return button;
+}
+
 QString transcriptShown(const QString& text)
 {
     return text.size() > 240 ? QStringLiteral("…") + text.right(240) : text;
@@ -339,11 +350,13 @@ void FormEntryScreen::buildIntro()
     connect(look, &QPushButton::clicked, this, [this] { m_tasks.start(m_controller->onHeadStart()); });
     cardRow->addWidget(look);
     inner->addWidget(card);
-    auto* myself = new ActionTextButton(QStringLiteral("I'll do it myself  →"), [this] { m_controller->closeIntro(); }, box);
+    QPushButton* myself = pageTextButton(
+        QStringLiteral("I'll do it myself  →"), [this] { m_controller->closeIntro(); }, box);
     myself->setEnabled(!busy);
     inner->addWidget(myself, 0, Qt::AlignHCenter);
+    // The box takes the page's whole height and keeps to the top: beside a stretch it would get
+    // the height its words need at the page's full width, not at the column's, and be cut.
     column->addWidget(box, 0, Qt::AlignHCenter | Qt::AlignTop);
-    column->addStretch();
 }
 
 void FormEntryScreen::buildWizard(const FormEntryView& view)
