@@ -1,5 +1,7 @@
 #include "dynamo_table.h"
+#include "http_relay.h"
 #include "inventory_till.h"
+#include "refusing_outbox.h"
 #include "right_edge.h"
 #include "screen_check.h"
 #include "stock_builders.h"
@@ -24,6 +26,7 @@
 #include "routing/app_router_provider.h"
 #include "routing/router.h"
 #include "utils/currency_formatter.h"
+#include "utils/dynamo_attributes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -222,14 +225,24 @@ protected:
     std::unique_ptr<Router> router;
     test::ScriptedLlmProvider model;
     QWidget window;
+    std::unique_ptr<test::HttpRelay> cloud;  // the table as the tills reach it
     std::unique_ptr<test::InventoryTill> till;
 
     void SetUp() override
     {
         router = std::make_unique<Router>(appRouteTable(), RedirectFunction{}, notFoundScreen,
                                           QStringLiteral("/inventory/counts"));
-        till = std::make_unique<test::InventoryTill>(
-            table.endpoint(), table.name(), "s1", "u1", [this](DocumentDatabase& database, const Clock& clock, std::vector<Override>& more) {
+        cloud = std::make_unique<test::HttpRelay>(table.endpoint());
+        till = device(cloud->url(), "u1");
+        till->clock.setNow(at(9, 30));
+        window.resize(1280, 900);
+        window.show();
+    }
+    std::unique_ptr<test::InventoryTill> device(const QUrl& url, const QString& user)
+    {
+        return std::make_unique<test::InventoryTill>(
+            url, table.name(), "s1", user,
+            [this](DocumentDatabase& database, const Clock& clock, std::vector<Override>& more) {
                 more.push_back(productsLocalRepositoryProvider.overrideWithValue(
                     std::make_shared<ProductsLocalRepository>(database, clock)));
                 more.push_back(appRouterProvider.overrideWith([this](Ref&) {
@@ -239,9 +252,6 @@ protected:
                     [](Ref&) -> QCoro::Task<QList<Product>> { co_return QList<Product>{cup()}; }));
                 more.push_back(llmProviderProvider.overrideWithValue(std::shared_ptr<LlmProvider>(&model, [](auto*) {})));
             });
-        till->clock.setNow(at(9, 30));
-        window.resize(1280, 900);
-        window.show();
     }
     void shelve(const QList<StockItem>& items)
     {
@@ -481,6 +491,184 @@ TEST_F(CountSessionPage, StartedOnNegativesReviewedFinishedTwiceAndVoidedAgainst
     EXPECT_EQ(countUnder("MOVEID#" + CountVarianceService::voidMovementIdOf(id, "")), 2);
     EXPECT_EQ(till->localSummaries().fetchOne("s1", "flour")->onHand, 100);
     EXPECT_EQ(till->localSummaries().fetchOne("s1", "sugar")->onHand, 10);
+}
+
+// The ledger's window of the stocktake, read by finishing and voiding.
+bool windowRead(const test::RecordedRequest& request)
+{
+    return request.header("X-Amz-Target").endsWith(".Query") && request.body.contains("STOCKMOVE#");
+}
+
+// Finish pressed, and the page closed while the ledger's window is held at the relay; then Void
+// pressed on the finished page, closed the same way. Each still ends as pressed.
+TEST_F(CountSessionPage, FinishAndVoidEndTheirStocktakeWhenThePageClosesWhileTheCloudIsHeld)
+{
+    shelve({countedItem("flour", "Flour", BaseUnit::g)});
+    opening("flour", 100);
+    ASSERT_NO_FATAL_FAILURE(till->sendAll());
+    CountSession started = test::runTask(till->counts().start({CountScopeKind::site}, std::nullopt));
+    started = test::runTask(till->counts().save(started.withLine(
+        {.itemId = "flour", .qty = 20, .at = at(9, 10).toUTC().toString(Qt::ISODateWithMs), .user = "u1"})));
+    CountSessionScreen* screen = show(started.id);
+    ASSERT_TRUE(waitUntil([&] { return rowsShown(screen, "count-line-flour"); }));
+    QTest::mouseClick(screen->reviewButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->reviewing(); }));
+
+    cloud->holdWhen(&windowRead);
+    QTest::mouseClick(screen->finishButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cloud->held() > 0; }));
+    delete screen;
+    cloud->holdWhen({});
+    cloud->release();
+    ASSERT_TRUE(waitUntil([&] { return till->localCounts().fetchOne(started.id)->status == CountStatus::posted; }));
+    const CountSession finished = *till->localCounts().fetchOne(started.id);
+    EXPECT_EQ(finished.movementIds, QStringList{CountVarianceService::movementIdOf(started.id, "flour")});
+    EXPECT_EQ(till->localSummaries().fetchOne("s1", "flour")->onHand, 20);
+    try {
+        test::runTask(till->counts().discard(finished));
+        ADD_FAILURE() << "a finished stocktake was discarded";
+    } catch (const CountDiscardException& refused) {
+        EXPECT_EQ(refused.userMessage(), "A finished stocktake cannot be discarded");
+    }
+    ASSERT_NO_FATAL_FAILURE(till->sendAll());
+
+    CountSessionScreen* again = show(started.id);
+    ASSERT_TRUE(waitUntil([&] { return again->finishedRows()->isVisible(); }));
+    again->finishedMenu()->menu()->findChild<QAction*>("count-void")->trigger();
+    AlertDialog* asking = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (asking = window.findChild<AlertDialog*>("void-count-dialog")) && asking->isVisible(); }));
+    cloud->holdWhen(&windowRead);
+    asking->findChild<QAbstractButton*>("void-count-confirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return cloud->held() > 0; }));
+    delete again;
+    cloud->holdWhen({});
+    cloud->release();
+    ASSERT_TRUE(waitUntil([&] { return till->localCounts().fetchOne(started.id)->status == CountStatus::voided; }));
+    ASSERT_NO_FATAL_FAILURE(till->sendAll());
+    EXPECT_EQ(till->localSummaries().fetchOne("s1", "flour")->onHand, 100);
+    EXPECT_EQ(countUnder("MOVEID#" + CountVarianceService::voidMovementIdOf(started.id, "")), 1);
+}
+
+// Finished on this till, whose count movement is refused on its way to the cloud while the
+// stocktake itself goes; voided on another till: refused until the movement lands, then reversed
+// once.
+TEST_F(CountSessionPage, AStocktakeWhoseCountsAreStillOnTheirWayIsVoidedElsewhereOnlyOnceTheyLand)
+{
+    shelve({countedItem("flour", "Flour", BaseUnit::g)});
+    opening("flour", 100);
+    ASSERT_NO_FATAL_FAILURE(till->sendAll());
+    bool holdingCounts = true;
+    cloud->answerWith([&holdingCounts](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!holdingCounts || !request.header("X-Amz-Target").endsWith(".TransactWriteItems")
+            || !request.body.contains("STOCKMOVE#"))
+            return std::nullopt;
+        return test::HttpRelay::Answer{.status = 200,
+                                       .body = "<html>Sign in to the Wi-Fi</html>",
+                                       .contentType = "text/html",
+                                       .forwardFirst = false};
+    });
+    CountSession started = test::runTask(till->counts().start({CountScopeKind::site}, std::nullopt));
+    started = started.withLine(
+        {.itemId = "flour", .qty = 20, .at = at(9, 10).toUTC().toString(Qt::ISODateWithMs), .user = "u1"});
+    const CountSession finished = test::runTask(till->variances().post(started));
+    ASSERT_TRUE(waitUntil([&] {
+        till->coordinator().wake();
+        const std::optional<QJsonObject> stored = table.item("SITE#s1", "COUNT#" + started.id);
+        return stored && ddbToJson(*stored).value("status") == "posted";
+    }));
+
+    std::unique_ptr<test::InventoryTill> other = device(table.endpoint(), "u2");
+    other->clock.setNow(at(9, 40));
+    for (const StockItem& item : {countedItem("flour", "Flour", BaseUnit::g)})
+        other->localItems().upsert("acc", item);
+    auto* page = new CountSessionScreen(*other->container, started.id);
+    window.layout() ? void() : void(new QVBoxLayout(&window));
+    window.layout()->addWidget(page);
+    page->show();
+    ASSERT_TRUE(waitUntil([&] { return page->finishedRows()->isVisible(); }));
+    const auto voidOnOther = [&] {
+        page->finishedMenu()->menu()->findChild<QAction*>("count-void")->trigger();
+        AlertDialog* asking = nullptr;
+        EXPECT_TRUE(waitUntil(
+            [&] { return (asking = window.findChild<AlertDialog*>("void-count-dialog")) && asking->isVisible(); }));
+        if (asking)
+            asking->findChild<QAbstractButton*>("void-count-confirm")->click();
+        EXPECT_TRUE(waitUntil([&] { return !page->busy(); }));
+    };
+    voidOnOther();
+    EXPECT_EQ(snack(),
+              "This stocktake's counts are still being sent from another device. Try again once it is back online.");
+    EXPECT_EQ(page->stocktake()->status, CountStatus::posted);
+    EXPECT_EQ(other->pending(), 0) << "nothing reversed";
+
+    holdingCounts = false;
+    ASSERT_NO_FATAL_FAILURE(till->sendAll());
+    voidOnOther();
+    EXPECT_EQ(snack(), "Stocktake voided. 1 change put back.");
+    ASSERT_NO_FATAL_FAILURE(other->sendAll());
+    EXPECT_EQ(ddbToJson(*table.item("ACCOUNT#acc", "STOCK#s1#flour")).value("onHand").toDouble(), 100);
+    EXPECT_EQ(countUnder("MOVEID#" + CountVarianceService::voidMovementIdOf(started.id, "")), 1);
+    delete page;
+}
+
+// The finish stops once flour's count movement is recorded; until it is finished the stocktake
+// cannot be thrown away, and flour counted again moves stock by the change.
+TEST_F(CountSessionPage, ACountChangedAfterPartOfTheFinishWasRecordedMovesStockByTheChange)
+{
+    shelve({countedItem("flour", "Flour", BaseUnit::g), countedItem("sugar", "Sugar", BaseUnit::g)});
+    opening("flour", 100);
+    opening("sugar", 10);
+    ASSERT_NO_FATAL_FAILURE(till->sendAll());
+    CountSession started = test::runTask(till->counts().start({CountScopeKind::site}, std::nullopt));
+    started = started.withLine(
+        {.itemId = "flour", .qty = 20, .at = at(9, 10).toUTC().toString(Qt::ISODateWithMs), .user = "u1"});
+    started = test::runTask(till->counts().save(started.withLine(
+        {.itemId = "sugar", .qty = 40, .at = at(9, 20).toUTC().toString(Qt::ISODateWithMs), .user = "u1"})));
+    CountSessionScreen* screen = show(started.id);
+    ASSERT_TRUE(waitUntil([&] { return rowsShown(screen, "count-line-flour"); }));
+    QTest::mouseClick(screen->reviewButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->reviewing(); }));
+    std::optional<test::RefusingOutbox> refusing;
+    refusing.emplace(till->coordinator(), till->movements(), CountVarianceService::movementIdOf(started.id, "sugar"));
+    QTest::mouseClick(screen->finishButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return snack() == "Finishing a stocktake needs a connection" && !screen->busy(); }));
+    EXPECT_EQ(till->localSummaries().fetchOne("s1", "flour")->onHand, 20);
+    EXPECT_EQ(till->localCounts().fetchOne(started.id)->status, CountStatus::review);
+
+    screen->closeReview();
+    screen->discard();
+    AlertDialog* asking = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (asking = window.findChild<AlertDialog*>("discard-count-dialog")) && asking->isVisible(); }));
+    asking->findChild<QAbstractButton*>("discard-count-confirm")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return snack()
+               == "Some of this stocktake's counts are already on your stock, so it cannot be discarded. Finish it instead.";
+    }));
+    EXPECT_TRUE(till->localCounts().fetchOne(started.id).has_value());
+
+    refusing.reset();
+    till->clock.setNow(at(9, 35));
+    screen->rows()->tap("count-line-flour");
+    CountLineSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<CountLineSheet*>()) && sheet->isVisible(); }));
+    sheet->quantityBox()->clear();
+    QTest::keyClicks(sheet->quantityBox(), "25");
+    sheet->save();
+    ASSERT_TRUE(waitUntil([&] { return till->localCounts().fetchOne(started.id)->lineFor("flour")->qty == 25; }));
+    QTest::mouseClick(screen->reviewButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->reviewing(); }));
+    QTest::mouseClick(screen->finishButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return till->localCounts().fetchOne(started.id)->status == CountStatus::posted; }));
+    EXPECT_EQ(till->localCounts().fetchOne(started.id)->movementIds,
+              (QStringList{CountVarianceService::movementIdOf(started.id, "flour"),
+                           CountVarianceService::movementIdOf(started.id, "flour", 2),
+                           CountVarianceService::movementIdOf(started.id, "sugar")}));
+    ASSERT_NO_FATAL_FAILURE(till->sendAll());
+    EXPECT_EQ(ddbToJson(*table.item("ACCOUNT#acc", "STOCK#s1#flour")).value("onHand").toDouble(), 25);
+    EXPECT_EQ(ddbToJson(*table.item("ACCOUNT#acc", "STOCK#s1#sugar")).value("onHand").toDouble(), 40);
+    EXPECT_EQ(till->localSummaries().fetchOne("s1", "flour")->onHand, 25);
 }
 
 TEST_F(CountSessionPage, WithoutTheCloudTheReviewAndFinishingSayWhatTheyNeed)

@@ -31,19 +31,21 @@ public:
     // `cloud` is the table's endpoint (or a fake's); `table` its name.
     InventoryTill(const QUrl& cloud, const QString& table, const QString& siteId = QStringLiteral("s1"),
                   const QString& userId = QStringLiteral("u1"), const MoreBindings& more = {})
-        : QueuedDevice(cloud, table)
+        : QueuedDevice(cloud, table), m_siteId(siteId), m_userId(userId), m_more(more)
     {
-        std::vector<Override> overrides = deviceOverrides();
         site->id = siteId;
         site->accountId = QStringLiteral("acc");
-        overrides.push_back(currentSiteProvider.overrideWith([record = site](Ref&) -> QCoro::Task<std::optional<Site>> {
-            co_return std::optional<Site>(*record);
-        }));
-        inventoryModule.createStoreRepositories(*database, clock, overrides);
-        if (more)
-            more(*database, clock, overrides);
-        open(std::move(overrides), siteId, userId);
-        inventoryModule.registerEntityTypes(*container, coordinator(), kept);
+        build();
+    }
+
+    // The app started again on this device: every service made anew over the same database and
+    // change log, nothing of the last run's memory kept.
+    void restart()
+    {
+        kept.clear();
+        container.reset();
+        log = std::make_shared<LocalEventLog>(*database, clock);
+        build();
     }
 
     // The site record the till reads; a test changes it, then invalidates `currentSiteProvider`.
@@ -65,6 +67,23 @@ public:
 
     // The network gone; a send already tried finds it so.
     void goOffline() { relay.cut(); }
+
+private:
+    void build()
+    {
+        std::vector<Override> overrides = deviceOverrides();
+        overrides.push_back(currentSiteProvider.overrideWith(
+            [record = site](Ref&) -> QCoro::Task<std::optional<Site>> { co_return std::optional<Site>(*record); }));
+        inventoryModule.createStoreRepositories(*database, clock, overrides);
+        if (m_more)
+            m_more(*database, clock, overrides);
+        open(std::move(overrides), m_siteId, m_userId);
+        inventoryModule.registerEntityTypes(*container, coordinator(), kept);
+    }
+
+    QString m_siteId;
+    QString m_userId;
+    MoreBindings m_more;
 };
 
 // The products' device copy over the till's database and a flat 15% tax, for the screens that

@@ -1,33 +1,35 @@
 #include "dynamo_table.h"
 #include "exif_jpeg.h"
-#include "inventory_till.h"
-#include "right_edge.h"
 #include "fake_lambda_service.h"
-#include "signed_in_session.h"
+#include "inventory_till.h"
+#include "refusing_outbox.h"
+#include "right_edge.h"
 #include "screen_check.h"
+#include "signed_in_session.h"
 
-#include "core/session/app_config.h"
-#include "features/ai/services/ai_gateway_llm_provider.h"
-#include "features/ai/services/llm_provider.h"
-#include "features/inventory/services/invoice_reader.h"
 #include "base/async/shared_result.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/bottom_sheet.h"
 #include "common_widgets/collapsible_section.h"
+#include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
+#include "core/session/app_config.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/ai/services/ai_gateway_llm_provider.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/supplier_checks.h"
-#include "features/labels/labels_module.h"
+#include "features/inventory/services/invoice_reader.h"
 #include "features/inventory/ui/delivery_line_sheet.h"
 #include "features/inventory/ui/invoice_check_sheet.h"
 #include "features/inventory/ui/receive_screen.h"
 #include "features/inventory/ui/receive_session_screen.h"
 #include "features/inventory/ui/receiving_link.h"
 #include "features/inventory/ui/stock_rows.h"
+#include "features/labels/labels_module.h"
 #include "features/labels/model/shelf_ticket.h"
 #include "features/products/data/products_cached_repository.h"
 #include "routing/app_route.h"
@@ -154,6 +156,22 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return (dialog = window.findChild<AlertDialog*>(name)) && dialog->isVisible(); }));
         return dialog;
     }
+    // A delivery of flour (L1, 5 kg) and, when asked, muffin mix (L2, 2 kg), open on its page
+    // with Save delivery ready.
+    std::pair<Purchase, ReceiveSessionScreen*> deliveryOnItsPage(test::InventoryTill& device, bool withMuffins)
+    {
+        test::runTask(device.items().save(itemOf("flour", "Flour")));
+        test::runTask(device.items().save(itemOf("muffin", "Muffin mix")));
+        Purchase started = test::runTask(device.purchases().start({}));
+        started.lines = {lineOf("L1", "flour", 5000, 0.002)};
+        if (withMuffins)
+            started.lines.append(lineOf("L2", "muffin", 2000, 0.004));
+        test::runTask(device.purchases().save(started));
+        router->pushNamed("inventoryReceiveSession", {{"id", started.id}});
+        auto* screen = show(new ReceiveSessionScreen(*device.container, started.id));
+        EXPECT_TRUE(waitUntil([&] { return screen->working() && screen->postButton()->isEnabled(); }));
+        return {started, screen};
+    }
 };
 
 TEST_F(ReceivingScreens, StartWithoutTheCloudListsTheDeliveryAsACardAndQueuesIt)
@@ -180,15 +198,7 @@ TEST_F(ReceivingScreens, StartWithoutTheCloudListsTheDeliveryAsACardAndQueuesIt)
 TEST_F(ReceivingScreens, SavingTwoLinesBooksEachOnceAndTheReceivedDeliveryOpensReadOnly)
 {
     auto device = till();
-    test::runTask(device->items().save(itemOf("flour", "Flour")));
-    test::runTask(device->items().save(itemOf("muffin", "Muffin mix")));
-    Purchase started = test::runTask(device->purchases().start({}));
-    started.lines = {lineOf("L1", "flour", 5000, 0.002), lineOf("L2", "muffin", 2000, 0.004)};
-    test::runTask(device->purchases().save(started));
-    router->pushNamed("inventoryReceiveSession", {{"id", started.id}});
-
-    auto* screen = show(new ReceiveSessionScreen(*device->container, started.id));
-    ASSERT_TRUE(waitUntil([&] { return screen->working() && screen->postButton()->isEnabled(); }));
+    const auto [started, screen] = deliveryOnItsPage(*device, true);
     QTest::mouseClick(screen->postButton(), Qt::LeftButton);
     screen->postDelivery();  // a second press before the first ends
     AlertDialog* summary = openDialog("receive-summary");
@@ -340,6 +350,92 @@ TEST_F(ReceivingScreens, ALineSwipedFarEnoughIsRemovedAtOnceAndAShortSwipeSpring
     ASSERT_EQ(screen->working()->lines.size(), 1);
     EXPECT_EQ(screen->working()->lines.front().id, "B");
     ASSERT_TRUE(waitUntil([&] { return device->localPurchases().fetchOne(started.id)->lines.size() == 1; }));
+}
+
+// Save delivery pressed, then the page closed while the delivery's first save waits its turn:
+// the post goes on without it and the delivery ends received.
+TEST_F(ReceivingScreens, APostWhosePageClosesWhileItsSaveIsHeldStillEndsReceived)
+{
+    auto device = till();
+    const auto [started, screen] = deliveryOnItsPage(*device, false);
+    auto release = std::make_shared<SharedResult<bool>>();
+    QCoro::Task<Purchase> held = device->purchases().exclusive(started.id, [release]() -> QCoro::Task<Purchase> {
+        co_await *release;
+        co_return Purchase{};
+    });
+    QTest::mouseClick(screen->postButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return device->purchases().savesRunning(started.id) && screen->posting(); }));
+    delete screen;
+    router->pop();
+    release->setValue(true);
+    test::runTask(std::move(held));
+    ASSERT_TRUE(waitUntil([&] { return device->localPurchases().fetchOne(started.id)->isReceived(); }));
+    ASSERT_NO_FATAL_FAILURE(device->sendAll());
+    EXPECT_TRUE(table.item("SITE#s1", "MOVEID#" + started.id + "#L1"));
+    EXPECT_EQ(ddbToJson(*table.item("SITE#s1", "PURCHASE#" + started.id)).value("status").toString(), "received");
+    EXPECT_EQ(device->localSummaries().fetchOne("s1", "flour")->onHand, 5000);
+    try {
+        test::runTask(device->purchases().discard(*device->localPurchases().fetchOne(started.id)));
+        ADD_FAILURE() << "a received delivery was discarded";
+    } catch (const PurchaseDiscardException& refused) {
+        EXPECT_EQ(refused.userMessage(), "A saved delivery cannot be discarded");
+    }
+}
+
+// The second line's movement cannot be recorded, so the post stops after the first. Both lines
+// were stored as booked before their movements: the page keeps them, a copy from before the post
+// cannot change them, the delivery cannot be thrown away, and the next post moves stock by the
+// lines as they stand.
+TEST_F(ReceivingScreens, APostCutShortKeepsItsBookedLineAndTheNextPostMovesStockByTheFinalLines)
+{
+    auto device = till();
+    const auto [started, screen] = deliveryOnItsPage(*device, true);
+    std::optional<test::RefusingOutbox> refusing;
+    refusing.emplace(device->coordinator(), device->movements(), started.id + "#L2");
+    const auto snack = [&] {
+        auto* bar = window.findChild<SnackBar*>();
+        return bar ? bar->text() : QString();
+    };
+
+    QTest::mouseClick(screen->postButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return snack() == "Posting a delivery needs a connection" && !screen->posting(); }));
+    EXPECT_FALSE(screen->working()->isReceived());
+    EXPECT_TRUE(screen->working()->lines.at(0).posted);
+    EXPECT_TRUE(screen->working()->lines.at(1).posted);
+    EXPECT_EQ(device->localSummaries().fetchOne("s1", "flour")->onHand, 5000);
+    EXPECT_FALSE(device->localSummaries().fetchOne("s1", "muffin"));
+    EXPECT_TRUE(screen->lines()->row("purchase-line-L1")->subtitle.endsWith(" · In stock"));
+    swipeRow(*screen->lines(), "purchase-line-L1", 0.6);
+    EXPECT_EQ(snack(), "That line is already in stock, so it stays on this delivery.");
+    EXPECT_EQ(screen->working()->lines.size(), 2);
+
+    Purchase stale = started;
+    stale.lines[0].qtyBase = 3000;
+    stale.lines.removeLast();
+    const Purchase kept = test::runTask(device->purchases().save(stale));
+    ASSERT_EQ(kept.lines.size(), 2) << "a booked line is not dropped";
+    EXPECT_EQ(kept.lines.at(0).qtyBase, 5000) << "nor changed";
+    test::runTask(device->purchases().save(started));
+    try {
+        test::runTask(device->purchases().discard(started));
+        ADD_FAILURE() << "a delivery with stock in was discarded";
+    } catch (const PurchaseDiscardException& refused) {
+        EXPECT_EQ(refused.userMessage(),
+                  "Some of this delivery is already in stock, so it cannot be discarded. Save it to finish posting.");
+    }
+
+    refusing.reset();
+    ASSERT_TRUE(waitUntil([&] { return screen->postButton()->isEnabled(); }));
+    QTest::mouseClick(screen->postButton(), Qt::LeftButton);
+    AlertDialog* summary = openDialog("receive-summary");
+    ASSERT_TRUE(summary);
+    QTest::mouseClick(summary->defaultButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->posting(); }));
+    ASSERT_NO_FATAL_FAILURE(device->sendAll());
+    EXPECT_EQ(device->localSummaries().fetchOne("s1", "flour")->onHand, 5000);
+    EXPECT_EQ(device->localSummaries().fetchOne("s1", "muffin")->onHand, 2000);
+    EXPECT_EQ(ddbToJson(*table.item("ACCOUNT#acc", "STOCK#s1#flour")).value("onHand").toDouble(), 5000);
+    EXPECT_EQ(countUnder("MOVEID#"), 2);
 }
 
 // A photo of a docket as a phone takes it: 3000 × 4000, JPEG.

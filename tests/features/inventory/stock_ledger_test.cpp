@@ -102,6 +102,54 @@ TEST_F(StockLedger, APostWhoseAnswerIsLostIsSentAgainAndFoundPosted)
     EXPECT_FALSE(cloud.contains("lastSaleAt") || cloud.contains("lastCountAt"));
 }
 
+// One delivery's post lands and its answer is lost; another's is refused before it lands. A
+// refresh of the mirror between them and their resends counts each once.
+TEST_F(StockLedger, AMovementWhoseAnswerWasLostCountsOnceInTheMirrorAcrossARefresh)
+{
+    test::HttpRelay lossy(table.endpoint());
+    bool landedLost = false;
+    bool refusing = true;
+    lossy.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        const test::HttpRelay::Answer hotspot{.status = 200,
+                                              .body = "<html>Sign in to the Wi-Fi</html>",
+                                              .contentType = "text/html"};
+        if (!request.header("X-Amz-Target").endsWith(".TransactWriteItems"))
+            return std::nullopt;
+        if (request.body.contains("rcv#r1#flour") && !std::exchange(landedLost, true))
+            return hotspot;
+        if (!refusing)
+            return std::nullopt;
+        test::HttpRelay::Answer refused = hotspot;
+        refused.forwardFirst = false;
+        return refused;
+    });
+    test::InventoryTill till(lossy.url(), table.name());
+    test::runTask(till.movements().record(moved("rcv#r1#flour", StockMovementType::received, 5000, 0.002), true));
+    ASSERT_TRUE(test::waitUntil([&] { return till.log->getPending().value(0).lastError.has_value(); }));
+    test::runTask(till.movements().record(moved("rcv#r2#flour", StockMovementType::received, 100, 0.002), true));
+    // The failure reads as a network gone quiet: the queue is woken, as the connection's return wakes it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        till.coordinator().wake();
+        for (const SyncEvent& event : till.log->getPending())
+            if (event.data.value("movement").toObject().value("id") == "rcv#r2#flour")
+                return event.lastError.has_value();
+        return false;
+    }));
+    const auto onHand = [&] { return till.localSummaries().fetchOne("s1", "flour")->onHand; };
+    EXPECT_EQ(onHand(), 5100);
+
+    test::runTask(till.summaries().refresh());
+    EXPECT_EQ(summary().value("onHand").toDouble(), 5000);
+    EXPECT_EQ(till.pending(), 2);
+    EXPECT_EQ(onHand(), 5100) << "the landed one is the cloud's, the other still the queue's";
+    refusing = false;
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    EXPECT_EQ(onHand(), 5100);
+    test::runTask(till.summaries().refresh());
+    EXPECT_EQ(onHand(), 5100);
+    EXPECT_EQ(summary().value("onHand").toDouble(), 5100);
+}
+
 TEST_F(StockLedger, PostingWritesWhatEachMovementKindSetsAndTheOrdersLatestTotals)
 {
     test::InventoryTill till(table.endpoint(), table.name());
@@ -139,6 +187,80 @@ TEST_F(StockLedger, PostingWritesWhatEachMovementKindSetsAndTheOrdersLatestTotal
     EXPECT_EQ(state.qty.value("flour"), 3);
     EXPECT_EQ(state.count.value("flour"), 2);
     EXPECT_EQ(summary().value("onHand").toDouble(), 99);
+}
+
+// An order's first posting fails on its way out; the change that follows it lands; then the
+// first is sent again.
+TEST_F(StockLedger, AnEarlierPostingRetriedAfterALaterOneLandedLeavesTheOrderRecordAtTheLaterCount)
+{
+    test::HttpRelay lossy(table.endpoint());
+    bool refusing = true;
+    lossy.answerWith([&refusing](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!refusing || !request.header("X-Amz-Target").endsWith(".TransactWriteItems")
+            || !request.body.contains("MOVEID#o1#flour\""))
+            return std::nullopt;
+        return test::HttpRelay::Answer{.status = 200,
+                                       .body = "<html>Sign in to the Wi-Fi</html>",
+                                       .contentType = "text/html",
+                                       .forwardFirst = false};
+    });
+    test::InventoryTill till(lossy.url(), table.name());
+    test::runTask(till.movements().record(moved("o1#flour", StockMovementType::sold, -2), true,
+                                          OrderStockPost{"s1", "o1", "flour", 2, 1}));
+    ASSERT_TRUE(test::waitUntil([&] { return till.log->getPending().value(0).lastError.has_value(); }));
+    test::runTask(till.movements().record(moved("o1#flour#adj1", StockMovementType::sold, -1), true,
+                                          OrderStockPost{"s1", "o1", "flour", 3, 2}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        till.coordinator().wake();
+        return till.pending() == 1;
+    }));
+    EXPECT_EQ(test::runTask(till.container->read(stockLedgerRepositoryProvider).fetchOrderStock("s1", "o1"))
+                  .count.value("flour"),
+              2);
+
+    refusing = false;
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    const OrderStockState state =
+        test::runTask(till.container->read(stockLedgerRepositoryProvider).fetchOrderStock("s1", "o1"));
+    EXPECT_EQ(state.qty.value("flour"), 3);
+    EXPECT_EQ(state.count.value("flour"), 2);
+    EXPECT_EQ(countUnder("MOVEID#o1#flour"), 2) << "the late posting keeps its movement";
+    EXPECT_EQ(summary().value("onHand").toDouble(), -3);
+}
+
+// Two tills that both took the order from the same count post the same id for different
+// changes: the second lands under an id of its own and adds to the order's record.
+TEST_F(StockLedger, ASalesIdTakenByAnotherTillsDifferentPostingIsPostedUnderItsOwn)
+{
+    test::InventoryTill till(table.endpoint(), table.name());
+    StockLedgerRepository& ledger = till.container->read(stockLedgerRepositoryProvider);
+    const StockMovement first = moved("o1#flour#adj1", StockMovementType::sold, -1);
+    EXPECT_EQ(test::runTask(ledger.post(first, std::nullopt, OrderStockPost{"s1", "o1", "flour", 3, 2}, true)),
+              PostOutcome::posted);
+    StockMovement other =
+        StockMovement::create("o1#flour#adj1", "s1", "flour", StockMovementType::returned, 2, 1.5,
+                              StockMovementRef{"order", "o1", "0"},
+                              QDateTime(QDate(2026, 3, 2), QTime(9, 31, 7), QTimeZone("Pacific/Auckland")));
+    EXPECT_EQ(test::runTask(ledger.post(other, std::nullopt, OrderStockPost{"s1", "o1", "flour", 0, 2}, true)),
+              PostOutcome::posted);
+    // Sent again, it finds itself.
+    EXPECT_EQ(test::runTask(ledger.post(other, std::nullopt, OrderStockPost{"s1", "o1", "flour", 0, 2}, true)),
+              PostOutcome::alreadyPosted);
+    // The same movement again is the same posting, whoever sends it.
+    EXPECT_EQ(test::runTask(ledger.post(first, std::nullopt, OrderStockPost{"s1", "o1", "flour", 3, 2}, true)),
+              PostOutcome::alreadyPosted);
+    EXPECT_TRUE(stored("SITE#s1", "MOVEID#" + StockLedgerRepository::takenIdOf(other)));
+    EXPECT_EQ(countUnder("MOVEID#o1#flour#adj1"), 2);
+    const OrderStockState state = test::runTask(ledger.fetchOrderStock("s1", "o1"));
+    EXPECT_EQ(state.qty.value("flour"), 1);
+    EXPECT_EQ(state.count.value("flour"), 3);
+    EXPECT_EQ(summary().value("onHand").toDouble(), 1);
+    // Any other kind keeps the first to land: a count or a receipt means its cause, not a change.
+    const StockMovement counted = moved("cnt#c1#flour", StockMovementType::counted, 4, 0);
+    EXPECT_EQ(test::runTask(ledger.post(counted, std::nullopt, std::nullopt, true)), PostOutcome::posted);
+    StockMovement recount = counted;
+    recount.qtyBase = 6;
+    EXPECT_EQ(test::runTask(ledger.post(recount, std::nullopt, std::nullopt, true)), PostOutcome::alreadyPosted);
 }
 
 TEST_F(StockLedger, TheReceiptsInMemoryReadOnlyWhatIsNewerGoBackOnlyAsFarAsNeededAndFollowPostsAndRefreshes)

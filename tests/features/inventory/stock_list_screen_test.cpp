@@ -135,9 +135,20 @@ TEST_F(StockListLooks, RowsShowOnHandWarnAtCoverAndWorthAndGroupsTotalTheirSizes
 // Two hundred items on one till's device, offline, with a smoothie in two sizes among them.
 class StockListPage : public testing::Test {
 protected:
+    // The account's shops; another shop's stock is read from the cloud, which is out of reach.
+    QStringList shops{"s1"};
     test::InventoryTill till{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("none"), QStringLiteral("s1"),
                              QStringLiteral("u1"),
-                             &test::withProductsAndGst};
+                             [this](DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings) {
+                                 test::withProductsAndGst(database, clock, bindings);
+                                 bindings.push_back(
+                                     accountSitesProvider.overrideWith([this](Ref&) -> QCoro::Task<QList<Site>> {
+                                         QList<Site> sites;
+                                         for (const QString& id : shops)
+                                             sites.append(Site{.id = id});
+                                         co_return sites;
+                                     }));
+                             }};
     QWidget window;
 
     void SetUp() override
@@ -371,10 +382,17 @@ TEST(StockItemSheetRules, TheUnitLocksForStockOnHandOrARecipeAndTheProductsThatO
     Product bread;
     bread.id = "bread";
     bread.consumes = {Consumption{.stockItemId = "flour", .qtyBase = 300}};
-    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", -3, 0), {}), StockUnitLock::onHand);
-    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", 4, 0), {bread}), StockUnitLock::onHand);
-    EXPECT_EQ(stockUnitLock(flour, std::nullopt, {bread}), StockUnitLock::recipe);
-    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", 0, 0), {}), std::nullopt);
+    const QHash<QString, double> none{{"s1", 0}, {"s2", 0}};
+    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", -3, 0), {}, none), StockUnitLock::onHand);
+    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", 4, 0), {bread}, none), StockUnitLock::onHand);
+    EXPECT_EQ(stockUnitLock(flour, std::nullopt, {bread}, none), StockUnitLock::recipe);
+    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", 0, 0), {}, none), std::nullopt);
+    // Another shop's stock locks it too, and so does not knowing it; a sell-out's residue does not.
+    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", 0, 0), {bread}, QHash<QString, double>{{"s2", -1}}),
+              StockUnitLock::elsewhere);
+    EXPECT_EQ(stockUnitLock(flour, std::nullopt, {}, std::nullopt), StockUnitLock::unchecked);
+    EXPECT_EQ(stockUnitLock(flour, listedSummary("flour", 1e-13, 0), {}, QHash<QString, double>{{"s2", -2e-12}}),
+              std::nullopt);
 
     Product water;
     water.id = "water";
@@ -458,6 +476,16 @@ TEST_F(StockItemSheet, CountedInIsLockedByStockOnHandOrARecipeAndSaysWhy)
         EXPECT_EQ(in<QLabel>(sheet, "stock-detail-unit-help")->text(), c.help) << c.item;
         closeSheets();
     }
+    // With a second shop whose stock cannot be read, nothing here says the unit is free.
+    shops.append("s2");
+    till.container->invalidate(accountSitesProvider);
+    auto screen = open();
+    StockDetailSheet* sheet = openOn("item-008", *screen);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(in<QComboBox>(sheet, "stock-detail-unit")->isEnabled());
+    EXPECT_EQ(in<QLabel>(sheet, "stock-detail-unit-help")->text(),
+              "Locked until the other shops' stock of it has been checked.");
+    closeSheets();
 }
 
 TEST_F(StockItemSheet, OutersKeepTheirKeysAndSavingDropsBlankOnesAndStopsAtOneWithoutAnAmount)
@@ -535,6 +563,7 @@ TEST(AdjustRules, TheWorkingLineTheFactorAndWhatCountsAsNeverMoved)
     EXPECT_EQ(adjustWorkingText(flour, 700), "That is 0.7 kg more than the system thinks.");
     EXPECT_EQ(adjustWorkingText(flour, -250), "That is 0.25 kg less than the system thinks.");
     EXPECT_EQ(adjustWorkingText(flour, 0), "That matches what the system thinks.");
+    EXPECT_EQ(adjustWorkingText(flour, 0.3 * 1000 - 300.00000000000003), "That matches what the system thinks.");
     EXPECT_EQ(adjustWorkingText(flour, std::nullopt), std::nullopt);
     EXPECT_TRUE(neverMoved(std::nullopt));
     StockSummary held = listedSummary("flour", 0, 0);

@@ -1,11 +1,15 @@
 #include "dynamo_table.h"
 #include "features/payments/payment_fixture.h"
+#include "http_relay.h"
 #include "inventory_till.h"
+#include "refusing_outbox.h"
 
 #include "features/pos/services/cart_service.h"
 
 #include "features/inventory/services/stock_adjustment_service.h"
+#include "features/inventory/services/stock_list_view.h"
 #include "features/inventory/services/stock_posting_service.h"
+#include "features/inventory/services/work_list_service.h"
 #include "features/products/data/products_local_repository.h"
 #include "utils/dynamo_attributes.h"
 
@@ -56,69 +60,65 @@ Cart cartOf(QList<CartItem> lines, bool paid)
     return cart;
 }
 
-// Stands in the change queue for the stock outbox and refuses, once, to apply the movement it
-// is told of: a posting run cut short half way.
-class RefusingOutbox : public SyncRepository {
-public:
-    RefusingOutbox(StockMovementSyncRepository& real, QString refused) : m_real(real), m_refused(std::move(refused)) {}
-    AfterCommit applyCreate(const QJsonObject& data) override
-    {
-        if (data.value("movement").toObject().value("id").toString() == m_refused) {
-            m_refused.clear();
-            throw AppException(QStringLiteral("disk full"));
-        }
-        return m_real.applyCreate(data);
-    }
-    AfterCommit applyUpdate(const QJsonObject& data) override { return m_real.applyUpdate(data); }
-    AfterCommit applyDelete(const QJsonObject& data) override { return m_real.applyDelete(data); }
-    QCoro::Task<void> syncToRemote(SyncEvent event, CancellationToken cancel) override
-    {
-        co_await m_real.syncToRemote(std::move(event), std::move(cancel));
-    }
+void withProducts(DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings)
+{
+    bindings.push_back(
+        productsLocalRepositoryProvider.overrideWithValue(std::make_shared<ProductsLocalRepository>(database, clock)));
+}
 
-private:
-    StockMovementSyncRepository& m_real;
-    QString m_refused;
-};
+// A till of site s1 selling pies at 09:30 on 2 March 2026.
+void openShop(test::InventoryTill& till)
+{
+    till.clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone("Pacific/Auckland")));
+    till.container->read(productsLocalRepositoryProvider).write("s1", {pie()});
+}
+
+LedgerStockPosting& postingOf(test::InventoryTill& till)
+{
+    return dynamic_cast<LedgerStockPosting&>(till.container->read(stockPostingServiceProvider));
+}
+
+// id → quantity of every movement in the ledger of the day.
+QMap<QString, double> ledgerOf(test::InventoryTill& till)
+{
+    QMap<QString, double> moved;
+    const QDateTime day(QDate(2026, 3, 2), QTime(0, 0), QTimeZone("Pacific/Auckland"));
+    for (const StockMovement& movement :
+         test::runTask(till.container->read(stockLedgerRepositoryProvider).fetchWindow("s1", day, day.addDays(1)))) {
+        EXPECT_FALSE(moved.contains(movement.movementId)) << movement.movementId.toStdString();
+        moved.insert(movement.movementId, movement.qtyBase);
+    }
+    return moved;
+}
+
+// What the ledger holds of one order's item, all its postings together.
+double orderTotal(const QMap<QString, double>& ledger, const QString& orderId, const QString& itemId)
+{
+    double total = 0;
+    for (auto it = ledger.constBegin(); it != ledger.constEnd(); ++it)
+        if (it.key() == orderId + "#" + itemId || it.key().startsWith(orderId + "#" + itemId + "#"))
+            total += it.value();
+    return total;
+}
+
+PostedStock postedRecordOf(test::InventoryTill& till, const QString& orderId)
+{
+    return PostedStock::fromJson(till.container->read(inventoryMetaRepositoryProvider)
+                                     .get(InventoryMetaRepository::postedKey("s1", orderId))
+                                     .value_or(QJsonObject()));
+}
 
 // Sales of site s1 posted through one till's change queue to DynamoDB Local.
 class SalesStockPosting : public testing::Test {
 protected:
     test::TestTable table;
-    test::InventoryTill till{table.endpoint(), table.name(), QStringLiteral("s1"), QStringLiteral("u1"),
-                             [](DocumentDatabase& database, const Clock& clock, std::vector<Override>& bindings) {
-                                 bindings.push_back(productsLocalRepositoryProvider.overrideWithValue(
-                                     std::make_shared<ProductsLocalRepository>(database, clock)));
-                             }};
+    test::InventoryTill till{table.endpoint(), table.name(), QStringLiteral("s1"), QStringLiteral("u1"), &withProducts};
 
-    void SetUp() override
-    {
-        till.clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone("Pacific/Auckland")));
-        till.container->read(productsLocalRepositoryProvider).write("s1", {pie()});
-    }
-    LedgerStockPosting& posting()
-    {
-        return dynamic_cast<LedgerStockPosting&>(till.container->read(stockPostingServiceProvider));
-    }
+    void SetUp() override { openShop(till); }
+    LedgerStockPosting& posting() { return postingOf(till); }
     void save(const Cart& cart) { test::runTask(posting().onCartPersisted(cart)); }
-    // id → quantity of every movement in the ledger.
-    QMap<QString, double> ledger()
-    {
-        QMap<QString, double> moved;
-        const QDateTime day(QDate(2026, 3, 2), QTime(0, 0), QTimeZone("Pacific/Auckland"));
-        for (const StockMovement& movement : test::runTask(
-                 till.container->read(stockLedgerRepositoryProvider).fetchWindow("s1", day, day.addDays(1)))) {
-            EXPECT_FALSE(moved.contains(movement.movementId)) << movement.movementId.toStdString();
-            moved.insert(movement.movementId, movement.qtyBase);
-        }
-        return moved;
-    }
-    PostedStock postedRecord()
-    {
-        return PostedStock::fromJson(till.container->read(inventoryMetaRepositoryProvider)
-                                         .get(InventoryMetaRepository::postedKey("s1", kOrder))
-                                         .value_or(QJsonObject()));
-    }
+    QMap<QString, double> ledger() { return ledgerOf(till); }
+    PostedStock postedRecord() { return postedRecordOf(till, kOrder); }
 };
 
 TEST_F(SalesStockPosting, ACartsLifePostsOnlyItsDifferencesUnderIdsThatCount)
@@ -176,17 +176,16 @@ TEST_F(SalesStockPosting, AMovementOfThePaidSaleCarriesItsLinesCostAndUser)
 
 TEST_F(SalesStockPosting, ARunCutShortIsFinishedAtTheNextStartWithoutAnotherSave)
 {
-    RefusingOutbox refusing(till.movements(), kOrder + "#case");
-    till.coordinator().registerRepository(StockMovementSyncRepository::kEntityType,
-                                          std::shared_ptr<SyncRepository>(std::shared_ptr<void>(), &refusing));
+    // The stored target runs its items in key order: the case, then the mince.
+    std::optional<test::RefusingOutbox> refusing;
+    refusing.emplace(till.coordinator(), till.movements(), kOrder + "#mince");
     save(cartOf({pieLine("l1", 1)}, true));
     EXPECT_TRUE(postedRecord().pending);
-    EXPECT_EQ(postedRecord().count.value("mince"), 1);
-    EXPECT_FALSE(postedRecord().count.contains("case"));
+    EXPECT_EQ(postedRecord().count.value("case"), 1);
+    EXPECT_FALSE(postedRecord().count.contains("mince"));
 
     // The next start: the outbox as it always is, and the inventory's refreshers.
-    till.coordinator().registerRepository(StockMovementSyncRepository::kEntityType,
-                                          std::shared_ptr<SyncRepository>(std::shared_ptr<void>(), &till.movements()));
+    refusing.reset();
     inventoryModule.startRefreshers(*till.container, till.kept);
     ASSERT_TRUE(test::waitUntil([&] { return !postedRecord().pending; }, 10s));
     ASSERT_NO_FATAL_FAILURE(till.sendAll());
@@ -196,9 +195,7 @@ TEST_F(SalesStockPosting, ARunCutShortIsFinishedAtTheNextStartWithoutAnotherSave
 
 TEST_F(SalesStockPosting, TwoCartsPostOneAfterTheOtherAndTheFirstFailingDoesNotStopTheSecond)
 {
-    RefusingOutbox refusing(till.movements(), kOrder + "#mince");
-    till.coordinator().registerRepository(StockMovementSyncRepository::kEntityType,
-                                          std::shared_ptr<SyncRepository>(std::shared_ptr<void>(), &refusing));
+    test::RefusingOutbox refusing(till.coordinator(), till.movements(), kOrder + "#mince");
     Cart second = cartOf({pieLine("l1", 2)}, true);
     second.id = QStringLiteral("20260302090100#zZ9y8X7w");
     QCoro::Task<void> first = posting().postSale(cartOf({pieLine("l1", 1)}, true));
@@ -239,6 +236,107 @@ TEST_F(SalesStockPosting, AnOfflineSaleMovesTheMirrorAtOnceAndReachesTheLedgerOn
     EXPECT_EQ(ddbToJson(*summary).value("onHand").toDouble(), -500);
 }
 
+// The order is opened on a second till, which adds a pie; back on this till a pie is taken off,
+// leaving it overpaid, and its price refunded.
+TEST_F(SalesStockPosting, TwoTillsOnOneOrderLeaveTheLedgerAtWhatTheFinalOrderUses)
+{
+    test::InventoryTill other(table.endpoint(), table.name(), QStringLiteral("s1"), QStringLiteral("u2"),
+                              &withProducts);
+    openShop(other);
+    save(cartOf({pieLine("l1", 2)}, true));
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+
+    Cart added = cartOf({pieLine("l1", 2), pieLine("l2", 1)}, true);
+    added.lastEdit = QStringLiteral("2026-03-02T09:31:00.000+13:00#u1");
+    test::runTask(postingOf(other).onCartPersisted(added));
+    ASSERT_NO_FATAL_FAILURE(other.sendAll());
+
+    Cart fewer = cartOf({pieLine("l1", 2)}, false);
+    fewer.payments = added.payments;
+    fewer.lastEdit = QStringLiteral("2026-03-02T09:32:00.000+13:00#u2");
+    save(fewer);
+    Cart refunded = fewer;
+    refunded.payments.append(cash(-6));
+    ASSERT_TRUE(refunded.shouldLock());
+    save(refunded);
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+
+    const QMap<QString, double> moved = ledger();
+    EXPECT_EQ(orderTotal(moved, kOrder, "mince"), -500) << QStringList(moved.keys()).join(", ").toStdString();
+    EXPECT_EQ(orderTotal(moved, kOrder, "case"), -2);
+    const OrderStockState cloud =
+        test::runTask(till.container->read(stockLedgerRepositoryProvider).fetchOrderStock("s1", kOrder));
+    EXPECT_EQ(cloud.qty.value("mince"), 500);
+    EXPECT_EQ(cloud.count.value("mince"), 4);
+    // A cart being rung up reads nothing of the cloud.
+    Cart ringing = cartOf({pieLine("l1", 1)}, false);
+    ringing.id = QStringLiteral("20260302093500#nEw00001");
+    save(ringing);
+    EXPECT_TRUE(postedRecordOf(till, ringing.id).isEmpty());
+    EXPECT_FALSE(postedRecordOf(till, ringing.id).pending);
+}
+
+// Dough received at $0.008 a gram; a loaf takes 200 g at 70 % yield, so seven loaves use what
+// came in up to the last bits, which the till's sums and the cloud's decimal sums leave apart.
+TEST_F(SalesStockPosting, ASellOutLeavesNothingOnHandAndTheNextSaleIsCostedAtTheItemsCost)
+{
+    Product loaf;
+    loaf.id = QStringLiteral("loaf");
+    loaf.name = QStringLiteral("Loaf");
+    loaf.consumes = {Consumption{.stockItemId = "dough", .qtyBase = 200, .yieldPct = 70}};
+    till.container->read(productsLocalRepositoryProvider).write("s1", {loaf});
+    StockItem dough;
+    dough.id = QStringLiteral("dough");
+    dough.name = QStringLiteral("Dough");
+    dough.baseUnit = BaseUnit::g;
+    dough.typedCost = 0.008;
+    dough.siteSettings.insert("s1", StockSiteSettings{.track = true});
+    till.localItems().upsert("acc", dough);
+    test::runTask(
+        till.movements().record(StockMovement::create("rcv#1#dough", "s1", "dough", StockMovementType::received, 2000,
+                                                      0.008, StockMovementRef{"receipt", "rcv", std::nullopt},
+                                                      till.clock.now()),
+                                true));
+    const auto sell = [&](int n) {
+        Cart cart;
+        cart.id = QStringLiteral("2026030209%1#lOaF0000").arg(3000 + n);
+        cart.items = {CartItem{.id = "l1", .productId = QStringLiteral("loaf"), .price = 5, .quantity = 1}};
+        cart.payments = {cash(5)};
+        save(cart);
+        return cart.id;
+    };
+    const auto listedBelowZero = [&] {
+        const std::optional<StockSummary> summary = till.localSummaries().fetchOne("s1", "dough");
+        const bool listed = isVisible(StockRow{dough, summary}, StockNarrowing{.filter = StockFilter::negatives}, "s1");
+        const WorkList work =
+            WorkListService().build({dough}, std::nullopt, till.clock.now(), {}, {}, {}, {}, {}, {}, SiteSettings{},
+                                    "s1", summary ? QList<StockSummary>{*summary} : QList<StockSummary>{});
+        const bool worked = std::any_of(work.items.begin(), work.items.end(), [](const WorkItem& item) {
+            return item.kind == WorkKind::negatives && !item.ids.isEmpty();
+        });
+        return listed || worked;
+    };
+    for (int n = 0; n < 7; ++n)
+        sell(n);
+    EXPECT_NEAR(till.localSummaries().fetchOne("s1", "dough")->onHand, 0, 1e-9);
+    EXPECT_FALSE(listedBelowZero()) << till.localSummaries().fetchOne("s1", "dough")->onHand;
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    test::runTask(till.summaries().refresh());
+    EXPECT_FALSE(listedBelowZero()) << till.localSummaries().fetchOne("s1", "dough")->onHand;
+
+    const QString last = sell(7);
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    const std::optional<QJsonObject> stored =
+        table.item("SITE#s1", "MOVEID#" + LedgerStockPosting::movementId(last, "dough", 0));
+    ASSERT_TRUE(stored);
+    const QDateTime day(QDate(2026, 3, 2), QTime(0, 0), QTimeZone("Pacific/Auckland"));
+    for (const StockMovement& movement :
+         test::runTask(till.container->read(stockLedgerRepositoryProvider).fetchWindow("s1", day, day.addDays(1))))
+        if (movement.movementId == LedgerStockPosting::movementId(last, "dough", 0))
+            EXPECT_DOUBLE_EQ(movement.unitCost, 0.008);
+    EXPECT_TRUE(listedBelowZero()) << "a loaf sold from nothing is below zero";
+}
+
 TEST_F(SalesStockPosting, AHandAdjustmentCarriesTheSignedInUserAndAnOpeningCountsOnce)
 {
     StockItem flour;
@@ -267,6 +365,52 @@ TEST_F(SalesStockPosting, AHandAdjustmentCarriesTheSignedInUserAndAnOpeningCount
     ASSERT_TRUE(stored);
     EXPECT_EQ(ddbToJson(*stored).value("user").toString(), QStringLiteral("u1"));
     EXPECT_EQ(ddbToJson(*table.item("ACCOUNT#acc", "STOCK#s1#flour")).value("onHand").toDouble(), 8);
+}
+
+// A paid sale of an order another till opened, and an unpaid one, both waiting on a read of
+// the cloud that hangs; a sale rung up here meanwhile; then the app goes and starts again.
+TEST(SalesStockPostingRestart, APaidSaleBehindHangingReadsComesOffOnceAfterAFreshStart)
+{
+    test::TestTable table;
+    test::HttpRelay cloud(table.endpoint());
+    bool hanging = true;
+    cloud.holdWhen([&hanging](const test::RecordedRequest& request) {
+        return hanging && request.header("X-Amz-Target").endsWith(".GetItem") && request.body.contains("ORDSTOCK#");
+    });
+    test::InventoryTill till(cloud.url(), table.name(), QStringLiteral("s1"), QStringLiteral("u1"), &withProducts);
+    openShop(till);
+    const auto order = [](const QString& id, double pies, bool paid, bool fromCloud) {
+        Cart cart = cartOf({pieLine("l1", pies)}, paid);
+        cart.id = id;
+        if (fromCloud)
+            cart.lastEdit = QStringLiteral("2026-03-02T09:20:00.000+13:00#u2");
+        return cart;
+    };
+    const QString unpaidId = QStringLiteral("20260302091000#uNpAiD01");
+    const QString behindId = QStringLiteral("20260302091500#bEhInD01");
+    const QString hereId = QStringLiteral("20260302092900#hErE0001");
+    QCoro::Task<void> unpaid = postingOf(till).onCartPersisted(order(unpaidId, 1, false, true));
+    QCoro::Task<void> behind = postingOf(till).onCartPersisted(order(behindId, 2, true, true));
+    test::runTask(postingOf(till).onCartPersisted(order(hereId, 1, true, false)));
+    EXPECT_EQ(cloud.held(), 2);
+    EXPECT_EQ(postedRecordOf(till, hereId).count.value("mince"), 1) << "no read held it up";
+    ASSERT_TRUE(postedRecordOf(till, behindId).pending) << "stored before it waited";
+    EXPECT_EQ(postedRecordOf(till, behindId).pending->needed.value("mince"), 500);
+
+    hanging = false;
+    till.restart();
+    test::runTask(std::move(unpaid));
+    test::runTask(std::move(behind));
+    inventoryModule.startRefreshers(*till.container, till.kept);
+    ASSERT_TRUE(test::waitUntil([&] { return !postedRecordOf(till, behindId).pending; }, 10s));
+    ASSERT_NO_FATAL_FAILURE(till.sendAll());
+    const QMap<QString, double> moved = ledgerOf(till);
+    const QMap<QString, double> expected{{behindId + "#mince", -500},
+                                         {behindId + "#case", -2},
+                                         {hereId + "#mince", -250},
+                                         {hereId + "#case", -1}};
+    EXPECT_EQ(moved, expected);
+    EXPECT_FALSE(postedRecordOf(till, unpaidId).pending);
 }
 
 }  // namespace

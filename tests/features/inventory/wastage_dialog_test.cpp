@@ -1,5 +1,6 @@
 #include "dynamo_table.h"
 #include "inventory_till.h"
+#include "refusing_outbox.h"
 
 #include "common_widgets/primary_button.h"
 #include "common_widgets/snack_bar.h"
@@ -8,6 +9,7 @@
 #include "features/products/data/products_local_repository.h"
 #include "features/products/ui/edit/product_edit_hooks.h"
 #include "utils/currency_formatter.h"
+#include "utils/dynamo_attributes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -189,6 +191,39 @@ TEST_F(WastageDialog, TheProductEditorsMenuOpensTheSameDialogForAMadeProduct)
         items.append(movement.itemId + ":" + QString::number(movement.qtyBase));
     items.sort();
     EXPECT_EQ(items, (QStringList{"case:-2", "mince:-400"}));
+}
+
+// The pie's second ingredient cannot be recorded the first time; Log wastage pressed again.
+TEST_F(WastageDialog, AWastageRetriedAfterAFailureRecordsEachIngredientOnce)
+{
+    tracked("mince", "Mince", 0.01);
+    tracked("case", "Pastry case", 1.1);
+    tracked("pie", "Pie");
+    const Product pie =
+        pieOf({Consumption{.stockItemId = "mince", .qtyBase = 200}, Consumption{.stockItemId = "case", .qtyBase = 1}});
+    till.container->read(productsLocalRepositoryProvider).write("s1", {pie});
+    test::RefusingOutbox refusing(till.coordinator(), till.movements(), "#case");
+
+    QCoro::Task<void> open = showLogWastageDialog(*till.container, &root, std::nullopt, pie);
+    LogWastageDialog* dialog = shown();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("wastage-qty-field"), "2");
+    dialog->findChild<PrimaryButton*>("wastage-log-button")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->saving(); }));
+    EXPECT_EQ(root.window()->findChild<SnackBar*>()->text(), "Could not log wastage: disk full");
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", "mince")->onHand, -400);
+
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->findChild<PrimaryButton*>("wastage-log-button")->click();
+    test::runTask(std::move(open));
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", "mince")->onHand, -400);
+    EXPECT_EQ(till.localSummaries().fetchOne("s1", "case")->onHand, -2);
+    QStringList items;
+    for (const StockMovement& movement : wastedInTheCloud())
+        items.append(movement.itemId + ":" + QString::number(movement.qtyBase));
+    items.sort();
+    EXPECT_EQ(items, (QStringList{"case:-2", "mince:-400"}));
+    EXPECT_EQ(ddbToJson(*table.item("ACCOUNT#acc", "STOCK#s1#mince")).value("onHand").toDouble(), -400);
 }
 
 TEST_F(WastageDialog, AProductWithoutAStockItemHasNothingToLogAgainst)

@@ -5,6 +5,7 @@
 #include "core/session/current_session.h"
 #include "core/sync/sync_coordinator.h"
 #include "features/inventory/services/count_providers.h"
+#include "features/inventory/services/count_variance_service.h"
 #include "utils/error_handlers.h"
 
 #include <QJsonArray>
@@ -75,7 +76,15 @@ QCoro::Task<void> CountSessionsRepository::discard(CountSession session)
     ProviderContainer& owner = m_container;
     CountSessionsLocalRepository& local = m_local;
     const QString siteId = session.siteId.isEmpty() ? requireSiteId(owner) : session.siteId;
+    if (session.siteId.isEmpty())
+        session.siteId = siteId;
     const CancellationToken alive = m_tasks.token();
+    // A finish that stopped part way left counts on stock: thrown away, nothing would show them.
+    const bool moved = co_await owner.read(countVarianceServiceProvider).hasMoved(session);
+    if (alive.isCancelled())
+        co_return;
+    if (moved)
+        throw CountAlreadyMovedException();
     co_await m_remote.remove(siteId, session.id);
     if (alive.isCancelled())
         co_return;
@@ -172,6 +181,10 @@ CountSession CountSessionsRepository::mergeForSend(const CountSession& local,
     merged.status = std::max(local.status, remote->status);
     merged.postedAt = remote->postedAt ? remote->postedAt : local.postedAt;
     merged.voidedAt = remote->voidedAt ? remote->voidedAt : local.voidedAt;
+    // What either device finished with, so a void waits for every count movement.
+    for (const QString& id : remote->movementIds)
+        if (!merged.movementIds.contains(id))
+            merged.movementIds.append(id);
     return merged;
 }
 

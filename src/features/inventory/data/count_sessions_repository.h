@@ -27,6 +27,16 @@ public:
     using AppException::AppException;
 };
 
+// An unfinished stocktake whose finishing stopped after some of its counts were recorded.
+class CountAlreadyMovedException : public CountDiscardException {
+public:
+    CountAlreadyMovedException()
+        : CountDiscardException(QStringLiteral("Some of this stocktake's counts are already on your stock, so it "
+                                               "cannot be discarded. Finish it instead."))
+    {
+    }
+};
+
 // The shop's stocktakes, offline first: the device's store, every change queued whole as a
 // "countSession" change, merged line by line with the cloud's copy when sent. There is no refresh
 // into the device's store: other devices' stocktakes are seen through `recent` and `fetchOne`.
@@ -50,7 +60,8 @@ public:
     // Whether a save of the stocktake runs or waits.
     bool savesRunning(const QString& id) const;
     // Discards an unfinished stocktake: the cloud's copy first, then its queued changes and the
-    // local one. "A finished stocktake cannot be discarded"; a failed cloud call changes nothing.
+    // local one. "A finished stocktake cannot be discarded", nor one whose finishing stopped after
+    // some of its counts were recorded; a failed cloud call changes nothing.
     QCoro::Task<void> discard(CountSession session);
     // The device's copy, else the cloud's (not stored); none when neither can be read.
     QCoro::Task<std::optional<CountSession>> fetchOne(QString id);
@@ -68,8 +79,9 @@ public:
     static CountSession mergeLines(const CountSession& local, const std::optional<CountSession>& remote,
                                    const QSet<QString>& removedItemIds);
     // What a send puts: the merged lines, and the further of the two statuses (open, review,
-    // posted, voided), with the finishing times of the side that has them, the cloud's first. A
-    // device holding a stale open copy never takes a finished stocktake back to open.
+    // posted, voided), with the finishing times of the side that has them, the cloud's first, and
+    // the count movements of both. A device holding a stale open copy never takes a finished
+    // stocktake back to open.
     static CountSession mergeForSend(const CountSession& local, const std::optional<CountSession>& remote,
                                      const QSet<QString>& removedItemIds);
 

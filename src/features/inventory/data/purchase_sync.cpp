@@ -21,6 +21,9 @@ void PurchaseSync::putLocal(const Purchase& record)
 
 QCoro::Task<void> PurchaseSync::send(Purchase record, SyncEvent event, QJsonObject, CancellationToken cancel)
 {
+    // Puts are whole: a later change of the delivery carries this one too.
+    if (hasLaterChange(event))
+        co_return;
     if (record.siteId.isEmpty())
         record.siteId = event.siteId;
     PurchasesRemoteRepository& remote = container().read(purchasesRemoteRepositoryProvider);

@@ -76,8 +76,12 @@ QCoro::Task<Purchase> PurchasesRepository::save(Purchase purchase)
     co_return co_await runIn(std::move(queue), [&owner, session, purchase = std::move(purchase)]() -> QCoro::Task<Purchase> {
         if (!session)
             co_return Purchase(purchase);
-        co_await owner.read(purchaseSyncProvider).save(purchase);
-        co_return Purchase(purchase);
+        // A copy from before a post keeps the lines the post booked, as they were booked.
+        Purchase kept = purchase;
+        if (const std::optional<Purchase> stored = owner.read(purchasesLocalRepositoryProvider).fetchOne(purchase.id))
+            kept = kept.keepingPosted(*stored);
+        co_await owner.read(purchaseSyncProvider).save(kept);
+        co_return kept;
     });
 }
 
@@ -99,6 +103,12 @@ QCoro::Task<void> PurchasesRepository::discard(Purchase purchase)
 {
     if (purchase.isReceived())
         throw PurchaseDiscardException(kSavedDeliveryRefusal);
+    if (const std::optional<Purchase> stored = m_local.fetchOne(purchase.id))
+        purchase = purchase.keepingPosted(*stored);
+    // Thrown away, nothing would show the stock its booked lines put on the shelf.
+    if (purchase.hasPostedLines())
+        throw PurchaseDiscardException(QStringLiteral(
+            "Some of this delivery is already in stock, so it cannot be discarded. Save it to finish posting."));
     const CancellationToken alive = m_tasks.token();
     ProviderContainer& owner = m_container;
     PurchasesLocalRepository& local = m_local;

@@ -39,8 +39,9 @@ public:
     // A new delivery of the current site ("No active site"), in the price basis of the
     // supplier's last received delivery, else the site's own; queued as a create.
     QCoro::Task<Purchase> start(std::optional<Supplier> supplier);
-    // Queued whole as an update; the same delivery back. Saves of one delivery run one after
-    // another, in the order they were asked for.
+    // Queued whole as an update; the delivery as stored back, with the lines the stored copy has
+    // booked into stock kept as booked. Saves of one delivery run one after another, in the
+    // order they were asked for.
     QCoro::Task<Purchase> save(Purchase purchase);
     // Runs `work` (a callable giving a task) in the delivery's turn, between its saves.
     template <typename F>
@@ -53,7 +54,8 @@ public:
     // Discards a delivery that no device has received: the cloud's copy first, then its queued
     // changes and the local one. Refused with "A saved delivery cannot be discarded" for a
     // received one, also when the cloud's copy was received elsewhere, whose copy then replaces
-    // this device's. A failed cloud call reaches the caller with nothing changed.
+    // this device's, and refused for one with lines already booked into stock. A failed cloud
+    // call reaches the caller with nothing changed.
     QCoro::Task<void> discard(Purchase purchase);
     // The latest started first, the cloud's recent ones with the device's: offline, the device's.
     QCoro::Task<QList<Purchase>> recent();

@@ -1,6 +1,7 @@
 #include "features/inventory/data/stock_ledger_repository.h"
 
 #include "base/async/await_all.h"
+#include "exceptions/app_exception.h"
 #include "exceptions/format_exception.h"
 #include "features/inventory/data/inventory_keys.h"
 #include "features/inventory/data/stock_receipts_memory.h"
@@ -8,6 +9,9 @@
 #include "utils/dynamo_attributes.h"
 #include "utils/json_fields.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
 #include <vector>
 
 namespace brelvo {
@@ -61,14 +65,28 @@ StockMovement StockLedgerRepository::fromDdb(const QJsonObject& item)
     return StockMovement::fromJson(json);
 }
 
+QString StockLedgerRepository::takenIdOf(const StockMovement& movement)
+{
+    // Fixed by the movement's own time, so a resend of it finds the post it made.
+    QString digits = movement.ts;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    return movement.movementId + QStringLiteral("#t") + digits;
+}
+
 TransactItems StockLedgerRepository::postingItems(const StockMovement& movement, const QString& accountId,
-                                                  const std::optional<OrderStockPost>& orderPost, bool updateSummary)
+                                                  const std::optional<OrderStockPost>& orderPost, bool updateSummary,
+                                                  OrderWrite orderWrite)
 {
     const QString pk = ledgerSitePk(movement.siteId);
     QJsonObject moved = movement.toJson();
     moved.insert("pk", pk);
     moved.insert("sk", movement.sk());
-    const QJsonObject marker{{"pk", pk}, {"sk", movement.moveIdSk()}, {"ts", movement.ts}, {"itemId", movement.itemId}};
+    // The quantity lets a later post of the same id tell a resend from another movement.
+    const QJsonObject marker{{"pk", pk},
+                             {"sk", movement.moveIdSk()},
+                             {"ts", movement.ts},
+                             {"itemId", movement.itemId},
+                             {"qty", movement.qtyBase}};
     const QString onlyOnce = QStringLiteral("attribute_not_exists(#sk)");
     const QJsonObject skName{{"#sk", "sk"}};
 
@@ -99,17 +117,27 @@ TransactItems StockLedgerRepository::postingItems(const StockMovement& movement,
                                        {":s", textValue(movement.siteId)},
                                        {":i", textValue(movement.itemId)}}});
     }
-    if (orderPost) {
-        // Set, not added: the record holds the order's latest total per item.
-        items.updateItems.append(
-            TransactUpdate{ledgerKey(ledgerSitePk(orderPost->siteId), orderStockSk(orderPost->orderId)),
-                           QStringLiteral("SET #q = :q, #n = :n, #ord = :ord"),
-                           QJsonObject{{"#q", QStringLiteral("q#") + orderPost->itemId},
-                                       {"#n", QStringLiteral("n#") + orderPost->itemId},
-                                       {"#ord", "orderId"}},
-                           QJsonObject{{":q", numberValue(orderPost->qty)},
-                                       {":n", QJsonObject{{"N", QString::number(orderPost->n)}}},
-                                       {":ord", textValue(orderPost->orderId)}}});
+    if (orderPost && orderWrite != OrderWrite::none) {
+        const QJsonObject key = ledgerKey(ledgerSitePk(orderPost->siteId), orderStockSk(orderPost->orderId));
+        const QJsonObject names{{"#q", QStringLiteral("q#") + orderPost->itemId},
+                                {"#n", QStringLiteral("n#") + orderPost->itemId},
+                                {"#ord", "orderId"}};
+        if (orderWrite == OrderWrite::latest) {
+            // The order's latest total, only over an earlier posting's: one that lands late after
+            // a retry never takes the record back.
+            items.updateItems.append(
+                TransactUpdate{key, QStringLiteral("SET #q = :q, #n = :n, #ord = :ord"), names,
+                               QJsonObject{{":q", numberValue(orderPost->qty)},
+                                           {":n", QJsonObject{{"N", QString::number(orderPost->n)}}},
+                                           {":ord", textValue(orderPost->orderId)}},
+                               QStringLiteral("attribute_not_exists(#n) OR #n < :n")});
+        } else {
+            // Another till's posting holds this count: this one's change goes on top of it.
+            items.updateItems.append(TransactUpdate{key, QStringLiteral("ADD #q :d, #n :one SET #ord = :ord"), names,
+                                                    QJsonObject{{":d", numberValue(-movement.qtyBase)},
+                                                                {":one", QJsonObject{{"N", "1"}}},
+                                                                {":ord", textValue(orderPost->orderId)}}});
+        }
     }
     return items;
 }
@@ -120,27 +148,108 @@ QCoro::Task<PostOutcome> StockLedgerRepository::post(StockMovement movement, std
 {
     const QString account = accountId && !accountId->isEmpty() ? *accountId : requireAccountId(m_container);
     DynamoService table = m_table.cancellable(std::move(cancel));
-    TransactItems items = postingItems(movement, account, orderPost, updateSummary);
     const std::weak_ptr<StockReceiptsMemory::Sites> receipts = m_container.read(stockReceiptsMemoryProvider).handle();
-    bool posted = true;
-    try {
-        co_await table.transactItems(std::move(items));
-    } catch (const DynamoException& refused) {
-        // All or nothing: a marker or movement already there means this id was posted before,
-        // and nothing of this transaction was written.
-        const QStringList reasons = DynamoService::cancellationReasons(refused);
-        const QString failed = QStringLiteral("ConditionalCheckFailed");
-        if (!refused.isTransactionCanceled() || (reasons.value(0) != failed && reasons.value(1) != failed))
-            throw;
-        posted = false;
+    const QString failed = QStringLiteral("ConditionalCheckFailed");
+    const qsizetype orderAt = updateSummary ? 3 : 2;
+    StockMovement sent = movement;
+    OrderWrite orderWrite = OrderWrite::latest;
+    std::optional<PostOutcome> outcome;
+    while (!outcome) {
+        QStringList reasons;
+        std::exception_ptr refusal;
+        try {
+            co_await table.transactItems(postingItems(sent, account, orderPost, updateSummary, orderWrite));
+            outcome = PostOutcome::posted;
+            break;
+        } catch (const DynamoException& refused) {
+            if (!refused.isTransactionCanceled())
+                throw;
+            reasons = DynamoService::cancellationReasons(refused);
+            refusal = std::current_exception();
+        }
+        if (reasons.value(0) == failed || reasons.value(1) == failed) {
+            // All or nothing: the id was posted before and nothing of this transaction was
+            // written. A sale's id is the same posting only when it moved the same.
+            if (!orderPost || co_await holdsSame(table, sent)) {
+                outcome = PostOutcome::alreadyPosted;
+            } else if (sent.movementId == movement.movementId) {
+                sent.movementId = takenIdOf(movement);
+                orderWrite = OrderWrite::added;
+            } else {
+                throw AppException(QStringLiteral("Stock movement ") + sent.movementId
+                                   + QStringLiteral(" is taken by another movement"));
+            }
+        } else if (orderPost && orderWrite == OrderWrite::latest && reasons.value(orderAt) == failed) {
+            // A later posting of the order's item is in: its total already holds this one.
+            orderWrite = OrderWrite::none;
+        } else {
+            std::rethrow_exception(refusal);
+        }
     }
     StockReceiptsMemory::posted(receipts, movement);
-    co_return posted ? PostOutcome::posted : PostOutcome::alreadyPosted;
+    co_return *outcome;
 }
 
-QCoro::Task<OrderStockState> StockLedgerRepository::fetchOrderStock(QString siteId, QString orderId)
+QCoro::Task<bool> StockLedgerRepository::holdsSame(DynamoService table, StockMovement movement)
+{
+    const QString pk = ledgerSitePk(movement.siteId);
+    const std::optional<QJsonObject> marker = co_await table.fetchItem(pk, movement.moveIdSk(), true);
+    // The movement's own item without its marker is the same post: both carry its time.
+    if (!marker)
+        co_return true;
+    const QJsonObject stored = ddbToJson(*marker);
+    if (stored.value("itemId").toString() != movement.itemId)
+        co_return false;
+    if (stored.value("qty").isDouble())
+        co_return std::abs(stored.value("qty").toDouble() - movement.qtyBase) < kStockTolerance;
+    // A marker written before markers held the quantity: the movement itself says.
+    const QDateTime at = QDateTime::fromString(stored.value("ts").toString(), Qt::ISODateWithMs);
+    const std::optional<QJsonObject> moved = co_await table.fetchItem(
+        pk, QStringLiteral("STOCKMOVE#") + movementTs14(at) + QLatin1Char('#') + movement.movementId, true);
+    co_return !moved || std::abs(fromDdb(*moved).qtyBase - movement.qtyBase) < kStockTolerance;
+}
+
+QCoro::Task<std::optional<StockMovement>> StockLedgerRepository::fetchPosted(QString siteId, QString movementId)
 {
     DynamoService table = m_table;
+    const QString pk = ledgerSitePk(siteId);
+    const std::optional<QJsonObject> marker =
+        co_await table.fetchItem(pk, QStringLiteral("MOVEID#") + movementId, true);
+    if (!marker)
+        co_return std::nullopt;
+    const QDateTime at = QDateTime::fromString(ddbToJson(*marker).value("ts").toString(), Qt::ISODateWithMs);
+    const std::optional<QJsonObject> moved =
+        co_await table.fetchItem(pk, QStringLiteral("STOCKMOVE#") + movementTs14(at) + QLatin1Char('#') + movementId,
+                                 true);
+    if (!moved)
+        co_return std::nullopt;
+    co_return fromDdb(*moved);
+}
+
+QCoro::Task<QSet<QString>> StockLedgerRepository::postedOf(QString siteId, QStringList movementIds)
+{
+    DynamoService table = m_table;
+    const QString pk = ledgerSitePk(siteId);
+    QSet<QString> posted;
+    // A few at a time, each awaited, even after one failed: they read through `table`.
+    constexpr qsizetype batch = 16;
+    for (qsizetype from = 0; from < movementIds.size(); from += batch) {
+        std::vector<QCoro::Task<std::optional<QJsonObject>>> reads;
+        const QStringList some = movementIds.mid(from, batch);
+        for (const QString& id : some)
+            reads.push_back(table.fetchItem(pk, QStringLiteral("MOVEID#") + id, true));
+        const QList<std::optional<QJsonObject>> markers = co_await awaitAll(std::move(reads));
+        for (qsizetype i = 0; i < some.size(); ++i)
+            if (markers.at(i))
+                posted.insert(some.at(i));
+    }
+    co_return posted;
+}
+
+QCoro::Task<OrderStockState> StockLedgerRepository::fetchOrderStock(QString siteId, QString orderId,
+                                                                    CancellationToken cancel)
+{
+    DynamoService table = m_table.cancellable(std::move(cancel));
     const std::optional<QJsonObject> item = co_await table.fetchItem(ledgerSitePk(siteId), orderStockSk(orderId), true);
     OrderStockState state;
     if (!item)

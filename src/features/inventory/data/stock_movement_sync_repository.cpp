@@ -95,6 +95,22 @@ QSet<QString> StockMovementSyncRepository::pendingIds(const QString& siteId)
     return ids;
 }
 
+QCoro::Task<void> StockMovementSyncRepository::settleTried(QString siteId)
+{
+    const CancellationToken alive = m_tasks.token();
+    QStringList tried;
+    for (const SyncEvent& event : m_container.read(localEventLogProvider).getPending(siteId, kEntityType))
+        if (event.lastTriedAt && !m_posted.contains(queuedMovementId(event)))
+            tried.append(queuedMovementId(event));
+    if (tried.isEmpty())
+        co_return;
+    // A lost answer may have followed a commit.
+    StockLedgerRepository ledger = m_container.read(stockLedgerRepositoryProvider);
+    const QSet<QString> landed = co_await ledger.postedOf(siteId, tried);
+    if (!alive.isCancelled())
+        m_posted.unite(landed);
+}
+
 QList<StockMovementSyncRepository::Queued> StockMovementSyncRepository::queued(const QString& siteId)
 {
     const QSet<QString> unsent = pendingIds(siteId);

@@ -39,6 +39,10 @@ public:
 
     // The movements of the site still waiting in the queue and not posted yet.
     QSet<QString> pendingIds(const QString& siteId);
+    // The site's waiting movements whose send was tried without an answer heard: those the cloud
+    // holds count as posted from now on, so a mirror replaced by the cloud's summaries takes
+    // them in once. Run inside `exclusive`; cloud failures pass on.
+    QCoro::Task<void> settleTried(QString siteId);
     struct Queued {
         StockMovement movement;
         bool updateSummary = false;

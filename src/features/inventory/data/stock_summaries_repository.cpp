@@ -132,6 +132,10 @@ QCoro::Task<void> StockSummariesRepository::refresh()
             const QList<StockSummary> fetched = co_await m_remote.fetchForSite(*siteId);
             if (alive.isCancelled() || container.read(currentSiteIdProvider) != siteId)
                 co_return;
+            // Read after the summaries: a movement they hold has its marker by now.
+            co_await movements.settleTried(*siteId);
+            if (alive.isCancelled() || container.read(currentSiteIdProvider) != siteId)
+                co_return;
             replaceMirror(*siteId, fetched);
             replaced = true;
         });

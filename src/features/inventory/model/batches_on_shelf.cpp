@@ -52,7 +52,7 @@ QList<ExpiringBatch> BatchesOnShelf::expiring(const QList<StockItem>& items, con
 {
     QHash<QString, double> onHand;
     for (const StockSummary& summary : summaries)
-        onHand.insert(summary.itemId, summary.onHand);
+        onHand.insert(summary.itemId, summary.held());
     const QDate cutOff = until.date();
     QList<ExpiringBatch> found;
     for (const StockItem& item : items) {

@@ -131,6 +131,7 @@ CountSession CountSession::copyWith(const Changes& changes) const
     assignGiven(copy.status, changes.status);
     assignGiven(copy.postedAt, changes.postedAt);
     assignGiven(copy.voidedAt, changes.voidedAt);
+    assignGiven(copy.movementIds, changes.movementIds);
     return copy;
 }
 
@@ -174,6 +175,8 @@ QJsonObject CountSession::toJson() const
     insertSet(json, "postedAt", postedAt);
     insertSet(json, "name", name);
     insertSet(json, "voidedAt", voidedAt);
+    if (!movementIds.isEmpty())
+        json.insert("movementIds", QJsonArray::fromStringList(movementIds));
     return json;
 }
 
@@ -194,6 +197,9 @@ CountSession CountSession::fromJson(const QJsonObject& json, const Clock& clock,
     session.postedAt = fields.optional<QString>("postedAt");
     session.name = fields.optional<QString>("name");
     session.voidedAt = fields.optional<QString>("voidedAt");
+    for (const QJsonValue& id : json.value("movementIds").toArray())
+        if (id.isString())
+            session.movementIds.append(id.toString());
     return session;
 }
 

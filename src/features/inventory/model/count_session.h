@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -67,6 +68,8 @@ struct CountSession {
     std::optional<QString> postedAt{};
     std::optional<QString> name{};
     std::optional<QString> voidedAt{};
+    // The count movements finishing recorded, so a void knows what it waits for.
+    QStringList movementIds{};
 
     // A new open stocktake of the site: a time-ordered id, started now (UTC), no lines.
     static CountSession start(QString siteId, CountScope scope, std::optional<QString> name,
@@ -78,6 +81,7 @@ struct CountSession {
         std::optional<CountStatus> status{};
         std::function<std::optional<QString>()> postedAt{};
         std::function<std::optional<QString>()> voidedAt{};
+        std::optional<QStringList> movementIds{};
     };
     CountSession copyWith(const Changes& changes) const;
 

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -78,6 +79,8 @@ QJsonObject PurchaseLine::toJson() const
         json.insert("lot", lot->toJson());
     if (supplierSku && !supplierSku->isEmpty())
         json.insert("sku", *supplierSku);
+    if (posted)
+        json.insert("posted", true);
     return json;
 }
 
@@ -94,6 +97,7 @@ PurchaseLine PurchaseLine::fromJson(const QJsonObject& json, RandomSource& rando
     if (const std::optional<QJsonObject> lot = fields.optional<QJsonObject>("lot"))
         line.lot = StockLot::fromJson(*lot);
     line.supplierSku = fields.optional<QString>("sku");
+    line.posted = fields.valueOr<bool>("posted", false);
     return line;
 }
 
@@ -154,6 +158,20 @@ Purchase Purchase::withoutLine(const QString& lineId) const
     Purchase copy = *this;
     copy.lines.removeIf([&lineId](const PurchaseLine& line) { return line.id == lineId; });
     return copy;
+}
+
+Purchase Purchase::keepingPosted(const Purchase& stored) const
+{
+    Purchase copy = *this;
+    for (const PurchaseLine& line : stored.lines)
+        if (line.posted)
+            copy = copy.withLine(line);
+    return copy;
+}
+
+bool Purchase::hasPostedLines() const
+{
+    return std::any_of(lines.begin(), lines.end(), [](const PurchaseLine& line) { return line.posted; });
 }
 
 QString Purchase::sk() const

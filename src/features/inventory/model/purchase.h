@@ -41,6 +41,8 @@ struct PurchaseLine {
     bool pricedByOuter = false;
     std::optional<StockLot> lot{};
     std::optional<QString> supplierSku{};
+    // Its movement is recorded: the line stays as it is, so a post repeated books it once.
+    bool posted = false;
 
     // Draws an 8-character id when none is given.
     static PurchaseLine create(QString itemId, double qtyBase, std::optional<double> unitCost,
@@ -105,6 +107,10 @@ struct Purchase {
     // The line of the same id replaced in its place, else appended.
     Purchase withLine(const PurchaseLine& line) const;
     Purchase withoutLine(const QString& lineId) const;
+    // This copy with `stored`'s posted lines kept as they were stored: a copy read before a post
+    // neither drops nor changes a line whose stock is booked.
+    Purchase keepingPosted(const Purchase& stored) const;
+    bool hasPostedLines() const;
 
     // "PURCHASE#" + id.
     QString sk() const;

@@ -28,9 +28,10 @@ StockSummary StockSummary::applied(const StockMovement& movement) const
 double StockSummary::movementCost(const std::optional<StockSummary>& summary, std::optional<double> fallback,
                                   double qtyBase)
 {
-    if (summary && qtyBase < 0 && summary->onHand > 0)
+    // A residue left by a sell-out is nothing on hand: dividing by it gives any cost at all.
+    if (summary && qtyBase < 0 && isAboveZero(summary->onHand))
         return summary->costValue / summary->onHand;
-    if (summary && summary->onHand > 0 && summary->costValue > 0)
+    if (summary && isAboveZero(summary->onHand) && isAboveZero(summary->costValue))
         return summary->costValue / summary->onHand;
     return fallback.value_or(0);
 }

@@ -8,9 +8,26 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 namespace brelvo {
+
+// Quantities nearer each other than this are the same amount of stock. Sums of decimals (the
+// cloud's ADD, a recipe's yield) leave residues below it, so a sell-out reads as nothing on hand.
+inline constexpr double kStockTolerance = 1e-9;
+inline bool isNoStock(double qty)
+{
+    return std::abs(qty) < kStockTolerance;
+}
+inline bool isAboveZero(double qty)
+{
+    return qty >= kStockTolerance;
+}
+inline bool isBelowZero(double qty)
+{
+    return qty <= -kStockTolerance;
+}
 
 struct StockSummary {
     QString siteId{};
@@ -28,13 +45,16 @@ struct StockSummary {
     std::optional<double> velLy{};  // the comparable figure of last year
 
     static StockSummary empty(const QString& siteId, const QString& itemId);
+    // On hand as staff read it: a residue within the tolerance of zero is nothing.
+    double held() const { return isNoStock(onHand) ? 0 : onHand; }
+    static double heldOf(const std::optional<StockSummary>& summary) { return summary ? summary->held() : 0; }
     // The summary after one movement: the same arithmetic the posting runs in the cloud table.
     StockSummary applied(const StockMovement& movement) const;
 
     // The unit cost of a new movement of `qtyBase`: stock going out leaves at the average cost of
     // what is on hand (negative as it may be) whenever anything is on hand; stock coming in, or any
     // movement when nothing is on hand, at the average only when the value is positive, else at
-    // the fallback, else 0.
+    // the fallback, else 0. On hand or a value within the tolerance of zero counts as none.
     static double movementCost(const std::optional<StockSummary>& summary, std::optional<double> fallback,
                                double qtyBase);
 

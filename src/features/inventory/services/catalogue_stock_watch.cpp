@@ -24,8 +24,8 @@ struct CatalogueStockReads {
         if (summary && itemWatch.isActive()) {
             const std::optional<StockItem>* item = container.read(stockItemFutureProvider(productId)).latestValue();
             if (item && *item)
-                figures = CatalogueStockFigures{Units::format((*item)->baseUnit, summary->onHand, (*item)->displayUnit),
-                                                summary->onHand, summary->vel7};
+                figures = CatalogueStockFigures{Units::format((*item)->baseUnit, summary->held(), (*item)->displayUnit),
+                                                summary->held(), summary->vel7};
         }
         if (told && figures == last)
             return;

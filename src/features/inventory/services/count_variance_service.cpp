@@ -3,7 +3,9 @@
 #include "base/clock_provider.h"
 #include "core/session/current_session.h"
 #include "exceptions/format_exception.h"
+#include "features/inventory/services/count_providers.h"
 #include "features/inventory/services/stock_providers.h"
+#include "utils/error_handlers.h"
 
 #include <QSet>
 
@@ -40,7 +42,36 @@ struct LedgerSnapshot {
     QList<StockMovementSyncRepository::Queued> queued;
 };
 
+// The stocktake's own count movements the snapshot holds, the cloud's first, each id once.
+QList<StockMovement> countMovementsOf(const LedgerSnapshot& snapshot, const QString& sessionId)
+{
+    QList<StockMovement> counted;
+    QSet<QString> seen;
+    const auto take = [&](const StockMovement& movement) {
+        if (!isCountOf(movement, sessionId) || seen.contains(movement.movementId))
+            return;
+        seen.insert(movement.movementId);
+        counted.append(movement);
+    };
+    for (const StockMovement& movement : snapshot.window)
+        take(movement);
+    for (const StockMovementSyncRepository::Queued& queued : snapshot.queued)
+        take(queued.movement);
+    return counted;
+}
+
 }  // namespace
+
+struct CountVarianceService::Assessed {
+    QList<CountVariance> variances;
+    QList<StockMovement> counted;  // the stocktake's count movements already recorded
+};
+
+CountVarianceService::CountVarianceService(ProviderContainer& container)
+    : m_container(container),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "CountVarianceService"); })
+{
+}
 
 bool CountVariance::hasDifference() const
 {
@@ -64,22 +95,28 @@ bool CountVariance::flagged(double pctThreshold, double valueThreshold) const
     return !pct || *pct >= pctThreshold;
 }
 
-QString CountVarianceService::movementIdOf(const QString& sessionId, const QString& itemId)
+QString CountVarianceService::movementIdOf(const QString& sessionId, const QString& itemId, int nth)
 {
-    return sessionId + QLatin1Char('#') + itemId;
+    const QString first = sessionId + QLatin1Char('#') + itemId;
+    return nth <= 1 ? first : first + QLatin1Char('#') + QString::number(nth);
 }
 
-QString CountVarianceService::voidMovementIdOf(const QString& sessionId, const QString& itemId)
+QString CountVarianceService::voidMovementIdOf(const QString& sessionId, const QString& countMovementId)
 {
-    return sessionId + QStringLiteral("#void#") + itemId;
+    return sessionId + QStringLiteral("#void#") + countMovementId.mid(sessionId.size() + 1);
 }
 
 QCoro::Task<QList<CountVariance>> CountVarianceService::compute(CountSession session, std::optional<QDateTime> now)
 {
+    const QDateTime until = (now ? *now : m_container.read(clockProvider).now()).toUTC();
+    co_return (co_await assess(std::move(session), until)).variances;
+}
+
+QCoro::Task<CountVarianceService::Assessed> CountVarianceService::assess(CountSession session, QDateTime until)
+{
     if (session.lines.isEmpty())
-        co_return QList<CountVariance>{};
+        co_return Assessed{};
     ProviderContainer& container = m_container;
-    const QDateTime until = (now ? *now : container.read(clockProvider).now()).toUTC();
     QList<QDateTime> countedAt;
     for (const CountLine& line : session.lines)
         countedAt.append(parsedUtc(line.at));
@@ -112,7 +149,7 @@ QCoro::Task<QList<CountVariance>> CountVarianceService::compute(CountSession ses
         if (!queued.posted && queued.updateSummary && !inCloud.contains(queued.movement.movementId))
             unsent.append(queued.movement);
 
-    QList<CountVariance> variances;
+    Assessed assessed{.variances = {}, .counted = countMovementsOf(snapshot, session.id)};
     for (qsizetype i = 0; i < session.lines.size(); ++i) {
         const CountLine& line = session.lines[i];
         const std::optional<StockSummary>& summary = snapshot.summaries[i];
@@ -136,19 +173,28 @@ QCoro::Task<QList<CountVariance>> CountVarianceService::compute(CountSession ses
         CountVariance variance{line, item, onHand, movedSince, 0};
         variance.unitCost = StockSummary::movementCost(
             summary, item ? item->unitCost() : std::nullopt, variance.difference());
-        variances.append(std::move(variance));
+        assessed.variances.append(std::move(variance));
     }
-    co_return variances;
+    co_return assessed;
 }
 
 QCoro::Task<CountSession> CountVarianceService::post(CountSession session)
 {
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     const QDateTime now = container.read(clockProvider).now().toUTC();
-    const QList<CountVariance> variances = co_await compute(session, now);
+    const Assessed assessed = co_await assess(session, now);
+    if (alive.isCancelled())
+        co_return session;  // the app is closing
     requireSiteId(container);
     const std::optional<QString> userId = container.read(currentUserIdProvider);
-    for (const CountVariance& variance : variances) {
+    QStringList movementIds;
+    QHash<QString, int> madeOf;
+    for (const StockMovement& movement : assessed.counted) {
+        movementIds.append(movement.movementId);
+        ++madeOf[movement.itemId];
+    }
+    for (const CountVariance& variance : assessed.variances) {
         // Counting an item makes the site track it.
         if (variance.item && !variance.item->trackedAt(session.siteId)) {
             const StockSiteSettings* existing = variance.item->settingsFor(session.siteId);
@@ -156,18 +202,29 @@ QCoro::Task<CountSession> CountVarianceService::post(CountSession session)
                 existing ? existing->copyWith({.track = true}) : StockSiteSettings{.track = true};
             co_await container.read(stockItemsCachedRepositoryProvider)
                 .save(variance.item->withSiteSettings(session.siteId, settings));
+            if (alive.isCancelled())
+                co_return session;
         }
         if (!variance.hasDifference())
             continue;
+        // A count that moved stock already moves it again by the change, under an id of its own.
         const QString& itemId = variance.line.itemId;
-        const StockMovement movement = StockMovement::create(
-            movementIdOf(session.id, itemId), session.siteId, itemId, StockMovementType::counted,
-            variance.difference(), variance.unitCost, StockMovementRef{kCountRef, session.id, std::nullopt}, now,
-            {.userId = userId ? userId : variance.line.user});
+        const QString id = movementIdOf(session.id, itemId, madeOf.value(itemId) + 1);
+        const StockMovement movement =
+            StockMovement::create(id, session.siteId, itemId, StockMovementType::counted, variance.difference(),
+                                  variance.unitCost, StockMovementRef{kCountRef, session.id, std::nullopt}, now,
+                                  {.userId = userId ? userId : variance.line.user});
         co_await container.read(stockMovementSyncRepositoryProvider).record(movement, true);
+        if (alive.isCancelled())
+            co_return session;
+        movementIds.append(id);
+        ++madeOf[itemId];
     }
-    co_return session.copyWith(
-        {.status = CountStatus::posted, .postedAt = [&now] { return std::optional(movementTs(now)); }});
+    const CountSession posted = session.copyWith({.status = CountStatus::posted,
+                                                  .postedAt = [&now] { return std::optional(movementTs(now)); },
+                                                  .movementIds = movementIds});
+    // Stored here, not by the page: a page closed meanwhile leaves it finished all the same.
+    co_return co_await container.read(countSessionsRepositoryProvider).save(posted);
 }
 
 QCoro::Task<VoidedCount> CountVarianceService::voidCount(CountSession session)
@@ -177,6 +234,7 @@ QCoro::Task<VoidedCount> CountVarianceService::voidCount(CountSession session)
     const QDateTime postedAt = QDateTime::fromString(session.postedAt.value_or(QString()), Qt::ISODateWithMs).toUTC();
     if (!postedAt.isValid())
         throw CountVoidException(QStringLiteral("That stocktake does not say when it was finished"));
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     const QDateTime now = container.read(clockProvider).now().toUTC();
     requireSiteId(container);
@@ -191,31 +249,52 @@ QCoro::Task<VoidedCount> CountVarianceService::voidCount(CountSession session)
         read.queued = outbox.queued(session.siteId);
         co_return read;
     });
-
-    // The cloud's first, then what this device has not sent yet: each item is reversed once.
-    QList<StockMovement> counted;
-    for (const StockMovement& movement : snapshot.window)
-        if (isCountOf(movement, session.id))
-            counted.append(movement);
-    for (const StockMovementSyncRepository::Queued& queued : snapshot.queued)
-        if (isCountOf(queued.movement, session.id)
-            && queued.movement.movementId == movementIdOf(session.id, queued.movement.itemId))
-            counted.append(queued.movement);
-
-    QSet<QString> reversed;
-    for (const StockMovement& movement : counted) {
-        if (reversed.contains(movement.itemId))
+    if (alive.isCancelled())
+        co_return VoidedCount{session, 0};
+    QList<StockMovement> counted = countMovementsOf(snapshot, session.id);
+    // One the window missed (a finish retried long after the first) is looked up by its id; one
+    // found nowhere is still in another device's queue.
+    for (const QString& id : session.movementIds) {
+        if (std::any_of(counted.begin(), counted.end(), [&id](const StockMovement& m) { return m.movementId == id; }))
             continue;
-        reversed.insert(movement.itemId);
-        const StockMovement reverse = StockMovement::create(
-            voidMovementIdOf(session.id, movement.itemId), session.siteId, movement.itemId, StockMovementType::counted,
-            -movement.qtyBase, movement.unitCost, StockMovementRef{kCountVoidRef, session.id, std::nullopt}, now,
-            {.reason = dbName(MovementReason::correction), .userId = userId});
-        co_await container.read(stockMovementSyncRepositoryProvider).record(reverse, true);
+        const std::optional<StockMovement> landed = co_await ledger.fetchPosted(session.siteId, id);
+        if (alive.isCancelled())
+            co_return VoidedCount{session, 0};
+        if (!landed)
+            throw CountsInTransitException();
+        counted.append(*landed);
     }
-    CountSession voided = session.copyWith(
+
+    for (const StockMovement& movement : counted) {
+        const StockMovement reverse =
+            StockMovement::create(voidMovementIdOf(session.id, movement.movementId), session.siteId, movement.itemId,
+                                  StockMovementType::counted, -movement.qtyBase, movement.unitCost,
+                                  StockMovementRef{kCountVoidRef, session.id, std::nullopt}, now,
+                                  {.reason = dbName(MovementReason::correction), .userId = userId});
+        co_await container.read(stockMovementSyncRepositoryProvider).record(reverse, true);
+        if (alive.isCancelled())
+            co_return VoidedCount{session, 0};
+    }
+    const CountSession voided = session.copyWith(
         {.status = CountStatus::voided, .voidedAt = [&now] { return std::optional(movementTs(now)); }});
-    co_return VoidedCount{std::move(voided), static_cast<int>(reversed.size())};
+    CountSession saved = co_await container.read(countSessionsRepositoryProvider).save(voided);
+    co_return VoidedCount{std::move(saved), static_cast<int>(counted.size())};
+}
+
+QCoro::Task<bool> CountVarianceService::hasMoved(CountSession session)
+{
+    StockMovementSyncRepository& outbox = m_container.read(stockMovementSyncRepositoryProvider);
+    for (const StockMovementSyncRepository::Queued& queued : outbox.queued(session.siteId))
+        if (isCountOf(queued.movement, session.id))
+            co_return true;
+    // An item's first count movement carries the plain id: its marker says whether it landed.
+    QStringList firsts;
+    for (const CountLine& line : session.lines)
+        firsts.append(movementIdOf(session.id, line.itemId));
+    if (firsts.isEmpty())
+        co_return false;
+    StockLedgerRepository ledger = m_container.read(stockLedgerRepositoryProvider);
+    co_return !(co_await ledger.postedOf(session.siteId, firsts)).isEmpty();
 }
 
 }  // namespace brelvo

@@ -42,7 +42,7 @@ QCoro::Task<double> ProductCostService::unitCostOf(QString itemId, std::optional
 {
     const std::optional<StockSummary> summary =
         co_await m_container.read(stockSummariesRepositoryProvider).fetchOne(itemId);
-    if (summary && summary->onHand > 0 && summary->costValue > 0)
+    if (summary && summary->held() > 0 && isAboveZero(summary->costValue))
         co_return summary->costValue / summary->onHand;
     if (!item)
         item = co_await m_container.read(stockItemsCachedRepositoryProvider).fetchOne(itemId);

@@ -5,6 +5,7 @@
 #include "features/inventory/model/batches_on_shelf.h"
 #include "features/inventory/services/purchase_providers.h"
 #include "features/inventory/services/stock_providers.h"
+#include "utils/error_handlers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,12 @@ bool learnSupplierCode(StockItem& item, const Purchase& purchase, const Purchase
 }
 
 }  // namespace
+
+ReceivingService::ReceivingService(ProviderContainer& container)
+    : m_container(container),
+      m_tasks([](std::exception_ptr failure) { reportInterfaceError(failure, "ReceivingService"); })
+{
+}
 
 QString ReceivingService::movementIdOf(const Purchase& purchase, const PurchaseLine& line)
 {
@@ -140,19 +147,38 @@ QCoro::Task<QList<CostChange>> ReceivingService::costChanges(Purchase purchase)
 
 QCoro::Task<Purchase> ReceivingService::post(Purchase purchase)
 {
-    if (purchase.isReceived())
-        co_return purchase;
+    const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
-    // Line ids drawn when the record was read are stored before anything is named after them.
-    PurchasesRepository& purchases = container.read(purchasesRepositoryProvider);
-    co_await purchases.save(purchase);
+    if (purchase.isReceived())
+        co_return co_await container.read(purchasesRepositoryProvider).save(std::move(purchase));
+    // Line ids drawn when the record was read are stored before anything is named after them,
+    // and the lines an earlier try booked come back as they were booked.
+    purchase = co_await container.read(purchasesRepositoryProvider).save(std::move(purchase));
+    if (alive.isCancelled())
+        co_return purchase;  // the app is closing
     const QDateTime postedAt = container.read(clockProvider).now().toUTC();
     const std::optional<QString> userId = container.read(currentUserIdProvider);
-    for (const PurchaseLine& line : purchase.lines) {
-        if (line.qtyBase <= 0)
+    QStringList lineIds;
+    for (const PurchaseLine& line : purchase.lines)
+        lineIds.append(line.id);
+    for (const QString& lineId : lineIds) {
+        const auto at = std::find_if(purchase.lines.begin(), purchase.lines.end(),
+                                     [&lineId](const PurchaseLine& line) { return line.id == lineId; });
+        if (at == purchase.lines.end() || at->qtyBase <= 0)
             continue;
+        if (!at->posted) {
+            // Stored as booked before its stock moves: a copy edited meanwhile cannot change it.
+            at->posted = true;
+            purchase = co_await container.read(purchasesRepositoryProvider).save(std::move(purchase));
+            if (alive.isCancelled())
+                co_return purchase;
+        }
+        const PurchaseLine line = *std::find_if(purchase.lines.begin(), purchase.lines.end(),
+                                                [&lineId](const PurchaseLine& l) { return l.id == lineId; });
         StockItemsCachedRepository& items = container.read(stockItemsCachedRepositoryProvider);
         const std::optional<StockItem> item = co_await items.fetchOne(line.itemId);
+        if (alive.isCancelled())
+            co_return purchase;
         double unitCost = purchase.exTaxUnitCost(line);
         if (!line.unitCost)
             unitCost = item ? item->unitCost().value_or(0) : 0;
@@ -162,14 +188,18 @@ QCoro::Task<Purchase> ReceivingService::post(Purchase purchase)
                 StockSummariesRepository& summaries = container.read(stockSummariesRepositoryProvider);
                 const std::optional<StockSummary> summary = co_await summaries.fetchOne(line.itemId);
                 if (summary)
-                    onHand = summary->onHand;
+                    onHand = summary->held();
             } catch (...) {
                 // Unknown stock only leaves old batches on the list.
             }
+            if (alive.isCancelled())
+                co_return purchase;
             if (const std::optional<StockItem> after =
                     itemAfter(*item, line, purchase.siteId, purchase, postedAt, onHand)) {
                 StockItemsCachedRepository& saver = container.read(stockItemsCachedRepositoryProvider);
                 co_await saver.save(*after);
+                if (alive.isCancelled())
+                    co_return purchase;
             }
         }
         const std::optional<StockLot> lot =
@@ -181,9 +211,13 @@ QCoro::Task<Purchase> ReceivingService::post(Purchase purchase)
             {.lot = lot, .userId = userId});
         StockMovementSyncRepository& movements = container.read(stockMovementSyncRepositoryProvider);
         co_await movements.record(movement, true);
+        if (alive.isCancelled())
+            co_return purchase;
     }
-    co_return purchase.copyWith(
-        {.status = PurchaseStatus::received, .receivedAt = [&postedAt] { return std::optional(movementTs(postedAt)); }});
+    // Stored here, not by the page: a page closed meanwhile leaves it received all the same.
+    co_return co_await container.read(purchasesRepositoryProvider)
+        .save(purchase.copyWith({.status = PurchaseStatus::received,
+                                 .receivedAt = [&postedAt] { return std::optional(movementTs(postedAt)); }}));
 }
 
 }  // namespace brelvo

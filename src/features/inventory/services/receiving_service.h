@@ -4,6 +4,7 @@
 // movement queue, and on the way each item learns what the delivery showed (tracked here, its
 // cost, the batch that arrived, the pack it came in, the supplier's code for it).
 
+#include "base/async/task_scope.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "features/inventory/model/purchase.h"
@@ -32,16 +33,17 @@ struct CostChange {
 
 class ReceivingService {
 public:
-    explicit ReceivingService(ProviderContainer& container) : m_container(container) {}
+    explicit ReceivingService(ProviderContainer& container);
 
     // The lines whose buying price moved, the largest rise first. Read before posting: posting
     // replaces the costs it falls back to.
     QCoro::Task<QList<CostChange>> costChanges(Purchase purchase);
-    // Posts every line with a quantity and returns the delivery as received, for the caller to
-    // save. The delivery is stored as it stands first, so the line ids that the movements and
-    // batches are named after are kept: a post repeated after a failure books nothing twice. A
-    // received delivery comes back unchanged. Failures reach the caller; lines already posted
-    // stay posted.
+    // Posts every line with a quantity, saves the delivery as received and gives the saved copy;
+    // once started it finishes, whoever awaits it. The delivery is stored as it stands first, so
+    // the line ids that the movements and batches are named after are kept, and each line is
+    // stored as booked before its movement is recorded, so nothing changes it after: a post
+    // repeated after a failure books each line once, as it was. A received delivery is saved
+    // again unchanged. Failures reach the caller; lines already posted stay posted.
     QCoro::Task<Purchase> post(Purchase purchase);
 
     // A line's movement and batch: the delivery's id, "#", the line's id.
@@ -54,6 +56,7 @@ public:
 
 private:
     ProviderContainer& m_container;
+    TaskScope m_tasks;  // last: its token says whether the service may still be touched
 };
 
 inline const Provider<ReceivingService> receivingServiceProvider{

@@ -2,6 +2,7 @@
 
 // What a sale takes off stock by its recipes: base units per stock item.
 
+#include "features/inventory/model/stock_summary.h"
 #include "features/pos/model/cart.h"
 #include "features/products/model/product.h"
 
@@ -13,9 +14,6 @@
 #include <utility>
 
 namespace brelvo {
-
-// Quantities nearer each other than this are the same amount of stock.
-inline constexpr double kStockTolerance = 1e-9;
 
 // Base units by stock item id, in the order the items were first met.
 class StockUse {

@@ -36,7 +36,7 @@ QString locationAt(const StockItem& item, const QString& siteId)
 
 double onHandOf(const StockRow& row)
 {
-    return row.summary ? row.summary->onHand : 0;
+    return StockSummary::heldOf(row.summary);
 }
 
 std::optional<double> coverDaysOf(const StockRow& row)

@@ -89,7 +89,7 @@ QCoro::Task<QHash<QString, double>> stockOnHandAcrossSites(Ref& ref, const QStri
     if (current) {
         const std::optional<StockSummary> here =
             ref.read(stockSummariesLocalRepositoryProvider).fetchOne(*current, item);
-        onHand.insert(*current, here ? here->onHand : 0);
+        onHand.insert(*current, StockSummary::heldOf(here));
     }
     for (const Site& shop : shops) {
         if (onHand.contains(shop.id))
@@ -97,7 +97,7 @@ QCoro::Task<QHash<QString, double>> stockOnHandAcrossSites(Ref& ref, const QStri
         // Read again after each wait: a site switch replaces the repository.
         StockSummariesRemoteRepository& remote = ref.read(stockSummariesRemoteRepositoryProvider);
         const std::optional<StockSummary> there = co_await remote.fetchOne(shop.id, item);
-        onHand.insert(shop.id, there ? there->onHand : 0);
+        onHand.insert(shop.id, StockSummary::heldOf(there));
     }
     co_return onHand;
 }

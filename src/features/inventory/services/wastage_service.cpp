@@ -40,16 +40,21 @@ QList<double> WastageService::unitCostsFor(const QList<Line>& lines, std::option
     return costs;
 }
 
+QString WastageService::newWastageId() const
+{
+    return timeOrderedId(m_container.read(clockProvider));
+}
+
 QCoro::Task<WastageLog> WastageService::submitWastage(StockItem item, MovementReason reason, double qty,
                                                       std::optional<double> customTotalCost,
-                                                      std::optional<Product> product)
+                                                      std::optional<Product> product, std::optional<QString> givenId)
 {
     const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
     if (!siteId)
         throw AppException(QStringLiteral("No site selected"));
     const std::optional<QString> userId = m_container.read(currentUserIdProvider);
     const Clock& clock = m_container.read(clockProvider);
-    const QString wastageId = timeOrderedId(clock);
+    const QString wastageId = givenId ? *givenId : newWastageId();
 
     const bool recipe = product && !product->consumes.isEmpty() && !RecipeResolver::isSelfLine(*product);
     StockUse used;

@@ -30,12 +30,16 @@ class WastageService {
 public:
     explicit WastageService(ProviderContainer& container) : m_container(container) {}
 
+    // A new act of wastage's id: time-ordered, made when the act starts.
+    QString newWastageId() const;
     // `qty` is in the item's base units, or in product units when `product` has a recipe of
     // its own; `customTotalCost` spreads the money lost over the lines by their cost. Fails with
-    // "No site selected" without a site, and when the recipe uses no stock item.
+    // "No site selected" without a site, and when the recipe uses no stock item. A retry passes
+    // the `wastageId` of the first try, so the lines that try recorded count once.
     QCoro::Task<WastageLog> submitWastage(StockItem item, MovementReason reason, double qty,
                                           std::optional<double> customTotalCost = std::nullopt,
-                                          std::optional<Product> product = std::nullopt);
+                                          std::optional<Product> product = std::nullopt,
+                                          std::optional<QString> wastageId = std::nullopt);
 
     struct Line {
         QString itemId;

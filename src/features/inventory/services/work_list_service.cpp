@@ -111,7 +111,7 @@ WorkList WorkListService::build(const QList<StockItem>& items, const std::option
         }
     const auto onHandOf = [&summaryOf](const QString& id) {
         const auto found = summaryOf.constFind(id);
-        return found == summaryOf.constEnd() ? 0.0 : found->onHand;
+        return found == summaryOf.constEnd() ? 0.0 : found->held();
     };
 
     QStringList atMinimum;
@@ -134,7 +134,7 @@ WorkList WorkListService::build(const QList<StockItem>& items, const std::option
     QList<WorkItem> groups;
     QStringList negatives;
     for (const StockSummary& summary : kept)
-        if (summary.onHand < 0)
+        if (summary.held() < 0)
             negatives.push_back(summary.itemId);
     groups.push_back(workGrouped(WorkKind::negatives, byId, negatives));
 

@@ -57,14 +57,14 @@ bool neverMoved(const std::optional<StockSummary>& summary)
 {
     if (summary && summary->lastMoveAt)
         return false;
-    return (summary ? summary->onHand : 0) == 0;
+    return StockSummary::heldOf(summary) == 0;
 }
 
 std::optional<QString> adjustWorkingText(const StockItem& item, std::optional<double> diffBase)
 {
     if (!diffBase)
         return std::nullopt;
-    if (*diffBase == 0)
+    if (isNoStock(*diffBase))
         return QStringLiteral("That matches what the system thinks.");
     const QString size = Units::format(item.baseUnit, std::abs(*diffBase), item.displayUnit);
     return QStringLiteral("That is ") + size
@@ -94,7 +94,7 @@ AdjustDialog::AdjustDialog(ProviderContainer& container, StockItem item, std::op
     setTextRole(title, TextRole::titleLarge, TextTone::ink);
     column->addWidget(title);
     QLabel* system = noteLabel(QStringLiteral("System says: ")
-                               + Units::format(m_item.baseUnit, m_summary ? m_summary->onHand : 0, m_item.displayUnit));
+                               + Units::format(m_item.baseUnit, StockSummary::heldOf(m_summary), m_item.displayUnit));
     system->setObjectName(QStringLiteral("adjust-system-says"));
     column->addWidget(system);
 
@@ -199,7 +199,7 @@ std::optional<double> AdjustDialog::diffBase() const
     const std::optional<double> actual = readNumber(m_actual->text());
     if (!actual)
         return std::nullopt;
-    return *actual * adjustFactor(m_item) - (m_summary ? m_summary->onHand : 0);
+    return *actual * adjustFactor(m_item) - StockSummary::heldOf(m_summary);
 }
 
 void AdjustDialog::redraw()
@@ -224,7 +224,8 @@ void AdjustDialog::submit()
         const std::optional<double> diff = diffBase();
         if (!diff)
             return;
-        if (*diff == 0) {
+        // A count in kg against grams on hand differs in the last bits only: no change.
+        if (isNoStock(*diff)) {
             done(Accepted);
             return;
         }

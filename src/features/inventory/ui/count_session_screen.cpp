@@ -71,7 +71,7 @@ QString format(const std::optional<StockItem>& item, double qty)
 double onHandOf(const CountingInputs& inputs, const QString& itemId)
 {
     const auto found = inputs.summaries.constFind(itemId);
-    return found == inputs.summaries.constEnd() ? 0 : found->onHand;
+    return found == inputs.summaries.constEnd() ? 0 : found->held();
 }
 
 QString locationOf(const StockItem& item, const std::optional<QString>& siteId)
@@ -282,7 +282,7 @@ CountingView countingViewOf(const CountSession& stocktake, const CountingInputs&
         if (line)
             parts.append(QStringLiteral("Counted ") + format(item, line->qty));
         else if (summarised)
-            parts.append(QStringLiteral("On hand ") + format(item, summary->onHand));
+            parts.append(QStringLiteral("On hand ") + format(item, summary->held()));
         StockRowLook row{.key = kLinePrefix + item.id, .title = item.name, .subtitle = parts.join(QStringLiteral(" · "))};
         if (line) {
             row.icon = PosIcon::checkCircle;
@@ -292,9 +292,9 @@ CountingView countingViewOf(const CountSession& stocktake, const CountingInputs&
             row.icon = PosIcon::emptyCircle;
             row.iconTone = RowTone::muted;
             // Ticking takes the records' word for it, so only a figure that has moved and is not negative.
-            if (summarised && summary->lastMoveAt && summary->onHand >= 0) {
+            if (summarised && summary->lastMoveAt && summary->held() >= 0) {
                 row.iconKey = kConfirmPrefix + item.id;
-                row.iconTip = QStringLiteral("Tick if you have ") + format(item, summary->onHand);
+                row.iconTip = QStringLiteral("Tick if you have ") + format(item, summary->held());
             }
         }
         return row;
@@ -810,7 +810,8 @@ void CountSessionScreen::confirm(const QString& itemId)
     const auto summary = made.summaries.constFind(itemId);
     if (summary == made.summaries.constEnd())
         return;
-    saveLine(CountLine{.itemId = itemId, .qty = summary->onHand,
+    saveLine(CountLine{.itemId = itemId,
+                       .qty = summary->held(),
                        .at = m_container.read(clockProvider).nowUtc().toString(Qt::ISODateWithMs)},
              false);
 }
@@ -1050,104 +1051,96 @@ void CountSessionScreen::postCount()
 {
     if (!m_session || m_busy || m_session->isFinished())
         return;
-    m_tasks.start(runPost());
-}
-
-QCoro::Task<void> CountSessionScreen::runPost()
-{
-    const CancellationToken alive = m_tasks.token();
-    // Held from the press: a second press while the PIN is asked for posts nothing.
-    m_busy = true;
-    redraw();
-    QCoro::Task<bool> asking = allowed();
-    const bool mayAdjust = co_await asking;
-    if (!alive)
-        co_return;
-    if (!mayAdjust || !m_session) {
-        m_busy = false;
-        redraw();
-        co_return;
-    }
-    const CountSession stocktake = *m_session;
-    try {
-        QCoro::Task<CountSession> posting = m_container.read(countVarianceServiceProvider).post(stocktake);
-        CountSession posted = co_await posting;
-        if (!alive)
-            co_return;
-        QCoro::Task<CountSession> saving = saveCounted(std::move(posted));
-        CountSession saved = co_await saving;
-        if (!alive)
-            co_return;
-        m_session = std::move(saved);
-        m_busy = false;
-        redraw();
-        SnackBar::showLeaving(this, QStringLiteral("Stocktake finished"), SnackBar::Tone::success);
-        leave();
-        co_return;
-    } catch (...) {
-        if (!alive)
-            co_return;
-        SnackBar::showOn(this, QStringLiteral("Finishing a stocktake needs a connection"), SnackBar::Tone::danger);
-    }
-    m_busy = false;
-    redraw();
+    m_tasks.start(runFinishing(false));
 }
 
 void CountSessionScreen::voidCount()
 {
     if (!m_session || m_busy || m_session->status != CountStatus::posted)
         return;
-    m_tasks.start(runVoid());
+    m_tasks.start(runFinishing(true));
 }
 
-QCoro::Task<void> CountSessionScreen::runVoid()
+QCoro::Task<bool> CountSessionScreen::confirmVoid()
 {
-    const CancellationToken alive = m_tasks.token();
-    m_busy = true;
-    redraw();
-    QCoro::Task<std::optional<bool>> asking = showAlertDialog(
+    const std::optional<bool> sure = co_await showAlertDialog(
         this, QStringLiteral("Void this stocktake?"),
-        QStringLiteral("Everything it put onto your stock goes back the way it was. The stocktake stays in your history, "
-                       "marked voided, and so does the correction -- nothing is erased."),
+        QStringLiteral(
+            "Everything it put onto your stock goes back the way it was. The stocktake stays in your history, "
+            "marked voided, and so does the correction -- nothing is erased."),
         QStringLiteral("Keep it"), QStringLiteral("Void it"), [](AlertDialog& dialog) {
             dialog.setObjectName(QStringLiteral("void-count-dialog"));
             dialog.defaultButton()->setObjectName(QStringLiteral("void-count-confirm"));
         });
-    const std::optional<bool> sure = co_await asking;
-    if (!alive)
-        co_return;
-    bool mayAdjust = false;
-    if (sure == true) {
-        QCoro::Task<bool> guarding = allowed();
-        mayAdjust = co_await guarding;
+    co_return sure == true;
+}
+
+QCoro::Task<void> CountSessionScreen::runFinishing(bool voiding)
+{
+    const CancellationToken alive = m_tasks.token();
+    // Held from the press: a second press while the question or the PIN is up does nothing.
+    m_busy = true;
+    redraw();
+    bool going = true;
+    if (voiding) {
+        QCoro::Task<bool> asking = confirmVoid();
+        going = co_await asking;
         if (!alive)
             co_return;
     }
-    if (!mayAdjust || !m_session) {
+    if (going) {
+        QCoro::Task<bool> guarding = allowed();
+        going = co_await guarding;
+        if (!alive)
+            co_return;
+    }
+    if (!going || !m_session) {
         m_busy = false;
         redraw();
         co_return;
     }
     const CountSession stocktake = *m_session;
+    CountVarianceService& counts = m_container.read(countVarianceServiceProvider);
+    // The service stores what it finished or voided: a page closed meanwhile changes nothing of it.
+    std::optional<QString> done;
+    std::optional<QString> refused;
     try {
-        QCoro::Task<VoidedCount> voiding = m_container.read(countVarianceServiceProvider).voidCount(stocktake);
-        VoidedCount voided = co_await voiding;
-        if (!alive)
-            co_return;
-        QCoro::Task<CountSession> saving = saveCounted(std::move(voided.session));
-        CountSession saved = co_await saving;
-        if (!alive)
-            co_return;
-        m_session = std::move(saved);
-        // How many went back tells a full reversal from one whose movements had not reached the cloud.
-        SnackBar::showOn(this, countVoidedMessage(voided.reversed), SnackBar::Tone::success);
+        if (voiding) {
+            QCoro::Task<VoidedCount> voidingTask = counts.voidCount(stocktake);
+            VoidedCount voided = co_await voidingTask;
+            if (!alive)
+                co_return;
+            m_session = std::move(voided.session);
+            // How many went back tells a full reversal from one that found little in the cloud.
+            done = countVoidedMessage(voided.reversed);
+        } else {
+            QCoro::Task<CountSession> posting = counts.post(stocktake);
+            CountSession posted = co_await posting;
+            if (!alive)
+                co_return;
+            m_session = std::move(posted);
+            done = QStringLiteral("Stocktake finished");
+        }
+    } catch (const CountsInTransitException& waiting) {
+        refused = waiting.userMessage();
     } catch (...) {
-        if (!alive)
-            co_return;
-        SnackBar::showOn(this, QStringLiteral("Voiding a stocktake needs a connection"), SnackBar::Tone::danger);
+        refused = voiding ? QStringLiteral("Voiding a stocktake needs a connection")
+                          : QStringLiteral("Finishing a stocktake needs a connection");
     }
+    if (!alive)
+        co_return;
     m_busy = false;
     redraw();
+    if (refused) {
+        SnackBar::showOn(this, *refused, SnackBar::Tone::danger);
+        co_return;
+    }
+    if (voiding) {
+        SnackBar::showOn(this, *done, SnackBar::Tone::success);
+        co_return;
+    }
+    SnackBar::showLeaving(this, *done, SnackBar::Tone::success);
+    leave();
 }
 
 void CountSessionScreen::discard()
@@ -1165,12 +1158,18 @@ QCoro::Task<void> CountSessionScreen::runDiscard()
     const std::optional<bool> sure = co_await asking;
     if (!alive || sure != true)
         co_return;
+    std::optional<QString> refused;
     try {
         QCoro::Task<void> discarding = m_container.read(countSessionsRepositoryProvider).discard(stocktake);
         co_await discarding;
+    } catch (const CountAlreadyMovedException& moved) {
+        refused = moved.userMessage();
     } catch (...) {
+        refused = QStringLiteral("Discarding a stocktake needs a connection");
+    }
+    if (refused) {
         if (alive)
-            SnackBar::showOn(this, QStringLiteral("Discarding a stocktake needs a connection"), SnackBar::Tone::danger);
+            SnackBar::showOn(this, *refused, SnackBar::Tone::danger);
         co_return;
     }
     if (alive)

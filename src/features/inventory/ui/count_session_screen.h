@@ -150,8 +150,9 @@ private:
     QCoro::Task<void> runSay();
     QCoro::Task<void> runReview();
     QCoro::Task<void> runRecount(StockItem item);
-    QCoro::Task<void> runPost();
-    QCoro::Task<void> runVoid();
+    // Finishing and voiding: the question (voiding only), the permission, then the service.
+    QCoro::Task<void> runFinishing(bool voiding);
+    QCoro::Task<bool> confirmVoid();
     QCoro::Task<void> runDiscard();
     QCoro::Task<bool> allowed();
     void leave();

@@ -518,6 +518,8 @@ QCoro::Task<void> CountsScreen::runDiscard(CountSession stocktake)
     try {
         QCoro::Task<void> discarding = m_container.read(countSessionsRepositoryProvider).discard(stocktake);
         co_await discarding;
+    } catch (const CountAlreadyMovedException& moved) {
+        failure = moved.userMessage();
     } catch (const CountDiscardException&) {
         failure = QStringLiteral("That stocktake has been finished, so it cannot be thrown away");
     } catch (...) {

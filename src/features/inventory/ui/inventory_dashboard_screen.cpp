@@ -223,7 +223,7 @@ QString inventoryFooting(const QList<StockItem>& items, const QList<StockSummary
     });
     double value = 0;
     for (const StockSummary& summary : summaries)
-        if (summary.onHand > 0 && summary.costValue > 0)
+        if (summary.held() > 0 && isAboveZero(summary.costValue))
             value += summary.costValue;
     return QStringLiteral("%1 tracked · worth ").arg(tracked) + currency.format(money.show(value)) + QLatin1Char(' ')
            + money.suffix();
@@ -549,7 +549,7 @@ QCoro::Task<void> InventoryDashboardScreen::loadOldestReceipts(QList<StockItem> 
             dated.insert(item.id);
     for (const StockSummary& summary : summaries)
         if (dated.contains(summary.itemId))
-            onHand.insert(summary.itemId, summary.onHand);
+            onHand.insert(summary.itemId, summary.held());
     // Only receipts count, and only back to where every item's stock on hand came in.
     const auto enough = [onHand](const QList<StockMovement>& receipts) {
         bool reached = false;

@@ -342,9 +342,12 @@ QCoro::Task<void> LogWastageDialog::log(StockItem item, double quantity, std::op
 {
     const CancellationToken alive = m_tasks.token();
     std::optional<QString> failure;
+    WastageService& wastage = m_container.read(wastageServiceProvider);
+    // One act of wastage, however often it is tried: a retry finds what the first try recorded.
+    if (!m_wastageId)
+        m_wastageId = wastage.newWastageId();
     try {
-        co_await m_container.read(wastageServiceProvider)
-            .submitWastage(std::move(item), m_reason, quantity, amount, m_product);
+        co_await wastage.submitWastage(std::move(item), m_reason, quantity, amount, m_product, m_wastageId);
     } catch (...) {
         failure = ErrorLogger::errorText(std::current_exception());
     }

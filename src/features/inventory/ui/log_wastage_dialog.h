@@ -74,6 +74,7 @@ private:
     std::optional<double> m_quantity;
     MovementReason m_reason = MovementReason::expired;
     bool m_saving = false;
+    std::optional<QString> m_wastageId;
     std::optional<double> m_unitCost;
 
     QVBoxLayout* m_cardLayout = nullptr;

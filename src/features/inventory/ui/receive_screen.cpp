@@ -293,11 +293,17 @@ QCoro::Task<bool> askAndDiscard(QWidget* screen, ProviderContainer& container, P
     const std::optional<bool> sure = co_await showDiscardDeliveryDialog(screen, delivery);
     if (!alive || sure != true)
         co_return false;
+    std::optional<QString> refused;
     try {
         co_await container.read(purchasesRepositoryProvider).discard(delivery);
+    } catch (const PurchaseDiscardException& kept) {
+        refused = kept.userMessage();
     } catch (...) {
+        refused = QStringLiteral("Discarding a delivery needs a connection");
+    }
+    if (refused) {
         if (alive)
-            SnackBar::showOn(screen, QStringLiteral("Discarding a delivery needs a connection"), SnackBar::Tone::danger);
+            SnackBar::showOn(screen, *refused, SnackBar::Tone::danger);
         co_return false;
     }
     co_return bool(alive);

@@ -562,7 +562,7 @@ QLineEdit* ReceiveSessionScreen::invoiceField(const QString& key) const
 
 bool ReceiveSessionScreen::editable() const
 {
-    return m_purchase && !m_purchase->isReceived();
+    return m_purchase && !m_purchase->isReceived() && !m_posting;
 }
 
 QList<StockItem> ReceiveSessionScreen::stockItems() const
@@ -684,6 +684,8 @@ void ReceiveSessionScreen::redrawLines()
         if (line.packQty && line.packName)
             quantity = quantityText(*line.packQty) + QStringLiteral(" × ") + *line.packName + QStringLiteral(" (") + quantity
                        + QLatin1Char(')');
+        if (line.posted)
+            quantity += QStringLiteral(" · In stock");
         StockRowLook row{.key = kLinePrefix + line.id, .title = known ? found->name : line.itemId, .subtitle = quantity,
                          .tappable = known && editable()};
         if (line.unitCost)
@@ -904,6 +906,11 @@ void ReceiveSessionScreen::removeLine(const QString& lineId)
 {
     if (!editable())
         return;
+    for (const PurchaseLine& line : m_purchase->lines)
+        if (line.id == lineId && line.posted) {
+            SnackBar::showOn(this, QStringLiteral("That line is already in stock, so it stays on this delivery."));
+            return;
+        }
     change(m_purchase->withoutLine(lineId));
 }
 
@@ -1087,15 +1094,12 @@ QCoro::Task<void> ReceiveSessionScreen::runPost()
         co_return;
     }
     ReceivingService& receiving = m_container.read(receivingServiceProvider);
-    PurchasesRepository& deliveries = m_container.read(purchasesRepositoryProvider);
     try {
         const QList<CostChange> changes = co_await receiving.costChanges(delivery);
         if (!alive)
             co_return;
-        Purchase posted = co_await receiving.post(delivery);
-        if (!alive)
-            co_return;
-        Purchase saved = co_await deliveries.save(std::move(posted));
+        // The service stores the received delivery: a page closed meanwhile changes nothing of it.
+        Purchase saved = co_await receiving.post(delivery);
         if (!alive)
             co_return;
         m_purchase = saved;
@@ -1103,8 +1107,14 @@ QCoro::Task<void> ReceiveSessionScreen::runPost()
         redraw();
         co_await showSummary(saved, changes);
     } catch (...) {
-        if (alive)
-            SnackBar::showOn(this, QStringLiteral("Posting a delivery needs a connection"), SnackBar::Tone::danger);
+        if (!alive)
+            co_return;
+        // The lines it booked before it stopped stay as booked.
+        if (std::optional<Purchase> stored = m_container.read(purchasesLocalRepositoryProvider).fetchOne(delivery.id)) {
+            m_purchase = std::move(*stored);
+            ++m_revision;
+        }
+        SnackBar::showOn(this, QStringLiteral("Posting a delivery needs a connection"), SnackBar::Tone::danger);
     }
     if (!alive)
         co_return;

@@ -136,10 +136,10 @@ private:
 QList<StockFigure> stockDetailFigures(const StockItem& item, const std::optional<StockSummary>& summary,
                                       const StockMoney& money, const QTimeZone& zone)
 {
-    const double onHand = summary ? summary->onHand : 0;
+    const double onHand = StockSummary::heldOf(summary);
     const double costValue = summary ? summary->costValue : 0;
     QString average = QStringLiteral("\u2014");
-    if (onHand > 0 && costValue > 0) {
+    if (onHand > 0 && isAboveZero(costValue)) {
         const StockMoney forItem = money.forItem(item.taxRate);
         average = QStringLiteral("$") + QString::number(forItem.show(costValue / onHand), 'f', 2) + QStringLiteral(" / ")
                   + label(item.baseUnit) + QStringLiteral(" ") + forItem.suffix();
@@ -159,12 +159,20 @@ QList<StockFigure> stockDetailFigures(const StockItem& item, const std::optional
 }
 
 std::optional<StockUnitLock> stockUnitLock(const StockItem& item, const std::optional<StockSummary>& summary,
-                                           const QList<Product>& products)
+                                           const QList<Product>& products,
+                                           const std::optional<QHash<QString, double>>& acrossSites)
 {
-    if ((summary ? summary->onHand : 0) != 0)
+    if (StockSummary::heldOf(summary) != 0)
         return StockUnitLock::onHand;
+    // The item is the account's: another shop's stock of it would be read in the new unit.
+    if (acrossSites)
+        for (const double held : *acrossSites)
+            if (!isNoStock(held))
+                return StockUnitLock::elsewhere;
     if (!CostWhatIfService::whereUsed(item.id, products).isEmpty())
         return StockUnitLock::recipe;
+    if (!acrossSites)
+        return StockUnitLock::unchecked;
     return std::nullopt;
 }
 
@@ -317,6 +325,13 @@ StockDetailSheet::StockDetailSheet(ProviderContainer& container, StockDetailInpu
         m_unitsHost->layout()->addWidget(panel);
     } else {
         buildUnits();
+        m_consumer.watch(stockOnHandAcrossSitesProvider(item.id),
+                         [this](const AsyncValue<QHash<QString, double>>& read) {
+                             const QHash<QString, double>* held = read.valueOrNull();
+                             m_acrossSites =
+                                 held && !read.isLoading() && !read.hasError() ? std::optional(*held) : std::nullopt;
+                             buildUnits();
+                         });
     }
 
     // 6. Cost.
@@ -467,7 +482,7 @@ QList<StockFigure> StockDetailSheet::figures() const
 void StockDetailSheet::buildUnits()
 {
     clearLayout(m_unitsHost->layout());
-    const std::optional<StockUnitLock> lock = stockUnitLock(m_item, m_inputs.summary, m_inputs.products);
+    const std::optional<StockUnitLock> lock = stockUnitLock(m_item, m_inputs.summary, m_inputs.products, m_acrossSites);
     auto* row = new QWidget;
     auto* pickers = new QHBoxLayout(row);
     pickers->setContentsMargins(0, 0, 0, 0);
@@ -482,6 +497,10 @@ void StockDetailSheet::buildUnits()
     QString help = QStringLiteral("Everything below is measured in this.");
     if (lock == StockUnitLock::onHand)
         help = QStringLiteral("Locked while there is stock on hand. Count it to zero first.");
+    else if (lock == StockUnitLock::elsewhere)
+        help = QStringLiteral("Locked while another shop has stock of it. Count it to zero there first.");
+    else if (lock == StockUnitLock::unchecked)
+        help = QStringLiteral("Locked until the other shops' stock of it has been checked.");
     else if (lock == StockUnitLock::recipe)
         help = QStringLiteral("Locked because a recipe measures this in ") + label(m_item.baseUnit)
                + QStringLiteral(". Change the recipes under Where used first.");
@@ -626,7 +645,7 @@ void StockDetailSheet::buildBatches()
     column->addWidget(helpLine(QStringLiteral("Batch numbers and best-before dates on the shelf. How many are left is worked "
                                               "out from what is on hand, taking the soonest-dated as sold first.")));
     const QDate today = m_container.read(clockProvider).now().date();
-    const double onHand = m_inputs.summary ? m_inputs.summary->onHand : 0;
+    const double onHand = StockSummary::heldOf(m_inputs.summary);
     for (const BatchLeft& left : BatchesOnShelf::estimate(m_batches, onHand)) {
         const StockBatch& batch = left.batch;
         auto* row = new TapArea([this, batch] { editBatch(batch); });

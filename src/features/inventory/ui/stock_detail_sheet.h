@@ -63,10 +63,13 @@ struct StockFigure {
 QList<StockFigure> stockDetailFigures(const StockItem& item, const std::optional<StockSummary>& summary,
                                       const StockMoney& money, const QTimeZone& zone);
 
-// Why "Counted in" cannot change: stock on hand (also below 0), or a recipe measuring in it.
-enum class StockUnitLock { onHand, recipe };
+// Why "Counted in" cannot change: stock on hand here (also below 0) or at another shop of the
+// account, a recipe measuring in it, or the other shops' stock not read yet.
+enum class StockUnitLock { onHand, elsewhere, recipe, unchecked };
+// `acrossSites` is every shop's on hand of the item, none until it has been read.
 std::optional<StockUnitLock> stockUnitLock(const StockItem& item, const std::optional<StockSummary>& summary,
-                                           const QList<Product>& products);
+                                           const QList<Product>& products,
+                                           const std::optional<QHash<QString, double>>& acrossSites);
 // The product that sells the item as it comes: its id is the item's, its one recipe line the item.
 std::optional<Product> selfProductOf(const StockItem& item, const QList<Product>& products);
 // The first product with a variant of the item's id: the item is one of its sizes.
@@ -153,6 +156,7 @@ private:
     bool m_saving = false;
     bool m_edited = false;
     bool m_left = false;
+    std::optional<QHash<QString, double>> m_acrossSites;  // every shop's on hand, once read
 
     QLabel* m_heading = nullptr;
     QLineEdit* m_name = nullptr;

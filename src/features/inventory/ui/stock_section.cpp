@@ -36,7 +36,7 @@ QString daysLeftText(const std::optional<StockSummary>& summary)
     const double perDay = summary->vel7.value_or(0) / 7;
     if (!(perDay > 0))
         return QStringLiteral("\u2014");
-    const double days = std::min(90.0, std::max(summary->onHand, 0.0) / perDay);
+    const double days = std::min(90.0, std::max(summary->held(), 0.0) / perDay);
     return QString::number(days, 'f', 1) + QStringLiteral(" days");
 }
 
@@ -649,8 +649,8 @@ QWidget* StockSection::statsRow()
     } else if (!ready) {
         left = statBlock(QStringLiteral("On hand"), QStringLiteral("\u2026"), std::nullopt, QStringLiteral("stock-on-hand"));
     } else if ((figures && figures->lastMoveAt) || m_inputs.readOnly) {
-        const QString onHand = figures ? Units::format(m_item->baseUnit, figures->onHand, m_item->displayUnit)
-                                       : QStringLiteral("\u2014");
+        const QString onHand =
+            figures ? Units::format(m_item->baseUnit, figures->held(), m_item->displayUnit) : QStringLiteral("\u2014");
         left = statBlock(QStringLiteral("On hand"), onHand, QStringLiteral("Adjust it from Stock"),
                          QStringLiteral("stock-on-hand"));
     } else {
