@@ -4,11 +4,14 @@
 // 1,000 and 10,000 changes; draining 1,000 queued changes to DynamoDB Local, each as the
 // balance-style transaction of the reliability test, without and with the mark and panel; and
 // draining 1,000 conditional puts with 1 and with 8 in flight beside AWS's JavaScript client
-// sending the same puts with 8 in flight (bench/sync_drain_js.js).
+// sending the same puts with 8 in flight (bench/sync_drain_js.js); and a day of sales (200
+// orders, each written three times as a till writes it) drained through the order queue with 1
+// and with 8 in flight.
 // Goals: with 10,000 queued at least 0.5x the rate with none queued and 0.5x the raw insert;
 // recordChange alone at least 0.5x the raw insert; the drain with the mark at least 0.9x the
 // drain without; the drain of puts with 8 in flight at least 1.0x the JavaScript client and 2.5x
-// the drain with 1 in flight. Run by hand (on a shared machine, repetitions taken in random
+// the drain with 1 in flight; the day of sales with 8 in flight at least 4x with 1, as different
+// orders go side by side. Run by hand (on a shared machine, repetitions taken in random
 // order keep the disk's and the peer's drift off the ratios):
 //   source scripts/lib/peers.sh; start_peers; build/bench/bench_sync; stop_peers
 //   build/bench/bench_sync --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
@@ -21,6 +24,10 @@
 #include "common_widgets/connectivity_dot.h"
 #include "core/sync/pending_sync_provider.h"
 #include "core/sync/sync_now.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_user.h"
+#include "features/pos/data/cart_remote_sync_queue.h"
+#include "features/pos/data/orders_local_cache.h"
 
 #include <QApplication>
 #include <QDir>
@@ -290,6 +297,67 @@ static void BM_DrainThousandConditionalPuts(benchmark::State& state)
 BENCHMARK(BM_DrainThousandConditionalPuts)->ArgName("in_flight")->Arg(1)->Arg(8)->Iterations(1)
     ->Unit(benchmark::kSecond)->UseRealTime();
 
+static void BM_DrainADayOfSales(benchmark::State& state)
+{
+    const QUrl endpoint = peerEndpoint(state);
+    if (endpoint.isEmpty())
+        return;
+    constexpr int kOrders = 200;
+    constexpr int kWrites = 3;   // opened, paid, printed
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir directory;
+        std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("brelvo-local.db"));
+        auto log = std::make_shared<LocalEventLog>(*database);
+        auto client = test::ledgerClient(endpoint, QStringLiteral("BRELVOBENCH"));
+        const QString table = createTable(*client);
+        DocumentDatabase* local = database.get();
+        auto container = test::ledgerContainer(
+            log, {syncSendsInFlightProvider.overrideWithValue(int(state.range(0))),
+                  currentUserProvider.overrideWithValue(std::optional<AppUser>()),
+                  ordersLocalCacheProvider.overrideWith([local](Ref&) {
+                      return std::make_unique<OrdersLocalCache>(Clock::system(), local);
+                  }),
+                  dynamoServiceProvider.overrideWith([client, table](Ref&) {
+                      return DynamoService(client, [table] { return table; });
+                  })});
+        // As a day offline leaves them: each order's writes in the order made, orders interleaved.
+        database->transaction([&] {
+            for (int write = 0; write < kWrites; ++write)
+                for (int order = 0; order < kOrders; ++order) {
+                    Cart cart;
+                    cart.id = QStringLiteral("20260301120000#ORDER%1").arg(order, 3, 10, QLatin1Char('0'));
+                    cart.timestamp = QStringLiteral("2026-03-01T12:00:00.000+13:00");
+                    cart.note = QStringLiteral("write %1").arg(write);
+                    SyncEvent event;
+                    event.id = QStringLiteral("20260301%1").arg(write * kOrders + order, 9, 10, QLatin1Char('0'));
+                    event.siteId = test::kLedgerSite;
+                    event.entityType = CartRemoteSyncQueue::entityType;
+                    event.operation = QStringLiteral("update");
+                    event.recordId = cart.id;
+                    event.data = QJsonObject{{"op", "upsert"}, {"cart", QString::fromUtf8(cart.toJson())}};
+                    event.timestamp = QDateTime::currentDateTime();
+                    event.userId = QStringLiteral("u1");
+                    log->add(event);
+                }
+        });
+        container->read(cartRemoteSyncQueueProvider);   // registers itself with the queue
+        SyncCoordinator& coordinator = container->read(syncCoordinatorProvider);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        await(coordinator.drain());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        if (log->getPendingCount() != 0)
+            state.SkipWithError("the drain left sales behind");
+        state.counters["changes_per_second"] = kOrders * kWrites / seconds;
+        container.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DrainADayOfSales)->ArgName("in_flight")->Arg(1)->Arg(8)->Iterations(1)
+    ->Unit(benchmark::kSecond)->UseRealTime();
+
 static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
 {
     const QUrl endpoint = peerEndpoint(state);
@@ -370,6 +438,8 @@ int main(int argc, char** argv)
     printRatio(reporter, "drain of puts, 8 in flight vs the JavaScript client (goal 1.0x)", puts + "8" + once,
                "BM_YardstickAwsJavaScriptClientPuts/in_flight:8" + once);
     printRatio(reporter, "drain of puts, 8 in flight vs 1 (goal 2.5x)", puts + "8" + once, puts + "1" + once);
+    const std::string sales = "BM_DrainADayOfSales/in_flight:";
+    printRatio(reporter, "a day of sales, 8 in flight vs 1 (goal 4x)", sales + "8" + once, sales + "1" + once);
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     if (loadavg.open(QIODevice::ReadOnly))
         std::printf("load average (1, 5, 15 min): %s\n", loadavg.readAll().split(' ').mid(0, 3).join(' ').constData());

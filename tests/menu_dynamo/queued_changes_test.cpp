@@ -66,6 +66,9 @@ protected:
         }
         // The first send meets the cut and marks the device offline.
         ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+        // Changes recorded while that send was out may still be on their way: the drain ends on the cut
+        // line too before the test goes on, so none of them goes once the line is back.
+        test::runTask(coordinator().drain());
         ASSERT_EQ(log->getPendingCount(), count);
     }
 

@@ -35,14 +35,14 @@ TEST_F(CartLegacyQueue, OlderWritesMoveInOrderWithTheirSiteTimeAndEntriesWithout
     EXPECT_EQ(moved[0].entityType, "cart");
     EXPECT_EQ(moved[0].operation, "update");
     EXPECT_EQ(moved[0].siteId, "B");
-    EXPECT_EQ(moved[0].recordId, "B");
+    EXPECT_EQ(moved[0].recordId, "c1");   // each order a chain of its own
     EXPECT_EQ(moved[0].siteName, "Bakery");
     EXPECT_EQ(moved[0].data, (QJsonObject{{"op", "upsert"}, {"cart", "{\"id\":\"c1\"}"}}));
     EXPECT_EQ(moved[0].timestamp, QDateTime(QDate(2026, 3, 1), QTime(9, 15), clock.timeZone()));
 
     EXPECT_EQ(moved[1].operation, "delete");
     EXPECT_EQ(moved[1].siteId, "A");
-    EXPECT_EQ(moved[1].recordId, "A");
+    EXPECT_EQ(moved[1].recordId, "c1");
     EXPECT_EQ(moved[1].data, (QJsonObject{{"op", "delete"}, {"cartId", "c1"}}));
 
     EXPECT_EQ(moved[2].timestamp, clock.now());   // an unreadable time is the moment of the move
@@ -75,6 +75,30 @@ TEST_F(CartLegacyQueue, FlushingSendsTheMovedWritesOfTheCurrentSite)
     ASSERT_EQ(repository->sent.size(), 1u);
     EXPECT_EQ(repository->sent[0].data.value("cart").toString(), "{\"id\":\"c1\"}");
     EXPECT_EQ(coordinator().getPending().size(), 0);
+}
+
+TEST_F(CartLegacyQueue, ChangesQueuedUnderTheSiteTakeTheirOrdersIdAndStayInOrder)
+{
+    // As an earlier version left them: every order change of the site in one chain.
+    const auto queuedUnderSite = [&](const QJsonObject& data) {
+        SyncEvent event = leftEvent(QStringLiteral("A"));
+        event.entityType = QStringLiteral("cart");
+        event.data = data;
+        log->add(event);
+    };
+    queuedUnderSite({{"op", "upsert"}, {"cart", "{\"id\":\"c1\"}"}});
+    queuedUnderSite({{"op", "upsert"}, {"cart", "{\"id\":\"c2\"}"}});
+    queuedUnderSite({{"op", "delete"}, {"cartId", "c1"}});
+    repository->scripts["c1"] = {Reply::refused};
+
+    runTask(queue().flushPending());
+    // c1's first change failed: its delete waits behind it, c2 is not held back.
+    EXPECT_EQ(repository->sentIds(), (QStringList{"c1", "c2"}));
+    const QList<SyncEvent> left = coordinator().getPending();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[0].recordId, "c1");
+    EXPECT_EQ(left[1].recordId, "c1");
+    EXPECT_EQ(left[1].data.value("op").toString(), "delete");
 }
 
 TEST_F(CartLegacyQueue, WithoutALocalDatabaseNothingMoves)

@@ -387,7 +387,8 @@ TEST_F(SyncCoordinatorTest, TheWakeDuringAQuietPeriodComesAtItsEndNotAtAnEarlier
     clock.advance(4900ms);
     EXPECT_EQ(repository->sentIds(), QStringList{"r2"});
     clock.advance(100ms);
-    EXPECT_EQ(repository->sentIds(), (QStringList{"r2", "r1", "r2"}));
+    // Both go; the change that failed on its own account steps aside for the one that did not.
+    EXPECT_EQ(repository->sentIds(), (QStringList{"r2", "r2", "r1"}));
 }
 
 TEST_F(SyncCoordinatorTest, AChangeRecordedWithoutAccountIsSentWithTheAccountKnownNow)

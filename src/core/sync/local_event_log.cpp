@@ -60,7 +60,7 @@ QList<SyncEvent> LocalEventLog::getPending(const std::optional<QString>& siteId,
 }
 
 void LocalEventLog::visitPending(const std::optional<QString>& siteId, const std::optional<QString>& entityType,
-                                 const std::function<bool(SyncEvent&&)>& visit)
+                                 const std::function<bool(SyncEvent&&)>& visit, std::optional<qint64> afterKey)
 {
     // Pages grow from one record to many: a visit that stops at the first event (the wake plan of
     // an offline till, on every change) then reads that record alone, not a page of whole carts.
@@ -71,6 +71,8 @@ void LocalEventLog::visitPending(const std::optional<QString>& siteId, const std
     Finder finder;
     finder.sortOrders = {SortOrder{Filter::keyField, true}};
     finder.limit = kFirstPage;
+    if (afterKey)
+        finder.filter = Filter::greaterThan(Filter::keyField, *afterKey);
     for (;;) {
         const QList<Record<qint64>> page = m_database.find(store, finder);
         for (const Record<qint64>& record : page) {
@@ -168,6 +170,18 @@ void LocalEventLog::markTried(const SyncEvent& event, const QString& error, cons
             map.insert("lastError", error);
             m_database.put(store, record.key, map);
         }
+    });
+}
+
+void LocalEventLog::rekey(const QList<std::pair<SyncEvent, QString>>& recordIds)
+{
+    m_database.transaction([&] {
+        for (const auto& [event, recordId] : recordIds)
+            for (const Record<qint64>& record : recordsOf(event)) {
+                QJsonObject map = record.value.toObject();
+                map.insert("recordId", recordId);
+                m_database.put(store, record.key, map);
+            }
     });
 }
 

@@ -52,9 +52,10 @@ public:
     // be read back is set aside (see unreadableStore) and the others are still returned.
     QList<SyncEvent> getPending(const std::optional<QString>& siteId = std::nullopt,
                                 const std::optional<QString>& entityType = std::nullopt);
-    // The same events one at a time, read a page at a time, until `visit` answers false.
+    // The same events one at a time, read a page at a time, until `visit` answers false; only
+    // those appended after the record `afterKey` when it is given.
     void visitPending(const std::optional<QString>& siteId, const std::optional<QString>& entityType,
-                      const std::function<bool(SyncEvent&&)>& visit);
+                      const std::function<bool(SyncEvent&&)>& visit, std::optional<qint64> afterKey = std::nullopt);
     // Unsent events of all sites, the set-aside records included.
     int getPendingCount();
     // Records that cannot be read back, set aside or not yet: they stay on the device unsent.
@@ -73,6 +74,9 @@ public:
     // A failed send: the count rises by one when the attempt counts as a try; the time and the
     // error are written either way. An event no longer in the log is left alone.
     void markTried(const SyncEvent& event, const QString& error, const QDateTime& attemptAt, bool countsAsTry);
+    // Gives each event its new record id, in one transaction; an event no longer in the log is
+    // left alone.
+    void rekey(const QList<std::pair<SyncEvent, QString>>& recordIds);
     // Removes the event's own record.
     void remove(const SyncEvent& event);
     // Removes the events' records in one transaction: one durable commit for the lot.

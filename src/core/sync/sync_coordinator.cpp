@@ -12,6 +12,8 @@
 #include "utils/log_categories.h"
 #include "utils/logging_providers.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <deque>
 #include <set>
@@ -25,6 +27,19 @@ const QString kUpdate = QStringLiteral("update");
 const QString kDelete = QStringLiteral("delete");
 
 }  // namespace
+
+// What one pass shares with the sends it started, which may outlive the coordinator.
+struct SyncCoordinator::Pass {
+    CancellationToken session;
+    int bound = 1;
+    int inFlight = 0;
+    // However many sends were out when the line went, the offline streak rises once a pass.
+    bool offlineSeen = false;
+    std::vector<std::pair<std::size_t, Outcome>> settled;   // chain, outcome
+    std::exception_ptr failure;
+    std::shared_ptr<SharedResult<bool>> wake;               // set while the pass waits
+    bool grown = false;                                     // changes were recorded since it read the log
+};
 
 SyncCoordinator::SyncCoordinator(ProviderContainer& container, std::shared_ptr<LocalEventLog> log)
     : m_container(container),
@@ -203,6 +218,11 @@ QCoro::Task<void> SyncCoordinator::drain(bool force)
         m_tasks.start(runLoop(done));
     } else {
         m_again = true;
+        if (m_openPass) {
+            m_openPass->grown = true;
+            if (const auto wake = std::exchange(m_openPass->wake, nullptr))
+                wake->setValue(true);
+        }
     }
     co_await *done;
 }
@@ -251,17 +271,6 @@ QCoro::Task<void> SyncCoordinator::runLoop(std::shared_ptr<SharedResult<bool>> d
         done->setValue(true);
 }
 
-// What one pass shares with the sends it started, which may outlive the coordinator.
-struct SyncCoordinator::Pass {
-    CancellationToken session;
-    int bound = 1;
-    int inFlight = 0;
-    // However many sends were out when the line went, the offline streak rises once a pass.
-    bool offlineSeen = false;
-    std::vector<std::pair<std::size_t, Outcome>> settled;   // chain, outcome
-    std::exception_ptr failure;
-    std::shared_ptr<SharedResult<bool>> wake;               // set while the pass waits
-};
 
 QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
 {
@@ -281,35 +290,59 @@ QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
 
     // One chain per record key in log order, each change with its place in the log; a change
     // without a key is a chain of its own. A chain's head goes once the change before it was
-    // answered; the heads go in log order, as many at once as the window allows.
+    // answered; the heads go in log order, as many at once as the window allows, those that
+    // failed before after those that have not, so a change that keeps failing steps aside.
     std::vector<std::deque<std::pair<int, SyncEvent>>> chains;
+    std::vector<bool> held;   // a chain whose head failed or must wait: nothing more of it goes
     std::set<std::pair<int, std::size_t>> ready;
-    {
-        QHash<QString, std::size_t> chainOf;
-        int place = 0;
-        for (SyncEvent& event : m_log->getPending()) {
+    const auto readyAt = [](const std::pair<int, SyncEvent>& head) {
+        constexpr int kAfterFresh = 1 << 30;
+        return head.second.retryCount > 0 ? kAfterFresh + head.first : head.first;
+    };
+    QHash<QString, std::size_t> chainOf;
+    int place = 0;
+    std::optional<qint64> lastKey;
+    // Changes recorded while the pass runs join it: a sale made during a long drain goes beside
+    // the sends out, not after them.
+    const auto take = [&](QList<SyncEvent> events) {
+        for (SyncEvent& event : events) {
+            lastKey = event.storeKey;
             std::size_t chain = chains.size();
             if (const std::optional<QString> key = event.recordKey())
                 chain = *chainOf.insert(*key, chainOf.value(*key, chains.size()));
             if (chain == chains.size()) {
                 chains.emplace_back();
-                ready.emplace(place, chain);
+                held.push_back(false);
             }
+            if (held[chain])
+                continue;   // behind a change that waits: the next pass takes it
             chains[chain].emplace_back(place++, std::move(event));
+            if (chains[chain].size() == 1)   // else its head is out or waits its turn already
+                ready.emplace(readyAt(chains[chain].front()), chain);
         }
-    }
+    };
+    const auto hold = [&](std::size_t chain) {
+        chains[chain].clear();   // its later changes wait for the next pass
+        held[chain] = true;
+    };
+    m_openPass = pass;
+    const auto closed = qScopeGuard([this, pass, alive] {
+        if (!alive.isCancelled() && m_openPass == pass)
+            m_openPass.reset();
+    });
+    take(m_log->getPending());
     bool dispatching = true;
     const auto takeSettled = [&] {
         for (const auto& [chain, outcome] : std::exchange(pass->settled, {})) {
             if (outcome != Outcome::sent) {
-                chains[chain].clear();   // its later changes wait for the next pass
+                hold(chain);
                 if (outcome == Outcome::noConnection)
                     dispatching = false;
                 continue;
             }
             chains[chain].pop_front();
             if (!chains[chain].empty())
-                ready.emplace(chains[chain].front().first, chain);
+                ready.emplace(readyAt(chains[chain].front()), chain);
         }
         if (pass->failure)
             dispatching = false;
@@ -317,6 +350,14 @@ QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
     for (;;) {
         takeSettled();
         try {
+            if (std::exchange(pass->grown, false) && dispatching) {
+                QList<SyncEvent> recorded;
+                m_log->visitPending(std::nullopt, std::nullopt, [&recorded](SyncEvent&& event) {
+                    recorded.push_back(std::move(event));
+                    return true;
+                }, lastKey);
+                take(std::move(recorded));
+            }
             while (dispatching && !ready.empty()) {
                 if (alive.isCancelled() || m_disposed || pass->session.isCancelled()) {
                     dispatching = false;
@@ -333,7 +374,7 @@ QCoro::Task<void> SyncCoordinator::runPass(std::optional<QDateTime> forcedSince)
                                      && (hasGivenUp(event)
                                          || (event.lastTriedAt && at < event.lastTriedAt->addSecs(gapAfter(event.retryCount).count())));
                 if (event.siteId != *siteId || waiting) {
-                    chains[chain].clear();
+                    hold(chain);
                     continue;
                 }
                 // A crash may resend only the last answered change of a record, never an

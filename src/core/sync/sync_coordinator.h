@@ -123,6 +123,8 @@ private:
     std::map<QString, std::shared_ptr<SyncRepository>> m_repositories;
     QSet<QString> m_neverGiveUp;
     std::shared_ptr<SharedResult<bool>> m_running;
+    // The pass that runs, told of changes recorded meanwhile so that it sends them too.
+    std::shared_ptr<Pass> m_openPass;
     bool m_again = false;
     std::optional<QDateTime> m_forcedSince;
     TimerHandle m_wakeTimer;

@@ -1,4 +1,5 @@
 #include "fake_clock.h"
+#include "http_relay.h"
 #include "local_cloud.h"
 #include "queue_over_cut_cloud.h"
 #include "run_task.h"
@@ -29,6 +30,8 @@ using namespace std::chrono_literals;
 // relay the test cuts to take the network away.
 class CartUploadQueue : public testing::Test, protected test::QueueOverCutCloud {
 protected:
+    // In front of the cut: holds or answers an order's write where a test asks.
+    test::HttpRelay wire{relay.urlFor(table.endpoint())};
     std::unique_ptr<ProviderContainer> container;
 
     void SetUp() override
@@ -42,7 +45,7 @@ protected:
                 [this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
             dynamoServiceProvider.overrideWith([this](Ref&) {
                 const QString name = table.name();
-                return DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; });
+                return DynamoService(test::localDynamoClient(wire.url()), [name] { return name; });
             })};
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
@@ -220,6 +223,67 @@ TEST_F(CartUploadQueue, TheOrdersListShowsAnUnsentCopyOverTheCloudOne)
     EXPECT_EQ(lists.first().value(0).note, "local");   // the device's copy, at once
     ASSERT_EQ(lists.last().size(), 1);
     EXPECT_EQ(lists.last()[0].note, "local");           // the cloud's list, the unsent copy in its place
+}
+
+// The order writes of the request: TransactWriteItems naming the order.
+bool writes(const test::RecordedRequest& request, const QString& orderId)
+{
+    return request.header("X-Amz-Target").endsWith("TransactWriteItems") && request.body.contains(orderId.toUtf8());
+}
+
+TEST_F(CartUploadQueue, DifferentOrdersAreSentSideBySideEachInItsOwnOrder)
+{
+    wire.holdWhen([](const test::RecordedRequest& request) { return writes(request, "ORDER001"); });
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "first")));
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "first, changed")));
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER002", "next sale")));
+    // The next sale lands while the first order's write is still on its way.
+    ASSERT_TRUE(test::waitUntil([&] { return cloud("20260301200000#ORDER002").has_value(); }));
+    EXPECT_EQ(wire.held(), 1);
+    EXPECT_EQ(cloud("20260301200000#ORDER001"), std::nullopt);
+
+    wire.holdWhen({});
+    wire.release();
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    EXPECT_EQ(cloud("20260301200000#ORDER001")->note, "first, changed");
+}
+
+TEST_F(CartUploadQueue, AnOrderThatKeepsConflictingStepsAsideIsNeverDroppedAndLandsOnceFree)
+{
+    bool conflicting = true;
+    wire.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!conflicting || !writes(request, "ORDER001"))
+            return std::nullopt;
+        return test::HttpRelay::Answer{
+            .status = 400,
+            .body = R"({"__type":"com.amazonaws.dynamodb.v20120810#TransactionCanceledException",)"
+                    R"("Message":"Transaction cancelled, please refer cancellation reasons for specific reasons [ConditionalCheckFailed]"})",
+            .forwardFirst = false};
+    });
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER001", "contested")));
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER002", "next sale")));
+    ASSERT_TRUE(test::waitUntil([&] { return cloud("20260301200000#ORDER002").has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return log->getPending().value(0).retryCount == 1; }));
+
+    // Waiting out its back-off, it holds back no later sale, and still counts as waiting to send.
+    test::runTask(queue().enqueueUpsert(order("20260301200000#ORDER003", "later sale")));
+    ASSERT_TRUE(test::waitUntil([&] { return cloud("20260301200000#ORDER003").has_value(); }));
+    EXPECT_EQ(queue().pendingOrderCount(), 1);
+
+    // Past the tries a change of another kind would give up after, it stays queued and is tried
+    // again with the back-off.
+    for (int tried = 1; tried < SyncCoordinator::triesBeforeGivingUp + 1; ++tried) {
+        clock.advance(SyncCoordinator::gapAfter(tried));
+        ASSERT_TRUE(test::waitUntil([&] { return log->getPending().value(0).retryCount == tried + 1; }));
+    }
+    EXPECT_EQ(queue().pendingOrderCount(), 1);
+    EXPECT_EQ(queue().queuedCart("20260301200000#ORDER001")->note, "contested");
+    EXPECT_TRUE(queue().setAside().isEmpty());
+
+    conflicting = false;
+    clock.advance(SyncCoordinator::gapAfter(SyncCoordinator::triesBeforeGivingUp + 1));
+    ASSERT_NO_FATAL_FAILURE(waitSent());
+    EXPECT_EQ(cloud("20260301200000#ORDER001")->note, "contested");
 }
 
 TEST_F(CartUploadQueue, AChangeNeedsASite)

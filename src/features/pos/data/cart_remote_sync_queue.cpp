@@ -148,7 +148,7 @@ QCoro::Task<void> CartRemoteSyncQueue::enqueueUpsertJson(const Cart& cart, const
     QJsonObject data = upsertData(cartJson, edit);
     m_lastQueued = Queued{cartJson, cart.id, cart.timestamp};
     try {
-        co_await record(std::move(data), QStringLiteral("update"));
+        co_await record(std::move(data), QStringLiteral("update"), cart.id);
     } catch (...) {
         m_lastQueued.reset();
         throw;
@@ -159,15 +159,15 @@ QCoro::Task<void> CartRemoteSyncQueue::enqueueUpsertJson(const Cart& cart, const
 QCoro::Task<void> CartRemoteSyncQueue::enqueueDelete(QString cartId)
 {
     const QJsonObject data{{QStringLiteral("op"), QStringLiteral("delete")}, {QStringLiteral("cartId"), cartId}};
-    co_await record(data, QStringLiteral("delete"));
+    co_await record(data, QStringLiteral("delete"), cartId);
 }
 
-QCoro::Task<void> CartRemoteSyncQueue::record(QJsonObject data, QString operation)
+QCoro::Task<void> CartRemoteSyncQueue::record(QJsonObject data, QString operation, QString orderId)
 {
-    // Every order change of a site shares one record id: they are sent strictly in order.
-    const std::optional<QString> siteId = m_container.read(currentSiteIdProvider);
+    // An order's changes share its id as their record id: each order's go strictly in order,
+    // different orders' side by side.
     SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
-    co_await coordinator.recordChange(std::move(data), entityType, std::move(operation), siteId);
+    co_await coordinator.recordChange(std::move(data), entityType, std::move(operation), std::move(orderId));
 }
 
 AfterCommit CartRemoteSyncQueue::applyUpdate(const QJsonObject& data)
@@ -287,20 +287,22 @@ void CartRemoteSyncQueue::tellStored(const QString& sentJson, const Cart& stored
 
 bool CartRemoteSyncQueue::changedLater(const SyncEvent& event, const QString& cartId)
 {
+    // Only the changes queued after this one are read, and an order's carry its id: only one
+    // queued under its site by an earlier version has its order read.
     const Clock& clock = m_container.read(clockProvider);
-    bool after = false;
-    for (const SyncEvent& other : pending()) {
+    bool after = event.storeKey.has_value();
+    bool later = false;
+    m_container.read(localEventLogProvider).visitPending(std::nullopt, entityType, [&](SyncEvent&& other) {
         if (other.id == event.id) {
             after = true;
-            continue;
-        }
-        if (!after)
-            continue;
-        if (isDelete(other) ? other.data.value(QStringLiteral("cartId")).toString() == cartId
-                            : carriedCart(other, clock).value_or(Cart{}).id == cartId)
             return true;
-    }
-    return false;
+        }
+        if (after && (other.recordId == cartId || ((!other.recordId || *other.recordId == other.siteId)
+                                                   && keptOrderId(other, clock) == cartId)))
+            later = true;
+        return !later;
+    }, event.storeKey);
+    return later;
 }
 
 void CartRemoteSyncQueue::putAside(const SyncEvent& event, const QString& orderId, const QString& error)
@@ -423,7 +425,7 @@ int CartRemoteSyncQueue::retryKept(bool all)
         const SyncEvent& event = change.event;
         // The append and the removal are one transaction: the change is in one place or the other.
         database.transaction([&] {
-            coordinator.adoptQueued(event.data, event.operation, event.recordId, event.siteId, event.siteName,
+            coordinator.adoptQueued(event.data, event.operation, change.orderId, event.siteId, event.siteName,
                                     event.timestamp);
             database.remove(LocalEventLog::keptStore, change.key);
         });
@@ -482,8 +484,35 @@ int CartRemoteSyncQueue::pendingOrderCount(const std::optional<QString>& siteId)
     return static_cast<int>(ids.size());
 }
 
+void CartRemoteSyncQueue::rekeySiteChains()
+{
+    if (m_rekeyed)
+        return;
+    LocalEventLog* log = nullptr;
+    try {
+        log = &m_container.read(localEventLogProvider);
+    } catch (...) {
+        return;   // no local database open yet
+    }
+    const Clock& clock = m_container.read(clockProvider);
+    QList<std::pair<SyncEvent, QString>> rekeyed;
+    for (const SyncEvent& event : pending()) {
+        if (event.recordId && *event.recordId != event.siteId)
+            continue;
+        if (const QString orderId = keptOrderId(event, clock); !orderId.isEmpty())
+            rekeyed.append({event, orderId});
+    }
+    if (!rekeyed.isEmpty()) {
+        log->rekey(rekeyed);
+        qCInfo(lcPos).noquote() << QStringLiteral("CartRemoteSyncQueue: %1 queued order changes keyed by their order")
+                                       .arg(rekeyed.size());
+    }
+    m_rekeyed = true;
+}
+
 QCoro::Task<void> CartRemoteSyncQueue::moveLegacyQueue()
 {
+    rekeySiteChains();
     moveLegacyRecords();
     // Staff asked for everything to go now: every kept order is tried again.
     retryKept(true);
@@ -492,6 +521,7 @@ QCoro::Task<void> CartRemoteSyncQueue::moveLegacyQueue()
 
 QCoro::Task<void> CartRemoteSyncQueue::flushPending()
 {
+    rekeySiteChains();
     moveLegacyRecords();
     retryKept(false);
     SyncCoordinator& coordinator = m_container.read(syncCoordinatorProvider);
@@ -533,8 +563,11 @@ int CartRemoteSyncQueue::moveLegacyRecords()
                                       : QStringLiteral("update");
         // The append and the removal are one transaction, so a crash in between neither loses
         // the write nor sends it twice.
+        SyncEvent moving;
+        moving.data = data;
+        const QString orderId = keptOrderId(moving, clock);
         database.transaction([&] {
-            coordinator.adoptQueued(data, operation, *site, *site, queuedRecordText(record, QStringLiteral("siteName")),
+            coordinator.adoptQueued(data, operation, orderId, *site, queuedRecordText(record, QStringLiteral("siteName")),
                                     writtenAt(record, clock));
             database.remove(legacyStore, stored.key);
         });

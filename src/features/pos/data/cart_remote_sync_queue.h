@@ -21,10 +21,11 @@ namespace brelvo {
 
 class CartsRemoteRepository;
 
-// The order upload queue: every order change of the till, queued with the site as its record id
-// so a site's order writes go in the order they were made, and never given up. An order no
-// attempt can write is kept on the device instead (with the order's later changes, in order), so
-// it does not hold back the site's later sales, and is sent again once what blocked it is mended.
+// The order upload queue: every order change of the till, queued with the order's id as its
+// record id so each order's writes go in the order they were made while different orders go side
+// by side, and never given up: an order that keeps failing waits its back-off behind the others.
+// An order no attempt can write is kept on the device instead (with the order's later changes, in
+// order), and is sent again once what blocked it is mended.
 class CartRemoteSyncQueue : public SyncRepository {
 public:
     static inline const QString entityType = QStringLiteral("cart");
@@ -84,7 +85,10 @@ private:
         QString error;
         QString orderId;
     };
-    QCoro::Task<void> record(QJsonObject data, QString operation);
+    QCoro::Task<void> record(QJsonObject data, QString operation, QString orderId);
+    // Changes queued before each order had a chain of its own carry the site as their record id:
+    // they take their order's id, so they stay in order with the order's later changes.
+    void rekeySiteChains();
     std::shared_ptr<CartsRemoteRepository> writer();
     void putAside(const SyncEvent& event, const QString& orderId, const QString& error);
     QList<Kept> kept();
@@ -106,6 +110,7 @@ private:
     };
     std::optional<Queued> m_lastQueued;
     std::vector<std::pair<std::weak_ptr<void>, StoredListener>> m_storedListeners;
+    bool m_rekeyed = false;
 };
 
 // Built on first use, which registers it with the change queue for "cart", never giving up.
