@@ -66,6 +66,12 @@ FakeSmartpay::FakeSmartpay() : HttpFake(TestTlsIdentity::shared().certificate, T
                         m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
                         return;
                     }
+                    if (m_startRefusal) {
+                        QHttpServerResponse(QJsonObject{{"error", "upstream failed"}},
+                                            static_cast<QHttpServerResponse::StatusCode>(*m_startRefusal))
+                            .write(std::move(responder));
+                        return;
+                    }
                     if (m_startAnswer) {
                         jsonResponse(*m_startAnswer).write(std::move(responder));
                         return;

@@ -56,6 +56,8 @@ public:
     // Every later start answers with `answer` as it stands, or not at all.
     void answerStartsWith(QJsonObject answer) { m_startAnswer = std::move(answer); }
     void silenceStarts() { m_silentStarts = true; }
+    // Every later start is refused with this HTTP status (after the cloud has read it).
+    void refuseStartsWith(int status) { m_startRefusal = status; }
 
     QList<RecordedRequest> transactions() const { return requestsTo(QStringLiteral("/POS/Transaction")); }
     int polls() const { return m_pollCount; }
@@ -64,6 +66,7 @@ private:
     QString m_pollingAddress;
     std::optional<QJsonObject> m_startAnswer;
     bool m_silentStarts = false;
+    std::optional<int> m_startRefusal;
     std::deque<std::pair<int, QJsonObject>> m_polls;
     int m_pollCount = 0;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_silent;

@@ -1,6 +1,7 @@
 #include "payment_fixture.h"
 #include "screen_check.h"
 #include "terminal_fixture.h"
+#include "fake_card_clouds.h"
 #include "fake_windcave.h"
 #include "tcp_listener.h"
 #include "test_tls.h"
@@ -373,6 +374,120 @@ TEST(WindcavePendingPayment, IsStoredBeforeTheStartGoesOutAndSettledByTheRetry)
     EXPECT_EQ(fixture.cart().payments.front().type, PaymentType::card);
     EXPECT_TRUE(test::runTask(fixture.pending().fetchPaymentsByOrderId(orderId)).isEmpty());
     EXPECT_FALSE(fake.receivedOfType("Status").empty());
+    ASSERT_TRUE(test::waitUntil([&] { return *done; }));
+}
+
+// Smartpay's real driver against its fake cloud, on the fake clock.
+class SmartpayPayment : public ::testing::Test {
+protected:
+    SmartpayPayment()
+        : fixture({test::openRegister()},
+                  PaymentApiConfig::paired("smartpay", std::nullopt, "r1", std::nullopt, "Harbour Cafe"),
+                  {test::terminalAddresses(QStringLiteral("https://127.0.0.1:9/hit"),
+                                           QStringLiteral("https://127.0.0.1:9/api/v2"), cloud.baseAddress()),
+                   terminalTlsProvider.overrideWithValue(std::make_shared<QSslConfiguration>(
+                       test::TestTlsIdentity::shared().clientConfiguration()))})
+    {
+        page.resize(1000, 700);
+        page.show();
+        fixture.addLine("flat white", 8);
+    }
+    FinalisePaymentDialog* dialog() { return page.findChild<FinalisePaymentDialog*>(); }
+    QList<CartPayment> pending() { return test::runTask(fixture.pending().fetchPaymentsByOrderId(fixture.cart().id)); }
+    bool settleUntil(std::function<bool()> condition) { return test::settle(fixture.clock, condition); }
+
+    // Pays 8.00 by card to the end; how many pending records there were when the start reached
+    // the cloud.
+    int payUntilDone()
+    {
+        openDialog(*fixture.container, &page, PaymentType::card, 8);
+        int whenStarted = -1;
+        EXPECT_TRUE(settleUntil([&] {
+            if (cloud.transactions().isEmpty())
+                return false;
+            whenStarted = pending().size();
+            return true;
+        }));
+        EXPECT_TRUE(settleUntil([&] { return dialog() && dialog()->cardPanel() && dialog()->cardPanel()->isDone(); }));
+        return whenStarted;
+    }
+
+    test::FakeSmartpay cloud;
+    test::PaymentFixture fixture;
+    QWidget page;
+};
+
+struct LostStart {
+    const char* name;
+    std::function<void(test::FakeSmartpay&)> play;
+};
+
+class SmartpayLostStart : public SmartpayPayment, public ::testing::WithParamInterface<LostStart> {};
+
+TEST_P(SmartpayLostStart, KeepsThePendingRecordMadeBeforeTheStartAndBlocksTheNextCardTender)
+{
+    GetParam().play(cloud);
+    EXPECT_EQ(payUntilDone(), 1);
+    EXPECT_TRUE(dialog()->cardPanel()->lastResult()->isUnknown()) << dialog()->cardPanel()->messageText().toStdString();
+    ASSERT_EQ(pending().size(), 1);
+    const CartPayment kept = pending().front();
+    EXPECT_EQ(kept.type, PaymentType::pending);
+    EXPECT_TRUE(kept.apiData->contains("tillReference"));
+    dialog()->cardPanel()->actionButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog(); }));
+
+    DialogRun again = openDialog(*fixture.container, &page, PaymentType::card, 8);
+    QPointer<QDialog> blocker;
+    ASSERT_TRUE(settleUntil([&] {
+        for (QDialog* shown : page.findChildren<QDialog*>())
+            if (shown->windowTitle() == "Pending Payment Detected" && shown->isVisible())
+                blocker = shown;
+        return blocker != nullptr;
+    }));
+    for (QPushButton* button : blocker->findChildren<QPushButton*>())
+        if (button->text() == "CLOSE")
+            button->click();
+    ASSERT_TRUE(test::waitUntil([&] { return *again.done; }));
+    EXPECT_EQ(cloud.transactions().size(), 1) << "no second start while the first is undecided";
+    EXPECT_TRUE(fixture.cart().payments.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SmartpayLostStart,
+    ::testing::Values(LostStart{"never_answered", [](test::FakeSmartpay& cloud) { cloud.silenceStarts(); }},
+                      LostStart{"refused_502", [](test::FakeSmartpay& cloud) { cloud.refuseStartsWith(502); }},
+                      LostStart{"naming_no_transaction",
+                                [](test::FakeSmartpay& cloud) { cloud.answerStartsWith({{"data", QJsonObject{}}}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SmartpayPayment, AStartedPaymentWhosePollsAreLostIsSettledLaterByItsCheck)
+{
+    cloud.playPolls({{0, {}}});   // the answers to every poll are lost
+    EXPECT_EQ(payUntilDone(), 1);
+    EXPECT_EQ(dialog()->cardPanel()->lastResult()->message, "Connection lost. Check the terminal for payment status.");
+    dialog()->cardPanel()->actionButton()->click();
+    ASSERT_EQ(pending().size(), 1);
+    // The record holds the cloud's answer to the start, so a check knows where to ask.
+    EXPECT_TRUE(pending().front().apiData->contains("PollingUrl"));
+
+    cloud.playPolls({{200, test::FakeSmartpay::status("COMPLETED", {{"TransactionResult", "OK-ACCEPTED"}})}});
+    auto done = std::make_shared<bool>(false);
+    ProviderContainer& container = *fixture.container;
+    QWidget* context = &page;
+    startDetached([&container, context, kept = pending().front(), done]() -> QCoro::Task<void> {
+        co_await retryPaymentDialog(container, context, kept);
+        *done = true;
+    });
+    RetryPaymentDialog* retry = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        retry = page.findChild<RetryPaymentDialog*>();
+        return retry && retry->isChecked();
+    }));
+    ASSERT_EQ(retry->actionButton()->text(), "PAID") << retry->messageText().toStdString();
+    retry->actionButton()->click();
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& c) { return c.payments.size() == 1; }));
+    EXPECT_EQ(fixture.cart().payments.front().type, PaymentType::card);
+    EXPECT_TRUE(pending().isEmpty());
     ASSERT_TRUE(test::waitUntil([&] { return *done; }));
 }
 

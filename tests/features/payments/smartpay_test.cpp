@@ -46,8 +46,12 @@ TEST_F(SmartpayTest, ACashAdvanceIsSentInCentsAndPolledToItsOutcome)
                                                         {"Receipt", "SMARTPAY RECEIPT"}})}});
     const auto log = paid(20.00, 20.00);
     EXPECT_EQ(log->states(), (std::vector<QString>{"CONNECTING", "SENT", "PROCESSING", "SUCCESS"}));
-    EXPECT_FALSE(log->reports.front().pendingTxnId);  // the cloud names the transaction
-    EXPECT_EQ(log->reports[1].pendingTxnId, "sp-txn-1");
+    // The till's own reference from the first report, before the start goes, to the last.
+    ASSERT_TRUE(log->reports.front().pendingTxnId);
+    EXPECT_TRUE(test::reportJson(log->reports.front()).contains("tillReference"));
+    for (const PaymentApiResult& report : log->reports)
+        EXPECT_EQ(report.pendingTxnId, log->reports.front().pendingTxnId);
+    EXPECT_EQ(test::reportJson(log->reports[1]).value("transactionId").toString(), "sp-txn-1");
     EXPECT_EQ(log->reports[2].message, "PRESENT CARD");
     EXPECT_EQ(log->last().surchargeAmount, 1.5);
     EXPECT_EQ(log->last().message, "ACCEPTED");
@@ -79,7 +83,7 @@ TEST_F(SmartpayTest, APlainHttpPollingAddressIsNeverFollowed)
     EXPECT_EQ(log->states(), (std::vector<QString>{"CONNECTING", "SENT", "ERROR"}));
     EXPECT_TRUE(log->last().message.contains("not https"));
     EXPECT_TRUE(log->last().isUnknown());  // the payment stays pending
-    EXPECT_EQ(log->last().pendingTxnId, "sp-txn-1");
+    EXPECT_EQ(log->last().pendingTxnId, log->reports.front().pendingTxnId);
     EXPECT_EQ(cloud.polls(), 0);
     EXPECT_EQ(sentForm().queryItemValue("TransactionType"), "Card.PurchasePlusCash");
     EXPECT_EQ(sentForm().queryItemValue("AmountCash"), "510");
@@ -183,6 +187,11 @@ TEST_F(SmartpayTest, ACheckTakesAnAddressOrTheStoredJson)
     // Callers that catch the terminals' family catch an unreadable reference too.
     EXPECT_THROW(test::runTask(driver->check("not json at all")), PaymentTerminalException);
     EXPECT_EQ(test::runTask(driver->check("{}")).result, "ERROR");
+    // Kept before the cloud named it: only the terminal can tell, and the record is the till's.
+    const PaymentApiResult unnamed = test::runTask(driver->check(R"({"src":"smartpay","tillReference":"t1"})"));
+    EXPECT_EQ(unnamed.result, "UNKNOWN");
+    EXPECT_EQ(unnamed.pendingTxnId, "t1");
+    EXPECT_EQ(cloud.polls(), 0);
     cloud.playPolls({{401, {}}});
     const QString address = cloud.baseAddress() + "/poll/sp-txn-1";
     EXPECT_EQ(test::runTask(driver->check(address)).message, "EXPIRED");

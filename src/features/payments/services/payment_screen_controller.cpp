@@ -154,6 +154,16 @@ QCoro::Task<CartPayment> PaymentScreenController::recordAutoCardPending(Provider
     co_return payment;
 }
 
+QCoro::Task<void> PaymentScreenController::updateAutoCardPending(ProviderContainer& container,
+                                                                PaymentApiResult result) const
+{
+    if (!result.pendingTxnId || !result.apiResponseJson)
+        co_return;
+    LocalPaymentsRepository& store = container.read(localPaymentsRepositoryProvider);
+    const bool updated = co_await store.updateApiData(*result.pendingTxnId, *result.apiResponseJson);
+    Q_UNUSED(updated);
+}
+
 QCoro::Task<std::optional<CartPayment>> PaymentScreenController::recordAutoCardComplete(
     ProviderContainer& container, PaymentApiResult result, std::optional<QString> knownPendingTxnId) const
 {

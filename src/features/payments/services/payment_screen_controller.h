@@ -40,6 +40,8 @@ public:
     // Stores the terminal payment as pending under its transaction id; the cart is not changed.
     QCoro::Task<CartPayment> recordAutoCardPending(ProviderContainer& container, std::optional<QStringList> paidItemIds,
                                                    PaymentInfo info, PaymentApiResult result) const;
+    // The terminal's answer to the start, kept in the pending record for a later check.
+    QCoro::Task<void> updateAutoCardPending(ProviderContainer& container, PaymentApiResult result) const;
     // A success becomes the card payment of the order that started it, then the pending record
     // goes; a definite failure drops the record; an undecided answer keeps it. The write is always
     // waited for, so a failure reaches the caller and a success is never shown before it is kept.

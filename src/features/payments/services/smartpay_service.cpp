@@ -16,6 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+const QString kSmartpayUnnamedStart =
+    QStringLiteral("No answer naming the payment. Check the terminal before taking the card again.");
+
 QString cents(double amount)
 {
     return QString::number(static_cast<qint64>(std::round(amount * 100)));
@@ -191,9 +194,19 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
         }
         co_return;
     }
+    // The payment is kept pending under a reference of the till's own before the start request
+    // goes: the panel writes the record from this first report before it asks for the next, so a
+    // crash, a cut line or a refusal after the request went out leaves a payment to check, and
+    // the record holds the cart's further card tenders until staff have.
+    const QString marker = terminal::newReference();
+    const auto ours = [&marker](PaymentApiResult report) {
+        report.pendingTxnId = marker;
+        return report;
+    };
     {
         PaymentApiResult yielded =
-            smartpayReport(QStringLiteral("CONNECTING"), QStringLiteral("Connecting..."), std::nullopt);
+            smartpayReport(QStringLiteral("CONNECTING"), QStringLiteral("Connecting..."), marker,
+                           terminal::withSource(name, QJsonObject{{QStringLiteral("tillReference"), marker}}));
         co_yield yielded;
     }
 
@@ -205,11 +218,10 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
             amount == *cashAmount ? QStringLiteral("Card.CashAdvance") : QStringLiteral("Card.PurchasePlusCash");
     }
     const QString base = m_container.read(terminalBaseAddressesProvider).smartpay();
-    std::optional<QString> reference;
     QString pollingUrl;
     std::exception_ptr failure;
     std::optional<PaymentApiResult> sent;
-    std::optional<QString> unnamedAnswer;   // an answer that names no transaction
+    std::optional<QJsonObject> unnamedAnswer;   // an answer that names no transaction
     try {
         const QByteArray body =
             form(fields, m_config.connectionId.value_or(QString()), m_config.merchantName.value_or(QString()));
@@ -223,41 +235,39 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
         if (response.status != 200)
             throw TerminalAnswerException(QStringLiteral("Exception: Failed to process payment: ")
                                           + QString::fromUtf8(response.reason));
-        const QJsonObject answer = decodeSmartpay(response.body);
-        reference = terminal::optionalText(answer, QStringLiteral("transactionId"));
+        QJsonObject answer = decodeSmartpay(response.body);
+        answer.insert(QStringLiteral("tillReference"), marker);
+        const std::optional<QString> transactionId = terminal::optionalText(answer, QStringLiteral("transactionId"));
         pollingUrl = terminal::textOf(answer.value(QStringLiteral("data")).toObject(), QStringLiteral("PollingUrl"));
-        if (reference && !reference->isEmpty())
-            sent = smartpayReport(QStringLiteral("SENT"), QStringLiteral("Connected..."), reference,
+        // The record takes this answer in place of the first: a check after a crash polls it.
+        if (transactionId && !transactionId->isEmpty())
+            sent = smartpayReport(QStringLiteral("SENT"), QStringLiteral("Connected..."), marker,
                                   terminal::withSource(name, answer));
         else
-            unnamedAnswer = terminal::withSource(name, answer);
+            unnamedAnswer = answer;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!sent && (unnamedAnswer || terminal::isTimeout(failure))) {
-        // The terminal may be taking the card: a reference of the till's own keeps the payment
-        // pending, which holds further card tenders of the cart until staff check the terminal.
-        const QString marker = terminal::newReference();
+        // The terminal may be taking the card.
         QJsonObject kept{{QStringLiteral("tillReference"), marker}};
         if (unnamedAnswer)
-            kept.insert(QStringLiteral("answer"), *unnamedAnswer);
+            kept.insert(QStringLiteral("answer"), terminal::withSource(name, *unnamedAnswer));
         {
-            PaymentApiResult yielded =
-                smartpayReport(QStringLiteral("UNKNOWN"),
-                               QStringLiteral("No answer naming the payment. Check the terminal before taking the "
-                                              "card again."),
-                               marker, terminal::withSource(name, kept));
+            PaymentApiResult yielded = smartpayReport(QStringLiteral("UNKNOWN"), kSmartpayUnnamedStart, marker,
+                                                      terminal::withSource(name, kept));
             co_yield yielded;
         }
         co_return;
     }
     if (!sent) {
+        // An error after the request went out, or that may have: the payment stays pending.
         const bool offline = terminal::isTimeout(failure) || isConnectionError(failure);
         {
             PaymentApiResult yielded =
                 smartpayReport(QStringLiteral("ERROR"),
                                offline ? QStringLiteral("No internet connection") : terminal::failureText(failure),
-                               reference);
+                               marker);
             co_yield yielded;
         }
         co_return;
@@ -271,7 +281,7 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
     std::chrono::milliseconds wait = 2000ms;
     for (int poll = 0; poll < maxPolls; ++poll) {
         co_await clock.sleep(wait);
-        const PollOutcome outcome = co_await readStatus(pollingUrl, reference);
+        const PollOutcome outcome = co_await readStatus(pollingUrl, marker);
         if (outcome.tooManyAttempts) {
             wait += 100ms;
             continue;
@@ -281,14 +291,14 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
                 PaymentApiResult yielded =
                     smartpayReport(QStringLiteral("UNKNOWN"),
                                    QStringLiteral("Connection lost. Check the terminal for payment status."),
-                                   reference);
+                                   marker);
                 co_yield yielded;
             }
             co_return;
         }
         const bool running = outcome.result.result == QLatin1String("PROCESSING");
         {
-            PaymentApiResult yielded = PaymentApiResult(outcome.result);
+            PaymentApiResult yielded = ours(outcome.result);
             co_yield yielded;
         }
         if (!running)
@@ -296,7 +306,7 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
     }
     {
         PaymentApiResult yielded =
-            smartpayReport(QStringLiteral("UNKNOWN"), QStringLiteral("Delayed, status unknown"), reference);
+            smartpayReport(QStringLiteral("UNKNOWN"), QStringLiteral("Delayed, status unknown"), marker);
         co_yield yielded;
     }
 }
@@ -304,13 +314,21 @@ PaymentReports SmartpayService::transaction(bool refund, double amount, std::opt
 QCoro::Task<PaymentApiResult> SmartpayService::check(QString reference)
 {
     QString pollingUrl;
+    std::optional<QString> tillReference;
     if (reference.startsWith(QLatin1String("http"))) {
         pollingUrl = reference;
     } else {
         const QJsonObject stored = decodeSmartpay(reference.toUtf8());
         pollingUrl = terminal::textOf(stored.value(QStringLiteral("data")).toObject(), QStringLiteral("PollingUrl"));
+        tillReference = terminal::optionalText(stored, QStringLiteral("tillReference"));
+        // Kept before Smartpay named the transaction: only the terminal can say what happened.
+        if (tillReference && pollingUrl.isEmpty())
+            co_return smartpayReport(QStringLiteral("UNKNOWN"), kSmartpayUnnamedStart, tillReference, reference);
     }
-    const PollOutcome outcome = co_await readStatus(pollingUrl, std::nullopt);
+    PollOutcome outcome = co_await readStatus(pollingUrl, tillReference);
+    // The record is kept under the till's reference: the outcome must name it to settle it.
+    if (tillReference)
+        outcome.result.pendingTxnId = tillReference;
     co_return outcome.result;
 }
 

@@ -202,7 +202,22 @@ QCoro::Task<void> CardProcessingPanel::listen(PaymentReports reports)
                     redraw();
                     m_tasks.start(BeepSoundManager::playBeep());
                     co_return;
+                } else {
+                    m_pendingJson = result.apiResponseJson;
                 }
+            } else if (m_pendingJson && m_inputs.onPendingAnswer && result.result == QStringLiteral("SENT")
+                       && result.apiResponseJson && result.apiResponseJson != m_pendingJson) {
+                // A record that keeps the first JSON still holds the payment; only its check would
+                // learn less, so a failure here is logged and the payment followed on.
+                try {
+                    co_await m_inputs.onPendingAnswer(result);
+                    m_pendingJson = result.apiResponseJson;
+                } catch (...) {
+                    if (alive)
+                        m_container.read(errorLoggerProvider).logError(std::current_exception());
+                }
+                if (!alive)
+                    co_return;
             }
             m_last = result;
             redraw();

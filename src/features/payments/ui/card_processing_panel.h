@@ -66,6 +66,9 @@ public:
         std::function<void()> onClose;          // the final button
         QString doneLabel;
         std::function<void()> onStart = {};     // once, when first shown
+        // A "SENT" report after the pending one whose JSON the record takes in place of the first
+        // (the terminal's answer to the start); awaited before the next report is asked for.
+        PendingAction onPendingAnswer = {};
     };
 
     static inline const QString notRecordedPrefix = QStringLiteral("Approved on the terminal but not recorded: ");
@@ -102,6 +105,7 @@ private:
     bool m_done = false;
     bool m_completed = false;
     bool m_pendingReported = false;
+    std::optional<QString> m_pendingJson;   // what the pending record holds
     // Why the pending record of a payment the terminal already had could not be written.
     std::optional<QString> m_pendingFailure;
 

@@ -437,6 +437,9 @@ QWidget* FinalisePaymentDialog::terminalPane()
         };
         if (m_startedAutomatically && m_prints.docket && m_prints.docketsAtStart)
             inputs.onStart = [this] { startDocketPrint(m_container, false); };
+        inputs.onPendingAnswer = [&container = m_container](PaymentApiResult result) {
+            return container.read(paymentScreenControllerProvider).updateAutoCardPending(container, std::move(result));
+        };
         m_panel = new CardProcessingPanel(m_container, std::move(*m_reports), std::move(inputs));
         connect(m_panel, &CardProcessingPanel::redrawn, this, &FinalisePaymentDialog::redrawState);
         m_reports.reset();

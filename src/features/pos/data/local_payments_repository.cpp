@@ -25,6 +25,21 @@ QCoro::Task<CartPayment> LocalPaymentsRepository::fetchPayment(const QString& tr
     co_return CartPayment::fromMap(record ? record->toObject() : QJsonObject(), m_clock);
 }
 
+QCoro::Task<bool> LocalPaymentsRepository::updateApiData(const QString& transactionId, const QString& apiData)
+{
+    bool updated = false;
+    m_database.transaction([&] {
+        const std::optional<QJsonValue> record = m_database.get(store, transactionId);
+        if (!record)
+            return;
+        QJsonObject payment = record->toObject();
+        payment.insert(QStringLiteral("apiData"), apiData);
+        m_database.put(store, transactionId, payment);
+        updated = true;
+    });
+    co_return updated;
+}
+
 QCoro::Task<std::optional<QString>> LocalPaymentsRepository::deletePayment(const QString& transactionId)
 {
     co_return m_database.remove(store, transactionId) ? std::optional(transactionId) : std::nullopt;

@@ -27,6 +27,8 @@ public:
     QCoro::Task<std::optional<QString>> insertPayment(const QString& transactionId, const CartPayment& payment);
     // Without a record: what an empty record reads as.
     QCoro::Task<CartPayment> fetchPayment(const QString& transactionId);
+    // The terminal's newer JSON in place of the record's; false when there is no record.
+    QCoro::Task<bool> updateApiData(const QString& transactionId, const QString& apiData);
     // The key, or none when there was no record.
     QCoro::Task<std::optional<QString>> deletePayment(const QString& transactionId);
     QCoro::Task<QList<CartPayment>> fetchPaymentsByOrderId(const QString& orderId);
