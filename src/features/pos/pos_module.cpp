@@ -1,6 +1,7 @@
 #include "features/pos/pos_module.h"
 
 #include "base/clock_provider.h"
+#include "core/app_tasks.h"
 #include "features/customers/services/customer_account_service.h"
 #include "features/customers/services/layby_orders_hooks.h"
 #include "features/customers/services/voucher_payments.h"
@@ -12,6 +13,7 @@
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
 #include "features/pos/services/favorite_products_service.h"
+#include "features/pos/services/order_acceptance_service.h"
 #include "features/pos/services/products_grid_state.h"
 #include "features/pos/services/table_bill_providers.h"
 #include "features/pos/ui/options/mod_button.h"
@@ -218,6 +220,10 @@ const FeatureModule posModule{
         kept.push_back(container.listen(cartEventsServiceProvider, [](const auto&) {}));
         // The till's filter view outlives the till screen.
         kept.push_back(container.listen(productsFilterStateProvider, [](const auto&) {}));
+    },
+    // Web orders' accepts and rejects that were sent and not known to have landed are finished.
+    .ticketLeftovers = [](ProviderContainer& container) {
+        container.read(appTasksProvider).start(container.read(orderAcceptanceServiceProvider).finishUnanswered());
     },
     .registerScreens = &registerPosScreens,
 };

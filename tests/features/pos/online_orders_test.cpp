@@ -140,6 +140,46 @@ TEST_F(OnlineOrders, AnAcceptWhoseAnswerIsLostFinishesOnceOnTheNextTry)
     EXPECT_THROW(test::runTask(second.orders().accept(order)), OrderAlreadyDecidedException);
 }
 
+TEST_F(OnlineOrders, DecisionsWhoseAnswersWereLostAreFinishedAfterARestart)
+{
+    OnlineTill relayed{table, clock, QStringLiteral("u1"), true};
+    const Cart accepted = webOrder("WEBORDR8");
+    const Cart rejected = webOrder("WEBORDR9");
+    const Cart neverSent = webOrder("WEBORD10");
+    test::runTask(relayed.container->read(currentCartLocalRepositoryProvider).setCart(rejected));
+    relayed.relay.loseFirstAnswerTo("TransactWriteItems");
+    EXPECT_ANY_THROW(test::runTask(relayed.orders().accept(accepted)));
+    relayed.relay.restore();
+    relayed.relay.loseFirstAnswerTo("TransactWriteItems");
+    EXPECT_ANY_THROW(test::runTask(relayed.orders().reject(rejected, "Closed early")));
+    relayed.relay.restore();
+    relayed.relay.cut();
+    EXPECT_ANY_THROW(test::runTask(relayed.orders().accept(neverSent)));
+    relayed.relay.restore();
+    ASSERT_EQ(stored(accepted).status, OrderStatus::accepted);
+    ASSERT_EQ(stored(rejected).status, OrderStatus::rejected);
+    EXPECT_TRUE(relayed.printer.printed.isEmpty());
+
+    // What start-up does once the site is open again.
+    relayed.restart();
+    test::runTask(relayed.orders().finishUnanswered());
+    ASSERT_TRUE(relayed.printer.listener.waitForBytes(10));
+    ASSERT_TRUE(test::waitUntil([&] { return relayed.stock.posted == QStringList{accepted.id}; }));
+    EXPECT_EQ(relayed.printer.printed, QStringList{accepted.id});
+    const Cart held = test::runTask(relayed.container->read(currentCartLocalRepositoryProvider).fetchCart());
+    EXPECT_EQ(held.status, OrderStatus::rejected);
+    EXPECT_EQ(held.rejectReason, "Closed early");
+    EXPECT_EQ(stored(neverSent).status, OrderStatus::submitted);
+    EXPECT_EQ(relayed.database->count(OrderAcceptanceService::unansweredStore.name), 0);
+
+    // Finished once: a later start does nothing again, and the order never sent is decided afresh.
+    relayed.restart();
+    test::runTask(relayed.orders().finishUnanswered());
+    EXPECT_EQ(test::runTask(relayed.orders().accept(neverSent)), std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return relayed.stock.posted.size() == 2; }));
+    EXPECT_EQ(relayed.printer.printed, (QStringList{accepted.id, neverSent.id}));
+}
+
 TEST_F(OnlineOrders, RejectingStoresTheTrimmedReasonOrNone)
 {
     const Cart blank = webOrder("WEBORDR5");

@@ -77,7 +77,23 @@ struct OnlineTill : QueueOverCutCloud {
     // `viaRelay`: the till reaches the shared table through this till's relay.
     explicit OnlineTill(TestTable& shared, FakeClock& clock, const QString& user = QStringLiteral("u1"),
                         bool viaRelay = false, std::vector<Override> more = {})
+        : m_shared(shared), m_clock(clock), m_user(user), m_viaRelay(viaRelay), m_more(std::move(more))
     {
+        start();
+    }
+    // The till started again over the same device store: a fresh container and services.
+    void restart()
+    {
+        kept = {};
+        container.reset();
+        start();
+    }
+    void start()
+    {
+        TestTable& shared = m_shared;
+        FakeClock& clock = m_clock;
+        const QString& user = m_user;
+        const bool viaRelay = m_viaRelay;
         std::vector<Override> overrides{
             clockProvider.overrideWith([&clock](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
             localEventLogProvider.overrideWithValue(log),
@@ -98,8 +114,8 @@ struct OnlineTill : QueueOverCutCloud {
                 const QUrl endpoint = viaRelay ? relay.urlFor(shared.endpoint()) : shared.endpoint();
                 return DynamoService(localDynamoClient(endpoint), [name] { return name; });
             })};
-        for (Override& override : more)
-            overrides.push_back(std::move(override));
+        for (const Override& override : m_more)
+            overrides.push_back(override);
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
         if (!user.isEmpty())
@@ -116,6 +132,11 @@ struct OnlineTill : QueueOverCutCloud {
     OrderAcceptanceService& orders() { return container->read(orderAcceptanceServiceProvider); }
     CartsRemoteRepository& cloud() { return container->read(cartsRemoteRepositoryProvider); }
 
+    TestTable& m_shared;
+    FakeClock& m_clock;
+    QString m_user;
+    bool m_viaRelay;
+    std::vector<Override> m_more;
     Site site = selfOrderShop(true);
     LoopbackDocketPrinter printer;
     RecordingStockPosting stock;
