@@ -1022,10 +1022,38 @@ TEST_F(VoucherSlips, ThePreviewShowsTheSlipPrintsAndCopiesTheCode)
     screen->resize(window.size());
     screen->show();
     settle();
-    CapturePrinterPreview* shown = paper(screen);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(anyLineHolds(shown->shownLines(), "GIFT VOUCHER"));
+    // The voucher drawn for the eye, not the printed slip: the dates are the shop's local days.
+    QWidget* drawn = screen->findChild<QWidget*>("voucher-paper");
+    ASSERT_NE(drawn, nullptr);
+    const QStringList shown = texts(drawn);
+    for (const char* line : {"HARBOUR CAFÉ", "GIFT VOUCHER", "K7QM-4XP", "VALUE: ", "$50.00", "REMAINING: ", "$20.00",
+                             "Expires: 14/12/2029", "Issued to: Mere Tane", "Issued: 14/12/2026",
+                             "Present this voucher to redeem in-store", "Thank you for your business!"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(line))) << line;
+    const QLabel* value = nullptr;
+    for (const QLabel* label : drawn->findChildren<QLabel*>())
+        if (label->text() == "$50.00")
+            value = label;
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->property("textTone").toString(), "statusPass");
+    EXPECT_TRUE(screen->findChildren<CapturePrinterPreview*>().isEmpty());
     EXPECT_FALSE(screen->savePdfButton()->isVisibleTo(screen));
+    {
+        ThemeController theme;
+        theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+        settle();
+        test::expectScreenshot(window, QStringLiteral("voucher_preview"));
+    }
+    // At full value, with no buyer: neither line.
+    Voucher whole = voucher;
+    whole.currentValue = whole.originalValue = 1250;
+    whole.customerName.reset();
+    const std::unique_ptr<OnScreenPaper> wholePaper(voucherPaper(whole, std::nullopt, session.clock.timeZone()));
+    const QStringList plain = texts(wholePaper.get());
+    EXPECT_TRUE(plain.contains("$1250.00")) << "no thousands separator";
+    EXPECT_FALSE(plain.contains("REMAINING: "));
+    EXPECT_FALSE(std::any_of(plain.begin(), plain.end(), [](const QString& line) { return line.startsWith("Issued to"); }));
+    EXPECT_FALSE(plain.contains("HARBOUR CAFÉ"));
     screen->printButton()->click();
     for (int step = 0; step < 40 && snack().isEmpty(); ++step) {
         session.clock.advance(250ms);
@@ -1049,7 +1077,7 @@ TEST_F(PrintPreview, TheLaybyPreviewSaysSentOnlyOnceAPrinterTookTheReceipt)
                       .orderId = QStringLiteral("20261214205500#ORDER001"),
                       .items = {LaybyItem{.productId = "p1", .name = "Bike", .qty = 1, .price = 1200},
                                 LaybyItem{.productId = "p2", .name = "Bell", .qty = 2, .price = 15}},
-                      .totalAmount = 1230, .amountPaid = 200, .createdAt = QStringLiteral("2026-12-14T20:55:00.000Z")};
+                      .totalAmount = 1230, .amountPaid = 200, .createdAt = QStringLiteral("2026-12-13T20:55:00.000Z")};
     for (const bool listening : {true, false}) {
         SCOPED_TRACE(listening ? "listening" : "not listening");
         kept.clear();
@@ -1062,11 +1090,23 @@ TEST_F(PrintPreview, TheLaybyPreviewSaysSentOnlyOnceAPrinterTookTheReceipt)
         screen->resize(window.size());
         screen->show();
         settle();
-        CapturePrinterPreview* shown = paper(screen);
-        ASSERT_NE(shown, nullptr);
-        EXPECT_TRUE(anyLineHolds(shown->shownLines(), "LAYBY RECEIPT"));
-        EXPECT_TRUE(anyLineHolds(shown->shownLines(), "$1230.00")) << "no thousands separator";
+        // The on-screen copy: the reference, the shop's local day and what is paid.
+        QWidget* drawn = screen->findChild<QWidget*>("layby-paper");
+        ASSERT_NE(drawn, nullptr);
+        const QStringList shown = texts(drawn);
+        for (const char* line : {"LAYBY RECEIPT", "Ref:", "20261214205500", "Customer:", "Ana Smith", "Date:", "14/12/2026",
+                                 "1x Bike", "$1200.00", "2x Bell", "$30.00", "TOTAL:", "$1230.00", "Deposit paid:",
+                                 "$200.00", "BALANCE DUE:", "$1030.00", "Please keep this receipt.",
+                                 "Thank you for your business!"})
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(line))) << line << " in " << shown.join('|').toStdString();
+        EXPECT_TRUE(screen->findChildren<CapturePrinterPreview*>().isEmpty());
         EXPECT_FALSE(screen->savePdfButton()->isVisibleTo(screen));
+        if (listening) {
+            ThemeController theme;
+            theme.install(buildPosTheme(presetFor("paper", false).tokens()));
+            settle();
+            test::expectScreenshot(window, QStringLiteral("layby_preview"));
+        }
         if (SnackBar* earlier = window.findChild<SnackBar*>())
             earlier->dismiss();
         screen->printButton()->click();

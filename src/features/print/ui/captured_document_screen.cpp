@@ -27,26 +27,26 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QToolButton>
 
 namespace brelvo {
 
 namespace {
 
-constexpr int kSheetWidth = 400;
 constexpr int kSheetInset = 16;
 
 // The page's own background with the sheet's soft shadow painted under it.
 class CapturedSheetBackground : public QWidget {
 public:
-    CapturedSheetBackground()
+    explicit CapturedSheetBackground(int sheetWidth)
     {
         setObjectName(QStringLiteral("print-preview-background"));
         auto* around = new QHBoxLayout(this);
         around->setContentsMargins(kSheetInset, kSheetInset, kSheetInset, kSheetInset);
         m_sheet = new QWidget;
         m_sheet->setObjectName(QStringLiteral("print-preview-sheet"));
-        m_sheet->setMaximumWidth(kSheetWidth);
+        m_sheet->setMaximumWidth(sheetWidth);
         around->addWidget(m_sheet, 1);
     }
 
@@ -139,9 +139,113 @@ void CapturedDocumentView::show(std::shared_ptr<CapturePrinter> surface, std::ex
     m_column->addWidget(scroll, 1);
 }
 
-QWidget* capturedSheetBackground(QVBoxLayout*& column)
+namespace {
+
+// A rule of its own thickness: the theme's sheet holds a frame's line to one pixel.
+class PaperRule : public QWidget {
+public:
+    explicit PaperRule(int thickness) { setFixedHeight(thickness); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), PosTokensContext::of(this).rule); }
+};
+
+}  // namespace
+
+OnScreenPaper::OnScreenPaper(QWidget* parent) : QWidget(parent), m_column(new QVBoxLayout(this))
 {
-    auto* background = new CapturedSheetBackground;
+    setObjectName(QStringLiteral("on-screen-paper"));
+    m_column->setContentsMargins(24, 24, 24, 24);
+    m_column->setSpacing(6);
+}
+
+void OnScreenPaper::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(PosTokensContext::of(this).surface);
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+}
+
+namespace {
+
+QLabel* paperLabel(const QString& text, const OnScreenPaper::Look& look)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    setTextRole(label, look.role, look.tone, look.weight);
+    // The role sets the size and weight each time the theme polishes it; the rest of the font stays.
+    QFont font = label->font();
+    font.setItalic(look.italic);
+    if (look.spacing > 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, look.spacing);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+QLabel* OnScreenPaper::text(const QString& text, Look look, Qt::Alignment align)
+{
+    QLabel* label = paperLabel(text, look);
+    label->setWordWrap(true);
+    label->setAlignment(align);
+    m_column->addWidget(label);
+    return label;
+}
+
+void OnScreenPaper::rule(int thickness)
+{
+    m_column->addSpacing(4);
+    m_column->addWidget(new PaperRule(thickness));
+    m_column->addSpacing(4);
+}
+
+QLabel* OnScreenPaper::row(const QString& label, Look labelLook, const QString& value, Look valueLook, bool centred)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(centred ? 0 : 8);
+    if (centred)
+        line->addStretch(1);
+    line->addWidget(paperLabel(label, labelLook), 0, Qt::AlignVCenter);
+    if (!centred)
+        line->addStretch(1);
+    QLabel* shown = paperLabel(value, valueLook);
+    line->addWidget(shown, 0, Qt::AlignVCenter);
+    if (centred)
+        line->addStretch(1);
+    m_column->addLayout(line);
+    return shown;
+}
+
+void OnScreenPaper::add(QWidget* widget, Qt::Alignment align)
+{
+    m_column->addWidget(widget, 0, align);
+}
+
+void OnScreenPaper::space(int height)
+{
+    m_column->addSpacing(height);
+}
+
+QString OnScreenPaper::money(double amount)
+{
+    return QStringLiteral("$") + QString::number(amount, 'f', 2);
+}
+
+QString OnScreenPaper::dayMonthYear(const QString& stored, const QTimeZone& zone)
+{
+    const QDateTime at = QDateTime::fromString(stored, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return stored;
+    const QDate day = at.toTimeZone(zone).date();
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year(), 4, 10, QLatin1Char('0'));
+}
+
+QWidget* capturedSheetBackground(QVBoxLayout*& column, int width)
+{
+    auto* background = new CapturedSheetBackground(width);
     column = new QVBoxLayout(background->sheet());
     column->setContentsMargins(0, 0, 0, 0);
     return background;
@@ -257,8 +361,15 @@ CapturedDocumentScreen::CapturedDocumentScreen(ProviderContainer& container, Inp
         bar->addTrailing(action);
     column->addWidget(bar);
     QVBoxLayout* sheet = nullptr;
-    column->addWidget(capturedSheetBackground(sheet), 1);
-    sheet->addWidget(new CapturedDocumentView(m_inputs.capture));
+    column->addWidget(capturedSheetBackground(sheet, m_inputs.sheetWidth), 1);
+    if (m_inputs.paper) {
+        QScrollArea* scroll = clearScrollArea(QStringLiteral("print-preview-scroll"), Qt::Vertical);
+        scroll->setWidget(m_inputs.paper());
+        scroll->setWidgetResizable(true);
+        sheet->addWidget(scroll);
+    } else {
+        sheet->addWidget(new CapturedDocumentView(m_inputs.capture));
+    }
     m_actions = addCapturedActionBar(column);
     m_actions.savePdf->setVisible(m_inputs.offersPdf);
     // Each press is its own run; a second press starts another.

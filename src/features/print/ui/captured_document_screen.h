@@ -7,6 +7,7 @@
 #include "base/async/cancellation_token.h"
 #include "base/async/task_scope.h"
 #include "base/clock.h"
+#include "core/theme/text_role.h"
 #include "features/print/model/capture_printer.h"
 
 #include <QList>
@@ -20,7 +21,9 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QPushButton;
+class QTimeZone;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -50,9 +53,47 @@ private:
     TaskScope m_tasks;  // last: goes first
 };
 
-// The paper-coloured sheet at most 400 wide with a soft shadow, centred 16 from the edges; the
-// page puts its content in `column`.
-QWidget* capturedSheetBackground(QVBoxLayout*& column);
+// The paper-coloured sheet at most `width` wide with a soft shadow, centred 16 from the edges;
+// the page puts its content in `column`.
+QWidget* capturedSheetBackground(QVBoxLayout*& column, int width = 400);
+
+// An on-screen copy of a slip drawn for the eye: a column of centred texts, rules and rows with
+// the label at the left and the value at the right, on the surface tone.
+struct PaperLook {
+    TextRole role = TextRole::bodyMedium;
+    TextTone tone = TextTone::ink;
+    QFont::Weight weight = QFont::Normal;
+    bool italic = false;
+    double spacing = 0;   // between letters
+};
+
+class OnScreenPaper : public QWidget {
+public:
+    using Look = PaperLook;
+
+    explicit OnScreenPaper(QWidget* parent = nullptr);
+
+    QLabel* text(const QString& text, Look look = {}, Qt::Alignment align = Qt::AlignHCenter);
+    // A rule across the paper in the theme's rule colour.
+    void rule(int thickness);
+    // The label and its value on one line, at the two sides or together in the middle; the
+    // value's label is returned.
+    QLabel* row(const QString& label, Look labelLook, const QString& value, Look valueLook, bool centred = false);
+    void add(QWidget* widget, Qt::Alignment align = Qt::AlignHCenter);
+    void space(int height);
+
+    // "$" and exactly two decimals, no thousands separators.
+    static QString money(double amount);
+    // The local calendar day of a stored ISO-8601 time as day/month/year without leading zeros;
+    // a text that reads as no time, as it stands.
+    static QString dayMonthYear(const QString& stored, const QTimeZone& zone);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_column;
+};
 
 // The bar of three equal buttons along the bottom; "Email" is the emphasised one.
 struct CapturedActionBar {
@@ -104,6 +145,10 @@ public:
         QString printFailureLead = QStringLiteral("Print error: ");
         // Added at the right of the title bar, in order; the page takes them.
         QList<QWidget*> barActions{};
+        // An on-screen copy drawn for the eye in place of the capture, which still prints and is
+        // e-mailed; it scrolls when taller than the page.
+        std::function<QWidget*()> paper{};
+        int sheetWidth = 400;
     };
 
     CapturedDocumentScreen(ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);

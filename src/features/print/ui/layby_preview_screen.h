@@ -1,6 +1,7 @@
 #pragma once
 
-// A layby's receipt on screen as it prints, with Print, Email and Done.
+// A layby's receipt on screen, drawn for the eye, with Print and Email of the printed receipt and
+// Done.
 
 #include "features/customers/model/layby.h"
 #include "features/print/ui/captured_document_screen.h"
@@ -8,10 +9,17 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
+
+class QTimeZone;
 
 namespace brelvo {
 
 class ProviderContainer;
+
+// The layby as the preview draws it: the shop, the reference, customer and day, the lines and
+// what is paid and due.
+OnScreenPaper* laybyPaper(const Layby& layby, const std::optional<QString>& siteName, const QTimeZone& zone);
 
 CapturedDocumentScreen* makeLaybyPreviewScreen(ProviderContainer& container, Layby layby, std::function<void()> onDone = {},
                                                QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "features/print/ui/setup_card_keys.h"
 
+#include "common_widgets/eased_scroll.h"
 #include "common_widgets/frame_ticker.h"
 
 #include <QHash>
@@ -16,7 +17,6 @@ namespace brelvo {
 namespace {
 
 constexpr int kRevealFrames = 30;
-constexpr double kRevealSeconds = 0.3;
 
 QHash<QString, QPointer<QWidget>>& setupCards()
 {
@@ -68,20 +68,7 @@ QCoro::Task<void> revealSetupCard(QString key, Clock& clock, CancellationToken c
     QPointer<QScrollArea> scroll = scrollAreaAround(card);
     if (!scroll || !scroll->widget())
         co_return;
-    QScrollBar* bar = scroll->verticalScrollBar();
-    const int top = card->mapTo(scroll->widget(), QPoint(0, 0)).y();
-    const int target = std::clamp(top - scroll->viewport()->height() / 10, bar->minimum(), bar->maximum());
-    const int from = bar->value();
-    const qint64 start = clock.nowMicros();
-    for (;;) {
-        co_await clock.sleep(FrameTicker::interval);
-        if (cancel.isCancelled() || !scroll)
-            co_return;
-        const double t = std::min(1.0, (clock.nowMicros() - start) / 1e6 / kRevealSeconds);
-        scroll->verticalScrollBar()->setValue(from + int(std::lround((target - from) * easeOutCubic(t))));
-        if (t >= 1.0)
-            co_return;
-    }
+    co_await easeScrollTo(scroll, tenthFromTop(*scroll, *card), std::chrono::milliseconds(300), clock, cancel);
 }
 
 }  // namespace brelvo
