@@ -29,6 +29,8 @@
 #include "features/settings/ui/registers/register_screen_controller.h"
 #include "features/settings/ui/registers/registers_page.h"
 #include "features/settings/ui/registers/terminal_setup_dialogs.h"
+#include "routing/app_route_table.h"
+#include "routing/app_router_provider.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -124,6 +126,7 @@ protected:
             currentSiteProvider.overrideWith(
                 [this](Ref&) -> QCoro::Task<std::optional<Site>> { co_return cloud.stored("a1", "s1"); }),
             authApiClientProvider.overrideWithValue(test::lent(&session.api)),
+            appRouterProvider.overrideWithValue(test::lent(&router)),
             awsCredentialProviderProvider.overrideWithValue(test::lent(&session.provider)),
             registerScreenControllerProvider.overrideWith([this](Ref& ref) {
                 return std::make_unique<RegisterScreenController>(ref.container(), [this](const QString& provider) {
@@ -199,6 +202,7 @@ protected:
     QStringList driversAsked;
     std::unique_ptr<ProviderContainer> container;
     ProviderSubscription siteKept;
+    Router router{appRouteTable(), RedirectFunction{}, notFoundScreen, QStringLiteral("/settings/registers")};
     std::unique_ptr<RegistersPage> page;
     std::unique_ptr<RegisterScreen> screen;
 };
@@ -444,6 +448,19 @@ TEST_F(RegistersScreens, ARegisterWithUnreadableTerminalSettingsSaysSoAndOpensNo
 
 TEST_F(RegistersScreens, TheRegisterPageShowsItsFieldsOrThatItIsGone)
 {
+    // Reached from its row on the registers page.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    QMenu* menu = page->row("R2")->findChild<QToolButton*>("register-menu")->menu();
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction* details = menu->actions().first();
+    EXPECT_EQ(details->text(), "Details");
+    details->trigger();
+    EXPECT_EQ(router.location(), "/settings/registers/R2");
+    page.reset();
+    siteKept = {};
+    container.reset();
+
     Register front = till("R1", "Front Till");
     front.openingFloat = 150;
     front.cardFee = 2.5;

@@ -22,6 +22,7 @@
 #include "features/settings/services/site_service.h"
 #include "features/settings/ui/registers/register_choice.h"
 #include "features/settings/ui/registers/terminal_setup_dialogs.h"
+#include "routing/app_router_provider.h"
 #include "utils/error_handlers.h"
 
 #include <QBoxLayout>
@@ -474,6 +475,7 @@ QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const Q
         connect(action, &QAction::triggered, this,
                 [this, till, value, receiptPrinters] { runRowMenu(till, value, receiptPrinters); });
     };
+    entry(QStringLiteral("Details"), QStringLiteral("details"));
     entry(QStringLiteral("Rename"), QStringLiteral("rename"));
     if (receiptPrinters.size() >= 2)
         entry(QStringLiteral("Receipt printer"), QStringLiteral("receipts"));
@@ -530,7 +532,9 @@ QWidget* RegistersPage::buildRow(const Site& site, const Register& till, const Q
 void RegistersPage::runRowMenu(const Register& till, const QString& choice,
                                const QList<Printer>& receiptPrinters)
 {
-    if (choice == QLatin1String("rename"))
+    if (choice == QLatin1String("details"))
+        m_container.read(appRouterProvider).pushNamed(QStringLiteral("register"), {{QStringLiteral("id"), till.id}});
+    else if (choice == QLatin1String("rename"))
         m_tasks.start(showRenameRegisterDialog(this, m_container, till));
     else if (choice == QLatin1String("receipts"))
         m_tasks.start(chooseReceiptPrinter(this, m_container, till, receiptPrinters));
