@@ -92,10 +92,12 @@ Startup::Startup(QWidget* view, Clock& clock, FeatureModules modules)
         {9, [this]() -> QCoro::Task<void> {
              m_authApi = std::make_unique<AuthApiClient>();
              auto storage = std::make_unique<SecureSessionStorageImpl>();
-             // Staff must know that this device will forget the sign-in when it restarts.
+             // Staff must know that this device will forget the sign-in when it restarts. It goes
+             // after its time like any message: kept, it sat over every page and held back the
+             // messages queued behind it until someone pressed OK.
              QObject::connect(storage.get(), &SecureSessionStorageImpl::credentialStoreUnavailable, m_view,
                               [view = m_view](const QString& message) {
-                                  SnackBar::showOn(view, message)->withAction(QObject::tr("OK"))->keepUntilDismissed();
+                                  SnackBar::showOn(view, message)->withAction(QObject::tr("OK"));
                               });
              m_sessionStorage = std::move(storage);
              m_credentials = std::make_unique<AwsCredentialProvider>(*m_authApi, *m_sessionStorage, m_clock,
