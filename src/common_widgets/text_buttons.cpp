@@ -28,6 +28,13 @@ ActionTextButton::ActionTextButton(const QString& text, std::function<void()> on
     setMinimumWidth(48);
 }
 
+PageTextButton::PageTextButton(const QString& text, std::function<void()> onPressed, QWidget* parent)
+    : QPushButton(text, parent)
+{
+    attach(this, std::move(onPressed));
+    setMinimumSize(48, 48);
+}
+
 CustomTextButton::CustomTextButton(const QString& text, const QFont& style, std::function<void()> onPressed,
                                    QWidget* parent)
     : QPushButton(text, parent)

@@ -14,6 +14,14 @@ public:
     ActionTextButton(const QString& text, std::function<void()> onPressed, QWidget* parent = nullptr);
 };
 
+// A text button on a page or a banner, in the accent ink (the bar's ink is the canvas's colour in
+// one theme or the other), at least a thumb's target. Disabled without an action.
+class PageTextButton : public QPushButton {
+    Q_OBJECT
+public:
+    PageTextButton(const QString& text, std::function<void()> onPressed, QWidget* parent = nullptr);
+};
+
 // A text button 48 logical pixels high, its text centred in the style given. Disabled without an
 // action.
 class CustomTextButton : public QPushButton {

@@ -103,13 +103,16 @@ TEST_P(ComponentGallery, ButtonsAreTouchSizedWithTheirLabelStyles)
     auto* text = new QPushButton("Clear");
     text->setProperty("variant", "text");
     auto* custom = new CustomTextButton("Split bill", textFont(TextRole::titleMedium, QApplication::font()), [] {});
-    for (QWidget* button : std::initializer_list<QWidget*>{primary, filled, outlined, text, custom})
+    // On the page, not a bar: the bar's ink would vanish into the canvas of one theme.
+    auto* onPage = new PageTextButton("Try again", [] {});
+    for (QWidget* button : std::initializer_list<QWidget*>{primary, filled, outlined, text, custom, onPage})
         column->addWidget(button, 0, Qt::AlignLeft);
     column->addStretch();
     const QImage image = shoot("buttons");
 
-    for (QWidget* button : std::initializer_list<QWidget*>{primary, filled, outlined, text, custom})
+    for (QWidget* button : std::initializer_list<QWidget*>{primary, filled, outlined, text, custom, onPage})
         EXPECT_GE(button->height(), 48) << button->metaObject()->className();
+    EXPECT_GT(pixelsNear(image, in(onPage), tokens->accentOnSurface()), 10);
     EXPECT_EQ(fontPixels(primary), styleOf(TextRole::titleLarge).pixelSize);
     EXPECT_EQ(fontPixels(filled), styleOf(TextRole::labelLarge).pixelSize);
     EXPECT_EQ(filled->font().weight(), styleOf(TextRole::labelLarge).weight);

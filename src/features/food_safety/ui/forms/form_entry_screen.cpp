@@ -50,17 +50,6 @@ QLabel* entryLabel(const QString& text, TextRole role, TextTone tone = TextTone:
     return shown;
 }
 
-// A text button on the page's canvas, in the accent ink (the app bar's text buttons are drawn in
-// the bar's ink, which the canvas hides).
-QPushButton* pageTextButton(const QString& text, std::function<void()> onPressed, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setProperty("variant", "text");
-    button->setMinimumSize(48, 48);
-    QObject::connect(button, &QPushButton::clicked, button, std::move(onPressed));
-    return button;
-}
-
 QString transcriptShown(const QString& text)
 {
     return text.size() > 240 ? QStringLiteral("…") + text.right(240) : text;
@@ -311,9 +300,9 @@ void FormEntryScreen::buildProblem(const FormEntryView& view)
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new ActionTextButton(QStringLiteral("Back"), [this] { leave(std::nullopt); }, box));
+    buttons->addWidget(new PageTextButton(QStringLiteral("Back"), [this] { leave(std::nullopt); }, box));
     if (view.canRetry)
-        buttons->addWidget(new ActionTextButton(QStringLiteral("Try again"), [this] { m_tasks.start(m_controller->retry()); }, box));
+        buttons->addWidget(new PageTextButton(QStringLiteral("Try again"), [this] { m_tasks.start(m_controller->retry()); }, box));
     buttons->addStretch();
     inner->addLayout(buttons);
     column->addWidget(box, 0, Qt::AlignHCenter);
@@ -350,8 +339,7 @@ void FormEntryScreen::buildIntro()
     connect(look, &QPushButton::clicked, this, [this] { m_tasks.start(m_controller->onHeadStart()); });
     cardRow->addWidget(look);
     inner->addWidget(card);
-    QPushButton* myself = pageTextButton(
-        QStringLiteral("I'll do it myself  →"), [this] { m_controller->closeIntro(); }, box);
+    auto* myself = new PageTextButton(QStringLiteral("I'll do it myself  →"), [this] { m_controller->closeIntro(); }, box);
     myself->setEnabled(!busy);
     inner->addWidget(myself, 0, Qt::AlignHCenter);
     // The box takes the page's whole height and keeps to the top: beside a stretch it would get

@@ -274,7 +274,7 @@ QWidget* ProductsScreen::buildRefusals()
     setTextRole(m_refusalsText, TextRole::bodyMedium, TextTone::danger);
     m_refusalsText->setWordWrap(true);
     line->addWidget(m_refusalsText, 1);
-    auto* dismiss = new ActionTextButton(QStringLiteral("Dismiss"), [this] {
+    auto* dismiss = new PageTextButton(QStringLiteral("Dismiss"), [this] {
         m_container.read(productSaveRefusalsProvider.notifier()).dismiss();
     });
     dismiss->setObjectName(QStringLiteral("products-refused-dismiss"));
@@ -482,7 +482,7 @@ QWidget* ProductsScreen::buildBanner()
     setTextRole(m_bannerText, TextRole::bodyMedium, TextTone::accent);
     m_bannerText->setWordWrap(true);
     line->addWidget(m_bannerText, 1);
-    m_bannerShare = new ActionTextButton(QStringLiteral("Share them"), [this] { shareAllFromBanner(); });
+    m_bannerShare = new PageTextButton(QStringLiteral("Share them"), [this] { shareAllFromBanner(); });
     m_bannerShare->setObjectName(QStringLiteral("catalog-share-them"));
     line->addWidget(m_bannerShare);
     m_bannerSpinner = new ProgressSpinner(18, m_container.read(clockProvider));
