@@ -174,7 +174,8 @@ TEST_F(PaperTrail, ALaybyInTwoPaymentsThenAnAccountSaleItsRepaymentAndTheStateme
     EXPECT_EQ(lineWith(QStringLiteral("FULLY PAID")), "LAYBY FULLY PAID - THANK YOU!");
     EXPECT_TRUE(paper().filter(QStringLiteral("Balance remaining")).isEmpty());
     ASSERT_TRUE(waitFor([&] { return storedLayby(laybyId) && storedLayby(laybyId)->amountPaid == 22; },
-                        std::chrono::seconds(30)));
+                        std::chrono::seconds(30)))
+        << storedLayby(laybyId).value_or(Layby{}).amountPaid << " paid, " << pendingChanges() << " changes unsent";
     EXPECT_EQ(storedLayby(laybyId)->status, LaybyStatus::completed);
 
     // A $22 sale on the customer's account.
@@ -244,7 +245,8 @@ TEST_F(PaperTrail, ALaybyInTwoPaymentsThenAnAccountSaleItsRepaymentAndTheStateme
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(print).center());
     ASSERT_TRUE(printedLine(login().siteName)) << paper().join('\n').toStdString();
     const QStringList printed = paper();
-    EXPECT_EQ(printed.filter(QRegularExpression(QStringLiteral("^Balance\\s+\\$0\\.00$"))).size(), 1);
+    EXPECT_EQ(printed.filter(QRegularExpression(QStringLiteral("^Balance\\s+\\$0\\.00$"))).size(), 1)
+        << printed.join('\n').toStdString();
     EXPECT_EQ(printed.filter(QStringLiteral("STATEMENT OF ACCOUNT")).size(), 1);
     EXPECT_EQ(printed.filter(QRegularExpression(QStringLiteral("\\bDR\\s+22\\.00\\s+22\\.00$"))).size(), 1)
         << printed.join('\n').toStdString();

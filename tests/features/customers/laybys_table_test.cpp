@@ -221,6 +221,79 @@ TEST_F(LaybysTableTest, QueuedPaidTotalsSentTwiceApplyOnlyWhatIsMissing)
     EXPECT_EQ(stored(layby).amountPaid, 50);
 }
 
+// Each till queues the payments its copy of the order holds: 20 taken on one till, 30 on
+// another that was offline and never saw the 20. Each payment counts once, whichever change
+// carries it and however often it is sent; one paid before the layby was made counts only once.
+TEST_F(LaybysTableTest, PaymentsTakenOnTwoTillsAllCountOnce)
+{
+    Cart order = cartOf(100, 10);
+    const CartPayment before = order.payments.front();
+    clock.advance(std::chrono::seconds(5));
+    const Layby layby = create(order);
+    EXPECT_EQ(layby.amountPaid, 10);
+    clock.advance(std::chrono::seconds(5));
+    const CartPayment first = CartPayment::make(20, PaymentType::cash, clock);
+    const CartPayment second = CartPayment::make(30, PaymentType::card, clock);
+    SyncCoordinator& queue = container.read(syncCoordinatorProvider);
+    ProviderSubscription registered = registerListenedRepository(container, queue, LaybyPaymentSyncRepository::entityType,
+                                                                 laybyPaymentSyncRepositoryProvider);
+    const auto queuePayments = [&](QList<CartPayment> payments) {
+        Cart copy = order;
+        copy.payments = std::move(payments);
+        test::runTask(container.read(laybyPaymentSyncRepositoryProvider).record(layby.id, copy));
+    };
+    queuePayments({before, first});   // this till, online
+    test::runTask(queue.drain(true));
+    EXPECT_EQ(stored(layby).amountPaid, 30);
+    line.cut();
+    queuePayments({before, second});  // the other till, offline
+    test::runTask(queue.drain(true));
+    line.restore();
+    test::runTask(queue.drain(true));
+    queuePayments({before, first, second});   // a till that later read the whole order
+    test::runTask(queue.drain(true));
+    EXPECT_TRUE(queue.getPending().isEmpty());
+    EXPECT_EQ(stored(layby).amountPaid, 60);
+    const QList<LaybyTransaction> payments = entriesOf(layby, LaybyEventType::payment);
+    ASSERT_EQ(payments.size(), 2);
+    QStringList paid{*payments[0].paymentId, *payments[1].paymentId};
+    paid.sort();
+    QStringList taken{first.id, second.id};
+    taken.sort();
+    EXPECT_EQ(paid, taken);
+}
+
+// A layby an earlier release paid by totals keeps counting by totals: its entries hold sums,
+// so the payments of a newer change count only past them.
+TEST_F(LaybysTableTest, ALaybyPaidByTotalsIsNotPaidTwiceByItsPayments)
+{
+    const Layby layby = create(cartOf(100));
+    clock.advance(std::chrono::seconds(1));
+    const CartPayment first = CartPayment::make(20, PaymentType::cash, clock);
+    const CartPayment second = CartPayment::make(30, PaymentType::cash, clock);
+    send(layby, 20);
+    EXPECT_TRUE(test::runTask(container.read(laybySyncServiceProvider).syncLaybyPayments(layby.id, QStringLiteral("s1"),
+                                                                                          {first, second})));
+    EXPECT_EQ(stored(layby).amountPaid, 50);
+}
+
+// Another till's payment lands between this one's reading and its write: this one's payment
+// still lands, on what the other left.
+TEST_F(LaybysTableTest, AQueuedPaymentRacingAnotherTillsLandsOnWhatItLeft)
+{
+    const Layby layby = create(cartOf(100));
+    clock.advance(std::chrono::seconds(1));
+    beforeNextTransaction([&] {
+        test::dynamoCall("UpdateItem", {{"TableName", table.name()},
+                                        {"Key", jsonToDdb(QJsonObject{{"pk", "SITE#s1"}, {"sk", "LAYBY#" + layby.id}})},
+                                        {"UpdateExpression", "SET paid = :p"},
+                                        {"ExpressionAttributeValues", jsonToDdb(QJsonObject{{":p", 30}})}});
+    });
+    const CartPayment ours = CartPayment::make(20, PaymentType::cash, clock);
+    EXPECT_TRUE(test::runTask(container.read(laybySyncServiceProvider).syncLaybyPayments(layby.id, QStringLiteral("s1"), {ours})));
+    EXPECT_EQ(stored(layby).amountPaid, 50);
+}
+
 TEST_F(LaybysTableTest, CentsThatAddUpJustShortStillCompleteTheLayby)
 {
     const Layby layby = create(cartOf(99.95));
@@ -395,7 +468,9 @@ TEST_F(LaybysTableTest, APaymentQueuedWhileCutLandsOnceTheLineIsBack)
     ProviderSubscription registered = registerListenedRepository(container, queue, LaybyPaymentSyncRepository::entityType,
                                                                  laybyPaymentSyncRepositoryProvider);
     line.cut();
-    test::runTask(container.read(laybyPaymentSyncRepositoryProvider).record(layby.id, 40));
+    Cart order = cartOf(100);
+    order.payments = {CartPayment::make(40, PaymentType::cash, clock)};
+    test::runTask(container.read(laybyPaymentSyncRepositoryProvider).record(layby.id, order));
     test::runTask(queue.drain(true));
     EXPECT_EQ(queue.getPending().size(), 1);
     line.restore();

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -275,6 +276,47 @@ TEST_F(RetryCheck, APaidCheckSettlesTheCardPaymentAndIssuesTheSalesVoucher)
     EXPECT_EQ(fixture.vouchers.issued, 1);
     ASSERT_EQ(fixture.printer.of("receipt").front().vouchers.size(), 1);
     EXPECT_EQ(fixture.printer.of("receipt").front().vouchers.front().code, "GIFT-001");
+}
+
+// "Check Status" does what the payment screen does once a payment is recorded: the layby's
+// payment change, and for a paid order with an account its loyalty change, each once.
+TEST_F(RetryCheck, APaidCheckQueuesTheLaybyAndLoyaltyChangesOnce)
+{
+    struct Case {
+        const char* name;
+        bool layby;
+    };
+    for (const Case& c : {Case{"a loyalty free item", false}, Case{"a layby", true}}) {
+        SCOPED_TRACE(c.name);
+        test::runTask(fixture.carts().resetCurrentCart());
+        test::runTask(fixture.carts().setCustomer(Customer{.id = "c1", .name = "Ana", .accountEnabled = true}));
+        CartItem free{.id = "pie", .name = "pie", .basePrice = 20, .discount = 100, .price = 0, .quantity = 1};
+        free.loyaltyProgramId = QStringLiteral("prog1");
+        test::runTask(fixture.carts().addItem(free));
+        test::runTask(fixture.carts().addItem(CartItem{.id = "tea", .name = "tea", .basePrice = 20, .price = 20, .quantity = 1}));
+        if (c.layby)
+            test::runTask(fixture.carts().setLaybyId(QStringLiteral("L1")));
+        ASSERT_TRUE(fixture.cartBecomes([&](const Cart& now) { return now.items.size() == 2 && now.account.has_value(); }));
+        const Cart cart = fixture.cart();
+        const qsizetype loyaltyBefore = fixture.queued("loyalty").size();
+        const qsizetype laybyBefore = fixture.queued("laybyPayment").size();
+        const CartPayment pending =
+            storePending(R"({"src":"virtual-terminal","transactionId":"T1","scenario":"success_fast","totalAmount":20})");
+        auto done = openRetry(pending);
+        ASSERT_TRUE(settleUntil([&] { return retry() && retry()->isChecked(); }));
+        retry()->actionButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return *done; }));
+        ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("loyalty").size() == loyaltyBefore + 1; }));
+        const Cart sent = Cart::fromJson(fixture.queued("loyalty").back().data.value("cart").toString().toUtf8());
+        EXPECT_EQ(sent.id, cart.id);
+        EXPECT_EQ(sent.items.front().loyaltyProgramId, "prog1");
+        if (c.layby) {
+            ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("laybyPayment").size() == laybyBefore + 1; }));
+            const QJsonArray payments = fixture.queued("laybyPayment").back().data.value("payments").toArray();
+            ASSERT_EQ(payments.size(), 1);
+            EXPECT_EQ(payments[0].toObject().value("amount").toDouble(), 20);
+        }
+    }
 }
 
 TEST_F(RetryCheck, ADeclinedCheckDropsTheRecord)

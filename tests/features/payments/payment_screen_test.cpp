@@ -37,6 +37,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -282,7 +283,18 @@ TEST_F(LaybyReadHeld, ItsFailureAnsweredAfterTheAppHasGoneIsNotLoggedThroughIt)
     EXPECT_EQ(fixture.logger.logs().size(), logged);
 }
 
-TEST_F(LaybySale, AVoucherPayingOffALaybyQueuesItsPaidTotal)
+// What a queued layby change pays: the sum of the payments it carries, each by its id.
+double paidIn(const SyncEvent& change)
+{
+    double sum = 0;
+    for (const QJsonValue& payment : change.data.value("payments").toArray()) {
+        EXPECT_FALSE(payment.toObject().value("id").toString().isEmpty());
+        sum += payment.toObject().value("amount").toDouble();
+    }
+    return sum;
+}
+
+TEST_F(LaybySale, AVoucherPayingOffALaybyQueuesItsPayments)
 {
     Cart cart = cartOf(fixture, {{"bike", 240}});
     cart.laybyId = QStringLiteral("L1");
@@ -295,7 +307,7 @@ TEST_F(LaybySale, AVoucherPayingOffALaybyQueuesItsPaidTotal)
     ASSERT_TRUE(test::waitUntil([&] { return navigation->closed == 1; }));
     EXPECT_EQ(summaries, 1);
     ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("laybyPayment").size() == 1; }));
-    EXPECT_EQ(fixture.queued("laybyPayment").front().data.value("cartTotalPaid").toDouble(), 240);
+    EXPECT_EQ(paidIn(fixture.queued("laybyPayment").front()), 240);
     EXPECT_EQ(fixture.queued("loyalty").size(), 1);
 }
 
@@ -424,7 +436,7 @@ TEST_F(LaybySaleOverCutTable, ADepositTakenOfflineReachesTheLaybyOnceTheTableIsB
     screen().tenderButton("Cash")->click();
     confirm();
     ASSERT_TRUE(test::waitUntil([&] { return fixture.queued("laybyPayment").size() == 1; }));
-    EXPECT_EQ(fixture.queued("laybyPayment").front().data.value("cartTotalPaid").toDouble(), 100);
+    EXPECT_EQ(paidIn(fixture.queued("laybyPayment").front()), 100);
     SyncCoordinator& queue = fixture.container->read(syncCoordinatorProvider);
     test::runTask(queue.drain(true));
     EXPECT_EQ(fixture.queued("laybyPayment").size(), 1);

@@ -104,9 +104,10 @@ QCoro::Task<std::optional<Layby>> LaybysRemoteRepository::fetchLayby(QString lay
     co_return Layby::fromMap(ddbToJson(*item));
 }
 
-QCoro::Task<QList<LaybyTransaction>> LaybysRemoteRepository::fetchLaybyTransactions(QString laybyId)
+QCoro::Task<QList<LaybyTransaction>> LaybysRemoteRepository::fetchLaybyTransactions(QString laybyId,
+                                                                                 std::optional<QString> siteId)
 {
-    const std::optional<QString> site = siteOr(std::nullopt);
+    const std::optional<QString> site = siteOr(siteId);
     if (!site)
         co_return QList<LaybyTransaction>{};
     DynamoService table = m_table;
@@ -222,6 +223,8 @@ QCoro::Task<void> LaybysRemoteRepository::applyPayment(QString laybyId, LaybySta
     try {
         co_await table.transactItems(std::move(items));
     } catch (const DynamoException& failure) {
+        if (guarded::conditionFailed(failure, 0))
+            throw LaybyPaymentBookedException();
         if (guarded::conditionFailed(failure, 1))
             throw LaybyChangedException();
         throw;

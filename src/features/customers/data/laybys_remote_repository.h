@@ -33,6 +33,12 @@ public:
     }
 };
 
+// A payment refused because its entry is booked already (another till sent it first).
+class LaybyPaymentBookedException : public AppException {
+public:
+    LaybyPaymentBookedException() : AppException(QStringLiteral("This layby payment was recorded already.")) {}
+};
+
 // A cancel refused because the layby's order is not in the cloud table; nothing was written.
 class LaybyOrderMissingException : public AppException {
 public:
@@ -63,7 +69,8 @@ public:
 
     // Without a site id the current site's; none: none or empty, and no cloud call.
     QCoro::Task<std::optional<Layby>> fetchLayby(QString laybyId, std::optional<QString> siteId = std::nullopt);
-    QCoro::Task<QList<LaybyTransaction>> fetchLaybyTransactions(QString laybyId);   // newest first
+    // Newest first.
+    QCoro::Task<QList<LaybyTransaction>> fetchLaybyTransactions(QString laybyId, std::optional<QString> siteId = std::nullopt);
     QCoro::Task<QList<Layby>> fetchActiveLaybys();   // oldest first
     QCoro::Task<QList<Layby>> fetchAllLaybys();      // newest first
     // The order's layby in any status: the one its claim names, else (made before claims) the
@@ -74,7 +81,8 @@ public:
     // Gives the layby made, or the one that holds the order's claim already.
     QCoro::Task<Layby> createLayby(Layby layby, LaybyTransaction creation);
     // Only while the stored amount paid is `readPaid`, the layby is active and the total is at
-    // least `newPaid`; else LaybyChangedException.
+    // least `newPaid`, else LaybyChangedException; an entry id booked already:
+    // LaybyPaymentBookedException.
     QCoro::Task<void> applyPayment(QString laybyId, LaybyStatus newStatus, LaybyTransaction payment,
                                    std::optional<QString> siteId, double newPaid, double readPaid);
     // The layby cancelled, its entry, and `unlinkOrder` (the order's update) in one transaction,

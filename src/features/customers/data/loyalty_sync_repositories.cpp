@@ -13,6 +13,7 @@
 #include "utils/json_fields.h"
 #include "utils/log_categories.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,9 +21,13 @@
 
 namespace brelvo {
 
-QCoro::Task<void> LaybyPaymentSyncRepository::record(QString laybyId, double cartTotalPaid)
+QCoro::Task<void> LaybyPaymentSyncRepository::record(QString laybyId, const Cart& order)
 {
-    QJsonObject data{{"laybyId", laybyId}, {"cartTotalPaid", cartTotalPaid}};
+    QJsonArray payments;
+    for (const CartPayment& payment : order.payments)
+        if (payment.type != PaymentType::pending)
+            payments.append(QJsonObject{{"id", payment.id}, {"amount", payment.amount.value_or(0)}, {"ts", payment.timestamp}});
+    QJsonObject data{{"laybyId", laybyId}, {"payments", payments}};
     SyncCoordinator& queue = m_container.read(syncCoordinatorProvider);
     const QString operation = QStringLiteral("create");
     const std::optional<QString> recordId = laybyId;
@@ -38,10 +43,25 @@ QCoro::Task<void> LaybyPaymentSyncRepository::syncToRemote(SyncEvent event, Canc
 {
     const JsonFields fields(event.data);
     const QString laybyId = fields.required<QString>(QStringLiteral("laybyId"));
-    const double paidTotal = fields.required<double>(QStringLiteral("cartTotalPaid"));
     ProviderContainer& container = m_container;
     LaybySyncService& sync = container.read(laybySyncServiceProvider);
-    const bool applied = co_await sync.syncLaybyFromPaidTotal(laybyId, event.siteId, paidTotal);
+    bool applied = false;
+    if (event.data.contains(QStringLiteral("payments"))) {
+        QList<CartPayment> payments;
+        for (const QJsonValue& value : fields.required<QJsonArray>(QStringLiteral("payments"))) {
+            const JsonFields paid(value.toObject());
+            CartPayment payment;
+            payment.id = paid.required<QString>(QStringLiteral("id"));
+            payment.amount = paid.required<double>(QStringLiteral("amount"));
+            payment.timestamp = paid.optional<QString>(QStringLiteral("ts")).value_or(QString());
+            payments.append(std::move(payment));
+        }
+        applied = co_await sync.syncLaybyPayments(laybyId, event.siteId, std::move(payments));
+    } else {
+        // Queued by an earlier release: the order's paid total, applied as what is missing.
+        const double paidTotal = fields.required<double>(QStringLiteral("cartTotalPaid"));
+        applied = co_await sync.syncLaybyFromPaidTotal(laybyId, event.siteId, paidTotal);
+    }
     if (applied) {
         container.invalidate(laybyFutureProvider(laybyId));
         container.invalidate(laybyTransactionsFutureProvider(laybyId));

@@ -16,16 +16,17 @@
 
 namespace brelvo {
 
-// "laybyPayment" changes: create only, data {"laybyId", "cartTotalPaid"}, record id the layby
-// id. They live only in the change log; sending one brings the layby's amount paid up to the
-// order's paid total, so a repeat or a later total applies only what is still missing.
+// "laybyPayment" changes: create only, data {"laybyId", "payments": [{"id", "amount", "ts"}]},
+// record id the layby id. They live only in the change log; sending one applies each payment
+// the order held once, by its id, so payments taken on two tills (one offline) all count. A
+// change of the older form {"laybyId", "cartTotalPaid"} brings the amount paid up to that total.
 class LaybyPaymentSyncRepository : public SyncRepository {
 public:
     static inline const QString entityType = QStringLiteral("laybyPayment");
 
     explicit LaybyPaymentSyncRepository(ProviderContainer& container) : m_container(container) {}
     // Completes when the change is queued; a failure reaches the caller.
-    QCoro::Task<void> record(QString laybyId, double cartTotalPaid);
+    QCoro::Task<void> record(QString laybyId, const Cart& order);
 
     AfterCommit applyCreate(const QJsonObject&) override { return {}; }
     AfterCommit applyUpdate(const QJsonObject&) override { return {}; }

@@ -8,6 +8,9 @@
 #include "utils/id_gen.h"
 #include "utils/log_categories.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
@@ -37,6 +40,17 @@ LaybyItem laybyItemOf(const CartItem& line)
 QString laybyStatusText(const std::optional<Layby>& layby)
 {
     return layby ? dbName(layby->status) : QStringLiteral("unknown");
+}
+
+// A payment's entry id, the same on every send: the payment's own id when it has the
+// time-ordered form, else its time and a digest of it.
+QString laybyPaymentEntryId(const CartPayment& payment)
+{
+    if (payment.id.count(QLatin1Char('#')) == 1)
+        return payment.id;
+    const QDateTime paidAt = QDateTime::fromString(payment.timestamp, Qt::ISODateWithMs).toUTC();
+    const QByteArray digest = QCryptographicHash::hash(payment.id.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return paidAt.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('#') + QString::fromLatin1(digest.left(8));
 }
 
 QString cannotCancelLayby(const QString& status)
@@ -100,7 +114,8 @@ QCoro::Task<Layby> LaybyService::createLayby(Cart cart, Customer customer)
 }
 
 QCoro::Task<LaybyTransaction> LaybyService::takePayment(QString laybyId, QString paymentId,
-                                                        std::optional<QString> siteId, double amount)
+                                                        std::optional<QString> siteId, double amount,
+                                                        std::optional<QString> entryId)
 {
     LaybysRemoteRepository& laybys = m_container.read(laybysRemoteRepositoryProvider);
     const std::optional<Layby> layby = co_await laybys.fetchLayby(laybyId, siteId);
@@ -124,7 +139,7 @@ QCoro::Task<LaybyTransaction> LaybyService::takePayment(QString laybyId, QString
                            .balanceAfter = std::max(0.0, left),
                            .paymentId = paymentId,
                            .timestamp = utcNow(),
-                           .id = newId(),
+                           .id = entryId ? *entryId : newId(),
                            .idempotencyKey = paymentId};
     co_await laybys.applyPayment(laybyId, complete ? LaybyStatus::completed : LaybyStatus::active, entry, siteId,
                                  newPaid, layby->amountPaid);
@@ -185,6 +200,60 @@ QCoro::Task<bool> LaybySyncService::syncLaybyFromPaidTotal(QString laybyId, QStr
     co_return co_await applyDelta(*layby, siteId, paidTotal);
 }
 
+QCoro::Task<bool> LaybySyncService::syncLaybyPayments(QString laybyId, std::optional<QString> siteId,
+                                                     QList<CartPayment> payments)
+{
+    LaybysRemoteRepository& laybys = m_container.read(laybysRemoteRepositoryProvider);
+    LaybyService& service = m_container.read(laybyServiceProvider);
+    const std::optional<Layby> layby = co_await laybys.fetchLayby(laybyId, siteId);
+    if (!layby)
+        throw AppException(QStringLiteral("Layby not found: ") + laybyId);
+    QSet<QString> booked;
+    bool byTotals = false;
+    for (const LaybyTransaction& entry : co_await laybys.fetchLaybyTransactions(laybyId, siteId))
+        if (entry.paymentId) {
+            booked.insert(*entry.paymentId);
+            byTotals |= entry.paymentId->startsWith(syncPaymentPrefix);
+        }
+    const QDateTime made = QDateTime::fromString(layby->createdAt, Qt::ISODateWithMs);
+    QList<CartPayment> counted;
+    for (const CartPayment& payment : payments) {
+        const QDateTime paidAt = QDateTime::fromString(payment.timestamp, Qt::ISODateWithMs);
+        if (payment.type != PaymentType::pending && toTwoDecimals(payment.amount.value_or(0)) > 0
+            && !(paidAt.isValid() && made.isValid() && paidAt < made))
+            counted.append(payment);
+    }
+    if (byTotals) {
+        // Its entries hold sums, not payments: only what the order paid beyond them is missing.
+        double total = 0;
+        for (const CartPayment& payment : payments)
+            if (payment.type != PaymentType::pending)
+                total = toTwoDecimals(total + payment.amount.value_or(0));
+        co_return co_await applyDelta(*layby, siteId, total);
+    }
+    bool applied = false;
+    for (const CartPayment& payment : counted) {
+        if (booked.contains(payment.id))
+            continue;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                co_await service.takePayment(laybyId, payment.id, siteId, toTwoDecimals(payment.amount.value_or(0)),
+                                             laybyPaymentEntryId(payment));
+                applied = true;
+            } catch (const LaybyPaymentBookedException&) {
+                // sent by another till meanwhile
+            } catch (const LaybyChangedException&) {
+                // another till's payment moved the amount paid: apply ours on what it left
+                if (attempt < paymentAttempts)
+                    continue;
+                throw;
+            }
+            break;
+        }
+    }
+    co_return applied;
+}
+
 QCoro::Task<bool> LaybySyncService::syncLayby(QString laybyId)
 {
     LaybysRemoteRepository& laybys = m_container.read(laybysRemoteRepositoryProvider);
@@ -204,7 +273,7 @@ QCoro::Task<bool> LaybySyncService::syncLaybyFromCart(QString laybyId, QString o
     const std::optional<Cart> order = co_await orders.fetchCart(orderId);
     if (!order)
         throw AppException(QStringLiteral("Cart not found: ") + orderId);
-    co_return co_await applyDelta(*layby, std::nullopt, order->totalPaid());
+    co_return co_await syncLaybyPayments(laybyId, std::nullopt, order->payments);
 }
 
 QCoro::Task<bool> LaybySyncService::applyDelta(Layby layby, std::optional<QString> siteId, double paidTotal)
@@ -219,7 +288,7 @@ QCoro::Task<bool> LaybySyncService::applyDelta(Layby layby, std::optional<QStrin
     }
     if (delta == 0)
         co_return false;
-    const QString paymentId = QStringLiteral("SYNC_") + QString::number(m_clock.now().toMSecsSinceEpoch())
+    const QString paymentId = syncPaymentPrefix + QString::number(m_clock.now().toMSecsSinceEpoch())
                               + QLatin1Char('_') + layby.id;
     LaybyService& service = m_container.read(laybyServiceProvider);
     co_await service.takePayment(layby.id, paymentId, siteId, delta);

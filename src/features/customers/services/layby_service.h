@@ -47,9 +47,10 @@ public:
     // The new layby of the cart for its customer, or the one the cart's order has already.
     QCoro::Task<Layby> createLayby(Cart cart, Customer customer);
     // Applies `amount` to the layby of `siteId` (else the current site) as the payment
-    // `paymentId`; gives the entry written.
+    // `paymentId`, its entry under `entryId` when given (so a second send of it is refused:
+    // LaybyPaymentBookedException); gives the entry written.
     QCoro::Task<LaybyTransaction> takePayment(QString laybyId, QString paymentId, std::optional<QString> siteId,
-                                              double amount);
+                                              double amount, std::optional<QString> entryId = std::nullopt);
     // Cancels an active layby and unlinks its order in one transaction; gives the cancel entry.
     QCoro::Task<LaybyTransaction> cancelLayby(QString laybyId, std::optional<QString> userId);
 
@@ -71,11 +72,20 @@ public:
 
     // Each is true when a payment was applied.
     QCoro::Task<bool> syncLaybyFromPaidTotal(QString laybyId, QString siteId, double paidTotal);
+    // Applies each of the order's payments once, keyed by its id, so payments taken on several
+    // tills all count; one made before the layby was (counted in it at creation) is passed over.
+    // A layby an earlier release paid by totals is brought up to these payments' total instead.
+    QCoro::Task<bool> syncLaybyPayments(QString laybyId, std::optional<QString> siteId, QList<CartPayment> payments);
     QCoro::Task<bool> syncLayby(QString laybyId);
     QCoro::Task<bool> syncLaybyFromCart(QString laybyId, QString orderId);
 
 private:
     QCoro::Task<bool> applyDelta(Layby layby, std::optional<QString> siteId, double paidTotal);
+
+    // The payment id of an entry that brought the amount paid up to an order's total.
+    static inline const QString syncPaymentPrefix = QStringLiteral("SYNC_");
+    // Readings of a layby that another till keeps paying before a queued payment gives up.
+    static constexpr int paymentAttempts = 3;
 
     ProviderContainer& m_container;
     const Clock& m_clock;

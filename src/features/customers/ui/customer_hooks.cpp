@@ -22,8 +22,8 @@ CustomerHooks CustomerHooks::defaults(ProviderContainer& container)
         .showVoucherPrintPreview = [&container](QWidget* context, Voucher voucher) {
             return container.read(customerPrintHooksProvider).showVoucherPrintPreview(context, std::move(voucher));
         },
-        .finishVoucherPayments = [&container](QString orderId) -> QCoro::Task<void> {
-            co_await container.read(voucherPaymentServiceProvider).finishLeftOver(std::move(orderId));
+        .finishVoucherPayments = [&container](QString orderId) -> QCoro::Task<int> {
+            co_return int((co_await container.read(voucherPaymentServiceProvider).finishLeftOver(std::move(orderId))).size());
         },
         .showLaybyCreateDialog = [&container](QWidget* context, Cart cart) {
             return brelvo::showLaybyCreateDialog(container, context, std::move(cart));

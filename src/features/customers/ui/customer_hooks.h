@@ -65,8 +65,9 @@ struct CustomerHooks {
     // Redeems at most `largest` of a gift voucher and adds its payment to the current cart.
     std::function<QCoro::Task<std::optional<CartPayment>>(QWidget* context, double largest)> showVoucherRedeemDialog;
     std::function<QCoro::Task<void>(QWidget* context, Voucher voucher)> showVoucherPrintPreview;
-    // Adds the voucher payments whose voucher was debited but which never reached the order.
-    std::function<QCoro::Task<void>(QString orderId)> finishVoucherPayments;
+    // Settles the voucher charges that never reached the order: each goes on the order while it
+    // owes it, else back on its voucher. Gives how many were added to the order.
+    std::function<QCoro::Task<int>(QString orderId)> finishVoucherPayments;
     std::function<QCoro::Task<std::optional<Layby>>(QWidget* context, Cart cart)> showLaybyCreateDialog;
     std::function<QCoro::Task<void>(QWidget* context, Cart cart)> showLaybyPaymentSummaryDialog;
     std::function<QCoro::Task<std::optional<Layby>>(QString laybyId)> fetchLayby;

@@ -3,7 +3,10 @@
 #include "common_widgets/app_messenger.h"
 #include "common_widgets/snack_bar.h"
 #include "core/app_tasks.h"
+#include "core/session/current_session.h"
 #include "core/session/current_site.h"
+#include "core/sync/sync_coordinator.h"
+#include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/pos/services/cart_printer_service/cart_printer_service.h"
 #include "features/pos/services/cart_service.h"
@@ -196,6 +199,39 @@ void startReceiptPrintWhenPaid(ProviderContainer& container, QList<Voucher> vouc
     if (layby.layby)
         layby = laybyAfterPayment(*layby.layby, *cart);
     printOnPayment(container, *cart, std::nullopt, true, std::move(vouchers), std::move(layby));
+}
+
+void afterPaymentRecorded(ProviderContainer& container, Cart order)
+{
+    const bool paid = order.totalBalance() == 0;
+    if (!order.laybyId && !paid)
+        return;
+    const std::optional<QString> userId = container.read(currentUserIdProvider);
+    container.read(appTasksProvider).start([&container, order, paid, userId](CancellationToken app) -> QCoro::Task<void> {
+        try {
+            if (order.laybyId)
+                co_await container.read(laybyPaymentSyncRepositoryProvider).record(*order.laybyId, order);
+            // Two roads can meet on one order (a checked payment while the screen waits): one
+            // loyalty change is enough.
+            const auto queued = [&] {
+                for (const SyncEvent& event : container.read(syncCoordinatorProvider).getPending())
+                    if (event.entityType == LoyaltySyncRepository::entityType && event.recordId == order.id)
+                        return true;
+                return false;
+            };
+            if (paid && order.account && !queued())
+                co_await container.read(loyaltySyncRepositoryProvider).queueForCompletedOrder(order, userId);
+            // A voucher charge that failed to reach this order, paid another way: given back.
+            if (paid) {
+                const int added = co_await container.read(customerHooksProvider).finishVoucherPayments(order.id);
+                Q_UNUSED(added);   // none: the order owes nothing
+            }
+        } catch (...) {
+            if (app)
+                logPaymentLine(container, QStringLiteral("Bookkeeping could not be queued for order ") + order.id
+                                              + QStringLiteral(": ") + ErrorLogger::errorText(std::current_exception()));
+        }
+    });
 }
 
 QCoro::Task<void> afterCardPaymentRecorded(ProviderContainer& container, QPointer<QWidget> screen,

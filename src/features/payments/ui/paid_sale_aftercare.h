@@ -53,6 +53,12 @@ LaybyForReceipt laybyAfterPayment(const Layby& layby, const Cart& cart);
 // parts only once it is settled, for a layby after each payment, its layby as the payment left it.
 void startReceiptPrintWhenPaid(ProviderContainer& container, QList<Voucher> vouchers = {}, LaybyForReceipt layby = {});
 
+// What every road that records a payment on an order does once it is kept (the payment screen,
+// "Check Status", a voucher payment finished later): a layby order queues its layby payment
+// change, and an order paid in full its loyalty change (once) and settles the voucher charges a
+// failure left on it. In the background; a failure is logged.
+void afterPaymentRecorded(ProviderContainer& container, Cart order);
+
 // After a card payment is recorded: vouchers, then the when-paid docket (unless it printed as
 // the payment started) and receipt.
 QCoro::Task<void> afterCardPaymentRecorded(ProviderContainer& container, QPointer<QWidget> screen,

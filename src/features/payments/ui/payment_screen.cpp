@@ -9,7 +9,6 @@
 #include "core/permissions/permission_providers.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
-#include "features/customers/data/loyalty_sync_repositories.h"
 #include "features/customers/ui/customer_hooks.h"
 #include "features/payments/services/payment_screen_controller.h"
 #include "features/payments/services/register_payment_config.h"
@@ -199,13 +198,19 @@ QCoro::Task<void> PaymentScreen::finishVoucherPayments()
     const std::optional<Cart> cart = currentCartNow(m_container);
     if (!cart)
         co_return;
+    const CancellationToken alive = m_tasks.token();
     const CustomerHooks customers = m_container.read(customerHooksProvider);
+    int finished = 0;
     try {
-        co_await customers.finishVoucherPayments(cart->id);
+        finished = co_await customers.finishVoucherPayments(cart->id);
     } catch (...) {
         // Left for the next time the payment screen or the voucher dialog opens on the order.
         m_container.read(errorLoggerProvider).logError(std::current_exception());
     }
+    // A payment finished here is recorded like any other.
+    const std::optional<Cart> after = currentCartNow(m_container);
+    if (alive && finished > 0 && after && after->id == cart->id)
+        co_await completeIfPaid(after, int(after->payments.size()) - finished);
 }
 
 QString PaymentScreen::amountText() const
@@ -447,9 +452,9 @@ QCoro::Task<void> PaymentScreen::completeIfPaid(std::optional<Cart> cart, int pa
         SnackBar::withdrawOn(this, m_depositAdvice);  // the deposit is taken
         m_depositAdvice.clear();
     }
+    if (cart && paymentsNow > paymentsBefore)
+        afterPaymentRecorded(container, *cart);
     if (cartBalanceNow(container) == 0 && paymentsNow > paymentsBefore) {
-        if (cart)
-            runLoyaltyOnCompleteInBackground(*cart);
         if (!keepOpen)
             setCartScreenLocked(container, true);
         if (cart && cart->laybyId) {
@@ -576,7 +581,6 @@ QCoro::Task<void> PaymentScreen::releaseLaybyCart(Cart cart, bool newCart)
 {
     const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
-    syncLaybyInBackground(cart);
     const CustomerHooks customers = container.read(customerHooksProvider);
     co_await customers.showLaybyPaymentSummaryDialog(this, cart);
     if (!alive)
@@ -585,43 +589,6 @@ QCoro::Task<void> PaymentScreen::releaseLaybyCart(Cart cart, bool newCart)
         co_await startNewCart(container);
     if (alive)
         container.read(paymentNavigationProvider).closePaymentPage(this);
-}
-
-void PaymentScreen::syncLaybyInBackground(const Cart& cart)
-{
-    if (!cart.laybyId)
-        return;
-    ProviderContainer& container = m_container;
-    container.read(appTasksProvider)
-        .start([&container, laybyId = *cart.laybyId, paid = cart.totalPaid()]() -> QCoro::Task<void> {
-            try {
-                LaybyPaymentSyncRepository& queue = container.read(laybyPaymentSyncRepositoryProvider);
-                co_await queue.record(laybyId, paid);
-            } catch (...) {
-                qCDebug(lcPayments).noquote() << QStringLiteral("Layby payment could not be queued: ")
-                                                     + ErrorLogger::errorText(std::current_exception());
-            }
-        });
-}
-
-void PaymentScreen::runLoyaltyOnCompleteInBackground(const Cart& cart)
-{
-    if (!cart.account)
-        return;
-    ProviderContainer& container = m_container;
-    const std::optional<QString> userId = container.read(currentUserIdProvider);
-    container.read(appTasksProvider).start([&container, cart, userId](CancellationToken app) -> QCoro::Task<void> {
-        try {
-            LoyaltySyncRepository& queue = container.read(loyaltySyncRepositoryProvider);
-            co_await queue.queueForCompletedOrder(cart, userId);
-        } catch (...) {
-            if (app)
-                container.read(debugLoggerProvider)
-                    .log(QStringLiteral("Loyalty"),
-                         QStringLiteral("Bookkeeping could not be queued for order ") + cart.id,
-                         QJsonObject{{"error", ErrorLogger::errorText(std::current_exception())}});
-        }
-    });
 }
 
 void PaymentScreen::backToTill(std::optional<Cart> cart)

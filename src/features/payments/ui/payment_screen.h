@@ -60,8 +60,6 @@ private:
     QCoro::Task<void> makePaymentDialog(PaymentType type, double amount, bool startWithManual);
     QCoro::Task<void> completeIfPaid(std::optional<Cart> cart, int paymentsBefore);
     QCoro::Task<void> releaseLaybyCart(Cart cart, bool newCart);
-    void syncLaybyInBackground(const Cart& cart);
-    void runLoyaltyOnCompleteInBackground(const Cart& cart);
     void backToTill(std::optional<Cart> cart);
     QCoro::Task<void> splitPayment();
     QCoro::Task<void> splitByItems(Cart cart);

@@ -13,6 +13,7 @@
 #include "features/payments/services/payment_screen_controller.h"
 #include "features/payments/ui/paid_sale_aftercare.h"
 #include "features/pos/data/local_payments_repository.h"
+#include "features/pos/services/cart_service.h"
 #include "features/pos/services/payment_cart.h"
 #include "utils/beep_sound_manager.h"
 #include "utils/error_logger.h"
@@ -193,11 +194,22 @@ QCoro::Task<void> settleCheckedPayment(ProviderContainer& container, QPointer<QW
         co_return;
     const PaymentScreenController& controller = container.read(paymentScreenControllerProvider);
     const std::optional<CartPayment> paid = co_await controller.recordAutoCardComplete(container, answer, pending.transactionId);
-    if (!paid || !ownOrder || !app)
+    if (!paid || !app)
         co_return;
-    const std::optional<Cart> now = currentCartNow(container);
-    if (!now || now->id != *pending.orderId)
+    std::optional<Cart> now = currentCartNow(container);
+    const bool stillOwn = ownOrder && now && now->id == *pending.orderId;
+    if (!stillOwn && pending.orderId) {
+        // Another order's payment: its aftercare is that order's as the payment left it.
+        std::optional<Cart> order = co_await container.read(cartServiceProvider).fetchCartById(*pending.orderId);
+        if (!app)
+            co_return;
+        if (order)
+            afterPaymentRecorded(container, std::move(*order));
         co_return;
+    }
+    if (!stillOwn)
+        co_return;
+    afterPaymentRecorded(container, *now);
     co_await afterCardPaymentRecorded(container, screen, prints, layby);
 }
 

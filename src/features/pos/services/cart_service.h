@@ -93,6 +93,9 @@ public:
     // From now on the current cart takes the order as the cloud stored it after each upload of
     // it (another till's payment merged in); its provider calls this once.
     void followUploads();
+    // An order as the till knows it (a payment for another order goes to it): its unsent copy
+    // when one waits, else the cloud's; none when it cannot be read.
+    QCoro::Task<std::optional<Cart>> fetchCartById(QString id);
 
 private:
     QCoro::Task<Cart> fetchCart();
@@ -107,9 +110,6 @@ private:
     QCoro::Task<std::optional<Cart>> loadOrder(QString id);
     // Makes a loaded order the current cart; the reference is the caller's, awaited at once.
     QCoro::Task<void> takeOrder(const Cart& order);
-    // The order a payment for another order goes to: its unsent copy when one waits, else the
-    // cloud's.
-    QCoro::Task<std::optional<Cart>> fetchCartById(QString id);
     void giveCodeBack(const CartOffer& offer);
     void dropCode(Cart& cart, const CartOffer& offer);
     Cart newCart();
