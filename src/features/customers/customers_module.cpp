@@ -1,5 +1,6 @@
 #include "features/customers/customers_module.h"
 
+#include "core/app_tasks.h"
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
 #include "features/customers/services/voucher_payments.h"
@@ -142,6 +143,12 @@ void registerCustomersScreens(ScreenRegistrar& registrar, ProviderContainer& con
                              });
 }
 
+// A voucher charge a failure or a close left without its payment: on its order, or given back.
+void settleVoucherPayments(ProviderContainer& container)
+{
+    container.read(appTasksProvider).start(container.read(voucherPaymentServiceProvider).finishAllLeftOver());
+}
+
 }  // namespace
 
 const FeatureModule customersModule{
@@ -149,6 +156,7 @@ const FeatureModule customersModule{
     .createStoreRepositories = [](DocumentDatabase& database, const Clock&, std::vector<Override>& bindings) {
         bindings.push_back(pendingVoucherPaymentsProvider.overrideWithValue(std::make_shared<PendingVoucherPayments>(database)));
     },
+    .ticketLeftovers = &settleVoucherPayments,
     .startRefreshers = &startCustomersRefresher,
     .registerScreens = &registerCustomersScreens,
 };

@@ -146,6 +146,9 @@ VoucherTill tillForVouchers(ProviderContainer& container)
         .currentCart = [&container]() -> QCoro::Task<std::optional<Cart>> {
             co_return co_await container.read(currentCartLocalRepositoryProvider).fetchCart();
         },
+        .fetchOrder = [&container](QString orderId) {
+            return container.read(cartServiceProvider).fetchCartById(std::move(orderId));
+        },
         .addPayment = [&container](CartPayment payment) {
             return container.read(cartServiceProvider).addPayment(std::move(payment));
         },

@@ -29,6 +29,10 @@ struct VoucherServiceStub : VoucherService {
     {
         notInThisTest("redeemVoucher");
     }
+    QCoro::Task<std::optional<VoucherTransaction>> reverseRedemption(QString, QString) override
+    {
+        notInThisTest("reverseRedemption");
+    }
     QCoro::Task<VoucherTransaction> voidVoucher(QString, QString) override { notInThisTest("voidVoucher"); }
     QCoro::Task<VoucherTransaction> reinstateVoucher(QString, QString) override { notInThisTest("reinstateVoucher"); }
     QCoro::Task<void> deleteVoucher(QString) override { notInThisTest("deleteVoucher"); }

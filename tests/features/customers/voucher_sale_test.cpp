@@ -1,8 +1,10 @@
+#include "http_relay.h"
 #include "local_cloud.h"
 #include "queue_over_cut_cloud.h"
 #include "recording_audit.h"
 #include "run_task.h"
 
+#include "base/async/start_detached.h"
 #include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/app_bar_frame.h"
@@ -53,7 +55,10 @@ struct NoCodesNoStock : TillCodesRepository, StockPostingService {
 // Local behind a relay the test cuts.
 class VoucherSaleTest : public testing::Test, protected test::QueueOverCutCloud {
 protected:
-    void SetUp() override
+    void SetUp() override { container = start(relay.urlFor(table.endpoint()), kept); }
+    // The till's services over this device's database, reaching the table at `dynamo`: a second
+    // one stands for the app started again.
+    std::unique_ptr<ProviderContainer> start(const QUrl& dynamo, std::vector<ProviderSubscription>& keep)
     {
         Site site;
         site.id = QStringLiteral("A");
@@ -66,9 +71,9 @@ protected:
             currentUserProvider.overrideWithValue(std::optional<AppUser>()),
             ordersLocalCacheProvider.overrideWith(
                 [this](Ref&) { return std::make_unique<OrdersLocalCache>(clock, database.get()); }),
-            dynamoServiceProvider.overrideWith([this](Ref&) {
+            dynamoServiceProvider.overrideWith([this, dynamo](Ref&) {
                 const QString name = table.name();
-                return DynamoService(test::localDynamoClient(relay.urlFor(table.endpoint())), [name] { return name; });
+                return DynamoService(test::localDynamoClient(dynamo), [name] { return name; });
             }),
             currentCartLocalRepositoryProvider.overrideWith(
                 [this](Ref&) { return std::make_unique<CurrentCartLocalRepository>(*database, clock); }),
@@ -88,6 +93,9 @@ protected:
                     .currentCart = [&container]() -> QCoro::Task<std::optional<Cart>> {
                         co_return co_await container.read(currentCartLocalRepositoryProvider).fetchCart();
                     },
+                    .fetchOrder = [&container](QString id) {
+                        return container.read(cartServiceProvider).fetchCartById(std::move(id));
+                    },
                     .addPayment = [this, &container](CartPayment payment) -> QCoro::Task<void> {
                         if (failAddsBefore > 0 && failAddsBefore--)
                             throw AppException(QStringLiteral("The cart could not be saved"));
@@ -97,19 +105,22 @@ protected:
                     },
                     .printDocketsWhenPaid = [](Cart) -> QCoro::Task<void> { co_return; }};
             })};
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        container->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
-        container->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
-        container->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
-        kept.push_back(container->listen(currentSiteProvider, [](const auto&) {}));
-        kept.push_back(container->listen(currentUserProvider, [](const auto&) {}));
-        ASSERT_TRUE(test::waitUntil([&] { return container->read(currentSiteProvider).hasValue(); }, 5s));
-        kept.push_back(registerListenedRepository(*container, container->read(syncCoordinatorProvider),
+        auto made = std::make_unique<ProviderContainer>(std::move(overrides));
+        made->read(currentSiteIdProvider.notifier()).set(QStringLiteral("A"));
+        made->read(currentUserIdProvider.notifier()).set(QStringLiteral("u1"));
+        made->read(currentSiteAccountIdProvider.notifier()).set(QStringLiteral("acc"));
+        keep.push_back(made->listen(currentSiteProvider, [](const auto&) {}));
+        keep.push_back(made->listen(currentUserProvider, [](const auto&) {}));
+        EXPECT_TRUE(test::waitUntil([&] { return made->read(currentSiteProvider).hasValue(); }, 5s));
+        keep.push_back(registerListenedRepository(*made, made->read(syncCoordinatorProvider),
                                                   VoucherIssueSyncRepository::entityType,
                                                   voucherIssueSyncRepositoryProvider));
+        return made;
     }
     void TearDown() override
     {
+        // Each voucher sold is queued as it is tried: its send ends before the services go.
+        test::waitUntil([&] { return queuedIssues() == 0; }, 5s);
         kept.clear();
         container.reset();
     }
@@ -222,6 +233,7 @@ TEST_F(VoucherSaleTest, APaidSaleIssuesOneVoucherPerUnitOnce)
 TEST_F(VoucherSaleTest, CutFromTheTableTheIssuesQueueAndLandOnceItIsBack)
 {
     const Cart cart = voucherSale();
+    test::runTask(service().addPayment(pay(40, PaymentType::cash)));
     relay.cut();
     const GiftVoucherIssue issue = test::runTask(service().issueGiftVouchers());
     EXPECT_TRUE(issue.issued.isEmpty());
@@ -359,6 +371,123 @@ TEST_F(VoucherSaleTest, AVoucherPaymentLandsOnceWhateverFailsBetweenTheDebitAndT
     EXPECT_EQ(current().totalPaid(), 0);
     EXPECT_EQ(recordsFor(late), 0);
     EXPECT_EQ(left(first), 20);
+}
+
+// A charge whose payment never reached the order does not stand alone: paid another way, the
+// order leaves the money back on the voucher (once); finished by a retry, it is the payment.
+TEST_F(VoucherSaleTest, AVoucherChargeThatMissedItsOrderIsGivenBackOrFinished)
+{
+    const Voucher voucher = issued(50, QStringLiteral("20261201000000#SOLD0005"));
+    const Cart lunch = sale(80);
+    failAddsBefore = 2;   // the till cannot save the cart, now nor when the dialog closes
+    try {
+        test::runTask(vouchers().pay(voucher, 3000, lunch.id, "R1"));
+        ADD_FAILURE() << "the payment reached the order";
+    } catch (const VoucherChargedException& charged) {
+        EXPECT_TRUE(charged.userMessage().startsWith("The voucher was charged")) << charged.userMessage().toStdString();
+    }
+    EXPECT_EQ(left(voucher), 20);
+    EXPECT_ANY_THROW(test::runTask(vouchers().finishLeftOver(lunch.id)));   // the dialog closes
+    EXPECT_EQ(recordsFor(lunch), 1);
+    test::runTask(service().addPayment(pay(80, PaymentType::cash)));
+    EXPECT_TRUE(test::runTask(vouchers().finishLeftOver(lunch.id)).isEmpty());   // as the paid order settles it
+    EXPECT_EQ(left(voucher), 50);
+    EXPECT_EQ(recordsFor(lunch), 0);
+    EXPECT_EQ(giftPayments(current(), 30), 0);
+    const auto refunds = [&] {
+        int count = 0;
+        for (const VoucherTransaction& entry :
+             test::runTask(container->read(vouchersRemoteRepositoryProvider).fetchVoucherTransactions(voucher.id)))
+            count += entry.type == VoucherEventType::refund ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(refunds(), 1);
+    test::runTask(container->read(voucherServiceProvider).reverseRedemption(voucher.id, redeems(voucher)[0].id));
+    EXPECT_EQ(refunds(), 1) << "given back once";
+    EXPECT_EQ(left(voucher), 50);
+
+    // The order completed by the voucher payment itself, once the retry reaches the order.
+    const Voucher second = issued(50, QStringLiteral("20261201000000#SOLD0006"));
+    const Cart snack = sale(30);
+    failAddsBefore = 1;
+    EXPECT_THROW(test::runTask(vouchers().pay(second, 3000, snack.id, "R1")), VoucherChargedException);
+    test::runTask(vouchers().pay(second, 3000, snack.id, "R1"));
+    EXPECT_EQ(left(second), 20);
+    EXPECT_EQ(giftPayments(current(), 30), 1);
+    EXPECT_EQ(current().totalBalance(), 0);
+    EXPECT_EQ(recordsFor(snack), 0);
+}
+
+// A charge left when the till went, its order paid in cash meanwhile on the device: settled at
+// the next start, by a fresh service.
+TEST_F(VoucherSaleTest, AChargeLeftAtACloseIsSettledAtTheNextStart)
+{
+    const Voucher voucher = issued(50, QStringLiteral("20261201000000#SOLD0007"));
+    const Cart lunch = sale(30);
+    failAddsBefore = 1;
+    EXPECT_THROW(test::runTask(vouchers().pay(voucher, 3000, lunch.id, "R1")), VoucherChargedException);
+    test::runTask(service().addPayment(pay(30, PaymentType::cash)));
+    test::runTask(service().resetCurrentCart());   // the next sale: the paid order is no longer the cart
+    std::vector<ProviderSubscription> restartKept;
+    std::unique_ptr<ProviderContainer> restarted = start(relay.urlFor(table.endpoint()), restartKept);
+    test::runTask(restarted->read(voucherPaymentServiceProvider).finishAllLeftOver());
+    EXPECT_EQ(left(voucher), 50);
+    EXPECT_EQ(recordsFor(lunch), 0);
+    restartKept.clear();
+    restarted.reset();
+}
+
+// Vouchers are sold with a paid sale: a part payment issues none, the payment that settles the
+// sale issues them.
+TEST_F(VoucherSaleTest, APartPaidVoucherSaleIssuesNothingUntilPaidInFull)
+{
+    const Cart cart = voucherSale();
+    test::runTask(service().addPayment(pay(15, PaymentType::cash)));
+    EXPECT_TRUE(test::runTask(service().issueGiftVouchers()).issued.isEmpty());
+    EXPECT_EQ(queuedIssues(), 0);
+    EXPECT_TRUE(vouchersOf(cart).isEmpty());
+    test::runTask(service().addPayment(pay(25, PaymentType::card)));
+    EXPECT_EQ(test::runTask(service().issueGiftVouchers()).issued.size(), 2);
+    EXPECT_EQ(vouchersOf(cart).size(), 2);
+}
+
+// The voucher's create is on the wire when the till goes, 1 s after the cash payment: the issue
+// was queued before that try, so the next start makes the voucher, and the first try's write,
+// reaching the table late, makes no second one.
+TEST_F(VoucherSaleTest, AVoucherSaleCutOffMidCreateIsIssuedOnceAfterARestart)
+{
+    Cart cart = Cart::make(clock);
+    CartItem gift{.id = "gv", .productId = "p-gv", .name = "Gift voucher", .basePrice = 20, .price = 20, .quantity = 1};
+    gift.productType = ProductType::giftVoucher;
+    cart.items = {gift};
+    cart.payments = {pay(20, PaymentType::cash)};
+    store(cart);
+
+    test::HttpRelay held{table.endpoint()};
+    held.holdWhen([](const test::RecordedRequest& request) {
+        return request.header("X-Amz-Target").endsWith(".TransactWriteItems");
+    });
+    std::vector<ProviderSubscription> firstKept;
+    std::unique_ptr<ProviderContainer> first = start(held.url(), firstKept);
+    auto done = std::make_shared<bool>(false);
+    ProviderContainer& before = *first;
+    startDetached([&before, done]() -> QCoro::Task<void> {
+        co_await before.read(cartServiceProvider).issueGiftVouchers();
+        *done = true;
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return held.held() >= 1; }));
+    clock.advance(1s);
+
+    test::runTask(container->read(syncCoordinatorProvider).drain(true));   // the next start sends the queue
+    EXPECT_EQ(vouchersOf(cart).size(), 1);
+    held.release();
+    ASSERT_TRUE(test::waitUntil([&] { return *done; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return held.held() == 0 && queuedIssues() == 0 && held.answered() == held.requests().size();
+    }));
+    EXPECT_EQ(vouchersOf(cart).size(), 1);
+    firstKept.clear();
+    first.reset();
 }
 
 TEST(VoucherDetailActions, TheFootOffersWhatTheVoucherAllowsAndDeletingNeedsTheCodeTyped)

@@ -789,16 +789,18 @@ TEST_F(CartServiceTest, GiftVouchersSplitALineToTheCentAndQueueWhatCannotBeIssue
     voucher.price = 10;
     voucher.productType = ProductType::giftVoucher;
     cart.items = {voucher, line("other", 4)};
+    cart.payments = {CartPayment::make(14, PaymentType::cash, clock)};
     store(cart);
     vouchers->failingKeys = {"gv#1"};
 
+    // Each is queued before its first try, so one that fails is still issued later.
     const GiftVoucherIssue issue = test::runTask(service().issueGiftVouchers());
     EXPECT_EQ(vouchers->issuedKeys, (QStringList{"gv#0", "gv#2"}));
     EXPECT_EQ(issue.issued.size(), 2);
     EXPECT_EQ(issue.queued, 1);
-    ASSERT_EQ(vouchers->queuedKeys.size(), 1);
-    EXPECT_EQ(vouchers->queuedKeys[0].first, "gv#1");
-    EXPECT_EQ(vouchers->queuedKeys[0].second, 3.33);
+    ASSERT_EQ(vouchers->queuedKeys.size(), 3);
+    EXPECT_EQ(vouchers->queuedKeys[1].first, "gv#1");
+    EXPECT_EQ(vouchers->queuedKeys[1].second, 3.33);
 }
 
 TEST_F(CartServiceTest, FirstItemAddedIsRaisedOnceAndTheStartingCartRaisesNothing)

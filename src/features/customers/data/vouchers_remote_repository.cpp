@@ -137,6 +137,21 @@ QCoro::Task<void> VouchersRemoteRepository::updateVoucherBalance(QString voucher
     co_await guardedChange(std::move(voucherId), std::move(update), std::move(transaction));
 }
 
+QCoro::Task<void> VouchersRemoteRepository::creditVoucherBalance(QString voucherId, VoucherStatus newStatus,
+                                                                 VoucherTransaction transaction, double newBalance,
+                                                                 double readBalance, VoucherStatus readStatus)
+{
+    TransactUpdate update;
+    update.updateExpression = QStringLiteral("SET currVal = :newBal, #status = :newStatus, updAt = :updAt");
+    update.conditionExpression = QStringLiteral("currVal = :readBal AND #status = :readStatus");
+    update.expressionAttributeValues = {{":newBal", jsonValueToDdb(newBalance)},
+                                        {":readBal", jsonValueToDdb(readBalance)},
+                                        {":newStatus", guarded::textValue(dbName(newStatus))},
+                                        {":readStatus", guarded::textValue(dbName(readStatus))},
+                                        {":updAt", guarded::textValue(transaction.timestamp)}};
+    co_await guardedChange(std::move(voucherId), std::move(update), std::move(transaction));
+}
+
 QCoro::Task<void> VouchersRemoteRepository::voidVoucher(QString voucherId, VoucherTransaction transaction)
 {
     TransactUpdate update;

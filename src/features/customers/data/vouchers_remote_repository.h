@@ -76,6 +76,10 @@ public:
     // (else VoucherChangedException); an entry id booked already: VoucherEntryExistsException.
     QCoro::Task<void> updateVoucherBalance(QString voucherId, VoucherStatus newStatus, VoucherTransaction transaction,
                                            double newBalance, double readBalance);
+    // Money given back: only while the stored balance and status are the ones read (else
+    // VoucherChangedException); an entry id booked already: VoucherEntryExistsException.
+    QCoro::Task<void> creditVoucherBalance(QString voucherId, VoucherStatus newStatus, VoucherTransaction transaction,
+                                           double newBalance, double readBalance, VoucherStatus readStatus);
     // Only while active or partly used, else VoucherChangedException.
     QCoro::Task<void> voidVoucher(QString voucherId, VoucherTransaction transaction);
     // Only while cancelled, else VoucherChangedException.

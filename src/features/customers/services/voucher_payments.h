@@ -1,14 +1,16 @@
 #pragma once
 
 // A gift voucher taken as payment at the till. The payment is made once, before the voucher is
-// debited, and kept on the device with its code, amount and order until it is on the order: the
+// debited, and kept on the device with its code, amount and order until it is settled: the
 // debit is booked under the payment's id, so a retry lands once, and the payment is added once
-// under that id, so a failure between the two is finished later without a second debit.
+// under that id. A debit left by a failure never stands alone: it goes on its order while the
+// order can take it, else it is given back to the voucher.
 
 #include "base/clock.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "core/storage/document_database.h"
+#include "exceptions/app_exception.h"
 #include "features/customers/model/voucher.h"
 #include "features/pos/model/cart.h"
 #include "features/pos/model/cart_payment.h"
@@ -27,6 +29,17 @@ namespace brelvo {
 // A voucher payment's description, which its receipt prints: the code and, once debited, what
 // the voucher still holds ("Voucher: GV-7K2Q, balance left $15.00").
 QString voucherPaymentText(const QString& code, std::optional<double> balanceLeft);
+
+// The debit landed but the payment could not be added to the order; the record stays, and is
+// settled when the dialog closes, when the order is paid another way, or at the next start.
+class VoucherChargedException : public AppException {
+public:
+    VoucherChargedException()
+        : AppException(QStringLiteral("The voucher was charged. The payment goes on this order, or back on the "
+                                      "voucher if the order is paid another way."))
+    {
+    }
+};
 
 struct PendingVoucherPayment {
     CartPayment payment;   // its id is the debit's entry id
@@ -49,6 +62,7 @@ public:
     void put(const PendingVoucherPayment& pending);
     void remove(const QString& paymentId);
     QList<PendingVoucherPayment> forOrder(const QString& orderId);
+    QList<PendingVoucherPayment> all();
 
 private:
     DocumentDatabase& m_database;
@@ -61,6 +75,8 @@ inline const Provider<PendingVoucherPayments> pendingVoucherPaymentsProvider{
 // fills it. The plain defaults have no sale.
 struct VoucherTill {
     std::function<QCoro::Task<std::optional<Cart>>()> currentCart;
+    // Any order as the till knows it; none when it cannot be read now.
+    std::function<QCoro::Task<std::optional<Cart>>(QString orderId)> fetchOrder;
     // Adds the payment to the order its `orderId` names.
     std::function<QCoro::Task<void>(CartPayment payment)> addPayment;
     // The docket on the printers that print by themselves once paid; failures are the till's.
@@ -78,15 +94,19 @@ public:
     // Takes `cents` off the voucher for the order as a gift-voucher payment on the register and
     // adds that payment to the order. A payment of this voucher left on the order by a failure is
     // finished instead (its own amount, no second debit). A refusal of the voucher leaves no
-    // record; another failure keeps it for the next try.
+    // record; a failure once the debit landed is VoucherChargedException; another failure keeps
+    // the record for the next try.
     QCoro::Task<CartPayment> pay(Voucher voucher, qint64 cents, QString orderId, QString registerId);
-    // Finishes what failures left on the order: a payment whose debit was booked is added (once);
-    // one whose debit never landed is dropped. A record that cannot be checked now stays.
+    // Settles what failures left on the order: a payment whose debit never landed is dropped; one
+    // whose debit was booked is added (once) while the order still owes it, else given back to
+    // the voucher with a refund entry. A record that cannot be checked now stays.
     QCoro::Task<QList<CartPayment>> finishLeftOver(QString orderId);
+    // The same for every order's records, as the till starts.
+    QCoro::Task<void> finishAllLeftOver();
 
 private:
-    // Debited already (`debit` false: only checked), then on the order, then cleared.
-    QCoro::Task<std::optional<CartPayment>> complete(PendingVoucherPayment pending, bool debit);
+    QCoro::Task<CartPayment> debitAndAdd(PendingVoucherPayment pending);
+    QCoro::Task<std::optional<CartPayment>> settle(PendingVoucherPayment pending);
 
     ProviderContainer& m_container;
     const Clock& m_clock;

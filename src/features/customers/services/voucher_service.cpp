@@ -121,6 +121,36 @@ QCoro::Task<Voucher> CloudVoucherService::issueVoucher(double amount, std::optio
                                                        std::optional<QString> customerName, QString lineKey,
                                                        std::optional<QString> note, QString orderId, QString siteId)
 {
+    const QString id = issueId(orderId, lineKey);
+    while (const std::shared_ptr<SharedResult<bool>> running = m_issuing.value(id)) {
+        try {
+            co_await *running;
+        } catch (...) {
+            // its failure is its caller's; this one tries for itself
+        }
+    }
+    const auto mine = std::make_shared<SharedResult<bool>>();
+    m_issuing.insert(id, mine);
+    std::optional<Voucher> issued;
+    std::exception_ptr failure;
+    try {
+        issued = co_await issueVoucherNow(amount, std::move(customerId), std::move(customerName), std::move(lineKey),
+                                          std::move(note), std::move(orderId), std::move(siteId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Out of the map before the waiters resume, so the next of them goes alone.
+    m_issuing.remove(id);
+    mine->setValue(true);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *issued;
+}
+
+QCoro::Task<Voucher> CloudVoucherService::issueVoucherNow(double amount, std::optional<QString> customerId,
+                                                          std::optional<QString> customerName, QString lineKey,
+                                                          std::optional<QString> note, QString orderId, QString siteId)
+{
     const std::optional<QString> site = siteId.isEmpty() ? std::nullopt : std::optional<QString>(siteId);
     const auto already = [&](const QList<Voucher>& made) -> std::optional<Voucher> {
         for (const Voucher& voucher : made)
@@ -221,6 +251,50 @@ QCoro::Task<VoucherTransaction> CloudVoucherService::redeemVoucher(QString vouch
                     co_await repository().fetchVoucherTransaction(voucher.id, entryId))
                 co_return *stored;
             throw VoucherEntryExistsException();
+        }
+    }
+}
+
+QCoro::Task<std::optional<VoucherTransaction>> CloudVoucherService::reverseRedemption(QString voucherId,
+                                                                                      QString paymentId)
+{
+    const std::optional<VoucherTransaction> taken =
+        co_await repository().fetchVoucherTransaction(voucherId, redemptionEntryId(paymentId));
+    if (!taken || taken->type != VoucherEventType::redeem)
+        co_return std::nullopt;
+    // Keyed to the payment, so a second reversal of it finds the first.
+    const QString entryId = taken->id + QStringLiteral("R");
+    for (int attempt = 1;; ++attempt) {
+        if (std::optional<VoucherTransaction> done = co_await repository().fetchVoucherTransaction(voucherId, entryId))
+            co_return done;
+        const std::optional<Voucher> voucher = co_await repository().fetchVoucher(voucherId);
+        if (!voucher)
+            throw VoucherRedemptionException(QStringLiteral("Voucher not found: ") + voucherId);
+        const double back = toTwoDecimals(voucher->currentValue + taken->amount);
+        VoucherTransaction entry;
+        entry.voucherId = voucherId;
+        entry.type = VoucherEventType::refund;
+        entry.amount = taken->amount;
+        entry.balanceAfter = back;
+        entry.orderId = taken->orderId;
+        entry.paymentId = paymentId;
+        entry.idempotencyKey = entryId;
+        entry.note = QStringLiteral("The payment did not reach its order");
+        entry.timestamp = utcText(m_clock.now());
+        entry.id = entryId;
+        const VoucherStatus status = voucher->status == VoucherStatus::cancelled || voucher->status == VoucherStatus::expired
+                                         ? voucher->status
+                                     : back < toTwoDecimals(voucher->originalValue) ? VoucherStatus::partialUsed
+                                                                                    : VoucherStatus::active;
+        try {
+            co_await repository().creditVoucherBalance(voucherId, status, entry, back, voucher->currentValue,
+                                                       voucher->status);
+            co_return entry;
+        } catch (const VoucherEntryExistsException&) {
+            // reversed meanwhile: read back above
+        } catch (const VoucherChangedException&) {
+            if (attempt == redeemAttempts)
+                throw;
         }
     }
 }

@@ -4,6 +4,7 @@
 // voided and re-enabled, deleted when issued by mistake, found at the till, and given away in
 // sponsored batches. Every change goes through the voucher repository's guarded transactions.
 
+#include "base/async/shared_result.h"
 #include "base/clock.h"
 #include "base/clock_provider.h"
 #include "base/di/provider.h"
@@ -14,11 +15,13 @@
 #include "features/customers/model/voucher.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace brelvo {
@@ -44,6 +47,9 @@ public:
     // Takes `amount` off the voucher with that id (the one staff chose: codes of older vouchers
     // can repeat) as the payment `paymentId`; the entry booked for that payment already when there
     // is one. `code` names it in a refusal.
+    // Gives back what the payment `paymentId` took off the voucher, as a refund entry booked once
+    // under that payment; none when the payment took nothing.
+    virtual QCoro::Task<std::optional<VoucherTransaction>> reverseRedemption(QString voucherId, QString paymentId) = 0;
     virtual QCoro::Task<VoucherTransaction> redeemVoucher(QString voucherId, QString code, double amount,
                                                           QString orderId, QString paymentId) = 0;
     // Voiding, re-enabling, deleting and sponsored batches are money changed by hand: each needs
@@ -80,6 +86,7 @@ public:
                                       QString orderId, QString siteId) override;
     QCoro::Task<VoucherTransaction> redeemVoucher(QString voucherId, QString code, double amount, QString orderId,
                                                   QString paymentId) override;
+    QCoro::Task<std::optional<VoucherTransaction>> reverseRedemption(QString voucherId, QString paymentId) override;
     QCoro::Task<VoucherTransaction> voidVoucher(QString userId, QString voucherId) override;
     QCoro::Task<VoucherTransaction> reinstateVoucher(QString userId, QString voucherId) override;
     QCoro::Task<void> deleteVoucher(QString voucherId) override;
@@ -98,6 +105,9 @@ public:
 
 private:
     VouchersRemoteRepository& repository();
+    QCoro::Task<Voucher> issueVoucherNow(double amount, std::optional<QString> customerId,
+                                         std::optional<QString> customerName, QString lineKey,
+                                         std::optional<QString> note, QString orderId, QString siteId);
     QCoro::Task<std::optional<QString>> calculateExpiryFromSiteDefault(QDateTime issuedAt);
     // Creates the voucher, drawing a new code while another voucher holds the one drawn.
     QCoro::Task<void> createWithFreeCode(Voucher& voucher, VoucherTransaction entry, std::optional<QString> siteId);
@@ -107,6 +117,9 @@ private:
     ProviderContainer& m_container;
     const Clock& m_clock;
     RandomSource& m_random;
+    // The issues under way on this device, by voucher id: the queued issue of a line waits for
+    // the till's own try of it, and the other way round.
+    QHash<QString, std::shared_ptr<SharedResult<bool>>> m_issuing;
 };
 
 inline const Provider<VoucherService> voucherServiceProvider{[](Ref& ref) {

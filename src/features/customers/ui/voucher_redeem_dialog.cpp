@@ -7,6 +7,7 @@
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/setup_dialog_frame.h"
 #include "common_widgets/status_pill.h"
+#include "core/app_tasks.h"
 #include "core/connectivity/offline_error.h"
 #include "core/deadline.h"
 #include "features/customers/services/voucher_payments.h"
@@ -374,6 +375,8 @@ QCoro::Task<void> VoucherRedeemDialog::redeem()
                       .pay(voucher, cents, cart->id, container.read(currentRegisterProvider).id);
     } catch (const VoucherRedemptionException& refused) {
         error = refused.userMessage();
+    } catch (const VoucherChargedException& charged) {
+        error = charged.userMessage();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         error = isOfflineError(failure) ? QStringLiteral("Can't take voucher payments while offline.")
@@ -425,8 +428,24 @@ QCoro::Task<std::optional<CartPayment>> showVoucherRedeemDialog(ProviderContaine
     // Nothing: it went with its window, and nothing of it may be touched.
     if (!co_await std::move(answer) || !dialog)
         co_return std::nullopt;
-    const std::optional<CartPayment> payment = dialog->payment();
+    std::optional<CartPayment> payment = dialog->payment();
     dialog->deleteLater();
+    if (payment)
+        co_return payment;
+    // Closed on a charge that did not reach the order: it goes on the order now, or back on the
+    // voucher, rather than standing alone.
+    const CancellationToken app = container.read(appTasksProvider).token();
+    try {
+        const std::optional<Cart> cart = co_await container.read(voucherTillProvider).currentCart();
+        if (cart && app) {
+            const QList<CartPayment> finished = co_await container.read(voucherPaymentServiceProvider).finishLeftOver(cart->id);
+            if (!finished.isEmpty())
+                payment = finished.first();
+        }
+    } catch (...) {
+        if (app)
+            logFailureTo(lcCustomers(), "showVoucherRedeemDialog settle")(std::current_exception());
+    }
     co_return payment;
 }
 

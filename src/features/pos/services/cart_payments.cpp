@@ -219,6 +219,9 @@ QCoro::Task<GiftVoucherIssue> CartService::issueGiftVouchers()
 {
     const Cart cart = co_await fetchCart();
     GiftVoucherIssue result;
+    // A voucher is sold once the sale is paid: a part payment issues nothing.
+    if (cart.totalBalance() > 0)
+        co_return result;
     const std::optional<QString> buyerId = cart.account ? std::optional(cart.account->id) : std::nullopt;
     const std::optional<QString> buyerName = cart.account ? std::optional(cart.account->name) : cart.customer;
     const QString siteId = m_container.read(currentSiteIdProvider).value_or(QString());
@@ -229,25 +232,8 @@ QCoro::Task<GiftVoucherIssue> CartService::issueGiftVouchers()
         const QList<double> amounts = voucherAmounts(line.quantity, *line.price);
         for (qsizetype n = 0; n < amounts.size(); ++n) {
             const QString lineKey = lineId + QLatin1Char('#') + QString::number(n);
-            std::optional<Voucher> voucher;
-            QString failure;
-            try {
-                voucher = co_await withDeadline(m_container.read(voucherServiceProvider)
-                                                    .issueVoucher(amounts[n], buyerId, buyerName, lineKey, line.note,
-                                                                  cart.id, siteId),
-                                                m_container.read(clockProvider), voucherIssueTimeout);
-            } catch (...) {
-                failure = ErrorLogger::errorText(std::current_exception());
-            }
-            if (voucher) {
-                const bool known = std::any_of(result.issued.begin(), result.issued.end(),
-                                               [&](const Voucher& issued) { return issued.id == voucher->id; });
-                if (!known)
-                    result.issued.append(*voucher);
-                continue;
-            }
-            qCWarning(lcPos).noquote() << QStringLiteral("Voucher for ") + lineId + QStringLiteral(" queued: ")
-                                              + failure;
+            // Queued before the first try, so a close or a crash during it still leaves the
+            // issue to send; both make the one voucher of this order line.
             bool queued = false;
             try {
                 co_await m_container.read(voucherIssueSyncRepositoryProvider)
@@ -258,8 +244,26 @@ QCoro::Task<GiftVoucherIssue> CartService::issueGiftVouchers()
                                                   + QStringLiteral(" could not be queued: ")
                                                   + ErrorLogger::errorText(std::current_exception());
             }
-            if (queued)
+            std::optional<Voucher> voucher;
+            try {
+                voucher = co_await withDeadline(m_container.read(voucherServiceProvider)
+                                                    .issueVoucher(amounts[n], buyerId, buyerName, lineKey, line.note,
+                                                                  cart.id, siteId),
+                                                m_container.read(clockProvider), voucherIssueTimeout);
+            } catch (...) {
+                qCWarning(lcPos).noquote() << QStringLiteral("Voucher for ") + lineId
+                                                  + (queued ? QStringLiteral(" left queued: ")
+                                                            : QStringLiteral(" not issued: "))
+                                                  + ErrorLogger::errorText(std::current_exception());
+            }
+            if (voucher) {
+                const bool known = std::any_of(result.issued.begin(), result.issued.end(),
+                                               [&](const Voucher& issued) { return issued.id == voucher->id; });
+                if (!known)
+                    result.issued.append(*voucher);
+            } else if (queued) {
                 ++result.queued;
+            }
         }
     }
     co_return result;
