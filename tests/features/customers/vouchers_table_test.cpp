@@ -151,6 +151,18 @@ TEST_F(VouchersTableTest, OnePaymentRedeemedTwiceDebitsOnceAndAnswersOneEntry)
     EXPECT_EQ(test::runTask(repository().fetchVoucherTransactions(voucher.id)).size(), 2);   // issue and one redeem
 }
 
+// Older vouchers can share a code: the redemption debits the one staff chose, by its id.
+TEST_F(VouchersTableTest, ARedemptionDebitsTheVoucherChosenWhenAnotherSharesItsCode)
+{
+    const Voucher first = issue("l1#0");
+    const Voucher second = issue("l2#0");
+    otherTillSets(second, "SET code = :c, nCode = :n, #status = :s",
+                  {{":c", first.code}, {":n", first.normalizedCode}, {":s", "active"}});
+    test::runTask(service.redeemVoucher(second.id, first.code, 15, "o2", "20260302090100#PAYMENT1"));
+    EXPECT_EQ(storedVoucher(second).value("currVal").toDouble(), 35);
+    EXPECT_EQ(storedVoucher(first).value("currVal").toDouble(), 50);
+}
+
 TEST_F(VouchersTableTest, CentsAreRoundedSoTheLastCentsCanBeTaken)
 {
     const Voucher voucher = issue("l1#0", 10);
