@@ -193,6 +193,14 @@ bool isSameDate(const QDateTime& a, const QDateTime& b)
     return a.date() == b.date();
 }
 
+WallClockDaySpan wallClockDaySpan(const QDate& day, const QTimeZone& zone)
+{
+    constexpr qint64 kWidest = 14 * 3600;
+    const QDateTime start = atWallClock(day, QTime(0, 0), zone);
+    const QDateTime end = atWallClock(day.addDays(1), QTime(0, 0), zone).addMSecs(-1);
+    return WallClockDaySpan{start.addSecs(-kWidest), end.addSecs(kWidest)};
+}
+
 QDateTime DateTimeTz::parseToSame(const QString& text, const QTimeZone& zone)
 {
     static const QRegularExpression trailingOffset(QStringLiteral(R"([+-]\d\d:\d\d$)"));

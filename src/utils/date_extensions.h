@@ -40,6 +40,15 @@ QDateTime addCalendarDays(const QDateTime& value, int days);
 // Each value by its own calendar fields, whatever their zones.
 bool isSameDate(const QDateTime& a, const QDateTime& b);
 
+// The instants a till in any zone may stamp with the wall-clock date `day`: the day in `zone`
+// widened by 14 hours each side, as far as two offsets from UTC lie apart. Records read over it
+// are then kept by the date their stamp shows (`DateTimeTz::parseToSame`).
+struct WallClockDaySpan {
+    QDateTime from;
+    QDateTime to;
+};
+WallClockDaySpan wallClockDaySpan(const QDate& day, const QTimeZone& zone);
+
 // Reading stored timestamps. `zone` is the shop's local zone (the clock's).
 struct DateTimeTz {
     // The wall-clock time written in the text, whatever offset it carries, as a local time; in

@@ -2,11 +2,13 @@
 #include "features/accounting/journal_days.h"
 #include "features/pos/till_fixture.h"
 #include "recording_url_opener.h"
+#include "run_task.h"
 #include "save_dialog.h"
 #include "screen_check.h"
 
 #include "base/clock_provider.h"
 #include "base/di/provider_container.h"
+#include "base/di/settled.h"
 #include "common_widgets/app_bar_frame.h"
 #include "common_widgets/desktop_share_sheet.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -68,7 +70,15 @@ protected:
                 cartsListFutureProvider.overrideWith(
                     [this](Ref&, const OrdersWindow& range) -> QCoro::Task<QList<Cart>> {
                         ++reads;
-                        co_return days.value(range.first.date());
+                        // The orders whose instant falls in the window, as the table's key range reads them.
+                        QList<Cart> read;
+                        for (const QList<Cart>& day : std::as_const(days))
+                            for (const Cart& cart : day) {
+                                const QDateTime at = QDateTime::fromString(cart.timestamp, Qt::ISODate);
+                                if (at >= range.first && at <= range.second)
+                                    read.append(cart);
+                            }
+                        co_return read;
                     }),
                 cashupsListFutureProvider.overrideWith(
                     [this](Ref&) -> QCoro::Task<QList<Cashup>> { co_return QList<Cashup>(cashups); }),
@@ -178,6 +188,31 @@ TEST_F(AccountingScreen, TheWorkedExampleShowsItsLinesBadgesAndBalanceAndExports
 
     page->settingsButton()->click();
     EXPECT_EQ(went, QStringList{"accountingSettings"});
+}
+
+// A till in Auckland (+13:00) sold at 00:30 on the 14th; a device at +11:00 reads the 14th's
+// journal, the order's instant being 22:30 on the 13th there.
+TEST_F(AccountingScreen, AnOrderIsInTheJournalOfItsOwnDayOnADeviceInAnotherZone)
+{
+    const QTimeZone plusEleven("Pacific/Guadalcanal");
+    clock.setTimeZone(plusEleven);
+    clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 0), plusEleven));
+    days.clear();
+    Cart early = order({line(23.00)}, {paid(PaymentType::cash, 23.00)}, QStringLiteral("00:30:00+13:00"));
+    Cart dayBefore = order({line(9.20)}, {paid(PaymentType::cash, 9.20)}, QStringLiteral("23:50:00+13:00"),
+                           kExampleDay.date().addDays(-1));
+    dayBefore.id = QStringLiteral("20261213105000#A");
+    days.insert(kExampleDay.date(), {early, dayBefore});
+    open(QDateTime(kExampleDay.date(), QTime(0, 0), plusEleven));
+    ASSERT_NE(page->journalView(), nullptr);
+    const std::optional<DailySummaryJournal> journal =
+        test::runTask(settledValue(*container, dailyJournalProvider(kExampleDay.date())));
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->settled, 1);
+    const auto cash = std::find_if(journal->lines.begin(), journal->lines.end(),
+                                   [](const JournalLine& line) { return line.accountName == "Cash Clearing"; });
+    ASSERT_NE(cash, journal->lines.end());
+    EXPECT_EQ(cash->amount, 23);
 }
 
 TEST_F(AccountingScreen, ADateOpensThatDayWhateverWasSelectedAndNoneKeepsTheSelection)

@@ -93,55 +93,88 @@ Cart owing(double balance)
 
 CartPayment cardWithCashout()
 {
-    CartPayment card = paid(PaymentType::card, 23);
-    card.received = 43;
+    CartPayment card = paid(PaymentType::card, 43);  // the sale's 23.00 and the cash handed over
     card.cashout = 20;
     card.cardFee = 0.50;
     return card;
 }
 
 const DayCase kDays[] = {
-    {"Empty", [] { return QList<Cart>{}; }, {}, {}, {},
+    {"Empty",
+     [] { return QList<Cart>{}; },
+     {},
+     {},
+     {},
      [](const DailySummaryJournal& journal) {
          EXPECT_EQ(journal.settled, 0);
          EXPECT_EQ(journal.totalDebit(), 0);
          EXPECT_EQ(journal.totalCredit(), 0);
      }},
     {"CancelledAndUnpaidCountsOnlyAsCancelled",
-     [] { return QList<Cart>{withStatus(order({line(10)}, {}), OrderStatus::cancelled),
-                             withStatus(order({line(5)}, {}), OrderStatus::rejected)}; },
-     {}, {}, {},
+     [] {
+         return QList<Cart>{withStatus(order({line(10)}, {}), OrderStatus::cancelled),
+                            withStatus(order({line(5)}, {}), OrderStatus::rejected)};
+     },
+     {},
+     {},
+     {},
      [](const DailySummaryJournal& journal) {
          EXPECT_EQ(journal.excludedCancelled, 2);
          EXPECT_EQ(journal.excludedUnsettled, 0);
      }},
-    {"ABalanceOfFourTenthsOfACentIsSettledAndHalfACentIsNot", [] { return QList<Cart>{owing(0.004), owing(0.005)}; },
-     {}, {}, {"Sales: -8.70", "GST: -1.30", "Cash Clearing: 10.00"},
+    // The unsettled order's money is taken today and held until its sale completes.
+    {"ABalanceOfFourTenthsOfACentIsSettledAndHalfACentIsNot",
+     [] {
+         return QList<Cart>{owing(0.004), owing(0.005)};
+     },
+     {},
+     {},
+     {"Sales: -8.70", "GST: -1.30", "Cash Clearing: 20.00", "Layby Deposits: -10.00"},
      [](const DailySummaryJournal& journal) {
          EXPECT_EQ(journal.settled, 1);
          EXPECT_EQ(journal.excludedUnsettled, 1);
          EXPECT_EQ(journal.fallbackTotals, 0);
      }},
     {"LaybyMoneyIsCashAndOnlineIsCard",
-     [] { return QList<Cart>{order({line(23)}, {paid(PaymentType::laybyDeposit, 11.5), paid(PaymentType::laybyPayment, 11.5)}),
-                             order({line(23)}, {paid(PaymentType::online, 23)})}; },
-     {}, {}, {"Sales: -40.00", "GST: -6.00", "Cash Clearing: 23.00", "Card Clearing: 23.00"}},
-    {"ACardCashoutLowersCashAndRaisesCardByReceivedAndFee", [] { return QList<Cart>{order({line(23)}, {cardWithCashout()})}; },
-     {}, {},
+     [] {
+         return QList<Cart>{order({line(23)},
+                                  {paid(PaymentType::laybyDeposit, 11.5), paid(PaymentType::laybyPayment, 11.5)}),
+                            order({line(23)}, {paid(PaymentType::online, 23)})};
+     },
+     {},
+     {},
+     {"Sales: -40.00", "GST: -6.00", "Cash Clearing: 23.00", "Card Clearing: 23.00"}},
+    {"ACardCashoutLowersCashAndRaisesCardByReceivedAndFee",
+     [] {
+         Cart cart = order({line(23)}, {cardWithCashout()});
+         cart.cashout = 20;
+         return QList<Cart>{cart};
+     },
+     {},
+     {},
      {"Sales: -20.00", "GST: -3.00", "Cash Clearing: -20.00", "Card Clearing: 43.50", "Card Surcharge Income: -0.50"}},
     {"ACashupWithinFourTenthsOfACentHasNoOverShortButItsCount",
-     [] { return QList<Cart>{order({line(23)}, {paid(PaymentType::cash, 23)})}; }, {cashupCounting(23.004)}, {},
+     [] { return QList<Cart>{order({line(23)}, {paid(PaymentType::cash, 23)})}; },
+     {cashupCounting(23.004)},
+     {},
      {"Sales: -20.00", "GST: -3.00", "Cash Clearing: 23.00"}},
-    {"TwoCashupsAreOneCount", [] { return QList<Cart>{order({line(23)}, {paid(PaymentType::cash, 23)})}; },
-     {cashupCounting(10), cashupCounting(13.50)}, {},
+    {"TwoCashupsAreOneCount",
+     [] { return QList<Cart>{order({line(23)}, {paid(PaymentType::cash, 23)})}; },
+     {cashupCounting(10), cashupCounting(13.50)},
+     {},
      {"Sales: -20.00", "GST: -3.00", "Cash Clearing: 23.50", "Cash Over/Short: -0.50"},
      [](const DailySummaryJournal& journal) { EXPECT_EQ(journal.cashups, 2); }},
     {"AnAccountTopUpIsNeitherIncomeNorTaxed",
      [] { return QList<Cart>{order({line(20, std::nullopt, "SYS#ACCOUNT_CREDIT")}, {paid(PaymentType::cash, 20)})}; },
-     {}, {}, {"Cash Clearing: 20.00", "Accounts Receivable Clearing: -20.00"},
+     {},
+     {},
+     {"Cash Clearing: 20.00", "Accounts Receivable Clearing: -20.00"},
      [](const DailySummaryJournal& journal) { EXPECT_EQ(journal.carveOuts, 1); }},
-    {"WastageHasALinePerReasonInTheReasonsOrderAndOneOffset", [] { return QList<Cart>{}; }, {},
-     {wasted(MovementReason::staffMeal, 4.25), wasted(MovementReason::expired, 2.10), wasted(MovementReason::expired, 1.00)},
+    {"WastageHasALinePerReasonInTheReasonsOrderAndOneOffset",
+     [] { return QList<Cart>{}; },
+     {},
+     {wasted(MovementReason::staffMeal, 4.25), wasted(MovementReason::expired, 2.10),
+      wasted(MovementReason::expired, 1.00)},
      {"Wastage: 3.10", "Wastage: 4.25", "Wastage Offset (COGS): -7.35"},
      [](const DailySummaryJournal& journal) {
          EXPECT_EQ(journal.lines[0].description, "Wastage - Expired (at cost)");
@@ -158,7 +191,10 @@ const DayCase kDays[] = {
          cart.loyaltyRewards = {CartLoyaltyReward{.amount = 6.90}};
          return QList<Cart>{cart};
      },
-     {}, {}, {"Sales: -40.00", "Discounts Given: 4.00", "Loyalty Rewards Redeemed: 6.00", "GST: -4.50", "Card Clearing: 34.50"}},
+     {},
+     {},
+     {"Sales: -40.00", "Discounts Given: 4.00", "Loyalty Rewards Redeemed: 6.00", "GST: -4.50",
+      "Card Clearing: 34.50"}},
     {"OtherDaysAndUnreadableTimesAreLeftOut",
      [] {
          Cart unreadable = order({line(5)}, {paid(PaymentType::cash, 5)});
@@ -166,7 +202,8 @@ const DayCase kDays[] = {
          return QList<Cart>{order({line(5)}, {paid(PaymentType::cash, 5)}, "12:00:00+13:00", QDate(2026, 12, 13)),
                             unreadable};
      },
-     {cashupCounting(5, "2026-12-13T17:00:00.000+13:00")}, {wasted(MovementReason::dropped, 3, "2026-12-13T09:00:00.000Z")},
+     {cashupCounting(5, "2026-12-13T17:00:00.000+13:00")},
+     {wasted(MovementReason::dropped, 3, "2026-12-13T09:00:00.000Z")},
      {},
      [](const DailySummaryJournal& journal) {
          EXPECT_EQ(journal.settled, 0);
@@ -185,6 +222,32 @@ TEST(DailyJournal, AnOrderFallsOnTheWallClockDayWrittenInItsStampWhateverTheDevi
     const QList<Cart> carts{order({line(23)}, {paid(PaymentType::cash, 23)}, "23:30:00+12:00")};
     EXPECT_EQ(journalOf(carts, {}, {}, onDevice).settled, 1);
     EXPECT_EQ(journalOf(carts, {}, {}, onDevice.addDays(1)).settled, 0);
+}
+
+// A 57.50 layby begun on the 14th with a 20.00 deposit and paid off on the 15th: each day books
+// the money taken that day, the sale on the day it completes, and the 14th is the same after.
+TEST(DailyJournal, ALaybyPaidOverTwoDaysBooksEachDaysMoneyAndTheSaleWhenItCompletes)
+{
+    const auto takenAt = [](PaymentType type, double amount, const char* stamp) {
+        CartPayment payment = paid(type, amount);
+        payment.id = QString::fromUtf8(stamp);
+        payment.timestamp = QString::fromUtf8(stamp);
+        return payment;
+    };
+    Cart layby = order({line(57.50)}, {takenAt(PaymentType::laybyDeposit, 20, "2026-12-14T10:00:00.000+13:00")});
+    layby.laybyId = QStringLiteral("lb1");
+    const QDateTime nextDay = kExampleDay.addDays(1);
+    const QStringList firstDay{"Cash Clearing: 20.00", "Layby Deposits: -20.00"};
+    EXPECT_EQ(linesOf(journalOf({layby})), firstDay);
+    EXPECT_EQ(journalOf({layby}).excludedUnsettled, 1);
+
+    layby.payments.append(takenAt(PaymentType::laybyPayment, 37.50, "2026-12-15T16:00:00.000+13:00"));
+    EXPECT_EQ(linesOf(journalOf({layby})), firstDay);
+    const DailySummaryJournal completed = journalOf({layby}, {}, {}, nextDay);
+    EXPECT_EQ(linesOf(completed),
+              (QStringList{"Sales: -50.00", "GST: -7.50", "Cash Clearing: 37.50", "Layby Deposits: 20.00"}));
+    EXPECT_TRUE(completed.isBalanced());
+    EXPECT_EQ(completed.excludedUnsettled, 0);
 }
 
 TEST(DailyJournal, StoredTotalsAreTakenAsStoredAndOnlyMissingOnesFallBack)

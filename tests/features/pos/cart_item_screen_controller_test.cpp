@@ -153,6 +153,16 @@ INSTANTIATE_TEST_SUITE_P(
                     5, 3.45, {}}),
     [](const testing::TestParamInfo<PricingCase>& info) { return std::string(info.param.name); });
 
+TEST_F(LineEditor, AnAmountTypedForAnOptionIsAPriceTypedOver)
+{
+    const Product product = juice();
+    CartItemScreenController& line = newLine(product);
+    line.setModifier("extra", "extra", std::nullopt, optionOf(product, "extra"));
+    EXPECT_EQ(line.typedPrice(), std::nullopt);
+    line.setModifier("less", "less", 2.5, optionOf(product, "less"));
+    EXPECT_EQ(line.typedPrice(), -2.5);
+}
+
 struct OrderCase {
     const char* name;
     QList<int> sortOrders;            // of the groups g0, g1, g2, each with the choices gNa, gNb

@@ -5,22 +5,24 @@
 #include "recording_audit.h"
 #include "run_task.h"
 
+#include "base/clock_provider.h"
 #include "core/audit/audit_repository.h"
 #include "core/audit/audit_sync_repository.h"
-#include "base/clock_provider.h"
-#include "core/connectivity/connectivity_notifier.h"
 #include "core/clients/cloud_table.h"
+#include "core/connectivity/connectivity_notifier.h"
 #include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/session/current_user.h"
 #include "core/sync/sync_coordinator.h"
 #include "exceptions/app_exception.h"
+#include "features/accounting/services/journal_builder.h"
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/data/voucher_issue_sync_repository.h"
 #include "features/customers/services/voucher_service.h"
 #include "features/inventory/services/stock_posting_service.h"
 #include "features/online/data/till_codes_repository.h"
+#include "features/payments/services/payment_screen_controller.h"
 #include "features/pos/data/cart_remote_sync_queue.h"
 #include "features/pos/data/carts_remote_repository.h"
 #include "features/pos/data/current_cart_local_repository.h"
@@ -29,6 +31,9 @@
 #include "features/pos/services/cart_events_service.h"
 #include "features/pos/services/cart_providers.h"
 #include "features/pos/services/cart_service.h"
+#include "features/settings/model/payments_summary.h"
+#include "utils/double_extensions.h"
+#include "utils/dynamo_attributes.h"
 #include "utils/http_client.h"
 
 #include <QHash>
@@ -128,6 +133,8 @@ class CartServiceTest : public testing::Test, protected test::QueueOverCutCloud 
 protected:
     // The audit trail proper, with its table on DynamoDB Local, in place of the recording one.
     virtual bool realAudit() const { return false; }
+    // The campaign codes proper, over the table, in place of the recording ones.
+    virtual bool realCodes() const { return false; }
     virtual QString auditTableName() const { return table.name(); }
 
     std::shared_ptr<test::RecordingAudit> audit = std::make_shared<test::RecordingAudit>();
@@ -161,6 +168,7 @@ protected:
         site.id = QStringLiteral("A");
         site.accountId = QStringLiteral("acc");
         site.settings.country = &Country::au;
+        site.registers = {Register{.id = QStringLiteral("R1"), .name = QStringLiteral("Front Till")}};
         std::vector<Override> overrides{
             clockProvider.overrideWith([this](Ref&) { return std::shared_ptr<Clock>(&clock, [](Clock*) {}); }),
             localEventLogProvider.overrideWithValue(log),
@@ -178,8 +186,10 @@ protected:
             customersCachedRepositoryProvider.overrideWithValue(std::shared_ptr<CustomersCachedRepository>(customers)),
             voucherServiceProvider.overrideWithValue(std::shared_ptr<VoucherService>(vouchers)),
             voucherIssueSyncRepositoryProvider.overrideWithValue(std::shared_ptr<VoucherIssueSyncRepository>(vouchers)),
-            tillCodesRepositoryProvider.overrideWithValue(std::shared_ptr<TillCodesRepository>(codes)),
             stockPostingServiceProvider.overrideWithValue(std::shared_ptr<StockPostingService>(codes))};
+        if (!realCodes())
+            overrides.push_back(
+                tillCodesRepositoryProvider.overrideWithValue(std::shared_ptr<TillCodesRepository>(codes)));
         if (realAudit()) {
             AppUser ana;
             ana.id = userId;
@@ -450,6 +460,54 @@ TEST_F(CartServiceTest, APaymentSeenAgainIsNotRecordedTwice)
     EXPECT_EQ(uploads().last().cart->payments.size(), 1);
 }
 
+// "Add cashout" 20.00 on a 30.00 sale, paid in two card tenders of 25.00 through the payment
+// screen's recording: the order as stored in the cloud counts its cash-out once in the journal and
+// in the close's expected cash, and a refund is audited as one.
+TEST_F(CartServiceTest, CashOutOverSeveralCardTendersIsCountedOnceByTheJournalAndTheClose)
+{
+    test::runTask(service().addItem(line("l1", 30)));
+    test::runTask(service().setCashout(20));
+    const PaymentScreenController screen;
+    for (int tender = 0; tender < 2; ++tender) {
+        const Cart now = stored();
+        const PaymentInfo info = PaymentInfo::fromPos(PaymentType::card, 25, now.totalBalance(), 0, now.cashout,
+                                                      now.totalBalance(), now.cashoutHanded(), clock);
+        if (tender == 1)
+            EXPECT_EQ(info.txtLine1, QStringLiteral("Change to give: 20.00"));  // the cash-out, handed once
+        test::runTask(screen.recordManualCashOrCard(*container, std::nullopt, std::nullopt, info));
+        clock.advance(1min);
+    }
+    const QString orderId = stored().id;
+    relay.restore();
+    test::runTask(container->read(syncCoordinatorProvider).drain(true));
+    ASSERT_TRUE(test::waitUntil([&] { return log->getPendingCount() == 0; }, 20s));
+    const Cart order = *test::runTask(container->read(cartsRemoteRepositoryProvider).fetchCart(orderId));
+    ASSERT_EQ(order.payments.size(), 2);
+    EXPECT_EQ(order.cashout, 20);
+
+    const QDateTime day(clock.now().date(), QTime(0, 0), clock.timeZone());
+    const DailySummaryJournal journal = JournalBuilder::build({order}, {}, day, AccountMapping{}, "A", {});
+    EXPECT_TRUE(journal.isBalanced()) << journal.toString().toStdString();
+    const auto cash = std::find_if(journal.lines.begin(), journal.lines.end(),
+                                   [](const JournalLine& line) { return line.accountName == "Cash Clearing"; });
+    ASSERT_NE(cash, journal.lines.end());
+    EXPECT_EQ(cash->amount, -20);  // handed over once
+    // The register's payments as the close reads them.
+    const QList<CartPayment> session =
+        test::runTask(container->read(cartsRemoteRepositoryProvider).fetchPayments("R1", {day, day.addDays(1)}));
+    ASSERT_EQ(session.size(), 2);
+    const PaymentsSummary close = PaymentsSummary::fromPayments(session, 100);
+    EXPECT_EQ(close.cashout, 20);
+    EXPECT_EQ(close.drawer, 80);
+    EXPECT_EQ(close.cardIn, 50);
+
+    // Payments of older versions each carried the order's whole cash-out: still counted once.
+    QList<CartPayment> older = session;
+    for (CartPayment& payment : older)
+        payment.cashout = 20;
+    EXPECT_EQ(PaymentsSummary::fromPayments(older, 100).drawer, 80);
+}
+
 TEST_F(CartServiceTest, TwoTillsOnOneBillTheCurrentCartShowsTheOtherTillsPaymentOnceSent)
 {
     test::runTask(service().addItem(line("l1", 10)));
@@ -479,6 +537,76 @@ TEST_F(CartServiceTest, TwoTillsOnOneBillTheCurrentCartShowsTheOtherTillsPayment
 
 // Two tills of one shop on one table bill: B has a device file, change queue and relay of its
 // own over the same table. With the parameter B is offline while it adds to the bill.
+// The audit viewer's "Refund" and "Price Override" filters find these two actions.
+TEST_F(CartServiceTest, ARefundAndATypedPriceAreAudited)
+{
+    CartItem typed = line("l1", 7.5);
+    test::runTask(service().addItem(typed, 2.5));
+    test::runTask(service().addItem(line("l2", 4)));
+    test::runTask(service().setItem(line("l2", 6)));  // no price typed: no override
+    test::runTask(service().addPayment(pay(-4, PaymentType::cash)));
+    const std::vector<AuditAction> logged = actions();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), AuditAction::priceOverridden), 1);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), AuditAction::refundIssued), 1);
+    for (const test::RecordedEvent& event : audit->events) {
+        if (event.action == AuditAction::priceOverridden)
+            EXPECT_EQ(event.details.value("amount").toString(), plainDecimal(2.5));
+        if (event.action == AuditAction::refundIssued)
+            EXPECT_EQ(event.details.value("amount").toString(), plainDecimal(4));
+    }
+}
+
+// The till's cart over the campaign codes of the table itself.
+class HeldCodeUseTest : public CartServiceTest {
+protected:
+    bool realCodes() const override { return true; }
+    int offerUses()
+    {
+        const std::optional<QJsonObject> item = table.item("SITE#A", "CAMPAIGN#two");
+        return item ? ddbToJson(*item).value("offerUses").toInt() : -1;
+    }
+};
+
+// The redeem's write landed but its answer was lost; the sale is then paid and ended without
+// the offer, so the use it may have counted goes back.
+TEST_F(HeldCodeUseTest, AUseWhoseAnswerWasLostIsGivenBackWhenTheSaleEndsWithoutTheOffer)
+{
+    relay.restore();
+    test::dynamoCall("PutItem",
+                     {{"TableName", table.name()},
+                      {"Item",
+                       jsonToDdb(QJsonObject{
+                           {"pk", "SITE#A"},
+                           {"sk", "CAMPAIGN#two"},
+                           {"name", "Flyer two"},
+                           {"chan", "flyer"},
+                           {"offer", QJsonObject{{"on", true}, {"kind", "amt"}, {"value", 2.5}, {"maxUses", 2}}}})}});
+    Cart sale = Cart::make(clock);
+    sale.items.append(line("l1", 10));
+    store(sale);
+
+    relay.loseFirstAnswerTo("TransactWriteItems");
+    std::optional<CartOffer> held;
+    try {
+        test::runTask(container->read(tillCodesRepositoryProvider).redeem(sale.id, std::nullopt, "two", "A"));
+        ADD_FAILURE() << "the redeem's lost answer was taken as an answer";
+    } catch (const CodeUseUnknown& unknown) {
+        EXPECT_EQ(unknown.userMessage(), "Codes need an internet connection. Try again when the till is back online.");
+        held = unknown.use;
+    }
+    ASSERT_TRUE(held);
+    ASSERT_EQ(relay.answersLost(), 1);
+    relay.restore();
+    EXPECT_EQ(offerUses(), 1);
+    test::runTask(service().holdCodeUse(*held));
+    EXPECT_EQ(stored().heldCodeUse, held);
+
+    test::runTask(service().addPayment(pay(10, PaymentType::cash)));
+    test::runTask(service().resetCurrentCart(std::nullopt));
+    ASSERT_TRUE(test::waitUntil([&] { return offerUses() == 0; }, 10s));
+    EXPECT_FALSE(stored().heldCodeUse);
+}
+
 class TableBillTest : public CartServiceTest, public testing::WithParamInterface<bool> {
 protected:
     QTemporaryDir directoryB;

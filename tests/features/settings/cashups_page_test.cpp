@@ -15,6 +15,7 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "fake_clock.h"
+#include "features/pos/services/payments_list_provider.h"
 #include "features/settings/services/cashup_service.h"
 #include "features/settings/ui/registers/cash_count_form.h"
 #include "features/settings/ui/registers/cashup_amend_form.h"
@@ -24,6 +25,7 @@
 #include "routing/area_go_from.h"
 #include "utils/currency_formatter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +94,16 @@ protected:
                         co_return std::optional<Cashup>(stored);
                 co_return std::nullopt;
             }),
+            paymentsListFutureProvider.overrideWith(
+                [this](Ref&, const PaymentsRange& range) -> QCoro::Task<QList<CartPayment>> {
+                    QList<CartPayment> inRange;
+                    for (const CartPayment& paid : payments) {
+                        const QDateTime at = QDateTime::fromString(paid.timestamp, Qt::ISODateWithMs);
+                        if (paid.registerId == range.registerId && at >= range.start && at <= range.end)
+                            inRange.append(paid);
+                    }
+                    co_return inRange;
+                }),
             areaGoFromProvider.overrideWithValue(std::make_shared<AreaGoFrom>(
                 [this](const QWidget*, const QString& name, const PathParameters&, const QueryParameters& query) {
                     wentTo.append(name + "?" + query.value("date"));
@@ -157,6 +169,7 @@ protected:
 
     test::FakeClock clock;
     QList<Cashup> listed;
+    QList<CartPayment> payments;  // the registers' stored payments
     QStringList wentTo;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<CashupsPage> page;
@@ -236,6 +249,54 @@ TEST_F(CashupsScreen, TheCorrectionStartsFromTheCashUpAndNeedsAChangeAndAReason)
     dialog.reasonField()->setText("   ");
     EXPECT_FALSE(dialog.saveButton()->isEnabled());
     EXPECT_EQ(dialog.cashUnits(), first.cash);
+}
+
+// Another till's queue sent a 30.00 cash sale of 16:00 after the 17:05 close: the detail lists
+// it and offers the correction, its reason filled.
+TEST_F(CashupsScreen, ASaleThatArrivedAfterTheCloseIsListedAndOfferedToTheCorrection)
+{
+    const auto paidAt = [](const char* id, double amount, const char* stamp) {
+        return CartPayment{.id = QString::fromUtf8(id),
+                           .timestamp = QString::fromUtf8(stamp),
+                           .type = PaymentType::cash,
+                           .amount = amount,
+                           .orderId = QStringLiteral("o-") + QString::fromUtf8(id),
+                           .registerId = QStringLiteral("R1")};
+    };
+    Cashup closed = cashup("2", "Front Till", "2026-03-05T17:05:00.000+13:00");
+    closed.regId = QStringLiteral("R1");
+    closed.counted = QStringList{"p1"};
+    closed.from = QStringLiteral("2026-03-05T08:00:00.000+13:00");
+    payments = {paidAt("p1", 35.5, "2026-03-05T09:00:00.000+13:00"), paidAt("p9", 30, "2026-03-05T16:00:00.000+13:00"),
+                paidAt("p10", 12, "2026-03-05T17:30:00.000+13:00")};            // the next session's
+    Cashup older = cashup("1", "Front Till", "2026-03-04T17:05:00.000+13:00");  // recorded no payments
+    open({closed, older});
+    clickRow(0);
+    QWidget* notice = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return page->detail() && (notice = page->detail()->findChild<QWidget*>("late-payments")) && !notice->isHidden();
+    }));
+    EXPECT_TRUE(detailTexts().contains("1 sale arrived after this register was closed: 30.00 cash"));
+    auto* correct = notice->findChild<QPushButton*>("late-payments-correct");
+    ASSERT_NE(correct, nullptr);
+    correct->click();
+    CashupAmendDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<CashupAmendDialog*>(top); shown && shown->isVisible())
+                dialog = shown;
+        if (!dialog)
+            dialog = page->window()->findChild<CashupAmendDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->reasonField()->text(), "1 sale arrived after this register was closed: 30.00 cash");
+    dialog->reject();
+
+    clickRow(1);
+    ASSERT_TRUE(test::waitUntil([&] { return page->selected() && page->selected()->id == "1"; }));
+    detailTexts();
+    QWidget* none = page->detail()->findChild<QWidget*>("late-payments");
+    EXPECT_TRUE(!none || none->isHidden());
 }
 
 TEST_F(CashupsScreen, PicturesOfTheListWithItsSidePanel)

@@ -144,9 +144,11 @@ protected:
                 [this](Ref&) -> QCoro::Task<std::optional<AppUser>> { co_return std::optional<AppUser>(user); }),
             paymentsListFutureProvider.overrideWith([this](Ref&, const PaymentsRange& range) -> QCoro::Task<QList<CartPayment>> {
                 QList<CartPayment> inRange;
-                for (const CartPayment& paid : payments)
-                    if (QDateTime::fromString(paid.timestamp, Qt::ISODateWithMs) <= range.end)
+                for (const CartPayment& paid : payments) {
+                    const QDateTime taken = QDateTime::fromString(paid.timestamp, Qt::ISODateWithMs);
+                    if (taken >= range.start && taken <= range.end)
                         inRange.append(paid);
+                }
                 co_return inRange;
             }),
             isOnlineProvider.overrideWith([](Ref&) { return true; }),
@@ -265,6 +267,10 @@ TEST_F(ClosingTheRegister, ShowsTheExpectedTakingsAndStoresTheCloseWhole)
     EXPECT_TRUE(front.isClosed());
     EXPECT_EQ(front.state->cashupId, stored[0].id);
     EXPECT_EQ(front.state->amount, 230);
+    EXPECT_EQ(front.state->note, "short 5.50");
+    EXPECT_EQ(front.state->userName, "Sam");
+    EXPECT_EQ(front.state->date, "2026-03-05T17:00:00.000+13:00");
+    EXPECT_EQ(front.openingFloat, 200);
     EXPECT_FALSE(container->read(registerCloseCacheServiceProvider).hasCachedData("R1"));
     EXPECT_EQ(cloud.requestsOf("PutItem"), 0);   // the cash-up goes only with the register's close
 }
@@ -293,6 +299,26 @@ TEST_F(ClosingTheRegister, TheCashUpNamesTheStaffMemberAtTheTillNotTheAccount)
     EXPECT_EQ(storedFront().state->userName, "Mere");
 }
 
+// Closed last night; this morning the till sold at 09:00 while its open failed offline, and the
+// open reached the cloud at 10:30. The sale belongs to the session, which starts with it.
+TEST_F(ClosingTheRegister, ASaleTakenBeforeTheOpenWasKnownBelongsToTheSession)
+{
+    Site site = *cloud.stored("a1", "s1");
+    const Register closed = site.registers[0].close("u2", "Kim", "cu0", "", 180, at(17).addDays(-1));
+    site.registers[0] = closed.open("u2", "Kim", "", 200, at(10, 30));
+    cloud.seed(SiteRemoteRepository::toDdb(site));
+    payments.append(payment("p0", PaymentType::cash, 99, at(16).addDays(-1)));  // yesterday's session
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    EXPECT_TRUE(textsOf(page.get()).contains("From: 05 Mar, 09:00\nTo: 05 Mar, 17:00"));
+    type("235.50", "20", "0.30");
+    ASSERT_NO_FATAL_FAILURE(pressAndConfirm());
+    ASSERT_TRUE(test::waitUntil([&] { return !wentTo.isEmpty(); }));
+    const QList<Cashup> stored = storedCashups();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].from, "2026-03-05T09:00:00.000+13:00");
+    EXPECT_EQ(stored[0].counted, (QStringList{"p5", "p3", "p2", "p1"}));
+}
+
 TEST_F(ClosingTheRegister, AVersionConflictIsReadAgainAndStoresOneCashUp)
 {
     int transactions = 0;
@@ -313,6 +339,37 @@ TEST_F(ClosingTheRegister, AVersionConflictIsReadAgainAndStoresOneCashUp)
     EXPECT_EQ(transactions, 2);
     ASSERT_EQ(storedCashups().size(), 1);
     EXPECT_TRUE(storedFront().isClosed());
+}
+
+TEST_F(ClosingTheRegister, ASecondPressAfterALostAnswerFindsTheStoredCloseAndClearsTheDraft)
+{
+    int transactions = 0;
+    cloud.relay.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!request.header("X-Amz-Target").endsWith(".TransactWriteItems") || transactions++ > 0)
+            return std::nullopt;
+        // The table acted; what comes back is no answer to the write (an internal error would be
+        // repeated under its token and answered).
+        return test::HttpRelay::Answer{
+            .status = 503,
+            .body = R"({"__type":"com.amazonaws.dynamodb.v20120810#ServiceUnavailable","message":"lost"})"};
+    });
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    type("235.50", "20", "0.30", "counted twice");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return container->read(registerCloseCacheServiceProvider).hasCachedData("R1"); }));
+    ASSERT_NO_FATAL_FAILURE(pressAndConfirm());
+    AlertDialog* told = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (told = alert()) && textsOf(told).contains("Close Register"); }));
+    EXPECT_TRUE(wentTo.isEmpty());
+    ASSERT_EQ(storedCashups().size(), 1);  // the write landed; only its answer was lost
+    told->defaultButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return alert() == nullptr && !page->isBusy(); }));
+
+    ASSERT_NO_FATAL_FAILURE(pressAndConfirm());
+    ASSERT_TRUE(test::waitUntil([&] { return wentTo == QStringList{"cashup"}; }));
+    EXPECT_EQ(storedCashups().size(), 1);
+    EXPECT_EQ(storedFront().state->cashupId, storedCashups()[0].id);
+    EXPECT_FALSE(container->read(registerCloseCacheServiceProvider).hasCachedData("R1"));
 }
 
 TEST_F(ClosingTheRegister, ASecondPressWhileTheFirstRunsStoresNothingMore)

@@ -4,6 +4,8 @@
 #include "day_report_cloud.h"
 #include "run_task.h"
 
+#include "features/pos/data/carts_remote_repository.h"
+#include "features/pos/model/payment_info.h"
 #include "features/settings/services/day_reports_controller.h"
 #include "features/settings/ui/reports/day_report_look.h"
 
@@ -259,6 +261,55 @@ TEST(DayReportCloudReads, FollowsEveryResultPageAndReadsOnlyThisRegistersPayment
     EXPECT_DOUBLE_EQ(report.ordersValue, 10 + 11 + 12 + 13 + 14);
     EXPECT_DOUBLE_EQ(report.cash, 35.5);
     EXPECT_DOUBLE_EQ(report.card, 20.3);
+}
+
+// Orders as the till uploads them: a 30.00 pie paid by a 50.00 card with 20.00 cash-out, and a
+// cancelled order. Revenue is what was sold; the cancelled order is no sale.
+TEST(DayReportCloudReads, RevenueIsWhatWasSoldAndACancelledOrderIsNoSale)
+{
+    test::DayReportCloud cloud;
+    cloud.open();
+    const QString name = cloud.table.name();
+    CartsRemoteRepository till(
+        DynamoService(
+            test::localDynamoClient(cloud.table.endpoint()), [name] { return name; }, cloud.clock),
+        [] {
+            return OrderWriter{QStringLiteral("u1"), QStringLiteral("Ana")};
+        },
+        cloud.clock, [] { return std::optional<QString>(QStringLiteral("s1")); });
+    const auto upload = [&](double price, OrderStatus status, std::optional<double> card,
+                            std::optional<double> cashout) {
+        Cart cart = Cart::make(cloud.clock);
+        CartItem pie;
+        pie.id = QStringLiteral("l1");
+        pie.productId = QStringLiteral("p-Pie");
+        pie.categoryId = QStringLiteral("c2");
+        pie.name = QStringLiteral("Pie");
+        pie.price = price;
+        pie.quantity = 1;
+        cart.items.append(pie);
+        cart.cashout = cashout;
+        cart.status = status;
+        if (card) {
+            PaymentInfo info = PaymentInfo::fromPos(PaymentType::card, *card, cart.totalBalance(), 0, cart.cashout,
+                                                    cart.totalBalance(), cart.cashoutHanded(), cloud.clock);
+            info.payment.registerId = QStringLiteral("R1");
+            info.payment.orderId = cart.id;
+            cart.addPayment(info.payment);
+        }
+        test::runTask(till.upsertCart(cart, OrderEdit{}, QStringLiteral("s1")));
+        cloud.clock.advance(std::chrono::minutes(5));
+    };
+    upload(30, OrderStatus::completed, 50, 20);
+    upload(12, OrderStatus::cancelled, std::nullopt, std::nullopt);
+
+    const DayReportData data =
+        test::runTask(cloud.container->read(dayReportsControllerProvider).fetchData(QDate(2026, 3, 5)));
+    const DayReport report = dayReportOf(data, cloud.clock.timeZone());
+    EXPECT_DOUBLE_EQ(report.card, 30);
+    EXPECT_DOUBLE_EQ(report.totalRevenue(), 30);
+    EXPECT_DOUBLE_EQ(report.ordersValue, 30);
+    EXPECT_EQ(report.orderCount, 1);
 }
 
 TEST(DayReportCloudReads, AFailedReadFailsTheFetch)

@@ -89,7 +89,7 @@ protected:
     ProviderSubscription userKept;
 };
 
-TEST_F(RegisterServiceTest, OpeningStoresTheFloatAndClosingTheCashUpWithTheAmountPassed)
+TEST_F(RegisterServiceTest, OpeningStoresTheFloatNoteUserAndTime)
 {
     test::runTask(registers().openRegister(QStringLiteral("B"), 200, QStringLiteral("Float counted twice")));
     const QJsonObject opened = storedState("B");
@@ -100,19 +100,26 @@ TEST_F(RegisterServiceTest, OpeningStoresTheFloatAndClosingTheCashUpWithTheAmoun
     EXPECT_EQ(opened.value("date").toObject().value("S").toString(), QStringLiteral("2026-03-05T07:45:00.000+13:00"));
     EXPECT_FALSE(opened.contains("cashupId"));
     EXPECT_TRUE(storedState("A").isEmpty());   // the other till is left as it was
+    EXPECT_EQ(storedVersion(), 4);
+}
 
-    cloud.clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(17, 5), QTimeZone("Pacific/Auckland")));
-    test::runTask(registers().closeRegister(QStringLiteral("B"), QStringLiteral("Short 20c"), QStringLiteral("cu1"), 612.4));
-    const std::optional<Site> stored = cloud.stored("a1", "s1");
-    ASSERT_TRUE(stored);
-    const RegisterState& closed = *stored->registers[1].state;
-    EXPECT_EQ(closed.name, QStringLiteral("CLOSED"));
-    EXPECT_EQ(closed.cashupId, QStringLiteral("cu1"));
-    EXPECT_EQ(closed.amount, 612.4);
-    EXPECT_EQ(closed.note, QStringLiteral("Short 20c"));
-    EXPECT_EQ(closed.date, QStringLiteral("2026-03-05T17:05:00.000+13:00"));
-    EXPECT_EQ(stored->registers[1].openingFloat, 150);
-    EXPECT_EQ(stored->ver, 5);
+// Till B's copy of the site still shows the register closed when A has opened it: B's open keeps
+// A's session.
+TEST_F(RegisterServiceTest, OpeningARegisterAnotherTillOpenedKeepsItsSession)
+{
+    test::runTask(registers().openRegister(QStringLiteral("A"), 150, QStringLiteral("Till A")));
+    const QJsonObject first = storedState("A");
+    const qint64 writes = cloud.requestsOf("PutItem");
+
+    cloud.clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 10), QTimeZone("Pacific/Auckland")));
+    signedIn->id = QStringLiteral("u2");
+    signedIn->name = QStringLiteral("Kim");
+    container->invalidate(currentUserProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(currentUserProvider).hasValue(); }));
+    test::runTask(registers().openRegister(QStringLiteral("A"), 80, QStringLiteral("Till B")));
+    EXPECT_EQ(storedState("A"), first);
+    EXPECT_EQ(cloud.requestsOf("PutItem"), writes);
+    EXPECT_EQ(storedVersion(), 4);
 }
 
 // The sign-in service's user map carries no display name: the register names the person by the
@@ -124,22 +131,11 @@ TEST_F(RegisterServiceTest, AUserWithoutADisplayNameIsStoredByFirstAndLastName)
     ASSERT_TRUE(test::waitUntil([&] { return container->read(currentUserProvider).hasValue(); }));
     test::runTask(registers().openRegister(QStringLiteral("A"), 150, {}));
     EXPECT_EQ(storedState("A").value("user").toObject().value("S").toString(), QStringLiteral("u2#Ana Ngata"));
-    test::runTask(registers().closeRegister(QStringLiteral("A"), {}, QStringLiteral("cu1"), 150));
-    EXPECT_EQ(cloud.stored("a1", "s1")->registers[0].state->userName, QStringLiteral("Ana Ngata"));
 }
 
-TEST_F(RegisterServiceTest, AnUnknownRegisterOrNoUserOrAnotherWordWritesNothing)
+TEST_F(RegisterServiceTest, AnUnknownRegisterOrNoUserWritesNothing)
 {
     EXPECT_THROW(test::runTask(registers().openRegister(QStringLiteral("Z"), 100, {})), RegisterNotFoundException);
-    try {
-        test::runTask(registers().setRegisterState(QStringLiteral("A"), QStringLiteral("CLOSED"), {}, 0, QStringLiteral("cu1")));
-        ADD_FAILURE() << "an unknown state word was stored";
-    } catch (const AppException& refused) {
-        EXPECT_EQ(refused.userMessage(), QStringLiteral("Unknown register state"));
-    }
-    EXPECT_THROW(test::runTask(registers().setRegisterState(QStringLiteral("A"), QStringLiteral("CLOSE"), {}, 0, std::nullopt)),
-                 std::invalid_argument);
-
     signedIn = std::nullopt;
     container->invalidate(currentUserProvider);
     ASSERT_TRUE(test::waitUntil([&] { return container->read(currentUserProvider).hasValue(); }));

@@ -4,9 +4,9 @@
 
 namespace brelvo {
 
-const std::array<AccountMapping::Field, 13>& AccountMapping::fields()
+const std::array<AccountMapping::Field, 14>& AccountMapping::fields()
 {
-    static const std::array<Field, 13> all{{
+    static const std::array<Field, 14> all{{
         {"sales", &AccountMapping::sales},
         {"gst", &AccountMapping::gst},
         {"discounts", &AccountMapping::discounts},
@@ -20,6 +20,7 @@ const std::array<AccountMapping::Field, 13>& AccountMapping::fields()
         {"cashOverShort", &AccountMapping::cashOverShort},
         {"wastageExpense", &AccountMapping::wastageExpense},
         {"wastageOffset", &AccountMapping::wastageOffset},
+        {"laybyDeposits", &AccountMapping::laybyDeposits},
     }};
     return all;
 }

@@ -22,13 +22,14 @@ struct AccountMapping {
     QString cashOverShort = QStringLiteral("265");
     QString wastageExpense = QStringLiteral("315");
     QString wastageOffset = QStringLiteral("310");
+    QString laybyDeposits = QStringLiteral("835");
 
     struct Field {
         const char* key;
         QString AccountMapping::*code;
     };
-    // The 13 codes under their keys, in this order.
-    static const std::array<Field, 13>& fields();
+    // The 14 codes under their keys, in this order.
+    static const std::array<Field, 14>& fields();
 
     // What a code may be: a letter or digit, then letters, digits, "-" and ".", 10 at most. The
     // journal is a file the accounting program imports, so a code never carries a formula or a

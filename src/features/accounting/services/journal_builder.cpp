@@ -4,6 +4,7 @@
 #include "utils/date_extensions.h"
 #include "utils/double_extensions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -64,33 +65,72 @@ struct DayFigures {
     double accountTopUps = 0;
     double voucherRedemptions = 0;
     double voucherSales = 0;
+    double depositsTaken = 0;     // money of orders whose sale is not booked yet
+    double depositsReleased = 0;  // that money, once the sale is booked
 };
 
-void addPayments(const Cart& cart, DayFigures& day)
+bool counted(const CartPayment& payment)
 {
-    for (const CartPayment& payment : cart.payments) {
-        if (!payment.type)
-            continue;
-        const double amount = payment.amount.value_or(0);
-        switch (*payment.type) {
-        case PaymentType::pending:
-        case PaymentType::unknown: continue;
-        case PaymentType::cash:
-            day.cash += amount;
-            day.rounding += payment.rounding.value_or(0);
-            break;
-        case PaymentType::card:
-        case PaymentType::online:
-            day.card += payment.received.value_or(0);
-            day.cardFees += payment.cardFee.value_or(0);
-            break;
-        case PaymentType::account: day.accountCharges += amount; break;
-        case PaymentType::giftVoucher: day.voucherRedemptions += amount; break;
-        case PaymentType::laybyDeposit:
-        case PaymentType::laybyPayment: day.cash += amount; break;
-        }
-        day.cashout += payment.cashout.value_or(0);
+    return payment.type && *payment.type != PaymentType::pending && *payment.type != PaymentType::unknown;
+}
+
+// The tender side of one payment.
+void addTender(const CartPayment& payment, DayFigures& day)
+{
+    const double amount = payment.amount.value_or(0);
+    switch (*payment.type) {
+    case PaymentType::pending:
+    case PaymentType::unknown: return;
+    case PaymentType::cash:
+        day.cash += amount;
+        day.rounding += payment.rounding.value_or(0);
+        break;
+    case PaymentType::card:
+    case PaymentType::online:
+        day.card += payment.received.value_or(0);
+        day.cardFees += payment.cardFee.value_or(0);
+        break;
+    case PaymentType::account: day.accountCharges += amount; break;
+    case PaymentType::giftVoucher: day.voucherRedemptions += amount; break;
+    case PaymentType::laybyDeposit:
+    case PaymentType::laybyPayment: day.cash += amount; break;
     }
+}
+
+// An order's payments by the wall-clock day they were taken, and the day its sale is booked:
+// the day of the payment that brought what was paid up to what is due. Money taken before that
+// day waits as a deposit; money taken after it (a refund on a reopened order) is booked on its
+// own day. A day once booked therefore keeps its figures whatever the order does later.
+struct OrderDays {
+    QList<std::pair<QDate, const CartPayment*>> payments;  // in time order
+    std::optional<QDate> saleDay;
+};
+
+OrderDays daysOf(const Cart& cart, const QDate& orderDay, const QTimeZone& zone, bool settled)
+{
+    OrderDays days;
+    for (const CartPayment& payment : cart.payments) {
+        if (!counted(payment))
+            continue;
+        const std::optional<QDateTime> when = DateTimeTz::tryParseToSame(payment.timestamp, zone);
+        days.payments.append({when ? when->date() : orderDay, &payment});
+    }
+    std::stable_sort(days.payments.begin(), days.payments.end(),
+                     [](const auto& a, const auto& b) { return a.second->timestamp < b.second->timestamp; });
+    if (!settled)
+        return days;
+    const double due = cart.totalDue();
+    double paid = 0;
+    for (const auto& [day, payment] : days.payments) {
+        paid += payment->amount.value_or(0);
+        if (paid >= due - kHalfCent) {
+            days.saleDay = day;
+            break;
+        }
+    }
+    if (!days.saleDay)
+        days.saleDay = days.payments.isEmpty() ? orderDay : days.payments.last().first;
+    return days;
 }
 
 }  // namespace
@@ -102,26 +142,70 @@ DailySummaryJournal JournalBuilder::build(const QList<Cart>& carts, const QList<
     DailySummaryJournal journal;
     journal.date = QDateTime(date.date(), QTime(0, 0), date.timeZone());
     journal.siteId = siteId;
+    const QDate today = date.date();
+    const QTimeZone zone = date.timeZone();
     DayFigures day;
 
     for (const Cart& cart : carts) {
-        if (!onWallClockDay(cart.timestamp, date))
+        const std::optional<QDateTime> started = DateTimeTz::tryParseToSame(cart.timestamp, zone);
+        // An order whose stamp cannot be read belongs to no day.
+        if (!started)
             continue;
+        const QDate orderDay = started->date();
+        const bool ofToday = orderDay == today;
         if (cart.status == OrderStatus::cancelled || cart.status == OrderStatus::rejected) {
-            ++journal.excludedCancelled;
+            if (ofToday)
+                ++journal.excludedCancelled;
             continue;
         }
         const std::optional<CartTotals>& stored = cart.total;
         const double balance = stored ? stored->balance : toTwoDecimals(cart.totalDue() - cart.totalPaid());
-        if (countable(balance)) {
-            ++journal.excludedUnsettled;
-            continue;
+        const bool settled = !countable(balance);
+        const OrderDays days = daysOf(cart, orderDay, zone, settled);
+
+        // Money taken today on an order whose sale is not booked today.
+        double depositsToday = 0;
+        double afterSale = 0;   // money taken after the sale's day, on every day
+        double laterToday = 0;  // of that, today's
+        double beforeSale = 0;  // money taken before the sale's day
+        for (const auto& [taken, payment] : days.payments) {
+            const double amount = payment->amount.value_or(0);
+            if (days.saleDay && taken > *days.saleDay) {
+                afterSale += amount;
+                if (taken == today)
+                    laterToday += amount;
+            } else if (days.saleDay && taken < *days.saleDay) {
+                beforeSale += amount;
+            }
+            if (taken != today)
+                continue;
+            addTender(*payment, day);
+            if (!days.saleDay || taken < *days.saleDay)
+                depositsToday += amount;
         }
+        day.depositsTaken += depositsToday;
+        if (!settled && ofToday)
+            ++journal.excludedUnsettled;
+
         // The order's own rate converts every figure, not the categories' rates.
         const double factor = cart.defaultTax.value_or(15) / 100 + 1;
+        if (countable(laterToday)) {
+            // A refund or a payment on a reopened order: the sale moves by it on its own day.
+            const double tax = centRounded(laterToday - laterToday / factor);
+            day.gst += tax;
+            day.grossSales += centRounded(laterToday - tax);
+        }
+        if (days.saleDay != today)
+            continue;
+
         double gross = stored ? stored->sale : toTwoDecimals(cart.totalBeforeLoyaltyReward() - cart.totalLoyaltyReward());
         const double discount = stored ? stored->discount : cart.totalDiscount();
         double tax = stored ? stored->tax : toTwoDecimals(cart.totalSale() - cart.totalSale() / factor);
+        // As it stood on its day: what later days changed is booked on those days.
+        if (countable(afterSale)) {
+            gross = centRounded(gross - afterSale);
+            tax = centRounded(gross - gross / factor);
+        }
         double rewards = 0;
         for (const CartLoyaltyReward& reward : cart.loyaltyRewards)
             rewards += reward.amount;
@@ -148,7 +232,9 @@ DailySummaryJournal JournalBuilder::build(const QList<Cart>& carts, const QList<
         day.loyalty += rewardsExGst;
         day.discounts += discountExGst;
         day.grossSales += net + discountExGst + rewardsExGst;
-        addPayments(cart, day);
+        // The order's own figure, once, however many tenders carried it.
+        day.cashout += cart.cashout.value_or(0);
+        day.depositsReleased += beforeSale;
     }
 
     double cashClearing = centRounded(day.cash + day.rounding - day.cashout);
@@ -184,6 +270,9 @@ DailySummaryJournal JournalBuilder::build(const QList<Cart>& carts, const QList<
         centRounded(day.accountCharges - day.accountTopUps));
     add(mapping.voucherClearing, "Gift Voucher Clearing", QStringLiteral("Gift vouchers net (redemptions - sales)"),
         centRounded(day.voucherRedemptions - day.voucherSales));
+    add(mapping.laybyDeposits, "Layby Deposits",
+        QStringLiteral("Deposits held until the sale completes (released - taken)"),
+        centRounded(day.depositsReleased - day.depositsTaken));
     add(mapping.rounding, "Rounding", QStringLiteral("Cash rounding"), centRounded(-day.rounding));
     if (overShort)
         add(mapping.cashOverShort, "Cash Over/Short", QStringLiteral("Cash over/short vs. cashup count"), *overShort);

@@ -37,9 +37,11 @@ struct RoleText {
 const RoleText kRoleTexts[] = {
     {"Sales income",
      "Xero NZ default chart code 200 \"Sales\". Gross ex-GST sales (net sale + discounts + loyalty added back)."},
-    {"GST collected", "Xero NZ default chart code 820 \"GST\". GST collected on sales, posted from the persisted order tax."},
+    {"GST collected",
+     "Xero NZ default chart code 820 \"GST\". GST collected on sales, posted from the persisted order tax."},
     {"Discounts given", "Not a Xero default-chart account \u2014 create this account in Xero (contra-revenue)."},
-    {"Loyalty rewards redeemed", "Not a Xero default-chart account \u2014 create this account in Xero (contra-revenue)."},
+    {"Loyalty rewards redeemed",
+     "Not a Xero default-chart account \u2014 create this account in Xero (contra-revenue)."},
     {"Cash clearing",
      "Not a Xero default-chart account \u2014 create this account in Xero (asset, reconciled against cash banked)."},
     {"Card clearing",
@@ -47,7 +49,8 @@ const RoleText kRoleTexts[] = {
      "merchant/acquirer settlement)."},
     {"Card surcharge income", "Not a Xero default-chart account \u2014 create this account in Xero."},
     {"Customer accounts (AR) clearing", "Not a Xero default-chart account \u2014 create this account in Xero."},
-    {"Gift voucher clearing", "Not a Xero default-chart account \u2014 create this account in Xero (liability movement)."},
+    {"Gift voucher clearing",
+     "Not a Xero default-chart account \u2014 create this account in Xero (liability movement)."},
     {"Rounding",
      "Not a Xero default-chart account \u2014 create this account in Xero (NZ 5c cash-rounding gains/losses)."},
     {"Cash over/short",
@@ -58,8 +61,11 @@ const RoleText kRoleTexts[] = {
     {"Wastage offset (COGS/purchases)",
      "Xero NZ default chart code 310 \"Cost of Goods Sold\". The wastage debit reclassifies out of this account, so "
      "cost already in purchases is not double-counted."},
+    {"Layby deposits held",
+     "Not a Xero default-chart account \u2014 create this account in Xero (liability). Money taken on a layby, or on "
+     "any order before it is paid in full, waits here until the sale completes."},
 };
-static_assert(std::size(kRoleTexts) == 13);
+static_assert(std::size(kRoleTexts) == 14);
 
 }  // namespace
 

@@ -17,7 +17,7 @@ namespace brelvo {
 class AppBarFrame;
 class ProgressSpinner;
 
-// The 13 account codes the journal posts to, edited and saved into the site record through the
+// The 14 account codes the journal posts to, edited and saved into the site record through the
 // site service. Fields are filled once from the site; nothing is saved until Save is pressed.
 class AccountingSettingsPage : public QWidget {
     Q_OBJECT

@@ -22,6 +22,12 @@ const QString kOffline = QStringLiteral("Codes need an internet connection. Try 
 
 QString usedUp(const QString& shown) { return QStringLiteral("The offer for ") + shown + QStringLiteral(" has been used up."); }
 
+// What staff are told of a failure: a lost connection in the till's words, else as it came.
+QString failureText(const std::exception& error)
+{
+    return isOfflineError(error) ? kOffline : ErrorLogger::errorText(std::current_exception());
+}
+
 bool conditionRefused(const std::exception& error)
 {
     const auto* table = dynamic_cast<const DynamoException*>(&error);
@@ -151,8 +157,17 @@ private:
             // The last use may be this sale's own, counted by a try whose answer was lost.
             if (full && !(co_await countedFor(pk, *marker, cartId)))
                 throw CodeProblem(usedUp(shown));
-            const UseCount counted = full ? UseCount::counted
-                                          : co_await countUse(pk, campaignKey, *marker, cartId, *found.maxUses);
+            UseCount counted = UseCount::counted;
+            if (!full) {
+                CartOffer use{.code = code, .counted = true, .marker = marker, .idem = cartId};
+                try {
+                    counted = co_await countUse(pk, campaignKey, *marker, cartId, *found.maxUses, shown);
+                } catch (const CodeProblem&) {
+                    throw;
+                } catch (const std::exception& error) {
+                    throw CodeUseUnknown(failureText(error), std::move(use));
+                }
+            }
             if (counted == UseCount::usedUp)
                 throw CodeProblem(usedUp(shown));
             if (counted == UseCount::otherSale)
@@ -168,7 +183,7 @@ private:
                 co_await m_table.putItemIf(record, QStringLiteral("attribute_not_exists(sk) OR idem = :idem"), values);
             } catch (const std::exception& error) {
                 if (!conditionRefused(error))
-                    throw;
+                    throw CodeUseUnknown(failureText(error), CartOffer{.code = code, .marker = marker, .idem = cartId});
                 refused = true;
             }
             if (refused)
@@ -203,7 +218,8 @@ private:
 
     // One use counted with its record in one transaction. A record this sale already counted
     // answers as counted; one of another sale means the customer has used the offer.
-    QCoro::Task<UseCount> countUse(QString pk, QString campaignKey, QString marker, QString cartId, int maxUses)
+    QCoro::Task<UseCount> countUse(QString pk, QString campaignKey, QString marker, QString cartId, int maxUses,
+                                   QString shown)
     {
         TransactPut record;
         record.item = jsonToDdb(QJsonObject{{"pk", pk}, {"sk", marker}, {"idem", cartId}, {"cnt", true}});
@@ -216,16 +232,28 @@ private:
         count.conditionExpression =
             QStringLiteral("attribute_exists(sk) AND (attribute_not_exists(offerUses) OR offerUses < :max)");
         const QString failed = QStringLiteral("ConditionalCheckFailed");
+        const QString conflict = QStringLiteral("TransactionConflict");
+        int conflicts = 0;
         // A record given back between the refusal and the read is tried once more.
         for (int attempt = 0;; ++attempt) {
             QStringList reasons;
+            bool clashed = false;
             try {
                 co_await m_table.transactItems(TransactItems{.puts = {record}, .updateItems = {count}});
                 co_return UseCount::counted;
             } catch (const DynamoException& refused) {
                 reasons = DynamoService::cancellationReasons(refused);
-                if (!refused.isTransactionCanceled() || (reasons.value(0) != failed && reasons.value(1) != failed))
+                // Another till's redeem of the same offer at the same moment: tried once more.
+                clashed = refused.type().contains(conflict) || reasons.contains(conflict);
+                if (!clashed
+                    && (!refused.isTransactionCanceled() || (reasons.value(0) != failed && reasons.value(1) != failed)))
                     throw;
+            }
+            if (clashed) {
+                if (++conflicts > 1)
+                    throw CodeProblem(shown + QStringLiteral(" is being used on another till right now. Try again."));
+                --attempt;
+                continue;
             }
             if (reasons.value(0) != failed)
                 co_return UseCount::usedUp;

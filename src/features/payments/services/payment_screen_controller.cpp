@@ -1,5 +1,6 @@
 #include "payment_screen_controller.h"
 
+#include "base/clock_provider.h"
 #include "core/audit/audit_service.h"
 #include "features/pos/data/local_payments_repository.h"
 #include "features/pos/services/cart_service.h"
@@ -67,9 +68,10 @@ QString auditNumberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-CartPayment paymentFromInfo(const PaymentInfo& info, PaymentType type)
+// Its id and time from the app's clock, which may be corrected from the device's.
+CartPayment paymentFromInfo(ProviderContainer& container, const PaymentInfo& info, PaymentType type)
 {
-    CartPayment payment = CartPayment::make(info.payment.amount.value_or(0), type);
+    CartPayment payment = CartPayment::make(info.payment.amount.value_or(0), type, container.read(clockProvider));
     payment.received = info.payment.received;
     payment.cashout = info.payment.cashout;
     payment.rounding = info.payment.rounding;
@@ -93,7 +95,7 @@ QCoro::Task<CartPayment> PaymentScreenController::recordManualCashOrCard(Provide
                                                                          PaymentInfo info) const
 {
     co_await maybeUpdateCartCashout(container, info.payment.cashout);
-    CartPayment payment = paymentFromInfo(info, info.payment.type.value_or(PaymentType::cash));
+    CartPayment payment = paymentFromInfo(container, info, info.payment.type.value_or(PaymentType::cash));
     payment.type = info.payment.type;
     payment.cardFee = cardFee;
     payment.registerId = container.read(currentRegisterProvider).id;
@@ -121,7 +123,7 @@ QCoro::Task<CartPayment> PaymentScreenController::recordAccountPayment(ProviderC
                                                                        PaymentInfo info) const
 {
     co_await maybeUpdateCartCashout(container, info.payment.cashout);
-    CartPayment payment = paymentFromInfo(info, PaymentType::account);
+    CartPayment payment = paymentFromInfo(container, info, PaymentType::account);
     payment.accountId = accountId;
     payment.cardFee = cardFee;
     payment.registerId = container.read(currentRegisterProvider).id;
@@ -141,7 +143,7 @@ QCoro::Task<CartPayment> PaymentScreenController::recordAutoCardPending(Provider
         throw std::logic_error("A terminal payment needs a current cart");
     if (!result.pendingTxnId || result.pendingTxnId->isEmpty())
         throw std::logic_error("A terminal payment needs its transaction id");
-    CartPayment payment = paymentFromInfo(info, PaymentType::pending);
+    CartPayment payment = paymentFromInfo(container, info, PaymentType::pending);
     payment.apiData = result.apiResponseJson;
     payment.orderId = cart->id;
     payment.cardFee = result.surchargeAmount;

@@ -1,5 +1,6 @@
 #include "payment_screen.h"
 
+#include "base/clock_provider.h"
 #include "common_widgets/alert_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/pos_icon.h"
@@ -556,8 +557,9 @@ QCoro::Task<void> PaymentScreen::makePaymentDialog(PaymentType type, double amou
         cart = std::move(loaded);
     }
     const Register till = container.read(currentRegisterProvider);
-    const PaymentInfo info = PaymentInfo::fromPos(type, amount, due, till.cardFee.value_or(0),
-                                                  cart ? cart->cashout : std::nullopt, balance);
+    const PaymentInfo info =
+        PaymentInfo::fromPos(type, amount, due, till.cardFee.value_or(0), cart ? cart->cashout : std::nullopt, balance,
+                             cart ? cart->cashoutHanded() : 0, container.read(clockProvider));
     std::optional<QStringList> paidItemIds;
     if (split && cart)
         paidItemIds = PaymentScreenController::splitPaidItemIds(split->items, info.payment.amount, split->totalFor(*cart));

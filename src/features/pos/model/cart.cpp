@@ -285,6 +285,8 @@ QJsonObject Cart::toMap() const
     insertSet(map, "sourceRef", sourceRef);
     if (offer)
         map.insert("offer", offer->toMap());
+    if (heldCodeUse)
+        map.insert("heldCodeUse", heldCodeUse->toMap());
     insertSet(map, "termsAcceptedAt", termsAcceptedAt);
     insertSet(map, "termsHash", termsHash);
     return map;
@@ -331,6 +333,7 @@ Cart Cart::fromMap(const QJsonObject& map, const Clock& clock)
     cart.statusToken = fields.textForm("statusToken");
     cart.sourceRef = fields.textForm("sourceRef");
     cart.offer = CartOffer::fromMap(map.value("offer"));
+    cart.heldCodeUse = CartOffer::fromMap(map.value("heldCodeUse"));
     cart.termsAcceptedAt = fields.textForm("termsAcceptedAt");
     cart.termsHash = fields.textForm("termsHash");
     return cart;

@@ -131,6 +131,9 @@ struct Cart {
     std::optional<QString> termsHash{};
     std::optional<QString> sourceRef{};
     std::optional<CartOffer> offer{};
+    // A code use whose redeem lost its answer: given back if the sale ends without that offer.
+    // Kept on this device only.
+    std::optional<CartOffer> heldCodeUse{};
 
     // A new empty cart: a fresh time-ordered id, started now.
     static Cart make(const Clock& clock = Clock::system(), RandomSource& random = RandomSource::secure());
@@ -159,6 +162,8 @@ struct Cart {
     double totalPaidCash() const { return totalPaidByType(PaymentType::cash); }
     double totalPaidCard() const { return totalPaidByType(PaymentType::card); }
     double totalBalance() const;
+    // The cash-out its tenders have handed over so far: the largest one carries.
+    double cashoutHanded() const;
     // The tax in the sale, at the cart's one rate, on all but the account credit and gift
     // vouchers it sells (`holdsMoneyForLater`): their tax is paid when the money is spent.
     double totalTax() const;

@@ -5,7 +5,10 @@
 #include "utils/json_fields.h"
 #include "utils/record_copy.h"
 
+#include <QHash>
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace brelvo {
 
@@ -104,6 +107,21 @@ QString CartPayment::toString() const
                           "rounding: %7, timestamp: %8)")
         .arg(id, type ? dbName(*type) : QStringLiteral("null"), numberOrNull(amount), numberOrNull(received),
              numberOrNull(cashout), numberOrNull(cardFee), numberOrNull(rounding), timestamp);
+}
+
+double cashoutOfOrders(const QList<CartPayment>& payments)
+{
+    QHash<QString, double> byOrder;
+    for (const CartPayment& payment : payments) {
+        if (payment.type == PaymentType::pending)
+            continue;
+        const QString order = payment.orderId.value_or(QStringLiteral("payment:") + payment.id);
+        byOrder[order] = std::max(byOrder.value(order), payment.cashout.value_or(0));
+    }
+    double sum = 0;
+    for (const double cashout : std::as_const(byOrder))
+        sum += cashout;
+    return sum;
 }
 
 }  // namespace brelvo

@@ -24,6 +24,9 @@ struct CartPayment {
     std::optional<QString> orderId{};
     std::optional<QString> registerId{};
     std::optional<QString> accountId{};
+    // The order's cash-out as it stood when this tender handed it over; none on a tender that
+    // handed none. An order's cash-out counts once: the largest its payments carry (payments of
+    // older versions each carry the order's whole cash-out).
     std::optional<double> cashout{};
     std::optional<double> cardFee{};
     std::optional<double> rounding{};
@@ -54,5 +57,9 @@ struct CartPayment {
 
     bool operator==(const CartPayment&) const = default;
 };
+
+// The cash-out the payments handed over, each order's counted once (the largest of its payments);
+// a payment without an order is an order of its own.
+double cashoutOfOrders(const QList<CartPayment>& payments);
 
 }  // namespace brelvo

@@ -118,6 +118,15 @@ double Cart::totalBalance() const
     return toTwoDecimals(totalDue() - totalPaid());
 }
 
+double Cart::cashoutHanded() const
+{
+    double handed = 0;
+    for (const CartPayment& payment : payments)
+        if (payment.type != PaymentType::pending)
+            handed = std::max(handed, payment.cashout.value_or(0));
+    return handed;
+}
+
 double Cart::totalTax() const
 {
     double sale = totalSale();

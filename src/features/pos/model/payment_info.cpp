@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brelvo {
@@ -28,7 +29,7 @@ QString shortest(const std::optional<double>& value)
 
 PaymentInfo PaymentInfo::fromPos(PaymentType type, double entered, double due, double cardFeePercent,
                                  std::optional<double> existingCashout, std::optional<double> orderBalance,
-                                 const Clock& clock)
+                                 double cashoutHanded, const Clock& clock)
 {
     if (due < 0)
         entered = -entered;
@@ -38,7 +39,7 @@ PaymentInfo PaymentInfo::fromPos(PaymentType type, double entered, double due, d
 
     double received = entered;
     double amount = entered;
-    double cashout = ec;
+    double added = 0;  // cash-out this tender adds to the order: a card or account tender over the due
     std::optional<double> change;
     std::optional<double> rounding;
     std::optional<double> cardFee;
@@ -54,28 +55,38 @@ PaymentInfo PaymentInfo::fromPos(PaymentType type, double entered, double due, d
             amount = received;
         } else if (over) {
             amount = due;
-            change = received - r10(due) + ec;
+            change = received - r10(due);
             rounding = r10(due) - due;
         } else {
             amount = entered;
         }
     } else if (type == PaymentType::card || type == PaymentType::account) {
         if (over) {
-            change = r10(diff) + ec;
+            change = r10(diff);
             rounding = diff - r10(diff);
-            cashout = ec + diff;
+            added = diff;
             balanceAfter = 0;
-        } else if (existingCashout.value_or(0) > 0) {
-            change = *existingCashout;
-            cashout = *existingCashout;
         }
         cardFee = cardFeePercent * entered / 100;
     }
 
     const double balance = balanceAfter ? *balanceAfter : due - amount;
-    const double newCashout = cashout - ec;
-    const double remaining = orderBalance ? r01(*orderBalance - (amount - newCashout)) : balance;
+    const double remaining = orderBalance ? r01(*orderBalance - (amount - added)) : balance;
     const bool refund = due < 0;
+
+    // The order's cash-out goes with one tender: the one that completes the order, or one that
+    // adds cash-out itself; the tenders before it hand none. It carries the order's cash-out so
+    // far, so the figures count an order's cash-out once: the largest its payments carry.
+    const bool completes = std::abs(remaining) < 0.005;
+    const double toHand = std::max(0.0, ec - std::max(0.0, cashoutHanded));
+    const bool hands = (completes && toHand > 0) || added > 0;
+    if (hands && toHand > 0)
+        change = change.value_or(0) + toHand;
+    std::optional<double> cashout;
+    if (hands)
+        cashout = ec + added;
+    else if (ec == 0)
+        cashout = 0;
 
     PaymentInfo info;
     info.txtHeader = dbName(type) + (refund ? QStringLiteral(" refund: ") : QStringLiteral(" payment: "))
@@ -91,9 +102,8 @@ PaymentInfo PaymentInfo::fromPos(PaymentType type, double entered, double due, d
     else
         info.txtLine1 = remainingText;
     QStringList line2;
-    if (cashout > 0 && over && (type == PaymentType::card || type == PaymentType::account))
-        line2.append((existingCashout.value_or(0) > 0 ? QStringLiteral("Additional cashout ")
-                                                       : QStringLiteral("Cashout will be recorded "))
+    if (added > 0)
+        line2.append((ec > 0 ? QStringLiteral("Additional cashout ") : QStringLiteral("Cashout will be recorded "))
                      + twoDecimals(diff));
     if (splitChange)
         line2.append(remainingText);
@@ -106,7 +116,8 @@ PaymentInfo PaymentInfo::fromPos(PaymentType type, double entered, double due, d
         info.payment.rounding = r01(*rounding);
     if (cardFee)
         info.payment.cardFee = r01up(*cardFee);
-    info.payment.cashout = r01(cashout);
+    if (cashout)
+        info.payment.cashout = r01(*cashout);
 
     info.debug = debugText(type) + QStringLiteral(", Amount due: ") + shortest(r01(due))
                  + QStringLiteral(", Amount paid: ") + shortest(r01(received)) + QStringLiteral(", Balance: ")

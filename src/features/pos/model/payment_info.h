@@ -22,10 +22,11 @@ struct PaymentInfo {
     CartPayment payment{};
 
     // `entered` is always positive; `due` is negative for a refund. `orderBalance` none: the
-    // payment's own balance is what remains.
+    // payment's own balance is what remains. `existingCashout` is the order's cash-out and
+    // `cashoutHanded` what of it its earlier tenders handed over (`Cart::cashoutHanded`).
     static PaymentInfo fromPos(PaymentType type, double entered, double due, double cardFeePercent,
                                std::optional<double> existingCashout, std::optional<double> orderBalance,
-                               const Clock& clock = Clock::system());
+                               double cashoutHanded = 0, const Clock& clock = Clock::system());
     QString toString() const;
 };
 

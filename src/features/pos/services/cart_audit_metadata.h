@@ -31,6 +31,17 @@ inline QJsonObject lineMetadata(const CartItem& line, const Cart& cart)
                        {"cartTotal", cartTotalText(cart)}};
 }
 
+// A price staff typed for a line: the amount typed and the line's price with it.
+inline QJsonObject typedPriceMetadata(const CartItem& line, double typed, const Cart& cart)
+{
+    return QJsonObject{{"itemId", line.id.value_or(QString())},
+                       {"productId", line.productId.value_or(QString())},
+                       {"productName", line.name.value_or(QString())},
+                       {"amount", plainDecimal(typed)},
+                       {"price", line.price ? plainDecimal(*line.price) : QStringLiteral("0")},
+                       {"cartTotal", cartTotalText(cart)}};
+}
+
 inline QJsonObject discountMetadata(DiscountType type, double value, double previous, const Cart& cart,
                                     QJsonObject extra = {})
 {

@@ -117,7 +117,7 @@ void CartItemScreenController::publishLine(const CartItem& line)
     setState(AsyncValue<CartItem>::data(line));
 }
 
-void CartItemScreenController::republish()
+void CartItemScreenController::republish(std::optional<double> typed)
 {
     CartItem line = this->line().value_or(CartItem{.discountType = DiscountType::percent});
     line.quantity = m_quantity;
@@ -127,7 +127,7 @@ void CartItemScreenController::republish()
     line.options = m_options;
     line.price = line.totalPrice();
     publishLine(line);
-    startCartChange(ref().container(), ref().read(cartServiceProvider).setItem(line));
+    startCartChange(ref().container(), ref().read(cartServiceProvider).setItem(line, typed));
 }
 
 void CartItemScreenController::setQuantity(double quantity)
@@ -175,21 +175,34 @@ void CartItemScreenController::setModifier(std::optional<QString> previousValue,
     if (previousValue) {
         m_options.removeIf([&previousValue](const CartItemOption& option) { return option.id == *previousValue; });
     }
+    const ProductOption* picked = nullptr;
     if (newValue) {
         if (*newValue == group.id) {
-            m_options.push_back(chosen(group, amount));
+            picked = &group;
         } else {
             for (const ProductOption& choice : group.options) {
                 if (choice.id == *newValue) {
-                    m_options.push_back(chosen(choice, amount));
+                    picked = &choice;
                     break;
                 }
             }
         }
+        if (picked)
+            m_options.push_back(chosen(*picked, amount));
     }
     if (m_product)
         m_options = sortOptionsToMatchProduct(m_options, *m_product);
-    republish();
+    // A price typed over the product's own; the system's products (account credit, vouchers,
+    // refunds) take a typed amount by design.
+    std::optional<double> typed;
+    const std::optional<QString> productId =
+        m_product ? std::optional(m_product->id) : line().value_or(CartItem{}).productId;
+    if (picked && picked->isEditorValModifier() && amount
+        && !(productId && SystemProducts::isSystemProduct(*productId))) {
+        typed = cartOptionPrice(*picked, amount);
+        m_typedPrice = typed;
+    }
+    republish(typed);
 }
 
 void CartItemScreenController::removePositiveAdjustments()

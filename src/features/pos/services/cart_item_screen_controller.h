@@ -71,6 +71,9 @@ public:
 
     // The line now, none before the first value.
     std::optional<CartItem> line() const;
+    // The last amount staff typed for a price on this line (an amount option of a product that
+    // is not one of the system's own), none when none was typed.
+    std::optional<double> typedPrice() const { return m_typedPrice; }
 
 protected:
     AsyncValue<CartItem> build(Ref&) override { return AsyncValue<CartItem>::loading(); }
@@ -78,8 +81,9 @@ protected:
 private:
     // Publishes `line` as it is, without the working values.
     void publishLine(const CartItem& line);
-    // Writes the working values into the line, prices it, publishes it and hands it to the cart.
-    void republish();
+    // Writes the working values into the line, prices it, publishes it and hands it to the cart,
+    // with `typed` when this change typed a price.
+    void republish(std::optional<double> typed = std::nullopt);
 
     std::optional<Product> m_product;
     double m_quantity = 1;
@@ -87,6 +91,7 @@ private:
     std::optional<double> m_discount;
     DiscountType m_discountType = DiscountType::percent;
     QList<CartItemOption> m_options;
+    std::optional<double> m_typedPrice;
 };
 
 // Kept while a drawer watches it.

@@ -189,6 +189,12 @@ QCoro::Task<void> CartService::addPaymentNow(CartPayment payment, PaymentTarget 
                     {"amount", payment.amount ? plainDecimal(*payment.amount) : QStringLiteral("0")},
                     {"cartTotal", cartaudit::cartTotalText(order)}},
         order.id);
+    if (payment.amount.value_or(0) < 0)
+        log(AuditAction::refundIssued,
+            QJsonObject{{"paymentId", payment.id},
+                        {"paymentType", payment.type ? dbName(*payment.type) : QStringLiteral("UNKNOWN")},
+                        {"amount", plainDecimal(-*payment.amount)}},
+            order.id);
 
     if (!forCurrent) {
         const QString json = QString::fromUtf8(order.toJson());

@@ -150,6 +150,16 @@ void CartService::giveCodeBack(const CartOffer& offer)
     }
 }
 
+void CartService::giveHeldUseBack(const Cart& ending)
+{
+    if (!ending.heldCodeUse)
+        return;
+    const bool kept = ending.offer && ending.offer->marker == ending.heldCodeUse->marker
+                      && ending.offer->idem == ending.heldCodeUse->idem;
+    if (!kept)
+        giveCodeBack(*ending.heldCodeUse);
+}
+
 Cart CartService::newCart()
 {
     Cart cart = Cart::make(m_container.read(clockProvider));
@@ -187,9 +197,9 @@ void CartService::queueDelete(const QString& cartId)
 
 // ---- lines ----
 
-QCoro::Task<void> CartService::addItem(CartItem item)
+QCoro::Task<void> CartService::addItem(CartItem item, std::optional<double> typedPrice)
 {
-    return m_queue.run([this, item = std::move(item)]() -> QCoro::Task<void> {
+    return m_queue.run([this, item = std::move(item), typedPrice]() -> QCoro::Task<void> {
         Cart cart = co_await fetchCart();
         if (cart.laybyId)
             throw AppException(QStringLiteral("Cannot add items to a layby order"));
@@ -207,13 +217,15 @@ QCoro::Task<void> CartService::addItem(CartItem item)
         }
         cart.addItem(item);
         log(AuditAction::cartItemAdded, cartaudit::lineMetadata(item, cart), cart.id);
+        if (typedPrice)
+            log(AuditAction::priceOverridden, cartaudit::typedPriceMetadata(item, *typedPrice, cart), cart.id);
         co_await setCart(std::move(cart));
     });
 }
 
-QCoro::Task<void> CartService::setItem(CartItem item)
+QCoro::Task<void> CartService::setItem(CartItem item, std::optional<double> typedPrice)
 {
-    return m_queue.run([this, item = std::move(item)]() mutable -> QCoro::Task<void> {
+    return m_queue.run([this, item = std::move(item), typedPrice]() mutable -> QCoro::Task<void> {
         Cart cart = co_await fetchCart();
         if (cart.laybyId)
             throw AppException(QStringLiteral("Cannot modify items on a layby order"));
@@ -236,6 +248,8 @@ QCoro::Task<void> CartService::setItem(CartItem item)
         } else {
             log(AuditAction::cartItemUpdated, cartaudit::lineMetadata(item, cart), cart.id);
         }
+        if (previous && typedPrice)
+            log(AuditAction::priceOverridden, cartaudit::typedPriceMetadata(item, *typedPrice, cart), cart.id);
         co_await setCart(std::move(cart));
     });
 }
@@ -414,9 +428,11 @@ QCoro::Task<void> CartService::resetCurrentCart(std::optional<QString> orderId)
 {
     return m_queue.run([this, orderId = std::move(orderId)]() -> QCoro::Task<void> {
         if (!orderId) {
+            const Cart ending = co_await fetchCart();
             Cart fresh = newCart();
             clearLockStates();
             co_await writeLocal(fresh);
+            giveHeldUseBack(ending);
             m_cart = fresh;
             log(AuditAction::cartCreated, QJsonObject{{"timestamp", fresh.timestamp}}, fresh.id);
             co_return;
@@ -477,6 +493,9 @@ QCoro::Task<void> CartService::removeCart()
     m_cart.reset();
     if (cart.offer && cart.payments.isEmpty())
         giveCodeBack(*cart.offer);
+    // A deleted sale keeps no offer: a held use goes back whether or not it became the offer.
+    if (cart.heldCodeUse && !(cart.offer && cart.payments.isEmpty() && cart.offer->marker == cart.heldCodeUse->marker))
+        giveCodeBack(*cart.heldCodeUse);
     log(AuditAction::cartDeleted,
         QJsonObject{{"cartTotal", cartaudit::cartTotalText(cart)},
                     {"itemCount", static_cast<int>(cart.items.size())},
@@ -534,17 +553,32 @@ void CartService::followUploads()
     }
 }
 
+QCoro::Task<void> CartService::holdCodeUse(CartOffer use)
+{
+    return m_queue.run([this, use = std::move(use)]() -> QCoro::Task<void> {
+        Cart cart = co_await fetchCart();
+        if (use.idem && *use.idem != cart.id)
+            co_return;
+        cart.heldCodeUse = use;
+        // The device's own: the cloud's copy does not carry it.
+        co_await writeLocal(cart);
+        m_cart = std::move(cart);
+    });
+}
+
 QCoro::Task<void> CartService::takeStored(QString sentJson, Cart stored)
 {
-    return m_queue.run([this, sentJson = std::move(sentJson), stored = std::move(stored)]() -> QCoro::Task<void> {
-        const Cart current = co_await fetchCart();
-        // A copy changed since it was sent goes up again itself, and learns then.
-        if (current.id != stored.id || QString::fromUtf8(current.toJson()) != sentJson)
-            co_return;
-        co_await writeLocal(stored);
-        m_cart = stored;
-        lockWhenPaid(stored);
-    });
+    return m_queue.run(
+        [this, sentJson = std::move(sentJson), stored = std::move(stored)]() mutable -> QCoro::Task<void> {
+            const Cart current = co_await fetchCart();
+            // A copy changed since it was sent goes up again itself, and learns then.
+            if (current.id != stored.id || QString::fromUtf8(current.toJson()) != sentJson)
+                co_return;
+            stored.heldCodeUse = current.heldCodeUse;
+            co_await writeLocal(stored);
+            m_cart = stored;
+            lockWhenPaid(stored);
+        });
 }
 
 void CartService::lockWhenPaid(const Cart& cart)

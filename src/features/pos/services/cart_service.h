@@ -50,8 +50,10 @@ public:
     CartService& operator=(const CartService&) = delete;
 
     // Lines. Refused on a layby order or while a card payment waits at the terminal.
-    QCoro::Task<void> addItem(CartItem item);
-    QCoro::Task<void> setItem(CartItem item);
+    // `typedPrice`: the amount staff typed for the line's price (an amount option), audited as
+    // a price override.
+    QCoro::Task<void> addItem(CartItem item, std::optional<double> typedPrice = std::nullopt);
+    QCoro::Task<void> setItem(CartItem item, std::optional<double> typedPrice = std::nullopt);
     QCoro::Task<void> removeItem(CartItem item);
 
     QCoro::Task<void> setNote(std::optional<QString> note);
@@ -84,6 +86,9 @@ public:
     QCoro::Task<void> setDiscount(std::optional<double> value, DiscountType type);
     QCoro::Task<void> applyCode(CartOffer offer);
     QCoro::Task<void> removeCode();
+    // A code use whose redeem lost its answer, kept on the sale: when the sale ends (a new cart
+    // after it, or the sale deleted) without that offer, the use is given back.
+    QCoro::Task<void> holdCodeUse(CartOffer use);
     QCoro::Task<void> applyLoyaltyValueReward(std::optional<QString> label, QString programId, double amount);
     QCoro::Task<void> redeemLoyaltyItem(QString lineId, QString programId);
 
@@ -111,6 +116,8 @@ private:
     // Makes a loaded order the current cart; the reference is the caller's, awaited at once.
     QCoro::Task<void> takeOrder(const Cart& order);
     void giveCodeBack(const CartOffer& offer);
+    // The held use of a sale that ends, unless the sale carries that offer.
+    void giveHeldUseBack(const Cart& ending);
     void dropCode(Cart& cart, const CartOffer& offer);
     Cart newCart();
     void clearLockStates();

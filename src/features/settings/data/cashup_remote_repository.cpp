@@ -158,6 +158,14 @@ QJsonObject CashupRemoteRepository::toDdb(const Cashup& cashup, const QString& e
         item.insert("note", cashupS(*cashup.note));
     if (cashup.expected)
         item.insert("expected", figuresToDdb(*cashup.expected));
+    if (cashup.counted) {
+        QJsonArray ids;
+        for (const QString& id : *cashup.counted)
+            ids.append(cashupS(id));
+        item.insert("paid", QJsonObject{{"L", ids}});
+    }
+    if (cashup.from)
+        item.insert("from", cashupS(*cashup.from));
     if (!cashup.amendments.isEmpty()) {
         QJsonArray amendments;
         for (const CashupAmendment& amendment : cashup.amendments)
@@ -204,6 +212,13 @@ Cashup CashupRemoteRepository::fromDdb(const QJsonObject& item, const Clock& clo
     std::sort(cashup.cash.begin(), cashup.cash.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     if (const std::optional<QJsonObject> expected = fields.optional<QJsonObject>("expected"))
         cashup.expected = figuresFromDdb(*expected);
+    if (const std::optional<QJsonArray> paid = fields.optional<QJsonArray>("paid")) {
+        QStringList ids;
+        for (const QJsonValue& id : *paid)
+            ids.append(id.toObject().value("S").toString());
+        cashup.counted = ids;
+    }
+    cashup.from = fields.optional<QString>("from");
     for (const QJsonValue& amendment : fields.valueOr<QJsonArray>("amd", {}))
         cashup.amendments.append(amendmentFromDdb(amendment.toObject().value("M").toObject()));
     return cashup;

@@ -186,6 +186,8 @@ QJsonObject stateToDdb(const RegisterState& state)
     // A state without an amount leaves "amt" out: there is no number to write.
     if (state.amount)
         map.insert("amt", attrReal(*state.amount));
+    if (state.since)
+        map.insert("since", attrS(*state.since));
     return attrMap(map);
 }
 
@@ -358,6 +360,7 @@ RegisterState readState(const JsonFields& map)
     state.date = map.valueOr<QString>("date", {});
     state.note = map.valueOr<QString>("note", {});
     state.amount = map.optional<double>("amt");
+    state.since = map.optional<QString>("since");
     return state;
 }
 

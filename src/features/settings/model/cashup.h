@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <variant>
@@ -93,6 +94,11 @@ struct Cashup {
     CashCounts cash{};
     CashupCounts counts{};
     std::optional<CashupCounts> expected{};
+    // The payments the expected figures counted and when their session began (its opening, or
+    // its first payment when earlier): a payment stored later with a time in that span arrived
+    // after the close. None on cash-ups of older versions.
+    std::optional<QStringList> counted{};
+    std::optional<QString> from{};
     QList<CashupAmendment> amendments{};   // oldest first
     // The stored write stamp as read; none before the first write. A correction is stored only
     // over the copy it was made from.

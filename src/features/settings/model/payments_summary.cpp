@@ -22,9 +22,10 @@ PaymentsSummary PaymentsSummary::fromPayments(const QList<CartPayment>& payments
         default: break;
         }
         cardFee += payment.cardFee.value_or(0);
-        cashout += payment.cashout.value_or(0);
         rounding += payment.rounding.value_or(0);
     }
+    // Once per order, however many of its tenders carry it.
+    cashout = cashoutOfOrders(payments);
     return PaymentsSummary{.cashIn = roundToPrecision01(cash),
                            .cardIn = roundToPrecision01(card),
                            .accountDr = roundToPrecision01(account),

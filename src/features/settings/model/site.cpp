@@ -185,7 +185,9 @@ Register Register::open(const QString& userId, const QString& userName, const QS
                         const QDateTime& at) const
 {
     Register opened = *this;
-    opened.state = RegisterState{QStringLiteral("OPEN"), toIso8601WithTz(at), userId, userName, std::nullopt, note, amount};
+    const QString since = isClosed() ? state->date : QString();
+    opened.state =
+        RegisterState{QStringLiteral("OPEN"), toIso8601WithTz(at), userId, userName, std::nullopt, note, amount, since};
     return opened;
 }
 

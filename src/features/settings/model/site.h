@@ -85,6 +85,10 @@ struct RegisterState {
     std::optional<QString> cashupId;
     QString note;
     std::optional<double> amount;    // float counted at opening, amount recorded at closing
+    // An open session follows the close of this date and counts every payment since it, also
+    // those a till took before the register was known open (offline); empty: the register had
+    // never been closed. None for a session opened by an older version: it counts from `date`.
+    std::optional<QString> since{};
 
     bool operator==(const RegisterState&) const = default;
 };
@@ -109,7 +113,7 @@ struct Register {
     bool isClosed() const { return state && state->name == QLatin1String("CLOSED"); }
 
     // A copy opened or closed at `at` (its wall-clock time and offset are written) by that
-    // user; every other field is kept.
+    // user; every other field is kept. An open session follows the close it replaces.
     Register open(const QString& userId, const QString& userName, const QString& note, double amount,
                   const QDateTime& at) const;
     Register close(const QString& userId, const QString& userName, const QString& cashupId, const QString& note,

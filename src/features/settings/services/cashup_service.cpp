@@ -1,10 +1,12 @@
 #include "features/settings/services/cashup_service.h"
 
+#include "base/di/settled.h"
 #include "core/audit/audit_service.h"
 #include "core/session/current_site.h"
 #include "core/session/current_staff_id.h"
 #include "core/session/current_user.h"
 #include "core/session/session_actor.h"
+#include "features/pos/services/payments_list_provider.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"
 #include "utils/date_extensions.h"
@@ -12,6 +14,10 @@
 
 #include <QJsonObject>
 #include <QSet>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <algorithm>
 
 namespace brelvo {
 
@@ -97,7 +103,8 @@ void invalidateCashup(ProviderContainer& container, const Cashup& cashup)
 }  // namespace
 
 Cashup CashupService::newCashup(const Register& reg, std::optional<QString> note, CashupCounts counts, CashCounts cash,
-                                std::optional<CashupCounts> expected) const
+                                std::optional<CashupCounts> expected, std::optional<Counted> counted,
+                                std::optional<QString> id) const
 {
     const AppUser user = cashupSignedInUser(m_container);
     const std::optional<Site>* site = m_container.read(currentSiteProvider).latestValue();
@@ -107,7 +114,7 @@ Cashup CashupService::newCashup(const Register& reg, std::optional<QString> note
         throw RegisterNotOpenException(reg.name);
     const RegisterState& opened = *reg.state;
     const Clock& clock = m_container.read(clockProvider);
-    return Cashup{.id = timeOrderedId(clock),
+    return Cashup{.id = id ? *id : timeOrderedId(clock),
                   .siteId = (*site)->id,
                   .name = reg.name,
                   .regId = reg.id,
@@ -123,18 +130,26 @@ Cashup CashupService::newCashup(const Register& reg, std::optional<QString> note
                   .cash = std::move(cash),
                   .counts = counts,
                   .expected = expected,
+                  .counted = counted ? std::optional(counted->paymentIds) : std::nullopt,
+                  .from = counted ? std::optional(counted->from) : std::nullopt,
                   .amendments = {},
                   .edit = std::nullopt};
+}
+
+QCoro::Task<Cashup> CashupService::close(Cashup cashup)
+{
+    const double amount = cashup.counts.cash;
+    QCoro::Task<Cashup> closing = m_container.read(siteServiceProvider).closeRegister(std::move(cashup), amount);
+    Cashup stored = co_await std::move(closing);
+    m_container.invalidate(cashupsListFutureProvider);
+    co_return stored;
 }
 
 QCoro::Task<Cashup> CashupService::addCashup(Register reg, std::optional<QString> note, CashupCounts counts,
                                              CashCounts cash, std::optional<CashupCounts> expected)
 {
-    Cashup cashup = newCashup(reg, std::move(note), counts, std::move(cash), expected);
-    QCoro::Task<Cashup> closing = m_container.read(siteServiceProvider).closeRegister(std::move(cashup), counts.cash);
-    Cashup stored = co_await std::move(closing);
-    m_container.invalidate(cashupsListFutureProvider);
-    co_return stored;
+    QCoro::Task<Cashup> closing = close(newCashup(reg, std::move(note), counts, std::move(cash), expected));
+    co_return co_await std::move(closing);
 }
 
 QCoro::Task<Cashup> CashupService::amendCashup(Cashup cashup, CashCounts cash, CashupCounts counts, QString note,
@@ -194,6 +209,61 @@ QCoro::Task<QList<Cashup>> currentSiteCashups(Ref& ref)
     if (!siteId)
         throw NoActiveSiteException(QStringLiteral("No active site"));
     co_return co_await ref.read(cashupRemoteRepositoryProvider).fetchCashups(*siteId);
+}
+
+QCoro::Task<QList<CartPayment>> lateCashupPayments(Ref& ref, const CashupKey& key)
+{
+    const std::optional<Cashup>* read = settled(ref.watch(cashupFutureProvider(key)));
+    if (!read) {
+        co_await untilReplaced(ref);
+        co_return QList<CartPayment>{};
+    }
+    const std::optional<Cashup>& cashup = *read;
+    if (!cashup || !cashup->counted || !cashup->from || !cashup->regId)
+        co_return QList<CartPayment>{};
+    const QTimeZone zone = ref.read(clockProvider).timeZone();
+    const std::optional<QDateTime> from = DateTimeTz::tryParseToSame(*cashup->from, zone);
+    const std::optional<QDateTime> to = DateTimeTz::tryParseToSame(cashup->timestamp, zone);
+    if (!from || !to)
+        co_return QList<CartPayment>{};
+    const QList<CartPayment>* stored =
+        settled(ref.watch(paymentsListFutureProvider(PaymentsRange{*cashup->regId, *from, *to})));
+    if (!stored) {
+        co_await untilReplaced(ref);
+        co_return QList<CartPayment>{};
+    }
+    const QSet<QString> counted(cashup->counted->begin(), cashup->counted->end());
+    QList<CartPayment> late;
+    for (const CartPayment& payment : *stored)
+        if (payment.type != PaymentType::pending && !counted.contains(payment.id))
+            late.append(payment);
+    co_return late;
+}
+
+QString latePaymentsText(const QList<CartPayment>& payments)
+{
+    if (payments.isEmpty())
+        return {};
+    QSet<QString> orders;
+    QList<QPair<QString, double>> byTender;
+    for (const CartPayment& payment : payments) {
+        orders.insert(payment.orderId.value_or(payment.id));
+        const QString tender = payment.type
+                                   ? dbName(*payment.type).toLower().replace(QLatin1Char('_'), QLatin1Char(' '))
+                                   : QStringLiteral("other");
+        auto found =
+            std::find_if(byTender.begin(), byTender.end(), [&](const auto& entry) { return entry.first == tender; });
+        if (found == byTender.end())
+            byTender.append({tender, payment.amountTaken().value_or(payment.amount.value_or(0))});
+        else
+            found->second += payment.amountTaken().value_or(payment.amount.value_or(0));
+    }
+    QStringList amounts;
+    for (const auto& [tender, amount] : byTender)
+        amounts.append(QString::number(amount, 'f', 2) + QLatin1Char(' ') + tender);
+    const qsizetype sales = orders.size();
+    return (sales == 1 ? QStringLiteral("1 sale arrived") : QStringLiteral("%1 sales arrived").arg(sales))
+           + QStringLiteral(" after this register was closed: ") + amounts.join(QStringLiteral(", "));
 }
 
 QCoro::Task<std::optional<Cashup>> currentSiteCashup(Ref& ref, const CashupKey& key)

@@ -3,19 +3,21 @@
 // Cash-ups of closed registers: made at close, listed newest first, corrected with a trail.
 
 #include "base/clock_provider.h"
-#include "core/clients/cloud_table.h"
-#include "core/session/current_session.h"
 #include "base/di/future_provider.h"
 #include "base/di/notifier_provider.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
 #include "base/di/provider_family.h"
+#include "core/clients/cloud_table.h"
+#include "core/session/current_session.h"
+#include "features/pos/model/cart_payment.h"
 #include "features/settings/data/cashup_remote_repository.h"
 #include "features/settings/model/cashup.h"
 #include "features/settings/model/site.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -32,11 +34,22 @@ public:
 
     explicit CashupService(ProviderContainer& container) : m_container(container) {}
 
-    // The cash-up of closing `reg` (its state must be open), with its id made once; nothing stored.
+    // What a close counted: the payments behind its expected figures and when their session
+    // began (`sessionStartOf`).
+    struct Counted {
+        QStringList paymentIds;
+        QString from;
+    };
+
+    // The cash-up of closing `reg` (its state must be open); nothing stored. Its id is made here,
+    // or is `id`: the close a press made before, whose answer may have been lost.
     Cashup newCashup(const Register& reg, std::optional<QString> note, CashupCounts counts, CashCounts cash,
-                     std::optional<CashupCounts> expected) const;
-    // One press of "Close Register": a new cash-up, stored together with the register's close
-    // (`SiteService::closeRegister`), the typed drawer cash as the closed state's amount.
+                     std::optional<CashupCounts> expected, std::optional<Counted> counted = std::nullopt,
+                     std::optional<QString> id = std::nullopt) const;
+    // A cash-up stored together with its register's close (`SiteService::closeRegister`), the
+    // typed drawer cash as the closed state's amount. Stored before, it is done.
+    QCoro::Task<Cashup> close(Cashup cashup);
+    // One press of "Close Register": a new cash-up, closed as above.
     QCoro::Task<Cashup> addCashup(Register reg, std::optional<QString> note, CashupCounts counts, CashCounts cash,
                                   std::optional<CashupCounts> expected);
     // Stores and audits a correction; nothing when no figure, count total or note differs. A
@@ -77,5 +90,13 @@ protected:
 inline const NotifierProvider<SelectedCashupNotifier> selectedCashupProvider{AutoDispose};
 inline const FutureProviderFamily<std::optional<Cashup>, CashupKey> cashupFutureProvider{AutoDispose,
                                                                                          &currentSiteCashup};
+
+// The payments stored with a time inside a closed session that its close did not count: another
+// till's sales sent after the close. Empty for a cash-up that did not record what it counted.
+QCoro::Task<QList<CartPayment>> lateCashupPayments(Ref& ref, const CashupKey& key);
+inline const FutureProviderFamily<QList<CartPayment>, CashupKey> latePaymentsProvider{AutoDispose, &lateCashupPayments};
+// "1 sale arrived after this register was closed: 30.00 cash"; sales are orders, the amounts by
+// tender. Empty without payments.
+QString latePaymentsText(const QList<CartPayment>& payments);
 
 }  // namespace brelvo

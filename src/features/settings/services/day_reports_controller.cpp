@@ -55,7 +55,21 @@ std::optional<int> dayReportHour(const QJsonValue& date, const QTimeZone& zone)
 
 QPair<QString, QString> DayReportsController::dayRange(QDate day, const QTimeZone& zone)
 {
-    return DynamoService::getRangeAsIdStrings(QDateTime(day, QTime(0, 0), zone), QDateTime(day, QTime(23, 59), zone), 12);
+    const WallClockDaySpan span = wallClockDaySpan(day, zone);
+    return DynamoService::getRangeAsIdStrings(span.from, span.to, 12);
+}
+
+QList<QJsonObject> DayReportsController::stampedOn(const QList<QJsonObject>& items, QDate day, const QTimeZone& zone)
+{
+    QList<QJsonObject> kept;
+    for (const QJsonObject& item : items) {
+        const QJsonValue date = item.value("date");
+        const std::optional<QDateTime> stamp =
+            date.isString() ? DateTimeTz::tryParseToSame(date.toString(), zone) : std::nullopt;
+        if (stamp && stamp->date() == day)
+            kept.append(item);
+    }
+    return kept;
 }
 
 QCoro::Task<DayReportData> DayReportsController::fetchData(QDate day)
@@ -85,7 +99,9 @@ QCoro::Task<DayReportData> DayReportsController::fetchData(QDate day)
     }
     if (failure)
         std::rethrow_exception(failure);
-    data.orders = salesOf(data.orders);
+    const QTimeZone zone = m_container.read(clockProvider).timeZone();
+    data.orders = salesOf(stampedOn(data.orders, day, zone));
+    data.payments = stampedOn(data.payments, day, zone);
     data.items = saleLines(data.orders, site->categories);
     co_return data;
 }
@@ -95,7 +111,7 @@ QCoro::Task<QList<QJsonObject>> DayReportsController::fetchOrderItemsForDay(QStr
     DynamoService& table = m_container.read(dynamoServiceProvider);
     const QString prefix = QStringLiteral("ORDER#");
     FetchListOptions options{.between = QPair<QString, QString>{prefix + range.first, prefix + range.second},
-                             .fields = QStringLiteral("sk,date,items,total")};
+                             .fields = QStringLiteral("sk,date,items,total,stat")};
     co_return dayReportPlainItems(co_await table.fetchList(QStringLiteral("SITE#") + siteId, prefix, options));
 }
 
@@ -112,6 +128,9 @@ QList<QJsonObject> DayReportsController::salesOf(const QList<QJsonObject>& order
 {
     QList<QJsonObject> sales;
     for (QJsonObject order : orders) {
+        const std::optional<OrderStatus> status = OrderStatuses::fromDbName(order.value("stat").toString());
+        if (status == OrderStatus::cancelled || status == OrderStatus::rejected)
+            continue;
         QJsonArray goods;
         double held = 0;
         const QJsonArray lines = order.value("items").toArray();

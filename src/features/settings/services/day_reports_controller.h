@@ -23,7 +23,7 @@ namespace brelvo {
 
 struct DayReportData {
     QList<QJsonObject> items;      // sale lines, in order and line order
-    QList<QJsonObject> orders;     // "sk", "date", "items" and "total", as sales (`salesOf`)
+    QList<QJsonObject> orders;     // "sk", "date", "items", "total" and "stat", as sales (`salesOf`)
     QList<QJsonObject> payments;   // whole payment items as read
 };
 
@@ -35,12 +35,15 @@ public:
     // either fails the fetch fails with its error.
     QCoro::Task<DayReportData> fetchData(QDate day);
 
-    // Sort-key suffixes from local 00:00 to local 23:59 of the day, cut to the minute, the upper
-    // one followed by "~": cut to the hour, a half-hour zone would start at 23:30 the day before.
+    // Sort-key suffixes cut to the minute, the upper one followed by "~", over every instant a
+    // till in any zone may stamp with the day (`wallClockDaySpan`).
     static QPair<QString, QString> dayRange(QDate day, const QTimeZone& zone);
-    // The orders as sales: one that sold only account credit or gift vouchers (a repayment, a
-    // voucher sold) is left out, and from the rest those lines and their value are taken out of
-    // "items" and "total" "sale", as money held for the customer is no sale.
+    // The items whose "date" shows the day on its own wall clock, whatever its offset.
+    static QList<QJsonObject> stampedOn(const QList<QJsonObject>& items, QDate day, const QTimeZone& zone);
+    // The orders as sales: a cancelled or rejected one is left out, and so is one that sold only
+    // account credit or gift vouchers (a repayment, a voucher sold); from the rest those lines
+    // and their value are taken out of "items" and "total" "sale", as money held for the
+    // customer is no sale.
     static QList<QJsonObject> salesOf(const QList<QJsonObject>& orders);
     // One line per item of each order, with its category's name and colour from `categories`.
     static QList<QJsonObject> saleLines(const QList<QJsonObject>& orders, const QList<Category>& categories);

@@ -40,6 +40,32 @@ Register currentRegisterOf(const std::optional<Site>& site, const std::optional<
     return registers.first();
 }
 
+QDateTime sessionReadStart(const RegisterState& state, const QTimeZone& zone)
+{
+    // Wall-clock times as written, whatever offset the writing till had.
+    if (state.name == QLatin1String("OPEN") && state.since) {
+        if (state.since->isEmpty())
+            return QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()).toTimeZone(zone);
+        if (const std::optional<QDateTime> closed = DateTimeTz::tryParseToSame(*state.since, zone))
+            return *closed;
+    }
+    return DateTimeTz::parseToSame(state.date, zone);
+}
+
+QString sessionStartOf(const RegisterSession& session, const QTimeZone& zone)
+{
+    QString start = session.first.state ? session.first.state->date : QString();
+    std::optional<QDateTime> earliest = DateTimeTz::tryParseToSame(start, zone);
+    for (const CartPayment& payment : session.second) {
+        const std::optional<QDateTime> taken = DateTimeTz::tryParseToSame(payment.timestamp, zone);
+        if (taken && (!earliest || *taken < *earliest)) {
+            earliest = taken;
+            start = payment.timestamp;
+        }
+    }
+    return start;
+}
+
 QCoro::Task<std::optional<RegisterSession>> registerPayments(Ref& ref, const RegisterPaymentsKey& key)
 {
     const QString registerId = key.first;
@@ -61,8 +87,7 @@ QCoro::Task<std::optional<RegisterSession>> registerPayments(Ref& ref, const Reg
     if (!reg.state)
         throw RegisterStateMissingException(registerId);
 
-    // The session starts at the wall-clock time written, whatever offset the writing till had.
-    const QDateTime start = DateTimeTz::parseToSame(reg.state->date, ref.read(clockProvider).timeZone());
+    const QDateTime start = sessionReadStart(*reg.state, ref.read(clockProvider).timeZone());
     const QDateTime end = until > start ? until : start;
     const QList<CartPayment>* payments = settled(ref.watch(paymentsListFutureProvider(PaymentsRange{registerId, start, end})));
     if (!payments) {

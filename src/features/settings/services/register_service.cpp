@@ -4,27 +4,14 @@
 #include "core/session/current_session.h"
 #include "core/session/current_user.h"
 #include "core/session/session_actor.h"
-#include "exceptions/app_exception.h"
 #include "features/settings/model/register_exceptions.h"
 #include "features/settings/services/site_service.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace brelvo {
 
 QCoro::Task<void> RegisterService::openRegister(QString registerId, double openingFloat, QString note)
-{
-    co_await setRegisterState(std::move(registerId), QStringLiteral("OPEN"), std::move(note), openingFloat, std::nullopt);
-}
-
-QCoro::Task<void> RegisterService::closeRegister(QString registerId, QString note, QString cashupId, double amount)
-{
-    co_await setRegisterState(std::move(registerId), QStringLiteral("CLOSE"), std::move(note), amount, std::move(cashupId));
-}
-
-QCoro::Task<void> RegisterService::setRegisterState(QString registerId, QString stateWord, QString note, double amount,
-                                                    std::optional<QString> cashupId)
 {
     const std::optional<AppUser>* held = m_container.read(currentUserProvider).latestValue();
     const std::optional<AppUser> user = held ? *held : std::nullopt;
@@ -43,21 +30,11 @@ QCoro::Task<void> RegisterService::setRegisterState(QString registerId, QString 
                                         [&](const Register& candidate) { return candidate.id == registerId; });
         if (found == changed.registers.end())
             throw RegisterNotFoundException(registerId);
+        // Two tills selling as one register share the session of its first opening.
+        if (found->isOpen())
+            return changed;
         // Taken as the change runs, so a retried attempt records its own time.
-        const QDateTime now = clock.now();
-        if (stateWord == QLatin1String("OPEN")) {
-            if (!user)
-                throw NoSignedInUserException();
-            *found = found->open(user->id, name, note, amount, now);
-        } else if (stateWord == QLatin1String("CLOSE")) {
-            if (!user)
-                throw NoSignedInUserException();
-            if (!cashupId)
-                throw std::invalid_argument("a register is closed with the id of its cash-up");
-            *found = found->close(user->id, name, *cashupId, note, amount, now);
-        } else {
-            throw AppException(QStringLiteral("Unknown register state"));
-        }
+        *found = found->open(user->id, name, note, openingFloat, clock.now());
         return changed;
     });
     co_await std::move(changing);

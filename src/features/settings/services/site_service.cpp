@@ -149,7 +149,14 @@ QCoro::Task<Site> SiteService::mutate(SiteChange change)
         const std::optional<Site> fetched = co_await fetchWithinLimit(accountId, siteId);
         bool conflict = false;
         try {
-            Site changed = change(fetched ? *fetched : *fallback);
+            const Site& base = fetched ? *fetched : *fallback;
+            Site changed = change(base);
+            // Nothing to write; the readers still take the copy read, which may be newer.
+            if (fetched && changed == *fetched) {
+                cacheSaved(*fetched);
+                refreshSite();
+                co_return *fetched;
+            }
             // Made before it is awaited, so no temporary of the co_await is left for g++ 12 to
             // destroy twice when the write fails.
             QCoro::Task<Site> writing = setSite(std::move(changed));
@@ -180,8 +187,13 @@ QCoro::Task<Cashup> SiteService::closeRegister(Cashup cashup, double amount)
         if (found == changed.registers.end())
             throw RegisterNotFoundException(registerId);
         // An earlier attempt landed and only its answer was lost.
-        if (found->isClosed() && found->state->cashupId == cashup.id)
+        if (found->isClosed() && found->state->cashupId == cashup.id) {
+            if (fetched) {
+                cacheSaved(*fetched);
+                refreshSite();
+            }
             co_return cashup;
+        }
         if (!found->isOpen() || found->state->date != cashup.openDate)
             throw RegisterNotOpenException(found->name);
         *found = found->close(cashup.userId, cashup.username, cashup.id, cashup.note.value_or(QString()), amount,

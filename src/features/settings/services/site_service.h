@@ -62,8 +62,9 @@ public:
     // Every reader gets the site afresh: the stream first, then the site.
     void refreshSite();
 
-    // The change protocol; the site as saved. Throws NoCurrentSiteException before anything is
-    // fetched, SiteChangedException after the third conflict, and any other failure at once.
+    // The change protocol; the site as saved. A change that leaves the stored copy as it is
+    // writes nothing (the readers take that copy). Throws NoCurrentSiteException before anything
+    // is fetched, SiteChangedException after the third conflict, and any other failure at once.
     QCoro::Task<Site> mutate(SiteChange change);
     // The write step: the versioned write, the cached copy, then the readers.
     QCoro::Task<Site> setSite(Site site);

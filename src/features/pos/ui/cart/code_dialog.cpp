@@ -161,7 +161,20 @@ QCoro::Task<void> CodeDialog::redeemAndApply(QString siteId, QString code)
     std::optional<QString> failure;
     try {
         TillCodesRepository& codes = container.read(tillCodesRepositoryProvider);
-        const CartOffer offer = co_await codes.redeem(cartId, customer, code, siteId);
+        std::optional<CartOffer> redeemed;
+        std::optional<CartOffer> heldUse;
+        try {
+            redeemed = co_await codes.redeem(cartId, customer, code, siteId);
+        } catch (const CodeUseUnknown& unknown) {
+            failure = unknown.userMessage();
+            heldUse = unknown.use;
+        }
+        if (heldUse) {
+            // The use may stand: the sale keeps it, to give it back if it ends without the offer.
+            co_await container.read(cartServiceProvider).holdCodeUse(*heldUse);
+            throw CodeProblem(*failure);
+        }
+        const CartOffer offer = *redeemed;
         // Closed meanwhile: the code was not wanted after all, so its use goes back.
         if (alive.isCancelled() || m_closed) {
             co_await codes.giveBack(siteId, offer);

@@ -848,7 +848,8 @@ void CartLineDrawer::onAddPressed()
     const std::optional<CartItem> now = line();
     if (!now)
         return;
-    startCartChange(m_container, m_container.read(cartServiceProvider).addItem(*now));
+    const std::optional<double> typed = controller() ? controller()->typedPrice() : std::nullopt;
+    startCartChange(m_container, m_container.read(cartServiceProvider).addItem(*now, typed));
     if (m_inputs.onAdded && m_action->isVisible())
         m_inputs.onAdded(*now, QRect(m_action->mapToGlobal(QPoint(0, 0)), m_action->size()));
     if (m_inputs.onClose)

@@ -384,9 +384,11 @@ QCoro::Task<void> CashupAmendDialog::save(CancellationToken alive)
     redraw();
 }
 
-QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& container, Cashup cashup)
+QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& container, Cashup cashup, QString reason)
 {
     QPointer<CashupAmendDialog> dialog = new CashupAmendDialog(container, std::move(cashup), context);
+    if (!reason.isEmpty())
+        dialog->reasonField()->setText(reason);
     const int outcome = co_await awaitDialog(dialog);
     if (dialog)
         dialog->deleteLater();

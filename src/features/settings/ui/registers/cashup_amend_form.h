@@ -88,7 +88,8 @@ private:
     TaskScope m_tasks;   // last: goes first
 };
 
-// Opens the correction; true when one was saved.
-QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& container, Cashup cashup);
+// Opens the correction, its reason filled with `reason`; true when one was saved.
+QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& container, Cashup cashup,
+                                        QString reason = {});
 
 }  // namespace brelvo

@@ -5,6 +5,7 @@
 #include "common_widgets/collapsible_section.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
+#include "common_widgets/status_banner.h"
 #include "core/theme/text_role.h"
 #include "features/settings/ui/registers/cash_count_form.h"
 #include "features/settings/ui/registers/cashup_amend_form.h"
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -184,10 +186,13 @@ QWidget* amendmentsSection(const Cashup& cashup, const QTimeZone& zone)
 // What the detail shows of one read: the record, or that it is no longer stored.
 class CashupDetailBody : public QWidget {
 public:
-    CashupDetailBody(ProviderContainer& container, std::function<void()> onClose, std::function<void(Cashup)> onCorrect,
-                     QString selectedId)
-        : m_container(container), m_onClose(std::move(onClose)), m_onCorrect(std::move(onCorrect)),
-          m_selectedId(std::move(selectedId))
+    CashupDetailBody(ProviderContainer& container, std::function<void()> onClose,
+                     std::function<void(Cashup, QString)> onCorrect, QString selectedId)
+        : m_container(container),
+          m_onClose(std::move(onClose)),
+          m_onCorrect(std::move(onCorrect)),
+          m_selectedId(std::move(selectedId)),
+          m_late(container)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -243,7 +248,7 @@ private:
         correct->setIcon(posIcon(PosIcon::edit));
         correct->setToolTip(QStringLiteral("Correct this cashup"));
         correct->setMinimumSize(48, 48);
-        connect(correct, &QToolButton::clicked, this, [this, cashup] { m_onCorrect(cashup); });
+        connect(correct, &QToolButton::clicked, this, [this, cashup] { m_onCorrect(cashup, QString()); });
         header->addWidget(correct);
         column->addLayout(header);
 
@@ -286,6 +291,7 @@ private:
         factText("User:", cashup.username.isEmpty() ? QStringLiteral("Unknown") : cashup.username, "detail-user");
         factText("Note:", cashup.note.value_or(QString()), "detail-note");
         column->addLayout(facts);
+        column->addWidget(latePayments(cashup));
 
         column->addWidget(detailDivider());
         auto* count = new CollapsibleSection(QStringLiteral("Cash count ") + (cashup.cash.isEmpty() ? QStringLiteral("(none)") : QString()),
@@ -300,10 +306,44 @@ private:
         return scroll;
     }
 
+    // Sales another till sent after the close, with the way into a correction for them.
+    QWidget* latePayments(const Cashup& cashup)
+    {
+        auto* holder = new QWidget;
+        holder->setObjectName(QStringLiteral("late-payments"));
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        holder->hide();
+        m_late.clear();
+        m_late.watch(latePaymentsProvider(CashupKey{cashup.id, cashup.timestamp}),
+                     [this, holder, column, cashup](const AsyncValue<QList<CartPayment>>& late) {
+                         const QList<CartPayment>* payments = late.valueOrNull();
+                         const QString text = payments ? latePaymentsText(*payments) : QString();
+                         while (QLayoutItem* item = column->takeAt(0)) {
+                             delete item->widget();
+                             delete item;
+                         }
+                         holder->setVisible(!text.isEmpty());
+                         if (text.isEmpty())
+                             return;
+                         auto* notice = new StatusBanner(StatusTone::actionRequired, text);
+                         notice->setObjectName(QStringLiteral("late-payments-notice"));
+                         column->addWidget(notice);
+                         auto* correct = new QPushButton(QStringLiteral("Correct the cash-up"));
+                         correct->setObjectName(QStringLiteral("late-payments-correct"));
+                         correct->setMinimumHeight(48);
+                         connect(correct, &QPushButton::clicked, this,
+                                 [this, cashup, text] { m_onCorrect(cashup, text); });
+                         column->addWidget(correct, 0, Qt::AlignLeft);
+                     });
+        return holder;
+    }
+
     ProviderContainer& m_container;
     std::function<void()> m_onClose;
-    std::function<void(Cashup)> m_onCorrect;
+    std::function<void(Cashup, QString)> m_onCorrect;
     QString m_selectedId;
+    ProviderConsumer m_late;
 };
 
 }  // namespace
@@ -351,11 +391,12 @@ void CashupDetail::showSelected(const std::optional<Cashup>& selected)
     m_key = key;
     m_record.clear();
     delete m_view;
-    const auto correct = [this](Cashup cashup) {
+    const auto correct = [this](Cashup cashup, QString reason) {
         // The service refreshes the record and the list after a correction.
-        m_tasks.start([this, cashup = std::move(cashup)](CancellationToken) -> QCoro::Task<void> {
-            co_await showCashupAmendDialog(this, m_container, cashup);
-        });
+        m_tasks.start(
+            [this, cashup = std::move(cashup), reason = std::move(reason)](CancellationToken) -> QCoro::Task<void> {
+                co_await showCashupAmendDialog(this, m_container, cashup, reason);
+            });
     };
     auto* view = new AsyncDataView<std::optional<Cashup>>(
         [this, correct, id = key.first] { return new CashupDetailBody(m_container, m_onClose, correct, id); },

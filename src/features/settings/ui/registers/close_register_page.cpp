@@ -364,8 +364,10 @@ void CloseRegisterPage::showSession(const AsyncValue<std::optional<RegisterSessi
         restoreCache(*reg);
 
     const Clock& clock = m_container.read(clockProvider);
-    m_period->setText(QStringLiteral("From: ") + formatDate(registerStateTime(reg->state->date, clock), "dd MMM, HH:mm")
-                      + QStringLiteral("\nTo: ") + formatDate(m_queryDate, "dd MMM, HH:mm"));
+    m_period->setText(
+        QStringLiteral("From: ")
+        + formatDate(registerStateTime(sessionStartOf(**session, clock.timeZone()), clock), "dd MMM, HH:mm")
+        + QStringLiteral("\nTo: ") + formatDate(m_queryDate, "dd MMM, HH:mm"));
     m_form->findChild<QLabel*>(QStringLiteral("register-name"))->setText(reg->name);
 
     // The status and the payments list follow every read.
@@ -697,26 +699,36 @@ QCoro::Task<void> CloseRegisterPage::close(CancellationToken alive)
         const std::optional<RegisterSession> fresh = co_await std::move(reading);
         if (!fresh)
             throw RegisterNotFoundException(m_registerId);
-        if (!fresh->first.isOpen())
-            throw RegisterNotOpenException(fresh->first.name);
-        const PaymentsSummary summary =
-            PaymentsSummary::fromPayments(fresh->second, fresh->first.state->amount.value_or(0));
-        if (expectedCounts(summary) != expectedCounts(m_summary) || summary.accountDr != m_summary.accountDr
-            || summary.payments.size() != m_summary.payments.size()) {
-            if (alive) {
-                setBusy(false);
-                m_queryDate = now;
-                watchSession();
-                co_await showAlertDialog(this, QStringLiteral("New payments"),
-                                         QStringLiteral("Payments were taken while this page was open. Check the counts "
-                                                        "and close again."));
+        const RegisterState* state = fresh->first.state ? &*fresh->first.state : nullptr;
+        // An earlier press closed it and only the answer was lost.
+        const bool closedByUs = m_pendingCashupId && fresh->first.isClosed() && state->cashupId == m_pendingCashupId;
+        if (!closedByUs) {
+            if (!fresh->first.isOpen())
+                throw RegisterNotOpenException(fresh->first.name);
+            const PaymentsSummary summary = PaymentsSummary::fromPayments(fresh->second, state->amount.value_or(0));
+            if (expectedCounts(summary) != expectedCounts(m_summary) || summary.accountDr != m_summary.accountDr
+                || summary.payments.size() != m_summary.payments.size()) {
+                if (alive) {
+                    setBusy(false);
+                    m_queryDate = now;
+                    watchSession();
+                    co_await showAlertDialog(this, QStringLiteral("New payments"),
+                                             QStringLiteral("Payments were taken while this page was open. Check the "
+                                                            "counts and close again."));
+                }
+                co_return;
             }
-            co_return;
+            CashupService::Counted counted{.from = sessionStartOf(*fresh, m_container.read(clockProvider).timeZone())};
+            for (const CartPayment& payment : fresh->second)
+                counted.paymentIds.append(payment.id);
+            CashupService& cashups = m_container.read(cashupServiceProvider);
+            // The id is kept before the write, so a press after a lost answer finds this close.
+            Cashup cashup = cashups.newCashup(fresh->first, typed.note, typedCounts(typed), m_cashCounts,
+                                              expectedCounts(summary), counted, m_pendingCashupId);
+            m_pendingCashupId = cashup.id;
+            QCoro::Task<Cashup> closing = cashups.close(std::move(cashup));
+            co_await std::move(closing);
         }
-        QCoro::Task<Cashup> closing = m_container.read(cashupServiceProvider)
-                                          .addCashup(fresh->first, typed.note, typedCounts(typed), m_cashCounts,
-                                                     expectedCounts(summary));
-        co_await std::move(closing);
         if (RegisterCloseCacheService* cache = closeFormCache(m_container)) {
             try {
                 cache->clearCache(fresh->first.id);

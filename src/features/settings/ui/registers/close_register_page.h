@@ -112,6 +112,8 @@ private:
     QLineEdit* m_note;
     PrimaryButton* m_close = nullptr;
     std::optional<Register> m_register;
+    // The cash-up the first press made, kept for the presses after it.
+    std::optional<QString> m_pendingCashupId;
     PaymentsSummary m_summary;
     CashCounts m_cashCounts;
     bool m_restored = false;

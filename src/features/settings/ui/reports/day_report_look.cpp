@@ -212,13 +212,22 @@ DayReport dayReportOf(const DayReportData& data, const QTimeZone& zone)
     report.topItems = items.ranked(nullptr);
     report.categories = categories.ranked(&report.categoriesTotal);
 
+    // The cash-out handed over on a card is no sale; an order's counts once, the largest of its
+    // card payments.
+    QHash<QString, double> cardCashout;
     for (const QJsonObject& payment : data.payments) {
         const QString type = payment.value("type").toString();
-        if (type.compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0)
+        if (type.compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0) {
             report.cash += dayReportMoney(payment.value("amt"));
-        else if (type.compare(QLatin1String("CARD"), Qt::CaseInsensitive) == 0)
+        } else if (type.compare(QLatin1String("CARD"), Qt::CaseInsensitive) == 0) {
             report.card += dayReportMoney(payment.value("amt")) + dayReportMoney(payment.value("fee"));
+            const QJsonValue order = payment.value("ordId");
+            const QString key = order.isString() ? order.toString() : payment.value("sk").toString();
+            cardCashout[key] = std::max(cardCashout.value(key), dayReportMoney(payment.value("out")));
+        }
     }
+    for (const double cashout : std::as_const(cardCashout))
+        report.card -= cashout;
     return report;
 }
 
