@@ -19,9 +19,11 @@
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
 #include "features/accounting/services/daily_journal.h"
+#include "features/accounting/services/journal_builder.h"
 #include "features/accounting/ui/accounting_page.h"
 #include "features/inventory/services/wastage_service.h"
 #include "features/pos/services/carts_list_providers.h"
+#include "features/settings/data/site_remote_repository.h"
 #include "features/settings/services/cashup_service.h"
 #include "routing/area_go_from.h"
 #include "utils/logging_providers.h"
@@ -45,6 +47,26 @@
 namespace brelvo::test {
 namespace {
 
+// The site as the cloud holds it, its writes kept.
+class HeldSite : public SiteRemoteRepository {
+public:
+    explicit HeldSite(Site& site) : SiteRemoteRepository(m_table), m_site(site) {}
+    QCoro::Task<std::optional<Site>> fetchSite(QString, QString) const override
+    {
+        co_return std::optional<Site>(m_site);
+    }
+    QCoro::Task<Site> upsertSite(Site site) const override
+    {
+        ++site.ver;
+        m_site = site;
+        co_return site;
+    }
+
+private:
+    DynamoService m_table{nullptr, [] { return QString(); }};
+    Site& m_site;
+};
+
 // Harbour Cafe on the 15th of December 2026 in Auckland, its orders held per day.
 class AccountingScreen : public testing::Test {
 protected:
@@ -57,6 +79,7 @@ protected:
         clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 0), kAuckland));
         site.id = QStringLiteral("s1");
         site.name = QStringLiteral("Harbour Cafe");
+        cloudSite = site;
         days.insert(kExampleDay.date(), workedExample());
     }
 
@@ -67,6 +90,7 @@ protected:
                 clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
                 currentSiteProvider.overrideWithValue(withSite ? std::optional<Site>(shown.value_or(site))
                                                                : std::nullopt),
+                siteRemoteRepositoryProvider.overrideWithValue(std::static_pointer_cast<SiteRemoteRepository>(held)),
                 cartsListFutureProvider.overrideWith(
                     [this](Ref&, const OrdersWindow& range) -> QCoro::Task<QList<Cart>> {
                         ++reads;
@@ -132,6 +156,8 @@ protected:
 
     FakeClock clock;
     Site site;
+    Site cloudSite;  // as the cloud holds it
+    std::shared_ptr<HeldSite> held = std::make_shared<HeldSite>(cloudSite);
     QHash<QDate, QList<Cart>> days;
     QList<Cashup> cashups;
     int reads = 0;
@@ -185,9 +211,34 @@ TEST_F(AccountingScreen, TheWorkedExampleShowsItsLinesBadgesAndBalanceAndExports
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), golden.readAll());
     EXPECT_EQ(opener->opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    // The export is recorded on the site as it was.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloudSite.journalExports.size() == 1; }, 3000));
+    EXPECT_EQ(cloudSite.journalExports[0].day, kExampleDay.date());
+    EXPECT_EQ(cloudSite.journalExports[0].lines.first(), "200 -38.02");
+    EXPECT_EQ(cloudSite.journalExports[0].lines.size(), 8);
 
     page->settingsButton()->click();
     EXPECT_EQ(went, QStringList{"accountingSettings"});
+}
+
+// The 14th was exported before its cash-up was corrected: the day shows it moved since.
+TEST_F(AccountingScreen, ADayWhoseFiguresMovedSinceItsExportSaysSo)
+{
+    JournalExport before = JournalExport::of(
+        JournalBuilder::build(workedExample(), {}, kExampleDay, AccountMapping{}, QStringLiteral("s1"), {}));
+    Site shown = site;
+    shown.journalExports = {before};
+    open(kExampleDay, shown);
+    ASSERT_NE(page->journalView(), nullptr);
+    EXPECT_FALSE(page->journalView()->badgeTexts().contains("Changed since export"));
+
+    before.lines[2] = QStringLiteral("090 60.00");
+    shown.journalExports = {before};
+    page.reset();
+    container.reset();
+    open(kExampleDay, shown);
+    ASSERT_NE(page->journalView(), nullptr);
+    EXPECT_TRUE(page->journalView()->badgeTexts().contains("Changed since export"));
 }
 
 // A till in Auckland (+13:00) sold at 00:30 on the 14th; a device at +11:00 reads the 14th's

@@ -1,5 +1,6 @@
 #include "features/accounting/journal_days.h"
 
+#include "features/accounting/model/journal_export.h"
 #include "features/accounting/services/journal_builder.h"
 #include "utils/double_extensions.h"
 
@@ -257,6 +258,26 @@ TEST(DailyJournal, StoredTotalsAreTakenAsStoredAndOnlyMissingOnesFallBack)
     const DailySummaryJournal journal = journalOf({stored});
     EXPECT_EQ(linesOf(journal), (QStringList{"Sales: -10.05", "GST: -1.45", "Cash Clearing: 11.50"}));
     EXPECT_EQ(journal.fallbackTotals, 0);
+}
+
+TEST(JournalExports, ADayExportedAgainReplacesItsRecordAndOnlyTheNewestDaysAreKept)
+{
+    QList<JournalExport> kept;
+    for (int day = 1; day <= kKeptJournalExports + 3; ++day)
+        kept = withExport(kept, JournalExport{kExampleDay.date().addDays(-day), {"090 1.00"}});
+    ASSERT_EQ(kept.size(), kKeptJournalExports);
+    EXPECT_EQ(kept.first().day, kExampleDay.date().addDays(-1));
+    EXPECT_EQ(kept.last().day, kExampleDay.date().addDays(-kKeptJournalExports));
+
+    const DailySummaryJournal journal = journalOf(workedExample());
+    EXPECT_FALSE(changedSinceExport(journal, kept));  // its lines differ, but it was never exported
+    kept = withExport(kept, JournalExport::of(journal));
+    EXPECT_EQ(kept.size(), kKeptJournalExports);
+    EXPECT_EQ(kept.first().day, kExampleDay.date());
+    kept = withExport(kept, JournalExport::of(journal));  // exported again: one record of the day
+    EXPECT_EQ(kept[1].day, kExampleDay.date().addDays(-1));
+    EXPECT_FALSE(changedSinceExport(journal, kept));
+    EXPECT_TRUE(changedSinceExport(journalOf(workedExample(), {cashupCounting(60)}), kept));
 }
 
 TEST(JournalRounding, CentRoundingTakesHalvesDownWhereToCentsTakesThemAway)

@@ -108,8 +108,7 @@ TEST_F(RegisterServiceTest, OpeningStoresTheFloatNoteUserAndTime)
 TEST_F(RegisterServiceTest, OpeningARegisterAnotherTillOpenedKeepsItsSession)
 {
     test::runTask(registers().openRegister(QStringLiteral("A"), 150, QStringLiteral("Till A")));
-    const QJsonObject first = storedState("A");
-    const qint64 writes = cloud.requestsOf("PutItem");
+    const RegisterState first = *cloud.stored("a1", "s1")->registers[0].state;
 
     cloud.clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 10), QTimeZone("Pacific/Auckland")));
     signedIn->id = QStringLiteral("u2");
@@ -117,9 +116,13 @@ TEST_F(RegisterServiceTest, OpeningARegisterAnotherTillOpenedKeepsItsSession)
     container->invalidate(currentUserProvider);
     ASSERT_TRUE(test::waitUntil([&] { return container->read(currentUserProvider).hasValue(); }));
     test::runTask(registers().openRegister(QStringLiteral("A"), 80, QStringLiteral("Till B")));
-    EXPECT_EQ(storedState("A"), first);
-    EXPECT_EQ(cloud.requestsOf("PutItem"), writes);
-    EXPECT_EQ(storedVersion(), 4);
+    const RegisterState kept = *cloud.stored("a1", "s1")->registers[0].state;
+    EXPECT_TRUE(cloud.stored("a1", "s1")->registers[0].isOpen());
+    EXPECT_EQ(kept.date, first.date);
+    EXPECT_EQ(kept.userId, QStringLiteral("u1"));
+    EXPECT_EQ(kept.userName, first.userName);
+    EXPECT_EQ(kept.amount, 150);
+    EXPECT_EQ(kept.note, QStringLiteral("Till A"));
 }
 
 // The sign-in service's user map carries no display name: the register names the person by the

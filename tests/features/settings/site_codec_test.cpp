@@ -74,6 +74,7 @@ Site fullSite()
     site.settings.stockLocations = {"Cool room", "Bar"};
     site.settings.sizeLists = {SizeList{"Sizes", {"S", "M"}}};
     site.accounting.sales = "201";
+    site.journalExports = {JournalExport{QDate(2026, 12, 14), {"200 -38.02", "090 61.50"}}};
     site.voucherDefaultExpiryDays = 365;
     site.capabilityRequirements = {{Capability::refund, Permissions::manager}, {Capability::viewPayRates, Permissions::staff}};
     site.siteType = SiteType::restaurant;

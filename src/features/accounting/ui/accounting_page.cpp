@@ -18,6 +18,7 @@
 #include "features/accounting/services/journal_presentation.h"
 #include "features/accounting/services/xero_csv_exporter.h"
 #include "features/accounting/ui/accounting_widgets.h"
+#include "features/settings/services/site_service.h"
 #include "routing/area_go_from.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_extensions.h"
@@ -328,10 +329,14 @@ void JournalView::fitLines()
 
 void JournalView::setData(const std::optional<DailySummaryJournal>& journal)
 {
-    if (m_filled && journal == m_journal)
+    // Another device's export, or a correction after it, shows when the site or journal moves.
+    const std::optional<Site>* site = m_container.read(currentSiteProvider).valueOrNull();
+    const bool changed = journal && site && *site && changedSinceExport(*journal, (*site)->journalExports);
+    if (m_filled && journal == m_journal && changed == m_changedSinceExport)
         return;
     m_filled = true;
     m_journal = journal;
+    m_changedSinceExport = changed;
     m_noSite->setVisible(!journal);
     m_body->setVisible(journal.has_value());
     if (!journal)
@@ -345,6 +350,9 @@ void JournalView::setData(const std::optional<DailySummaryJournal>& journal)
                                                           badge.text);
         m_badges->layout()->addWidget(pill);
     }
+    if (changed)
+        m_badges->layout()->addWidget(new StatusPill(StatusTone::actionRequired, QStringLiteral("Changed since export"),
+                                                     StatusIcon::warningTriangle));
     m_balance->setState(journal->isBalanced(), balanceTextOf(*journal, money));
 
     m_rows.clear();
@@ -511,8 +519,28 @@ QCoro::Task<void> AccountingPage::exportJournal(DailySummaryJournal journal)
         SnackBar::showOn(this, failureLead + ErrorLogger::errorText(std::current_exception()), SnackBar::Tone::danger);
         co_return;
     }
-    co_await shareTelling(m_container.read(shareSheetProvider), this, bytes, XeroCsvExporter::fileName(journal),
-                          QStringLiteral("text/csv"), QString(), failureLead);
+    const CancellationToken alive = m_tasks.token();
+    ProviderContainer& container = m_container;  // outlives the page, which may go meanwhile
+    QCoro::Task<std::optional<ShareResult>> sharing =
+        shareTelling(m_container.read(shareSheetProvider), this, bytes, XeroCsvExporter::fileName(journal),
+                     QStringLiteral("text/csv"), QString(), failureLead);
+    const std::optional<ShareResult> shared = co_await std::move(sharing);
+    if (!shared || shared->outcome != ShareOutcome::shared)
+        co_return;
+    // Recorded on the site, so every device can tell when the day's figures move after it.
+    std::exception_ptr unrecorded;
+    try {
+        QCoro::Task<void> recording =
+            container.read(siteServiceProvider).recordJournalExport(JournalExport::of(journal));
+        co_await std::move(recording);
+    } catch (...) {
+        unrecorded = std::current_exception();
+    }
+    if (unrecorded && alive)
+        SnackBar::showOn(this,
+                         QStringLiteral("Exported, but the export was not recorded: ")
+                             + ErrorLogger::errorText(unrecorded),
+                         SnackBar::Tone::danger);
 }
 
 void AccountingPage::openHelp()

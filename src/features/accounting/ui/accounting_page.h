@@ -90,6 +90,7 @@ private:
     std::function<void(const DailySummaryJournal&)> m_onExport;
     std::optional<DailySummaryJournal> m_journal;
     bool m_filled = false;
+    bool m_changedSinceExport = false;
     QLabel* m_noSite;
     QWidget* m_body;
     QWidget* m_badges;

@@ -21,11 +21,30 @@ const QString kAccountPrefix = QStringLiteral("ACCOUNT#");
 const QString kSitePrefix = QStringLiteral("SITE#");
 
 // Every attribute the item form names; only the others are carried over from `storedItem`.
-const QStringList kSiteAttributes{
-    "pk",        "sk",       "name",       "created",  "ver",      "edit",     "gsi1_pk",
-    "gsi1_sk",   "categories", "filters",  "usePin",   "pickStaff", "settings", "perms",
-    "accounting", "registers", "printers", "adj",      "cashUnits", "siteType", "enabledFeatures",
-    "primaryFeature", "voucherDefaultExpiryDays"};
+const QStringList kSiteAttributes{"pk",
+                                  "sk",
+                                  "name",
+                                  "created",
+                                  "ver",
+                                  "edit",
+                                  "gsi1_pk",
+                                  "gsi1_sk",
+                                  "categories",
+                                  "filters",
+                                  "usePin",
+                                  "pickStaff",
+                                  "settings",
+                                  "perms",
+                                  "accounting",
+                                  "registers",
+                                  "printers",
+                                  "adj",
+                                  "cashUnits",
+                                  "siteType",
+                                  "enabledFeatures",
+                                  "primaryFeature",
+                                  "voucherDefaultExpiryDays",
+                                  "jexp"};
 
 QJsonObject attrS(const QString& text) { return {{"S", text}}; }
 QJsonObject attrWhole(qint64 number) { return {{"N", SiteRemoteRepository::wholeNumberText(number)}}; }
@@ -349,6 +368,21 @@ AccountMapping readAccounting(const JsonFields& site)
     return AccountMapping::fromMap(plain);
 }
 
+QList<JournalExport> readJournalExports(const JsonFields& site)
+{
+    QList<JournalExport> exports;
+    for (const QJsonValue& entry : site.valueOr<QJsonArray>("jexp", {})) {
+        const QJsonObject map = entry.toObject().value("M").toObject();
+        JournalExport made;
+        made.day = QDate::fromString(map.value("day").toObject().value("S").toString(), Qt::ISODate);
+        for (const QJsonValue& line : map.value("lines").toObject().value("L").toArray())
+            made.lines.append(line.toObject().value("S").toString());
+        if (made.day.isValid())
+            exports.append(made);
+    }
+    return exports;
+}
+
 RegisterState readState(const JsonFields& map)
 {
     RegisterState state;
@@ -625,6 +659,12 @@ QJsonObject SiteRemoteRepository::toDdb(const Site& site)
     for (const AccountMapping::Field& field : AccountMapping::fields())
         accounting.insert(QLatin1String(field.key), attrS(site.accounting.*field.code));
     item.insert("accounting", attrMap(accounting));
+    if (!site.journalExports.isEmpty()) {
+        QJsonArray exports;
+        for (const JournalExport& made : site.journalExports)
+            exports.append(attrMap({{"day", attrS(made.day.toString(Qt::ISODate))}, {"lines", attrTexts(made.lines)}}));
+        item.insert("jexp", attrList(exports));
+    }
     insertList(item, "registers", site.registers, registerToDdb);
     insertList(item, "printers", site.printers, printerToDdb);
     insertList(item, "adj", site.adjustments, adjustmentToDdb);
@@ -662,6 +702,7 @@ Site SiteRemoteRepository::fromDdb(const QJsonObject& attributes)
     site.settings = readSettings(fields);
     site.capabilityRequirements = readPerms(fields);
     site.accounting = readAccounting(fields);
+    site.journalExports = readJournalExports(fields);
     site.registers = readList(fields, "registers", &readRegister);
     site.printers = readList(fields, "printers", &readPrinter);
     site.adjustments = readList(fields, "adj", &readAdjustment);

@@ -185,7 +185,7 @@ Register Register::open(const QString& userId, const QString& userName, const QS
                         const QDateTime& at) const
 {
     Register opened = *this;
-    const QString since = isClosed() ? state->date : QString();
+    const std::optional<QString> since = isClosed() ? std::optional(state->date) : std::nullopt;
     opened.state =
         RegisterState{QStringLiteral("OPEN"), toIso8601WithTz(at), userId, userName, std::nullopt, note, amount, since};
     return opened;

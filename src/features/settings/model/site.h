@@ -3,6 +3,7 @@
 #include "core/country.h"
 #include "core/permissions/capability.h"
 #include "features/accounting/model/account_mapping.h"
+#include "features/accounting/model/journal_export.h"
 #include "features/payments/model/stored_payment_api.h"
 #include "features/settings/model/category.h"
 #include "features/settings/model/size_list.h"
@@ -86,8 +87,8 @@ struct RegisterState {
     QString note;
     std::optional<double> amount;    // float counted at opening, amount recorded at closing
     // An open session follows the close of this date and counts every payment since it, also
-    // those a till took before the register was known open (offline); empty: the register had
-    // never been closed. None for a session opened by an older version: it counts from `date`.
+    // those a till took before the register was known open (offline). None for a register never
+    // closed, or a session opened by an older version: it counts from `date`.
     std::optional<QString> since{};
 
     bool operator==(const RegisterState&) const = default;
@@ -213,6 +214,7 @@ struct Site {
     QList<double> cashUnits;         // denominations counted at close, in the order shown
     SiteSettings settings;
     AccountMapping accounting;
+    QList<JournalExport> journalExports;  // the days' journals as exported, newest first
     std::optional<qint64> voucherDefaultExpiryDays;
     CapabilityRequirements capabilityRequirements;
     std::optional<SiteType> siteType;

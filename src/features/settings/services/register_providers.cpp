@@ -43,12 +43,9 @@ Register currentRegisterOf(const std::optional<Site>& site, const std::optional<
 QDateTime sessionReadStart(const RegisterState& state, const QTimeZone& zone)
 {
     // Wall-clock times as written, whatever offset the writing till had.
-    if (state.name == QLatin1String("OPEN") && state.since) {
-        if (state.since->isEmpty())
-            return QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()).toTimeZone(zone);
+    if (state.name == QLatin1String("OPEN") && state.since)
         if (const std::optional<QDateTime> closed = DateTimeTz::tryParseToSame(*state.since, zone))
             return *closed;
-    }
     return DateTimeTz::parseToSame(state.date, zone);
 }
 

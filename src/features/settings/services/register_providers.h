@@ -47,7 +47,7 @@ QCoro::Task<std::optional<RegisterSession>> registerPayments(Ref& ref, const Reg
 
 // Where an open session's payments are read from: the close it follows, so a sale a till took
 // before the register was known open (the open failed offline) falls in it; for a register never
-// closed, from its first payment; for a session an older version opened, from its opening.
+// closed, or a session an older version opened, from its opening.
 QDateTime sessionReadStart(const RegisterState& state, const QTimeZone& zone);
 // When the session began, as stored: its opening, or its first payment when that came earlier.
 QString sessionStartOf(const RegisterSession& session, const QTimeZone& zone);

@@ -149,14 +149,7 @@ QCoro::Task<Site> SiteService::mutate(SiteChange change)
         const std::optional<Site> fetched = co_await fetchWithinLimit(accountId, siteId);
         bool conflict = false;
         try {
-            const Site& base = fetched ? *fetched : *fallback;
-            Site changed = change(base);
-            // Nothing to write; the readers still take the copy read, which may be newer.
-            if (fetched && changed == *fetched) {
-                cacheSaved(*fetched);
-                refreshSite();
-                co_return *fetched;
-            }
+            Site changed = change(fetched ? *fetched : *fallback);
             // Made before it is awaited, so no temporary of the co_await is left for g++ 12 to
             // destroy twice when the write fails.
             QCoro::Task<Site> writing = setSite(std::move(changed));
@@ -525,6 +518,15 @@ QCoro::Task<void> SiteService::updateAccountingMapping(AccountMapping mapping)
         }
         Site changed = site;
         changed.accounting = mapping;
+        return changed;
+    });
+}
+
+QCoro::Task<void> SiteService::recordJournalExport(JournalExport made)
+{
+    return change([made = std::move(made)](const Site& site) {
+        Site changed = site;
+        changed.journalExports = withExport(changed.journalExports, made);
         return changed;
     });
 }

@@ -62,9 +62,8 @@ public:
     // Every reader gets the site afresh: the stream first, then the site.
     void refreshSite();
 
-    // The change protocol; the site as saved. A change that leaves the stored copy as it is
-    // writes nothing (the readers take that copy). Throws NoCurrentSiteException before anything
-    // is fetched, SiteChangedException after the third conflict, and any other failure at once.
+    // The change protocol; the site as saved. Throws NoCurrentSiteException before anything is
+    // fetched, SiteChangedException after the third conflict, and any other failure at once.
     QCoro::Task<Site> mutate(SiteChange change);
     // The write step: the versioned write, the cached copy, then the readers.
     QCoro::Task<Site> setSite(Site site);
@@ -136,6 +135,9 @@ public:
     QCoro::Task<void> updateSiteName(QString name);
     QCoro::Task<void> updatePrimaryFeature(SiteFeature feature);
     QCoro::Task<void> updateVoucherDefaultExpiryDays(qint64 days);
+    // The day's journal as exported, in place of an earlier export of that day; the oldest
+    // beyond `kKeptJournalExports` go.
+    QCoro::Task<void> recordJournalExport(JournalExport made);
     QCoro::Task<void> updateAccountingMapping(AccountMapping mapping);
     QCoro::Task<void> setStaffSignIn(bool pickStaff, bool requireStaffAuth);
     QCoro::Task<void> setCapabilityRequirement(Capability capability, Permissions level);

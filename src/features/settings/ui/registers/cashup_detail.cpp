@@ -200,7 +200,9 @@ public:
 
     void setData(const std::optional<Cashup>& record)
     {
-        // Rebuilt whole: a correction changes every part of it.
+        // Rebuilt whole: a correction changes every part of it. The late sales' watch goes with
+        // the widgets it fills.
+        m_late.clear();
         if (QLayoutItem* old = layout()->takeAt(0)) {
             delete old->widget();
             delete old;
@@ -314,7 +316,6 @@ private:
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(0, 0, 0, 0);
         holder->hide();
-        m_late.clear();
         m_late.watch(latePaymentsProvider(CashupKey{cashup.id, cashup.timestamp}),
                      [this, holder, column, cashup](const AsyncValue<QList<CartPayment>>& late) {
                          const QList<CartPayment>* payments = late.valueOrNull();
