@@ -14,6 +14,7 @@
 #include "core/theme/text_role.h"
 #include "features/settings/services/cashup_service.h"
 #include "features/settings/services/register_status_look.h"
+#include "features/settings/ui/registers/cash_count_form.h"
 #include "features/settings/ui/registers/cashup_detail.h"
 #include "features/settings/ui/registers/close_register_look.h"
 #include "features/settings/ui/registers/register_badge.h"
