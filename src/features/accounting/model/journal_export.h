@@ -9,13 +9,22 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace brelvo {
 
 struct JournalExport {
     QDate day;
     QStringList lines;  // each line's account code and amount to the cent, in journal order
 
-    static JournalExport of(const DailySummaryJournal& journal);
+    static JournalExport of(const DailySummaryJournal& journal)
+    {
+        JournalExport made;
+        made.day = journal.date.date();
+        for (const JournalLine& line : journal.lines)
+            made.lines.append(line.accountCode + QLatin1Char(' ') + QString::number(line.amount, 'f', 2));
+        return made;
+    }
     bool operator==(const JournalExport&) const = default;
 };
 
@@ -24,9 +33,25 @@ inline constexpr qsizetype kKeptJournalExports = 62;
 
 // Whether the journal differs from the last export recorded of its day; false for a day never
 // exported.
-bool changedSinceExport(const DailySummaryJournal& journal, const QList<JournalExport>& exports);
+inline bool changedSinceExport(const DailySummaryJournal& journal, const QList<JournalExport>& exports)
+{
+    const JournalExport now = JournalExport::of(journal);
+    const auto found =
+        std::find_if(exports.begin(), exports.end(), [&now](const JournalExport& made) { return made.day == now.day; });
+    return found != exports.end() && found->lines != now.lines;
+}
+
 // `exports` with `made` in place of any export of its day, newest day first, at most
 // `kKeptJournalExports`.
-QList<JournalExport> withExport(QList<JournalExport> exports, const JournalExport& made);
+inline QList<JournalExport> withExport(QList<JournalExport> exports, const JournalExport& made)
+{
+    exports.removeIf([&made](const JournalExport& earlier) { return earlier.day == made.day; });
+    exports.append(made);
+    std::sort(exports.begin(), exports.end(),
+              [](const JournalExport& a, const JournalExport& b) { return a.day > b.day; });
+    if (exports.size() > kKeptJournalExports)
+        exports.resize(kKeptJournalExports);
+    return exports;
+}
 
 }  // namespace brelvo
