@@ -140,12 +140,23 @@ TEST(FormToSave, NewTemplateCopyAndExistingForms)
     EXPECT_EQ(edited.categoryId, std::nullopt);
     EXPECT_EQ(edited.triggerPhrases, stored.triggerPhrases);
     EXPECT_EQ(edited.createdAt, stored.createdAt);
+    EXPECT_EQ(edited.updatedAt, stored.updatedAt) << "the version read, which the save lands over";
 
     const FoodSafetyForm copied = formToSave(
         {.existing = ExampleForms::cooling(), .siteId = "s1", .name = "Cooling", .sections = sections}, now, clock);
     EXPECT_NE(copied.id, ExampleForms::cooling().id);
     EXPECT_EQ(copied.siteId, "s1");
     EXPECT_EQ(copied.examplesSourceId, ExampleForms::cooling().id);
+    EXPECT_EQ(copied.updatedAt, now);
+
+    // Save pressed again keeps the id the first press took.
+    const FoodSafetyForm again =
+        formToSave({.siteId = "s1", .name = "Cooling", .sections = sections, .newId = "n1"}, now, clock);
+    EXPECT_EQ(again.id, "n1");
+    EXPECT_EQ(formToSave({.existing = stored, .siteId = "s1", .name = "Cooling", .sections = sections, .newId = "n1"},
+                         now, clock)
+                  .id,
+              "f1");
 }
 
 TEST(FormBuilderFields, WhatAddMakesOfThePanel)
@@ -527,6 +538,74 @@ TEST_F(FormBuilder, EditingAStoredFormKeepsItsIdAndSuppliersFillItsSupplierList)
     EXPECT_EQ(saved.description, std::nullopt);
     EXPECT_EQ(saved.categoryId, std::nullopt);
     EXPECT_EQ(saved.sections[0].elements[0].options, (QStringList{"Fresh Co", "Dairy Co"}));
+}
+
+TEST_F(FormBuilder, ASaveOverAFormAnotherDeviceChangedIsRefusedSaysWhatChangedAndLandsWhenPressedAgain)
+{
+    store(FoodSafetyForm{.id = "f1",
+                         .siteId = "s1",
+                         .name = "Delivery",
+                         .description = "Goods in",
+                         .sections = {FormSection{"s", "Arrival"}}});
+    open(QStringLiteral("f1"));
+    QSignalSpy done(screen, &FormBuilderScreen::finished);
+
+    // Another device renames the form after this page read it.
+    test::FoodSafetyDevice other(table, "s1", "u2");
+    other.clock.setNow(device->clock.now().addSecs(60));
+    const std::optional<FoodSafetyForm> theirs = test::runTask(other.remote().getFormForSite("s1", "f1"));
+    ASSERT_TRUE(theirs);
+    test::runTask(other.container->read(formServiceProvider).saveForm(theirs->copyWith({.name = "Deliveries in"})));
+
+    in<QPlainTextEdit>("builder-description")->setPlainText("Goods in at the back door");
+    in<QPushButton>("builder-save")->click();
+    EXPECT_TRUE(snackReads("Save failed: \"Deliveries in\" was changed on another device since it was opened, so "
+                           "nothing was saved. Changed there: its name. Save again to put your edits over it."));
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_FALSE(screen->saving());
+    FoodSafetyForm stored = FoodSafetyForm::fromJson(storedForms().at(0), device->clock.timeZone());
+    EXPECT_EQ(stored.name, "Deliveries in");
+    EXPECT_EQ(stored.description, "Goods in");
+
+    // Told, the manager's second press puts the page over what now stands.
+    in<QPushButton>("builder-save")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return done.count() == 1; }));
+    stored = FoodSafetyForm::fromJson(storedForms().at(0), device->clock.timeZone());
+    EXPECT_EQ(stored.name, "Delivery");
+    EXPECT_EQ(stored.description, "Goods in at the back door");
+}
+
+TEST_F(FormBuilder, ANewFormWhoseAnswerWasLostIsWrittenOnceWhenSavedAgain)
+{
+    test::HttpRelay wire{table.endpoint()};
+    device = std::make_unique<test::FoodSafetyDevice>(wire.url(), table);
+    device->clock.setNow(QDateTime(QDate(2025, 4, 7), QTime(9, 0), QTimeZone("Pacific/Auckland")));
+    const auto lost = std::make_shared<int>(0);
+    wire.answerWith([lost](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (*lost == 0 && request.header("X-Amz-Target").endsWith(".PutItem") && request.body.contains("FORM#")) {
+            ++*lost;
+            return test::HttpRelay::Answer{.status = 500, .body = R"({"__type":"InternalServerError"})"};
+        }
+        return std::nullopt;
+    });
+    open();
+    QSignalSpy done(screen, &FormBuilderScreen::finished);
+    screen->nameBox()->setText("Cooling Log");
+    screen->addSection();
+    in<QPushButton>("builder-save")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return *lost == 1 && !screen->saving(); }, std::chrono::seconds(30)));
+    ASSERT_EQ(done.count(), 0) << "the lost answer reads as a failure";
+
+    device->clock.advance(std::chrono::seconds(5));
+    in<QPushButton>("builder-save")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return done.count() == 1; }, std::chrono::seconds(30)));
+    const QList<QJsonObject> forms = storedForms();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_EQ(forms[0].value("name").toString(), "Cooling Log");
+    // Its screens go before the device and its relay.
+    delete screen;
+    screen = nullptr;
+    test::waitUntil([&] { return wire.answered() >= wire.requests().size(); });
 }
 
 TEST_F(FormBuilder, ANewCategoryOfAnotherCaseChoosesTheOneThere)

@@ -1,6 +1,7 @@
 #include "features/food_safety/data/form_remote_repository.h"
 
 #include "base/clock_provider.h"
+#include "core/sync/sync_event.h"
 #include "exceptions/app_exception.h"
 #include "exceptions/format_exception.h"
 #include "features/food_safety/data/fs_attributes.h"
@@ -101,6 +102,77 @@ QCoro::Task<void> FormRemoteRepository::saveForm(FoodSafetyForm form)
         co_return;
     co_await m_table.upsertItem(
         withKeys(fsRecordToDdb(form.toJson()), partitionKey(*form.siteId), kFormPrefix + form.id, QStringLiteral("FORM")));
+}
+
+FormChangedElsewhereException::FormChangedElsewhereException(FoodSafetyForm stored)
+    : AppException(QStringLiteral("\"") + stored.name
+                   + QStringLiteral("\" was changed on another device since it was opened, so nothing was saved.")),
+      stored(std::move(stored))
+{
+}
+
+namespace {
+
+// What a save writes, its times aside.
+bool sameContent(FoodSafetyForm stored, const FoodSafetyForm& form)
+{
+    stored.createdAt = form.createdAt;
+    stored.updatedAt = form.updatedAt;
+    return stored == form;
+}
+
+}  // namespace
+
+QCoro::Task<void> FormRemoteRepository::saveFormOver(FoodSafetyForm form, QDateTime read)
+{
+    if (!form.siteId)
+        co_return;
+    // Read before the wait: the repository may be gone when the answer comes.
+    DynamoService table = m_table;
+    const QTimeZone zone = m_clock.timeZone();
+    const QString pk = partitionKey(*form.siteId);
+    const QString sk = kFormPrefix + form.id;
+    const QJsonObject item = withKeys(fsRecordToDdb(form.toJson()), pk, sk, QStringLiteral("FORM"));
+    // A refused put reads again, and then finds what came between.
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<QJsonObject> stored = co_await table.fetchItem(pk, sk, true);
+        ItemCondition over{QStringLiteral("attribute_not_exists(pk)"), {}, {}};
+        if (stored) {
+            FoodSafetyForm standing = FoodSafetyForm::fromJson(ddbToJson(*stored), zone);
+            if (standing.updatedAt != read) {
+                if (sameContent(standing, form))
+                    co_return;
+                throw FormChangedElsewhereException(std::move(standing));
+            }
+            // The text as stored: another writer's way of writing a time still matches.
+            over = {QStringLiteral("#updated = :read"), QJsonObject{{"#updated", "updatedAt"}},
+                    QJsonObject{{":read", stored->value("updatedAt")}}};
+        }
+        try {
+            co_await table.putItemIf(item, over);
+            co_return;
+        } catch (const DynamoException& refused) {
+            if (!refused.isConditionalCheckFailed() || attempt == pushAttempts)
+                throw;
+        }
+    }
+}
+
+QCoro::Task<void> FormRemoteRepository::setFormActive(QString siteId, QString formId, bool active, QDateTime updatedAt)
+{
+    DynamoService table = m_table;
+    try {
+        co_await table.updateItem(
+            partitionKey(siteId), kFormPrefix + formId, QJsonObject{{"#active", "isActive"}, {"#updated", "updatedAt"}},
+            UpdateItemOptions{.setExpressions = {{QStringLiteral("#active"), QStringLiteral(":active")},
+                                                 {QStringLiteral("#updated"), QStringLiteral(":updated")}},
+                              .values = QJsonObject{{":active", QJsonObject{{"BOOL", active}}},
+                                                    {":updated", QJsonObject{{"S", syncTimeText(updatedAt)}}}},
+                              .condition = QStringLiteral("attribute_exists(pk)")});
+    } catch (const DynamoException& refused) {
+        if (!refused.isConditionalCheckFailed())
+            throw;
+    }
 }
 
 QCoro::Task<QList<FoodSafetyForm>> FormRemoteRepository::getFormsForSite(QString siteId,

@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/di/provider.h"
 #include "core/clients/cloud_table.h"
+#include "exceptions/app_exception.h"
 #include "features/food_safety/model/food_safety_form.h"
 #include "features/food_safety/model/form_entry.h"
 #include "features/food_safety/model/site_rules.h"
@@ -25,6 +26,14 @@
 #include <optional>
 
 namespace brelvo {
+
+// A form save refused because the stored form is no longer the version its saver read; nothing
+// was written. `stored` is the form as it now stands.
+class FormChangedElsewhereException : public AppException {
+public:
+    explicit FormChangedElsewhereException(FoodSafetyForm stored);
+    FoodSafetyForm stored;
+};
 
 // Hears of a stored form that could not be read: its sort key ("?" without one) and the error.
 using UnreadableFormCallback = std::function<void(const QString& sortKey, const std::exception& error)>;
@@ -49,8 +58,16 @@ public:
     static qint64 entryTtlEpochSeconds(const FormEntry& entry);
     static qint64 draftTtlEpochSeconds(const FormEntry& entry);
 
-    // A template (no site) is not written.
+    // A template (no site) is not written. Put as it stands: for seeding and upgrades that write
+    // what they just read.
     QCoro::Task<void> saveForm(FoodSafetyForm form);
+    // Written only over the stored form whose "updatedAt" reads as `read` (none stored: a form
+    // not written yet). A stored form that already holds this one's content, its times aside (a
+    // save whose answer was lost, pressed again), counts as written. Otherwise
+    // FormChangedElsewhereException with the stored form.
+    QCoro::Task<void> saveFormOver(FoodSafetyForm form, QDateTime read);
+    // Only "isActive" and "updatedAt" of a stored form; none stored: nothing.
+    QCoro::Task<void> setFormActive(QString siteId, QString formId, bool active, QDateTime updatedAt);
     // The active forms in key order; one that cannot be read is skipped, and told to `onUnreadable`.
     QCoro::Task<QList<FoodSafetyForm>> getFormsForSite(QString siteId, UnreadableFormCallback onUnreadable = {});
     // Every readable form, active or not: what a template was already copied into.

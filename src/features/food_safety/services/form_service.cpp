@@ -655,9 +655,17 @@ QCoro::Task<QList<FoodSafetyForm>> FormService::getFormsForSite(QString siteId)
 
 QCoro::Task<void> FormService::saveForm(FoodSafetyForm form)
 {
-    form.updatedAt = now();
-    co_await m_container.read(formRemoteRepositoryProvider).saveForm(form);
-    m_container.invalidate(formsProvider);
+    const QDateTime read = form.updatedAt;
+    // Never the stamp it replaces, or a stale copy of the same moment would still match it.
+    form.updatedAt = std::max(now(), read.addMSecs(1));
+    ProviderContainer& container = m_container;
+    try {
+        co_await container.read(formRemoteRepositoryProvider).saveFormOver(form, read);
+    } catch (const FormChangedElsewhereException&) {
+        container.invalidate(formsProvider);
+        throw;
+    }
+    container.invalidate(formsProvider);
 }
 
 QCoro::Task<void> FormService::deactivateForm(QString formId)
@@ -665,12 +673,7 @@ QCoro::Task<void> FormService::deactivateForm(QString formId)
     const std::optional<QString> site = currentSite();
     if (!site)
         co_return;
-    const std::optional<FoodSafetyForm> form =
-        co_await m_container.read(formRemoteRepositoryProvider).getFormForSite(*site, formId);
-    if (!form)
-        co_return;
-    co_await m_container.read(formRemoteRepositoryProvider)
-        .saveForm(form->copyWith({.isActive = false, .updatedAt = now()}));
+    co_await m_container.read(formRemoteRepositoryProvider).setFormActive(*site, formId, false, now());
     m_container.invalidate(formsProvider);
 }
 

@@ -95,8 +95,11 @@ public:
     // The site's form (active or not), else the starter template of that id.
     QCoro::Task<std::optional<FoodSafetyForm>> getForm(QString formId, CancellationToken cancel = {});
     QCoro::Task<QList<FoodSafetyForm>> getFormsForSite(QString siteId);
+    // Stamped now and written only over the stored form whose "updatedAt" is the one `form`
+    // carries (the version its caller read); else FormChangedElsewhereException with the stored
+    // form, and the forms read again.
     QCoro::Task<void> saveForm(FoodSafetyForm form);
-    // Hides the site's form; a template the site never copied is left alone.
+    // Hides the site's form (only its switch); a template the site never copied is left alone.
     QCoro::Task<void> deactivateForm(QString formId);
     QCoro::Task<void> saveCategory(FormCategory category);
     QCoro::Task<void> deleteCategory(QString categoryId, QString siteId);

@@ -138,7 +138,6 @@ FoodSafetyForm formToSave(const FormToSave& page, const QDateTime& now, const Cl
         form.sections = page.sections;
         form.isActive = true;
         form.createdAt = now;
-        form.updatedAt = now;
         form.categoryId = page.categoryId;
         form.examplesSourceId = page.templateId;
     } else if (!page.existing->siteId) {
@@ -146,11 +145,15 @@ FoodSafetyForm formToSave(const FormToSave& page, const QDateTime& now, const Cl
     } else {
         form = *page.existing;
     }
+    if (!page.newId.isEmpty() && !(page.existing && page.existing->siteId))
+        form.id = page.newId;
     form.name = page.name;
     form.description = page.description.isEmpty() ? std::nullopt : std::optional(page.description);
     form.categoryId = page.categoryId;
     form.sections = page.sections;
-    form.updatedAt = now;
+    // A stored form keeps the version read, which its save lands over; a new one has none.
+    if (!(page.existing && page.existing->siteId))
+        form.updatedAt = now;
     return form;
 }
 

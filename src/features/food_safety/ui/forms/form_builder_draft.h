@@ -68,9 +68,13 @@ struct FormToSave {
     std::optional<QString> categoryId;
     QList<FormSection> sections;
     std::optional<QString> templateId;
+    // A new form's or a template copy's id, taken when the page opened, so Save pressed again
+    // after an error finds the form the first press wrote; empty: a fresh one.
+    QString newId{};
 };
-// A new form (fresh 21-character id), a template's copy for the site, or the existing form, with
-// the page's name, description, category, sections and `now`; everything else as it was.
+// A new form (fresh 21-character id, or `newId`), a template's copy for the site, or the existing
+// form, with the page's name, description, category and sections; a new form or copy is made
+// `now`, the existing form keeps the "updatedAt" it was read with; everything else as it was.
 FoodSafetyForm formToSave(const FormToSave& page, const QDateTime& now, const Clock& clock);
 
 }  // namespace brelvo

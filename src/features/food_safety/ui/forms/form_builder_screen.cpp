@@ -20,6 +20,7 @@
 #include "common_widgets/text_buttons.h"
 #include "core/session/current_session.h"
 #include "core/theme/text_role.h"
+#include "features/food_safety/data/form_remote_repository.h"
 #include "features/food_safety/model/example_forms.h"
 #include "features/food_safety/services/form_service.h"
 #include "features/food_safety/services/form_supplier_list.h"
@@ -515,6 +516,29 @@ QCoro::Task<void> FormBuilderScreen::runPromptNewCategory()
         chooseCategory(made.id);
 }
 
+QString FormBuilderScreen::changedElsewhereNote(const FoodSafetyForm& opened, const FoodSafetyForm& standing)
+{
+    QStringList parts;
+    if (standing.name != opened.name)
+        parts.append(QStringLiteral("its name"));
+    if (standing.description != opened.description)
+        parts.append(QStringLiteral("its description"));
+    if (standing.categoryId != opened.categoryId)
+        parts.append(QStringLiteral("its category"));
+    if (standing.sections != opened.sections)
+        parts.append(QStringLiteral("its sections or fields"));
+    if (standing.isActive != opened.isActive)
+        parts.append(standing.isActive ? QStringLiteral("it was switched on") : QStringLiteral("it was switched off"));
+    QString note;
+    if (!parts.isEmpty()) {
+        const QString last = parts.takeLast();
+        note = QStringLiteral(" Changed there: ")
+               + (parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last)
+               + QLatin1Char('.');
+    }
+    return note + QStringLiteral(" Save again to put your edits over it.");
+}
+
 void FormBuilderScreen::save()
 {
     if (m_saving || m_loading || m_error)
@@ -535,8 +559,11 @@ QCoro::Task<void> FormBuilderScreen::runSave()
         co_return;
     m_saving = true;
     showState();
+    if (m_newId.isEmpty())
+        m_newId = m_templateId || (m_existing && !m_existing->siteId) ? idGen14() : nanoid();
     ProviderContainer& container = m_container;
     std::exception_ptr failure;
+    std::optional<FoodSafetyForm> standing;
     try {
         const QDateTime now = container.read(clockProvider).now();
         QList<FormSection> sections = m_draft.toSections();
@@ -547,9 +574,13 @@ QCoro::Task<void> FormBuilderScreen::runSave()
                                                 .description = m_description->toPlainText().trimmed(),
                                                 .categoryId = m_categoryId,
                                                 .sections = sections,
-                                                .templateId = m_templateId},
+                                                .templateId = m_templateId,
+                                                .newId = m_newId},
                                                now, container.read(clockProvider));
         co_await container.read(formServiceProvider).saveForm(form);
+    } catch (const FormChangedElsewhereException& refused) {
+        failure = std::current_exception();
+        standing = refused.stored;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -557,6 +588,15 @@ QCoro::Task<void> FormBuilderScreen::runSave()
         co_return;
     m_saving = false;
     showState();
+    if (standing) {
+        // The page keeps its edits and builds on what now stands, so the next Save is a choice
+        // made knowing of the other change.
+        const QString text = QStringLiteral("Save failed: ") + ErrorLogger::errorText(failure)
+                             + changedElsewhereNote(m_existing.value_or(*standing), *standing);
+        m_existing = standing;
+        SnackBar::showOn(this, text, SnackBar::Tone::danger);
+        co_return;
+    }
     if (failure) {
         SnackBar::showOn(this, QStringLiteral("Save failed: ") + ErrorLogger::errorText(failure), SnackBar::Tone::danger);
         co_return;

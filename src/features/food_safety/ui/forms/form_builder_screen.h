@@ -67,6 +67,8 @@ private:
     QCoro::Task<void> runEditField(int s, int i);
     QCoro::Task<void> runPromptNewCategory();
     QCoro::Task<void> runSave();
+    // What another device changed of the form since the page read it, and what Save does now.
+    static QString changedElsewhereNote(const FoodSafetyForm& opened, const FoodSafetyForm& standing);
     void showState();
     void rebuildSections();
     void refillCategories();
@@ -83,7 +85,8 @@ private:
     bool m_saving = false;
     std::optional<QString> m_error;
     std::optional<QString> m_categoryId;
-    std::optional<FoodSafetyForm> m_existing;
+    std::optional<FoodSafetyForm> m_existing;  // as read, or as another device left it when a save was refused
+    QString m_newId;                           // a new form's id, from the first Save
     FormDraft m_draft;
     QHash<QString, CardState> m_cards;
 
