@@ -536,6 +536,41 @@ TEST_F(LoyaltyScreens, TheEditDialogChecksSavesAndClearsWhatWasSwitchedOff)
     EXPECT_EQ(edited.lastUpdatedAt, "2026-12-16T21:00:00.000Z");
 }
 
+TEST_F(LoyaltyScreens, ASaveOverAProgrammeChangedElsewhereIsRefusedAndLandsWhenPressedAgain)
+{
+    auto* page = place(new LoyaltyProgramsScreen(*container));
+    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "list"; }));
+    AnsweredTask editing(page->openEditor(coffee));
+    LoyaltyProgramEditDialog* dialog = page->dialog();
+    // Another device renames the programme while this dialog is open.
+    const auto stored = std::find_if(loyalty.programs.begin(), loyalty.programs.end(),
+                                     [&](const LoyaltyProgram& program) { return program.id == coffee.id; });
+    ASSERT_NE(stored, loyalty.programs.end());
+    stored->name = QStringLiteral("Coffee club");
+    stored->lastUpdatedAt = QStringLiteral("2026-12-16T20:59:00.000Z");
+
+    dialog->thresholdField()->setText("8");
+    dialog->rewardLabelField()->setText("Free coffee");
+    test::runTask(dialog->submit());
+    EXPECT_EQ(snack(), "\"" + coffee.name
+                           + "\" was changed on another device since it was opened, so nothing was saved. Save again "
+                             "to put your edits over it.");
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    EXPECT_EQ(loyalty.programs.size(), 3);
+    const LoyaltyProgram untouched =
+        *std::find_if(loyalty.programs.begin(), loyalty.programs.end(),
+                      [&](const LoyaltyProgram& program) { return program.id == coffee.id; });
+    EXPECT_EQ(untouched.name, "Coffee club");
+    EXPECT_EQ(untouched.threshold, coffee.threshold);
+
+    test::runTask(dialog->submit());
+    ASSERT_TRUE(editing.waitForDone());
+    const LoyaltyProgram saved = loyalty.programs.last();
+    EXPECT_EQ(saved.id, coffee.id);
+    EXPECT_EQ(saved.threshold, 8);
+    EXPECT_EQ(saved.lastUpdatedAt, "2026-12-16T21:00:00.000Z");
+}
+
 TEST_F(LoyaltyScreens, DeactivatingKeepsTheProgrammeAsOpened)
 {
     auto* page = place(new LoyaltyProgramsScreen(*container));

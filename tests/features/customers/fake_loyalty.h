@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <memory>
 #include <stdexcept>
 
@@ -57,9 +59,14 @@ struct FakeLoyalty : LoyaltyRemoteRepository {
                 found.prepend(entry);
         co_return found;
     }
-    QCoro::Task<void> upsertProgram(LoyaltyProgram program) override
+    QCoro::Task<void> saveProgram(LoyaltyProgram program, std::optional<QString> read) override
     {
         fail();
+        const auto stored =
+            std::find_if(programs.begin(), programs.end(), [&](const LoyaltyProgram& p) { return p.id == program.id; });
+        if (stored != programs.end() ? stored->lastUpdatedAt != read : read.has_value())
+            throw LoyaltyProgramChangedException(program.name,
+                                                 stored != programs.end() ? std::optional(*stored) : std::nullopt);
         programs.removeIf([&](const LoyaltyProgram& p) { return p.id == program.id; });
         programs.append(program);
         co_return;

@@ -88,7 +88,8 @@ TEST_F(LoyaltyTableTest, ADeactivationFromAnOlderScreenKeepsAnotherScreensEdit)
     LoyaltyProgram opened = test::runTask(repository.fetchPrograms(true, std::nullopt)).value(0);
     LoyaltyProgram renamed = opened;
     renamed.name = QStringLiteral("Coffee club");
-    test::runTask(repository.upsertProgram(renamed));  // saved on another device meanwhile
+    renamed.lastUpdatedAt = QStringLiteral("2026-03-05T10:00:00.000Z");
+    test::runTask(repository.saveProgram(renamed, opened.lastUpdatedAt));  // saved on another device meanwhile
 
     test::runTask(repository.setProgramActive(opened.id, false));
     const QList<LoyaltyProgram> all = test::runTask(repository.fetchPrograms(false, std::nullopt));
@@ -97,6 +98,53 @@ TEST_F(LoyaltyTableTest, ADeactivationFromAnOlderScreenKeepsAnotherScreensEdit)
     EXPECT_FALSE(all[1].active);
     EXPECT_ANY_THROW(test::runTask(repository.setProgramActive(QStringLiteral("20260101000000#gone0000"), false)));
     EXPECT_EQ(test::runTask(repository.fetchPrograms(false, std::nullopt)).size(), 2) << "nothing made";
+}
+
+TEST_F(LoyaltyTableTest, AProgrammeSaveLandsOnlyOverTheVersionItsEditorRead)
+{
+    const LoyaltyProgram opened = test::runTask(repository.fetchPrograms(true, std::nullopt)).value(0);
+    const auto saved = [&](LoyaltyProgram program, const QString& at, std::optional<QString> read) {
+        program.lastUpdatedAt = at;
+        test::runTask(repository.saveProgram(program, std::move(read)));
+    };
+    const auto stored = [&](const QString& id) {
+        for (const LoyaltyProgram& program : test::runTask(repository.fetchPrograms(false, std::nullopt)))
+            if (program.id == id)
+                return program;
+        return LoyaltyProgram{};
+    };
+    // Another device renames it; this editor, open since before, changes the threshold.
+    LoyaltyProgram theirs = opened;
+    theirs.name = QStringLiteral("Coffee club");
+    saved(theirs, "2026-03-05T10:00:00.000Z", opened.lastUpdatedAt);
+    LoyaltyProgram mine = opened;
+    mine.threshold = 8;
+    try {
+        saved(mine, "2026-03-05T10:01:00.000Z", opened.lastUpdatedAt);
+        ADD_FAILURE() << "a stale copy was written";
+    } catch (const LoyaltyProgramChangedException& refused) {
+        EXPECT_EQ(refused.userMessage(),
+                  "\"Coffee card\" was changed on another device since it was opened, so nothing was saved.");
+        ASSERT_TRUE(refused.stored);
+        EXPECT_EQ(refused.stored->name, "Coffee club");
+    }
+    EXPECT_EQ(stored(opened.id).name, "Coffee club");
+    EXPECT_EQ(stored(opened.id).threshold, 10);
+
+    // Saved again over what now stands; the same save resent after a lost answer counts as written.
+    saved(mine, "2026-03-05T10:02:00.000Z", "2026-03-05T10:00:00.000Z");
+    saved(mine, "2026-03-05T10:03:00.000Z", "2026-03-05T10:00:00.000Z");
+    EXPECT_EQ(stored(opened.id).threshold, 8);
+    EXPECT_EQ(stored(opened.id).lastUpdatedAt, "2026-03-05T10:02:00.000Z");
+
+    // A new programme is made once: a second one of its id is refused unless it is the same.
+    const LoyaltyProgram fresh{.id = "20260305100000#muffin01", .name = "Muffin club", .threshold = 9};
+    saved(fresh, "2026-03-05T10:04:00.000Z", std::nullopt);
+    saved(fresh, "2026-03-05T10:05:00.000Z", std::nullopt);
+    LoyaltyProgram other = fresh;
+    other.name = QStringLiteral("Scone club");
+    EXPECT_THROW(saved(other, "2026-03-05T10:06:00.000Z", std::nullopt), LoyaltyProgramChangedException);
+    EXPECT_EQ(stored(fresh.id).name, "Muffin club");
 }
 
 TEST_F(LoyaltyTableTest, TheSitesCardsAreEveryCardAndNothingElse)
@@ -126,7 +174,7 @@ TEST_F(LoyaltyTableTest, WritesNeedASiteAndAnOverrideIsBookedOnce)
     container.read(currentSiteIdProvider.notifier()).set(std::nullopt);
     EXPECT_TRUE(test::runTask(repository.fetchPrograms(false, std::nullopt)).isEmpty());
     try {
-        test::runTask(repository.upsertProgram(LoyaltyProgram{.id = "p", .name = "n"}));
+        test::runTask(repository.saveProgram(LoyaltyProgram{.id = "p", .name = "n"}, std::nullopt));
         ADD_FAILURE() << "written without a site";
     } catch (const AppException& refused) {
         EXPECT_EQ(refused.userMessage(), "No site selected");

@@ -142,14 +142,44 @@ QCoro::Task<QList<LoyaltyTransaction>> LoyaltyTableRepository::fetchTransactions
     co_return entries;
 }
 
-QCoro::Task<void> LoyaltyTableRepository::upsertProgram(LoyaltyProgram program)
+QCoro::Task<void> LoyaltyTableRepository::saveProgram(LoyaltyProgram program, std::optional<QString> read)
 {
     const QString site = requireSite();
+    const QString pk = loyaltySitePk(site);
+    const QString sk = QStringLiteral("LOYALTY_PROGRAM#") + program.id;
     QJsonObject item = program.toMap();
-    item.insert("pk", loyaltySitePk(site));
-    item.insert("sk", QStringLiteral("LOYALTY_PROGRAM#") + program.id);
+    item.insert("pk", pk);
+    item.insert("sk", sk);
+    ItemCondition over;
+    over.names = QJsonObject{{"#updated", "updAt"}};
+    over.values = QJsonObject{{":mine", QJsonObject{{"S", program.lastUpdatedAt}}}};
+    if (read) {
+        // A programme stored before it carried a time lands as read.
+        over.expression = QStringLiteral(
+            "#updated = :read OR #updated = :mine OR (attribute_exists(sk) AND attribute_not_exists(#updated))");
+        over.values.insert(":read", QJsonObject{{"S", *read}});
+    } else {
+        over.expression = QStringLiteral("attribute_not_exists(sk) OR #updated = :mine");
+    }
     DynamoService table = m_table;
-    co_await table.upsertItem(jsonToDdb(item));
+    try {
+        co_await table.putItemIf(jsonToDdb(item), std::move(over));
+        co_return;
+    } catch (const DynamoException& refused) {
+        if (!refused.isConditionalCheckFailed())
+            throw;
+    }
+    const std::optional<QJsonObject> stored = co_await table.fetchItem(pk, sk, true);
+    std::optional<LoyaltyProgram> standing;
+    if (stored) {
+        standing = LoyaltyProgram::fromMap(loyaltyRecordOf(*stored));
+        // A save whose answer was lost, pressed again: already written.
+        LoyaltyProgram timesAside = *standing;
+        timesAside.lastUpdatedAt = program.lastUpdatedAt;
+        if (timesAside == program)
+            co_return;
+    }
+    throw LoyaltyProgramChangedException(program.name, std::move(standing));
 }
 
 QCoro::Task<void> LoyaltyTableRepository::setProgramActive(QString programId, bool active)

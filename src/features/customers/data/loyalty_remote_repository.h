@@ -33,6 +33,19 @@ public:
     }
 };
 
+// A programme save refused because the stored programme is no longer the one its editor read;
+// nothing was written. `stored` is the programme as it now stands (none: not there).
+class LoyaltyProgramChangedException : public AppException {
+public:
+    LoyaltyProgramChangedException(const QString& name, std::optional<LoyaltyProgram> stored)
+        : AppException(QStringLiteral("\"") + name
+                       + QStringLiteral("\" was changed on another device since it was opened, so nothing was saved.")),
+          stored(std::move(stored))
+    {
+    }
+    std::optional<LoyaltyProgram> stored;
+};
+
 // What a guarded stamp write came to. Any other failure reaches the caller as thrown.
 enum class LoyaltyWriteOutcome {
     written,
@@ -54,7 +67,11 @@ public:
     virtual QCoro::Task<QList<LoyaltyTransaction>> fetchTransactions(QString customerId, QString programId) = 0;
 
     // The writes below need the current site ("No site selected").
-    virtual QCoro::Task<void> upsertProgram(LoyaltyProgram program) = 0;
+    // The whole programme, only over the stored one whose "updAt" is `read` (none: only where no
+    // programme of its id is stored yet); `program.lastUpdatedAt` is its new time. A stored
+    // programme that already holds this content counts as written; otherwise
+    // LoyaltyProgramChangedException.
+    virtual QCoro::Task<void> saveProgram(LoyaltyProgram program, std::optional<QString> read) = 0;
     // Only the programme's "active" (and its update time), so another screen's edit of the rest
     // stands; a programme that is not there is not made.
     virtual QCoro::Task<void> setProgramActive(QString programId, bool active) = 0;
@@ -85,7 +102,7 @@ public:
                                                                   std::optional<QString> siteId) override;
     QCoro::Task<QList<LoyaltyEnrollment>> fetchSiteEnrollments() override;
     QCoro::Task<QList<LoyaltyTransaction>> fetchTransactions(QString customerId, QString programId) override;
-    QCoro::Task<void> upsertProgram(LoyaltyProgram program) override;
+    QCoro::Task<void> saveProgram(LoyaltyProgram program, std::optional<QString> read) override;
     QCoro::Task<void> setProgramActive(QString programId, bool active) override;
     QCoro::Task<void> upsertEnrollment(LoyaltyEnrollment enrollment) override;
     QCoro::Task<void> setEnrolled(QString customerId, QString programId, bool enrolled) override;

@@ -16,10 +16,16 @@ const FutureProvider<QList<LoyaltyProgram>> loyaltyProgramsListProvider{
 const Provider<LoyaltyProgramsListController> loyaltyProgramsListControllerProvider{
     [](Ref& ref) { return LoyaltyProgramsListController(ref.container()); }};
 
-QCoro::Task<void> LoyaltyProgramsListController::save(LoyaltyProgram program)
+QCoro::Task<void> LoyaltyProgramsListController::save(LoyaltyProgram program, std::optional<QString> read)
 {
     ProviderContainer& container = m_container;
-    co_await container.read(loyaltyRemoteRepositoryProvider).upsertProgram(std::move(program));
+    try {
+        co_await container.read(loyaltyRemoteRepositoryProvider).saveProgram(std::move(program), std::move(read));
+    } catch (const LoyaltyProgramChangedException&) {
+        // The list shows what the other device saved.
+        reloadPrograms();
+        throw;
+    }
     reloadPrograms();
 }
 

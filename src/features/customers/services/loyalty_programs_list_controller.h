@@ -11,6 +11,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 namespace brelvo {
 
 class ProviderContainer;
@@ -23,9 +25,11 @@ class LoyaltyProgramsListController {
 public:
     explicit LoyaltyProgramsListController(ProviderContainer& container) : m_container(container) {}
 
-    // A plain put of the programme; then every cached programme read is dropped and the list
-    // read again. A failed put reaches the caller with nothing dropped.
-    QCoro::Task<void> save(LoyaltyProgram program);
+    // The programme, only over the stored one whose "updAt" is `read` (none: a new programme);
+    // then every cached programme read is dropped and the list read again, also when the save is
+    // refused for another device's change (LoyaltyProgramChangedException). Any other failure
+    // reaches the caller with nothing dropped.
+    QCoro::Task<void> save(LoyaltyProgram program, std::optional<QString> read);
     // Only the stored programme's `active`, turned off: what another screen saved of the rest
     // since this one opened it stands.
     QCoro::Task<void> deactivate(LoyaltyProgram program);

@@ -20,6 +20,7 @@
 #include "common_widgets/snack_bar.h"
 #include "core/session/current_site.h"
 #include "core/theme/text_role.h"
+#include "features/customers/data/loyalty_remote_repository.h"
 #include "features/customers/model/loyalty_rule_text.h"
 #include "features/customers/services/loyalty_programs_list_controller.h"
 #include "features/customers/ui/customer_text.h"
@@ -625,7 +626,10 @@ QCoro::Task<void> LoyaltyProgramEditDialog::submit()
     const bool item = m_rewardKind == LoyaltyRewardKind::item;
     const Clock& clock = m_container.read(clockProvider);
     const QString now = clock.now().toUTC().toString(Qt::ISODateWithMs);
-    LoyaltyProgram program = m_program.value_or(LoyaltyProgram{.id = timeOrderedId(clock), .createdAt = now});
+    if (!m_program && m_newId.isEmpty())
+        m_newId = timeOrderedId(clock);
+    LoyaltyProgram program = m_program.value_or(LoyaltyProgram{.id = m_newId, .createdAt = now});
+    const std::optional<QString> read = m_program ? std::optional(m_program->lastUpdatedAt) : std::nullopt;
     program.name = m_name->text().trimmed();
     program.basis = m_basis;
     program.per = loyaltyNumberInput(m_per->text()).value_or(0);
@@ -640,15 +644,26 @@ QCoro::Task<void> LoyaltyProgramEditDialog::submit()
     program.icon = m_icon;
     program.voucherEnabled = item ? false : m_voucherSwitch->isChecked();
     program.active = m_active->isChecked();
-    program.lastUpdatedAt = now;
+    // Never the time it replaces, or a copy read at the same moment would still match it.
+    program.lastUpdatedAt = now != read ? now : clock.now().addMSecs(1).toUTC().toString(Qt::ISODateWithMs);
 
     const CancellationToken alive = m_tasks.token();
     setSaving(true);
     ProviderContainer& container = m_container;
     try {
-        co_await container.read(loyaltyProgramsListControllerProvider).save(std::move(program));
+        co_await container.read(loyaltyProgramsListControllerProvider).save(std::move(program), read);
         if (alive)
             accept();
+    } catch (const LoyaltyProgramChangedException& refused) {
+        if (!alive)
+            co_return;
+        // The dialog keeps the edits and builds on what now stands, so the next Save is a choice
+        // made knowing of the other change.
+        if (refused.stored)
+            m_program = refused.stored;
+        SnackBar::showOn(this, refused.userMessage() + QStringLiteral(" Save again to put your edits over it."),
+                         SnackBar::Tone::danger);
+        setSaving(false);
     } catch (...) {
         if (!alive)
             co_return;

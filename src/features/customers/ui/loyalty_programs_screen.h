@@ -84,7 +84,8 @@ private:
     void setSaving(bool saving);
 
     ProviderContainer& m_container;
-    std::optional<LoyaltyProgram> m_program;
+    std::optional<LoyaltyProgram> m_program;  // as read, or as another device left it when a save was refused
+    QString m_newId;                          // a new programme's id, from the first Save
     LoyaltyBasis m_basis = LoyaltyBasis::item;
     LoyaltyRewardKind m_rewardKind = LoyaltyRewardKind::item;
     QStringList m_categoryIds;
