@@ -153,12 +153,16 @@ TEST_F(RosterInTheCloud, WritesAreStampedAndKeepTheLastWriterWithoutAStaffMember
     test::runTask(repository().deleteShift(read.front()));   // already gone: still done
 }
 
-TEST_F(RosterInTheCloud, MovingChangesTheKeyAndAShiftDeletedMeanwhileMovesNowhere)
+TEST_F(RosterInTheCloud, MovingChangesTheKeyOnlyOfTheShiftAsReadAndAShiftChangedMeanwhileMovesNowhere)
 {
-    const Shift shift = rosterShift("2025-03-12", "09:00", "17:00", "m1");
-    test::runTask(repository().upsertShift(shift));
+    test::runTask(repository().upsertShift(rosterShift("2025-03-12", "09:00", "17:00", "m1")));
+    Shift shift = test::runTask(repository().fetchWeek(QDate(2025, 3, 12))).value(0);
+    clock.advance(1min);
     test::runTask(repository().moveShift(shift, "2025-03-12"));
     EXPECT_TRUE(stored(shift));
+    EXPECT_THROW(test::runTask(repository().moveShift(shift, "2025-03-12")), ShiftChangedElsewhereException)
+        << "its own earlier write is newer than the copy";
+    shift = test::runTask(repository().fetchWeek(QDate(2025, 3, 12))).value(0);
 
     ASSERT_TRUE(test::runTask(controller().move(shift, "2025-03-14")));
     EXPECT_FALSE(stored(shift));
@@ -167,8 +171,27 @@ TEST_F(RosterInTheCloud, MovingChangesTheKeyAndAShiftDeletedMeanwhileMovesNowher
     EXPECT_EQ(moved->value("id").toString(), "m1");
     EXPECT_EQ(moved->value("date").toString(), "2025-03-14");
 
+    // Another device changed the time before this one, from its older copy, moved it.
+    Shift readHere = test::runTask(repository().fetchWeek(QDate(2025, 3, 12))).value(0);
+    ASSERT_EQ(readHere.date, "2025-03-14");
+    Shift changedThere = readHere;
+    changedThere.to = "15:00";
+    clock.advance(1min);
+    test::runTask(repository().upsertShift(changedThere));
+    EXPECT_FALSE(test::runTask(controller().move(readHere, "2025-03-13")));
+    try {
+        std::rethrow_exception(container->read(rosterControllerProvider).error());
+    } catch (const ShiftChangedElsewhereException& refused) {
+        EXPECT_EQ(refused.userMessage(),
+                  "That shift was changed on another device, so it was not moved. Look at it again.");
+    } catch (...) {
+        ADD_FAILURE() << "another failure than the refusal";
+    }
+    EXPECT_EQ(stored(readHere)->value("to").toString(), "15:00");
+    EXPECT_FALSE(stored(readHere.copyWith("2025-03-13")));
+
     // Another device deleted it before this one moved it.
-    const Shift gone = shift.copyWith("2025-03-14");
+    const Shift gone = test::runTask(repository().fetchWeek(QDate(2025, 3, 12))).value(0);
     test::runTask(repository().deleteShift(gone));
     EXPECT_FALSE(test::runTask(controller().move(gone, "2025-03-15")));
     EXPECT_TRUE(container->read(rosterControllerProvider).hasError());

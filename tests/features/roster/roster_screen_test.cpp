@@ -256,6 +256,33 @@ TEST_F(RosterScreenTest, AddingWithTwoCopiesSavesThreeShiftsAndSaysThreeDays)
     EXPECT_EQ(screen->weekGrid()->rowTexts().at(1), (QStringList{"Ana", "24 h"}));
 }
 
+TEST_F(RosterScreenTest, AShiftChangedOnAnotherDeviceIsNotMovedFromTheOlderCopyAndTheManagerIsTold)
+{
+    putElsewhere(
+        screenShift("2025-03-11", "09:00", "17:00", "a", "move0001")
+            .copyWith(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("2025-03-12T09:00:00.000+13:00")));
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->body()->week.shifts().size() == 1; }, 20s));
+    const Shift shown = screen->body()->week.shifts().front();
+    // Another device gives the shift to Ben after this screen read the week.
+    putElsewhere(shown.copyWith(std::nullopt, QStringLiteral("b"), std::nullopt,
+                                QStringLiteral("2025-03-12T09:30:00.000+13:00")));
+
+    QCoro::Task<void> opening = screen->openShift(shown);
+    ShiftEditDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog<ShiftEditDialog>()) != nullptr; }));
+    dialog->dayBox()->setCurrentIndex(dialog->dayBox()->findData(QStringLiteral("2025-03-13")));
+    dialog->saveButton()->click();
+    test::runTask(std::move(opening), 20s);
+    EXPECT_EQ(snack(), "That shift was changed on another device, so it was not moved. Look at it again.");
+    EXPECT_EQ(status(shown.copyWith(QStringLiteral("2025-03-13"))), "missing");
+    const std::optional<QJsonObject> kept = table.item("SITE#s1", RosterRemoteRepository::sortKey(shown));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(ddbToJson(*kept).value("staffId").toString(), "b");
+    // The week is read again: the screen shows Ben's shift.
+    ASSERT_TRUE(test::waitUntil([&] { return screen->body()->week.shifts().value(0).staffId == "b"; }, 20s));
+}
+
 TEST_F(RosterScreenTest, WithoutTheRightACancelledPinOpensNothing)
 {
     open(PermissionService{.level = Permissions::staff,

@@ -10,6 +10,7 @@
 #include "features/settings/data/staff_list_providers.h"
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
+#include "utils/dynamo_client.h"
 
 #include <chrono>
 #include <exception>
@@ -167,21 +168,39 @@ QCoro::Task<void> RosterRemoteRepository::deleteShift(Shift shift)
     co_await table.deleteItem(rosterPk(siteId), sortKey(shift));
 }
 
+ShiftChangedElsewhereException::ShiftChangedElsewhereException()
+    : AppException(QStringLiteral("That shift was changed on another device, so it was not moved. Look at it again."))
+{
+}
+
 QCoro::Task<void> RosterRemoteRepository::moveShift(Shift shift, QString newDate)
 {
     const QString siteId = requiredSiteId();
     const Shift moved = stamped(shift.copyWith(newDate));
-    DynamoService table = m_table;
-    if (newDate == shift.date) {
-        co_await table.upsertItem(rosterItem(siteId, moved));
-        co_return;
+    // The shift as read: another device's edit, move or delete since refuses the move.
+    ItemCondition asRead{QStringLiteral("attribute_exists(pk) AND attribute_not_exists(#ts)"),
+                         QJsonObject{{"#ts", "ts"}}, QJsonObject{}};
+    if (shift.timestamp) {
+        asRead.expression = QStringLiteral("#ts = :read");
+        asRead.values = QJsonObject{{":read", QJsonObject{{"S", *shift.timestamp}}}};
     }
-    TransactItems items;
-    items.deletes.append(
-        TransactDelete{rosterKey(siteId, shift), ItemCondition{QStringLiteral("attribute_exists(pk)"), {}, {}}});
-    // A condition no item can fail: the put replaces whatever stands at the new key.
-    items.puts.append(TransactPut{rosterItem(siteId, moved), QStringLiteral("attribute_not_exists(xxxx)")});
-    co_await table.transactItems(std::move(items));
+    DynamoService table = m_table;
+    try {
+        if (newDate == shift.date) {
+            co_await table.putItemIf(rosterItem(siteId, moved), std::move(asRead));
+            co_return;
+        }
+        TransactItems items;
+        items.deletes.append(TransactDelete{rosterKey(siteId, shift), std::move(asRead)});
+        items.puts.append(TransactPut{rosterItem(siteId, moved), QStringLiteral("attribute_not_exists(pk)")});
+        co_await table.transactItems(std::move(items));
+    } catch (const DynamoException& refused) {
+        if (refused.isConditionalCheckFailed()
+            || (refused.isTransactionCanceled()
+                && refused.cancellationReasons().contains(QStringLiteral("ConditionalCheckFailed"))))
+            throw ShiftChangedElsewhereException();
+        throw;
+    }
 }
 
 QCoro::Task<int> RosterRemoteRepository::publishWeek(QDate date, QSet<QString> shownDraftIds)

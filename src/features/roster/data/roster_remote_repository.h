@@ -7,6 +7,7 @@
 #include "base/di/future_provider.h"
 #include "base/di/provider.h"
 #include "base/di/provider_family.h"
+#include "exceptions/app_exception.h"
 #include "features/roster/model/roster_actuals.h"
 #include "features/roster/model/shift.h"
 #include "utils/dynamo_service.h"
@@ -23,6 +24,12 @@
 namespace brelvo {
 
 class ProviderContainer;
+
+// A shift move refused because the stored shift is no longer the one the screen read.
+class ShiftChangedElsewhereException : public AppException {
+public:
+    ShiftChangedElsewhereException();
+};
 
 class RosterRemoteRepository {
 public:
@@ -43,8 +50,9 @@ public:
     // All at once; after every one ended, the first failure, though others may be written.
     QCoro::Task<void> upsertShifts(QList<Shift> shifts);
     QCoro::Task<void> deleteShift(Shift shift);
-    // `shift` as stored (its old date) with any other change. Another date moves it in one
-    // transaction that fails, writing nothing, when the old item is gone meanwhile.
+    // `shift` as read (its old date and "ts") with any other change. Another date moves it in one
+    // transaction. Only over the stored shift of that "ts": one edited, moved or deleted
+    // meanwhile gives ShiftChangedElsewhereException, with nothing written.
     QCoro::Task<void> moveShift(Shift shift, QString newDate);
     // Publishes the drafts of the week whose ids the screen shows, so a draft written meanwhile
     // by another device stays a draft until someone has seen it. The number published.

@@ -48,6 +48,19 @@ constexpr char16_t kPeopleGlyph = 0xe7fb;     // the icon font's "people"
 constexpr char16_t kScheduleGlyph = 0xe8b5;   // "schedule"
 constexpr char16_t kEventNoteGlyph = 0xe616;  // "event note"
 
+// What the manager is told of a move that failed: another device's change in its own words.
+QString rosterMoveRefusal(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ShiftChangedElsewhereException& refused) {
+        return refused.userMessage();
+    } catch (...) {
+    }
+    return QStringLiteral("Could not move that shift");
+}
+
 // What the async view shows once the body has loaded: hands each value to the screen.
 class RosterBodySink : public QWidget {
 public:
@@ -595,7 +608,7 @@ QCoro::Task<void> RosterScreen::apply(std::optional<ShiftDialogOutcome> outcome)
         const Shift stored = saved.shift.copyWith(*saved.oldDate);
         const bool moved = co_await controller.move(stored, saved.shift.date);
         if (!moved && !alive.isCancelled())
-            this->say(QStringLiteral("Could not move that shift"));
+            this->say(rosterMoveRefusal(m_container.read(rosterControllerProvider).error()));
         co_return;
     }
     if (!co_await controller.save(saved.shift)) {
