@@ -337,6 +337,35 @@ TEST_F(SensorPages, EditingASomewhereElseSensorKeepsAnUntouchedRange)
     EXPECT_FALSE(saved->contains("alert_delay_minutes")) << "an override emptied is removed";
 }
 
+TEST_F(SensorPages, ASaveOverASensorChangedOnAnotherDeviceIsRefusedAndLandsWhenPressedAgain)
+{
+    const SensorConfig before = sensor("Cold room", 2, 6);
+    test::runTask(monitoring().saveSensorConfig("s1", before));
+    SensorFormDialog* dialog = openDialog(before);
+    // Another device renames it while this dialog is open.
+    SensorConfig theirs = before;
+    theirs.name = QStringLiteral("Cold room 2");
+    theirs.updatedAt = before.updatedAt.addSecs(60);
+    test::runTask(monitoring().saveSensorConfigOver("s1", theirs, before.updatedAt));
+
+    dialog->maxField()->setText("7");
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->errorText().isEmpty(); }, 30s));
+    EXPECT_EQ(dialog->errorText(), "\"Cold room 2\" was changed on another device since it was opened, so nothing "
+                                   "was saved. Save again to put your edits over it.");
+    EXPECT_FALSE(dialog->saved().has_value());
+    EXPECT_EQ(stored("FS_SENSOR#t1")->value("name"), "Cold room 2");
+    EXPECT_EQ(stored("FS_SENSOR#t1")->value("thresholds").toObject().value("max").toDouble(), 6);
+
+    // Told, the second press puts the dialog's settings over what now stands.
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->saved().has_value(); }, 30s)) << dialog->errorText().toStdString();
+    EXPECT_EQ(stored("FS_SENSOR#t1")->value("name"), "Cold room");
+    EXPECT_EQ(stored("FS_SENSOR#t1")->value("thresholds").toObject().value("max").toDouble(), 7);
+    // The same save again, as after a lost answer: already written.
+    test::runTask(monitoring().saveSensorConfigOver("s1", *dialog->saved(), before.updatedAt));
+}
+
 TEST_F(SensorPages, DeletingASensorRemovesItsSettingsAndKeepsItsReadings)
 {
     const FoodSafetyUnit walkIn = test::runTask(units().createUnit("Walk-in", UnitType::fridge, 0, 5));

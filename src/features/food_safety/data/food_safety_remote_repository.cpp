@@ -5,6 +5,8 @@
 #include "core/clients/cloud_table.h"
 #include "core/sync/sync_event.h"
 #include "features/food_safety/data/fs_attributes.h"
+#include "features/food_safety/data/put_over_read.h"
+#include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
 #include "utils/log_categories.h"
@@ -102,6 +104,37 @@ QCoro::Task<void> FoodSafetyRemoteRepository::saveSensorConfig(QString siteId, S
 {
     co_await m_table.upsertItem(
         sensorItem(config.toJson(), siteKey(siteId), kSensorPrefix + config.sensorId, QStringLiteral("FS_SENSOR")));
+}
+
+SensorChangedElsewhereException::SensorChangedElsewhereException(SensorConfig stored)
+    : AppException(QStringLiteral("\"") + stored.name
+                   + QStringLiteral("\" was changed on another device since it was opened, so nothing was saved.")),
+      stored(std::move(stored))
+{
+}
+
+QCoro::Task<void> FoodSafetyRemoteRepository::saveSensorConfigOver(QString siteId, SensorConfig config,
+                                                                   std::optional<QDateTime> read)
+{
+    const QTimeZone zone = m_clock.timeZone();
+    const QString pk = siteKey(siteId);
+    const QString sk = kSensorPrefix + config.sensorId;
+    QJsonObject item = sensorItem(config.toJson(), pk, sk, QStringLiteral("FS_SENSOR"));
+    // Compared as stored: the time goes through the text it is written as, as the stored one did.
+    const std::optional<QDateTime> readAsStored =
+        read ? std::optional(DateTimeTz::parse(syncTimeText(*read), zone)) : std::nullopt;
+    const std::optional<QJsonObject> refused =
+        co_await putOverJudged(m_table, pk, sk, std::move(item), QStringLiteral("updated_at"),
+                               [config, readAsStored, zone](const QJsonObject& stored) {
+                                   SensorConfig standing = SensorConfig::fromJson(ddbToJson(stored), zone);
+                                   if (readAsStored && standing.updatedAt == *readAsStored)
+                                       return StoredJudgement::writeOver;
+                                   standing.updatedAt = config.updatedAt;
+                                   return standing == config ? StoredJudgement::alreadyWritten
+                                                             : StoredJudgement::refused;
+                               });
+    if (refused)
+        throw SensorChangedElsewhereException(SensorConfig::fromJson(ddbToJson(*refused), zone));
 }
 
 QCoro::Task<void> FoodSafetyRemoteRepository::deleteSensorConfig(QString siteId, QString sensorId)

@@ -31,6 +31,14 @@ public:
     using AppException::AppException;
 };
 
+// A sensor's settings save refused because the stored settings are no longer the ones the dialog
+// read; nothing was written. `stored` is the sensor as it now stands.
+class SensorChangedElsewhereException : public AppException {
+public:
+    explicit SensorChangedElsewhereException(SensorConfig stored);
+    SensorConfig stored;
+};
+
 class FoodSafetyRemoteRepository {
 public:
     static constexpr qint64 activationTtlSeconds = 604800;   // 7 days
@@ -46,6 +54,10 @@ public:
 
     QCoro::Task<QList<SensorConfig>> fetchSensorConfigs(QString siteId);
     QCoro::Task<void> saveSensorConfig(QString siteId, SensorConfig config);
+    // Only over the stored settings whose "updatedAt" is `read` (none: a sensor not set up yet,
+    // or removed meanwhile). Stored settings that already hold this content count as written;
+    // otherwise SensorChangedElsewhereException.
+    QCoro::Task<void> saveSensorConfigOver(QString siteId, SensorConfig config, std::optional<QDateTime> read);
     QCoro::Task<void> deleteSensorConfig(QString siteId, QString sensorId);
 
     QCoro::Task<QList<DeviceRecord>> fetchDevicesForSite(QString siteId);

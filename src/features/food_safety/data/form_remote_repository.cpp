@@ -5,6 +5,7 @@
 #include "exceptions/app_exception.h"
 #include "exceptions/format_exception.h"
 #include "features/food_safety/data/fs_attributes.h"
+#include "features/food_safety/data/put_over_read.h"
 #include "utils/date_extensions.h"
 #include "utils/dynamo_attributes.h"
 #include "utils/dynamo_client.h"
@@ -128,34 +129,21 @@ QCoro::Task<void> FormRemoteRepository::saveFormOver(FoodSafetyForm form, QDateT
     if (!form.siteId)
         co_return;
     // Read before the wait: the repository may be gone when the answer comes.
-    DynamoService table = m_table;
     const QTimeZone zone = m_clock.timeZone();
     const QString pk = partitionKey(*form.siteId);
     const QString sk = kFormPrefix + form.id;
-    const QJsonObject item = withKeys(fsRecordToDdb(form.toJson()), pk, sk, QStringLiteral("FORM"));
-    // A refused put reads again, and then finds what came between.
-    for (int attempt = 1;; ++attempt) {
-        const std::optional<QJsonObject> stored = co_await table.fetchItem(pk, sk, true);
-        ItemCondition over{QStringLiteral("attribute_not_exists(pk)"), {}, {}};
-        if (stored) {
-            FoodSafetyForm standing = FoodSafetyForm::fromJson(ddbToJson(*stored), zone);
-            if (standing.updatedAt != read) {
-                if (sameContent(standing, form))
-                    co_return;
-                throw FormChangedElsewhereException(std::move(standing));
-            }
-            // The text as stored: another writer's way of writing a time still matches.
-            over = {QStringLiteral("#updated = :read"), QJsonObject{{"#updated", "updatedAt"}},
-                    QJsonObject{{":read", stored->value("updatedAt")}}};
-        }
-        try {
-            co_await table.putItemIf(item, over);
-            co_return;
-        } catch (const DynamoException& refused) {
-            if (!refused.isConditionalCheckFailed() || attempt == pushAttempts)
-                throw;
-        }
-    }
+    QJsonObject item = withKeys(fsRecordToDdb(form.toJson()), pk, sk, QStringLiteral("FORM"));
+    const std::optional<QJsonObject> refused =
+        co_await putOverJudged(m_table, pk, sk, std::move(item), QStringLiteral("updatedAt"),
+                               [form, read, zone](const QJsonObject& stored) {
+                                   const FoodSafetyForm standing = FoodSafetyForm::fromJson(ddbToJson(stored), zone);
+                                   if (standing.updatedAt == read)
+                                       return StoredJudgement::writeOver;
+                                   return sameContent(standing, form) ? StoredJudgement::alreadyWritten
+                                                                      : StoredJudgement::refused;
+                               });
+    if (refused)
+        throw FormChangedElsewhereException(FoodSafetyForm::fromJson(ddbToJson(*refused), zone));
 }
 
 QCoro::Task<void> FormRemoteRepository::setFormActive(QString siteId, QString formId, bool active, QDateTime updatedAt)

@@ -539,7 +539,9 @@ SensorConfig SensorFormDialog::configToSave(const std::optional<FoodSafetyUnit>&
     config.minReportIntervalSeconds = wholeNumber(m_minInterval->text());
     config.alertTempDeltaCelsius =
         m_tempDelta->text().trimmed().isEmpty() ? std::nullopt : parseDecimal(m_tempDelta->text());
-    config.updatedAt = m_container.read(clockProvider).nowUtc();
+    // Never the time it replaces, or a copy read at the same moment would still match it.
+    const QDateTime now = m_container.read(clockProvider).nowUtc();
+    config.updatedAt = m_config && m_config->updatedAt >= now ? m_config->updatedAt.addMSecs(1) : now;
     return config;
 }
 
@@ -562,14 +564,19 @@ QCoro::Task<void> SensorFormDialog::save()
     const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = m_container;
     std::exception_ptr failure;
+    std::optional<SensorConfig> standing;
     SensorConfig config;
     try {
         config = configToSave(chosen);
-        co_await container.read(foodSafetyRemoteRepositoryProvider).saveSensorConfig(*siteId, config);
+        const std::optional<QDateTime> read = m_config ? std::optional(m_config->updatedAt) : std::nullopt;
+        co_await container.read(foodSafetyRemoteRepositoryProvider).saveSensorConfigOver(*siteId, config, read);
         co_await container.read(foodSafetyServiceProvider)
             .linkSensorToUnit(config.sensorId, chosen ? std::optional(chosen->id) : std::nullopt);
         container.invalidate(latestSensorReadingsProvider);
         container.invalidate(activeUnitsProvider);
+    } catch (const SensorChangedElsewhereException& refused) {
+        failure = std::current_exception();
+        standing = refused.stored;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -584,6 +591,12 @@ QCoro::Task<void> SensorFormDialog::save()
     if (failure) {
         m_saving = false;
         m_error = QStringLiteral("Could not save. Check your connection and try again.");
+        if (standing) {
+            // The dialog keeps the edits and builds on what now stands, so the next Save is a
+            // choice made knowing of the other change.
+            m_error = ErrorLogger::errorText(failure) + QStringLiteral(" Save again to put your edits over it.");
+            m_config = standing;
+        }
         refresh();
         co_return;
     }
