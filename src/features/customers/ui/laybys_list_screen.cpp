@@ -37,7 +37,7 @@ namespace brelvo {
 
 namespace {
 
-constexpr int kCardHeight = 76;
+constexpr int kLaybyCardHeight = 76;
 constexpr int kActiveCardHeight = 100;
 constexpr LaybyFilter kFilters[] = {LaybyFilter::all, LaybyFilter::active, LaybyFilter::completed, LaybyFilter::cancelled};
 
@@ -49,7 +49,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const Layby& layby = static_cast<const LaybyRowsModel*>(index.model())->record(index.row());
-        return recordCardSize(option, index, layby.status == LaybyStatus::active ? kActiveCardHeight : kCardHeight);
+        return recordCardSize(option, index, layby.status == LaybyStatus::active ? kActiveCardHeight : kLaybyCardHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override

@@ -40,7 +40,7 @@ namespace brelvo {
 
 namespace {
 
-constexpr int kCardHeight = 76;
+constexpr int kVoucherCardHeight = 76;
 
 StatusTone cardTone(VoucherStatus status)
 {
@@ -71,7 +71,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return recordCardSize(option, index, kCardHeight);
+        return recordCardSize(option, index, kVoucherCardHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
