@@ -424,8 +424,9 @@ protected:
 TEST_F(LaybySaleOverCutTable, ADepositTakenOfflineReachesTheLaybyOnceTheTableIsBack)
 {
     Cart cart = cartOf(fixture, {{"bike", 240}});
-    const Layby layby{.id = "20261214210000#Lay00001", .customerId = "c1", .customerName = "Ana",
-                      .orderId = cart.id, .totalAmount = 240, .createdAt = "2026-12-14T21:00:00.000Z"};
+    // Made the morning before the sale's clock: a payment older than its layby is not its own.
+    const Layby layby{.id = "20260301060000#Lay00001", .customerId = "c1", .customerName = "Ana",
+                      .orderId = cart.id, .totalAmount = 240, .createdAt = "2026-03-01T06:00:00.000Z"};
     test::dynamoCall("PutItem", {{"TableName", table.name()},
                                  {"Item", jsonToDdb(LaybysRemoteRepository::laybyItem(layby, "A", layby.createdAt))}});
     cart.laybyId = layby.id;
