@@ -1138,6 +1138,8 @@ TEST(StockListWastageBySpeech, TheHeardLinesAreLoggedAsWastageWithTheirReasons)
     }
     EXPECT_EQ(wasted, (QStringList{"croissant -2 dropped", "milk -1000 expired"}));
     EXPECT_EQ(till.localSummaries().fetchOne("s1", "croissant")->onHand, 8);
+    // The movements' tries at the unreachable table end before the till goes.
+    test::runTask(till.coordinator().drain());
 }
 
 }  // namespace

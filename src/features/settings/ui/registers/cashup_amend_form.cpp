@@ -384,12 +384,13 @@ QCoro::Task<void> CashupAmendDialog::save(CancellationToken alive)
     redraw();
 }
 
-QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& container, Cashup cashup, QString reason)
+QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& container, Cashup cashup, QString reason,
+                                        CancellationToken cancel)
 {
     QPointer<CashupAmendDialog> dialog = new CashupAmendDialog(container, std::move(cashup), context);
     if (!reason.isEmpty())
         dialog->reasonField()->setText(reason);
-    const int outcome = co_await awaitDialog(dialog);
+    const int outcome = co_await awaitDialog(dialog, cancel);
     if (dialog)
         dialog->deleteLater();
     co_return outcome == QDialog::Accepted;

@@ -88,8 +88,9 @@ private:
     TaskScope m_tasks;   // last: goes first
 };
 
-// Opens the correction, its reason filled with `reason`; true when one was saved.
+// Opens the correction, its reason filled with `reason`; true when one was saved. Cancelling
+// `cancel` (the owner's scope, as it goes) ends the wait as a cancel.
 QCoro::Task<bool> showCashupAmendDialog(QWidget* context, ProviderContainer& container, Cashup cashup,
-                                        QString reason = {});
+                                        QString reason = {}, CancellationToken cancel = {});
 
 }  // namespace brelvo

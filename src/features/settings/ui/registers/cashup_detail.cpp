@@ -395,8 +395,9 @@ void CashupDetail::showSelected(const std::optional<Cashup>& selected)
     const auto correct = [this](Cashup cashup, QString reason) {
         // The service refreshes the record and the list after a correction.
         m_tasks.start(
-            [this, cashup = std::move(cashup), reason = std::move(reason)](CancellationToken) -> QCoro::Task<void> {
-                co_await showCashupAmendDialog(this, m_container, cashup, reason);
+            [this, cashup = std::move(cashup), reason = std::move(reason)](CancellationToken alive) -> QCoro::Task<void> {
+                // A detail that goes with the dialog open frees the wait with it.
+                co_await showCashupAmendDialog(this, m_container, cashup, reason, alive);
             });
     };
     auto* view = new AsyncDataView<std::optional<Cashup>>(
