@@ -397,6 +397,8 @@ TEST(SalesStockPostingRestart, APaidSaleBehindHangingReadsComesOffOnceAfterAFres
     ASSERT_TRUE(postedRecordOf(till, behindId).pending) << "stored before it waited";
     EXPECT_EQ(postedRecordOf(till, behindId).pending->needed.value("mince"), 500);
 
+    // The first start's sends of the paid sale end before it stops: only the held reads are cut.
+    test::runTask(till.coordinator().drain());
     hanging = false;
     till.restart();
     test::runTask(std::move(unpaid));
