@@ -27,6 +27,17 @@ using namespace std::chrono_literals;
 namespace {
 
 // Programmes and cards of two sites in DynamoDB Local, with a ledger entry beside the cards.
+// The loyalty page of customer c1 in `window`, once its cards show.
+CustomerAdjustLoyaltyScreen* openLoyaltyPage(ProviderContainer& screens, QWidget& window)
+{
+    auto* page = new CustomerAdjustLoyaltyScreen(screens, "c1");
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(800, 600);
+    window.show();
+    EXPECT_TRUE(test::waitUntil([&] { return page->shownBody() == "cards"; }, 20s));
+    return page;
+}
+
 class LoyaltyTableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -189,11 +200,8 @@ TEST_F(LoyaltyTableTest, SwitchingACustomerOutOnTheLoyaltyPageKeepsAStampEarnedM
     ProviderContainer screens{{loyaltyRemoteRepositoryProvider.overrideWithValue(
         std::shared_ptr<LoyaltyRemoteRepository>(&repository, [](LoyaltyRemoteRepository*) {}))}};
     QWidget window;
-    auto* page = new CustomerAdjustLoyaltyScreen(screens, "c1");
-    (new QVBoxLayout(&window))->addWidget(page);
-    window.resize(800, 600);
-    window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "cards"; }, 20s));
+    CustomerAdjustLoyaltyScreen* page = openLoyaltyPage(screens, window);
+    ASSERT_EQ(page->shownBody(), "cards");
     ASSERT_EQ(page->cards().size(), 1);
     EXPECT_EQ(page->cards()[0]->enrollment().stamps, 7);
 
@@ -223,11 +231,8 @@ TEST_F(LoyaltyTableTest, AStampEarnedBetweenTheReadAndTheOverrideRefusesIt)
          guard.binding(),
          auditServiceProvider.overrideWithValue(std::shared_ptr<AuditService>(&audit, [](AuditService*) {}))}};
     QWidget window;
-    auto* page = new CustomerAdjustLoyaltyScreen(screens, "c1");
-    (new QVBoxLayout(&window))->addWidget(page);
-    window.resize(800, 600);
-    window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return page->shownBody() == "cards"; }, 20s));
+    CustomerAdjustLoyaltyScreen* page = openLoyaltyPage(screens, window);
+    ASSERT_EQ(page->shownBody(), "cards");
     ProgramAdjustCard* card = page->cards()[0];
     ASSERT_EQ(card->enrollment().stamps, 7);
 
