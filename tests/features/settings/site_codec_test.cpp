@@ -1,5 +1,7 @@
 #include "features/settings/data/site_remote_repository.h"
 
+#include "golden_forms.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -316,6 +318,41 @@ TEST(SiteCacheDocument, AnUnnamedAttributeSurvivesAndAnEmptiedListIsGone)
     EXPECT_FALSE(written.contains("printers"));
     EXPECT_EQ(written["loyaltyRules"], map({{"points", num("3")}}));
     EXPECT_TRUE(SiteRemoteRepository::decodeSiteDoc(SiteRemoteRepository::encodeSiteDoc(site)).registers.isEmpty());
+}
+
+// The full site as a till keeps it once read: an open register's state written without a cash-up
+// id reads with an empty one, which the next write stores.
+Site readBackSite()
+{
+    Site site = fullSite();
+    site.registers[0].state->cashupId = QString();
+    return site;
+}
+
+QJsonObject siteForms(const Site& site)
+{
+    return {{"cloud", SiteRemoteRepository::toDdb(site)},
+            {"device", QJsonDocument::fromJson(SiteRemoteRepository::encodeSiteDoc(site).toUtf8()).object()}};
+}
+
+TEST(SiteStoredForms, TheGoldenItemsAndDeviceDocumentsReadAndWriteBackIdentical)
+{
+    const QJsonObject golden =
+        test::expectGoldenForms("features/settings/golden/site_forms.json",
+                                {{"full site", siteForms(readBackSite())},
+                                 {"bare site", siteForms(SiteRemoteRepository::fromDdb(baseItem()))}});
+    ASSERT_EQ(golden.keys(), (QStringList{"bare site", "full site"}));
+    for (auto it = golden.begin(); it != golden.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QJsonObject cloud = it.value().toObject().value("cloud").toObject();
+        EXPECT_EQ(test::formText(SiteRemoteRepository::toDdb(SiteRemoteRepository::fromDdb(cloud))),
+                  test::formText(cloud));
+        const QJsonObject device = it.value().toObject().value("device").toObject();
+        EXPECT_EQ(test::formText(
+                      siteForms(SiteRemoteRepository::decodeSiteDoc(QString::fromUtf8(QJsonDocument(device).toJson())))
+                          .value("device")),
+                  test::formText(device));
+    }
 }
 
 }  // namespace

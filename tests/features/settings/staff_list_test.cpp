@@ -1,10 +1,11 @@
 #include "dynamo_table.h"
 #include "fake_clock.h"
+#include "golden_forms.h"
 #include "http_relay.h"
 #include "local_cloud.h"
 #include "run_task.h"
-#include "tcp_relay.h"
 #include "tcp_listener.h"
+#include "tcp_relay.h"
 
 #include "core/session/current_session.h"
 #include "exceptions/app_exception.h"
@@ -159,6 +160,52 @@ TEST_F(StaffList, TheTableHoldsEachMemberUnderTheSiteAndAWriteReplacesTheWholeIt
     EXPECT_FALSE(stored("a1").contains("maxHrs"));
     test::runTask(remote().deleteStaff(ana));
     EXPECT_TRUE(stored("a1").isEmpty());
+}
+
+// A member with every field set; `member` gives one with none of the optional ones.
+Staff everyField()
+{
+    const Staff aroha{.id = "a1",
+                      .username = "aroha",
+                      .timestamp = "2026-12-14T08:30:00.000+13:00",
+                      .name = "Aroha Ngata",
+                      .initials = "AN",
+                      .phone = "021 555 0101",
+                      .email = "aroha@example.nz",
+                      .permissions = {Permissions::manager, Permissions::staff},
+                      .enabled = false,
+                      .onRoster = false,
+                      .roles = {"Barista", "Kitchen"},
+                      .employmentType = EmploymentType::partTime,
+                      .maxHoursPerWeek = 30,
+                      .availability = {AvailabilityWindow{{1, 2, 3}, "07:00", "15:00"}},
+                      .availabilityExceptions = {AvailabilityException{"2026-12-25", std::nullopt, std::nullopt, true},
+                                                 AvailabilityException{"2026-12-27", "10:00", "14:00"}}};
+    return aroha.copyWith({.pin = QStringLiteral("4321")});
+}
+
+TEST_F(StaffList, TheGoldenItemsAndDeviceRowsReadAndWriteBackIdentical)
+{
+    open();
+    QJsonObject written;
+    for (const auto& [name, staff] : {std::pair{"every field", everyField()}, {"bare", member("b1", "Ben")}}) {
+        test::runTask(remote().upsertStaff(staff));
+        written.insert(QLatin1String(name), QJsonObject{{"cloud", stored(staff.id)}, {"device", staff.toMap()}});
+    }
+    const QJsonObject golden = test::expectGoldenForms("features/settings/golden/staff_forms.json", written);
+    ASSERT_EQ(golden.keys(), (QStringList{"bare", "every field"}));
+    for (auto it = golden.begin(); it != golden.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QJsonObject cloud = it.value().toObject().value("cloud").toObject();
+        const QJsonObject device = it.value().toObject().value("device").toObject();
+        const QString id = Staff::fromMap(device).id;
+        seed(cloud);
+        const std::optional<Staff> read = test::runTask(remote().fetchStaff(id));
+        ASSERT_TRUE(read.has_value());
+        test::runTask(remote().upsertStaff(*read));
+        EXPECT_EQ(test::formText(stored(id)), test::formText(cloud));
+        EXPECT_EQ(test::formText(Staff::fromMap(device).toMap()), test::formText(device));
+    }
 }
 
 TEST_F(StaffList, WithoutASiteReadsAreEmptyWritesFailAndTheTableIsNotAsked)
