@@ -1,13 +1,18 @@
-// A shop's product list at 5,000 products: decoding the stored copy (goal under 100 ms), merging
-// 5,000 own with 5,000 shared rows in memory (under 100 ms) and the name search over an already
-// decoded list (under 5 ms).
+// A shop's product list at 5,000 products: decoding the stored copy (goal under 100 ms, and at
+// most 1.5x Qt's parse of the same products' JSON), merging 5,000 own with 5,000 shared rows in
+// memory (under 100 ms) and the name search over an already decoded list (under 5 ms). One
+// product edit in the device store at 5,000 and 50,000 products: at most 3x one durable row
+// write into the same file.
 
+#include "bench_ratios.h"
 #include "core/storage/document_database.h"
 #include "features/products/data/product_merge.h"
 #include "features/products/data/products_local_repository.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
@@ -36,10 +41,10 @@ Product benchProduct(int i, bool shared)
     return product;
 }
 
-QList<Product> benchList(bool shared)
+QList<Product> benchList(bool shared, int count = kProducts)
 {
     QList<Product> products;
-    for (int i = 0; i < kProducts; ++i)
+    for (int i = 0; i < count; ++i)
         products.append(benchProduct(i, shared));
     return products;
 }
@@ -56,6 +61,55 @@ static void BM_FetchProducts(benchmark::State& state)
         benchmark::DoNotOptimize(QCoro::waitFor(repository.fetchProducts("me")).size());
 }
 BENCHMARK(BM_FetchProducts)->Unit(benchmark::kMillisecond);
+
+// The reference of the decode: Qt's parse of the same products' JSON as one text.
+static void BM_QtParseOfTheSameJson(benchmark::State& state)
+{
+    QJsonArray items;
+    for (const Product& product : benchList(false))
+        items.append(product.toJson());
+    const QByteArray text = QJsonDocument(items).toJson(QJsonDocument::Compact);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(text).array().size());
+}
+BENCHMARK(BM_QtParseOfTheSameJson)->Unit(benchmark::kMillisecond);
+
+// One shop's list of `range(0)` products in a store of its own, with a row store beside it.
+struct EditStore {
+    explicit EditStore(int products)
+    {
+        repository.write("me", benchList(false, products));
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<DocumentDatabase> db = DocumentDatabase::open(QDir(dir.path()).filePath("products.db"));
+    ProductsLocalRepository repository{*db};
+};
+
+static void BM_ProductEdit(benchmark::State& state)
+{
+    EditStore store(int(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        Product edited = benchProduct(i % int(state.range(0)), false);
+        edited.price = 3.0 + i++ % 11;
+        QCoro::waitFor(store.repository.updateProduct("me", std::move(edited)));
+    }
+}
+BENCHMARK(BM_ProductEdit)->ArgName("products")->Arg(5000)->Arg(50000)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The reference of the edit: one durable write of a product's row into the same file.
+static void BM_DurableRowWrite(benchmark::State& state)
+{
+    EditStore store(int(state.range(0)));
+    const StringStore rows{QStringLiteral("bench_rows")};
+    int i = 0;
+    for (auto _ : state) {
+        Product edited = benchProduct(i % int(state.range(0)), false);
+        edited.price = 3.0 + i++ % 11;
+        store.db->put(rows, edited.id, QJsonObject{{"place", i}, {"product", edited.toJson()}});
+    }
+}
+BENCHMARK(BM_DurableRowWrite)->ArgName("products")->Arg(5000)->Arg(50000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 static void BM_MergeForSite(benchmark::State& state)
 {
@@ -78,7 +132,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printAtMost("decode of 5,000 products vs Qt's parse of their JSON", "BM_FetchProducts",
+                         "BM_QtParseOfTheSameJson", 1.5);
+    reporter.printAtMost("one product edit at 5,000 vs one durable row write", "BM_ProductEdit/products:5000/",
+                         "BM_DurableRowWrite/products:5000/", 3);
+    reporter.printAtMost("one product edit at 50,000 vs one durable row write", "BM_ProductEdit/products:50000/",
+                         "BM_DurableRowWrite/products:50000/", 3);
+    bench::RatioReporter::printLoad();
     benchmark::Shutdown();
     return 0;
 }

@@ -184,6 +184,16 @@ Filter Filter::any(QList<Filter> parts)
     return filter;
 }
 
+KeyRange KeyRange::prefixed(const QString& prefix)
+{
+    return {prefix, prefix.chopped(1) + QChar(char16_t(prefix.back().unicode() + 1))};
+}
+
+Filter KeyRange::filter() const
+{
+    return Filter::all({Filter::greaterOrEqual(Filter::keyField, from), Filter::lessThan(Filter::keyField, to)});
+}
+
 // Hands a cached statement back clean, whatever happened while it was in use.
 struct DocumentDatabase::Statement {
     sqlite3_stmt* handle;
@@ -451,6 +461,39 @@ QList<Record<QString>> DocumentDatabase::find(const StringStore& store, const Fi
 QList<Record<qint64>> DocumentDatabase::find(const IntStore& store, const Finder& finder)
 {
     return toRecords<qint64>(findKeys(store.name, finder));
+}
+
+QJsonArray DocumentDatabase::values(const StringStore& store, const KeyRange& range)
+{
+    Statement statement{prepared("SELECT '[' || coalesce(group_concat(value, ','), '') || ']' FROM records"
+                                 " WHERE store = ? AND key >= ? AND key < ?")};
+    bindKey(statement.handle, 1, store.name);
+    bindKey(statement.handle, 2, range.from);
+    bindKey(statement.handle, 3, range.to);
+    const int code = sqlite3_step(statement.handle);
+    if (code != SQLITE_ROW)
+        fail(QStringLiteral("search its records"), code);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0));
+    return QJsonDocument::fromJson(QByteArray::fromRawData(text, sqlite3_column_bytes(statement.handle, 0))).array();
+}
+
+int DocumentDatabase::removeRange(const StringStore& store, const QString& from, const QString& to)
+{
+    Statement statement{prepared("DELETE FROM records WHERE store = ? AND key >= ? AND key < ? RETURNING key")};
+    bindKey(statement.handle, 1, store.name);
+    bindKey(statement.handle, 2, from);
+    bindKey(statement.handle, 3, to);
+    int removed = 0;
+    int code;
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        recordChange({store.name, columnKey(statement.handle, 0), std::nullopt});
+        ++removed;
+    }
+    if (code != SQLITE_DONE)
+        fail(QStringLiteral("delete records"), code);
+    if (m_depth == 0)
+        publish(std::exchange(m_pending, {}));
+    return removed;
 }
 
 int DocumentDatabase::count(const QString& storeName, const std::optional<Filter>& filter)

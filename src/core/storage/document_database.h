@@ -6,6 +6,7 @@
 
 #include "exceptions/app_exception.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -69,6 +70,15 @@ private:
     QList<Filter> m_parts;
 };
 
+// The string keys from `from` up to, not including, `to`: read through the store's key order.
+struct KeyRange {
+    QString from;
+    QString to;
+    // Every key that starts with `prefix` (not empty).
+    static KeyRange prefixed(const QString& prefix);
+    Filter filter() const;
+};
+
 struct SortOrder {
     QString field;   // a dotted path, or Filter::keyField
     bool ascending = true;
@@ -113,6 +123,11 @@ public:
     bool remove(const IntStore& store, qint64 key);
     QList<Record<QString>> find(const StringStore& store, const Finder& finder = {});
     QList<Record<qint64>> find(const IntStore& store, const Finder& finder = {});
+    // The records of the key range as one list, read as one document: for many small records
+    // at once, far cheaper than reading each.
+    QJsonArray values(const StringStore& store, const KeyRange& range);
+    // Deletes the records of the key range without reading them; the number deleted.
+    int removeRange(const StringStore& store, const QString& from, const QString& to);
     int count(const QString& storeName, const std::optional<Filter>& filter = {});
     int clear(const QString& storeName);
 

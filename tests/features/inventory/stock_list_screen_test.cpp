@@ -460,7 +460,7 @@ TEST_F(StockItemSheet, CountedInIsLockedByStockOnHandOrARecipeAndSaysWhy)
     latte.id = "p-latte";
     latte.name = "Latte";
     latte.options = {ProductOption{.id = "oat", .name = "Oat milk", .consumes = {Consumption{.stockItemId = "item-001", .qtyBase = 200}}}};
-    till.container->read(productsLocalRepositoryProvider).change("s1", [&](QList<Product>& all) { all.append(latte); });
+    till.container->read(productsLocalRepositoryProvider).append("s1", latte);
     struct Case {
         const char* item;   // item-000 has -1 on hand, item-001 and item-008 none
         bool locked;
@@ -885,7 +885,7 @@ TEST_F(StockItemSheet, SellingAnOuterSavesTheEditsFirstAndMakesOrFindsItsProduct
     bagged.id = "p-bag";
     bagged.name = "Rice by the bag";
     bagged.barcode = "9400002";
-    till.container->read(productsLocalRepositoryProvider).change("s1", [&](QList<Product>& all) { all.append(bagged); });
+    till.container->read(productsLocalRepositoryProvider).append("s1", bagged);
     struct Case {
         std::optional<QString> barcode;
         QString product;   // the product left for: made new when empty

@@ -22,6 +22,7 @@
 #include "utils/debug_logger_service.h"
 #include "utils/logging_providers.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,30 @@ TEST_F(ProductsCache, ACreateWhileTheCloudIsCutShowsAtOnceAndIsSentOnceItIsBack)
     const std::optional<QJsonObject> row = stored("SITE#A", "PRODUCT#p1");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value("name").toObject().value("S"), "Flat white");
+}
+
+TEST_F(ProductsCache, AChangeQueuedBeforeTheListMovedIntoRowsIsKeptAndSent)
+{
+    relay.cut();
+    test::runTask(products().createProduct(named("p1", "Flat white"), false));
+    ASSERT_EQ(log->getPendingCount(), 1);
+    // The device as the previous version left it: the list, the queued create applied, as one record.
+    ProductsLocalRepository& local = container->read(productsLocalRepositoryProvider);
+    QJsonArray items{named("p0", "Long black").toJson()};
+    for (const Product& product : local.read("A"))
+        items.append(product.toJson());
+    test::runTask(local.clearSite("A"));
+    database->put(mainStore, "products_site_A",
+                  QString::fromUtf8(QJsonDocument(QJsonObject{{"siteId", "A"}, {"products", items}, {"cachedAt", "x"}})
+                                        .toJson(QJsonDocument::Compact)));
+
+    EXPECT_EQ(ProductsLocalRepository::migrateLegacyLists(*database), 1);
+    EXPECT_EQ(localIds(), (QStringList{"p0", "p1"}));
+    EXPECT_EQ(log->getPendingCount(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !container->read(connectivityServiceProvider).online; }, 10s));
+    relay.restore();
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    ASSERT_TRUE(stored("SITE#A", "PRODUCT#p1"));
 }
 
 TEST_F(ProductsCache, AShopsOwnProductIsReplacedOnlyOverTheCopyItWasEditedFrom)

@@ -46,38 +46,65 @@ protected:
     ProductsLocalRepository m_products{*m_database, m_clock};
 };
 
-TEST_F(ProductsLocal, KeepsEachShopsListAsOneJsonTextAndChangesItInPlace)
+TEST_F(ProductsLocal, KeepsOneRowPerProductAndChangesItInPlace)
 {
     using test::runTask;
-    runTask(m_products.setProducts("s1", {productNamed("a", "Flat white"), productNamed("b", "Latte")}));
+    runTask(m_products.setProducts("s1", {productNamed("b", "Latte"), productNamed("a", "Flat white")}));
     runTask(m_products.updateProduct("s1", productNamed("a", "Flat white large")));
     runTask(m_products.updateProduct("s1", productNamed("c", "Mocha")));
     runTask(m_products.setProducts("s2", {productNamed("z", "Scone")}));
 
     const QList<Product> s1 = runTask(m_products.fetchProducts("s1"));
-    EXPECT_EQ(idsOf(s1), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(s1.first().name, "Flat white large");
+    EXPECT_EQ(idsOf(s1), (QStringList{"b", "a", "c"}));   // list order, not key order
+    EXPECT_EQ(s1.at(1).name, "Flat white large");
     EXPECT_EQ(idsOf(runTask(m_products.fetchProducts("s2"))), QStringList{"z"});
+    EXPECT_EQ(runTask(m_products.fetchProduct("s1", "c"))->name, "Mocha");
+    EXPECT_FALSE(runTask(m_products.fetchProduct("s2", "c")));
+    EXPECT_EQ(m_database->count(ProductsLocalRepository::store.name), 3 + 1 + 2);   // a place row a shop
 
-    const std::optional<QJsonValue> stored = m_database->get(mainStore, "products_site_s1");
-    ASSERT_TRUE(stored && stored->isString());
-    const QJsonObject body = QJsonDocument::fromJson(stored->toString().toUtf8()).object();
-    EXPECT_EQ(body.value("siteId").toString(), "s1");
-    EXPECT_TRUE(body.contains("cachedAt"));
-
-    runTask(m_products.deleteProduct("s1", "b"));
-    EXPECT_EQ(idsOf(runTask(m_products.fetchProducts("s1"))), (QStringList{"a", "c"}));
+    m_products.append("s1", productNamed("b", "Latte again"));
+    EXPECT_EQ(idsOf(m_products.read("s1")), (QStringList{"a", "c", "b"}));
+    runTask(m_products.deleteProduct("s1", "a"));
+    EXPECT_EQ(idsOf(runTask(m_products.fetchProducts("s1"))), (QStringList{"c", "b"}));
+    runTask(m_products.setProducts("s1", {productNamed("d", "Tea"), productNamed("d", "Tea twice")}));
+    EXPECT_EQ(m_products.read("s1").value(0).name, "Tea");
+    EXPECT_EQ(m_products.read("s1").size(), 1);
     runTask(m_products.clearSite("s1"));
     EXPECT_TRUE(runTask(m_products.fetchProducts("s1")).isEmpty());
     EXPECT_FALSE(runTask(m_products.fetchProducts("s2")).isEmpty());
 }
 
-TEST_F(ProductsLocal, ARecordOfAnotherShopOrNoRecordReadsEmpty)
+// The record each shop's list was kept in before, written as the previous version wrote it.
+void putListAsBefore(DocumentDatabase& database, const QString& key, const QString& siteId, const QList<Product>& products)
 {
-    const QJsonObject other{{"siteId", "s9"}, {"products", QJsonArray{productNamed("a", "Tea").toJson()}}};
-    m_database->put(mainStore, "products_site_s1", QString::fromUtf8(QJsonDocument(other).toJson()));
-    EXPECT_TRUE(test::runTask(m_products.fetchProducts("s1")).isEmpty());
-    EXPECT_TRUE(test::runTask(m_products.fetchProducts("s3")).isEmpty());
+    QJsonArray items;
+    for (const Product& product : products)
+        items.append(product.toJson());
+    const QJsonObject body{{"siteId", siteId}, {"products", items}, {"cachedAt", "2025-03-01T09:00:00.000"}};
+    database.put(mainStore, key, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+}
+
+TEST_F(ProductsLocal, ListsKeptAsOneRecordMoveIntoRowsOnce)
+{
+    Product priced = productNamed("m", "Muffin", "bakery");
+    priced.price = 5.5;
+    putListAsBefore(*m_database, "products_site_s1", "s1", {productNamed("z", "Scone"), priced, productNamed("a", "Tea")});
+    putListAsBefore(*m_database, "products_site_s2", "s9", {productNamed("x", "Another shop's")});
+    m_database->put(mainStore, "products_site_s3", QStringLiteral("{\"siteId\":\"s3\",\"products\":[{\"name\":1}]}"));
+    m_database->put(mainStore, "products_sites_seen", QJsonObject{{"kept", true}});   // not a list
+
+    EXPECT_EQ(ProductsLocalRepository::migrateLegacyLists(*m_database), 3);
+    const QList<Product> s1 = m_products.read("s1");
+    EXPECT_EQ(idsOf(s1), (QStringList{"z", "m", "a"}));
+    EXPECT_EQ(s1.at(1), priced);
+    EXPECT_TRUE(m_products.read("s2").isEmpty());   // it read empty before too
+    EXPECT_TRUE(m_products.read("s3").isEmpty());   // unreadable: the next refresh fills it
+    EXPECT_EQ(m_database->count(mainStore.name), 1);
+    m_products.put("s1", productNamed("n", "New"));
+    EXPECT_EQ(idsOf(m_products.read("s1")), (QStringList{"z", "m", "a", "n"}));
+
+    EXPECT_EQ(ProductsLocalRepository::migrateLegacyLists(*m_database), 0);
+    EXPECT_EQ(m_products.read("s1").size(), 4);
 }
 
 TEST_F(ProductsLocal, ChangesStartedTogetherDuringAReplacementAreAllKept)
@@ -90,7 +117,7 @@ TEST_F(ProductsLocal, ChangesStartedTogetherDuringAReplacementAreAllKept)
     QCoro::Task<QList<Product>> replacement = m_products.exclusive("s1", [&]() -> QCoro::Task<QList<Product>> {
         m_products.write("s1", {productNamed("cloud", "From the cloud")});
         co_await fetched;
-        m_products.change("s1", [](QList<Product>& products) { products.append(productNamed("mine", "Re-applied")); });
+        m_products.append("s1", productNamed("mine", "Re-applied"));
         co_return m_products.read("s1");
     });
     QCoro::Task<void> first = m_products.updateProduct("s1", productNamed("n1", "New one"));

@@ -56,7 +56,24 @@ void ProductsCachedRepository::log(const QString& tag, const QString& message, s
     m_container.read(debugLoggerProvider).log(tag, message, std::move(data));
 }
 
-void ProductsCachedRepository::changed() { m_container.read(productsCacheUpdateNotifierProvider.notifier()).increment(); }
+void ProductsCachedRepository::changed()
+{
+    if (m_listUpdatesHeld > 0) {
+        m_changedWhileHeld = true;
+        return;
+    }
+    m_container.read(productsCacheUpdateNotifierProvider.notifier()).increment();
+}
+
+std::shared_ptr<void> ProductsCachedRepository::holdListUpdates()
+{
+    ++m_listUpdatesHeld;
+    return std::shared_ptr<void>(nullptr, [this, alive = m_tasks.token()](void*) {
+        if (alive.isCancelled() || --m_listUpdatesHeld > 0 || !std::exchange(m_changedWhileHeld, false))
+            return;
+        changed();
+    });
+}
 
 QCoro::Task<QList<Product>> ProductsCachedRepository::fetchMerged(QString siteId)
 {
@@ -145,17 +162,15 @@ QCoro::Task<QList<Product>> ProductsCachedRepository::searchProducts(std::option
 QCoro::Task<std::optional<Product>> ProductsCachedRepository::fetchProduct(QString id)
 {
     const QString siteId = requireSiteId(m_container);
-    const QList<Product> local = co_await m_local.fetchProducts(siteId);
     if (id.startsWith(QStringLiteral("bc:"))) {
         const QString code = id.mid(3);
-        for (const Product& product : local)
+        for (const Product& product : co_await m_local.fetchProducts(siteId))
             if (shelfItemForBarcode(product, code))
                 co_return product;
         co_return std::nullopt;
     }
-    for (const Product& product : local)
-        if (product.id == id)
-            co_return product;
+    if (std::optional<Product> held = co_await m_local.fetchProduct(siteId, id))
+        co_return held;
     if (std::optional<Product> own = co_await m_remote.fetchProduct(id))
         co_return own;
     const std::optional<Product> shared = co_await m_remote.fetchSharedProduct(id);
@@ -229,9 +244,8 @@ QJsonObject ProductsCachedRepository::stamped(Product product, bool creating, co
     // The device's list is what the till last read, with its own changes over it: the product
     // handed in may be an older copy.
     std::optional<QString> replaced = product.lastEdit;
-    for (const Product& held : m_local.read(requireSiteId(m_container)))
-        if (held.id == product.id)
-            replaced = held.lastEdit;
+    if (const std::optional<Product> held = m_local.product(requireSiteId(m_container), product.id))
+        replaced = held->lastEdit;
     const StampedBase base{.creating = creating, .stamp = creating ? std::nullopt : replaced};
     product.lastEdit = nextEditStamp(m_container.read(clockProvider), m_container.read(currentUserIdProvider), replaced);
     QJsonObject data = product.toJson();
@@ -257,8 +271,7 @@ QCoro::Task<void> ProductsCachedRepository::deleteProduct(Product product) { co_
 QCoro::Task<void> ProductsCachedRepository::upsertProduct(Product product, bool applyAccountDefault,
                                                          ShopPrices otherShopPrices)
 {
-    const QList<Product> local = co_await m_local.fetchProducts(requireSiteId(m_container));
-    const bool known = std::any_of(local.begin(), local.end(), [&product](const Product& p) { return p.id == product.id; });
+    const bool known = (co_await m_local.fetchProduct(requireSiteId(m_container), product.id)).has_value();
     if (known)
         co_await updateProduct(std::move(product), std::move(otherShopPrices));
     else
@@ -298,23 +311,12 @@ void ProductsCachedRepository::applyToCache(const QString& siteId, const QString
     // A save the cloud refused stays off the list, whatever replays it before it leaves the log.
     if (const QJsonValue stamp = data.value("lastEdit"); stamp.isString() && m_refusedStamps.contains(stamp.toString()))
         return;
-    if (operation == kCreate) {
-        const Product product = Product::fromJson(data);
-        m_local.change(siteId, [&product](QList<Product>& products) {
-            products.removeIf([&product](const Product& p) { return p.id == product.id; });
-            products.append(product);
-        });
-    } else if (operation == kUpdate) {
-        const Product product = Product::fromJson(data);
-        m_local.change(siteId, [&product](QList<Product>& products) {
-            ProductsLocalRepository::replaceOrAppend(products, product);
-        });
-    } else if (operation == kDelete) {
-        const QString id = data.value("id").toString();
-        m_local.change(siteId, [&id](QList<Product>& products) {
-            products.removeIf([&id](const Product& p) { return p.id == id; });
-        });
-    }
+    if (operation == kCreate)
+        m_local.append(siteId, Product::fromJson(data));
+    else if (operation == kUpdate)
+        m_local.put(siteId, Product::fromJson(data));
+    else if (operation == kDelete)
+        m_local.remove(siteId, data.value("id").toString());
 }
 
 AfterCommit ProductsCachedRepository::applyAndRemember(const QString& operation, const QJsonObject& data)
@@ -405,12 +407,10 @@ QCoro::Task<void> ProductsCachedRepository::refused(Product product, SyncEvent e
         co_return;
     }
     // The device shows what won.
-    m_local.change(event.siteId, [&](QList<Product>& products) {
-        if (stored)
-            ProductsLocalRepository::replaceOrAppend(products, *stored);
-        else
-            products.removeIf([&](const Product& held) { return held.id == product.id; });
-    });
+    if (stored)
+        m_local.put(event.siteId, *stored);
+    else
+        m_local.remove(event.siteId, product.id);
     changed();
 }
 

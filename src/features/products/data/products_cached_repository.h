@@ -76,6 +76,9 @@ public:
     QCoro::Task<void> refreshNow();
 
     bool isSyncing() const { return m_syncing; }
+    // While a handle is held, changes tell the lists once, when the last handle goes: a run of
+    // many writes (an import) has them read again at its end, not after every row.
+    [[nodiscard]] std::shared_ptr<void> holdListUpdates();
     const std::deque<Remembered>& remembered() const { return m_remembered; }
 
 private:
@@ -98,6 +101,8 @@ private:
     ProductsLocalRepository& m_local;
     ProductsRemoteRepository& m_remote;
     bool m_syncing = false;
+    int m_listUpdatesHeld = 0;
+    bool m_changedWhileHeld = false;
     std::deque<Remembered> m_remembered;
     QSet<QString> m_refusedStamps;
     TaskScope m_tasks;   // last: its token says whether the repository may still be touched

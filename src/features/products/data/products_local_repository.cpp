@@ -4,14 +4,69 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace brelvo {
 
+namespace {
+
+const QChar kSeparator(0x1f);
+const QString kPlace = QStringLiteral("place");
+const QString kProduct = QStringLiteral("product");
+const QString kNext = QStringLiteral("next");
+
+QString rowKey(const QString& siteId, const QString& productId) { return siteId + kSeparator + productId; }
+
+KeyRange rowsOf(const QString& siteId) { return KeyRange::prefixed(siteId + kSeparator); }
+
+// What the one record of a shop held: empty for none or another shop's record.
+QList<Product> legacyList(const QJsonValue& record, const QString& siteId)
+{
+    const QJsonObject body = record.isObject() ? record.toObject()
+                                               : QJsonDocument::fromJson(record.toString().toUtf8()).object();
+    if (body.value(QStringLiteral("siteId")).toString() != siteId)
+        return {};
+    QList<Product> products;
+    for (const QJsonValue& item : body.value(QStringLiteral("products")).toArray())
+        products.append(Product::fromJson(item.toObject()));
+    return products;
+}
+
+}  // namespace
+
 QCoro::Task<std::unique_ptr<ProductsLocalRepository>> ProductsLocalRepository::makeDefault(DocumentDatabase& database,
                                                                                         const Clock& clock)
 {
+    migrateLegacyLists(database);
     co_return std::make_unique<ProductsLocalRepository>(database, clock);
+}
+
+int ProductsLocalRepository::migrateLegacyLists(DocumentDatabase& database)
+{
+    const QList<Record<QString>> records =
+        database.find(mainStore, {.filter = KeyRange::prefixed(legacyKeyPrefix).filter()});
+    if (records.isEmpty())
+        return 0;
+    ProductsLocalRepository rows(database);
+    // All shops or none: a failure leaves every list where it was, to be moved on the next start.
+    database.transaction([&] {
+        for (const Record<QString>& record : records) {
+            const QString siteId = record.key.mid(legacyKeyPrefix.size());
+            QList<Product> products;
+            try {
+                products = legacyList(record.value, siteId);
+            } catch (const std::exception&) {
+                // An unreadable copy is dropped: the next refresh reads the cloud again and the
+                // change queue puts back what it has not sent.
+            }
+            if (!products.isEmpty())
+                rows.write(siteId, products);
+            database.remove(mainStore, record.key);
+        }
+    });
+    return int(records.size());
 }
 
 SerialQueue& ProductsLocalRepository::queueFor(const QString& siteId)
@@ -22,49 +77,95 @@ SerialQueue& ProductsLocalRepository::queueFor(const QString& siteId)
     return *queue;
 }
 
-QList<Product> ProductsLocalRepository::decode(const std::optional<QJsonValue>& record, const QString& siteId)
+QList<Product> ProductsLocalRepository::read(const QString& siteId)
 {
-    if (!record)
-        return {};
-    const QJsonObject body = record->isObject() ? record->toObject()
-                                                : QJsonDocument::fromJson(record->toString().toUtf8()).object();
-    if (body.value(QStringLiteral("siteId")).toString() != siteId)
-        return {};
-    const QJsonArray items = body.value(QStringLiteral("products")).toArray();
+    const QJsonArray rows = m_database.values(store, rowsOf(siteId));
+    // The places are sorted, never the products themselves.
+    std::vector<std::pair<qint64, qsizetype>> places;
+    places.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        places.emplace_back(rows[i].toObject().value(kPlace).toInteger(), i);
+    std::sort(places.begin(), places.end());
     QList<Product> products;
-    products.reserve(items.size());
-    for (const QJsonValue& item : items)
-        products.append(Product::fromJson(item.toObject()));
+    products.reserve(rows.size());
+    for (const auto& [place, at] : places)
+        products.append(Product::fromJson(rows[at].toObject().value(kProduct).toObject()));
     return products;
 }
 
-QList<Product> ProductsLocalRepository::read(const QString& siteId)
+std::optional<Product> ProductsLocalRepository::product(const QString& siteId, const QString& productId)
 {
-    return decode(m_database.get(mainStore, keyPrefix + siteId), siteId);
+    const std::optional<QJsonValue> row = m_database.get(store, rowKey(siteId, productId));
+    if (!row)
+        return std::nullopt;
+    return Product::fromJson(row->toObject().value(kProduct).toObject());
+}
+
+void ProductsLocalRepository::putAt(const QString& siteId, const Product& product, std::optional<qint64> place)
+{
+    m_database.transaction([&] {
+        if (!place) {
+            QJsonObject next = m_database.get(store, siteId).value_or(QJsonObject{}).toObject();
+            place = next.value(kNext).toInteger();
+            next.insert(kNext, *place + 1);
+            m_database.put(store, siteId, next);
+        }
+        m_database.put(store, rowKey(siteId, product.id), QJsonObject{{kPlace, *place}, {kProduct, product.toJson()}});
+    });
 }
 
 void ProductsLocalRepository::write(const QString& siteId, const QList<Product>& products)
 {
-    QJsonArray items;
-    for (const Product& product : products)
-        items.append(product.toJson());
-    const QJsonObject body{{QStringLiteral("siteId"), siteId},
-                           {QStringLiteral("products"), items},
-                           {QStringLiteral("cachedAt"), m_clock.now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}};
-    m_database.put(mainStore, keyPrefix + siteId,
-                   QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    m_database.transaction([&] {
+        const KeyRange rows = rowsOf(siteId);
+        m_database.removeRange(store, rows.from, rows.to);
+        // A product listed twice keeps its first place, as a search for it finds.
+        QSet<QString> placed;
+        qint64 place = 0;
+        for (const Product& product : products) {
+            if (placed.contains(product.id))
+                continue;
+            placed.insert(product.id);
+            m_database.put(store, rowKey(siteId, product.id),
+                           QJsonObject{{kPlace, place++}, {kProduct, product.toJson()}});
+        }
+        m_database.put(store, siteId,
+                       QJsonObject{{kNext, place},
+                                   {QStringLiteral("cachedAt"),
+                                    m_clock.now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}});
+    });
 }
 
-void ProductsLocalRepository::change(const QString& siteId, const std::function<void(QList<Product>&)>& edit)
+void ProductsLocalRepository::put(const QString& siteId, const Product& product)
 {
-    QList<Product> products = read(siteId);
-    edit(products);
-    write(siteId, products);
+    m_database.transaction([&] {
+        std::optional<qint64> place;
+        if (const std::optional<QJsonValue> row = m_database.get(store, rowKey(siteId, product.id)))
+            place = row->toObject().value(kPlace).toInteger();
+        putAt(siteId, product, place);
+    });
+}
+
+void ProductsLocalRepository::append(const QString& siteId, const Product& product)
+{
+    putAt(siteId, product, std::nullopt);
+}
+
+void ProductsLocalRepository::remove(const QString& siteId, const QString& productId)
+{
+    m_database.remove(store, rowKey(siteId, productId));
 }
 
 QCoro::Task<QList<Product>> ProductsLocalRepository::fetchProducts(QString siteId)
 {
     co_return co_await exclusive(siteId, [this, &siteId]() -> QCoro::Task<QList<Product>> { co_return read(siteId); });
+}
+
+QCoro::Task<std::optional<Product>> ProductsLocalRepository::fetchProduct(QString siteId, QString productId)
+{
+    co_return co_await exclusive(siteId, [this, &siteId, &productId]() -> QCoro::Task<std::optional<Product>> {
+        co_return product(siteId, productId);
+    });
 }
 
 // The steps are plain functions handed to the queue as ready tasks, not capturing coroutine
@@ -76,36 +177,25 @@ QCoro::Task<void> ProductsLocalRepository::setProducts(QString siteId, QList<Pro
 
 QCoro::Task<void> ProductsLocalRepository::updateProduct(QString siteId, Product product)
 {
-    co_await exclusive(siteId, [&] {
-        return done([&] {
-            change(siteId, [&product](QList<Product>& products) { replaceOrAppend(products, product); });
-        });
-    });
+    co_await exclusive(siteId, [&] { return done([&] { put(siteId, product); }); });
 }
 
 QCoro::Task<void> ProductsLocalRepository::deleteProduct(QString siteId, QString productId)
 {
-    co_await exclusive(siteId, [&] {
-        return done([&] {
-            change(siteId, [&productId](QList<Product>& products) {
-                products.removeIf([&productId](const Product& p) { return p.id == productId; });
-            });
-        });
-    });
+    co_await exclusive(siteId, [&] { return done([&] { remove(siteId, productId); }); });
 }
 
 QCoro::Task<void> ProductsLocalRepository::clearSite(QString siteId)
 {
-    co_await exclusive(siteId, [&] { return done([&] { m_database.remove(mainStore, keyPrefix + siteId); }); });
-}
-
-void ProductsLocalRepository::replaceOrAppend(QList<Product>& products, const Product& product)
-{
-    const auto same = std::find_if(products.begin(), products.end(), [&product](const Product& p) { return p.id == product.id; });
-    if (same != products.end())
-        *same = product;
-    else
-        products.append(product);
+    co_await exclusive(siteId, [&] {
+        return done([&] {
+            m_database.transaction([&] {
+                const KeyRange rows = rowsOf(siteId);
+                m_database.removeRange(store, rows.from, rows.to);
+                m_database.remove(store, siteId);
+            });
+        });
+    });
 }
 
 QCoro::Task<void> ProductsLocalRepository::done(std::function<void()> step)
