@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -65,7 +66,7 @@ public:
     QList<QList<PickedFile>> answers;
     QList<QStringList> asked;
 
-    QCoro::Task<QList<PickedFile>> pick(QString, QStringList extensions, bool) override
+    QCoro::Task<QList<PickedFile>> pick(QString, QStringList extensions, bool, qint64) override
     {
         asked.append(extensions);
         co_return answers.isEmpty() ? QList<PickedFile>{} : answers.takeFirst();
@@ -403,6 +404,9 @@ TEST_F(ProductImportRuns, AFailureAtARowStopsThereAndTooBigOrEmptyFilesAreRefuse
     picker.answers.append({PickedFile{"header.csv", "Name,Price\r\n\r\n"}});
     test::runTask(screen->pickFile());
     EXPECT_EQ(textOf(screen, "import-error"), "That file has a header row and nothing under it.");
+    picker.answers.append({readPickedFile(QDir(directory.path()).filePath("gone.csv"))});
+    test::runTask(screen->pickFile());
+    EXPECT_EQ(textOf(screen, "import-error"), "Could not open gone.csv: No such file or directory");
 
     test::refuseQueuedProductNamed(database->path(), "Item 11");
     picker.answers.append({PickedFile{"fourteen.csv", fourteenRows()}});
@@ -414,6 +418,25 @@ TEST_F(ProductImportRuns, AFailureAtARowStopsThereAndTooBigOrEmptyFilesAreRefuse
     EXPECT_EQ(find<ImportCard>(screen, "import-outcome")->border(), PosTokensContext::of(screen).danger);
     EXPECT_EQ(localProducts().size(), 10);
     EXPECT_TRUE(container->read(productImportControllerProvider).isFailed());
+}
+
+TEST(ImportFiles, AFileIsMeasuredBeforeItIsReadAndAnUnreadableOneSaysWhy)
+{
+    QTemporaryDir directory;
+    const QString path = QDir(directory.path()).filePath("list.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'a'));
+    file.close();
+
+    const PickedFile over = readPickedFile(path, 1024);
+    EXPECT_EQ(over.name, "list.csv");
+    EXPECT_EQ(over.sizeInBytes(), 2048);
+    EXPECT_TRUE(over.bytes.isEmpty());
+    EXPECT_EQ(readPickedFile(path, 2048).bytes.size(), 2048);
+    EXPECT_EQ(readPickedFile(path).bytes.size(), 2048);
+    EXPECT_EQ(readPickedFile(directory.path() + "/none/x.csv").failure,
+              QStringLiteral("Could not open x.csv: No such file or directory"));
 }
 
 TEST_F(ProductImportRuns, ACategoryThatCannotBeCreatedIsNamedAndNoProductIsWritten)

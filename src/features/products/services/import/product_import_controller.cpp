@@ -8,10 +8,19 @@
 #include "utils/error_logger.h"
 #include "utils/id_gen.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
+#include <QCoro/QCoroTimer>
+
 namespace brelvo {
+
+namespace {
+
+constexpr qint64 kRowsTurnMs = 30;
+
+}  // namespace
 
 QString categoryFailureText(const QString& name, std::exception_ptr error)
 {
@@ -100,7 +109,10 @@ QCoro::Task<ImportOutcome> ProductImportController::run(ImportPlan plan, Duplica
                                                           [&](ProviderContainer& container) -> QCoro::Task<void> {
         const QHash<QString, QString> categories = co_await categoryIdsByKey(container, lowered);
         ProductsCachedRepository& repository = container.read(productsCachedRepositoryProvider);
+        const std::shared_ptr<void> listsOnceAtTheEnd = repository.holdListUpdates();
         const QList<ImportRow> rows = plan.valid();
+        QElapsedTimer sinceFrame;
+        sinceFrame.start();
         for (int i = 0; i < rows.size(); ++i) {
             const ImportRow& row = rows[i];
             line = row.line;
@@ -133,6 +145,11 @@ QCoro::Task<ImportOutcome> ProductImportController::run(ImportPlan plan, Duplica
             line.reset();
             if (onProgress)
                 onProgress(i + 1, static_cast<int>(rows.size()));
+            // A row's writes need not suspend: the screen is given a turn to draw now and then.
+            if (sinceFrame.elapsed() >= kRowsTurnMs) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                sinceFrame.restart();
+            }
         }
     });
     outcome.categoriesCreated = added.count;

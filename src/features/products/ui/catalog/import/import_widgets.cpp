@@ -18,7 +18,7 @@ namespace {
 
 class DesktopImportFilePicker final : public ImportFilePicker {
 public:
-    QCoro::Task<QList<PickedFile>> pick(QString title, QStringList extensions, bool several) override
+    QCoro::Task<QList<PickedFile>> pick(QString title, QStringList extensions, bool several, qint64 readAtMost) override
     {
         QStringList patterns;
         for (const QString& extension : extensions)
@@ -28,17 +28,27 @@ public:
         dialog->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog->setNameFilter(title + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
         QList<PickedFile> files;
-        for (const QString& path : co_await chosenFiles(dialog)) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error(file.errorString().toStdString());
-            files.append({QFileInfo(path).fileName(), file.readAll()});
-        }
+        for (const QString& path : co_await chosenFiles(dialog))
+            files.append(readPickedFile(path, readAtMost));
         co_return files;
     }
 };
 
 }  // namespace
+
+PickedFile readPickedFile(const QString& path, qint64 readAtMost)
+{
+    PickedFile picked{.name = QFileInfo(path).fileName()};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        picked.failure = QStringLiteral("Could not open %1: %2").arg(picked.name, file.errorString());
+        return picked;
+    }
+    picked.size = file.size();
+    if (readAtMost < 0 || picked.size <= readAtMost)
+        picked.bytes = file.readAll();
+    return picked;
+}
 
 const Provider<ImportFilePicker> importFilePickerProvider{
     [](Ref&) -> std::unique_ptr<ImportFilePicker> { return std::make_unique<DesktopImportFilePicker>(); }};

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 class QLabel;
@@ -24,14 +26,22 @@ struct PosTokens;
 
 struct PickedFile {
     QString name;
-    QByteArray bytes;
+    QByteArray bytes;                // not read when over the size asked for, nor when unreadable
+    qint64 size = -1;                // as the file system gave it before reading; -1: not told
+    std::optional<QString> failure{};  // "Could not open <name>: <reason>"
+
+    qint64 sizeInBytes() const { return size >= 0 ? size : bytes.size(); }
 };
+
+// The file at `path`, its bytes read only when it holds at most `readAtMost` (any size for -1).
+PickedFile readPickedFile(const QString& path, qint64 readAtMost = -1);
 
 class ImportFilePicker {
 public:
     virtual ~ImportFilePicker() = default;
-    // Nothing when the user cancels.
-    virtual QCoro::Task<QList<PickedFile>> pick(QString title, QStringList extensions, bool several) = 0;
+    // Nothing when the user cancels. A file over `readAtMost` bytes comes back unread.
+    virtual QCoro::Task<QList<PickedFile>> pick(QString title, QStringList extensions, bool several,
+                                                qint64 readAtMost = -1) = 0;
 };
 
 // A desktop file dialog by default.

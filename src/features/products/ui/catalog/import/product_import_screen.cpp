@@ -156,11 +156,16 @@ QCoro::Task<void> ProductImportScreen::pickFile()
     const QList<PickedFile> files = co_await m_container.read(importFilePickerProvider)
                                         .pick(QStringLiteral("Price lists"),
                                               {QStringLiteral("csv"), QStringLiteral("txt"), QStringLiteral("tsv")},
-                                              false);
+                                              false, kMaxFileBytes);
     if (!shown || files.isEmpty())
         co_return;
     const PickedFile& file = files.first();
-    if (file.bytes.size() > kMaxFileBytes) {
+    if (file.failure) {
+        m_error = file.failure;
+        render();
+        co_return;
+    }
+    if (file.sizeInBytes() > kMaxFileBytes) {
         m_error = QStringLiteral("That file is too big to import.");
         render();
         co_return;
@@ -307,16 +312,14 @@ QWidget* ProductImportScreen::preview(const ImportPlan& plan)
         }
     }
     if (busy) {
-        auto* bar = new QProgressBar;
-        bar->setObjectName(QStringLiteral("import-progress"));
-        bar->setTextVisible(false);
-        bar->setRange(0, m_progress->second == 0 ? 0 : m_progress->second);
-        bar->setValue(m_progress->first);
-        column->addWidget(bar);
-        QLabel* count = importText(QStringLiteral("%1 of %2").arg(m_progress->first).arg(m_progress->second),
-                                   TextRole::bodySmall, TextTone::muted, QStringLiteral("import-progress-text"));
-        count->setAlignment(Qt::AlignCenter);
-        column->addWidget(count);
+        m_progressBar = new QProgressBar;
+        m_progressBar->setObjectName(QStringLiteral("import-progress"));
+        m_progressBar->setTextVisible(false);
+        column->addWidget(m_progressBar);
+        m_progressText = importText({}, TextRole::bodySmall, TextTone::muted, QStringLiteral("import-progress-text"));
+        m_progressText->setAlignment(Qt::AlignCenter);
+        column->addWidget(m_progressText);
+        showProgress();
     } else {
         const qsizetype count = m_policy == DuplicatePolicy::skip ? fresh.size() : valid.size();
         auto* run = new QPushButton(posIcon(PosIcon::download, TextTone::onAccent),
@@ -377,7 +380,7 @@ QCoro::Task<void> ProductImportScreen::import()
         if (!open)
             return;
         m_progress = std::pair<int, int>(done, total);
-        m_renderSoon.ask();
+        showProgress();
     });
     if (!open)
         co_return;
@@ -386,6 +389,15 @@ QCoro::Task<void> ProductImportScreen::import()
     m_rows.clear();
     m_headers.clear();
     render();
+}
+
+void ProductImportScreen::showProgress()
+{
+    if (!m_progress || !m_progressBar || !m_progressText)
+        return;
+    m_progressBar->setRange(0, m_progress->second == 0 ? 0 : m_progress->second);
+    m_progressBar->setValue(m_progress->first);
+    m_progressText->setText(QStringLiteral("%1 of %2").arg(m_progress->first).arg(m_progress->second));
 }
 
 QWidget* ProductImportScreen::outcomeCard(const ImportOutcome& outcome)

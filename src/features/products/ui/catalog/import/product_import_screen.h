@@ -10,6 +10,7 @@
 #include "features/products/services/import/product_import_plan.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
+class QProgressBar;
 class QVBoxLayout;
 
 namespace brelvo {
@@ -48,6 +51,7 @@ private:
     QWidget* moneyQuestion(const MoneyQuestion& question);
     QWidget* outcomeCard(const ImportOutcome& outcome);
     void mapField(ImportField field, int column);
+    void showProgress();
 
     ProviderContainer& m_container;
     ProviderConsumer m_consumer;
@@ -64,6 +68,9 @@ private:
     std::optional<QString> m_error;
     std::optional<ImportOutcome> m_outcome;
     std::optional<std::pair<int, int>> m_progress;
+    // A run's progress moves these alone: drawing the steps again builds the plan again.
+    QPointer<QProgressBar> m_progressBar;
+    QPointer<QLabel> m_progressText;
     QStringList m_categoryNames;
     QList<Product> m_products;
     TaskScope m_tasks;  // last: its token says whether the screen is still shown

@@ -375,6 +375,11 @@ QCoro::Task<void> MenuImportScreen::chooseFiles()
     QList<MenuPage> pages;
     try {
         for (const PickedFile& file : files) {
+            if (file.failure) {
+                m_error->setText(*file.failure);
+                render();
+                co_return;
+            }
             if (file.name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
                 if (file.bytes.size() > kMaxPdfBytes) {
                     m_error->setText(file.name +
