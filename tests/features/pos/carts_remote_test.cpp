@@ -374,6 +374,42 @@ TEST_F(CartsRemoteTest, AFreshWriterMergesAQueuedCopyAsTheFirstWouldHave)
     EXPECT_EQ(read.status, OrderStatus::accepted);   // not this copy's to change
 }
 
+TEST_F(CartsRemoteTest, AnOrderTheWriterNoLongerKeepsIsMergedWithTheStoredOrderWhenRefused)
+{
+    CartsRemoteRepository first(service, [] { return OrderWriter{"u1", "Ana"}; }, clock,
+                                [] { return std::optional<QString>("s1"); }, 2);
+    const Cart sent = test::runTask(first.upsertCart(order(), OrderEdit{}, "s1"));
+    for (const char* other : {"20260301200500#SECONDAA", "20260301201000#THIRDAAA"}) {
+        clock.advance(std::chrono::seconds(1));
+        test::runTask(first.upsertCart(order(other), OrderEdit{}, "s1"));
+    }
+    EXPECT_EQ(first.knownEdit(sent.id), std::nullopt);   // the oldest went
+    EXPECT_TRUE(first.knownEdit("20260301201000#THIRDAAA"));
+
+    // Another till adds a line and a payment meanwhile.
+    CartsRemoteRepository second = till("u2");
+    Cart there = *test::runTask(second.fetchCart(sent.id));
+    CartItem scone = there.items.first();
+    scone.id = "l2";
+    scone.name = "Scone";
+    there.items.append(scone);
+    there.payments = {payment("20260301200000#PAYTHERE", 6)};
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(second.upsertCart(there, OrderEdit{}, "s1"));
+
+    // This till's queued change of its own copy: refused on its stamp, read again and merged.
+    Cart here = sent;
+    here.note = "window seat";
+    clock.advance(std::chrono::seconds(1));
+    test::runTask(first.upsertCart(here, OrderEdit{.changed = OrderEdit::changedBetween(sent, here)}, "s1"));
+    const Cart read = *test::runTask(till().fetchCart(sent.id));
+    EXPECT_EQ(read.note, "window seat");
+    ASSERT_EQ(read.items.size(), 2);
+    EXPECT_EQ(read.items[1].name, "Scone");
+    ASSERT_EQ(read.payments.size(), 1);
+    EXPECT_EQ(read.payments[0].id, "20260301200000#PAYTHERE");
+}
+
 TEST_F(CartsRemoteTest, AnOlderCopySentAfterANewerOneKeepsEveryPayment)
 {
     Cart older = test::runTask(till().upsertCart(order(), OrderEdit{}, "s1"));

@@ -287,11 +287,12 @@ bool isCondition(const QString& reason) { return reason == QStringLiteral("Condi
 }  // namespace
 
 CartsRemoteRepository::CartsRemoteRepository(DynamoService table, std::function<OrderWriter()> writer, Clock& clock,
-                                             std::function<std::optional<QString>()> currentSiteId)
+                                             std::function<std::optional<QString>()> currentSiteId, int keptOrders)
     : m_table(std::move(table)),
       m_writer(std::move(writer)),
       m_clock(clock),
       m_currentSiteId(std::move(currentSiteId)),
+      m_keptOrders(std::max(1, keptOrders)),
       m_tasks(logFailureTo(lcPos(), "CartsRemoteRepository"))
 {
 }
@@ -536,7 +537,20 @@ void CartsRemoteRepository::remember(const Cart& stored)
 {
     // A read never replaces what the device sent last: that is what its next local copy grew from.
     const std::optional<Cart> prior = m_known.contains(stored.id) ? m_known.value(stored.id).prior : stored;
-    m_known.insert(stored.id, Known{stored.lastEdit, stored, prior});
+    keep(stored.id, Known{stored.lastEdit, stored, prior});
+}
+
+void CartsRemoteRepository::keep(const QString& cartId, Known known)
+{
+    known.used = ++m_uses;
+    m_known.insert(cartId, std::move(known));
+    if (m_known.size() <= m_keptOrders)
+        return;
+    auto oldest = m_known.begin();
+    for (auto it = m_known.begin(); it != m_known.end(); ++it)
+        if (it->used < oldest->used)
+            oldest = it;
+    m_known.erase(oldest);
 }
 
 QJsonObject CartsRemoteRepository::ledgerRow(const CustomerTransaction& entry, const QString& orderId,
@@ -655,9 +669,9 @@ QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, OrderEdit edit, Q
             const std::optional<QJsonObject> stored = co_await table.fetchItem(pk(siteId), orderSk(cart.id), true);
             if (stored) {
                 const Cart storedCart = cartFromDdb(*stored);
-                m_known.insert(cart.id, Known{storedCart.lastEdit, storedCart, known.prior});
+                keep(cart.id, Known{storedCart.lastEdit, storedCart, known.prior});
             } else {
-                m_known.insert(cart.id, Known{std::nullopt, std::nullopt, known.prior});
+                keep(cart.id, Known{std::nullopt, std::nullopt, known.prior});
             }
             continue;
         }
@@ -670,7 +684,7 @@ QCoro::Task<Cart> CartsRemoteRepository::upsertCart(Cart cart, OrderEdit edit, Q
             }
             continue;
         }
-        m_known.insert(cart.id, Known{sending.lastEdit, sending, cart});
+        keep(cart.id, Known{sending.lastEdit, sending, cart});
         if (!whole) {
             // Rows put or removed again on a resend are the same rows: no condition needed.
             for (qsizetype at = 0; at < rows.size(); at += DynamoService::kMaxTransactItems) {

@@ -102,9 +102,13 @@ public:
     // Conflicting writes of one order before a send gives up and is tried again later.
     static constexpr int kMaxConflicts = 8;
 
+    // The orders whose last read or written copy the writer keeps; an order it no longer keeps
+    // is written on the condition of its own edit stamp and, when refused, read again and merged.
+    static constexpr int kKeptOrders = 256;
+
     // `currentSiteId` names the site of the reads and field updates.
     CartsRemoteRepository(DynamoService table, std::function<OrderWriter()> writer, Clock& clock,
-                          std::function<std::optional<QString>()> currentSiteId = {});
+                          std::function<std::optional<QString>()> currentSiteId = {}, int keptOrders = kKeptOrders);
 
     static QString pk(const QString& siteId) { return QStringLiteral("SITE#") + siteId; }
     static QString makePaymentSk(const CartPayment& payment);
@@ -152,6 +156,7 @@ private:
         std::optional<QString> edit{};
         std::optional<Cart> stored{};   // the order as last read or written
         std::optional<Cart> prior{};    // the device's copy that stored copy grew from
+        quint64 used = 0;               // when it was last kept: the least recent goes first
     };
     QList<QJsonObject> ledgerRows(const QList<CustomerTransaction>& entries, const QString& orderId,
                                   const QString& siteId) const;
@@ -165,12 +170,15 @@ private:
     QString requireSite(const std::optional<QString>& siteId) const;
     QString uploadStamp() const;
     void remember(const Cart& stored);
+    void keep(const QString& cartId, Known known);
 
     DynamoService m_table;
     std::function<OrderWriter()> m_writer;
     Clock& m_clock;
     std::function<std::optional<QString>()> m_currentSiteId;
     QHash<QString, Known> m_known;
+    int m_keptOrders;
+    quint64 m_uses = 0;
     TaskScope m_tasks;  // last: its token says whether the repository may still be touched
 };
 

@@ -22,6 +22,12 @@ QString wallClockText(const QDateTime& time)
     return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+const QChar kTimeSeparator(0x1f);
+
+QString timeKey(const QString& wallClock, const QString& orderId) { return wallClock + kTimeSeparator + orderId; }
+
+QString orderOfTimeKey(const QString& key) { return key.mid(key.indexOf(kTimeSeparator) + 1); }
+
 // One listener of `withLocal`. Its steps run one at a time so that lists reach the listener in
 // the order the cloud sent them.
 struct MergedOrders {
@@ -208,24 +214,62 @@ QCoro::Task<void> OrdersLocalCache::putJson(QString siteId, QString cartJson, QS
 }
 
 void OrdersLocalCache::putRecord(DocumentDatabase& db, const QString& siteId, const QString& orderId,
-                                 const QDateTime& when, const QString& cartJson) const
+                                 const QDateTime& when, const QString& cartJson)
 {
-    db.put(store, orderId, QJsonObject{{"siteId", siteId}, {"ts", wallClockText(when)}, {"cart", cartJson}});
+    fileTimes(db);
+    const QString ts = wallClockText(when);
+    db.transaction([&] {
+        if (const std::optional<QJsonValue> was = db.get(store, orderId)) {
+            const QString filed = was->toObject().value("ts").toString();
+            if (filed != ts)
+                db.remove(timesStore, timeKey(filed, orderId));
+        }
+        db.put(store, orderId, QJsonObject{{"siteId", siteId}, {"ts", ts}, {"cart", cartJson}});
+        db.put(timesStore, timeKey(ts, orderId), QJsonObject{{"siteId", siteId}});
+    });
+}
+
+void OrdersLocalCache::removeRecord(DocumentDatabase& db, const QString& orderId)
+{
+    db.transaction([&] {
+        if (const std::optional<QJsonValue> was = db.get(store, orderId)) {
+            db.remove(timesStore, timeKey(was->toObject().value("ts").toString(), orderId));
+            db.remove(store, orderId);
+        }
+    });
+}
+
+void OrdersLocalCache::fileTimes(DocumentDatabase& db)
+{
+    if (m_timesFiled == &db)
+        return;
+    db.transaction([&] {
+        if (db.count(timesStore.name) == 0)
+            for (const Record<QString>& record : db.find(store))
+                db.put(timesStore, timeKey(record.value.toObject().value("ts").toString(), record.key),
+                       QJsonObject{{"siteId", record.value.toObject().value("siteId")}});
+    });
+    m_timesFiled = &db;
 }
 
 void OrdersLocalCache::prune(DocumentDatabase& db)
 {
+    fileTimes(db);
     const QString cutoff = wallClockText(m_clock.now().addSecs(-keptSeconds));
     db.transaction([&] {
-        for (const Record<QString>& record : db.find(store, Finder{Filter::lessThan("ts", cutoff)}))
-            db.remove(store, record.key);
+        for (const Record<QString>& filed : db.find(timesStore, Finder{KeyRange{QString(), cutoff}.filter()})) {
+            db.remove(store, orderOfTimeKey(filed.key));
+            db.remove(timesStore, filed.key);
+        }
     });
 }
 
 QCoro::Task<void> OrdersLocalCache::remove(const QString& orderId)
 {
-    if (DocumentDatabase* db = database())
-        db->remove(store, orderId);
+    if (DocumentDatabase* db = database()) {
+        fileTimes(*db);
+        removeRecord(*db, orderId);
+    }
     co_return;
 }
 
@@ -245,9 +289,17 @@ QCoro::Task<QList<Cart>> OrdersLocalCache::between(const QString& siteId, const 
     DocumentDatabase* db = database();
     if (!db)
         co_return QList<Cart>{};
+    fileTimes(*db);
+    // The window's keys, the last millisecond of `to` included.
+    const KeyRange window{wallClockText(from), wallClockText(to) + QChar(kTimeSeparator.unicode() + 1)};
     QList<QPair<QDateTime, Cart>> found;
-    for (const Record<QString>& record : db->find(store, Finder{Filter::equals("siteId", siteId)})) {
-        Cart cart = Cart::fromJson(record.value.toObject().value("cart").toString().toUtf8(), m_clock);
+    for (const Record<QString>& filed : db->find(timesStore, Finder{window.filter()})) {
+        if (filed.value.toObject().value("siteId").toString() != siteId)
+            continue;
+        const std::optional<QJsonValue> record = db->get(store, orderOfTimeKey(filed.key));
+        if (!record)
+            continue;
+        Cart cart = Cart::fromJson(record->toObject().value("cart").toString().toUtf8(), m_clock);
         const QDateTime when = timeOf(cart);
         if (when >= from && when <= to)
             found.append({when, std::move(cart)});

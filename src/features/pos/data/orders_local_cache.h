@@ -36,6 +36,9 @@ using QueuedOrdersLoader = std::function<QHash<QString, Cart>()>;
 class OrdersLocalCache {
 public:
     static inline const StringStore store{QStringLiteral("orders_cache")};
+    // The orders by time: "<wall-clock time><U+001F><order id>", so that the prune and a window's
+    // read take a key range, not a look at every order kept.
+    static inline const StringStore timesStore{QStringLiteral("orders_cache_times")};
     static constexpr qint64 keptSeconds = 259200;
 
     // Without a database of its own it uses the one start-up opened.
@@ -67,11 +70,15 @@ private:
     DocumentDatabase* database() const;
     QDateTime timeOfStamp(const QString& timestamp) const;
     void putRecord(DocumentDatabase& database, const QString& siteId, const QString& orderId, const QDateTime& when,
-                   const QString& cartJson) const;
+                   const QString& cartJson);
     void prune(DocumentDatabase& database);
+    void removeRecord(DocumentDatabase& database, const QString& orderId);
+    // A store kept before the times were filed gets them once.
+    void fileTimes(DocumentDatabase& database);
 
     const Clock& m_clock;
     DocumentDatabase* m_database;
+    DocumentDatabase* m_timesFiled = nullptr;
     TaskScope m_tasks;  // last: goes first
 };
 
