@@ -19,6 +19,7 @@
 #include "core/session/current_user.h"
 #include "core/storage/document_database.h"
 #include "core/sync/local_event_log.h"
+#include "utils/dynamo_service.h"
 #include "core/sync/record_sync.h"
 #include "core/session/staff_list.h"
 #include "core/sync/sync_coordinator.h"
@@ -298,6 +299,30 @@ TEST_F(AuditTrailTest, TheTableGivesOnlyOrderEventsOfTheLastNinetyDays)
         test::runTask(repository().getEventsByEntity(QStringLiteral("o1"), QStringLiteral("s1")));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].timestamp, "2026-03-02T08:59:00+13:00");
+}
+
+}  // namespace
+}  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+TEST_F(AuditTrailTest, AnOrdersHistoryIsReadFromAnHourBeforeItsIdsCreationTime)
+{
+    const QDateTime now = clock.now();
+    const QString order = DynamoService::getDateAsIdString(now.addSecs(-3 * 3600), 14) + QStringLiteral("#ord12345");
+    for (const int minutesAgo : {4 * 60 + 1, 3 * 60 + 50, 2 * 60}) {
+        clock.setNow(now.addSecs(-60 * minutesAgo));
+        logOrderEvent(order);
+    }
+    clock.setNow(now);
+    ASSERT_NO_FATAL_FAILURE(drainAll());
+
+    const QList<AuditEvent> read = test::runTask(repository().getEventsByEntity(order, QStringLiteral("s1")));
+    QStringList times;
+    for (const AuditEvent& event : read)
+        times.append(event.timestamp);
+    EXPECT_EQ(times, (QStringList{"2026-03-02T07:00:00+13:00", "2026-03-02T05:10:00+13:00"}));
 }
 
 }  // namespace

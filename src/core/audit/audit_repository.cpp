@@ -183,7 +183,14 @@ QCoro::Task<QList<AuditEvent>> AuditRepository::getEventsBySite(QString siteId, 
 QCoro::Task<QList<AuditEvent>> AuditRepository::getEventsByEntity(QString entityId, QString siteId)
 {
     const QDateTime now = m_clock.now();
-    const QList<AuditEvent> recent = co_await getEventsBySite(siteId, now.addSecs(-kKeptSeconds), now);
+    QDateTime from = now.addSecs(-kKeptSeconds);
+    // An order's id begins with its creation time in UTC digits: nothing about it is older, but
+    // for another till's clock running behind.
+    const QDateTime created(QDate::fromString(entityId.left(8), QStringLiteral("yyyyMMdd")),
+                            QTime::fromString(entityId.mid(8, 6), QStringLiteral("HHmmss")), QTimeZone::utc());
+    if (entityId.size() > 14 && entityId.at(14) == QLatin1Char('#') && created.isValid())
+        from = std::max(from, created.addSecs(-kClockSkewSeconds));
+    const QList<AuditEvent> recent = co_await getEventsBySite(siteId, from, now);
     QList<AuditEvent> events;
     for (const AuditEvent& event : recent) {
         if (event.entityType == orderEntityType && event.entityId == entityId)

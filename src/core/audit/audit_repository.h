@@ -23,6 +23,8 @@ class AuditRepository {
 public:
     static constexpr qint64 kKeptSeconds = 7776000;  // 90 days
     static constexpr int kEntityHistoryLimit = 100;
+    // How far before an order's creation its history is read.
+    static constexpr qint64 kClockSkewSeconds = 3600;
     // The one entity type an order's history reads.
     static inline const QString orderEntityType = QStringLiteral("ORDER");
 
@@ -33,7 +35,8 @@ public:
     QCoro::Task<void> saveEvent(AuditEvent event, CancellationToken cancel = {});
     // The site's events whose sort-key time lies between the two times, newest first.
     QCoro::Task<QList<AuditEvent>> getEventsBySite(QString siteId, QDateTime startDate, QDateTime endDate);
-    // The newest 100 events of one order ("ORDER") from the last 90 days, newest first.
+    // The newest 100 events of one order ("ORDER") from the last 90 days, newest first; read
+    // from an hour before the order's creation when its id tells it.
     QCoro::Task<QList<AuditEvent>> getEventsByEntity(QString entityId, QString siteId);
 
     // The item in the table's attribute form. Throws FormatException for a stamp without offset.

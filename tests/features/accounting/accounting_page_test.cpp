@@ -104,8 +104,8 @@ protected:
                             }
                         co_return read;
                     }),
-                cashupsListFutureProvider.overrideWith(
-                    [this](Ref&) -> QCoro::Task<QList<Cashup>> { co_return QList<Cashup>(cashups); }),
+                cashupsAroundDayFutureProvider.overrideWith(
+                    [this](Ref&, const QDate&) -> QCoro::Task<QList<Cashup>> { co_return QList<Cashup>(cashups); }),
                 wastageLogsFutureProvider.overrideWith(
                     [](Ref&, const WastageWindow&) -> QCoro::Task<QList<WastageLog>> {
                         co_return QList<WastageLog>{};

@@ -207,6 +207,26 @@ TEST_F(CashupServiceTest, TheListIsNewestFirstAndNeedsASite)
     EXPECT_TRUE(container->read(cashupsListFutureProvider).hasError());
 }
 
+TEST_F(CashupServiceTest, ADaysCashUpsAreReadByTheirKeysWithADayEitherSide)
+{
+    const QDate day = clock.now().date();
+    QList<QString> made;
+    for (const int hours : {-50, -26, 0, 20, 50}) {
+        clock.setNow(QDateTime(day, QTime(12, 0), clock.timeZone()).addSecs(hours * 3600));
+        made.append(closeTill().id);
+    }
+    const QDateTime start(day, QTime(0, 0), clock.timeZone());
+    const QList<Cashup> around = test::runTask(repository->fetchCashupsAround("s1", start, start.addDays(1)));
+    QStringList ids;
+    for (const Cashup& cashup : around)
+        ids.append(cashup.id);
+    EXPECT_EQ(ids, (QStringList{made[3], made[2], made[1]}));
+
+    auto subscription = container->listen(cashupsAroundDayFutureProvider(day), [](const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(cashupsAroundDayFutureProvider(day)).hasValue(); }));
+    EXPECT_EQ(container->read(cashupsAroundDayFutureProvider(day)).latestValue()->size(), 3);
+}
+
 TEST_F(CashupServiceTest, ARegisterThatIsNotOpenOrNoUserWritesNothing)
 {
     till.state->name = QStringLiteral("CLOSED");

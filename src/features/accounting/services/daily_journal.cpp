@@ -32,7 +32,7 @@ QCoro::Task<std::optional<DailySummaryJournal>> dailyJournal(Ref& ref, const QDa
     const WallClockDaySpan span = wallClockDaySpan(day, zone);
     // All load at once; their failures are taken in this order.
     const AsyncValue<QList<Cart>>& carts = ref.watch(cartsListFutureProvider(OrdersWindow(span.from, span.to)));
-    const AsyncValue<QList<Cashup>>& cashups = ref.watch(cashupsListFutureProvider);
+    const AsyncValue<QList<Cashup>>& cashups = ref.watch(cashupsAroundDayFutureProvider(day));
     const AsyncValue<QList<WastageLog>>& wastage = ref.watch(wastageLogsFutureProvider(WastageWindow{start, end}));
     // The day's payments of every register find the orders begun on an earlier day (a layby, a
     // reopened order) whose money was taken today.

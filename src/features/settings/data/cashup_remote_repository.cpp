@@ -226,11 +226,22 @@ Cashup CashupRemoteRepository::fromDdb(const QJsonObject& item, const Clock& clo
 
 QCoro::Task<QList<Cashup>> CashupRemoteRepository::fetchCashups(QString siteId) const
 {
+    co_return co_await fetchList(std::move(siteId), FetchListOptions{.desc = true});
+}
+
+QCoro::Task<QList<Cashup>> CashupRemoteRepository::fetchCashupsAround(QString siteId, QDateTime from, QDateTime to) const
+{
+    const auto [low, high] = DynamoService::getRangeAsIdStrings(from.addDays(-1), to.addDays(1), 14);
+    co_return co_await fetchList(std::move(siteId), FetchListOptions{.between = {{skPrefix + low, skPrefix + high}},
+                                                                     .desc = true});
+}
+
+QCoro::Task<QList<Cashup>> CashupRemoteRepository::fetchList(QString siteId, FetchListOptions options) const
+{
     // Members are copied first: the repository may be replaced while the read runs.
     DynamoService table = m_table;
     const Clock& clock = m_clock;
-    const QList<QJsonObject> items =
-        co_await table.fetchList(kCashupSitePrefix + siteId, skPrefix, FetchListOptions{.desc = true});
+    const QList<QJsonObject> items = co_await table.fetchList(kCashupSitePrefix + siteId, skPrefix, std::move(options));
     QList<Cashup> cashups;
     for (const QJsonObject& item : items)
         cashups.append(fromDdb(item, clock));

@@ -36,6 +36,9 @@ public:
 
     // Newest first: ids begin with the UTC creation time.
     virtual QCoro::Task<QList<Cashup>> fetchCashups(QString siteId) const;
+    // Newest first, the cash-ups made from a day before `from` to a day after `to`: a key range
+    // of the ids, wide enough for a timestamp written in any time zone to fall on the days asked.
+    virtual QCoro::Task<QList<Cashup>> fetchCashupsAround(QString siteId, QDateTime from, QDateTime to) const;
     // `timestamp` takes no part in the lookup; it only tells apart the callers' keys.
     virtual QCoro::Task<std::optional<Cashup>> fetchCashup(QString siteId, QString id, QString timestamp,
                                                            bool consistentRead = false) const;
@@ -51,6 +54,8 @@ public:
     static Cashup fromDdb(const QJsonObject& item, const Clock& clock = Clock::system());
 
 private:
+    QCoro::Task<QList<Cashup>> fetchList(QString siteId, FetchListOptions options) const;
+
     DynamoService m_table;
     const Clock& m_clock;
 };

@@ -98,6 +98,7 @@ void invalidateCashup(ProviderContainer& container, const Cashup& cashup)
 {
     container.invalidate(cashupFutureProvider(CashupKey{cashup.id, cashup.timestamp}));
     container.invalidate(cashupsListFutureProvider);
+    cashupsAroundDayFutureProvider.invalidateAll(container);
 }
 
 }  // namespace
@@ -142,6 +143,7 @@ QCoro::Task<Cashup> CashupService::close(Cashup cashup)
     QCoro::Task<Cashup> closing = m_container.read(siteServiceProvider).closeRegister(std::move(cashup), amount);
     Cashup stored = co_await std::move(closing);
     m_container.invalidate(cashupsListFutureProvider);
+    cashupsAroundDayFutureProvider.invalidateAll(m_container);
     co_return stored;
 }
 
@@ -264,6 +266,15 @@ QString latePaymentsText(const QList<CartPayment>& payments)
     const qsizetype sales = orders.size();
     return (sales == 1 ? QStringLiteral("1 sale arrived") : QStringLiteral("%1 sales arrived").arg(sales))
            + QStringLiteral(" after this register was closed: ") + amounts.join(QStringLiteral(", "));
+}
+
+QCoro::Task<QList<Cashup>> currentSiteCashupsAround(Ref& ref, const QDate& day)
+{
+    const std::optional<QString> siteId = ref.watch(currentSiteIdProvider);
+    if (!siteId)
+        throw NoActiveSiteException(QStringLiteral("No active site"));
+    const QDateTime start(day, QTime(0, 0), ref.read(clockProvider).timeZone());
+    co_return co_await ref.read(cashupRemoteRepositoryProvider).fetchCashupsAround(*siteId, start, start.addDays(1));
 }
 
 QCoro::Task<std::optional<Cashup>> currentSiteCashup(Ref& ref, const CashupKey& key)

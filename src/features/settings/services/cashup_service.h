@@ -77,6 +77,11 @@ QCoro::Task<std::optional<Cashup>> currentSiteCashup(Ref& ref, const CashupKey& 
 
 // Fails with "No active site" without a current site.
 inline const FutureProvider<QList<Cashup>> cashupsListFutureProvider{AutoDispose, &currentSiteCashups};
+// The cash-ups made within a day of the local day (its ids' key range), newest first; those whose
+// timestamp falls on the day are among them. Fails as the list does.
+QCoro::Task<QList<Cashup>> currentSiteCashupsAround(Ref& ref, const QDate& day);
+inline const FutureProviderFamily<QList<Cashup>, QDate> cashupsAroundDayFutureProvider{AutoDispose,
+                                                                                     &currentSiteCashupsAround};
 
 // The cash-up the cash-ups page shows in its side panel; none at first, and none again once no
 // screen watches it, so the page opens with nothing selected.
