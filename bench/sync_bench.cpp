@@ -358,6 +358,7 @@ static void BM_DrainADayOfSales(benchmark::State& state)
 BENCHMARK(BM_DrainADayOfSales)->ArgName("in_flight")->Arg(1)->Arg(8)->Iterations(1)
     ->Unit(benchmark::kSecond)->UseRealTime();
 
+// range(1): 1 for the puts sent as TransactWriteItems of 100.
 static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
 {
     const QUrl endpoint = peerEndpoint(state);
@@ -370,7 +371,8 @@ static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
         const QString table = createTable(*client);
         QProcess node;
         node.start(QStringLiteral("node"), {QStringLiteral("--no-warnings"), script, endpoint.toString(), table,
-                                            QString::number(kChanges), QString::number(state.range(0))});
+                                            QString::number(kChanges), QString::number(state.range(0)),
+                                            state.range(1) ? QStringLiteral("transact") : QStringLiteral("single")});
         if (!node.waitForFinished(300000) || node.exitCode() != 0) {
             state.SkipWithError(("the JavaScript client failed: " + node.readAllStandardError()).constData());
             return;
@@ -380,8 +382,8 @@ static void BM_YardstickAwsJavaScriptClientPuts(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_YardstickAwsJavaScriptClientPuts)->ArgName("in_flight")->Arg(8)->Iterations(1)
-    ->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_YardstickAwsJavaScriptClientPuts)->ArgNames({"in_flight", "transact"})->Args({8, 0})->Args({8, 1})
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 namespace {
 
@@ -435,8 +437,11 @@ int main(int argc, char** argv)
                "BM_DrainThousandChangesToDynamoLocal/mark:0/iterations:1/real_time");
     const std::string puts = "BM_DrainThousandConditionalPuts/in_flight:";
     const std::string once = "/iterations:1/real_time";
+    const std::string yardstick = "BM_YardstickAwsJavaScriptClientPuts/in_flight:8/transact:";
     printRatio(reporter, "drain of puts, 8 in flight vs the JavaScript client (goal 1.0x)", puts + "8" + once,
-               "BM_YardstickAwsJavaScriptClientPuts/in_flight:8" + once);
+               yardstick + "0" + once);
+    printRatio(reporter, "drain of puts, 8 in flight vs its transactions of 100 (goal 1.2x)", puts + "8" + once,
+               yardstick + "1" + once);
     printRatio(reporter, "drain of puts, 8 in flight vs 1 (goal 2.5x)", puts + "8" + once, puts + "1" + once);
     const std::string sales = "BM_DrainADayOfSales/in_flight:";
     printRatio(reporter, "a day of sales, 8 in flight vs 1 (goal 4x)", sales + "8" + once, sales + "1" + once);

@@ -1,12 +1,14 @@
 // The yardstick of the change queue's drain: the same conditional puts, sent by AWS's own
-// JavaScript client with a fixed number in flight. Prints one JSON line of puts per second.
-//   node bench/sync_drain_js.js <endpoint> <table> <count> <in flight>
+// JavaScript client with a fixed number in flight, one PutItem each or, with "transact", as
+// TransactWriteItems of 100. Prints one JSON line of puts per second.
+//   node bench/sync_drain_js.js <endpoint> <table> <count> <in flight> [transact]
 const path = require('path');
-const { DynamoDBClient, PutItemCommand } =
+const { DynamoDBClient, PutItemCommand, TransactWriteItemsCommand } =
   require(path.join(__dirname, '../tools/devstack/node_modules/@aws-sdk/client-dynamodb'));
 
 async function main() {
-  const [endpoint, table, countText, inFlightText] = process.argv.slice(2);
+  const [endpoint, table, countText, inFlightText, mode] = process.argv.slice(2);
+  const batch = mode === 'transact' ? 100 : 1;
   const count = Number(countText);
   const inFlight = Number(inFlightText);
   const client = new DynamoDBClient({
@@ -14,16 +16,27 @@ async function main() {
     credentials: { accessKeyId: 'BRELVOBENCH', secretAccessKey: 'localsecret' },
   });
   // The item and condition of the drain's repository (bench/sync_bench.cpp).
-  const put = (prefix, i) => new PutItemCommand({
+  const item = (prefix, i) => ({
     TableName: table,
     Item: { pk: { S: 'SITE#A' }, sk: { S: `LEDGER#${prefix}${i}` }, amount: { N: '4.5' } },
     ConditionExpression: 'attribute_not_exists(pk)',
   });
+  const send = (prefix, from) => {
+    if (batch === 1)
+      return client.send(new PutItemCommand(item(prefix, from)));
+    const puts = [];
+    for (let i = from; i < Math.min(from + batch, count); ++i)
+      puts.push({ Put: item(prefix, i) });
+    return client.send(new TransactWriteItemsCommand({ TransactItems: puts }));
+  };
   const sendAll = async (prefix) => {
     let next = 0;
     const worker = async () => {
-      while (next < count)
-        await client.send(put(prefix, next++));
+      while (next < count) {
+        const from = next;
+        next += batch;
+        await send(prefix, from);
+      }
     };
     await Promise.all(Array.from({ length: inFlight }, worker));
   };

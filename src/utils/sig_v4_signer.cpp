@@ -164,11 +164,28 @@ QByteArray SigV4Signer::signatureOf(const SigV4Request& request, const AwsCreden
     const QByteArray canonical = canonicalRequest(request, signedHeaders);
     const QByteArray stringToSign = "AWS4-HMAC-SHA256\n" + timestamp + '\n' + scope(at) + '\n' + sha256Hex(canonical);
 
-    QByteArray key = hmac("AWS4" + credentials.secretAccessKey.toUtf8(), timestamp.left(8));
-    key = hmac(key, m_region.toUtf8());
-    key = hmac(key, m_service.toUtf8());
-    key = hmac(key, QByteArrayLiteral("aws4_request"));
-    return hmac(key, stringToSign).toHex();
+    return hmac(signingKey(credentials.secretAccessKey, timestamp.left(8)), stringToSign).toHex();
+}
+
+QByteArray SigV4Signer::signingKey(const QString& secret, const QByteArray& day) const
+{
+    // The key changes only with the day, the secret, the region and the service; deriving it
+    // is four HMACs a request. Each thread keeps its own, keyed without the secret in the clear.
+    struct Derived {
+        QByteArray day;
+        QByteArray secretHash;
+        QByteArray key;
+    };
+    thread_local std::map<std::pair<QString, QString>, Derived> derived;
+    const QByteArray secretHash = QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+    Derived& kept = derived[{m_region, m_service}];
+    if (kept.day != day || kept.secretHash != secretHash) {
+        QByteArray key = hmac("AWS4" + secret.toUtf8(), day);
+        key = hmac(key, m_region.toUtf8());
+        key = hmac(key, m_service.toUtf8());
+        kept = Derived{day, secretHash, hmac(key, QByteArrayLiteral("aws4_request"))};
+    }
+    return kept.key;
 }
 
 QByteArray SigV4Signer::presignedQuery(SigV4Request request, const AwsCredentials& credentials, const QDateTime& at,

@@ -55,6 +55,7 @@ private:
     QByteArray scope(const QDateTime& at) const;
     QByteArray signatureOf(const SigV4Request& request, const AwsCredentials& credentials, const QDateTime& at,
                            QByteArray* signedHeaders) const;
+    QByteArray signingKey(const QString& secret, const QByteArray& day) const;
     bool isS3() const { return m_service == QLatin1String("s3"); }
     QByteArray canonicalRequest(const SigV4Request& request, QByteArray* signedHeaders) const;
 

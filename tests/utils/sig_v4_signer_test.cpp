@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace brelvo;
 
@@ -166,6 +167,30 @@ TEST_F(SigV4Suite, EveryVectorGivesTheExactAuthorization)
             signer().authorization(requestFrom(entry["request"].toObject()), credentials(), signingDate());
         EXPECT_EQ(authorization.toStdString(), entry["authorization"].toString().toStdString());
     }
+}
+
+// The signing key is kept between requests: a change of secret or of day must not sign with the
+// one kept. A thread of its own derives each afresh.
+TEST_F(SigV4Suite, AKeptSigningKeyFollowsTheSecretAndTheDay)
+{
+    const QJsonObject vanilla = vector(QStringLiteral("get-vanilla"));
+    ASSERT_FALSE(vanilla.isEmpty());
+    const SigV4Request request = requestFrom(vanilla["request"].toObject());
+    AwsCredentials rotated = credentials();
+    rotated.secretAccessKey += QStringLiteral("x");
+    const struct {
+        AwsCredentials credentials;
+        QDateTime at;
+    } cases[] = {{credentials(), signingDate()}, {rotated, signingDate()}, {credentials(), signingDate().addDays(1)},
+                 {credentials(), signingDate()}};
+    for (const auto& c : cases) {
+        const QByteArray kept = signer().authorization(request, c.credentials, c.at);
+        QByteArray fresh;
+        std::thread([&] { fresh = signer().authorization(request, c.credentials, c.at); }).join();
+        EXPECT_EQ(kept, fresh);
+    }
+    EXPECT_EQ(signer().authorization(request, credentials(), signingDate()).toStdString(),
+              vanilla["authorization"].toString().toStdString());
 }
 
 // The token the credentials carry is sent and signed as "x-amz-security-token".
