@@ -195,12 +195,19 @@ QList<QJsonObject> DayReportsController::saleLines(const QList<QJsonObject>& ord
 
 QList<QPair<int, double>> DayReportsController::orderChartSeries(const QList<QJsonObject>& orders, const QTimeZone& zone)
 {
+    QList<std::pair<std::optional<int>, double>> hourlySales;
+    hourlySales.reserve(orders.size());
+    for (const QJsonObject& order : orders)
+        hourlySales.append({dayReportHour(order.value("date"), zone), dayReportMoney(order.value("total").toObject().value("sale"))});
+    return orderChartSeries(hourlySales);
+}
+
+QList<QPair<int, double>> DayReportsController::orderChartSeries(const QList<std::pair<std::optional<int>, double>>& hourlySales)
+{
     QList<QPair<int, double>> series;
-    for (const QJsonObject& order : orders) {
-        const std::optional<int> hour = dayReportHour(order.value("date"), zone);
+    for (const auto& [hour, sale] : hourlySales) {
         if (!hour)
             continue;
-        const double sale = dayReportMoney(order.value("total").toObject().value("sale"));
         auto at = std::find_if(series.begin(), series.end(), [&](const auto& entry) { return entry.first == *hour; });
         if (at == series.end())
             series.append({*hour, roundToPrecision(sale, 0.01)});

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <utility>
 
 namespace brelvo {
 
@@ -50,6 +51,8 @@ public:
     // The orders' "total" "sale" summed per wall-clock hour of their "date", to the cent after
     // every addition; hours in the order they first occur. Orders with an unreadable date are left out.
     static QList<QPair<int, double>> orderChartSeries(const QList<QJsonObject>& orders, const QTimeZone& zone);
+    // The same from each order's hour (none for an unreadable date) and sale, in the orders' order.
+    static QList<QPair<int, double>> orderChartSeries(const QList<std::pair<std::optional<int>, double>>& hourlySales);
 
 private:
     QCoro::Task<QList<QJsonObject>> fetchOrderItemsForDay(QString siteId, QPair<QString, QString> range);

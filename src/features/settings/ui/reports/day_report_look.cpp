@@ -167,10 +167,14 @@ DayReport dayReportOf(const DayReportData& data, const QTimeZone& zone)
         report.hours.append(DayReportHour{.hour = hour});
         return report.hours.back();
     };
+    // Each order's date is read once: for its hour's figures and for the chart.
+    QList<std::pair<std::optional<int>, double>> hourlySales;
+    hourlySales.reserve(data.orders.size());
     for (const QJsonObject& order : data.orders) {
         const double sale = dayReportMoney(order.value("total").toObject().value("sale"));
         report.ordersValue += sale;
         const std::optional<int> hour = dayReportHour(order.value("date"), zone);
+        hourlySales.append({hour, sale});
         hourOfOrder.insert(order.value("sk").toString(), hour);
         if (!hour)
             continue;
@@ -178,7 +182,7 @@ DayReport dayReportOf(const DayReportData& data, const QTimeZone& zone)
         entry.revenue += sale;
         ++entry.orders;
     }
-    report.orderSeries = DayReportsController::orderChartSeries(data.orders, zone);
+    report.orderSeries = DayReportsController::orderChartSeries(hourlySales);
 
     DayReportRanking items;
     DayReportRanking categories;
