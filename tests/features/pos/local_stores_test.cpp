@@ -141,6 +141,30 @@ TEST_F(LocalStores, RecentOrdersAreFiledByWallClockTimeAndPrunedAfterThreeDays)
     EXPECT_EQ(m_database->count(OrdersLocalCache::store.name), 0);
 }
 
+// A store kept before the orders were filed by time: the first use files them, so a day's read
+// and the prune still find every order.
+TEST_F(LocalStores, RecentOrdersKeptBeforeTheirTimesWereFiledAreReadAndPruned)
+{
+    for (const auto& [id, ts] : {std::pair{"kept", "2026-03-02T08:00:00.000"}, {"old", "2026-02-20T08:00:00.000"}})
+        m_database->put(OrdersLocalCache::store, id,
+                        QJsonObject{{"siteId", "s1"},
+                                    {"ts", ts},
+                                    {"cart", QString::fromUtf8(cartAt(id, QString(ts) + "+13:00").toJson())}});
+
+    OrdersLocalCache cache(m_clock, m_database.get());
+    const QTimeZone zone = m_clock.timeZone();
+    const auto at = [&zone](const char* text) { return DateTimeTz::parseToSame(QString::fromLatin1(text), zone); };
+    QStringList ids;
+    for (const Cart& cart : test::runTask(cache.between("s1", at("2026-02-01T00:00:00"), at("2026-03-02T09:00:00"))))
+        ids.append(cart.id);
+    EXPECT_EQ(ids, (QStringList{"kept", "old"}));
+
+    test::runTask(cache.put("s1", cartAt("new", "2026-03-02T08:30:00.000+13:00")));
+    EXPECT_FALSE(test::runTask(cache.get("old")).has_value());
+    EXPECT_TRUE(test::runTask(cache.get("kept")).has_value());
+    EXPECT_EQ(m_database->count(OrdersLocalCache::timesStore.name), 2);
+}
+
 namespace {
 
 // The cloud's side of the orders list, fed by the test.
