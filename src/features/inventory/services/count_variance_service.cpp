@@ -135,19 +135,20 @@ QCoro::Task<CountVarianceService::Assessed> CountVarianceService::assess(CountSe
         co_return read;
     });
 
+    // Each movement's time is read once, not once for every counted line.
     QSet<QString> inCloud;
-    QList<StockMovement> moved;
+    QList<std::pair<const StockMovement*, QDateTime>> moved;
     for (const StockMovement& movement : snapshot.window) {
         inCloud.insert(movement.movementId);
         // Once a count movement reached the cloud the summary holds it: the item shows no difference.
         if (!isCountOf(movement, session.id))
-            moved.append(movement);
+            moved.append({&movement, parsedUtc(movement.ts)});
     }
     // This device's movements not sent yet are in no cloud figure; one the window holds is posted.
-    QList<StockMovement> unsent;
+    QList<std::pair<const StockMovement*, QDateTime>> unsent;
     for (const StockMovementSyncRepository::Queued& queued : snapshot.queued)
         if (!queued.posted && queued.updateSummary && !inCloud.contains(queued.movement.movementId))
-            unsent.append(queued.movement);
+            unsent.append({&queued.movement, parsedUtc(queued.movement.ts)});
 
     Assessed assessed{.variances = {}, .counted = countMovementsOf(snapshot, session.id)};
     for (qsizetype i = 0; i < session.lines.size(); ++i) {
@@ -160,15 +161,15 @@ QCoro::Task<CountVarianceService::Assessed> CountVarianceService::assess(CountSe
         }
         double onHand = summary ? summary->onHand : 0;
         double movedSince = 0;
-        for (const StockMovement& movement : moved)
-            if (movement.itemId == line.itemId && parsedUtc(movement.ts) > countedAt[i])
-                movedSince += movement.qtyBase;
-        for (const StockMovement& movement : unsent) {
-            if (movement.itemId != line.itemId)
+        for (const auto& [movement, at] : moved)
+            if (movement->itemId == line.itemId && at > countedAt[i])
+                movedSince += movement->qtyBase;
+        for (const auto& [movement, at] : unsent) {
+            if (movement->itemId != line.itemId)
                 continue;
-            onHand += movement.qtyBase;
-            if (!isCountOf(movement, session.id) && parsedUtc(movement.ts) > countedAt[i])
-                movedSince += movement.qtyBase;
+            onHand += movement->qtyBase;
+            if (!isCountOf(*movement, session.id) && at > countedAt[i])
+                movedSince += movement->qtyBase;
         }
         CountVariance variance{line, item, onHand, movedSince, 0};
         variance.unitCost = StockSummary::movementCost(
