@@ -109,6 +109,7 @@ TEST(ReceiptEmailSender, DisplayNamesReadBackAsGivenWithoutControlCharactersThro
         QStringLiteral("The Harbourside Kitchen and Espresso Bar of the Wellington Waterfront and Oriental Bay"),
         QStringLiteral("Caf\u00e9 ") + QString(90, QLatin1Char('x')),
         QString(90, QLatin1Char('y')) + QStringLiteral(" Bakery"),
+        QStringLiteral("Ōtaki Kāpiti Pōneke Rāwene Ōtautahi Ōtepoti Tāmaki Whakatāne"),
     };
     QStringList headers;
     for (const QString& site : sites)
@@ -118,11 +119,15 @@ TEST(ReceiptEmailSender, DisplayNamesReadBackAsGivenWithoutControlCharactersThro
     static const QRegularExpression encodedWord(QStringLiteral("=\\?[^?]*\\?[BbQq]\\?[^?]*\\?="));
     for (qsizetype i = 0; i < sites.size(); ++i) {
         SCOPED_TRACE(headers[i].toStdString());
-        QString expected = sites[i] + QStringLiteral(" via Brelvo");
-        expected.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f-\\x9f]")));
+        // Blanks, a tab and line breaks among them, read as one space; other control characters go.
+        QString expected;
+        for (const QChar c : sites[i] + QStringLiteral(" via Brelvo"))
+            expected += c.isSpace() ? QStringLiteral(" ") : c.category() == QChar::Other_Control ? QString() : QString(c);
+        expected = expected.simplified();
         EXPECT_EQ(read[i], (QStringList{expected, QStringLiteral("r@x.nz")}));
-        for (const QString& line : headers[i].split(QStringLiteral("\r\n")))
-            EXPECT_LE(line.size(), 78);
+        // SES takes the sender as a field of its request: one line, never folded.
+        EXPECT_FALSE(headers[i].contains(QLatin1Char('\r')) || headers[i].contains(QLatin1Char('\n')));
+        EXPECT_FALSE(headers[i].contains(QStringLiteral("  ")));
         for (const QRegularExpressionMatch& word : encodedWord.globalMatch(headers[i]))
             EXPECT_LE(word.capturedLength(), 75);
     }
@@ -131,7 +136,23 @@ TEST(ReceiptEmailSender, DisplayNamesReadBackAsGivenWithoutControlCharactersThro
               QStringLiteral("\"Bob's \\\"Bar\\\" via Brelvo\" <r@x.nz>"));
     EXPECT_TRUE(headers[6].startsWith(QStringLiteral("From: =?UTF-8?B?")));
     EXPECT_EQ(headers[3], QStringLiteral("From: =?UTF-8?B?Q2Fmw6k=?= via Brelvo <r@x.nz>"));
-    EXPECT_GE(headers[7].count(QStringLiteral("\r\n ")), 1) << "a long name is folded";
+    // A long name's words share encoded words whole; only a word longer than one is split.
+    const auto decodedWords = [](const QString& header) {
+        QStringList words;
+        for (const QRegularExpressionMatch& word : encodedWord.globalMatch(header))
+            words.append(QString::fromUtf8(QByteArray::fromBase64(word.captured().mid(10).chopped(2).toLatin1())));
+        return words;
+    };
+    const QStringList places = decodedWords(headers[12]);
+    ASSERT_GE(places.size(), 2);
+    EXPECT_EQ(places.join(QString()), sites[12]);
+    for (const QString& word : places.mid(0, places.size() - 1))
+        EXPECT_TRUE(word.endsWith(QLatin1Char(' '))) << word.toStdString();
+    const QStringList longWord = decodedWords(headers[10]);
+    ASSERT_GE(longWord.size(), 2);
+    EXPECT_EQ(longWord.first(), QStringLiteral("Café ")) << "the short word before stays whole";
+    EXPECT_EQ(ReceiptEmailService::sender(QStringLiteral("Tab\tCafé\t\tBar"), QStringLiteral("r@x.nz")),
+              ReceiptEmailService::sender(QStringLiteral("Tab Café Bar"), QStringLiteral("r@x.nz")));
 }
 
 TEST(ReceiptEmailBodies, AMessageGoesAboveTheReceiptInBothBodies)
@@ -178,7 +199,9 @@ protected:
     std::unique_ptr<ProviderContainer> container;
     KeptAlive kept;
 
-    void SetUp() override
+    void SetUp() override { start(); }
+    // The app started over the same device store: a fresh container, queue and coordinator.
+    void start()
     {
         std::vector<Override> overrides{clockProvider.overrideWith([this](Ref&) {
                                             return std::shared_ptr<Clock>(&session.clock, [](Clock*) {});
@@ -326,6 +349,55 @@ TEST_F(ReceiptEmail, AQueuedEmailWhoseAnswerIsLostIsKeptUnconfirmedAndNeverSentT
     test::runTask(sends.sendAgain(listed[0].id));
     EXPECT_EQ(motoMessagesTo(to).size(), 2);
     EXPECT_TRUE(sends.list().isEmpty());
+}
+
+TEST_F(ReceiptEmail, AnEmailThatWentIsNotSentAgainWhenTheTillStoppedBeforeItsChangeLeftTheLog)
+{
+    signInWithVerifiedSender();
+    const auto refuseConnections = [&](bool refused) {
+        sesEndpoint = refused ? QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(test::closedLoopbackPort()))
+                              : relay.urlFor(test::motoEndpoint());
+        container->invalidate(receiptEmailServiceProvider);
+    };
+    // Queued while sends are refused; the queue's own first try, refused as well, has ended
+    // before sends go through again, so only the test sends it.
+    const auto queueRefused = [&](const QString& to) {
+        refuseConnections(true);
+        EXPECT_FALSE(sendReceipt(QStringLiteral("Cafe"), to));
+        ASSERT_TRUE(test::waitUntil([&] { return coordinator().getPending().value(0).lastTriedAt.has_value(); }));
+        refuseConnections(false);
+    };
+    const QString to = test::uniqueMotoAddress(QStringLiteral("crash"));
+    queueRefused(to);
+    // The coordinator's send went and was answered; the till stopped before the answered change
+    // left the log in its batch.
+    const SyncEvent queued = coordinator().getPending().value(0);
+    test::runTask(queue().syncToRemote(queued, {}));
+    ASSERT_EQ(motoMessagesTo(to).size(), 1);
+
+    // A start is later than the changes the last run recorded: change ids are their times.
+    const auto restart = [&] {
+        kept.clear();
+        container.reset();
+        session.clock.advance(std::chrono::minutes(1));
+        start();
+    };
+    // The started app sends the change again at once: it finds it went and sends nothing.
+    restart();
+    test::runTask(coordinator().drain(true));
+    EXPECT_TRUE(coordinator().getPending().isEmpty());
+    EXPECT_EQ(motoMessagesTo(to).size(), 1);
+    EXPECT_TRUE(queue().unconfirmed().isEmpty()) << "it went: nothing for staff to decide";
+
+    // Once its change has left the log the mark goes too, at the next run's first send.
+    restart();
+    signInWithVerifiedSender();
+    const QString next = test::uniqueMotoAddress(QStringLiteral("next"));
+    queueRefused(next);
+    ASSERT_EQ(coordinator().getPending().size(), 1);
+    test::runTask(queue().syncToRemote(coordinator().getPending().value(0), {}));
+    EXPECT_EQ(motoMessagesTo(next).size(), 1);
+    EXPECT_EQ(database->count(ReceiptEmailQueue::startedStore.name), 1);   // the new one's
 }
 
 TEST_F(ReceiptEmail, AKeptEmailStaysKeptWhenSendingItAgainFailsAndGoesWhenDismissed)

@@ -11,6 +11,7 @@
 #include "utils/json_fields.h"
 #include "utils/log_categories.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -191,11 +192,30 @@ QCoro::Task<bool> ReceiptEmailQueue::sendAgain(QString id)
 
 void ReceiptEmailQueue::dismiss(const QString& id) { database().remove(startedStore, id); }
 
+void ReceiptEmailQueue::forgetSentMarks()
+{
+    if (std::exchange(m_sentMarksForgotten, true))
+        return;
+    QSet<QString> queued;
+    for (const SyncEvent& event : m_container.read(localEventLogProvider).getPending(std::nullopt, entityType))
+        queued.insert(event.id);
+    DocumentDatabase& db = database();
+    db.transaction([&] {
+        for (const Record<QString>& record : db.find(startedStore))
+            if (record.value.toObject().value(QStringLiteral("sent")).toBool() && !queued.contains(record.key))
+                db.remove(startedStore, record.key);
+    });
+}
+
 QCoro::Task<void> ReceiptEmailQueue::syncToRemote(SyncEvent event, CancellationToken cancel)
 {
+    forgetSentMarks();
     DocumentDatabase& db = database();
     if (std::optional<QJsonValue> started = db.get(startedStore, event.id)) {
         QJsonObject kept = started->toObject();
+        // It went: the answered change had not yet left the log when the till stopped.
+        if (kept.value(QStringLiteral("sent")).toBool())
+            co_return;
         if (!kept.value(QStringLiteral("unconfirmed")).toBool()) {
             kept.insert(QStringLiteral("unconfirmed"), true);
             db.put(startedStore, event.id, kept);
@@ -224,11 +244,16 @@ QCoro::Task<void> ReceiptEmailQueue::syncToRemote(SyncEvent event, CancellationT
     } catch (...) {
         failure = std::current_exception();
     }
-    // Sent, or known not to have reached the mail service: a resend is safe.
-    if (!failure || neverReachedService(failure))
+    if (!failure) {
+        // Answered changes leave the log in batches: until this one has, a resend is no e-mail.
+        db.put(startedStore, event.id, QJsonObject{{QStringLiteral("sent"), true},
+                                                   {QStringLiteral("startedAt"), started.value(QStringLiteral("startedAt"))}});
+        co_return;
+    }
+    // Known not to have reached the mail service: a resend is safe.
+    if (neverReachedService(failure))
         db.remove(startedStore, event.id);
-    if (failure)
-        std::rethrow_exception(failure);
+    std::rethrow_exception(failure);
 }
 
 }  // namespace brelvo

@@ -32,7 +32,9 @@ public:
     static inline const QString entityType = QStringLiteral("receiptEmail");
     // Queued sends begun and not known to have ended, by change id: the e-mail, "startedAt" and,
     // once a resend found it here, "unconfirmed". The mail service takes no idempotency key, so
-    // such an e-mail may have gone out: it is kept for staff to send again, never sent twice.
+    // such an e-mail may have gone out: it is kept for staff to send again, never sent twice. A
+    // send that went is marked "sent" until its change has left the log, so a resend after a
+    // crash in between knows it is done.
     static inline const StringStore startedStore{QStringLiteral("receipt_email_started")};
     static constexpr std::chrono::seconds sendTimeout{15};
 
@@ -68,6 +70,10 @@ public:
     void dismiss(const QString& id);
 
 private:
+    // Forgets the "sent" marks of changes no longer in the log, once a run.
+    void forgetSentMarks();
+    bool m_sentMarksForgotten = false;
+
     DocumentDatabase& database();
 
     ProviderContainer& m_container;

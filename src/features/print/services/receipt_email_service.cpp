@@ -12,9 +12,14 @@ namespace brelvo {
 
 namespace {
 
-// An encoded word (at most 75 characters), and a plain word, fits a folded line with room left.
+// An encoded word is at most 75 characters; a quoted word of the name no longer than that.
 constexpr int kMaxEncodedWord = 72;
-constexpr int kMaxHeaderLine = 78;
+
+// The length of `text` as one UTF-8 encoded word in base64.
+qsizetype encodedWordLength(const QString& text)
+{
+    return QStringLiteral("=?UTF-8?B??=").size() + (text.toUtf8().size() + 2) / 3 * 4;
+}
 
 // A word a display name may hold as it is (RFC 5322 atext), and that no reader takes for an
 // encoded word.
@@ -59,25 +64,44 @@ ReceiptEmailBodies ReceiptEmailService::render(const QString& message, const Cap
 
 QString ReceiptEmailService::sender(const QString& siteName, const QString& address)
 {
-    // A line break in a name could start a header of its own; no control character belongs in it.
-    const QString name = withoutControlCharacters(siteName + QStringLiteral(" via Brelvo"));
+    // A line break in a name could start a header of its own; no control character belongs in it,
+    // and a tab or any other blank reads as one space.
+    QString name;
+    for (const QChar c : siteName + QStringLiteral(" via Brelvo")) {
+        if (c.isSpace())
+            name += QLatin1Char(' ');
+        else if (!(c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)))
+            name += c;
+    }
+    name = name.simplified();
     QStringList pieces;
     QString escaped = name;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     const QStringList quoted = (QLatin1Char('"') + escaped + QLatin1Char('"')).split(QLatin1Char(' '));
-    const bool eachFitsALine = std::all_of(quoted.cbegin(), quoted.cend(),
+    const bool eachFitsAWord = std::all_of(quoted.cbegin(), quoted.cend(),
                                            [](const QString& piece) { return piece.size() <= kMaxEncodedWord; });
     // Text that reads like an encoded word is encoded too: some readers decode one even inside
     // quotes, and would show another name.
-    if (isPrintableAscii(name) && !name.contains(QStringLiteral("=?")) && eachFitsALine) {
-        pieces = quoted;
+    if (isPrintableAscii(name) && !name.contains(QStringLiteral("=?")) && eachFitsAWord) {
+        pieces.append(quoted.join(QLatin1Char(' ')));
     } else {
         // Plain words stay as they are and the rest become encoded words, a run of them together,
-        // so the blanks between read back the same in every reader.
+        // so the blanks between read back the same in every reader: whole words share an encoded
+        // word where they fit, the blank after one inside it, and only a word too long for one is
+        // split, between its characters.
         QStringList run;
         const auto encodeRun = [&] {
-            if (!run.isEmpty())
-                pieces += mimeEncodedWords(run.join(QLatin1Char(' ')), kMaxEncodedWord);
+            QString together;
+            for (qsizetype i = 0; i < run.size(); ++i) {
+                const QString word = run[i] + (i + 1 < run.size() ? QStringLiteral(" ") : QString());
+                if (!together.isEmpty() && encodedWordLength(together + word) > kMaxEncodedWord) {
+                    pieces += mimeEncodedWords(together, kMaxEncodedWord);
+                    together.clear();
+                }
+                together += word;
+            }
+            if (!together.isEmpty())
+                pieces += mimeEncodedWords(together, kMaxEncodedWord);
             run.clear();
         };
         for (const QString& word : name.split(QLatin1Char(' '))) {
@@ -91,23 +115,8 @@ QString ReceiptEmailService::sender(const QString& siteName, const QString& addr
         encodeRun();
     }
     pieces.append(QLatin1Char('<') + address + QLatin1Char('>'));
-    // Folded at blanks, inside the quotes too, so that no line of the header, "From: " included,
-    // passes 78 characters; unfolding gives the same text back.
-    QString folded;
-    qsizetype lineLength = QStringLiteral("From: ").size();
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0 && lineLength + 1 + pieces[i].size() > kMaxHeaderLine) {
-            folded += QStringLiteral("\r\n");
-            lineLength = 0;
-        }
-        if (i > 0) {
-            folded += QLatin1Char(' ');
-            ++lineLength;
-        }
-        folded += pieces[i];
-        lineLength += pieces[i].size();
-    }
-    return folded;
+    // One line: SES takes the sender as a field of its request and folds the header itself.
+    return pieces.join(QLatin1Char(' '));
 }
 
 void ReceiptEmailService::requireOneAddress(const QString& to)
