@@ -244,6 +244,24 @@ TEST_F(FormBuilderChatOnPeers, UnreadableRulesAreNoneToThePromptAndTheLimitCutsA
     EXPECT_EQ(test::siteItemsUnder(table, "FORM#").size(), 8);
 }
 
+TEST_F(FormBuilderChatOnPeers, LeavingWhileATurnRunsLetsTheTurnFinishItsChanges)
+{
+    model.then(ScriptedLlmProvider::tools({call("t1", "forms.create", {{"siteId", "s1"}, {"name", "Left behind"}})}));
+    model.then(ScriptedLlmProvider::text("Made it."));
+    wire.holdWhen([](const test::RecordedRequest& request) { return request.body.contains("Left behind"); });
+    QCoro::Task<void> sending = controller().send("Make a form");
+    ASSERT_TRUE(test::waitUntil([&] { return wire.held() == 1; }));
+    // The screen goes, and with it the controller, while the form's write is on its way.
+    held = {};
+    EXPECT_FALSE(device.container->exists(formBuilderChatControllerProvider));
+    wire.holdWhen({});
+    wire.release();
+    test::runTask(std::move(sending), 20s);
+    ASSERT_TRUE(test::waitUntil([&] { return model.calls().size() == 2; }, 20s)) << "the turn went on to its end";
+    EXPECT_EQ(test::siteItemsUnder(table, "FORM#").size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return sink.records.size() == 1; }));
+}
+
 TEST_F(FormBuilderChatOnPeers, ANewVisitStartsAnEmptyConversationWithANewSession)
 {
     model.then(ScriptedLlmProvider::text("Hi."));

@@ -5,6 +5,9 @@
 #include "run_task.h"
 #include "screen_check.h"
 
+#include "common_widgets/eased_scroll.h"
+#include "common_widgets/field_icons.h"
+#include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
 #include "common_widgets/snack_bar.h"
 #include "common_widgets/theme_controller.h"
@@ -24,6 +27,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -317,6 +322,49 @@ TEST_F(FormEntryScreenOnPeers, TheWalkthroughsOfferShowsWholeAndDoingItMyselfOpe
 
     QTest::mouseClick(myself, Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return settled(); }));
+}
+
+TEST_F(FormEntryScreenOnPeers, SubmittingWithAGapEasesToItAndTheWizardWearsItsIcons)
+{
+    window.resize(1280, 420);
+    open();
+    auto* completed = screen->findChild<QWidget*>("form-entry-completed-by");
+    ASSERT_TRUE(completed);
+    auto* name = completed->findChild<QLineEdit*>();
+    ASSERT_TRUE(name);
+    const QList<QAction*> icons = name->findChildren<QAction*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(icons.size(), 1) << "the person icon inside the box";
+    EXPECT_FALSE(icons.front()->icon().isNull());
+    EXPECT_LT(fieldIconGeometry(name, icons.front()).right(), name->width() / 2) << "at its start";
+    auto* day = screen->findChild<QPushButton*>("form-entry-record-day");
+    ASSERT_TRUE(day);
+    QList<int> glyphsAt;  // the calendar before the day, the drop-down arrow at the end
+    for (const IconView* glyph : day->findChildren<IconView*>())
+        if (glyph->isVisibleTo(day) && glyph->width() <= 24)
+            glyphsAt.append(glyph->x());
+    std::sort(glyphsAt.begin(), glyphsAt.end());
+    ASSERT_EQ(glyphsAt.size(), 2);
+    EXPECT_LT(glyphsAt[0], 24);
+    EXPECT_GT(glyphsAt[1], day->width() - 48);
+    EXPECT_FALSE(day->findChild<QLabel*>("form-entry-late-tag")->isVisibleTo(day)) << "today's entry is not late";
+
+    // The first gap, "Product", is below the fold: the page eases there over 250 ms.
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+    press("form-entry-submit-now");
+    ASSERT_TRUE(test::waitUntil([&] { return screen->controller().view().showMissing; }));
+    QApplication::processEvents();
+    ASSERT_TRUE(editor("product"));
+    const int target = tenthFromTop(*scroll, *editor("product"));
+    ASSERT_GT(target, 0);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "no jump";
+    device.clock.advance(125ms);
+    QApplication::processEvents();
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_LT(scroll->verticalScrollBar()->value(), target) << "on its way half way through";
+    device.clock.advance(125ms);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), target);
 }
 
 TEST_F(FormEntryScreenOnPeers, PicturesOfTheWizard)

@@ -335,6 +335,10 @@ TEST_F(FormsHub, ANewSiteIsSeededThenFilteredAndAFormDeletedOnlyWhenTyped)
     ASSERT_TRUE(test::waitUntil([&] { return hub->chipTexts().size() >= 3; }));
     EXPECT_EQ(hub->chipTexts().front(), "All");
     EXPECT_EQ(hub->chipTexts().back(), "Uncategorised");
+    // Each category's chip wears its category's icon; "All" and "Uncategorised" are words alone.
+    const QList<PosChip*> chips = hub->chips();
+    for (qsizetype i = 0; i < chips.size(); ++i)
+        EXPECT_EQ(chips[i]->icon().isNull(), i == 0 || i == chips.size() - 1) << chips[i]->text().toStdString();
     EXPECT_TRUE(hub->recentShown());
     ASSERT_TRUE(test::waitUntil([&] { return hub->recentMessage() == "No records yet"; }, 20s));
 

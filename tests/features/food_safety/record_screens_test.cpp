@@ -220,6 +220,9 @@ TEST_F(RecordsByDay, ChipsAndSearchNarrowTheDayAndADayChangeClearsOnlyTheCategor
     ASSERT_TRUE(settle("list"));
     ASSERT_TRUE(test::waitUntil([&] { return screen->chipTexts().size() == 4; }));
     EXPECT_EQ(screen->chipTexts(), (QStringList{"All", "Cleaning", "Temperatures", "Uncategorised"}));
+    for (const PosChip* chip : screen->chips())  // a category's chip wears its icon
+        EXPECT_EQ(chip->icon().isNull(), chip->text() == "All" || chip->text() == "Uncategorised")
+            << chip->text().toStdString();
     EXPECT_EQ(tileNames(), (QStringList{"Cleaning Log", "Fridge Temps", "Pest Check"}));
     EXPECT_EQ(screen->tiles()[0]->timeText(), "09:00");
     EXPECT_EQ(screen->tiles()[0]->uploadText(), "Synced");

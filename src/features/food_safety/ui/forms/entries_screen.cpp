@@ -7,6 +7,7 @@
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/day_picker_dialog.h"
 #include "common_widgets/field_icons.h"
+#include "common_widgets/glyph_icon.h"
 #include "common_widgets/pos_chip.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/progress_spinner.h"
@@ -315,9 +316,10 @@ void EntriesScreen::showList()
     auto* chipLine = new QHBoxLayout(m_chipRow);
     chipLine->setContentsMargins(0, 0, 0, 0);
     chipLine->setSpacing(8);
-    const auto addChip = [&](const QString& label, std::optional<QString> filter, const QString& key) {
+    const auto addChip = [&](const QString& label, std::optional<QString> filter, const QString& key, QIcon icon = {}) {
         auto* chip = new PosChip(label);
         chip->setObjectName(key);
+        chip->setIcon(icon);
         chip->setCheckable(true);
         chip->setShowsTick(false);
         chip->setChecked(m_filter == filter);
@@ -331,7 +333,8 @@ void EntriesScreen::showList()
     if (!present.isEmpty()) {
         addChip(QStringLiteral("All"), std::nullopt, QStringLiteral("entries-chip-all"));
         for (const FormCategory* category : present)
-            addChip(category->name, category->id, QStringLiteral("entries-chip-") + category->id);
+            addChip(category->name, category->id, QStringLiteral("entries-chip-") + category->id,
+                    glyphIcon(categoryIconFor(category->icon), TextTone::ink));
         if (uncategorised)
             addChip(QStringLiteral("Uncategorised"), kUncategorisedFilter, QStringLiteral("entries-chip-uncategorised"));
     }

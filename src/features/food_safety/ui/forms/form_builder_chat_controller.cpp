@@ -1,6 +1,8 @@
 #include "features/food_safety/ui/forms/form_builder_chat_controller.h"
 
+#include "base/async/shared_result.h"
 #include "base/clock_provider.h"
+#include "core/app_tasks.h"
 #include "core/session/current_session.h"
 #include "features/ai/services/agent_session.h"
 #include "features/ai/services/ai_log_sink.h"
@@ -71,10 +73,11 @@ std::optional<QString> FormBuilderChatController::activeFormIdFrom(const QList<T
     return found;
 }
 
-QCoro::Task<AgentSession*> FormBuilderChatController::ensureSession()
+QCoro::Task<std::shared_ptr<AgentSession>> FormBuilderChatController::ensureSession()
 {
+    // A copy: `co_return m_session;` would move the session out of the controller.
     if (m_session)
-        co_return m_session.get();
+        co_return std::shared_ptr<AgentSession>(m_session);
     const CancellationToken alive = m_tasks.token();
     ProviderContainer& container = ref().container();
     const std::optional<QString> siteId = container.read(currentSiteIdProvider);
@@ -95,12 +98,12 @@ QCoro::Task<AgentSession*> FormBuilderChatController::ensureSession()
         throw std::runtime_error("closed");
     AgentPromptOptions prompt;
     prompt.systemPrompt = buildAuthoringSystemPrompt(forms, *siteId, rules);
-    m_session = std::make_unique<AgentSession>(
+    m_session = std::make_shared<AgentSession>(
         container.read(llmProviderProvider), container.read(toolRegistryProvider), InlineConfirmationGateway::shared(),
         AgentSessionConfig::withToolPrefixes({QStringLiteral("forms."), QStringLiteral("siteRules.")},
                                              {QStringLiteral("formAuthoring"), idGen14()}, std::move(prompt)),
         container.read(aiLogSinkProvider), container.read(clockProvider));
-    co_return m_session.get();
+    co_return std::shared_ptr<AgentSession>(m_session);
 }
 
 QCoro::Task<void> FormBuilderChatController::send(QString text)
@@ -116,23 +119,32 @@ QCoro::Task<void> FormBuilderChatController::send(QString text)
     std::optional<AssistantChatEntry> answer;
     std::optional<QString> failure;
     try {
-        AgentSession* session = co_await ensureSession();
+        std::shared_ptr<AgentSession> session = co_await ensureSession();
         if (alive.isCancelled())
             co_return;
-        const AgentTurnResult result = co_await session->send(
-            text,
-            [this, alive](const ToolCall& call) {
-                if (!alive.isCancelled())
-                    setState(state().copyWith({.step = describeToolInProgress(call)}));
-            },
-            [this, alive](const ToolOutcome& outcome) {
-                if (alive.isCancelled())
-                    return;
-                QList<ToolOutcome> outcomes = state().turnOutcomes;
-                outcomes.push_back(outcome);
-                setState(state().copyWith(
-                    {.activeFormId = activeFormIdFrom({outcome}), .turnOutcomes = outcomes, .clearStep = true}));
+        const AgentSession::OnToolStart started = [this, alive](const ToolCall& call) {
+            if (!alive.isCancelled())
+                setState(state().copyWith({.step = describeToolInProgress(call)}));
+        };
+        const AgentSession::OnToolDone done = [this, alive](const ToolOutcome& outcome) {
+            if (alive.isCancelled())
+                return;
+            QList<ToolOutcome> outcomes = state().turnOutcomes;
+            outcomes.push_back(outcome);
+            setState(state().copyWith(
+                {.activeFormId = activeFormIdFrom({outcome}), .turnOutcomes = outcomes, .clearStep = true}));
+        };
+        // The turn is the application's, holding its session: the chat may close meanwhile.
+        auto ended = std::make_shared<SharedResult<AgentTurnResult>>();
+        ref().container().read(appTasksProvider).start(
+            [session, text, started, done, ended]() -> QCoro::Task<void> {
+                try {
+                    ended->setValue(co_await session->send(text, started, done));
+                } catch (...) {
+                    ended->setError(std::current_exception());
+                }
             });
+        const AgentTurnResult result = co_await *ended;
         if (alive.isCancelled())
             co_return;
         answer = AssistantChatEntry{result.text, result.outcomes, false, result.truncated};

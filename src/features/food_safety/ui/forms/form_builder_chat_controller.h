@@ -2,7 +2,8 @@
 
 // The state behind the build-with-AI screen: the conversation, one agent session per visit with
 // the forms and site-rules tools applied at once, the wording of the call now running, and the
-// form the chat is working on. Dropped, session and all, when the screen stops watching it.
+// form the chat is working on. Dropped, session and all, when the screen stops watching it; a
+// turn that runs then goes on to its end on the application's scope, its changes applied.
 
 #include "base/async/task_scope.h"
 #include "base/di/notifier_provider.h"
@@ -74,9 +75,10 @@ protected:
     FormBuilderChatState build(Ref& ref) override;
 
 private:
-    QCoro::Task<AgentSession*> ensureSession();
+    QCoro::Task<std::shared_ptr<AgentSession>> ensureSession();
 
-    std::unique_ptr<AgentSession> m_session;
+    // Shared with the turn that runs: leaving the screen ends the controller, never a turn.
+    std::shared_ptr<AgentSession> m_session;
     TaskScope m_tasks;   // last: its token says whether the controller is still here
 };
 

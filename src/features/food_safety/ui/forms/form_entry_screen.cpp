@@ -6,6 +6,8 @@
 #include "common_widgets/clear_layout.h"
 #include "common_widgets/connectivity_dot.h"
 #include "common_widgets/day_picker_dialog.h"
+#include "common_widgets/eased_scroll.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/needs_internet.h"
 #include "common_widgets/pos_icon.h"
 #include "common_widgets/pos_tokens_context.h"
@@ -237,6 +239,7 @@ void FormEntryScreen::render()
     m_speakHint = m_voiceStrip = m_completedByError = m_lateLine = nullptr;
     m_completedBy = nullptr;
     m_recordDay = m_mainButton = nullptr;
+    m_recordDayText = m_lateTag = nullptr;
     m_scroll = nullptr;
     m_stepHost = m_bottomHost = nullptr;
     if (m_page) {
@@ -405,6 +408,7 @@ void FormEntryScreen::buildWizard(const FormEntryView& view)
     m_completedBy = new QLineEdit(m_controller->text(FormEntryController::completedByKey), completed);
     m_completedBy->setPlaceholderText(QStringLiteral("Name of person doing this check"));
     m_completedBy->setMinimumHeight(48);
+    addFieldIcon(m_completedBy, posIcon(PosIcon::personOutline, TextTone::muted), QLineEdit::LeadingPosition);
     connect(m_completedBy, &QLineEdit::textEdited, this,
             [this](const QString& typed) { m_controller->setText(FormEntryController::completedByKey, typed); });
     completedColumn->addWidget(m_completedBy);
@@ -422,6 +426,21 @@ void FormEntryScreen::buildWizard(const FormEntryView& view)
         m_recordDay->setObjectName(QStringLiteral("form-entry-record-day"));
         m_recordDay->setProperty("variant", "outlined");
         m_recordDay->setMinimumHeight(48);
+        // The calendar, the day, a late entry's tag and the drop-down arrow, inside the box.
+        auto* inside = new QHBoxLayout(m_recordDay);
+        inside->setContentsMargins(12, 0, 8, 0);
+        inside->setSpacing(8);
+        const auto decoration = [](QWidget* widget) {
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return widget;
+        };
+        inside->addWidget(decoration(new IconView(posIcon(PosIcon::calendarToday, TextTone::muted), 20)));
+        m_recordDayText = entryLabel(QString(), TextRole::bodyLarge, TextTone::ink, m_recordDay);
+        inside->addWidget(decoration(m_recordDayText), 1);
+        m_lateTag = entryLabel(QStringLiteral("Late entry"), TextRole::labelMedium, TextTone::accent, m_recordDay);
+        m_lateTag->setObjectName(QStringLiteral("form-entry-late-tag"));
+        inside->addWidget(decoration(m_lateTag));
+        inside->addWidget(decoration(new IconView(posIcon(PosIcon::arrowDropDown, TextTone::muted), 24)));
         connect(m_recordDay, &QPushButton::clicked, this, [this] { m_tasks.start(pickRecordDay()); });
         dayColumn->addWidget(m_recordDay);
         m_lateLine = entryLabel(QString(), TextRole::bodySmall, TextTone::accent, dayBox);
@@ -603,7 +622,9 @@ void FormEntryScreen::updateWizard(const FormEntryView& view)
             m_completedBy->setText(stored);
     }
     if (m_recordDay) {
-        m_recordDay->setText(view.recordDayLabel + (view.late ? QStringLiteral("   Late entry ▾") : QStringLiteral("   ▾")));
+        m_recordDay->setAccessibleName(view.recordDayLabel);
+        m_recordDayText->setText(view.recordDayLabel);
+        m_lateTag->setVisible(view.late);
         m_lateLine->setVisible(view.late);
         m_lateLine->setText(QStringLiteral("Filed today, recorded against ") + view.recordDayLabel);
     }
@@ -713,8 +734,8 @@ void FormEntryScreen::scrollToField(const QString& id)
                               : static_cast<QWidget*>(m_editors.value(id).data());
         if (!target || !m_scroll->widget() || !m_scroll->widget()->isAncestorOf(target))
             return;
-        const int top = target->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
-        m_scroll->verticalScrollBar()->setValue(std::max(0, top - m_scroll->viewport()->height() / 10));
+        m_tasks.start(easeScrollTo(m_scroll, tenthFromTop(*m_scroll, *target), std::chrono::milliseconds(250),
+                                   m_container.read(clockProvider), m_tasks.token()));
     });
 }
 

@@ -110,6 +110,8 @@ private:
     QLineEdit* m_completedBy = nullptr;
     QLabel* m_completedByError = nullptr;
     QPushButton* m_recordDay = nullptr;
+    QLabel* m_recordDayText = nullptr;
+    QLabel* m_lateTag = nullptr;
     QLabel* m_lateLine = nullptr;
     QPushButton* m_mainButton = nullptr;
     QHash<QString, QPointer<FieldEditor>> m_editors;

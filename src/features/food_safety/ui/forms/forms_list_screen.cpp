@@ -378,9 +378,11 @@ void FormsListScreen::showChips()
         return;
     }
     m_chipRow->show();
-    const auto addChip = [this](const QString& label, std::optional<QString> value, const QString& key) {
+    const auto addChip = [this](const QString& label, std::optional<QString> value, const QString& key,
+                                QIcon icon = {}) {
         auto* chip = new PosChip(label);
         chip->setObjectName(key);
+        chip->setIcon(icon);
         chip->setCheckable(true);
         chip->setShowsTick(false);
         chip->setChecked(m_category == value);
@@ -397,7 +399,8 @@ void FormsListScreen::showChips()
     };
     addChip(QStringLiteral("All"), std::nullopt, QStringLiteral("forms-chip-all"));
     for (const FormCategory& category : *categories)
-        addChip(category.name, category.id, QStringLiteral("forms-chip-") + category.id);
+        addChip(category.name, category.id, QStringLiteral("forms-chip-") + category.id,
+                glyphIcon(categoryIconFor(category.icon), TextTone::ink));
     addChip(QStringLiteral("Uncategorised"), kUngroupedCategory, QStringLiteral("forms-chip-uncategorised"));
 }
 
