@@ -142,6 +142,63 @@ TEST(CustomerItems, LedgerItemsOfBothWritersAndBothPrefixesReadBack)
     EXPECT_THROW(customeritems::ledgerItem(entry, "s1", "u"), FormatException);
 }
 
+CustomerTransaction ledgerEntry(QString id, TransactionType type, double amount, double balance, QString at)
+{
+    return CustomerTransaction{.id = std::move(id),
+                               .type = type,
+                               .customerId = "c1",
+                               .amount = amount,
+                               .balance = balance,
+                               .timestamp = std::move(at)};
+}
+
+QStringList idsOf(const QList<CustomerTransaction>& ledger)
+{
+    QStringList ids;
+    for (const CustomerTransaction& entry : ledger)
+        ids.append(entry.id);
+    return ids;
+}
+
+// The ledger as the table lists it (by id, newest first) and the order it was booked in.
+struct LedgerOrderCase {
+    const char* name;
+    QList<CustomerTransaction> listed;
+    QStringList booked;
+    bool eitherWay = true;  // the same order however the table listed them
+};
+
+TEST(CustomerLedgerOrder, EntriesGoByWhenTheyWereBookedAndOneMillisecondsByTheirBalances)
+{
+    const QString at = "2026-03-02T10:00:05.250+13:00";
+    const QList<LedgerOrderCase> cases{
+        {"a repayment keyed to its cart's earlier time, booked after the account sale",
+         {ledgerEntry("20260302100005#SALE0000", TransactionType::debit, 22, -22, "2026-03-02T10:00:05.100+13:00"),
+          ledgerEntry("20260302100000#REPAY000", TransactionType::credit, 22, 0, "2026-03-02T10:09:00.000+13:00")},
+         {"20260302100000#REPAY000", "20260302100005#SALE0000"}},
+        {"a sale and its repayment in one millisecond, listed the wrong way round",
+         {ledgerEntry("20260302100005#AAAAAAAA", TransactionType::debit, 22, -22, at),
+          ledgerEntry("20260302100005#BBBBBBBB", TransactionType::credit, 22, 0, at)},
+         {"20260302100005#BBBBBBBB", "20260302100005#AAAAAAAA"}},
+        {"one millisecond's entries start from the balance the entry before them left",
+         {ledgerEntry("20260302100005#AAAAAAAA", TransactionType::credit, 15, 0, at),
+          ledgerEntry("20260302100005#BBBBBBBB", TransactionType::debit, 5, -15, at),
+          ledgerEntry("20260301090000#OLDER000", TransactionType::debit, 10, -10, "2026-03-01T09:00:00.000+13:00")},
+         {"20260302100005#AAAAAAAA", "20260302100005#BBBBBBBB", "20260301090000#OLDER000"}},
+        {"balances that do not chain keep the listed order",
+         {ledgerEntry("20260302100005#AAAAAAAA", TransactionType::debit, 5, -40, at),
+          ledgerEntry("20260302100005#BBBBBBBB", TransactionType::debit, 5, -70, at)},
+         {"20260302100005#AAAAAAAA", "20260302100005#BBBBBBBB"},
+         false},
+    };
+    for (const LedgerOrderCase& c : cases) {
+        EXPECT_EQ(idsOf(newestFirst(c.listed)), c.booked) << c.name;
+        if (c.eitherWay)
+            EXPECT_EQ(idsOf(newestFirst(QList<CustomerTransaction>(c.listed.crbegin(), c.listed.crend()))), c.booked)
+                << c.name << " (listed the other way)";
+    }
+}
+
 TEST(CustomerTransactionRecord, TheJsonFormIsStrictAboutWhatItNeeds)
 {
     CustomerTransaction entry{.id = "20260302090000#abcdEFGH", .type = TransactionType::debit, .customerId = "c1",

@@ -144,7 +144,7 @@ QCoro::Task<QList<CustomerTransaction>> CustomersTableRepository::fetchTransacti
         for (const QJsonObject& item : items)
             entries.append(customeritems::transactionFromItem(ddbToJson(item)));
     }
-    co_return entries;
+    co_return newestFirst(std::move(entries));
 }
 
 QCoro::Task<void> CustomersTableRepository::upsertCustomer(Customer customer,

@@ -6,9 +6,13 @@
 #include "utils/json_fields.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace brelvo {
 
@@ -54,6 +58,54 @@ QString CustomerTransaction::keyedId(const QString& orderId, const QString& line
     const QByteArray hash =
         QCryptographicHash::hash((orderId + QLatin1Char('|') + lineId).toUtf8(), QCryptographicHash::Sha256);
     return time + QLatin1Char('#') + QString::fromLatin1(hash.toHex().left(8)).toUpper();
+}
+
+QList<CustomerTransaction> newestFirst(QList<CustomerTransaction> ledger)
+{
+    QList<std::pair<qint64, CustomerTransaction>> keyed;
+    keyed.reserve(ledger.size());
+    for (CustomerTransaction& entry : ledger) {
+        const QDateTime at = QDateTime::fromString(entry.timestamp, Qt::ISODateWithMs);
+        keyed.append({at.isValid() ? at.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), std::move(entry)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<qint64> bookedAt;
+    bookedAt.reserve(keyed.size());
+    for (qsizetype i = 0; i < keyed.size(); ++i) {
+        bookedAt.append(keyed[i].first);
+        ledger[i] = std::move(keyed[i].second);
+    }
+    // Runs of one millisecond are put in order oldest run first, so each starts from the balance
+    // the entry before it (already in place) left, or from an opened account's nothing.
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype start = 0; start < ledger.size();) {
+        qsizetype end = start + 1;
+        while (end < ledger.size() && bookedAt[end] == bookedAt[start])
+            ++end;
+        if (end - start > 1)
+            runs.append({start, end});
+        start = end;
+    }
+    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+        const auto [start, end] = *run;
+        QList<CustomerTransaction> left(ledger.begin() + start, ledger.begin() + end);
+        QList<CustomerTransaction> oldestFirst;
+        double balance = end < ledger.size() ? ledger[end].balance : 0.0;
+        while (!left.isEmpty()) {
+            const auto next = std::find_if(left.begin(), left.end(), [&](const CustomerTransaction& entry) {
+                return entry.type != TransactionType::override
+                       && std::abs(entry.balance - entry.signedAmount() - balance) < 0.005;
+            });
+            if (next == left.end())
+                break;
+            balance = next->balance;
+            oldestFirst.append(*next);
+            left.erase(next);
+        }
+        if (left.isEmpty())
+            std::copy(oldestFirst.crbegin(), oldestFirst.crend(), ledger.begin() + start);
+    }
+    return ledger;
 }
 
 double CustomerTransaction::signedAmount() const

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -58,5 +59,11 @@ struct CustomerTransaction {
 
     bool operator==(const CustomerTransaction&) const = default;
 };
+
+// The ledger newest first, by when each entry was booked. The id's time is not that: a top-up
+// is keyed to its order's time, which can be long before an account sale booked after it.
+// Entries booked in one millisecond follow their balances (the later starts from the balance
+// the earlier left); an entry whose time cannot be read keeps its place after the ones that can.
+QList<CustomerTransaction> newestFirst(QList<CustomerTransaction> ledger);
 
 }  // namespace brelvo
