@@ -3,6 +3,7 @@
 #include "core/app_tasks.h"
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
+#include "features/customers/data/vouchers_remote_repository.h"
 #include "features/customers/services/voucher_payments.h"
 #include "features/customers/ui/customer_activity_screen.h"
 #include "features/customers/ui/customer_adjust_loyalty_screen.h"
@@ -38,6 +39,7 @@ QCoro::Task<void> openAccountCustomers(DocumentDatabase& database, const Clock& 
 void startCustomersRefresher(ProviderContainer& container, KeptAlive& kept)
 {
     kept.push_back(container.listen(customersCacheRefresherProvider, [](const auto&) {}));
+    kept.push_back(container.listen(voucherClaimsBackfillProvider, [](const auto&) {}));
 }
 
 std::optional<QString> customerIdOf(const ScreenRequest& request)

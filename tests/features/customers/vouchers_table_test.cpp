@@ -85,6 +85,52 @@ protected:
         return static_cast<int>(test::runTask(repository().fetchVouchersByOrderId(orderId)).size());
     }
 
+    // A voucher as stored before codes were claimed: its item alone, written as the repository
+    // writes it, with no claim and no order link.
+    Voucher storeUnclaimed(const QString& id, const QString& code, VoucherStatus status = VoucherStatus::active,
+                           std::optional<QString> orderId = std::nullopt)
+    {
+        const Voucher voucher{.code = code, .originalValue = 20, .id = id,
+                              .normalizedCode = VoucherCodeGenerator::normalizeCode(code), .status = status,
+                              .currentValue = status == VoucherStatus::fullyUsed ? 0.0 : 20.0,
+                              .purchaseOrderId = std::move(orderId), .issuedAt = "2025-01-01T00:00:00.000Z"};
+        test::dynamoCall("PutItem", {{"TableName", table.name()},
+                                     {"Item", jsonToDdb(VouchersRemoteRepository::voucherItem(voucher, "s1"))}});
+        return voucher;
+    }
+    VouchersRemoteRepository::ClaimsBackfill claimStoredCodes()
+    {
+        return test::runTask(
+            VouchersRemoteRepository::claimStoredCodes(container.read(dynamoServiceProvider), "s1", clock));
+    }
+    std::optional<QString> claimOf(const QString& normalizedCode) const
+    {
+        const std::optional<QJsonObject> claim = table.item("SITE#s1", "VCODE#" + normalizedCode);
+        return claim ? std::optional<QString>(ddbToJson(*claim).value("vId").toString()) : std::nullopt;
+    }
+    // The reads sent since `from`, by operation, with the Queries that read the site's vouchers.
+    struct Reads {
+        int gets = 0;
+        int queries = 0;
+        int voucherQueries = 0;
+    };
+    Reads readsSince(qsizetype from) const
+    {
+        Reads reads;
+        for (qsizetype i = from; i < relay.requests().size(); ++i) {
+            const test::RecordedRequest& request = relay.requests().at(i);
+            const QByteArray target = request.header("X-Amz-Target");
+            reads.gets += target.endsWith(".GetItem") ? 1 : 0;
+            if (target.endsWith(".Query")) {
+                ++reads.queries;
+                const QString prefix =
+                    request.json().value("ExpressionAttributeValues").toObject().value(":sk").toObject().value("S").toString();
+                reads.voucherQueries += prefix == "VOUCHER#" ? 1 : 0;
+            }
+        }
+        return reads;
+    }
+
     test::FakeClock clock;
     test::TestTable table;
     test::HttpRelay relay{table.endpoint()};
@@ -345,6 +391,125 @@ TEST_F(VouchersTableTest, ChangingVouchersByHandNeedsTheSettingsRightAndIsAudite
     EXPECT_EQ(audit.events[1].details.value("batchId").toString(), *batch[0].batchId);
     EXPECT_EQ(audit.events[1].details.value("quantity").toInt(), 2);
     EXPECT_EQ(audit.events[1].details.value("value").toDouble(), 10);
+}
+
+// A site whose older vouchers have no claims: look-ups read the vouchers until the one-time
+// claiming has run; from then on a code is two keyed reads and an order one query of its links,
+// and each answers what the read of every voucher answered.
+TEST_F(VouchersTableTest, ClaimingStoredCodesKeepsEveryAnswerAndMakesLookUpsKeyed)
+{
+    const Voucher sold = issue("l1#0");   // today's create: claim and order link already
+    const Voucher first = storeUnclaimed("20250101000000#AAAAAAAA", "WXYZ-234", VoucherStatus::cancelled);
+    const Voucher twin = storeUnclaimed("20250102000000#BBBBBBBB", "wxyz 234");
+    const Voucher old = storeUnclaimed("20250103000000#CCCCCCCC", "PQRS-789", VoucherStatus::active,
+                                       "20250103000000#OLDORDER");
+
+    // Before: found by reading the vouchers.
+    EXPECT_EQ(test::runTask(repository().fetchVoucherByCode("wxyz-234"))->id, first.id);
+    EXPECT_EQ(test::runTask(repository().fetchVouchersByOrderId(*old.purchaseOrderId)).value(0).id, old.id);
+
+    const VouchersRemoteRepository::ClaimsBackfill done = claimStoredCodes();
+    EXPECT_EQ(done.claims, 2);   // the shared code once, to the first of the two as the look-up read them
+    EXPECT_EQ(done.links, 1);
+    EXPECT_EQ(claimOf(first.normalizedCode), first.id);
+    EXPECT_EQ(claimOf(old.normalizedCode), old.id);
+    EXPECT_EQ(claimOf(sold.normalizedCode), sold.id);
+    EXPECT_TRUE(stored("VCODE_CLAIMS").value("claimed").toBool());
+
+    // After: the same answers, by key.
+    struct Case {
+        QString code;
+        std::optional<QString> id;
+    };
+    const std::vector<Case> cases{{"WXYZ234", first.id}, {"pqrs-789", old.id}, {sold.code, sold.id}, {"NONE-222", std::nullopt}};
+    for (const Case& c : cases) {
+        const qsizetype from = relay.requests().size();
+        const std::optional<Voucher> found = test::runTask(repository().fetchVoucherByCode(c.code));
+        EXPECT_EQ(found ? std::optional<QString>(found->id) : std::nullopt, c.id) << c.code.toStdString();
+        EXPECT_EQ(readsSince(from).voucherQueries, 0) << c.code.toStdString();
+        if (c.id)
+            EXPECT_EQ(readsSince(from).gets, 2) << c.code.toStdString();
+    }
+    qsizetype from = relay.requests().size();
+    EXPECT_EQ(test::runTask(repository().fetchVouchersByOrderId(*old.purchaseOrderId)).value(0).id, old.id);
+    EXPECT_EQ(test::runTask(repository().fetchVouchersByOrderId(*sold.purchaseOrderId)).value(0).id, sold.id);
+    EXPECT_EQ(readsSince(from).voucherQueries, 0);
+
+    // The sale's duplicate check by the order's links: a retried issue of an old order's
+    // voucher, issued before line keys, answers it and writes nothing.
+    from = relay.requests().size();
+    EXPECT_EQ(issue("l7#0", 20, *old.purchaseOrderId).id, old.id);
+    EXPECT_EQ(readsSince(from).voucherQueries, 0);
+    // A voucher sold now is found by both keys, and a delete takes its claim and link with it.
+    const Voucher next = issue("l2#0", 30, "20260302100000#ORDER002");
+    EXPECT_EQ(test::runTask(repository().fetchVoucherByCode(next.code))->id, next.id);
+    EXPECT_EQ(test::runTask(repository().fetchVouchersByOrderId("20260302100000#ORDER002")).size(), 1);
+    test::runTask(service.deleteVoucher(next.id));
+    EXPECT_FALSE(table.item("SITE#s1", "VORDER#20260302100000#ORDER002#" + next.id).has_value());
+    EXPECT_TRUE(test::runTask(repository().fetchVouchersByOrderId("20260302100000#ORDER002")).isEmpty());
+
+    // The first of the two that shared a code is deleted: its claim stays, and the other is found.
+    test::runTask(service.deleteVoucher(first.id));
+    EXPECT_EQ(test::runTask(repository().fetchVoucherByCode("WXYZ-234"))->id, twin.id);
+
+    EXPECT_TRUE(claimStoredCodes().alreadyMarked);
+}
+
+// The till claims a shop's stored codes once the shop is current, without anyone asking.
+TEST_F(VouchersTableTest, AShopMadeCurrentHasItsStoredCodesClaimed)
+{
+    const Voucher old = storeUnclaimed("20250101000000#AAAAAAAA", "WXYZ-234");
+    const auto running = container.listen(voucherClaimsBackfillProvider, [](const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return table.item("SITE#s1", "VCODE_CLAIMS").has_value() && relay.answered() == relay.requests().size();
+    }));
+    EXPECT_EQ(claimOf(old.normalizedCode), old.id);
+}
+
+// Stopped half-way, run on two tills at once, and raced by a sale: each claim is written once,
+// to the voucher the look-up answered, a sale's own claim stays, and the site is marked only
+// once every voucher has its claim.
+TEST_F(VouchersTableTest, ClaimingStoredCodesSurvivesAStopTwoTillsAndASale)
+{
+    QList<Voucher> older;
+    for (int i = 0; i < 40; ++i)
+        older.append(storeUnclaimed(QStringLiteral("20250101%1#LEGACY%2").arg(i, 6, 10, QLatin1Char('0')).arg(i, 2, 10, QLatin1Char('0')),
+                                    QStringLiteral("OLD%1-X").arg(i, 2, 10, QLatin1Char('0'))));
+
+    // The connection drops after 20 puts.
+    int puts = 0;
+    relay.answerWith([&](const test::RecordedRequest& request) -> std::optional<test::HttpRelay::Answer> {
+        if (!request.header("X-Amz-Target").endsWith(".PutItem") || ++puts <= 20)
+            return std::nullopt;
+        return test::HttpRelay::Answer{.status = 400,
+                                       .body = R"({"__type":"com.amazonaws.dynamodb.v20120810#ValidationException","message":"gone"})",
+                                       .forwardFirst = false};
+    });
+    EXPECT_ANY_THROW(claimStoredCodes());
+    EXPECT_FALSE(table.item("SITE#s1", "VCODE_CLAIMS").has_value());
+    // Unmarked, a voucher whose claim was not written yet is still found.
+    EXPECT_EQ(test::runTask(repository().fetchVoucherByCode(older.last().code))->id, older.last().id);
+
+    // A sale claims one of the codes before the runs reach it; two tills then finish together.
+    relay.answerWith({});
+    const Voucher sale{.code = older[30].code, .originalValue = 5, .id = "20260302090000#SALE0001",
+                       .normalizedCode = older[30].normalizedCode, .issuedAt = "2026-03-02T09:00:00.000Z"};
+    test::dynamoCall("PutItem", {{"TableName", table.name()},
+                                 {"Item", jsonToDdb(VouchersRemoteRepository::claimItem("s1", sale.normalizedCode, sale.id))}});
+    const auto both = [&]() -> QCoro::Task<int> {
+        DynamoService cloud = container.read(dynamoServiceProvider);
+        QCoro::Task<VouchersRemoteRepository::ClaimsBackfill> one = VouchersRemoteRepository::claimStoredCodes(cloud, "s1", clock);
+        QCoro::Task<VouchersRemoteRepository::ClaimsBackfill> two = VouchersRemoteRepository::claimStoredCodes(cloud, "s1", clock);
+        const VouchersRemoteRepository::ClaimsBackfill a = co_await std::move(one);
+        const VouchersRemoteRepository::ClaimsBackfill b = co_await std::move(two);
+        co_return a.claims + b.claims;
+    };
+    EXPECT_EQ(test::runTask(both()), 40 - 20 - 1);   // what the first run left, less the sale's
+    EXPECT_TRUE(stored("VCODE_CLAIMS").value("claimed").toBool());
+    EXPECT_EQ(claimOf(older[30].normalizedCode), sale.id);
+    for (int i = 0; i < 40; ++i)
+        if (i != 30)
+            EXPECT_EQ(claimOf(older[i].normalizedCode), older[i].id) << i;
 }
 
 }  // namespace

@@ -189,6 +189,9 @@ QCoro::Task<Voucher> CloudVoucherService::issueVoucherNow(double amount, std::op
         madeBefore = true;   // an earlier attempt for this line landed after the read above
     }
     if (madeBefore) {
+        // Its id is this line's: read by its key, also where its order's link was never written.
+        if (std::optional<Voucher> found = co_await repository().fetchVoucher(voucher.id, site); found && found->lineKey == lineKey)
+            co_return *found;
         if (std::optional<Voucher> found = already(co_await repository().fetchVouchersByOrderId(orderId, site)))
             co_return *found;
         throw VoucherExistsException();
