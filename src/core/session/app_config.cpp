@@ -95,6 +95,16 @@ bool AppConfig::aiViaGateway() const
     return string(QStringLiteral("aiRoute")) == QStringLiteral("gateway") && !aiApiUrl().isEmpty();
 }
 
+bool AppConfig::aiSetUp() const
+{
+    const std::optional<QJsonObject> map = settings();
+    const auto named = [&map](const char* key) {
+        const QJsonValue value = map ? map->value(QLatin1String(key)) : QJsonValue();
+        return value.isObject() || (value.isString() && !value.toString().isEmpty());
+    };
+    return aiViaGateway() || named("aiRoute") || named("bedrockModelId") || named("aiModels");
+}
+
 QString AppConfig::sttProvider() const
 {
     return string(QStringLiteral("sttProvider")) == QStringLiteral("whisper") ? QStringLiteral("whisper")

@@ -52,6 +52,9 @@ public:
 
     QString bedrockModelId() const;
     bool aiViaGateway() const;
+    // Whether the settings name a road or a model for language-model calls: a gateway
+    // (`aiViaGateway`), or "aiRoute", "bedrockModelId" or "aiModels" for Bedrock.
+    bool aiSetUp() const;
     QString sttProvider() const;
     QString liveSttProvider() const;
     bool hasFacts() const;

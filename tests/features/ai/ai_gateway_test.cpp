@@ -208,10 +208,12 @@ TEST_F(GatewayAgainstFake, TheRouteIsReadAtEveryCall)
                                                           s.provider, s.clock, converseFake.baseUrl());
     bedrock = toBedrock.get();
     ASSERT_NE(bedrock, nullptr);
-    RoutedLlmProvider routed(std::move(toBedrock),
-                             std::make_unique<AiGatewayLlmProvider>([config = AppConfig(&s.provider)] { return config.aiApiUrl(); },
-                                                                    [] { return std::optional<QString>("s1"); }, s.provider, s.clock),
-                             [config = AppConfig(&s.provider)] { return config.aiViaGateway(); });
+    RoutedLlmProvider routed(
+        std::move(toBedrock),
+        std::make_unique<AiGatewayLlmProvider>([config = AppConfig(&s.provider)] { return config.aiApiUrl(); },
+                                               [] { return std::optional<QString>("s1"); }, s.provider, s.clock),
+        [config = AppConfig(&s.provider)] { return config.aiViaGateway(); },
+        [config = AppConfig(&s.provider)] { return config.aiSetUp(); });
 
     gatewayFake.answerNext(200, kGatewayReply);
     EXPECT_EQ(test::runTask(ask(routed)).text, "Sales were $120.");
@@ -222,6 +224,19 @@ TEST_F(GatewayAgainstFake, TheRouteIsReadAtEveryCall)
     EXPECT_EQ(test::runTask(ask(routed)).text, "Done.");
     EXPECT_EQ(gatewayFake.requests().size(), 1);
     EXPECT_EQ(converseFake.requests().size(), 2);
+
+    // Settings that name no road and no model: nothing goes out, and the refusal says what to set.
+    signInWith({{"aiRoute", ""}, {"aiApiUrl", ""}});
+    try {
+        test::runTask(ask(routed));
+        ADD_FAILURE() << "a shop without AI settings reached a model";
+    } catch (const AiNotSetUpException& refused) {
+        EXPECT_TRUE(refused.userMessage().startsWith("The AI assistant is not set up for this shop"));
+        EXPECT_TRUE(refused.userMessage().contains("bedrockModelId"));
+    }
+    EXPECT_EQ(converseFake.requests().size(), 2);
+    signInWith({{"aiRoute", ""}, {"aiApiUrl", ""}, {"bedrockModelId", "au.anthropic.claude-sonnet-4-6"}});
+    EXPECT_EQ(test::runTask(ask(routed)).text, "Done.");
     routed.close();
 }
 

@@ -15,6 +15,7 @@
 #include "core/clients/partner_api_client.h"
 #include "core/session/app_config.h"
 #include "core/session/auth_providers.h"
+#include "core/session/current_session.h"
 #include "core/session/current_site.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
@@ -358,6 +359,92 @@ TEST(AiScreens, HelpWithoutAnAnswerOrWithoutTheGateway)
     screen->ask();
     EXPECT_EQ(scene.opened, QStringList{"https://help.example/?q=roster"});
     EXPECT_TRUE(scene.fake.requests().isEmpty());
+}
+
+// The app's own model road over a session whose settings name no model, as the local stack's do:
+// the help pages and the reporting service are fakes that count what reaches them.
+struct NotSetUpScene {
+    explicit NotSetUpScene(const QJsonObject& extra)
+    {
+        pages.serve("/ai");
+        reporting.serve("/query");
+        QJsonObject settings = test::FakeSignInService::fullSettings();
+        settings.insert("aiApiUrl", pages.baseUrl().toString() + "/ai");
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            settings.insert(it.key(), it.value());
+        s.service.setSettings(settings);
+        s.signIn();
+        pages.acceptCredentials(test::runTask(s.provider.retrieve()));
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            awsCredentialProviderProvider.overrideWithValue(
+                std::shared_ptr<AwsCredentialProvider>(&s.provider, [](auto*) {})),
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(&s.clock, [](Clock*) {})),
+            currentSiteIdProvider.overrideWithValue(std::optional<QString>("s1")),
+            aiLogSinkProvider.overrideWithValue(std::shared_ptr<AiLogSink>(&sink, [](auto*) {}))});
+    }
+    QString reportingUrl() const { return reporting.baseUrl().toString() + "/query"; }
+
+    test::SignedInSession s;
+    test::FakeLambdaService pages;
+    test::FakeLambdaService reporting;
+    test::RecordingAiLogSink sink;
+    std::unique_ptr<ProviderContainer> container;
+};
+
+TEST(AiScreens, EntriesWithoutTheSettingsTheyNeedSayWhatToSetAndAskNoModel)
+{
+    const QString notSetUp = "The AI assistant is not set up for this shop. ";
+    {
+        NotSetUpScene scene({});
+        scene.pages.answerNext(200, kHelpPages);
+        Window window(700);
+        auto* screen =
+            window.hold(new HelpScreen(*scene.container, {},
+                                       {.base = [] { return QString("https://help.example/"); },
+                                        .group = [](const QString&) { return QString("https://help.example/"); },
+                                        .search = [](const QString& q) { return "https://help.example/?q=" + q; }}));
+        screen->questionBox()->setText("split the bill");
+        screen->ask();
+        ASSERT_TRUE(test::waitUntil([&] { return !screen->isBusy(); }));
+        settle();
+        EXPECT_TRUE(texts(screen).contains(notSetUp + AiNotSetUpException::modelSettings))
+            << texts(screen).join(" | ").toStdString();
+        EXPECT_EQ(scene.pages.requests().size(), 1) << "the help pages were read; no model was asked";
+    }
+    const struct {
+        const char* name;
+        QJsonObject settings;  // "dsqlProxyUrl" true: the reporting fake's address
+        QString shown;
+    } reportingCases[] = {
+        {"no model", {{"dsqlProxyUrl", true}}, notSetUp + AiNotSetUpException::modelSettings},
+        {"no reporting service",
+         {{"bedrockModelId", "au.anthropic.claude-sonnet-4-6"}},
+         notSetUp
+             + "Questions about sales need \"dsqlProxyUrl\", the reporting service's address, in its settings "
+               "from the sign-in service."},
+    };
+    for (const auto& c : reportingCases) {
+        SCOPED_TRACE(c.name);
+        NotSetUpScene scene({});
+        QJsonObject settings = test::FakeSignInService::fullSettings();
+        for (auto it = c.settings.begin(); it != c.settings.end(); ++it)
+            settings.insert(it.key(), it.key() == "dsqlProxyUrl" ? QJsonValue(scene.reportingUrl()) : it.value());
+        scene.s.service.setSettings(settings);
+        scene.s.signIn();
+        Window window(700);
+        auto* screen = window.hold(new ReportingChatScreen(*scene.container, {}));
+        screen->composer()->setPlainText("Top sellers last month?");
+        screen->sendButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] {
+            const ReportingChatState& state = scene.container->read(reportingChatControllerProvider);
+            return !state.isSending && state.entries.size() == 2;
+        }));
+        settle();
+        // A call that went out would have met the real host with the stack's credentials and
+        // shown its refusal instead.
+        EXPECT_TRUE(texts(screen).contains(c.shown)) << texts(screen).join(" | ").toStdString();
+        EXPECT_TRUE(scene.reporting.requests().isEmpty());
+    }
 }
 
 ReportingRows manyRows(int count)

@@ -199,6 +199,13 @@ TEST_F(ReportingAgainstFake, AnyOtherFailureNamesItsDetails)
     EXPECT_EQ(state().entries[1].text, "Something went wrong answering that. Try again, or ask it a different way.\n\n"
                                        "Details: model refused");
     EXPECT_EQ(state().entries[1].retryText, QString("Why?"));
+
+    // A shop whose settings name no model is told so, and what to set, not given a failure.
+    model.then(test::ScriptedLlmProvider::failure(AiNotSetUpException()));
+    test::runTask(controller().send("Why not?"));
+    ASSERT_EQ(state().entries.size(), 4);
+    EXPECT_EQ(state().entries[3].text, AiNotSetUpException().userMessage());
+    EXPECT_TRUE(state().entries[3].text.startsWith("The AI assistant is not set up for this shop"));
 }
 
 // The tool against the reporting service as it must run a model's SQL, on PostgreSQL: this shop

@@ -2,6 +2,8 @@
 
 #include "base/clock_provider.h"
 #include "core/connectivity/offline_error.h"
+#include "core/session/app_config.h"
+#include "core/session/auth_providers.h"
 #include "features/ai/services/agent_session.h"
 #include "features/ai/services/ai_log_sink.h"
 #include "features/ai/services/llm_provider.h"
@@ -50,6 +52,11 @@ QCoro::Task<void> ReportingChatController::send(QString question)
 
     std::optional<ReportingChatEntry> answer;
     try {
+        // No question goes to a model that could never run its queries.
+        const AppConfig config(boundCredentialProvider(ref()));
+        if (config.hasFacts() && config.dsqlProxyUrl().isEmpty())
+            throw AiNotSetUpException(QStringLiteral("Questions about sales need \"dsqlProxyUrl\", the reporting "
+                                                     "service's address, in its settings from the sign-in service."));
         AgentSession& session = ensureSession();
         const AgentTurnResult result = co_await session.send(question);
         if (alive.isCancelled())
@@ -64,13 +71,17 @@ QCoro::Task<void> ReportingChatController::send(QString question)
             QString details;
             try {
                 std::rethrow_exception(failure);
+            } catch (const AiNotSetUpException& notSetUp) {
+                text = notSetUp.userMessage();
             } catch (const std::exception& error) {
                 details = QString::fromUtf8(error.what());
             } catch (...) {
                 details = QStringLiteral("unknown failure");
             }
-            text = QStringLiteral("Something went wrong answering that. Try again, or ask it a different way.\n\nDetails: ") +
-                   details;
+            if (!details.isEmpty())
+                text = QStringLiteral(
+                           "Something went wrong answering that. Try again, or ask it a different way.\n\nDetails: ")
+                       + details;
         }
         answer = ReportingChatEntry::assistant(text, std::nullopt, false, true, question);
     }

@@ -8,16 +8,27 @@
 namespace brelvo {
 
 RoutedLlmProvider::RoutedLlmProvider(std::unique_ptr<BedrockLlmProvider> bedrock,
-                                     std::unique_ptr<AiGatewayLlmProvider> gateway, std::function<bool()> viaGateway)
-    : m_bedrock(std::move(bedrock)), m_gateway(std::move(gateway)), m_viaGateway(std::move(viaGateway))
+                                     std::unique_ptr<AiGatewayLlmProvider> gateway, std::function<bool()> viaGateway,
+                                     std::function<bool()> setUp)
+    : m_bedrock(std::move(bedrock)),
+      m_gateway(std::move(gateway)),
+      m_viaGateway(std::move(viaGateway)),
+      m_setUp(std::move(setUp))
+{
+}
+
+AiNotSetUpException::AiNotSetUpException(const QString& whatToSet)
+    : AppException(headline + QStringLiteral(". ") + whatToSet)
 {
 }
 
 QCoro::Task<ChatResponse> RoutedLlmProvider::generate(QList<ChatMessage> messages, QString surface, QString system,
                                                       QList<ToolSpec> tools)
 {
+    if (!m_setUp())
+        throw AiNotSetUpException();
     LlmProvider& road = m_viaGateway() ? static_cast<LlmProvider&>(*m_gateway) : *m_bedrock;
-    return road.generate(std::move(messages), std::move(surface), std::move(system), std::move(tools));
+    co_return co_await road.generate(std::move(messages), std::move(surface), std::move(system), std::move(tools));
 }
 
 void RoutedLlmProvider::close()
@@ -36,8 +47,9 @@ const Provider<LlmProvider> llmProviderProvider{[](Ref& ref) {
     auto gateway = std::make_unique<AiGatewayLlmProvider>(
         [config] { return config.aiApiUrl(); },
         [&container = ref.container()] { return container.read(currentSiteIdProvider); }, credentials, clock);
-    auto routed = std::make_unique<RoutedLlmProvider>(std::move(bedrock), std::move(gateway),
-                                                      [config] { return config.aiViaGateway(); });
+    auto routed = std::make_unique<RoutedLlmProvider>(
+        std::move(bedrock), std::move(gateway), [config] { return config.aiViaGateway(); },
+        [config] { return config.aiSetUp(); });
     ref.onDispose([raw = routed.get()] { raw->close(); });
     return std::unique_ptr<LlmProvider>(std::move(routed));
 }};

@@ -1,11 +1,12 @@
 #include "features/ai/ui/help/help_screen.h"
 
-#include "common_widgets/field_icons.h"
 #include "common_widgets/app_bar_frame.h"
+#include "common_widgets/field_icons.h"
 #include "common_widgets/progress_spinner.h"
 #include "common_widgets/responsive_center.h"
 #include "common_widgets/tap_area.h"
 #include "features/ai/services/help_answers.h"
+#include "features/ai/services/llm_provider.h"
 #include "features/ai/ui/ai_widgets.h"
 #include "utils/error_handlers.h"
 
@@ -178,8 +179,11 @@ QCoro::Task<void> HelpScreen::answer(QString question)
 {
     const CancellationToken alive = m_tasks.token();
     std::optional<HelpAnswer> answer;
+    std::optional<QString> notSetUp;
     try {
         answer = co_await m_container.read(helpAnswersProvider).ask(question);
+    } catch (const AiNotSetUpException& refused) {
+        notSetUp = refused.userMessage();
     } catch (...) {
     }
     if (alive.isCancelled())
@@ -187,7 +191,7 @@ QCoro::Task<void> HelpScreen::answer(QString question)
     if (answer)
         m_answer = std::move(answer);
     else
-        m_error = QStringLiteral("Couldn't get an answer just now. Search the help site instead.");
+        m_error = notSetUp.value_or(QStringLiteral("Couldn't get an answer just now. Search the help site instead."));
     m_busy = false;
     showAnswer();
 }
