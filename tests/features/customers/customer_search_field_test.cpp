@@ -1,4 +1,5 @@
 #include "features/customers/fake_loyalty.h"
+#include "features/customers/search_panel_rows.h"
 #include "fake_clock.h"
 #include "run_task.h"
 
@@ -63,20 +64,7 @@ protected:
         container.reset();
     }
     void type(const QString& text) { QTest::keyClicks(field->editor(), text); }
-    QStringList rows()
-    {
-        QStringList shown;
-        QListWidget* list = field->suggestions();
-        // The notes and the customers, up to the divider before the "New customer" line.
-        for (int row = 0; list && list->isVisible() && row < list->count(); ++row) {
-            const QListWidgetItem* item = list->item(row);
-            const QString text = item->data(Qt::AccessibleTextRole).toString();
-            if (text.isEmpty() && item->text().isEmpty())
-                break;
-            shown.append(text.isEmpty() ? item->text() : text);
-        }
-        return shown;
-    }
+    QStringList rows() { return test::searchPanelRows(*field); }
 
     test::FakeClock clock;
     test::FakeCustomers customers;

@@ -10,6 +10,8 @@
 #include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_local_repository.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,7 +31,23 @@ protected:
                 customersRemoteRepositoryProvider.overrideWithValue(
                     std::shared_ptr<CustomersRemoteRepository>(&cloud, [](CustomersRemoteRepository*) {}))};
     }
-    QList<Customer> copyOf(const QString& site) { return local->fetchAccountCustomers(site); }
+    QStringList copyOf(const QString& site)
+    {
+        QStringList names;
+        if (const std::optional<CustomersLocalRepository::Copy> copy = local->fetchCopy(site))
+            for (const Customer& customer : copy->customers)
+                names.append(customer.name);
+        return names;
+    }
+    QStringList found(const QString& query)
+    {
+        QStringList names;
+        for (const Customer& customer : copy().searchCopy(query))
+            names.append(customer.name);
+        return names;
+    }
+    CustomersCachedRepository& copy() { return container.read(customersCachedRepositoryProvider); }
+    qsizetype refreshes() const { return cloud.searched.count(QString()); }
     void requestRefresh() { container.read(refreshRequestProvider.notifier()).bump(); }
 
     test::FakeClock clock;
@@ -42,49 +60,121 @@ protected:
 
 TEST_F(CustomersRefresherTest, AShopChangeARequestAndTheClockEachRefreshTheCopy)
 {
-    cloud.accounts = {Customer{.id = "c1", .name = "Kiri", .balance = 10, .accountEnabled = true}};
+    cloud.cloud = {Customer{.id = "c1", .name = "Kiri", .balance = 10, .accountEnabled = true}};
     const ProviderSubscription running = container.listen(customersCacheRefresherProvider, [](const auto&) {});
-    EXPECT_EQ(cloud.accountReads, 0);   // no shop yet
+    EXPECT_EQ(refreshes(), 0);  // no shop yet
 
     container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
     ASSERT_TRUE(test::waitUntil([&] { return copyOf("s1").size() == 1; }));
-    cloud.accounts.append(Customer{.id = "c2", .name = "Mere", .accountEnabled = true});
+    cloud.cloud.append(Customer{.id = "c2", .name = "Mere"});  // no account: copied all the same
     container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s2"));
     ASSERT_TRUE(test::waitUntil([&] { return copyOf("s2").size() == 2; }));
-    EXPECT_EQ(copyOf("s1").size(), 1);   // the other shop's record stays as it was
+    EXPECT_EQ(copyOf("s1"), QStringList{"Kiri"});  // the other shop's copy stays as it was
 
     requestRefresh();
-    EXPECT_EQ(cloud.accountReads, 3);
+    EXPECT_EQ(refreshes(), 3);
     clock.advance(CustomersCacheRefresher::period);
-    EXPECT_EQ(cloud.accountReads, 4);
+    EXPECT_EQ(refreshes(), 4);
 }
 
 TEST_F(CustomersRefresherTest, NothingRunsWhileInactiveAndTheNextTriggerAfterwardsDoes)
 {
     container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
     const ProviderSubscription running = container.listen(customersCacheRefresherProvider, [](const auto&) {});
-    ASSERT_EQ(cloud.accountReads, 1);
+    ASSERT_EQ(refreshes(), 1);
     container.read(appIsInactiveProvider.notifier()).set(true);
     requestRefresh();
     clock.advance(CustomersCacheRefresher::period);
-    EXPECT_EQ(cloud.accountReads, 1);
+    EXPECT_EQ(refreshes(), 1);
     container.read(appIsInactiveProvider.notifier()).set(false);
     requestRefresh();
-    EXPECT_EQ(cloud.accountReads, 2);
+    EXPECT_EQ(refreshes(), 2);
 }
 
-TEST_F(CustomersRefresherTest, AFailedRefreshKeepsTheCopy)
+TEST_F(CustomersRefresherTest, AFailedRefreshKeepsTheCopyWhichGoesStaleUntilOneLands)
 {
-    cloud.accounts = {Customer{.id = "c1", .name = "Kiri", .accountEnabled = true}};
+    cloud.cloud = {Customer{.id = "c1", .name = "Kiri", .accountEnabled = true}};
     container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    EXPECT_EQ(copy().copyState(), CustomersCopyState::missing);
     const ProviderSubscription running = container.listen(customersCacheRefresherProvider, [](const auto&) {});
     ASSERT_EQ(copyOf("s1").size(), 1);
-    cloud.accounts.clear();
-    cloud.accountReadsFail = true;
-    requestRefresh();
-    EXPECT_EQ(cloud.accountReads, 2);
+    EXPECT_EQ(copy().copyState(), CustomersCopyState::fresh);
+
+    cloud.cloud.clear();
+    cloud.offline = true;
+    for (int i = 0; i < 3; ++i)
+        clock.advance(CustomersCacheRefresher::period);
+    EXPECT_EQ(refreshes(), 4);
     EXPECT_EQ(copyOf("s1").size(), 1);
-    EXPECT_EQ(test::runTask(container.read(customersCachedRepositoryProvider).cachedAccountCustomer("c1"))->name, "Kiri");
+    EXPECT_EQ(test::runTask(copy().cachedAccountCustomer("c1"))->name, "Kiri");
+    EXPECT_EQ(copy().copyState(), CustomersCopyState::fresh);  // 900 s: not past it yet
+    clock.advance(1s);
+    EXPECT_EQ(copy().copyState(), CustomersCopyState::stale);
+
+    cloud.offline = false;
+    requestRefresh();
+    EXPECT_EQ(copy().copyState(), CustomersCopyState::fresh);
+    EXPECT_TRUE(copyOf("s1").isEmpty());  // deleted on another till
+    EXPECT_EQ(test::runTask(copy().cachedAccountCustomer("c1")), std::nullopt);
+}
+
+TEST_F(CustomersRefresherTest, ACustomerSavedHereIsFoundAtOnceAndARefreshReadBeforeTheSaveKeepsIt)
+{
+    cloud.cloud = {Customer{.id = "c1", .name = "Kiri", .phone = "021 555"}};
+    cloud.cloud[0].refreshSarch();
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    test::runTask(copy().refresh());
+    ASSERT_EQ(found("kiri"), QStringList{"Kiri"});
+
+    cloud.searchesHang = true;
+    copy().refreshSoon();  // reads the cloud as it was before the saves below
+    ASSERT_EQ(cloud.hanging.size(), 1);
+    copy().remember(Customer{.id = "c1", .name = "Kiri Hona", .balance = 40, .phone = "021 555"}, false);
+    copy().remember(Customer{.id = "c2", .name = "Mere Tui", .balance = 5}, true);
+    copy().forget("c3");
+    EXPECT_EQ(found("hona 555"), QStringList{"Kiri Hona"});
+    EXPECT_EQ(found("mere"), QStringList{"Mere Tui"});
+    cloud.searchesHang = false;
+    cloud.hanging.takeFirst()->setValue(true);
+
+    EXPECT_EQ(found("hona"), QStringList{"Kiri Hona"});
+    EXPECT_EQ(found("kiri"), QStringList{"Kiri Hona"});
+    EXPECT_EQ(copyOf("s1"), (QStringList{"Kiri Hona", "Mere Tui"}));
+    const std::optional<CustomersLocalRepository::Copy> stored = local->fetchCopy("s1");
+    EXPECT_EQ(stored->customers[0].balance, std::nullopt);  // a profile save leaves the balance as read
+    EXPECT_EQ(stored->customers[1].balance, 5);
+
+    copy().forget("c2");
+    EXPECT_TRUE(found("mere").isEmpty());
+    EXPECT_EQ(copyOf("s1"), QStringList{"Kiri Hona"});
+}
+
+// A device written by the release before: one record of the account customers alone.
+TEST_F(CustomersRefresherTest, TheAccountOnlyRecordServesUntilTheFirstCompleteCopyReplacesIt)
+{
+    const QJsonObject before{
+        {"siteId", "s1"},
+        {"customers",
+         QJsonArray{
+             Customer{.id = "c1", .name = "Kiri", .balance = -20, .accountEnabled = true, .timestamp = "t"}.toMap()}},
+        {"cachedAt", "2026-03-01T09:00:00.000"}};
+    database->put(mainStore, CustomersLocalRepository::keyPrefix + "s1",
+                  QString::fromUtf8(QJsonDocument(before).toJson(QJsonDocument::Compact)));
+    container.read(currentSiteIdProvider.notifier()).set(QStringLiteral("s1"));
+    EXPECT_EQ(copy().copyState(), CustomersCopyState::missing);
+    EXPECT_EQ(test::runTask(copy().cachedAccountCustomer("c1"))->balance, -20);
+
+    cloud.cloud = {Customer{.id = "c1", .name = "Kiri", .balance = -30, .accountEnabled = true, .timestamp = "t"},
+                   Customer{.id = "c2", .name = "Mere", .timestamp = "t"}};
+    cloud.offline = true;
+    test::runTask(copy().refresh());
+    EXPECT_EQ(test::runTask(copy().cachedAccountCustomer("c1"))->balance, -20);  // kept while the cloud is away
+    cloud.offline = false;
+    test::runTask(copy().refresh());
+    EXPECT_FALSE(database->get(mainStore, CustomersLocalRepository::keyPrefix + "s1").has_value());
+    EXPECT_EQ(test::runTask(copy().cachedAccountCustomer("c1"))->balance, -30);
+    EXPECT_EQ(test::runTask(copy().cachedAccountCustomer("c2")), std::nullopt);  // no account
+    EXPECT_EQ(test::runTask(copy().fetchAccountCustomers()).size(), 1);
 }
 
 }  // namespace

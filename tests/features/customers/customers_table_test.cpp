@@ -78,6 +78,10 @@ protected:
             count += request.header("X-Amz-Target").endsWith(".Query") ? 1 : 0;
         return count;
     }
+    std::function<CustomersRemoteRepository&()> remote()
+    {
+        return [this]() -> CustomersRemoteRepository& { return repository; };
+    }
     CustomerTransaction overrideEntry(const QString& id, double balance) const
     {
         CustomerTransaction entry = CustomerTransaction::make("c1", "Balance override", TransactionType::override,
@@ -223,6 +227,61 @@ TEST_F(CustomersTableTest, ACustomerWhoOwesIsNotDeletedAndASaveNeverBringsADelet
     EXPECT_EQ(stored("CUST#c9").value("name").toString(), "Aroha");
 }
 
+// The copy on the device finds what the table's own search finds, in the order the till lists
+// them, and learns of another till's saves and deletes at the next refresh.
+TEST_F(CustomersTableTest, TheCopyFindsWhatTheTableFindsAndFollowsOtherTills)
+{
+    seed(kiri);
+    seed(Customer{.id = "c2", .name = "Jo-Ann Smith", .phone = "021 777", .timestamp = "t"});
+    seed(Customer{.id = "c4", .name = "ann Lee", .email = "Ann.Lee@harbour.nz", .timestamp = "t"});
+    seed(Customer{.id = "c5", .name = "Ann Lee", .phone = "+64 21 555 010", .timestamp = "t"});
+    seed(Customer{.id = "c0", .name = "Ann Lee", .timestamp = "t"});
+    put(customeritems::customerItem(Customer{.id = "c3", .name = "Joanna", .timestamp = "t"}, "s1"));  // no key
+    QTemporaryDir directory;
+    std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("local.db"));
+    CustomersLocalRepository local(*database, clock);
+    CustomersCopyRepository copy(*container, local, remote());
+    test::runTask(copy.refresh());
+    ASSERT_EQ(copy.copyState(), CustomersCopyState::fresh);
+
+    const auto ids = [](const QList<Customer>& found) {
+        QStringList list;
+        for (const Customer& customer : found)
+            list.append(customer.id);
+        return list;
+    };
+    const auto tableFinds = [&](const QString& query) {
+        QList<Customer> found = test::runTask(repository.fetchCustomers(query));
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Customer& a, const Customer& b) { return a.name < b.name; });
+        return ids(found);
+    };
+    for (const char* query : {"Jo-Ann 021", "nsm", "021", " -- ", "ann", "ANN lee", "lee harbour", "ann.lee@harbour",
+                              "555 01", "6421", "hona 555 kiri", "zz", "jo", "a", "annleeharbournz", "leeh"}) {
+        const QStringList expected = tableFinds(query);
+        EXPECT_EQ(ids(copy.searchCopy(query)), expected) << query;
+    }
+    EXPECT_EQ(ids(copy.searchCopy("ann")), (QStringList{"c0", "c5", "c2", "c4"}));  // by name, then id
+
+    int rowsWritten = 0;
+    const DocumentDatabase::Subscription watching =
+        database->onChanges(CustomersLocalRepository::customersStore("s1").name,
+                            [&](const QList<RecordChange>& changes) { rowsWritten += int(changes.size()); });
+    test::runTask(copy.refresh());
+    EXPECT_EQ(rowsWritten, 0);  // nothing changed in the cloud: no row is written again
+
+    // Another till adds one customer and deletes another.
+    test::runTask(repository.createCustomer(
+        Customer{.id = "c9", .name = "Aroha Ngata", .email = "aroha@tui.nz", .timestamp = "t"}));
+    test::runTask(repository.deleteCustomer("c2"));
+    EXPECT_TRUE(copy.searchCopy("aroha").isEmpty());
+    test::runTask(copy.refresh());
+    EXPECT_EQ(ids(copy.searchCopy("aroha tui")), QStringList{"c9"});
+    EXPECT_TRUE(copy.searchCopy("jo-ann").isEmpty());
+    EXPECT_EQ(rowsWritten, 2);
+    EXPECT_EQ(local.fetchCopy("s1")->customers.size(), 6);
+}
+
 // Past one 1 MB page: the offline copy holds every account customer, not the first page's.
 TEST_F(CustomersTableTest, EveryAccountCustomerPastOnePageReachesTheLocalCopy)
 {
@@ -238,7 +297,7 @@ TEST_F(CustomersTableTest, EveryAccountCustomerPastOnePageReachesTheLocalCopy)
     QTemporaryDir directory;
     std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("local.db"));
     CustomersLocalRepository local(*database, clock);
-    CustomersCopyRepository copy(*container, local, repository);
+    CustomersCopyRepository copy(*container, local, remote());
 
     test::runTask(copy.refresh());
     EXPECT_GE(queries(), 2);
@@ -255,7 +314,7 @@ TEST_F(CustomersTableTest, AFailedRefreshKeepsTheCopyAndAnotherShopsRecordReadsE
     QTemporaryDir directory;
     std::unique_ptr<DocumentDatabase> database = DocumentDatabase::open(directory.filePath("local.db"));
     CustomersLocalRepository local(*database, clock);
-    CustomersCopyRepository copy(*container, local, repository);
+    CustomersCopyRepository copy(*container, local, remote());
     test::runTask(copy.refresh());
     ASSERT_EQ(local.fetchAccountCustomers("s1").size(), 1);
 

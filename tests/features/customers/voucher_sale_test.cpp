@@ -297,9 +297,10 @@ TEST_F(VoucherSaleTest, OfflineAccountChargesPastTheLimitAreRefused)
     EXPECT_EQ(chargeSale(60), "(not refused)");  // 50 - 60 = -10, within -40
     // A refresh that read the cloud before the charge reached it: the queued charge still counts.
     CustomersLocalRepository& copy = container->read(customersLocalRepositoryProvider);
-    copy.setAccountCustomers(
+    copy.storeChanges(
         "A",
-        {Customer{.id = "c1", .name = "Kiri", .balance = 50, .accountEnabled = true, .limit = -40, .timestamp = "t"}});
+        {Customer{.id = "c1", .name = "Kiri", .balance = 50, .accountEnabled = true, .limit = -40, .timestamp = "t"}},
+        {}, clock.now());
     EXPECT_EQ(chargeSale(40), "Not enough credit on account");  // -10 - 40 = -50
     EXPECT_EQ(chargeSale(30), "(not refused)");                 // -10 - 30 = -40
     EXPECT_EQ(chargeSale(0.01), "Not enough credit on account");

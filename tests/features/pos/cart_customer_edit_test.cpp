@@ -1,4 +1,5 @@
 #include "features/customers/fake_loyalty.h"
+#include "features/customers/search_panel_rows.h"
 #include "screen_check.h"
 #include "features/payments/payment_fixture.h"
 
@@ -8,17 +9,20 @@
 #include "core/connectivity/connectivity_notifier.h"
 #include "core/theme/pos_preset.h"
 #include "core/theme/pos_theme.h"
+#include "features/customers/data/customers_cached_repository.h"
+#include "features/customers/data/customers_local_repository.h"
 #include "features/customers/ui/customer_search_field.h"
 #include "features/pos/ui/cart_list/cart_list_customer_edit.h"
 #include "features/pos/ui/cart_list/cart_list_screen.h"
 
 #include <QAbstractButton>
-#include <QListWidget>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -292,6 +296,121 @@ TEST_F(CartCustomerEditTest, OfflineNothingIsOfferedAndTheNoticeStandsInForStamp
     EXPECT_TRUE(edit->redeemer()->offers().isEmpty());
     EXPECT_TRUE(chipTexts(edit->redeemer()).isEmpty());
     EXPECT_EQ(openAlert(window), nullptr);
+}
+
+// The cart panel's customer field over the device's real copy of the shop's customers, which a
+// cloud in memory fills.
+class TillCustomerSearchTest : public ::testing::Test {
+protected:
+    TillCustomerSearchTest()
+        : fixture({test::openRegister()}, std::nullopt,
+                  {customersRemoteRepositoryProvider.overrideWithValue(
+                       std::shared_ptr<CustomersRemoteRepository>(&cloud, [](CustomersRemoteRepository*) {})),
+                   customersLocalRepositoryProvider.overrideWith([this](Ref&) {
+                       return std::make_unique<CustomersLocalRepository>(*fixture.database, fixture.clock);
+                   }),
+                   isOnlineProvider.overrideWithValue(true)})
+    {
+        for (Customer customer : {Customer{.id = "c1", .name = "Ann Lee", .balance = -7.5, .phone = "021 555 0101"},
+                                  Customer{.id = "c2", .name = "ann Lee", .email = "ann@harbour.nz"},
+                                  Customer{.id = "c3", .name = "Joanne Smith", .phone = "027 555 0199"},
+                                  Customer{.id = "c4", .name = "Bob Annand", .email = "bob@annand.nz"}}) {
+            customer.refreshSarch();
+            cloud.cloud.append(customer);
+        }
+        test::runTask(copy().refresh());
+        auto* column = new QVBoxLayout(&window);
+        edit = new CartListCustomerEdit(*fixture.container);
+        column->addWidget(edit);
+        column->addStretch();
+        window.resize(420, 400);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        Cart cart = Cart::make(fixture.clock);
+        cart.items = {drinkLine("latte", 5)};
+        test::runTask(fixture.container->read(currentCartLocalRepositoryProvider).setCart(cart));
+        EXPECT_TRUE(fixture.cartBecomes([&](const Cart& now) { return now == cart; }));
+        edit->setCart(cart, false);
+        searchField(edit)->editor()->setFocus();
+        QApplication::processEvents();
+    }
+    ~TillCustomerSearchTest() override { delete edit; }
+    CustomersCachedRepository& copy() { return fixture.container->read(customersCachedRepositoryProvider); }
+    void type(const QString& text) { QTest::keyClicks(searchField(edit)->editor(), text); }
+    QStringList listed() { return test::searchPanelRows(*searchField(edit)); }
+    qsizetype cloudSearches() const { return cloud.searched.size() - cloud.searched.count(QString()); }
+
+    test::FakeCustomers cloud;
+    test::PaymentFixture fixture;
+    QWidget window;
+    CartListCustomerEdit* edit = nullptr;
+};
+
+TEST_F(TillCustomerSearchTest, TheCopyListsTheMatchesAsStaffTypeWithoutAskingTheCloud)
+{
+    ASSERT_EQ(copy().copyState(), CustomersCopyState::fresh);
+    type("an");
+    EXPECT_EQ(listed(), (QStringList{"Ann Lee   Owes 7.50", "Bob Annand", "Joanne Smith", "ann Lee"}));
+    type("n l");  // "ann l": both terms in the name, the e-mail or the phone
+    EXPECT_EQ(listed(), (QStringList{"Ann Lee   Owes 7.50", "ann Lee"}));
+    searchField(edit)->editor()->clear();
+    type("555 01");
+    EXPECT_EQ(listed(), (QStringList{"Ann Lee   Owes 7.50", "Joanne Smith"}));
+    type("99");
+    EXPECT_EQ(listed(), QStringList{"Joanne Smith"});
+    EXPECT_EQ(cloudSearches(), 0);
+
+    // Saved on this till: found at once.
+    copy().remember(Customer{.id = "c5", .name = "Annie Moana"}, false);
+    searchField(edit)->editor()->clear();
+    type("moana");
+    EXPECT_EQ(listed(), QStringList{"Annie Moana"});
+    EXPECT_EQ(cloudSearches(), 0);
+}
+
+TEST_F(TillCustomerSearchTest, AShortQueryOverManyCustomersMakesItsRowsAPageAtATime)
+{
+    for (int i = 0; i < 120; ++i)
+        copy().remember(Customer{.id = QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')),
+                                 .name = QStringLiteral("Mana %1").arg(i, 3, 10, QLatin1Char('0'))},
+                        false);
+    type("mana");
+    ASSERT_EQ(listed().size(), CustomerSearchField::rowsPerPage);
+    QScrollBar* bar = searchField(edit)->suggestions()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(listed().size(), 2 * CustomerSearchField::rowsPerPage);
+    bar->setValue(bar->maximum());
+    ASSERT_EQ(listed().size(), 120);
+    EXPECT_EQ(listed().last(), "Mana 119");
+
+    QListWidget* list = searchField(edit)->suggestions();
+    list->scrollToItem(list->item(119));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(119)).center());
+    ASSERT_TRUE(fixture.cartBecomes([](const Cart& cart) { return cart.account && cart.account->id == "m119"; }));
+}
+
+TEST_F(TillCustomerSearchTest, AStaleCopyAsksTheCloudAndAnOlderAnswerNeverReplacesANewerOne)
+{
+    cloud.searchesHang = true;
+    fixture.clock.advance(CustomersCopyRepository::staleAfter + 1s);
+    type("ann");
+    ASSERT_EQ(cloud.hanging.size(), 1);  // the refresh the stale copy asked for
+    fixture.clock.advance(CustomerSearchField::searchDelay);
+    ASSERT_EQ(cloud.hanging.size(), 2);  // and the cloud's search for "ann"
+    EXPECT_EQ(cloud.searched.last(), "ann");
+    EXPECT_EQ(listed(), QStringList{"Searching..."});
+
+    cloud.searchesHang = false;
+    cloud.cloud.append(Customer{.id = "c6", .name = "Ann Leeward", .search = "annleeward"});
+    cloud.hanging[0]->setValue(true);  // the refresh lands: the copy answers again
+    ASSERT_EQ(copy().copyState(), CustomersCopyState::fresh);
+    type(" lee");
+    EXPECT_EQ(listed(), (QStringList{"Ann Lee   Owes 7.50", "Ann Leeward", "ann Lee"}));
+    cloud.hanging[1]->setValue(true);  // the answer for "ann" comes last
+    QApplication::processEvents();
+    EXPECT_EQ(listed(), (QStringList{"Ann Lee   Owes 7.50", "Ann Leeward", "ann Lee"}));
+    EXPECT_EQ(cloud.searched.last(), "ann");
 }
 
 // Pictures for a person to look at, in a light and a dark preset.

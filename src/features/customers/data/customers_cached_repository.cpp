@@ -9,6 +9,10 @@
 #include "utils/error_logger.h"
 #include "utils/log_categories.h"
 
+#include <QSet>
+
+#include <utility>
+
 namespace brelvo {
 
 std::optional<QString> CustomersCopyRepository::currentSiteId() const
@@ -35,40 +39,159 @@ QCoro::Task<QList<Customer>> CustomersCopyRepository::fetchAccountCustomers()
     co_return m_local.fetchAccountCustomers(*site);
 }
 
+void CustomersCopyRepository::load()
+{
+    const std::optional<QString> site = currentSiteId();
+    if (!site || m_loadedSite == site)
+        return;
+    m_index.clear();
+    m_refreshedAt.reset();
+    m_loadedSite = site;
+    std::optional<CustomersLocalRepository::Copy> copy;
+    try {
+        copy = m_local.fetchCopy(*site);
+    } catch (...) {
+        // Read again whole at the next refresh.
+        qCWarning(lcCustomers).noquote() << QStringLiteral("Customers copy not read: ")
+                                                + ErrorLogger::errorText(std::current_exception());
+        return;
+    }
+    if (!copy)
+        return;
+    for (Customer& customer : copy->customers)
+        m_index.put(std::move(customer));
+    m_refreshedAt = copy->refreshedAt;
+}
+
+CustomersCopyState CustomersCopyRepository::copyState()
+{
+    load();
+    if (!m_refreshedAt || m_loadedSite != currentSiteId())
+        return CustomersCopyState::missing;
+    const Clock& clock = m_container.read(clockProvider);
+    if (!m_refreshedAt->isValid() || m_refreshedAt->secsTo(clock.now()) > staleAfter.count())
+        return CustomersCopyState::stale;
+    return CustomersCopyState::fresh;
+}
+
+QList<Customer> CustomersCopyRepository::searchCopy(const QString& query)
+{
+    load();
+    return m_index.search(CustomersTableRepository::searchTerms(query));
+}
+
+void CustomersCopyRepository::keepLocalChange(const QString& id, std::optional<Customer> customer)
+{
+    load();
+    if (m_refreshing)
+        m_changedHere.insert(id, customer);
+    if (customer)
+        m_index.put(*customer);
+    else
+        m_index.remove(id);
+    if (!m_refreshedAt)
+        return;  // the first complete read brings it
+    try {
+        m_local.storeChanges(*m_loadedSite, customer ? QList<Customer>{*customer} : QList<Customer>{},
+                             customer ? QStringList{} : QStringList{id}, std::nullopt);
+    } catch (...) {
+        qCWarning(lcCustomers).noquote() << QStringLiteral("Customer not kept on the device: ")
+                                                + ErrorLogger::errorText(std::current_exception());
+    }
+}
+
+void CustomersCopyRepository::remember(Customer customer, bool balanceWritten)
+{
+    load();
+    customer.refreshSarch();  // as the save stored it
+    // A profile save leaves the cloud's balance as it was, which may have moved since the page
+    // read it: the copy keeps the balance it last read.
+    if (const Customer* held = m_index.find(customer.id); held && !balanceWritten)
+        customer.balance = held->balance;
+    const QString id = customer.id;
+    keepLocalChange(id, std::move(customer));
+}
+
+void CustomersCopyRepository::forget(const QString& id)
+{
+    keepLocalChange(id, std::nullopt);
+}
+
+void CustomersCopyRepository::refreshSoon()
+{
+    m_tasks.start(refresh());
+}
+
 QCoro::Task<void> CustomersCopyRepository::refresh()
 {
     const std::optional<QString> site = currentSiteId();
     if (!site || m_refreshing)
         co_return;
+    load();
     m_refreshing = true;
+    m_changedHere.clear();
     const CancellationToken alive = m_tasks.token();
-    CustomersLocalRepository& local = m_local;
     std::optional<QList<Customer>> fetched;
     try {
-        QCoro::Task<QList<Customer>> reading = m_remote.fetchAccountCustomers();
+        // A query without terms: every customer of the shop.
+        QCoro::Task<QList<Customer>> reading = m_remote().fetchCustomers(QString());
         fetched = co_await std::move(reading);
     } catch (...) {
-        qCWarning(lcCustomers).noquote() << QStringLiteral("Account customers not refreshed: ")
+        qCWarning(lcCustomers).noquote() << QStringLiteral("Customers not refreshed: ")
                                                 + ErrorLogger::errorText(std::current_exception());
     }
     if (alive.isCancelled())
         co_return;   // another shop's copy by now; this one's store stays as it was
     m_refreshing = false;
-    if (!fetched)
+    const QHash<QString, std::optional<Customer>> changedHere = std::exchange(m_changedHere, {});
+    if (!fetched || m_loadedSite != site)
         co_return;
-    try {
-        local.setAccountCustomers(*site, *fetched);
-    } catch (...) {
-        qCWarning(lcCustomers).noquote() << QStringLiteral("Account customers not stored: ")
-                                                + ErrorLogger::errorText(std::current_exception());
+    // Only what differs is written, so a refresh of an unchanged shop writes one marker; the
+    // first complete read writes every row, as the index may hold customers saved here before it.
+    const bool stored = m_refreshedAt.has_value();
+    QList<Customer> put;
+    QSet<QString> seen;
+    for (Customer& customer : *fetched) {
+        seen.insert(customer.id);
+        if (changedHere.contains(customer.id))
+            continue;
+        const Customer* held = m_index.find(customer.id);
+        if (!stored || !held || !(*held == customer))
+            put.append(std::move(customer));
     }
+    QStringList removed;
+    for (const QString& id : m_index.ids())
+        if (!seen.contains(id) && !changedHere.contains(id))
+            removed.append(id);
+    for (auto change = changedHere.cbegin(); change != changedHere.cend(); ++change) {
+        if (*change)
+            put.append(**change);
+        else
+            removed.append(change.key());
+    }
+    const QDateTime now = m_container.read(clockProvider).now();
+    try {
+        m_local.storeChanges(*site, put, removed, now);
+    } catch (...) {
+        qCWarning(lcCustomers).noquote() << QStringLiteral("Customers not stored: ")
+                                                + ErrorLogger::errorText(std::current_exception());
+        co_return;
+    }
+    for (Customer& customer : put)
+        m_index.put(std::move(customer));
+    for (const QString& id : removed)
+        m_index.remove(id);
+    m_refreshedAt = now;
 }
 
 const Provider<CustomersCachedRepository> customersCachedRepositoryProvider{[](Ref& ref) {
     CustomersLocalRepository& local = ref.watch(customersLocalRepositoryProvider);
-    CustomersRemoteRepository& remote = ref.watch(customersRemoteRepositoryProvider);
+    ref.watch(currentSiteIdProvider);
+    ProviderContainer& container = ref.container();
     return std::shared_ptr<CustomersCachedRepository>(
-        std::make_shared<CustomersCopyRepository>(ref.container(), local, remote));
+        std::make_shared<CustomersCopyRepository>(container, local, [&container]() -> CustomersRemoteRepository& {
+            return container.read(customersRemoteRepositoryProvider);
+        }));
 }};
 
 CustomersCacheRefresher::CustomersCacheRefresher(ProviderContainer& container)

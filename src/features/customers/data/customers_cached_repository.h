@@ -1,13 +1,17 @@
 #pragma once
 
-// The device's copy of the current site's account customers, refreshed from the cloud table by
+// The device's copy of the current site's customers, refreshed from the cloud table by
 // `customersCacheRefresherProvider`: at once and on every change of site, on each refresh
-// request and every five minutes, never while the till is inactive.
+// request and every five minutes, never while the till is inactive. The copy is held in memory
+// as a search index too, so the till's customer search reads no more than the customers that can
+// match; a customer saved or deleted on this till enters the copy at once, one saved on another
+// till with the next refresh.
 
 #include "base/async/task_scope.h"
 #include "base/clock.h"
 #include "base/di/provider.h"
 #include "base/di/provider_container.h"
+#include "features/customers/data/customer_search_index.h"
 #include "features/customers/model/customer.h"
 #include "utils/log_categories.h"
 
@@ -16,7 +20,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QDateTime>
+#include <QHash>
+
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,9 +33,30 @@ namespace brelvo {
 class CustomersLocalRepository;
 class CustomersRemoteRepository;
 
+// Missing until a complete read of the cloud's customers is stored; stale once the last one is
+// older than `CustomersCopyRepository::staleAfter`.
+enum class CustomersCopyState { missing, stale, fresh };
+
 class CustomersCachedRepository {
 public:
     virtual ~CustomersCachedRepository() = default;
+    virtual CustomersCopyState copyState() { return CustomersCopyState::missing; }
+    // The copy's customers that the cloud's search would find for `query`, in name order.
+    virtual QList<Customer> searchCopy(const QString& query)
+    {
+        Q_UNUSED(query);
+        return {};
+    }
+    // A customer saved on this till (with its balance when the save wrote it), and one deleted
+    // here, as the cloud now holds them.
+    virtual void remember(Customer customer, bool balanceWritten)
+    {
+        Q_UNUSED(customer);
+        Q_UNUSED(balanceWritten);
+    }
+    virtual void forget(const QString& id) { Q_UNUSED(id); }
+    // Starts a refresh that runs on after the caller goes.
+    virtual void refreshSoon() {}
     // None without a current site id or without a local record.
     virtual QCoro::Task<std::optional<Customer>> cachedAccountCustomer(QString id) = 0;
     // The current site's account customers; empty without a site or a local record.
@@ -39,26 +68,44 @@ public:
 
 class CustomersCopyRepository : public CustomersCachedRepository {
 public:
+    // Three refreshes missed: the till was left idle, or the cloud could not be read.
+    static constexpr std::chrono::seconds staleAfter{900};
+
+    // `remote` gives the cloud's repository of the moment: it is made again after every save.
     CustomersCopyRepository(ProviderContainer& container, CustomersLocalRepository& local,
-                            CustomersRemoteRepository& remote)
-        : m_container(container), m_local(local), m_remote(remote)
+                            std::function<CustomersRemoteRepository&()> remote)
+        : m_container(container), m_local(local), m_remote(std::move(remote))
     {
     }
     QCoro::Task<std::optional<Customer>> cachedAccountCustomer(QString id) override;
     QCoro::Task<QList<Customer>> fetchAccountCustomers() override;
     QCoro::Task<void> refresh() override;
+    CustomersCopyState copyState() override;
+    QList<Customer> searchCopy(const QString& query) override;
+    void remember(Customer customer, bool balanceWritten) override;
+    void forget(const QString& id) override;
+    void refreshSoon() override;
 
 private:
     std::optional<QString> currentSiteId() const;
+    // Reads the stored copy into the index once, for the site of the moment.
+    void load();
+    void keepLocalChange(const QString& id, std::optional<Customer> customer);
 
     ProviderContainer& m_container;
     CustomersLocalRepository& m_local;
-    CustomersRemoteRepository& m_remote;
+    std::function<CustomersRemoteRepository&()> m_remote;
     bool m_refreshing = false;
+    std::optional<QString> m_loadedSite;
+    std::optional<QDateTime> m_refreshedAt;  // none: no complete copy
+    CustomerSearchIndex m_index;
+    // Saved (or, as none, deleted) here while a refresh read the cloud: newer than what it read.
+    QHash<QString, std::optional<Customer>> m_changedHere;
     TaskScope m_tasks{logFailureTo(lcCustomers(), "CustomersCopyRepository")};   // last: its token says whether the repository is still there
 };
 
-// Made again with the local and the remote repository, so a change of shop gives a new one.
+// Made again with the local repository and the current site, so a change of shop gives a new
+// one; a save, which makes the remote repository again, keeps it.
 extern const Provider<CustomersCachedRepository> customersCachedRepositoryProvider;
 
 // Runs the refresh cycle on the injected clock while it is built.

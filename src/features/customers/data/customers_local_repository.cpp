@@ -1,6 +1,7 @@
 #include "features/customers/data/customers_local_repository.h"
 
 #include "exceptions/format_exception.h"
+#include "utils/date_extensions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +14,45 @@ QCoro::Task<std::unique_ptr<CustomersLocalRepository>> CustomersLocalRepository:
     co_return std::make_unique<CustomersLocalRepository>(database, clock);
 }
 
-QList<Customer> CustomersLocalRepository::fetchAccountCustomers(const QString& siteId)
+std::optional<CustomersLocalRepository::Copy> CustomersLocalRepository::fetchCopy(const QString& siteId)
+{
+    const std::optional<QJsonValue> marker = m_database.get(mainStore, copyKeyPrefix + siteId);
+    if (!marker)
+        return std::nullopt;
+    const QDateTime refreshedAt =
+        QDateTime::fromString(marker->toObject().value(QStringLiteral("refreshedAt")).toString(), Qt::ISODateWithMs);
+    Copy copy{.refreshedAt = refreshedAt};
+    const QList<Record<QString>> rows = m_database.find(customersStore(siteId));
+    copy.customers.reserve(rows.size());
+    for (const Record<QString>& row : rows)
+        copy.customers.append(Customer::fromMap(row.value.toObject(), m_clock));
+    return copy;
+}
+
+void CustomersLocalRepository::storeChanges(const QString& siteId, const QList<Customer>& put,
+                                            const QStringList& removed, std::optional<QDateTime> refreshedAt)
+{
+    const StringStore store = customersStore(siteId);
+    m_database.transaction([&] {
+        for (const Customer& customer : put)
+            m_database.put(store, customer.id, customer.toMap());
+        for (const QString& id : removed)
+            m_database.remove(store, id);
+        if (refreshedAt) {
+            m_database.put(mainStore, copyKeyPrefix + siteId,
+                           QJsonObject{{QStringLiteral("siteId"), siteId},
+                                       {QStringLiteral("refreshedAt"), toIso8601WithTz(*refreshedAt)}});
+            m_database.remove(mainStore, keyPrefix + siteId);
+        }
+    });
+}
+
+bool CustomersLocalRepository::hasCopy(const QString& siteId)
+{
+    return m_database.get(mainStore, copyKeyPrefix + siteId).has_value();
+}
+
+QList<Customer> CustomersLocalRepository::legacyAccountCustomers(const QString& siteId)
 {
     const std::optional<QJsonValue> record = m_database.get(mainStore, keyPrefix + siteId);
     if (!record)
@@ -31,24 +70,35 @@ QList<Customer> CustomersLocalRepository::fetchAccountCustomers(const QString& s
     return customers;
 }
 
+QList<Customer> CustomersLocalRepository::fetchAccountCustomers(const QString& siteId)
+{
+    if (!hasCopy(siteId))
+        return legacyAccountCustomers(siteId);
+    QList<Customer> customers;
+    for (const Record<QString>& row : m_database.find(customersStore(siteId))) {
+        Customer customer = Customer::fromMap(row.value.toObject(), m_clock);
+        if (customer.accountEnabled)
+            customers.append(std::move(customer));
+    }
+    return customers;
+}
+
 std::optional<Customer> CustomersLocalRepository::fetchAccountCustomer(const QString& siteId, const QString& id)
 {
-    for (Customer& customer : fetchAccountCustomers(siteId)) {
+    if (hasCopy(siteId)) {
+        const std::optional<QJsonValue> row = m_database.get(customersStore(siteId), id);
+        if (!row)
+            return std::nullopt;
+        Customer customer = Customer::fromMap(row->toObject(), m_clock);
+        if (!customer.accountEnabled)
+            return std::nullopt;
+        return customer;
+    }
+    for (Customer& customer : legacyAccountCustomers(siteId)) {
         if (customer.id == id)
             return std::move(customer);
     }
     return std::nullopt;
-}
-
-void CustomersLocalRepository::setAccountCustomers(const QString& siteId, const QList<Customer>& customers)
-{
-    QJsonArray maps;
-    for (const Customer& customer : customers)
-        maps.append(customer.toMap());
-    const QJsonObject body{{QStringLiteral("siteId"), siteId},
-                           {QStringLiteral("customers"), maps},
-                           {QStringLiteral("cachedAt"), m_clock.now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}};
-    m_database.put(mainStore, keyPrefix + siteId, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
 }
 
 }  // namespace brelvo

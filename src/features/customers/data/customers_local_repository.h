@@ -1,16 +1,21 @@
 #pragma once
 
-// Each shop's account customers on the device, one record in the main store under
-// "account_customers_site_" + site id: the JSON text of {"siteId", "customers", "cachedAt"}.
-// The till looks account customers up here when it cannot reach the cloud.
+// Each shop's customers on the device, so the till finds them as staff type and can charge an
+// account customer while offline. One row per customer in the store "customers_site_" + site id
+// (the customer's map, keyed by id), and in the main store under "customers_copy_site_" + site
+// id the time of the last complete read from the cloud: without it the copy is missing. Earlier
+// releases kept only the account customers, as one record "account_customers_site_" + site id
+// ({"siteId", "customers", "cachedAt"}); it is read until the first complete copy replaces it.
 
 #include "base/clock.h"
 #include "base/di/provider.h"
 #include "core/storage/document_database.h"
 #include "features/customers/model/customer.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -22,6 +27,8 @@ namespace brelvo {
 class CustomersLocalRepository {
 public:
     static inline const QString keyPrefix = QStringLiteral("account_customers_site_");
+    static inline const QString copyKeyPrefix = QStringLiteral("customers_copy_site_");
+    static StringStore customersStore(const QString& siteId) { return {QStringLiteral("customers_site_") + siteId}; }
 
     explicit CustomersLocalRepository(DocumentDatabase& database, const Clock& clock = Clock::system())
         : m_database(database), m_clock(clock)
@@ -30,13 +37,26 @@ public:
     static QCoro::Task<std::unique_ptr<CustomersLocalRepository>> makeDefault(DocumentDatabase& database,
                                                                              const Clock& clock = Clock::system());
 
-    // Empty without a record or for a record of another shop; a record that cannot be read fails.
+    struct Copy {
+        QList<Customer> customers;  // by id
+        QDateTime refreshedAt;
+    };
+    // None until a complete read was stored; a row that cannot be read fails.
+    std::optional<Copy> fetchCopy(const QString& siteId);
+    // Puts and removes rows in one transaction. With `refreshedAt` the copy is complete as of
+    // then, and the older account-only record goes.
+    void storeChanges(const QString& siteId, const QList<Customer>& put, const QStringList& removed,
+                      std::optional<QDateTime> refreshedAt);
+
+    // The shop's account customers by id; empty without a copy or a record, or for a record of
+    // another shop; a record that cannot be read fails.
     QList<Customer> fetchAccountCustomers(const QString& siteId);
     std::optional<Customer> fetchAccountCustomer(const QString& siteId, const QString& id);
-    // Replaces the shop's record whole.
-    void setAccountCustomers(const QString& siteId, const QList<Customer>& customers);
 
 private:
+    bool hasCopy(const QString& siteId);
+    QList<Customer> legacyAccountCustomers(const QString& siteId);
+
     DocumentDatabase& m_database;
     const Clock& m_clock;
 };

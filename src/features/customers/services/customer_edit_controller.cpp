@@ -5,8 +5,13 @@
 #include "core/connectivity/offline_error.h"
 #include "core/deadline.h"
 #include "exceptions/app_exception.h"
+#include "features/customers/data/customers_cached_repository.h"
 #include "features/customers/data/customers_remote_repository.h"
 #include "features/customers/services/money_by_hand.h"
+#include "utils/error_logger.h"
+#include "utils/log_categories.h"
+
+#include <functional>
 
 namespace brelvo {
 
@@ -28,6 +33,18 @@ QCoro::Task<void> customerWriteOnline(QCoro::Task<void> write, Clock& clock)
         if (isOfflineError(std::current_exception()))
             throw AppException(CustomerEditController::offlineMessage);
         throw;
+    }
+}
+
+// The save has landed in the cloud: the device's copy failing to follow it fails nothing, and the
+// next refresh brings it.
+void keepOnDevice(ProviderContainer& container, const std::function<void(CustomersCachedRepository&)>& change)
+{
+    try {
+        change(container.read(customersCachedRepositoryProvider));
+    } catch (...) {
+        qCWarning(lcCustomers).noquote() << QStringLiteral("Customer not kept on the device: ")
+                                                + ErrorLogger::errorText(std::current_exception());
     }
 }
 
@@ -74,6 +91,8 @@ QCoro::Task<std::optional<Customer>> CustomerEditController::upsertCustomer(Cust
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure)
+        keepOnDevice(container, [&](CustomersCachedRepository& copy) { copy.remember(saved, balanceOverride.has_value()); });
     if (!failure && byHand) {
         const auto amount = [](const std::optional<double>& value) {
             return value ? QJsonValue(*value) : QJsonValue();
@@ -109,6 +128,8 @@ QCoro::Task<bool> CustomerEditController::deleteCustomer(Customer customer)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure)
+        keepOnDevice(container, [&](CustomersCachedRepository& copy) { copy.forget(customer.id); });
     if (!alive.isCancelled() && isMounted()) {
         setState(failure ? CustomerEditState{CustomerEditState::Kind::failed, failure} : CustomerEditState{});
         if (!failure)

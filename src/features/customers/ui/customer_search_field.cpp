@@ -18,12 +18,13 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QVBoxLayout>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -307,6 +308,11 @@ void CustomerSearchField::startSearch(const QString& text)
 {
     stopSearch();
     const int generation = m_generation;
+    // The device's copy answers as staff type; only the cloud is spared every keystroke.
+    if (copyAnswers()) {
+        m_tasks.start(search(text, generation));
+        return;
+    }
     // The list found before stays while the new one is fetched.
     m_results = Results{.query = text, .customers = m_results ? m_results->customers : std::nullopt};
     showResults();
@@ -315,6 +321,27 @@ void CustomerSearchField::startSearch(const QString& text)
         return;
     }
     m_timer = m_clock.singleShot(searchDelay, [this, text, generation] { m_tasks.start(search(text, generation)); });
+}
+
+bool CustomerSearchField::copyAnswers()
+{
+    CustomersCachedRepository* found = nullptr;
+    try {
+        found = &m_container.read(customersCachedRepositoryProvider);
+    } catch (...) {
+        return false;   // no device store: the cloud answers, as without a copy
+    }
+    CustomersCachedRepository& copy = *found;
+    switch (copy.copyState()) {
+    case CustomersCopyState::fresh: return true;
+    case CustomersCopyState::stale:
+        if (!m_container.read(isOnlineProvider))
+            return true;  // the cloud cannot be asked: the copy is the best there is
+        copy.refreshSoon();
+        return false;
+    case CustomersCopyState::missing: return false;
+    }
+    return false;
 }
 
 void CustomerSearchField::stopSearch()
@@ -329,6 +356,14 @@ QCoro::Task<void> CustomerSearchField::search(QString text, int generation)
     Results results{.query = text};
     std::exception_ptr failure;
     try {
+        if (copyAnswers()) {
+            results.customers = m_container.read(customersCachedRepositoryProvider).searchCopy(text);
+            if (generation == m_generation) {
+                m_results = std::move(results);
+                showResults();
+            }
+            co_return;
+        }
         if (!m_container.read(isOnlineProvider))
             throw TimeoutException("offline");
         CustomersRemoteRepository& remote = m_container.read(customersRemoteRepositoryProvider);
@@ -400,15 +435,20 @@ void CustomerSearchField::showResults()
         m_panel->setProperty("card", true);
         m_panel->setFrameShape(QFrame::StyledPanel);
         connect(m_panel, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { chosen(m_panel->row(item)); });
+        connect(m_panel->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            if (m_builtRows < m_shownCustomers.size() && value >= m_panel->verticalScrollBar()->maximum() - 48)
+                buildMoreRows();
+        });
     }
     const QPoint under = m_editor->mapTo(over, QPoint(0, m_editor->height()));
     const int width = std::min({480, std::max(m_editor->width(), 240), over->width() - under.x()});
     const int rowWidth = width - 2 * m_panel->frameWidth() - 2;
     // Rows take the viewport's width as they are added: the panel has its width first.
     m_panel->setGeometry(under.x(), under.y(), width, std::max(m_panel->height(), 120));
-    m_panel->clear();
     m_shownCustomers.clear();
+    m_builtRows = 0;
     m_newCustomerRow = -1;
+    m_panel->clear();
     const auto note = [this](PosIcon icon, const QString& text) {
         auto* row = new QListWidgetItem(posIcon(icon), text, m_panel);
         row->setFlags(Qt::NoItemFlags);   // a note, not a choice
@@ -423,26 +463,19 @@ void CustomerSearchField::showResults()
     else if (results.customers->isEmpty())
         note(PosIcon::searchOff, QStringLiteral("No customer matches \"%1\".").arg(results.query));
     m_noteRows = m_panel->count();
-    for (const Customer& customer : results.customers.value_or(QList<Customer>{})) {
-        auto* item = new QListWidgetItem(m_panel);
-        auto* row = new CustomerSearchRow(customer, results.query);
-        item->setData(Qt::AccessibleTextRole, row->plainText());
-        row->setFixedWidth(rowWidth);
-        item->setSizeHint(QSize(rowWidth, std::max(row->heightForWidth(rowWidth), 48)));
-        m_panel->setItemWidget(item, row);
-        m_shownCustomers.append(customer);
-    }
+    m_rowWidth = rowWidth;
     auto* divider = new QListWidgetItem(m_panel);
     divider->setFlags(Qt::NoItemFlags);
     divider->setSizeHint(QSize(rowWidth, 1));
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     m_panel->setItemWidget(divider, rule);
-    m_newCustomerRow = m_panel->count();
     auto* add = new QListWidgetItem(posIcon(PosIcon::personAdd), QStringLiteral("New customer \"%1\"").arg(results.query),
                                     m_panel);
     add->setData(Qt::AccessibleTextRole, add->text());
     add->setSizeHint(QSize(rowWidth, 48));
+    m_shownCustomers = results.customers.value_or(QList<Customer>{});
+    buildMoreRows();
     int rowsHeight = 0;
     for (int row = 0; row < m_panel->count(); ++row)
         rowsHeight += std::max(m_panel->sizeHintForRow(row), row == m_newCustomerRow - 1 ? 1 : 24);
@@ -450,6 +483,26 @@ void CustomerSearchField::showResults()
     m_panel->setGeometry(under.x(), under.y(), width, height);
     m_panel->show();
     m_panel->raise();
+}
+
+void CustomerSearchField::buildMoreRows()
+{
+    // Rows are widgets: a short query over a large shop matches thousands, so they are made a
+    // page at a time as the list scrolls, never all while staff type.
+    const qsizetype upTo = std::min(m_shownCustomers.size(), m_builtRows + rowsPerPage);
+    const QString query = m_results ? m_results->query : QString();
+    while (m_builtRows < upTo) {
+        // Counted before the insert, which can move the scroll bar and call here again.
+        const qsizetype at = m_builtRows++;
+        auto* item = new QListWidgetItem;
+        m_panel->insertItem(int(m_noteRows + at), item);
+        auto* row = new CustomerSearchRow(m_shownCustomers.at(at), query);
+        item->setData(Qt::AccessibleTextRole, row->plainText());
+        row->setFixedWidth(m_rowWidth);
+        item->setSizeHint(QSize(m_rowWidth, std::max(row->heightForWidth(m_rowWidth), 48)));
+        m_panel->setItemWidget(item, row);
+    }
+    m_newCustomerRow = int(m_noteRows + m_builtRows + 1);
 }
 
 void CustomerSearchField::hideResults()
@@ -460,7 +513,7 @@ void CustomerSearchField::hideResults()
 
 bool CustomerSearchField::isChoice(int row) const
 {
-    return row == m_newCustomerRow || (row >= m_noteRows && row - m_noteRows < m_shownCustomers.size());
+    return row == m_newCustomerRow || (row >= m_noteRows && row - m_noteRows < m_builtRows);
 }
 
 void CustomerSearchField::chosen(int row)
@@ -471,7 +524,7 @@ void CustomerSearchField::chosen(int row)
         return;
     }
     const int index = row - m_noteRows;
-    if (index < 0 || index >= m_shownCustomers.size())
+    if (index < 0 || index >= m_builtRows)
         return;
     const Customer customer = m_shownCustomers.at(index);
     m_edited = false;

@@ -63,6 +63,8 @@ class CustomerSearchField : public CustomerField {
 public:
     static constexpr std::chrono::milliseconds searchDelay{250};
     static constexpr std::chrono::seconds searchLimit{15};
+    // Customer rows made at once; more as the list is scrolled to its end.
+    static constexpr qsizetype rowsPerPage = 50;
 
     using Inputs = CustomerFieldInputs;
 
@@ -105,9 +107,12 @@ private:
     void lookAtText();
     void startSearch(const QString& text);
     void stopSearch();
+    // Whether the device's copy of the shop's customers is the one to search now.
+    bool copyAnswers();
     QCoro::Task<void> search(QString text, int generation);
     QCoro::Task<QList<Customer>> accountCustomersHere(QString text);
     void showResults();
+    void buildMoreRows();
     void hideResults();
     void chosen(int row);
     bool isChoice(int row) const;
@@ -127,6 +132,8 @@ private:
     QString m_lastLooked;
     std::optional<Results> m_results;
     QList<Customer> m_shownCustomers;   // by row, after the note rows
+    qsizetype m_builtRows = 0;          // of them, the rows made so far
+    int m_rowWidth = 0;
     int m_noteRows = 0;
     int m_newCustomerRow = -1;          // the last line, which adds a customer by the text
     TimerHandle m_timer;
