@@ -101,8 +101,9 @@ Customer Customer::fromMap(const QJsonObject& map, const Clock& clock)
     customer.phone = fields.optional<QString>(QStringLiteral("phone"));
     customer.search = fields.optional<QString>(QStringLiteral("search"));
     customer.notes = fields.optional<QString>(QStringLiteral("notes"));
-    customer.timestamp =
-        fields.optional<QString>(QStringLiteral("timestamp")).value_or(toIso8601WithTz(clock.now()));
+    // Formatted only when missing: a shop's whole copy is read through here.
+    std::optional<QString> timestamp = fields.optional<QString>(QStringLiteral("timestamp"));
+    customer.timestamp = timestamp ? std::move(*timestamp) : toIso8601WithTz(clock.now());
     customer.accountEnabled = fields.valueOr<bool>(QStringLiteral("accountEnabled"), false);
     customer.balance = fields.optional<double>(QStringLiteral("balance"));
     customer.limit = heldLimit(fields.optional<double>(QStringLiteral("limit")));
